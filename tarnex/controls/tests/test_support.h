@@ -1,7 +1,7 @@
 #pragma once
 // Shared test helpers: a private settings file per test.
 
-#include "../../units/tests/test_util.h"
+#include "test_util.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "../../units/tests/test_util.h"
+#include "test_util.h"
 #include "forms.h"
 #include "ui_qt.h"
 #include "uc_collapse.h"

@@ -15,7 +15,7 @@ class TempDir {
 public:
     TempDir() {
         std::string tmpl =
-            (std::filesystem::temp_directory_path() / "tarnex_units_XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "mvunits_XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) std::abort();
         path_ = tmpl;
     }

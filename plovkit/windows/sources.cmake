@@ -1,0 +1,10 @@
+# Windows, frames and components of the SDK: control panel, log window, data explorer,
+# ini file, edits and spin edits, and the smaller tool windows.
+set(PLOVKIT_WINDOWS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ControlPanelDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LogGUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataExplorer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SdkWindows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RvIniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RvEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RvAdvSpinEdit.cpp)
