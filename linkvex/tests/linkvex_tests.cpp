@@ -311,22 +311,27 @@ TEST_F(SimBoards, FramesAndAnswersCarryTheInjectedDamage) {
     EXPECT_TRUE(receive(d, 64, &r, 200).empty());
     EXPECT_EQ(r, LVX_USB_ERROR_TIMEOUT);
 
-    // Short and damaged frames.
-    ASSERT_EQ(send(d, request(0x80)), 0);
-    EXPECT_EQ(receive(d, 64, &r).size(), 64u);  // handshake
-    board->inject(Fault::ShortFrame, 1, 3000);
-    Bytes f = receive(d, 4512, &r);
-    EXPECT_EQ(r, 0);  // a short packet ends the transfer without an error
-    EXPECT_EQ(f.size(), 3000u);
-    board->inject(Fault::DamagedFrame);
-    f = receive(d, 4512, &r);
-    EXPECT_EQ(r, 0);
-    ASSERT_EQ(f.size(), 4512u);
-    EXPECT_FALSE(rawframe::hasSync(f.data()));
-    f = receive(d, 4512, &r);
-    EXPECT_TRUE(rawframe::hasSync(f.data()));
-    EXPECT_EQ(rawframe::be24(f.data(), 3), 3u);
-    send(d, request(0x82), 50);
+    // Short and damaged frames: set before the stream starts, the first frame carries the
+    // fault and the next one is whole, however late the frames are read.
+    const struct {
+        Fault fault;
+        size_t size;
+        bool sync;
+    } frameFaults[] = {{Fault::ShortFrame, 3000, true}, {Fault::DamagedFrame, 4512, false}};
+    for (const auto& c : frameFaults) {
+        board->inject(c.fault, 1, c.fault == Fault::ShortFrame ? 3000 : 0);
+        ASSERT_EQ(send(d, request(0x80)), 0);
+        EXPECT_EQ(receive(d, 64, &r).size(), 64u);  // handshake
+        Bytes f = receive(d, 4512, &r);
+        EXPECT_EQ(r, 0);  // a short packet ends the transfer without an error
+        ASSERT_EQ(f.size(), c.size);
+        EXPECT_EQ(rawframe::hasSync(f.data()), c.sync);
+        f = receive(d, 4512, &r);
+        ASSERT_EQ(f.size(), 4512u);
+        EXPECT_TRUE(rawframe::hasSync(f.data()));
+        EXPECT_EQ(rawframe::be24(f.data(), 3), 2u);
+        ASSERT_EQ(send(d, request(0x82), 50), 0);
+    }
 }
 
 TEST_F(SimBoards, OpenAndEnumerationFailuresGiveTheirCodes) {

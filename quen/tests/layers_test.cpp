@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -114,23 +115,30 @@ TEST(QuenLayers, HandOverStates) {
 }
 
 TEST(QuenLayers, HandOverIsNeverTorn) {
+    // The writer keeps replacing the vector until the reader has taken enough of them; every
+    // vector taken is whole and newer than the one before (a vector is taken at most once).
+    constexpr int kWanted = 500;
     tatomicquenparam h;
     std::atomic<bool> done{false};
     std::atomic<int> taken{0};
     std::thread writer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::array<float, 512> v;
-        for (int k = 1; taken < 500 && k < 5000000; ++k) {
+        for (int k = 1; taken < kWanted && std::chrono::steady_clock::now() < until; ++k) {
             v.fill(float(k));
             h.setit(v.data());
         }
         done = true;
     });
     std::array<float, 512> got;
-    int torn = 0;
+    int torn = 0, stale = 0;
+    float last = 0;
     while (!done) {
         if (h.freadflag() != Tatomicstate::ready) continue;
         if (h.getit(got.data()) != Tatomicstate::taken) continue;
         ++taken;
+        if (got[0] <= last) ++stale;
+        last = got[0];
         for (float x : got)
             if (x != got[0]) {
                 ++torn;
@@ -138,8 +146,9 @@ TEST(QuenLayers, HandOverIsNeverTorn) {
             }
     }
     writer.join();
-    EXPECT_GE(taken.load(), 500);
+    EXPECT_GE(taken.load(), kWanted);
     EXPECT_EQ(torn, 0);
+    EXPECT_EQ(stale, 0);
 }
 
 // A frame's output matrix depends on the frame alone, not on what the matrix held before

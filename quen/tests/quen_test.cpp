@@ -345,37 +345,52 @@ TEST_F(Quen, ParameterVectorHandOver) {
     ASSERT_EQ(feed(s, 1, 0, true), 0);  // nothing new: the copy stays
     EXPECT_EQ(out.back().erg[P::caliba], 4.0f);
 
-    // Vectors handed over from another thread while frames run are never seen torn.
+    // Vectors handed over from another thread while frames run: no frame sees a torn vector or
+    // goes back to an older one, and the last vector handed over is taken by a later frame.
+    constexpr int kLast = 400;
     std::vector<std::vector<uint8_t>> frames;
     for (uint32_t i = 0; i < 8; ++i) frames.push_back(rawgen::frame(s, rawgen::Layout::firmware7(), i));
-    std::atomic<bool> stop{false};
-    std::atomic<int> accepted{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> accepted{4};
     std::thread gui([&] {
         std::array<float, ut_quen::algolen> v = algo;
-        for (int k = 5; !stop; ++k) {
+        auto hand = [&](int k) {
             std::fill(v.begin() + A::count, v.end() - 12, static_cast<float>(k));  // bulk
             v[A::caliba] = static_cast<float>(k);
             v[A::calibB] = static_cast<float>(-k);
             v[A::thresh_meas] = static_cast<float>(2 * k);
-            if (_quen_setpara(0, v.data()) == 0) ++accepted;
+            if (_quen_setpara(0, v.data()) != 0) return false;
+            accepted = k;
+            return true;
+        };
+        for (int k = 5; k < kLast; ++k) {
+            hand(k);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
+        // The frame side may hold the copy for the whole wait: the last one until it is taken in.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!hand(kLast) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        done = true;
     });
-    int bad = 0, changes = 0;
-    float last = 4;
-    for (int i = 0; i < 300; ++i) {
+    int bad = 0, back = 0;
+    float seen = 4;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (size_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        const bool finished = done;
         out.clear();
         feed(frames[i % frames.size()], 0, true);
         const std::vector<float>& e = out.at(0).erg;
         if (e[P::caliba] != -e[P::calibb] || e[P::threshopt] != 2 * e[P::caliba]) ++bad;
-        if (e[P::caliba] != last) ++changes;
-        last = e[P::caliba];
+        if (e[P::caliba] < seen) ++back;
+        seen = e[P::caliba];
+        if (finished && seen == static_cast<float>(accepted)) break;
     }
-    stop = true;
     gui.join();
     EXPECT_EQ(bad, 0);
-    EXPECT_GT(changes, 10);
-    EXPECT_GT(accepted.load(), 0);
+    EXPECT_EQ(back, 0);
+    EXPECT_EQ(accepted.load(), kLast);
+    EXPECT_EQ(seen, static_cast<float>(kLast));
 }
 
 TEST_F(Quen, RefusedArguments) {
