@@ -137,7 +137,7 @@ TEST(Rawgen, RawFileHasItsItemHeaderRecordAndTheFrames) {
 }
 
 TEST(Rawgen, TheBuildWroteTheDemoFileIntoTheRunTree) {
-    const fs::path demo = fs::path(MV_DIST_DIR) / "Database" / "Demo0.rawvo3";
+    const fs::path demo = fs::path(MV_DIST_DIR) / "Database" / "Data" / "Demo0.rawvo3";
     ASSERT_TRUE(fs::exists(demo));
     EXPECT_EQ(fs::file_size(demo), (1500u + 1u) * 4512u);  // one minute and record 0
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Tatomic {
 public:
@@ -33,3 +34,27 @@ inline constexpr int32_t ready = -2;
 inline constexpr int32_t reading = 1;
 inline constexpr int32_t taken = 2;
 }  // namespace Tatomicstate
+
+// The live copy of a slot's output matrix from its reading thread to the GUI thread. The
+// reading thread never waits: an offer made while the GUI copies is dropped, and the GUI only
+// ever takes a complete offer.
+class tatom2live {
+public:
+    static constexpr int32_t rows = 33;
+    static constexpr int32_t stride = 2049;    // values per row in both matrices
+    static constexpr int32_t copyrows = 32;    // rows 0..31 are copied
+    static constexpr int32_t copylen = 2048;   // values 0..2047 of each row
+
+    tatom2live();
+    tatom2live(const tatom2live&) = delete;
+    tatom2live& operator=(const tatom2live&) = delete;
+
+    int32_t getflagval() const { return flag.load(); }
+    // Reading thread: offers the matrix; the flag after the call.
+    int32_t setit(uint8_t slot, const float* source);
+    // GUI thread: takes the waiting matrix into dest; the flag after the call.
+    int32_t getit(uint8_t slot, float* dest);
+
+    Tatomic flag;
+    std::unique_ptr<float[]> zw_outarr;  // rows x stride
+};

@@ -4,6 +4,8 @@
 // matrix (ENoutarr) and the cells of its result row and of the per-second sums (ENoutpara).
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ut_quen {
 
@@ -315,5 +317,24 @@ constexpr int32_t overrangesize(int32_t sizecode) {
         default: return 2000;
     }
 }
+
+// Ring-buffer binding of a main-program channel: the buffer of its calculation instance and
+// the layout of one per-second record.
+struct r_rb {
+    void* handle = nullptr;
+    std::vector<float> buf;  // read buffer, rb_reclen singles
+    uint32_t seclen = 0;     // records the ring holds
+    uint32_t bytelen = 0;    // record length in bytes
+    uint32_t sendedlen = 0;  // bytes delivered by the last read
+    int32_t hipos = 0, sumpos = 0, sumheadpos = 0, headpos = 0;  // counted in singles
+};
+
+// Texts of the flow sensor's error bits: "Bit", the number, ": " and the bit's text (empty
+// for a bit outside the table). kind 1 device, 2 measurement, 3 warning bits.
+std::string flowerr_device(int32_t bit);
+std::string flowerr_measure(int32_t bit);
+std::string flowerr_warning(int32_t bit);
+// Sets text to the text of kind's bit; another kind leaves it.
+void flowerrtext(int32_t kind, int32_t bit, std::string& text);
 
 }  // namespace ut_quen

@@ -1,0 +1,1 @@
+#include "trx_support.h"

@@ -1,0 +1,218 @@
+// The measurement system on simulated boards through the real SDK, transport and thread
+// manager: creation, discovery, thread start and stop, raw saving and the file simulation.
+
+#include <filesystem>
+
+#include "rawgen.h"
+#include "trx_support.h"
+#include "trxthrmgmt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const fs::path& p) {
+    const std::string s = readAll(p.string());
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A raw-data file of `frames` frames whose bubble probe carries the given number.
+void simFile(const fs::path& p, uint16_t probe, uint32_t frames) {
+    rawgen::Scene scene;
+    scene.probeNumber = probe;
+    ASSERT_TRUE(rawgen::writeRawFile(p, scene, rawgen::Layout::firmware7(), frames));
+}
+
+}  // namespace
+
+TEST_F(TrxTest, AFreshSystemHoldsItsDefaults) {
+    f_settings->ev_dirfak->setsingle(3, 4);
+    TTrx& t = make();
+    EXPECT_EQ(t.anzopen, -1);
+    EXPECT_EQ(t.anzdev, 3);
+    EXPECT_EQ(t.allchavar.simpause, 39);
+    EXPECT_EQ(t.boardtype, btTRX);
+    EXPECT_EQ(t.boardchannels, t.fchannels);
+    EXPECT_EQ(t.allchavar.dbdat, dir.folder() + "Database/TRX.rdb");
+    EXPECT_EQ(t.allchavar.simdat, dir.folder() + "Database/Data/Demo0.rawvo3");
+    const auto& s = t.allchavar.algostrings;
+    EXPECT_EQ(s[0], "0: scale ref %");
+    EXPECT_EQ(s[27], "27: ovap use");
+    EXPECT_EQ(s[37], "37: FFT GleichFilter");
+    EXPECT_EQ(s[38], "38: ");
+    EXPECT_EQ(s[511], "511: ");
+    const auto& v = t.allchavar.algovalues;
+    EXPECT_EQ(v[0], 4095.0f);
+    EXPECT_EQ(v[32], 4.0f);
+    for (int i = 38; i < 512; ++i) ASSERT_EQ(v[size_t(i)], 0.0f) << i;
+    f_settings->ev_dirfak->setsingle(3, 7);
+    t.set_standard_algoopts();
+    EXPECT_EQ(t.allchavar.algovalues[32], 7.0f);
+    for (auto* c : t.fchannels) {
+        const auto& rb = c->vex->RB;
+        EXPECT_NE(rb.handle, nullptr);
+        EXPECT_EQ(rb.seclen, 100u);
+        EXPECT_EQ(rb.bytelen, 24988u);
+        EXPECT_EQ(std::vector<int>({rb.hipos, rb.sumpos, rb.sumheadpos, rb.headpos}),
+                  std::vector<int>({0, 2011, 4060, 6109}));
+        EXPECT_EQ(rb.buf.size(), 6247u);
+    }
+    for (int i = 0; i < 50; ++i) ASSERT_GE(dsk_strarr[size_t(i)].size(), 25u) << i;
+    EXPECT_EQ(dsk_strarr[49], std::string(25, ' '));
+    EXPECT_EQ(dsk_strarr[26].substr(0, 9), "Board SN ");
+    EXPECT_TRUE(TTrx::typvalid(1) && TTrx::typvalid(2));
+    EXPECT_FALSE(TTrx::typvalid(0) || TTrx::typvalid(3) || TTrx::typvalid(255));
+}
+
+TEST_F(TrxTest, DiscoverySortsTheBoardsIntoTheirSlots) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // device order
+        bool force;
+        int result;
+        std::vector<int> slots;  // device of slot A, B, C
+        std::string message;
+    };
+    const std::string off = "\r(autorefresh is switched off)";
+    const Case cases[] = {
+        {"serials C, A, B", {"TRX_C", "TRX_A", "TRX_B"}, false, 0, {1, 2, 0}, ""},
+        {"lower case and a flow board", {"trx_b", "FLO_D", "trx_c"}, false, 0, {1, 0, 2}, ""},
+        {"KLV_D takes its device's letter", {"TRX_C", "KLV_D", "TRX_A"}, false, 0, {2, 1, 0}, ""},
+        {"a lone B board", {"TRX_B"}, false, 1, {0, 1, 2}, "error while board sorting" + off},
+        {"no board", {}, false, 3, {0, 1, 2}, "no device connected" + off},
+        {"force simulation", {"TRX_A", "TRX_B"}, true, 3, {0, 1, 2}, "no device connected" + off},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTrx& t = make(boardsNamed(c.names));
+        f_settings->b_forcesimul->SetDown(c.force);
+        f_main->bs_proberefresh->SetDown(true);
+        EXPECT_EQ(t.reset(true), c.result);
+        EXPECT_EQ(slotDevices(), c.slots);
+        EXPECT_EQ(shownMessage(), c.message);
+        EXPECT_EQ(t.allchavar.simul, c.result == 3);
+        EXPECT_EQ(f_main->bs_proberefresh->Down(), c.result != 3);
+        if (c.result == 0)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(t.boardchannels[k]->vex->rnr.bid, k);
+                EXPECT_EQ(t.boardchannels[k]->vex->rnr.devid, c.slots[size_t(k)]);
+            }
+        if (c.result == 3)
+            for (auto* ch : t.fchannels) {
+                EXPECT_EQ(ch->vex->rnr.devid, 255);
+                EXPECT_EQ(ch->vex->rboarddesc.USBsn, "-");
+            }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(TrxTest, AFailedSortKeepsTheSlotOrderWithTheNewHandles) {
+    TTrx& t = make(boardsNamed({"TRX_C", "TRX_A", "TRX_B"}));
+    ASSERT_EQ(t.reset(false), 0);
+    boardsim::Bench::instance().configure(boardsNamed({"TRX_B"}));
+    EXPECT_EQ(t.reset(false), 1);
+    EXPECT_EQ(slotDevices(), std::vector<int>({1, 2, 0}));
+    EXPECT_EQ(t.fchannels[0]->vex->rnr.bid, 2);
+    EXPECT_NE(t.fchannels[0]->vex->usbHandle, nullptr);
+    EXPECT_EQ(t.fchannels[0]->vex->rboarddesc.USBsn.substr(0, 5), "TRX_B");
+    EXPECT_EQ(t.fchannels[1]->vex->rboarddesc.USBsn, "TRX_B_KLV_D_VIRTUAL_DEVICE_SN");
+    EXPECT_EQ(t.fchannels[1]->vex->rboarddesc.firmwares, "VirtualDevice");
+    EXPECT_EQ(shownMessage(), "");
+}
+
+// Three boards, slot order C, A, B: each ring buffer gains records of its own board, raw
+// saving writes record 0 and then only that board's frames, and the stop ends in time.
+TEST_F(TrxTest, ThreeBoardsFillTheirRingBuffersAndRawFiles) {
+    TTrx& t = make(boardsNamed({"TRX_C", "TRX_A", "TRX_B"}));
+    ASSERT_EQ(t.reset(false), 0);
+    const int probeOfSlot[3] = {346, 347, 345};  // board configs 1, 2, 0
+    t.set_rawdats(dir.file("rec.rawvo3"));
+    ASSERT_EQ(t.pavo_start(), 0);
+    EXPECT_TRUE(t.allchavar.pavo_running);
+    t.set_rawsave(true);
+    EXPECT_TRUE(f_settings->b_rawsave->Down());
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(waitFor([&] { return waiting(k) >= 2; }, 20000)) << k;
+        ASSERT_TRUE(readRecord(k));
+        const auto& rb = t.boardchannels[k]->vex->RB;
+        EXPECT_EQ(probeNumber(reinterpret_cast<const uint8_t*>(rb.buf.data() + rb.headpos)),
+                  probeOfSlot[k]);
+    }
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(waitFor([&] { return fs::file_size(dir.file("rec" + std::to_string(k) + ".rawvo3")) >= 11 * 4512; }, 20000));
+    t.set_rawsave(false);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(8));
+    EXPECT_FALSE(t.allchavar.pavo_running);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const auto b = bytesOf(dir.file("rec" + std::to_string(k) + ".rawvo3"));
+        ASSERT_EQ(b.size() % 4512, 0u);
+        const std::string rec0(b.begin(), b.begin() + 4512);
+        EXPECT_EQ(rec0, t.rawheader(k));
+        EXPECT_EQ(rec0.substr(0, 6), std::string("4511\r\0", 6));
+        EXPECT_EQ(rec0.substr(6, 9), "Firmware=");
+        EXPECT_EQ(rec0.substr(4510), ".\r");
+        for (size_t at = 4512, n = 0; at < b.size(); at += 4512, ++n) {
+            ASSERT_EQ(probeNumber(&b[at]), probeOfSlot[k]) << n;
+            if (at > 4512) {
+                ASSERT_EQ(frameCounter(&b[at]), frameCounter(&b[at - 4512]) + 1) << n;
+            }
+        }
+    }
+}
+
+TEST_F(TrxTest, NothingIsSavedDuringThePreCheck) {
+    TTrx& t = make(boardsNamed({"TRX_A"}));
+    ASSERT_EQ(t.reset(false), 0);
+    t.set_rawdats(dir.file("pre.rawvo3"));
+    t.allchavar.vorcheck = true;
+    ASSERT_EQ(t.pavo_start(), 0);
+    t.set_rawsave(true);
+    ASSERT_TRUE(waitFor([&] { return waiting(0) >= 2; }, 20000));
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(fs::exists(dir.file("pre" + std::to_string(k) + ".rawvo3")));
+    EXPECT_EQ(t.pavo_stop(true), 0);
+}
+
+// No board attached after a discovery that sorted C, A, B: the simulation starts (channels
+// without a device take their position), each slot's file reaches its own slot's ring
+// buffer, and without the loop flag every reading thread ends.
+TEST_F(TrxTest, AFileSimulationWithoutBoardsRunsEachSlotsFileToItsEnd) {
+    TTrx& t = make(boardsNamed({"TRX_C", "TRX_A", "TRX_B"}));
+    ASSERT_EQ(t.reset(false), 0);
+    boardsim::Bench::instance().configure({});
+    ASSERT_EQ(t.reset(false), 3);
+    ASSERT_EQ(slotDevices(), std::vector<int>({1, 2, 0}));
+    for (int k = 0; k < 3; ++k) simFile(dir.file("run" + std::to_string(k) + ".rawvo3"), uint16_t(500 + k), 60);
+    t.allchavar.simdat = dir.file("run7.rawvo3");
+    simFile(t.allchavar.simdat, 507, 60);
+    f_settings->cb_siminfinite->set_checked(false);
+    EXPECT_EQ(t.set_simdats(t.allchavar.simdat), 3);
+    t.allchavar.simpause = 5;
+    ASSERT_EQ(t.pavo_start(), 0);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(waitFor([] { return ThrMgmt_GetThrState(0) == 2 && ThrMgmt_GetThrState(1) == 2 && ThrMgmt_GetThrState(2) == 2; }, 20000));
+        ASSERT_GE(waiting(k), 1);
+        ASSERT_TRUE(readRecord(k));
+        const auto& rb = t.boardchannels[k]->vex->RB;
+        EXPECT_EQ(probeNumber(reinterpret_cast<const uint8_t*>(rb.buf.data() + rb.headpos)), 500 + k);
+    }
+    EXPECT_EQ(t.pavo_stop(true), 0);
+}
+
+TEST_F(TrxTest, ASimulationWithoutAnyFileIsRefused) {
+    TTrx& t = make();
+    ASSERT_EQ(t.reset(false), 3);
+    t.allchavar.simdat = dir.file("missing0.rawvo3");
+    EXPECT_EQ(t.set_simdats(t.allchavar.simdat), 0);
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_EQ(t.pavo_start(), -2000);
+    const auto shown = ui::Responder::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.caption, "Message");
+    EXPECT_EQ(shown[0].request.text, "There are no valid data for simulation\r" + t.allchavar.simdat);
+    EXPECT_FALSE(t.allchavar.pavo_running);
+}

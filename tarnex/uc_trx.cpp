@@ -1,0 +1,472 @@
+#include "uc_trx.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "forms.h"
+#include "h_pavo.h"
+#include "mv_files.h"
+#include "mv_omess.h"
+#include "mv_oreg.h"
+#include "mv_ostrings.h"
+#include "mvtools.h"
+#include "quen.h"
+#include "trxrb.h"
+#include "trxthrmgmt.h"
+#include "u_probes.h"
+#include "uc_db.h"
+#include "uc_vexdatacalc.h"
+#include "uf_def.h"
+#include "uf_main.h"
+#include "uf_settings.h"
+
+TTrx* trx = nullptr;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fileExists(const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && fs::is_regular_file(name, ec);
+}
+
+void progress(const std::string& text) {
+    if (mvtools::omessage) mvtools::omessage->show("Moment please", text);
+}
+
+void progressClose() {
+    if (mvtools::omessage) mvtools::omessage->close();
+}
+
+int32_t rounded(const Tev* e) { return e ? e->get_rvalue() : 0; }
+
+// The items of a header as they lie behind its length field, each without its CR.
+std::vector<std::string> headerItems(const o_header& h) {
+    std::vector<std::string> items;
+    const std::string all = h.bytes();
+    std::string cur;
+    for (size_t i = static_cast<size_t>(h.startdata); i < all.size(); ++i) {
+        if (all[i] == h.htz) {
+            items.push_back(cur);
+            cur.clear();
+        } else {
+            cur += all[i];
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
+TTrx::TTrx(const std::string& name) {
+    boardtype = btTRX;
+    tc_anz_loaded = false;
+    last_error = 0;
+    allchavar.daytime = allchavar.vorcheck = allchavar.pavo_running = false;
+    allchavar.activeorg = allchavar.loaded = allchavar.simul = allchavar.simulated = false;
+    allchavar.simpause = 39;
+    const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
+    allchavar.dbdat = program + databasedir + "/TRX.rdb";
+    allchavar.simdat = program + databasedir + "/" + datadir + "/Demo0.rawvo3";
+    nome = name;
+    anzdev = 3;
+    anzopen = -1;
+}
+
+TTrx* TTrx::create(const std::string& name) {
+    TTrx* t = new TTrx(name);
+    try {
+        pavo_DSK_Mute(1);
+        pavo_DSK_Init();
+        pavo_DSK_SetStmFirmwareIdent(5);
+        pavo_DSK_SetWatchDogAvailable(1);
+        pavo_DSK_SetUsbRawDataSize(2000, 2000, 0, 512);
+        pavo_DSK_SetUsbTimeoutMilliSec(co_timeout);
+        h_pavo::sl = 0;
+        pavo_DSK_Version(h_pavo::barr.data(), &h_pavo::sl);
+        t->allchavar.version_dsk = h_pavo::text();
+        for (int i = 0; i < 3; ++i) {
+            t->fchannels[i] = new Tvexdatacalc;
+            t->boardchannels[i] = t->fchannels[i];
+        }
+        _quen_init();
+        for (int i = 0; i < 3; ++i) {
+            ut_quen::r_rb& rb = t->fchannels[i]->vex->RB;
+            rb.handle = _quen_RBhandle(i, &rb.seclen, &rb.bytelen);
+            _quen_RBPosi(i, &rb.hipos, &rb.sumpos, &rb.sumheadpos, &rb.headpos);
+            rb.buf.assign(ut_quen::rb_reclen, 0.0f);
+        }
+    } catch (...) {
+        delete t;
+        return nullptr;
+    }
+    t->set_standard_algoopts();
+    return t;
+}
+
+TTrx::~TTrx() {
+    _quen_free();
+    pavo_DSK_Deinit();
+    pavo_deinit();
+    for (auto& c : fchannels) {
+        delete c;
+        c = nullptr;
+    }
+    boardchannels = {};
+}
+
+void TTrx::init(const std::array<ui::TFrame*, 3>& frames) {
+    for (int i = 0; i < 3; ++i) fchannels[i]->set_framepointer(frames[i]);
+    clear_all();
+}
+
+void TTrx::clear_all() {
+    allchavar.loading = allchavar.loaded = allchavar.simulated = false;
+    for (Tvexdatacalc* c : fchannels) {
+        c->vex->rheaderstart.headerprobe.clear();
+        c->vex->rheaderakt.headerprobe.clear();
+    }
+}
+
+void TTrx::set_length() {
+    for (Tvexdatacalc* c : fchannels) c->set_length();
+}
+
+void TTrx::set_size() {
+    for (Tvexdatacalc* c : fchannels) c->set_size();
+}
+
+void TTrx::close() { pavo_DSK_DisconnectAndClose(); }
+
+void TTrx::set_standard_algoopts() {
+    const double dirfak = f_settings ? f_settings->ev_dirfak->value() : 3.0;
+    ut_quen::set_standard_algovalues(allchavar.algovalues.data(), dirfak);
+    for (int32_t i = 0; i < ut_quen::algolen; ++i)
+        allchavar.algostrings[static_cast<size_t>(i)] = std::to_string(i) + ": ";
+    for (const auto& d : ut_quen::algodefaults)
+        allchavar.algostrings[static_cast<size_t>(d.pos)] = std::to_string(d.pos) + ": " + d.text;
+}
+
+// ---- discovery ---------------------------------------------------------------------------------
+
+int32_t TTrx::reset(bool showmessage) {
+    progress("Refresh devices");
+    int32_t state = 0;
+    struct Slot {
+        char mark = '-';
+        Tvexdatacalc* channel = nullptr;
+    };
+    std::array<Slot, 3> slots{};
+    for (Tvexdatacalc* c : fchannels) {
+        Tvex& v = *c->vex;
+        v.is_open = false;
+        v.usbHandle = nullptr;
+        v.rnr = r_nr{};
+        v.clear();
+        v.rboarddesc.USBsn = "-";
+        v.datarun = false;
+    }
+    pavo_DSK_DisconnectAndClose();
+    progress("Count devices");
+    if (f_settings && f_settings->b_forcesimul->Down()) anzopen = 0;
+    else anzopen = pavo_DSK_ScanAndConnect();
+    if (anzopen <= 0) {
+        state = 3;
+        anzopen = 0;
+    } else {
+        for (int p = 0; p < 3; ++p) {
+            progress("Check device \r" + std::to_string(p));
+            Tvex& v = *fchannels[p]->vex;
+            v.usbHandle = pavo_DSK_GetDeviceHandle(p);
+            pavo_DSK_SetWatchDogInterval(v.usbHandle, watchdogcounts);
+            _quen_setvirtualdevice(p, v.usbHandle == nullptr);
+            v.rnr.devid = static_cast<uint8_t>(p);
+            h_pavo::sl = 0;
+            if (v.usbHandle) {
+                v.is_open = true;
+                pavo_DSK_PurgeDevice(v.usbHandle);
+                int32_t error = 0;
+                v.get_hallo(10, error);
+                pavo_DSK_GetSN(v.usbHandle, h_pavo::barr.data(), &h_pavo::sl);
+            } else {
+                v.is_open = false;
+                pavo_DSK_GetVirtualSN(p, h_pavo::barr.data(), &h_pavo::sl);
+            }
+            v.rboarddesc.USBsn = h_pavo::text();
+            h_pavo::sl = 0;
+            pavo_DSK_GetFirmwareVersion(v.usbHandle, h_pavo::barr.data(), &h_pavo::sl);
+            v.rboarddesc.firmwares = h_pavo::text();
+        }
+    }
+    progress("Sort devices");
+    if (state == 0) {
+        static constexpr std::array<std::pair<const char*, int>, 6> markers = {
+            {{"VOK_A", 0}, {"VOK_B", 1}, {"VOK_C", 2}, {"TRX_A", 0}, {"TRX_B", 1}, {"TRX_C", 2}}};
+        for (Tvexdatacalc* c : fchannels) {
+            const std::string s = ansiUpperCase(c->vex->rboarddesc.USBsn);
+            for (const auto& [marker, k] : markers)
+                if (s.find(marker) != std::string::npos)
+                    slots[static_cast<size_t>(k)] = {static_cast<char>('A' + k), c};
+            if (s.find("FLO_D") != std::string::npos || s.find("TRX_D") != std::string::npos)
+                for (Slot& slot : slots)
+                    if (slot.mark == '-') {
+                        slot = {'D', c};
+                        break;
+                    }
+        }
+        for (Slot& slot : slots) {
+            if (slot.mark != '-') continue;
+            slot.mark = '?';
+            for (Tvexdatacalc* c : fchannels)
+                if (c->vex->rboarddesc.USBsn == "-") {
+                    slot = {'.', c};
+                    c->vex->usbHandle = nullptr;
+                    c->vex->rboarddesc.USBsn = ":";
+                    break;
+                }
+            if (slot.mark == '?') state = 1;
+        }
+    }
+    // A failed sort keeps the previous slot order, and with it each channel's slot.
+    for (int k = 0; k < 3; ++k) {
+        if (state == 0) boardchannels[k] = slots[k].channel;
+        boardchannels[k]->vex->rnr.bid = static_cast<uint8_t>(k);
+    }
+    try {
+        if (state == 0)
+            state = pavo_assign_usb_handles(boardchannels[0]->vex->usbHandle,
+                                            boardchannels[1]->vex->usbHandle,
+                                            boardchannels[2]->vex->usbHandle);
+    } catch (...) {
+    }
+    if (state == 0 && anzdev != anzopen) state = 2;
+    if (state != 0) progressClose();
+    std::string text;
+    switch (state) {
+        case 0: break;
+        case 1: text = "error while board sorting"; break;
+        case 2:
+            text = "no connection to all boards: " + std::to_string(anzopen) + "|" +
+                   std::to_string(anzdev);
+            break;
+        case 3: text = "no device connected"; break;
+        default: text = "error while assign USB handle"; break;
+    }
+    if (anzopen == 0 && f_main) f_main->bs_proberefresh->SetDown(false);
+    if (!text.empty()) {
+        text += "\r";
+        text += "(autorefresh is switched off)";
+        if (showmessage)
+            uf_def::mymessage(false, false, "Information", text, ui::mtInformation, ui::mbOK);
+    }
+    allchavar.simul = anzopen == 0;
+    if (mvtools::omessage) mvtools::omessage->hide();
+    return state;
+}
+
+// ---- threads --------------------------------------------------------------------------------
+
+int32_t TTrx::pavo_start() {
+    try {
+        allchavar.messcanceled = false;
+        int32_t error = 0;
+        for (int i = 0; i < 3; ++i) {
+            RB_Reset(boardchannels[i]->vex->RB.handle);
+            _quen_reset(i);
+        }
+        if (allchavar.simul) {
+            error = start_sim();
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                Tvex& v = *fchannels[i]->vex;
+                _quen_setvirtualdevice(i, v.usbHandle == nullptr);
+                const int32_t n = v.send_algoopts(allchavar.algovalues.data());
+                if (n != 0) {
+                    error += (i + 1) * 100 + n;
+                    v.errortxt(n);
+                }
+            }
+            if (error == 0) {
+                void* h[3] = {fchannels[0]->vex->usbHandle, fchannels[1]->vex->usbHandle,
+                              fchannels[2]->vex->usbHandle};
+                if (f_settings && f_settings->cb_mcsimul->get_checked())
+                    error = ThrMgmt_StartSimulatedMeasuring(
+                        h[0], h[1], h[2], static_cast<uint16_t>(rounded(f_settings->ev_mcsimamp)),
+                        static_cast<uint16_t>(rounded(f_settings->ev_mcsimslope)),
+                        static_cast<uint16_t>(rounded(f_settings->ev_mcsimfreqbub)),
+                        static_cast<uint16_t>(rounded(f_settings->ev_mcsimfreqdopp)));
+                else
+                    error = ThrMgmt_Start(h[0], h[1], h[2]);
+            }
+        }
+        if (error == 0) allchavar.pavo_running = true;
+        last_error = error;
+        return error;
+    } catch (...) {
+        return -1000;
+    }
+}
+
+int32_t TTrx::start_sim() {
+    std::array<std::string, 3> names;
+    int32_t found = 0, sum = 0;
+    for (Tvexdatacalc* c : boardchannels) {
+        Tvex& v = *c->vex;
+        if (!fileExists(v.simdatname)) continue;
+        // The thread and calculation instance of a position in device order serve the
+        // channel there; a channel that discovery left without a device takes that position.
+        const auto p = static_cast<size_t>(
+            std::find(fchannels.begin(), fchannels.end(), c) - fchannels.begin());
+        if (v.rnr.devid > 2) v.rnr.devid = static_cast<uint8_t>(p);
+        names[p] = v.simdatname;
+        ++found;
+        sum += v.send_algoopts(allchavar.algovalues.data());
+    }
+    if (sum == 0 && PatDB && PatDB->pactrec && PatDB->pactrec->note.empty()) {
+        PatDB->pactrec->note = " " + fs::path(boardchannels[0]->vex->simdatname).filename().string();
+        PatDB->setrec(*PatDB->pactrec);
+    }
+    if (sum != 0 || found == 0) {
+        uf_def::mymessage(true, false, "Error !!!",
+                          "There are no valid data for simulation\r" + allchavar.simdat,
+                          ui::mtError, ui::mbOK);
+        return -2000;
+    }
+    const bool loop = (f_settings && f_settings->cb_siminfinite->get_checked()) ||
+                      allchavar.vorcheck;
+    const float cfg[2] = {loop ? 1.0f : 0.0f, static_cast<float>(allchavar.simpause)};
+    int32_t result = 0;
+    try {
+        result = ThrMgmt_StartSim(names[0].c_str(), names[1].c_str(), names[2].c_str(), cfg);
+    } catch (...) {
+        uf_def::mymessage(true, false, "Error !!!",
+                          "Problems starting the simulation files\r" +
+                              h_pavo::pavo_errortxt(result) + "\r" + allchavar.simdat,
+                          ui::mtError, ui::mbOK);
+        return -3000;
+    }
+    for (Tvexdatacalc* c : boardchannels) c->vex->rheaderakt.mtime_ms0 = -1;
+    return result;
+}
+
+int32_t TTrx::pavo_stop_slow(bool quiet) {
+    if (!quiet) progress("Stop data");
+    int32_t result = 0;
+    try {
+        result = ThrMgmt_Stop(boardchannels[0]->vex->usbHandle, boardchannels[1]->vex->usbHandle,
+                              boardchannels[2]->vex->usbHandle, 0);
+        last_error = result;
+        allchavar.pavo_running = false;
+    } catch (...) {
+        result = -1000;
+    }
+    progressClose();
+    return result;
+}
+
+int32_t TTrx::pavo_stop(bool quiet) {
+    try {
+        int32_t result = pavo_stop_slow(quiet);
+        if (result == -64994) result = ThrMgmt_Kill();
+        return result;
+    } catch (...) {
+        return -1000;
+    }
+}
+
+// ---- simulation and raw-data files -----------------------------------------------------------
+
+int32_t TTrx::set_simdats(const std::string&) {
+    int32_t n = 0;
+    for (int k = 0; k < 3; ++k)
+        if (boardchannels[k]->vex->set_simdat(static_cast<uint8_t>(k), allchavar.simdat)) ++n;
+    return n;
+}
+
+int32_t TTrx::get_simdatheaders() {
+    int32_t n = 0;
+    for (Tvexdatacalc* c : boardchannels) {
+        Tvex& v = *c->vex;
+        v.rheaderakt.headerprobe.clear();
+        if (!fileExists(v.simdatname)) continue;
+        o_header& h = *v.fsimdat;
+        if (h.fopen(v.simdatname) && h.fs > 500) {
+            int pos = 0;
+            v.rboarddesc.firmwares = h.get_string(pos, "Firmware");
+            c->read_probeheader(h, &pos);
+            ++n;
+        }
+        h.fclose();
+    }
+    return n;
+}
+
+void TTrx::set_rawdats(const std::string& file) {
+    const std::string ext = fs::path(file).extension().string();
+    const std::string base = file.substr(0, file.size() - ext.size());
+    for (int k = 0; k < 3; ++k) {
+        std::string& name = boardchannels[k]->charawdat;
+        name = base + std::to_string(k) + ext;
+        std::error_code ec;
+        fs::remove(name, ec);
+    }
+}
+
+std::string TTrx::rawheader(int k) const {
+    constexpr int32_t last = co_anz_get - 1;
+    const Tvexdatacalc& c = *boardchannels[static_cast<size_t>(k)];
+    o_header items;
+    items.add("Firmware", c.vex->rboarddesc.firmwares);
+    items.add("Attiny", "0.8.1.5");
+    items.add("pavo_DSK_dll", allchavar.version_dsk);
+    items.add("pavo_dll", allchavar.version_pavo);
+    const_cast<Tvexdatacalc&>(c).write_probeheader(items);
+    // Items that would leave no room for the closing dot line are left out, so the record
+    // always ends at its last byte.
+    o_header h;
+    for (const std::string& item : headerItems(items)) {
+        if (h.off + item.size() + 1 > static_cast<size_t>(last - 1)) break;
+        h.add2(item);
+    }
+    h.add2(std::string(static_cast<size_t>(last - h.off - 1), '.'));
+    return h.bytes();
+}
+
+void TTrx::set_rawsave(bool value) {
+    frawsave = value;
+    if (f_settings) f_settings->b_rawsave->SetDown(value);
+    const auto path = [&](int p) { return fchannels[p]->charawdat; };
+    if (allchavar.pavo_running && !allchavar.vorcheck && value) {
+        for (int k = 0; k < 3; ++k) {
+            const std::string& name = boardchannels[k]->charawdat;
+            if (name.empty() || fileExists(name)) continue;
+            ufile f;
+            if (f.open(name, ufile::Mode::Create)) {
+                const std::string rec = rawheader(k);
+                f.blockwrite(rec.data(), static_cast<int64_t>(rec.size()));
+                f.close();
+            }
+        }
+        // Position p of the thread manager is the reading thread of fchannels[p].
+        ThrMgmt_SaveRaw(1, path(0).c_str(), path(1).c_str(), path(2).c_str());
+    }
+    if (!value) ThrMgmt_SaveRaw(0, path(0).c_str(), path(1).c_str(), path(2).c_str());
+}
+
+bool TTrx::flowsensorpause(int32_t milliseconds) {
+    if (allchavar.simul) return false;
+    bool flow = false;
+    for (Tvexdatacalc* c : boardchannels) flow = flow || c->vex->rheaderakt.headerprobe.typ == 2;
+    if (flow && milliseconds != 0) {
+        uf_def::mymessage(false, false, "Moment please", "Start pre check\r\nWait for flow sensor",
+                          ui::mtInformation, 0);
+        ui::Application::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+    return flow;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The measurement system object: the three channels in device order and in board-slot order
+// A, B, C, the run state of the acquisition, device discovery, the measurement threads, the
+// file simulation and raw-data saving.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ut_trx.h"
+
+class Tvexdatacalc;
+class o_header;
+namespace ui {
+class TFrame;
+}
+
+enum Tboardtype : uint8_t { btTRX = 0, btKLV = 1 };
+
+class TTrx {
+public:
+    // The object, or null when the set-up of the device library or the calculation raised.
+    static TTrx* create(const std::string& name);
+    ~TTrx();
+    TTrx(const TTrx&) = delete;
+    TTrx& operator=(const TTrx&) = delete;
+
+    std::string nome;
+    int32_t datanz = 0, getanz = 0;
+    Tboardtype boardtype = btTRX;
+    std::array<Tvexdatacalc*, 3> fchannels{};  // device order
+    bool tc_anz_loaded = false;
+    int32_t last_error = 0;
+    std::array<Tvexdatacalc*, 3> boardchannels{};  // slot order A, B, C
+    std::array<Tvexdatacalc*, 3> Colchannels{};
+    r_allchavar allchavar;
+    int32_t anzdev = 3;
+    int32_t anzopen = -1;
+    int32_t duration = 0;
+
+    // Binds the channels to the measurement screen's frames "Cha0".."Cha2", then clear_all.
+    void init(const std::array<ui::TFrame*, 3>& frames);
+    void clear_all();
+    void set_length();
+    void set_size();
+    void close();
+    void set_standard_algoopts();
+    static bool typvalid(uint8_t kind) { return kind == 1 || kind == 2; }
+
+    // Discovery: 0; 1 sorting failed; 2 fewer boards than slots; 3 no device; other: the
+    // hand-over of the handles failed.
+    int32_t reset(bool showmessage);
+    int32_t pavo_start();
+    int32_t pavo_stop(bool quiet);
+    int32_t pavo_stop_slow(bool quiet);
+    int32_t start_sim();
+    int32_t set_simdats(const std::string& file);
+    int32_t get_simdatheaders();
+    void set_rawdats(const std::string& file);
+    bool rawsave() const { return frawsave; }
+    void set_rawsave(bool value);
+    bool flowsensorpause(int32_t milliseconds);
+
+    // Record 0 of slot k's raw-data file (exactly co_anz_get bytes).
+    std::string rawheader(int k) const;
+
+private:
+    explicit TTrx(const std::string& name);
+    bool frawsave = false;
+};
+
+extern TTrx* trx;

@@ -1,0 +1,29 @@
+#pragma once
+// The message window: caption "Message", the text and the buttons asked for.
+
+#include <cstdint>
+
+#include "dialogs.h"
+#include "forms.h"
+#include "stdctrls.h"
+#include "extctrls.h"
+
+class Tf_message : public ui::TForm {
+public:
+    explicit Tf_message(ui::TComponent* owner);
+
+    ui::TLabel* l_message = nullptr;
+    ui::TPanel* p_buttons = nullptr;
+    ui::TButton* b_ok = nullptr;
+    ui::TButton* b_yes = nullptr;
+    ui::TButton* b_no = nullptr;
+    ui::TButton* b_cancel = nullptr;
+    bool modal = false;
+    int32_t buttonerg = 0;
+
+    // Lays out and shows the window; the result as uf_def::mymessage gives it.
+    int32_t show_its(bool amodal, bool left, const std::string& title, const std::string& text,
+                     ui::TMsgDlgType type, ui::TMsgDlgButtons buttons);
+};
+
+extern Tf_message* f_message;

@@ -1,0 +1,97 @@
+#include "uf_settings.h"
+
+#include "uf_def.h"
+
+Tf_settings* f_settings = nullptr;
+
+namespace {
+
+template <class T>
+T* make(ui::TWinControl* parent, const char* name) {
+    T* c = new T(parent);
+    c->SetName(name);
+    c->SetParent(parent);
+    return c;
+}
+
+Tev* number(ui::TWinControl* parent, const char* name, const char* caption, double lo, double hi,
+            int decimals, double value) {
+    Tev* e = make<Tev>(parent, name);
+    e->SetCaption(caption);
+    e->setsingle(0, lo);
+    e->setsingle(1, hi);
+    e->setinteger(3, decimals);
+    e->setsingle(3, value);
+    return e;
+}
+
+Tmcb* check(ui::TWinControl* parent, const char* name, const char* caption, bool on) {
+    Tmcb* c = make<Tmcb>(parent, name);
+    c->SetCaption(caption);
+    c->set_checked(on);
+    return c;
+}
+
+Tevp* pair(ui::TWinControl* parent, const char* name, const char* caption) {
+    Tevp* p = make<Tevp>(parent, name);
+    p->SetCaption(caption);
+    p->setsingle(2, -200);
+    p->setsingle(3, 200);
+    p->setinteger(1, 2);
+    p->setvalue(1, 1);
+    p->setvalue(2, 0);
+    return p;
+}
+
+}  // namespace
+
+Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
+    SetName("f_settings");
+    SetCaption("Settings");
+    SetBounds(0, 0, 1000, 700);
+    cb_siminfinite = check(this, "cb_siminfinite", "      Infinite Simualtion (default on)", true);
+    ev_mindist = number(this, "ev_mindist", "bubble min. dist in ms (default=5)", 0.1, 40, 1, 5);
+    ev_dirfak = number(this, "ev_dirfak",
+                       "wrong dir fak (default=3) restart_program_after change!!!", 1, 10, 0, 3);
+    fr_threshdisplay = make<Tfr_inputvalue>(this, "fr_threshdisplay");
+    fr_threshdisplay->init("Bubble Threshold Display in \xB5m:", 5, 1000, 0, 20);
+    fr_threshmeasure = make<Tfr_inputvalue>(this, "fr_threshmeasure");
+    fr_threshmeasure->init("Bubble Threshold Measure in \xB5m: (default=20)", 5, 1000, 0, 20);
+    cb_overcalib = check(this, "cb_overcalib", "     overwrite calibs with", false);
+    evp_cal0 = pair(this, "evp_cal0", "Cal0 A/B");
+    evp_cal1 = pair(this, "evp_cal1", "Cal1 A/B");
+    evp_cal2 = pair(this, "evp_cal2", "Cal2 A/B");
+    cb_mcsimul = check(this, "cb_mcsimul", "     \xB5" "C Simulation", false);
+    ev_mcsimamp = number(this, "ev_mcsimamp", "\xB5" "C Amp (0-2000 px)", 0, 2000, 0, 1000);
+    ev_mcsimslope = number(this, "ev_mcsimslope", "\xB5" "C Slope (0-1000 px)", 0, 1000, 0, 1000);
+    ev_mcsimfreqbub =
+        number(this, "ev_mcsimfreqbub", "\xB5" "C Freq Bub (25-1000 Hz)", 25, 1000, 0, 500);
+    ev_mcsimfreqdopp =
+        number(this, "ev_mcsimfreqdopp", "\xB5" "C Freq Dopp(100-10000 Hz)", 100, 10000, 0, 3000);
+    for (Tmcb* c : {cb_overcalib, cb_mcsimul}) c->freg_read = aus;
+    b_rawsave = make<Tbswitch>(this, "b_rawsave");
+    b_rawsave->SetCaption("Save Raw Data");
+    b_rawsave->set_switch(true);
+    b_rawsave->SetAllowAllUp(true);
+    b_rawsave->SetGroupIndex(11);
+    b_forcesimul = make<Tbswitch>(this, "b_forcesimul");
+    b_forcesimul->SetCaption("Force Simulation");
+    b_forcesimul->set_switch(true);
+    b_forcesimul->SetAllowAllUp(true);
+    b_forcesimul->SetGroupIndex(12);
+}
+
+Tevp* Tf_settings::evp_cal(int index) const {
+    switch (index) {
+        case 0: return evp_cal0;
+        case 1: return evp_cal1;
+        case 2: return evp_cal2;
+        default: return nullptr;
+    }
+}
+
+void Tf_settings::get_colpos(std::array<int32_t, 5>& colours,
+                             std::array<std::string, 5>& positions) const {
+    colours = {cback, cola1, cola2, cola3, cola4};
+    positions = {"none", "venous", "arterial", "middle", "optional"};
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The settings form: the values other parts of the program read from its controls
+// (simulation, raw saving, thresholds, calibration override, board simulation) and the
+// channel colour and position table.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "uc_autoform.h"
+#include "uc_collapse.h"
+#include "uc_ev.h"
+#include "uc_values.h"
+#include "ufr_inputvalue.h"
+
+class Tf_settings : public TFautoform {
+public:
+    explicit Tf_settings(ui::TComponent* owner);
+
+    // Parameters
+    Tmcb* cb_siminfinite = nullptr;
+    Tev* ev_mindist = nullptr;
+    Tev* ev_dirfak = nullptr;
+    Tfr_inputvalue* fr_threshdisplay = nullptr;
+    Tfr_inputvalue* fr_threshmeasure = nullptr;
+    // Special
+    Tmcb* cb_overcalib = nullptr;
+    Tevp* evp_cal0 = nullptr;
+    Tevp* evp_cal1 = nullptr;
+    Tevp* evp_cal2 = nullptr;
+    Tmcb* cb_mcsimul = nullptr;
+    Tev* ev_mcsimamp = nullptr;
+    Tev* ev_mcsimslope = nullptr;
+    Tev* ev_mcsimfreqbub = nullptr;
+    Tev* ev_mcsimfreqdopp = nullptr;
+    // Tools
+    Tbswitch* b_rawsave = nullptr;
+    Tbswitch* b_forcesimul = nullptr;
+
+    // The calibration override pair of device index 0..2 (null for another index).
+    Tevp* evp_cal(int index) const;
+    // Colour and position of index 0..4: 0 is the background and "none".
+    void get_colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions) const;
+};
+
+extern Tf_settings* f_settings;
