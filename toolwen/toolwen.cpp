@@ -47,7 +47,7 @@ void putText(const std::string& s, char* text, int32_t* length) {
 MV_API int32_t TW_GetFileVersion(const char* fileName, char* text, int32_t* length) {
     return sys::guardExport<int32_t>(TW_ERR_VERSION, "TW_GetFileVersion", [&]() -> int32_t {
         const std::string name = sys::cp1252ToUtf8(fileName ? fileName : "");
-        const auto file = tw::findModuleFile(name);
+        const auto file = sys::findModuleFile(name);
         if (!file) {
             tw::showException("The file \"" + std::string(fileName ? fileName : "") +
                               "\" was not found.");
@@ -73,7 +73,7 @@ MV_API int32_t TW_GetFileMTime(const char* fileName, int32_t* year, int32_t* mon
         fs::path p = sys::pathFromCp1252(fileName);
         if (!fs::exists(p, ec)) {
             // A module name such as "Plovkit.dll" is resolved as TW_GetFileVersion does.
-            if (auto f = tw::findModuleFile(name)) p = *f;
+            if (auto f = sys::findModuleFile(name)) p = *f;
         }
         std::tm t{};
         if (!localMTime(p, t)) return 0;

@@ -279,7 +279,9 @@ std::optional<ModuleVersion> parseRecord(std::string_view rec) {
 
 }  // namespace
 
-std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file) {
+std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file,
+                                              bool* recordFound) {
+    if (recordFound) *recordFound = false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -290,6 +292,7 @@ std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file
         const auto end = data.find('\0', start);
         std::string_view rec(data.data() + start,
                              (end == std::string::npos ? data.size() : end) - start);
+        if (recordFound && !rec.empty()) *recordFound = true;
         if (auto v = parseRecord(rec)) return v;
         pos = start;
     }

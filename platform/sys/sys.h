@@ -76,7 +76,9 @@ struct ModuleVersion {
     std::string product, description, buildDate, moduleName;
     std::string text() const;  // "major.minor.release.build"
 };
-std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file);
+// recordFound (when given) tells a file without a record from one whose record is damaged.
+std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file,
+                                              bool* recordFound = nullptr);
 // Version of the module containing the address.
 std::optional<ModuleVersion> ownVersion(const void* addressInModule);
 

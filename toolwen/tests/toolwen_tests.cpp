@@ -48,10 +48,11 @@ TEST(ToolwenVersion, OwnLibraryGivesFourNumbersByBareAndMappedName) {
 }
 
 TEST(ToolwenVersion, LookupMapsWindowsNames) {
-    EXPECT_EQ(tw::linuxModuleName("Plovkit.dll"), "libPlovkit.so");
-    EXPECT_EQ(tw::linuxModuleName("usbinst.exe"), "usbinst");
-    EXPECT_EQ(tw::linuxModuleName("libX.so"), "libX.so");
-    EXPECT_FALSE(tw::findModuleFile("NoSuchModule.dll"));
+    EXPECT_EQ(sys::linuxModuleName("Plovkit.dll"), "libPlovkit.so");
+    EXPECT_EQ(sys::linuxModuleName("libMorvaDatabase.dll"), "libMorvaDatabase.so");
+    EXPECT_EQ(sys::linuxModuleName("usbinst.exe"), "usbinst");
+    EXPECT_EQ(sys::linuxModuleName("libX.so"), "libX.so");
+    EXPECT_FALSE(sys::findModuleFile("NoSuchModule.dll"));
 }
 
 TEST(ToolwenMTime, FreshFileGivesItsLocalTimeAndMissingFileLeavesOuts) {

@@ -2,11 +2,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
 #include "dynlib.h"
 #include "export_guard.h"
+#include "filemask.h"
 #include "sys.h"
 
 namespace fs = std::filesystem;
@@ -211,4 +213,34 @@ TEST(SysPower, ActionsGoToTheSessionManagerWithAnArgumentVector) {
     EXPECT_FALSE(sys::powerAction(sys::PowerAction::Hibernate));  // refused by the machine
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(readAll(log), "systemctl poweroff\nsystemctl reboot\nsystemctl hibernate\n");
+}
+
+TEST(SysFileMask, MatchesAsTheOriginalPlatformDoes) {
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool match;
+    } cases[] = {
+        {"a.rvdf", "*.rvdf", true},      {"A.RVDF", "*.rvdf", true},
+        {"a.rvdf.bak", "*.rvdf", false}, {"README", "*.*", true},
+        {"x.txt", "*.*", true},          {"data", "data.*", true},
+        {"ab1.trx", "ab?.trx", true},    {"ab12.trx", "ab?.trx", false},
+        {"anything", "*", true},         {"", "*", true},
+        {"a", "", false},                {"p_m_1.rawvo3", "p_m*.*", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sys::matchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+
+    TempDir dir;
+    std::ofstream(dir.path / "one.rvdf") << "1";
+    std::ofstream(dir.path / "two.RVDF") << "2";
+    std::ofstream(dir.path / "three.txt") << "3";
+    fs::create_directory(dir.path / "sub.rvdf");
+    std::vector<std::string> files, folders;
+    for (const auto& m : sys::listMatches(dir.path, "*.rvdf"))
+        (m.isDirectory ? folders : files).push_back(m.name);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"one.rvdf", "two.RVDF"}));
+    EXPECT_EQ(folders, std::vector<std::string>{"sub.rvdf"});
+    EXPECT_TRUE(sys::listMatches(dir.path / "missing", "*").empty());
 }

@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace tw {
+namespace sys {
 
 namespace {
 
@@ -62,7 +62,12 @@ std::optional<fs::path> findIn(const fs::path& dir, const std::string& wanted) {
 }  // namespace
 
 std::string linuxModuleName(std::string_view name) {
-    if (iEndsWith(name, ".dll")) return "lib" + std::string(name.substr(0, name.size() - 4)) + ".so";
+    if (iEndsWith(name, ".dll")) {
+        // "libUtilvo.dll" already carries the prefix.
+        const std::string base(name.substr(0, name.size() - 4));
+        const bool hasLib = base.size() > 3 && key(base.substr(0, 3)) == "lib";
+        return (hasLib ? "" : "lib") + base + ".so";
+    }
     if (iEndsWith(name, ".exe")) return std::string(name.substr(0, name.size() - 4));
     return std::string(name);
 }
@@ -107,4 +112,4 @@ std::optional<fs::path> findModuleFile(std::string_view utf8Name) {
     return std::nullopt;
 }
 
-}  // namespace tw
+}  // namespace sys

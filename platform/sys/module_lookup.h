@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-namespace tw {
+namespace sys {
 
 // Linux file name for an original-platform module name ("Plovkit.dll" -> "libPlovkit.so",
-// "tool.exe" -> "tool"); other names are returned unchanged.
+// "libUtilvo.dll" -> "libUtilvo.so", "tool.exe" -> "tool"); other names are returned unchanged.
 std::string linuxModuleName(std::string_view name);
 
 // A name with a folder is taken as a path (relative to the current folder). A bare name is
-// searched in the loaded modules, Toolwen's own folder, the program folder, LD_LIBRARY_PATH
-// and the current folder, in that order.
+// searched in the loaded modules, the folder of the library that holds this code, the
+// program folder, LD_LIBRARY_PATH and the current folder, in that order.
 std::optional<std::filesystem::path> findModuleFile(std::string_view utf8Name);
 
-}  // namespace tw
+}  // namespace sys

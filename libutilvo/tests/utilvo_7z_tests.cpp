@@ -1,0 +1,280 @@
+// libUtilvo's 7z jobs against real archives: written by the library and read by 7zz, written
+// by 7zz and read by the library, crafted, damaged and refused.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <random>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "libutilvo.h"
+#include "utv_test_util.h"
+
+using namespace utvtest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::vector<std::string> gLines;
+void collect(const char* line) {
+    gLines.emplace_back(line);
+}
+
+// Relative path -> content of every regular file below a folder.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && !e.is_symlink())
+            files[e.path().lexically_relative(root).generic_string()] = readAll(e.path());
+    return files;
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+bool waitCompleted(int seconds = 120) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (!UTV_7zCompleted()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A 7z archive written entry by entry with libarchive: (name, content or link target, kind).
+struct Crafted {
+    std::string name, data;
+    int type = AE_IFREG;
+};
+void craft(const fs::path& file, const std::vector<Crafted>& entries) {
+    archive* a = archive_write_new();
+    archive_write_set_format_7zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+    for (const Crafted& c : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, c.name.c_str());
+        archive_entry_set_filetype(e, c.type);
+        archive_entry_set_perm(e, 0644);
+        if (c.type == AE_IFLNK)
+            archive_entry_set_symlink(e, c.data.c_str());
+        else
+            archive_entry_set_size(e, c.data.size());
+        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
+        if (c.type == AE_IFREG) archive_write_data(a, c.data.data(), c.data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+class Utilvo7z : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UTV_7zSetCallback(nullptr);
+        gLines.clear();
+        writeFile(dir.path / "src/a.rvdf", randomBytes(20000, 1));
+        writeFile(dir.path / "src/notes with blank.txt", std::string(50000, 'n'));
+        writeFile(dir.path / "src/sub/deeper/P_1.trx", randomBytes(3000, 2));
+        writeFile(dir.path / "src/empty", "");
+        // A link is neither followed nor stored.
+        writeFile(dir.path / "outside.bin", "outside");
+        fs::create_symlink(dir.path / "outside.bin", dir.path / "src/link.bin");
+        expected = tree(dir.path / "src");
+    }
+    void TearDown() override { UTV_7zSetCallback(nullptr); }
+
+    TempDir dir;
+    std::map<std::string, std::string> expected;
+};
+
+}  // namespace
+
+TEST_F(Utilvo7z, LevelsListAndExtractWith7zzByteIdentical) {
+    ASSERT_EQ(expected.size(), 4u);
+    for (int level : {0, 5, 9}) {
+        SCOPED_TRACE(level);
+        const fs::path arc = dir.path / ("l" + std::to_string(level) + ".7z");
+        EXPECT_EQ(UTV_7zCompress(dir.str("src").c_str(), arc.c_str(), level, false), 0)
+            << UTV_7zMessage();
+        EXPECT_TRUE(UTV_7zCompleted());
+        std::string listing;
+        ASSERT_EQ(capture("7zz l -slt " + quoted(arc), &listing), 0) << listing;
+        const std::regex pathLine("\nPath = (.*)\n");
+        std::vector<std::string> paths;
+        for (auto it = std::sregex_iterator(listing.begin(), listing.end(), pathLine);
+             it != std::sregex_iterator(); ++it)
+            paths.push_back((*it)[1]);
+        paths.erase(paths.begin());  // the archive itself
+        EXPECT_EQ(paths.size(), expected.size()) << listing;
+        EXPECT_EQ(listing.find("link.bin"), std::string::npos);
+        if (level == 0)
+            EXPECT_NE(listing.find("Method = Copy"), std::string::npos);
+        else
+            EXPECT_NE(listing.find("LZMA2"), std::string::npos);
+
+        const fs::path out = dir.path / ("x" + std::to_string(level));
+        ASSERT_EQ(capture("7zz x -y -o" + quoted(out) + " " + quoted(arc)), 0);
+        EXPECT_EQ(tree(out), expected);
+    }
+}
+
+TEST_F(Utilvo7z, ArchivesOf7zzExtractThroughTheLibrary) {
+    const fs::path arc = dir.path / "by7zz.7z";
+    ASSERT_EQ(capture("cd " + quoted(dir.path / "src") + " && 7zz a -mx=5 " + quoted(arc) +
+                      " a.rvdf 'notes with blank.txt' sub empty"),
+              0);
+    fs::create_directories(dir.path / "out");
+    UTV_7zSetCallback(collect);
+    EXPECT_EQ(UTV_7zDecompress(arc.c_str(), dir.str("out").c_str(), false), 0) << UTV_7zMessage();
+    EXPECT_EQ(tree(dir.path / "out"), expected);
+    ASSERT_FALSE(gLines.empty());
+    EXPECT_EQ(gLines.back().substr(0, 9), "[100.0%] ");
+}
+
+TEST_F(Utilvo7z, ProgressLinesComeFromTheFileSizes) {
+    TempDir d;
+    writeFile(d.path / "src/a.rvdf", std::string(1234, 'a'));
+    writeFile(d.path / "src/b.rvdf", std::string(8766, 'b'));
+    UTV_7zSetCallback(collect);
+    ASSERT_EQ(UTV_7zCompress(d.str("src").c_str(), d.str("p.7z").c_str(), 5, false), 0);
+    EXPECT_EQ(gLines, (std::vector<std::string>{"[12.3%] a.rvdf", "[100.0%] b.rvdf"}));
+
+    // Without a callback the buffer still follows every report.
+    UTV_7zSetCallback(nullptr);
+    gLines.clear();
+    ASSERT_EQ(UTV_7zDecompress(d.str("p.7z").c_str(), d.str("x").c_str(), false), 0);
+    EXPECT_TRUE(gLines.empty());
+    EXPECT_STREQ(UTV_7zMessage(), "[100.0%] b.rvdf");
+}
+
+TEST_F(Utilvo7z, RefusalsTimingAndTexts) {
+    const fs::path arc = dir.path / "exists.7z";
+    writeFile(arc, "not touched");
+    auto t0 = Clock::now();
+    EXPECT_EQ(UTV_7zCompress(dir.str("nowhere").c_str(), arc.c_str(), 5, true), -64997);
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(95));
+    EXPECT_TRUE(UTV_7zCompleted());
+    EXPECT_EQ(std::string(UTV_7zMessage()), "[0%] " + arc.string() + " exists. Compression failed");
+    EXPECT_EQ(readAll(arc), "not touched");
+
+    t0 = Clock::now();
+    EXPECT_EQ(UTV_7zDecompress(dir.str("missing.7z").c_str(), dir.str("out").c_str(), true),
+              -64998);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(95));
+    EXPECT_TRUE(UTV_7zCompleted());
+    EXPECT_STREQ(UTV_7zMessage(), "");
+
+    // Paths are refused rather than cut.
+    const std::string longPath = dir.str() + "/" + std::string(2100, 'p') + ".7z";
+    errno = 0;
+    EXPECT_EQ(UTV_7zCompress(dir.str("src").c_str(), longPath.c_str(), 5, false), -64999);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_TRUE(UTV_7zCompleted());
+}
+
+TEST_F(Utilvo7z, AsynchronousJobsSetCompletedWhenDoneAndRefuseASecondJob) {
+    writeFile(dir.path / "src/big.bin", randomBytes(12 << 20, 3));
+    expected = tree(dir.path / "src");
+    const fs::path arc = dir.path / "async.7z";
+    ASSERT_EQ(UTV_7zCompress(dir.str("src").c_str(), arc.c_str(), 9, true), 0);
+    EXPECT_FALSE(UTV_7zCompleted());
+    // The running job's paths are not rewritten.
+    errno = 0;
+    EXPECT_EQ(UTV_7zDecompress(arc.c_str(), dir.str("other").c_str(), false), -64999);
+    EXPECT_EQ(errno, EBUSY);
+    ASSERT_TRUE(waitCompleted());
+    char text[256];
+    int32_t len = 0;
+    UTV_GetErrorMessage(0, text, &len);
+    ASSERT_TRUE(fs::exists(arc));
+
+    ASSERT_EQ(UTV_7zDecompress(arc.c_str(), dir.str("back").c_str(), true), 0);
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_EQ(tree(dir.path / "back"), expected);
+    EXPECT_EQ(std::string(UTV_7zMessage()).substr(0, 9), "[100.0%] ");
+}
+
+TEST_F(Utilvo7z, CraftedArchivesLeaveEverythingOutsideUntouched) {
+    const fs::path target = dir.path / "target";
+    const fs::path absolute = dir.path / "absolute.txt";
+    const struct {
+        const char* what;
+        std::vector<Crafted> entries;
+    } cases[] = {
+        {"dot-dot", {{"fine.txt", "ok"}, {"../x", "escaped"}}},
+        {"nested dot-dot", {{"sub/../../y", "escaped"}}},
+        {"absolute", {{"fine.txt", "ok"}, {absolute.string(), "escaped"}}},
+        {"symlink",
+         {{"link", (dir.path / "outside.bin").string(), AE_IFLNK}, {"link", "through the link"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path arc = dir.path / "crafted.7z";
+        fs::remove(arc);
+        craft(arc, c.entries);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        for (bool async : {false, true}) {
+            const int32_t r = UTV_7zDecompress(arc.c_str(), target.c_str(), async);
+            ASSERT_TRUE(waitCompleted());
+            EXPECT_EQ(async ? UTV_7zDecompress(arc.c_str(), target.c_str(), false) : r, -64999);
+            EXPECT_NE(std::string(UTV_7zMessage()).find("refused"), std::string::npos)
+                << UTV_7zMessage();
+        }
+        EXPECT_TRUE(fs::is_empty(target));
+        EXPECT_FALSE(fs::exists(dir.path / "x"));
+        EXPECT_FALSE(fs::exists(dir.path / "y"));
+        EXPECT_FALSE(fs::exists(absolute));
+        EXPECT_EQ(readAll(dir.path / "outside.bin"), "outside");
+    }
+}
+
+TEST_F(Utilvo7z, DamagedArchivesAndFailedCompressionsEndWithACode) {
+    const fs::path good = dir.path / "good.7z";
+    ASSERT_EQ(UTV_7zCompress(dir.str("src").c_str(), good.c_str(), 5, false), 0);
+    const std::string bytes = readAll(good);
+    writeFile(dir.path / "truncated.7z", bytes.substr(0, bytes.size() / 2));
+    writeFile(dir.path / "garbage.7z", randomBytes(5000, 4));
+    std::string flipped = bytes;
+    for (size_t i = 40; i < flipped.size() - 40; i += 7) flipped[i] = char(~flipped[i]);
+    writeFile(dir.path / "flipped.7z", flipped);
+    for (const char* name : {"truncated.7z", "garbage.7z", "flipped.7z"}) {
+        SCOPED_TRACE(name);
+        const std::string arc = dir.str(name), out = dir.str(std::string("out_") + name);
+        EXPECT_EQ(UTV_7zDecompress(arc.c_str(), out.c_str(), false), -64999);
+        EXPECT_STRNE(UTV_7zMessage(), "");
+        EXPECT_TRUE(UTV_7zCompleted());
+        ASSERT_EQ(UTV_7zDecompress(arc.c_str(), out.c_str(), true), 0);
+        ASSERT_TRUE(waitCompleted(60));  // a poller never hangs
+        char text[256];
+        int32_t len = 0;
+        UTV_GetErrorMessage(0, text, &len);
+    }
+
+    // A compression that fails leaves no archive and no temporary file behind.
+    const struct {
+        std::string source;
+        int level;
+    } fails[] = {{dir.str("no such folder"), 5}, {dir.str("src"), 12}};
+    for (const auto& f : fails) {
+        const fs::path arc = dir.path / "failed.7z";
+        EXPECT_EQ(UTV_7zCompress(f.source.c_str(), arc.c_str(), f.level, false), -64999);
+        EXPECT_STRNE(UTV_7zMessage(), "");
+        EXPECT_FALSE(fs::exists(arc));
+        for (auto& e : fs::directory_iterator(dir.path))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+    }
+    // In an archive folder that does not exist, nothing is written either.
+    EXPECT_EQ(UTV_7zCompress(dir.str("src").c_str(), dir.str("none/a.7z").c_str(), 5, true), 0);
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_FALSE(fs::exists(dir.path / "none"));
+}
