@@ -573,7 +573,9 @@ void Board::commandOld(const uint8_t* p) {
         }
         case 0x67: {
             std::copy_n(p + 10, 31, calib_.begin());
-            queueAnswer(echo(code));
+            auto confirm = echo(code);
+            if (take(Fault::WrongChecksum)) confirm[2] = static_cast<uint8_t>(confirm[2] ^ 0x5A);
+            queueAnswer(std::move(confirm));
             queueAnswer(packet(0x51));
             queueAnswer(packet(0x61));
             return;

@@ -122,9 +122,12 @@ void TMainForm::ExeBtnStopClicked() {
     sys::sleepMs(500);
     for (int32_t b = 0; b < n; ++b) PurgeUsb(DeviceSlots[static_cast<size_t>(b)].handle);
     RvBusyDlg(0, "", "", 0);
-    // 7. Each board must answer a header-data request with the request ID.
+    // 7. Each board must answer a header-data request with the request ID. Old-protocol boards
+    // give no handshake: stop and purge are all they take.
+    const int32_t identity = FirmwareIdentity.load();
+    const bool oldProtocol = identity == 1 || identity == 2 || identity == 4 || identity == 6;
     RequestPacket& header = RequestPackets[READ_HEADER_DATA];
-    for (int32_t b = 0; b < n; ++b) {
+    for (int32_t b = 0; b < (oldProtocol ? 0 : n); ++b) {
         RvUSB_Device h = DeviceSlots[static_cast<size_t>(b)].handle;
         std::fill(header.begin() + 10, header.begin() + 63, kStopRequestId);
         LVX_Request(h, header.data(), 64, nullptr, 0, 500, 0);
@@ -188,9 +191,14 @@ void TMainForm::btnDisconnectClick(ui::TObject*) {
 
 void TMainForm::StopReadAndPurge(uint8_t slot, int32_t timeoutMs) {
     DispCommStatus("Send STOP READ request and purge device");
+    PurgeByProtocol(slot, timeoutMs, false);
+}
+
+void TMainForm::PurgeByProtocol(uint8_t slot, int32_t timeoutMs, bool announce) {
     if (slot >= kMaxDevices) return;
     const int32_t identity = FirmwareIdentity.load();
     if (identity == 1 || identity == 4 || identity == 6) {
+        if (announce) DispCommStatus("Send STOP READ request and purge device");
         const RequestPacket& stop = RequestPackets[STOP_REQUEST];
         const size_t want = static_cast<size_t>(std::max(FrameLayout.frameSize, 0)) * 5;
         const bool haveBuffer = !PurgeBuffer.empty();

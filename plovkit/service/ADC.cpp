@@ -640,6 +640,7 @@ void TMainForm::BindEvents() {
         StatusBar.Panels(0).SetText(text);
     };
     BindMeasuringEvents();
+    BindBoardCommandEvents();
 }
 
 std::vector<TRvAdvSpinEdit*> TMainForm::SpinFields() {

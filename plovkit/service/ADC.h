@@ -176,6 +176,10 @@ public:
     // Stops, purges and closes every connected board; device count 0.
     void btnDisconnectClick(ui::TObject* sender);
     void StopReadAndPurge(uint8_t slot, int32_t timeoutMs);
+    // Old protocol: the stop request and one read of five frames (announced in the
+    // communication log when `announce` is set); firmware 7: PurgeUsb; any other identity: the
+    // identity box.
+    void PurgeByProtocol(uint8_t slot, int32_t timeoutMs, bool announce);
     void ResetAcquisitionState();
     void ArrangeBoardScopes();
 

@@ -2,7 +2,6 @@
 // connect, watchdog interval, audio, calibration and probe parameters. Every command is one
 // exchange of 64-byte packets: request, handshake, data, confirmation.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -250,27 +249,7 @@ int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
 
     auto& record = slot.connectionSummary;
     record[0] = response[1];
-    bool simulated = false;
-    if (CtrlPanelDlg && CtrlPanelDlg->cbHwSimulation.Checked()) {
-        // A text that is no decimal integer leaves the board's own hardware number.
-        const std::string typed = CtrlPanelDlg->EditHwSim.Text();
-        int64_t number = 0;
-        const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
-        if (ec == std::errc() && end == typed.data() + typed.size() && !typed.empty()) {
-            record[1] = static_cast<uint8_t>(number & 0xFF);
-            simulated = true;
-            SetStatusPanelText("<FONT color=\"#FF0000\"><BLINK>Simulated HwNr: " + std::to_string(record[1]) +
-                                   "</BLINK></FONT>",
-                               2);
-        } else {
-            SDK_TRACE(rvlog::WARN, kSource, "TMainForm::DoConnectStm7")
-                << "Simulated hardware number is no decimal integer: " << typed;
-        }
-    }
-    if (!simulated) {
-        record[1] = response[2];
-        SetStatusPanelText("", 2);
-    }
+    if (!SimulatedHardwareNumber(record[1], "TMainForm::DoConnectStm7")) record[1] = response[2];
     record[2] = response[0];
     record[4] = response[3];
     record[5] = response[4];
@@ -447,13 +426,7 @@ void TMainForm::DoReadCalibStm7() {
     LogByteArray("Get calibration data", answer.data(), 31, true);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Get calibration data");
     if (LastResult < 0) return;
-    if (received < 31) {
-        // Missing bytes would become calibration values that a later write stores on the board.
-        SDK_TRACE(rvlog::ERR, kSource, tag) << "Calibration answer too short: " << received << " of 31 bytes";
-        SetLastResult(-2780);
-        fw7::ErrorDialog("Read calib failed");
-        return;
-    }
+    if (fw7::CalibBlockShort(*this, received, kSource, tag)) return;
     std::copy_n(answer.begin(), 31, gv::calib_arr_ref->begin());
 
     cvtUsbArray2UiInput();
@@ -463,6 +436,15 @@ void TMainForm::DoReadCalibStm7() {
     itemMenuWritecalib.SetEnabled(true);
     SetStatusPanelText("Read calib completed...", 1);
     SetLastResult(0);
+}
+
+bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {
+    if (received >= 31) return false;
+    // Missing bytes would become calibration values that a later write stores on the board.
+    SDK_TRACE(rvlog::ERR, source, tag) << "Calibration answer too short: " << received << " of 31 bytes";
+    m.SetLastResult(-2780);
+    ErrorDialog("Read calib failed");
+    return true;
 }
 
 void TMainForm::DoWriteCalibStm7() {

@@ -42,6 +42,10 @@ int32_t UsableSlot(int32_t board);
 // after the "no board" box or the index range dialog.
 bool WritableBoard(uint8_t board);
 
+// True after refusing a calibration block of fewer than 31 bytes: an ERR line under `source` and
+// `tag`, the last result -2780 and, unless quiet, "Read calib failed".
+bool CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag);
+
 // Converts para_arr into the form's fields, tracing (under `source` and `tag`) the array
 // and the float list before and after.
 void ConvertWithTrace(TMainForm& m, const char* source, const char* tag);

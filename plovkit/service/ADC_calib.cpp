@@ -69,7 +69,7 @@ void TMainForm::DoReadCalib() {
     SetLastResult(LVX_Read(slot.handle, answer.data(), 64, &received, kTimeoutMs, 0));
     LogByteArray("Get calibration data", answer.data(), 31, true);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Get calibration data");
-    if (LastResult < 0) return;
+    if (LastResult < 0 || fw7::CalibBlockShort(*this, received, kSource, tag)) return;
 
     GetAllParamFromUiFields();
     std::copy_n(answer.begin(), 31, gv::calib_arr_ref->begin());
@@ -124,8 +124,8 @@ void TMainForm::DoWriteCalib() {
     LogByteArray("Received confirmation ", answer.data(), 64, true);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Write Board Calib");
     if (LastResult < 0) return;
-    DispCommStatus(answer[1] * 256 + answer[2] == checksum ? "###- - ->Checksum OK"
-                                                           : "###- - ->Checksum not OK");
+    const bool echoed = answer[1] * 256 + answer[2] == checksum;
+    DispCommStatus(echoed ? "###- - ->Checksum OK" : "###- - ->Checksum not OK");
 
     // Each controller acknowledges the write with its own answer.
     struct Controller {
@@ -155,5 +155,22 @@ void TMainForm::DoWriteCalib() {
         DispOperationError(static_cast<uint8_t>(b), LastResult, c.operation);
         if (LastResult < 0) return;
     }
+    // A board that echoes another checksum did not take the record that was sent.
+    if (!echoed) {
+        SDK_TRACE(rvlog::ERR, kSource, tag) << "Write calib failed: checksum echo "
+                                            << answer[1] * 256 + answer[2] << ", sent " << checksum;
+        SetLastResult(-2783);
+        return;
+    }
     SetStatusPanelText("Write calib completed...", 1);
+}
+
+void TMainForm::CvtGainDbToBytes(double value, uint8_t* out) {
+    // The magnitude in hundredths, halves rounded up, held as a single.
+    const float n = static_cast<float>(std::floor(std::fabs(value) * 100.0 + 0.5));
+    const uint32_t total = std::isfinite(n) && n < 4.0e9f ? static_cast<uint32_t>(n) : 0;
+    const auto whole = static_cast<uint8_t>(total / 100);
+    const auto hundredths = static_cast<uint8_t>(total - 100u * whole);
+    out[0] = static_cast<uint8_t>((whole & 0x7F) | (value < 0.0 ? 0x80 : 0x00));
+    out[1] = hundredths;
 }

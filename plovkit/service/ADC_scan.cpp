@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ADC.h"
@@ -131,8 +132,8 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
     answer.fill(0);
     transferred = 0;
     r = LVX_Read(h, answer.data(), 64, &transferred, 500, 0);
-    Info(tag,
-         "Received " + std::to_string(transferred) + " bytes: " + sdktrace::dumpHex(answer.data(), 64));
+    Info(tag, "Received " + std::to_string(transferred) +
+                  " bytes: " + sdktrace::dumpHex(answer.data(), 64));
     if (r < 0) {
         Info(tag, "Can not read " + std::to_string(64) +
                       " bytes data from usb device: " + sdktrace::transportText(r));
@@ -164,14 +165,7 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
 
     auto& record = slot.connectionSummary;
     record[0] = answer[17];
-    TCtrlPanelDlg* panel = CtrlPanelDlg;
-    if (panel && panel->cbHwSimulation.Checked()) {
-        record[1] = static_cast<uint8_t>(ui::StrToInt(panel->EditHwSim.Text()) & 0xFF);
-        SetStatusPanelText(Red("Simulated HwNr: " + std::to_string(record[1])), 2);
-    } else {
-        record[1] = answer[18];
-        SetStatusPanelText("", 2);
-    }
+    if (!SimulatedHardwareNumber(record[1], tag)) record[1] = answer[18];
     record[2] = answer[19];
     record[4] = answer[20];
     record[5] = answer[21];
@@ -208,6 +202,23 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
         ui::MessageDlg("Hardware check failed.\nPlease see connection response for details!",
                        ui::mtWarning, ui::mbOK, 0);
     return kConnectFailed;
+}
+
+bool TMainForm::SimulatedHardwareNumber(uint8_t& number, const char* tag) {
+    TCtrlPanelDlg* panel = CtrlPanelDlg;
+    bool simulated = false;
+    if (panel && panel->cbHwSimulation.Checked()) {
+        const std::string typed = panel->EditHwSim.Text();
+        const std::optional<int64_t> value = ui::TryStrToInt(typed);
+        simulated = value.has_value();
+        if (simulated)
+            number = static_cast<uint8_t>(*value & 0xFF);
+        else
+            SDK_TRACE(rvlog::WARN, kSource, tag)
+                << "Simulated hardware number is no whole number: " << typed;
+    }
+    SetStatusPanelText(simulated ? Red("Simulated HwNr: " + std::to_string(number)) : "", 2);
+    return simulated;
 }
 
 // ---- scan and connect -------------------------------------------------------------------------
@@ -402,7 +413,7 @@ void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
         adc::ShowQurimBox(fw7::kNoBoardText);
         return;
     }
-    if (SelectedBoards.size() != 1) {
+    if (SelectedBoards.size() != 1 || SelectedBoards[0] >= gv::kMaxDevices) {
         fw7::ErrorDialog("Data can only be to ONE device. Please select one device!");
         return;
     }
@@ -410,8 +421,7 @@ void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
     struct CloseBusy {
         ~CloseBusy() { RvBusyDlg(0, "", "", 0); }
     } closeBusy;
-    const gv::DeviceSlot& slot =
-        gv::DeviceSlots[std::min<size_t>(SelectedBoards[0], gv::kMaxDevices - 1)];
+    const gv::DeviceSlot& slot = gv::DeviceSlots[SelectedBoards[0]];
     const RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start identifying board " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Start identifying board " + slot.serialNumber));
@@ -461,4 +471,57 @@ void TMainForm::btnWriteCalibClick(ui::TObject*) {
         DoWriteCalib();
     else
         adc::ShowQurimBox(UndefinedIdentityText(identity));
+}
+
+// ---- purge ------------------------------------------------------------------------------------
+
+void TMainForm::btnPurgeDeviceClick(ui::TObject*) {
+    if (BoardCount() == 0) {
+        adc::ShowQurimBox(fw7::kNoBoardText);
+        return;
+    }
+    if (SelectedBoards.size() != 1 || SelectedBoards[0] >= gv::kMaxDevices) {
+        fw7::ErrorDialog("Please select ONE device to purge!");
+        return;
+    }
+    const uint8_t b = SelectedBoards[0];
+    const std::string& sn = gv::DeviceSlots[b].serialNumber;
+    SetStatusPanelText("Start cleaning usb buffer from " + sn, 1);
+    DispCommStatus("---------------Start cleaning usb buffer from " + sn + "---------------");
+    PurgeByProtocol(b, 500, true);
+    SetStatusPanelText("Purge usb buffer completed...", 1);
+}
+
+// ---- control bindings -------------------------------------------------------------------------
+
+void TMainForm::BindBoardCommandEvents() {
+    using Handler = void (TMainForm::*)(ui::TObject*);
+    auto bind = [this](Handler h) { return [this, h](ui::TObject* s) { (this->*h)(s); }; };
+    tbtnScanAndConnect.OnClick = bind(&TMainForm::btnScanAndConnectClick);
+    itemMenuScanconnect.OnClick = bind(&TMainForm::btnScanAndConnectClick);
+    itemMenuPurge.OnClick = bind(&TMainForm::btnPurgeDeviceClick);
+    tbtnVersion.OnClick = bind(&TMainForm::btnHwVerClick);
+    itemMenuRevision.OnClick = bind(&TMainForm::btnHwVerClick);
+    tbtnAudioOnUsbLoop.OnClick = bind(&TMainForm::tbtnAudioOnUsbLoopClick);
+    tbtnAudioOffUsbLoop.OnClick = bind(&TMainForm::tbtnAudioOffUsbLoopClick);
+    tbtnAudioOnMearingLoop.OnClick = bind(&TMainForm::tbtnAudioOnMearingLoopClick);
+    tbtnAudioOffMearingLoop.OnClick = bind(&TMainForm::tbtnAudioOffMearingLoopClick);
+    tbtnReadBoard.OnClick = bind(&TMainForm::btnReadBoardParamClick);
+    itemMenuReadboard.OnClick = bind(&TMainForm::btnReadBoardParamClick);
+    itemMenuWriteboard.OnClick = bind(&TMainForm::btnWriteBoardParamClick);
+    itemMenuBoardIdentify.OnClick = bind(&TMainForm::itemMenuBoardIdentifyClick);
+    tbtnReadBoardStd.OnClick = bind(&TMainForm::btnReadBoardStdParamClick);
+    itemMenuReadboardstd.OnClick = bind(&TMainForm::btnReadBoardStdParamClick);
+    itemMenuWriteboardstd.OnClick = bind(&TMainForm::btnWriteBoardStdParamClick);
+    tbtnReadBoardCalib.OnClick = bind(&TMainForm::btnReadCalibClick);
+    itemMenuReadcalib.OnClick = bind(&TMainForm::btnReadCalibClick);
+    itemMenuWritecalib.OnClick = bind(&TMainForm::btnWriteCalibClick);
+    tbtnReadProbe.OnClick = bind(&TMainForm::btnReadProbeParamClick);
+    itemMenuReadprobe.OnClick = bind(&TMainForm::btnReadProbeParamClick);
+    itemMenuWriteprobe.OnClick = bind(&TMainForm::btnWriteProbeParamClick);
+    // The list reports a click on an entry; the entry index is the board index.
+    AdvPanel_General_Device_ListBox.OnClick = [this](ui::TObject* s) {
+        const int index = AdvPanel_General_Device_ListBox.ItemIndex();
+        if (index >= 0) AdvPanel_General_Device_ListBoxItemClick(s, index);
+    };
 }

@@ -619,22 +619,42 @@ TEST_F(Measuring, HardwareValidation) {
           "mC!\n(HardwareOK board0 = "
           "1\nHardwareOK board1 = 0\nHardwareOK board2 = 0 )"},
          {2, 2, 2}},
+        {"connects stored nothing",
+         2,
+         {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+         false,
+         {"Undefined hardware number on board 0: HwNr=0",
+          "Undefined hardware number on board 1: HwNr=0",
+          "Application numbers do not match hardware numbers. Please reprogram the "
+          "mC!\n(HardwareOK board0 = "
+          "0\nHardwareOK board1 = 0\nHardwareOK board2 = 0 )"},
+         {2, 2, 2}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        deviceCount = c.boards;
-        for (size_t i = 0; i < 3; ++i) {
-            DeviceSlots[i].uiState = 1;
-            DeviceSlots[i].connectionSummary.fill(0);
-            DeviceSlots[i].connectionSummary[0] = c.record[i][0];
-            DeviceSlots[i].connectionSummary[1] = c.record[i][1];
-            DeviceSlots[i].connectionSummary[2] = c.record[i][2];
+    explorer();
+    for (const bool quiet : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ""));
+            QuietFlag = quiet;
+            deviceCount = c.boards;
+            for (size_t i = 0; i < 3; ++i) {
+                DeviceSlots[i].uiState = 1;
+                DeviceSlots[i].connectionSummary.fill(0);
+                DeviceSlots[i].connectionSummary[0] = c.record[i][0];
+                DeviceSlots[i].connectionSummary[1] = c.record[i][1];
+                DeviceSlots[i].connectionSummary[2] = c.record[i][2];
+            }
+            forgetDialogs();
+            clearTrace();
+            explorer().GuiLog.AdvMemoLog.Lines().Clear();
+            EXPECT_EQ(form().ValidateHardware(), c.result);
+            EXPECT_EQ(shownTexts(), quiet ? std::vector<std::string>{} : c.texts);
+            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(DeviceSlots[i].uiState, c.codes[i]) << i;
+            // Each finding's log lines go to the trace log and the GUI log alike.
+            const auto lines = messages("ADC", "TMainForm::ValidateHardware");
+            EXPECT_EQ(lines, guiLines());
+            EXPECT_EQ(lines.empty(), c.texts.empty());
         }
-        forgetDialogs();
-        EXPECT_EQ(form().ValidateHardware(), c.result);
-        EXPECT_EQ(shownTexts(), c.texts);
-        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(DeviceSlots[i].uiState, c.codes[i]) << i;
-    }
+    QuietFlag = false;
     deviceCount = 0;
 }
 
