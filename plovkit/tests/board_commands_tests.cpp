@@ -35,11 +35,12 @@ Bytes Packet(uint8_t code) {
     return p;
 }
 
-// An old-protocol board whose serial bytes are 0x00, 0x11, .. 0xBB.
-BoardConfig OldBoard(int index) {
+// An old-protocol board whose serial bytes are 0x00, 0x11, .. 0xBB (plus the index).
+BoardConfig OldBoard(int index, uint8_t hardwareStatus = 250) {
     BoardConfig c = BoardConfig::oldBoard(index);
     for (int i = 0; i < 12; ++i)
         c.serial[static_cast<size_t>(i)] = static_cast<uint8_t>(0x11 * i + index);
+    c.hardwareStatus = hardwareStatus;
     return c;
 }
 
@@ -231,7 +232,7 @@ TEST_F(BoardCommands, ScanAndConnectFailures) {
              EXPECT_TRUE(form().itemMenuRevision.Enabled());
          }},
         {"hardware not in order",
-         {OldBoard(0)},
+         {OldBoard(0, 1)},
          6,
          false,
          [] {},
@@ -246,7 +247,7 @@ TEST_F(BoardCommands, ScanAndConnectFailures) {
              EXPECT_EQ(gv::DeviceSlots[0].connectionSummary[2], 0);
          }},
         {"hardware not in order, quiet",
-         {OldBoard(0)},
+         {OldBoard(0, 1)},
          6,
          true,
          {},
@@ -284,26 +285,28 @@ TEST_F(BoardCommands, ScanAndConnectFailures) {
          "<FONT color=\"#FF0000\"><BLINK>Simulated HwNr: 1</BLINK></FONT>",
          1,
          {}},
+        // The board connects with its own number; the control panel's settings write then
+        // refuses the field, which the export reports.
         {"simulated hardware number abc",
          {OldBoard(0)},
          6,
          false,
          simulate("abc"),
-         1,
+         -2787,
          1,
          {},
          "",
          "",
          1,
-         [] {
+         [this] {
+             EXPECT_TRUE(form().ScanConnectedAll);
              EXPECT_THAT(messages("ADC", "TMainForm::DoConnect", "WARN"),
                          ElementsAre("Simulated hardware number is no whole number: abc"));
          }},
     };
-    for (Case c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool notOk = std::string(c.name).rfind("hardware not", 0) == 0;
-        if (notOk) c.boards[0].hardwareStatus = 1;
+        const bool notOk = !c.boards.empty() && c.boards[0].hardwareStatus != 250;
         bench(c.boards, c.identity);
         CtrlPanelDlg->cbHwSimulation.SetChecked(false);
         gv::QuietFlag = c.quiet;

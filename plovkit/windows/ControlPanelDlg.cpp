@@ -263,9 +263,8 @@ void TCtrlPanelDlg::WriteSettings() {
     auto box = [&](const char* key, const ui::TCheckBox& c) {
         ini.WriteFloat(kSection, key, c.Checked() ? 1.0 : 0.0);
     };
-    // A field that holds no whole number keeps its stored value; the other settings are written.
     auto edit = [&](const char* key, const ui::TEdit& e) {
-        if (const auto v = ui::TryStrToInt(e.Text())) ini.WriteFloat(kSection, key, static_cast<double>(*v));
+        ini.WriteFloat(kSection, key, static_cast<double>(ui::StrToInt(e.Text())));
     };
     box("ShowVok1", ShowVok1);
     box("ShowVok2", ShowVok2);
