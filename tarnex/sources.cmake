@@ -8,6 +8,7 @@ set(TARNEX_LIB_SOURCES
   uc_vexdatacalc.cpp
   uc_trx.cpp
   uc_db.cpp
+  u_blockfile.cpp
   uf_def.cpp
   uf_message.cpp
   uf_main.cpp

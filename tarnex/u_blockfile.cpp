@@ -1,0 +1,354 @@
+#include "u_blockfile.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "mv_ostrings.h"
+#include "uc_db.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
+#include "uf_def.h"
+#include "uf_settings.h"
+
+float ablockfileversion = 0;
+Tblockfile* blockfile = nullptr;
+
+namespace {
+
+constexpr uint8_t kStart = 0xFA;
+constexpr uint8_t kEnd = 0xFE;
+constexpr int32_t kMarkerSum = 2 * kStart + 3 * kEnd;  // 1262
+constexpr int32_t kPayloadEnd = 61;                    // first byte of the end marker
+
+void error(const std::string& text) {
+    uf_def::mymessage(false, false, "Error !!!", text, ui::mtError, ui::mbOK);
+}
+
+double ballVolume(double d) { return std::numbers::pi / 6.0 * d * d * d * 1e-6; }
+
+}  // namespace
+
+Tblockfile::Tblockfile() : fheader(std::make_unique<o_header>()) {}
+
+Tblockfile::~Tblockfile() {
+    close();
+}
+
+bool Tblockfile::new_(const std::string& dat) {
+    save_header(*fheader);
+    return fheader->fnew(dat);
+}
+
+int64_t Tblockfile::open(const std::string& dat) {
+    if (!fheader->fopen(dat)) return -1;
+    int pos = 0;
+    return load_header(*fheader, pos);
+}
+
+void Tblockfile::close() {
+    if (fheader) fheader->fclose();
+}
+
+void Tblockfile::save_header(o_header& h) {
+    h.clear();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", double(blockfileversion));
+    h.add("Blockfileversion", text);
+    h.add("Devanz", std::to_string(trx ? trx->anzdev : 3));
+    h.add("Simulated", trx && trx->allchavar.simulated ? "1" : "0");
+    const double start = trx ? trx->allchavar.abs_startdatetime : 0.0;
+    h.add("AbsStartDateTime_String", dateToStr(start) + " " + timeToStr(start));
+    h.add("AbsStartDateTime_Value", floatToStr(start));
+    const auto rounded = [](float v) { return std::to_string(std::lround(v)); };
+    h.add("Thresh meas", rounded(f_settings ? f_settings->fr_threshmeasure->value() : 0));
+    h.add("Thresh disp", rounded(f_settings ? f_settings->fr_threshdisplay->value() : 0));
+    if (PatDB) PatDB->write_fileheader(h);
+    if (trx)
+        for (int32_t k = 0; k < trx->anzdev && k < 3; ++k)
+            trx->boardchannels[static_cast<size_t>(k)]->write_probeheader(h);
+}
+
+int64_t Tblockfile::load_header(o_header& h, int& pos) {
+    const int64_t first = h.startdata;
+    ablockfileversion = static_cast<float>(h.get_value(pos, "BlockFileVersion"));
+    const auto rounded = [&](const char* name) { return std::lround(h.get_value(pos, name)); };
+    const long devanz = rounded("Devanz");
+    if (trx) {
+        // A board count outside the slots leaves all three slots.
+        trx->anzdev = devanz >= 1 && devanz <= 3 ? static_cast<int32_t>(devanz) : 3;
+        trx->allchavar.simulated = rounded("Simulated") == 1;
+        const double start = h.get_value(pos, "AbsStartDateTime_Value");
+        trx->allchavar.abs_startdatetime = start;
+        trx->allchavar.abs_offsettime = static_cast<float>((start - std::floor(start)) * 86400.0);
+    }
+    tmp_threshmeasure = static_cast<int32_t>(rounded("Thresh meas"));
+    tmp_threshdisplay = static_cast<int32_t>(rounded("Thresh disp"));
+    if (PatDB) PatDB->read_fileheader(h, pos);
+    if (trx)
+        for (int32_t k = 0; k < trx->anzdev; ++k)
+            trx->boardchannels[static_cast<size_t>(k)]->read_probeheader(h, &pos);
+    return first;
+}
+
+// ---- blocks ----------------------------------------------------------------------------------
+
+int32_t Tblockfile::set_kennung(int32_t kind, int32_t board, int32_t second) {
+    blockarray.fill(0);
+    lasterr = 0;
+    if (board > 2) board = 3;
+    const int32_t b = kind + chasize * board;
+    if (b > 255) {
+        error("Byte groesser als 255");
+        lasterr = 1;
+        posi = -1;
+        return lasterr;
+    }
+    blockarray[2] = static_cast<uint8_t>(b);
+    const auto s = static_cast<uint32_t>(second);
+    for (int i = 0; i < 4; ++i) blockarray[3 + i] = static_cast<uint8_t>(s >> (8 * i));
+    posi = posi_start;
+    return lasterr;
+}
+
+int32_t Tblockfile::get_kennung(int32_t& kind, int32_t& board, int32_t& second) {
+    board = blockarray[2] / chasize;
+    kind = blockarray[2] % chasize;
+    uint32_t s = 0;
+    for (int i = 0; i < 4; ++i) s |= uint32_t(blockarray[3 + i]) << (8 * i);
+    second = static_cast<int32_t>(s);
+    posi = posi_start;
+    lasterr = 0;
+    if (board == 3) {
+        board = -1;
+        lasterr = -1;
+    } else if (board > 3) {
+        board = -2;
+        lasterr = -2;
+    }
+    return lasterr;
+}
+
+int32_t Tblockfile::work_value(bool get, int32_t& pos, int32_t n, uint8_t* p) {
+    if (pos < posi_start || pos + n > kPayloadEnd) {
+        error("error beim aussortieren aus blockarray");
+        return 1;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (get) p[i] = blockarray[static_cast<size_t>(pos + i)];
+        else blockarray[static_cast<size_t>(pos + i)] = p[i];
+    }
+    pos += n;
+    return 0;
+}
+
+int32_t Tblockfile::work_single(bool get, int32_t& pos, float& v) {
+    uint8_t b[4];
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(bits >> (8 * i));
+    const int32_t r = work_value(get, pos, 4, b);
+    if (r == 0 && get) {
+        uint32_t x = 0;
+        for (int i = 0; i < 4; ++i) x |= uint32_t(b[i]) << (8 * i);
+        v = std::bit_cast<float>(x);
+    }
+    return r;
+}
+
+int32_t Tblockfile::work_byte(bool get, int32_t& pos, uint8_t& v) { return work_value(get, pos, 1, &v); }
+
+int32_t Tblockfile::work_text(bool get, int32_t& pos, std::string& text, size_t capacity) {
+    std::string bytes(capacity + 1, '\0');
+    if (!get) {
+        const size_t n = std::min(text.size(), capacity);
+        bytes[0] = static_cast<char>(n);
+        text.copy(bytes.data() + 1, n);
+    }
+    const int32_t r = work_value(get, pos, static_cast<int32_t>(bytes.size()),
+                                 reinterpret_cast<uint8_t*>(bytes.data()));
+    if (r == 0 && get) {
+        // A damaged length byte cannot reach past the field.
+        const size_t n = std::min<size_t>(static_cast<uint8_t>(bytes[0]), capacity);
+        text.assign(bytes.data() + 1, n);
+    }
+    return r;
+}
+
+int32_t Tblockfile::work_blase(int32_t, bool get, int32_t& pos, uint16_t& pclass, uint16_t& pnumber) {
+    uint8_t b[4] = {static_cast<uint8_t>(pclass), static_cast<uint8_t>(pclass >> 8),
+                    static_cast<uint8_t>(pnumber), static_cast<uint8_t>(pnumber >> 8)};
+    const int32_t r = work_value(get, pos, 4, b);
+    if (r == 0 && get) {
+        pclass = static_cast<uint16_t>(b[0] | b[1] << 8);
+        pnumber = static_cast<uint16_t>(b[2] | b[3] << 8);
+    }
+    return r;
+}
+
+int32_t Tblockfile::write_it() {
+    blockarray[0] = blockarray[1] = kStart;
+    blockarray[61] = blockarray[62] = blockarray[63] = kEnd;
+    try {
+        lasterr = fheader->ff.blockwrite(blockarray.data(), blocklen) == blocklen ? 0 : 1;
+    } catch (...) {
+        lasterr = 2;
+    }
+    return lasterr;
+}
+
+int32_t Tblockfile::read_it() {
+    blockarray.fill(0);
+    lasterr = 0;
+    try {
+        if (fheader->ff.blockread(blockarray.data(), blocklen) < blocklen) lasterr = 3;
+    } catch (...) {
+        lasterr = 4;
+    }
+    const int32_t sum = blockarray[0] + blockarray[1] + blockarray[61] + blockarray[62] + blockarray[63];
+    if (sum != kMarkerSum) lasterr = 5;
+    return lasterr;
+}
+
+int32_t Tblockfile::work_warn(bool get, r_warning& w, int32_t second, int32_t board) {
+    int32_t r = 0;
+    int32_t pos = posi_start;
+    uint8_t warn = w.warn ? 1 : 0;
+    if (get) {
+        w.bid = static_cast<uint8_t>(board);
+        w.xtime = static_cast<float>(second / 86400.0);
+        r = work_byte(true, pos, warn);
+        if (r == 0) w.warn = warn == 1;
+        if (r == 0) r = work_text(true, pos, w.shrt, r_warning::shrtlen);
+        if (r == 0) r = work_text(true, pos, w.txt, r_warning::txtlen);
+        return lasterr = r;
+    }
+    r = set_kennung(1, board, second);
+    if (r == 0) r = work_byte(false, pos, warn);
+    if (r == 0) r = work_text(false, pos, w.shrt, r_warning::shrtlen);
+    if (r == 0) r = work_text(false, pos, w.txt, r_warning::txtlen);
+    if (r == 0) r = write_it();
+    return lasterr = r;
+}
+
+int32_t Tblockfile::work_rtc(bool get, r_tc& rtc, int32_t second, int32_t board) {
+    int32_t version = 3;
+    if (get) {
+        rtc = r_tc{};
+        uc_vexdata::clearfree_rtc(rtc);
+        rtc.rnr.bid = static_cast<uint8_t>(board);
+        rtc.time = second;
+        rtc.rbub.doppler = -1.0f;
+        const long v = std::lround(ablockfileversion);
+        version = v == 1 || v == 2 ? static_cast<int32_t>(v) : 3;
+    } else {
+        const int32_t r = set_kennung(2, rtc.rnr.bid, rtc.time);
+        if (r != 0) return r;
+    }
+    int32_t pos = posi_start;
+    int32_t r = 0;
+    const auto f = [&](float& x) {
+        if (r == 0) r = work_single(get, pos, x);
+    };
+    const auto b = [&](uint8_t& x) {
+        if (r == 0) r = work_byte(get, pos, x);
+    };
+    b(rtc.rnr.chanr);
+    b(rtc.typ);
+    if (version == 1) {
+        for (float* x : {&rtc.sum_num, &rtc.sum_vol, &rtc.sum_over, &rtc.temp_stm, &rtc.temp_pro,
+                         &rtc.mean_flow, &rtc.failruns, &rtc.r3})
+            f(*x);
+    } else {
+        f(rtc.failruns);
+        f(rtc.temp_stm);
+        f(rtc.temp_pro);
+    }
+    if (rtc.typ == 1) {
+        f(rtc.rbub.num);
+        f(rtc.rbub.vol);
+        f(rtc.rbub.over);
+        f(rtc.rbub.acc);
+        f(rtc.rbub.doppler);
+        if (version == 3) f(rtc.rbub.scat);
+    } else if (rtc.typ == 2) {
+        f(rtc.rflow.anz_ok);
+        f(rtc.rflow.largestbub);
+        f(rtc.rflow.flow);
+    }
+    if (!get && r == 0) r = write_it();
+    return lasterr = r;
+}
+
+int32_t Tblockfile::save_hisec(int32_t board, int32_t second, const float* hisec) {
+    try {
+        int32_t count = 0;
+        const auto start = [&] {
+            set_kennung(3, board, second);
+            posi = posi_start + 1;
+            count = 0;
+        };
+        const auto flush = [&] {
+            blockarray[posi_start] = static_cast<uint8_t>(count);
+            write_it();
+        };
+        start();
+        for (int32_t i = 0; i <= ut_quen::his_over; ++i) {
+            const long n = std::lround(hisec[i]);
+            for (long j = 0; j < n; ++j) {
+                auto c = static_cast<uint16_t>(i);
+                auto k = static_cast<uint16_t>(j);
+                work_blase(board, false, posi, c, k);
+                ++count;
+                if (posi + 4 >= 63) {
+                    flush();
+                    start();
+                }
+            }
+        }
+        if (count > 0) flush();
+        return lasterr = 0;
+    } catch (...) {
+        return lasterr = 1;
+    }
+}
+
+int32_t Tblockfile::get_hst(int32_t board) {
+    if (!trx || board < 0 || board > 2) return lasterr = 1;
+    Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(board)];
+    Tvex& vex = *ch.vex;
+    int32_t pos = posi_start;
+    int32_t n = blockarray[static_cast<size_t>(pos)];
+    pos = posi_start + 1;
+    if (n > hisec_perblock) {
+        // A block holds at most 13 entries; a damaged count is reported once.
+        error("error beim aussortieren aus blockarray");
+        n = hisec_perblock;
+    }
+    const int32_t limit = ut_quen::overrangesize(vex.rheaderakt.headerprobe.probesize);
+    const double thresh = f_settings ? f_settings->fr_threshdisplay->value() : 0.0;
+    for (int32_t e = 0; e < n; ++e) {
+        uint16_t c = 0, number = 0;
+        if (work_blase(board, true, pos, c, number) != 0) break;
+        if (c > 2010) {
+            error("size to gro\xDF");
+            continue;
+        }
+        if (c < thresh) continue;
+        double v = 0;
+        if (c < limit) {
+            vex.hisec[c] += 1;
+            v = ballVolume(c);
+        } else {
+            ch.tmp_hiover += 1;
+            v = ballVolume(limit);
+        }
+        ch.tmp_hinum += 1;
+        ch.tmp_hivol += static_cast<float>(v);
+    }
+    vex.hisec[ut_quen::his_over] = static_cast<float>(ch.tmp_hiover);
+    vex.hisec[ut_quen::his_count] = static_cast<float>(ch.tmp_hinum);
+    vex.hisec[ut_quen::his_vol] = ch.tmp_hivol;
+    posi = pos;
+    return lasterr = 0;
+}

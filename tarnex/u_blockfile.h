@@ -1,0 +1,63 @@
+#pragma once
+// The measurement block file: a text header followed by 64-byte blocks, each with a start
+// marker, a kind byte (kind + 80 x board), a 32-bit second, 54 payload bytes and an end marker.
+// Kinds: 1 warning or comment, 2 time-course second, 3 histogram second.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mv_files.h"
+#include "ut_trx.h"
+
+inline constexpr int32_t posi_start = 7;
+inline constexpr int32_t chasize = 80;
+inline constexpr float blockfileversion = 3.0f;
+inline constexpr int32_t blocklen = 64;
+inline constexpr int32_t hisec_perblock = 13;
+// Version read from the last header (0 when it had none).
+extern float ablockfileversion;
+
+class Tblockfile {
+public:
+    Tblockfile();
+    ~Tblockfile();
+    Tblockfile(const Tblockfile&) = delete;
+    Tblockfile& operator=(const Tblockfile&) = delete;
+
+    std::array<uint8_t, blocklen> blockarray{};
+    std::unique_ptr<o_header> fheader;
+    int32_t tmp_threshmeasure = 0, tmp_threshdisplay = 0;
+    int32_t posi = posi_start;
+    int32_t lasterr = 0;  // result of the last block operation
+
+    // Creates dat (an existing file is replaced) with the header; true when created.
+    bool new_(const std::string& dat);
+    // Opens dat and reads its header: the file position of the first block, or -1.
+    int64_t open(const std::string& dat);
+    void close();
+    void save_header(o_header& header);
+    // Reads the header items from pos on; the file position of the first block.
+    int64_t load_header(o_header& header, int& pos);
+
+    int32_t work_warn(bool get, r_warning& rwarning, int32_t second, int32_t board);
+    int32_t work_rtc(bool get, r_tc& rtc, int32_t second, int32_t board);
+    int32_t save_hisec(int32_t board, int32_t second, const float* hisec);
+    // Adds the histogram block just read to the channel of the board's slot.
+    int32_t get_hst(int32_t board);
+    int32_t read_it();
+    int32_t get_kennung(int32_t& kind, int32_t& board, int32_t& second);
+
+private:
+    int32_t write_it();
+    int32_t set_kennung(int32_t kind, int32_t board, int32_t second);
+    int32_t work_value(bool get, int32_t& pos, int32_t n, uint8_t* p);
+    int32_t work_single(bool get, int32_t& pos, float& v);
+    int32_t work_byte(bool get, int32_t& pos, uint8_t& v);
+    // A length byte and up to capacity single-byte characters.
+    int32_t work_text(bool get, int32_t& pos, std::string& text, size_t capacity);
+    int32_t work_blase(int32_t board, bool get, int32_t& pos, uint16_t& pclass, uint16_t& pnumber);
+};
+
+extern Tblockfile* blockfile;
