@@ -37,6 +37,27 @@ const bool kInit = (S(), true);
 
 View::~View() = default;
 
+void Application::HandleException(std::exception_ptr e) {
+    std::string text = "Unknown exception";
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        text = x.what();
+    } catch (...) {
+    }
+    MessageDlgCaption(S().title.empty() ? "Error" : S().title, text, mtError, mbOK);
+}
+
+void Application::Guarded(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const UnansweredDialog&) {
+        throw;  // a test left a dialog unanswered: that is its failure, not the handler's
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
+
 void Application::SetGuiThread() { S().gui = std::this_thread::get_id(); }
 bool Application::IsGuiThread() { return std::this_thread::get_id() == S().gui; }
 

@@ -2,6 +2,7 @@
 // Forms, frames, the screen, the application loop and the view interface.
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <thread>
 
@@ -172,6 +173,12 @@ public:
     // Shows a dialog for real; nullopt when the view cannot show that kind.
     virtual std::optional<DialogAnswer> ShowDialog(const DialogRequest& req) = 0;
     virtual bool SaveFormPng(TForm* f, const std::string& fileName) = 0;
+    // Writes what one shown control draws as PNG (a plot's own picture save).
+    virtual bool SaveControlPng(TControl* c, const std::string& fileName) {
+        (void)c;
+        (void)fileName;
+        return false;
+    }
     virtual void SetFocus(TWinControl* c) = 0;
     virtual TSize TextExtent(const std::string& text, const TFont& font) = 0;
     virtual bool LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) = 0;
@@ -218,6 +225,11 @@ public:
     }
     static const std::string& Title();
     static void SetTitle(const std::string& t);
+    // The default exception report: an error box with the exception's text (captioned with the
+    // title, "Error" without one). Guarded runs fn and reports what it throws, so a user event
+    // that fails ends with the box and the loop goes on.
+    static void HandleException(std::exception_ptr e);
+    static void Guarded(const std::function<void()>& fn);
     static int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
         return ui::MessageBox(text, caption, flags);
     }

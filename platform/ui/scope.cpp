@@ -1,7 +1,12 @@
 #include "scope.h"
 
+#include "dialogs.h"
+#include "forms.h"
+#include "sysutils.h"
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace ui {
 
@@ -23,6 +28,10 @@ void TScopeChannel::SetVisible(bool v) {
 }
 void TScopeChannel::SetLineWidth(int w) {
     lineWidth_ = w;
+    Touch();
+}
+void TScopeChannel::SetPointSize(int px) {
+    pointSize_ = std::max(0, px);
     Touch();
 }
 void TScopeChannel::SetStyle(TScopeLineStyle s) {
@@ -97,6 +106,7 @@ void TScopeChannel::Clear() {
 // ---- axes -----------------------------------------------------------------------------------
 void TScopeAxis::Touch() {
     if (scope_) scope_->Touch();
+    if (waterfall_) waterfall_->Touch();
 }
 void TScopeAxis::SetRange(double mn, double mx) {
     if (mn > mx) std::swap(mn, mx);
@@ -119,6 +129,31 @@ void TScopeAxis::SetVisible(bool v) {
 }
 void TScopeAxis::SetLogarithmic(bool v) {
     log_ = v;
+    Touch();
+}
+void TScopeAxis::SetTickStep(double step) {
+    tickStep_ = step > 0 && std::isfinite(step) ? step : 0;
+    Touch();
+}
+void TScopeAxis::SetDecimals(int d) {
+    decimals_ = d;
+    Touch();
+}
+std::string TScopeAxis::TickLabel(double value) const {
+    std::string label = decimals_ >= 0 ? FloatToStrF(value, decimals_) : FloatToStr(value);
+    if (OnCustomLabel) OnCustomLabel(scope_ ? static_cast<TObject*>(scope_) : waterfall_, value, label);
+    return label;
+}
+void TScopeAxis::SetGridVisible(bool v) {
+    grid_ = v;
+    Touch();
+}
+void TScopeAxis::SetZeroLineVisible(bool v) {
+    zeroLine_ = v;
+    Touch();
+}
+void TScopeAxis::SetReversed(bool v) {
+    reversed_ = v;
     Touch();
 }
 
@@ -168,6 +203,27 @@ void TScope::SetPlotColor(TColor c) {
 void TScope::SetGridColor(TColor c) {
     gridColor_ = c;
     Touch();
+}
+void TScope::SetVertical(bool v) {
+    vertical_ = v;
+    Touch();
+}
+bool TScope::ExecuteSaveAction() {
+    TSaveDialog dlg(nullptr);
+    dlg.Title = "Save Picture";
+    dlg.Filter = "PNG image (*.png)|*.png";
+    dlg.DefaultExt = "png";
+    dlg.Options |= ofOverwritePrompt;
+    dlg.FileName = Name() + ".png";
+    if (!dlg.Execute()) return false;
+    std::string file = dlg.FileName;
+    if (!std::filesystem::path(file).has_extension()) file += ".png";
+    View* v = Application::GetView();
+    if (v && v->SaveControlPng(this, file)) return true;
+    MessageDlg(v ? "The picture could not be written to " + file + "."
+                 : "The picture cannot be saved: no plot is shown.",
+               mtError, mbOK);
+    return false;
 }
 int TScope::AddCursor(TScopeCursorKind kind, double pos, TColor c) {
     cursors_.push_back({kind, pos, c, true});
@@ -273,7 +329,11 @@ void TScope::UserMoveCursor(int i, double pos) {
 UI_DEFINE_CLASS(TWaterfall, TWinControl,
                 {prop::Int("Rows", &TWaterfall::Rows, &TWaterfall::SetRows, 256),
                  prop::Int("MaxColumns", &TWaterfall::MaxColumns, &TWaterfall::SetMaxColumns, 200)})
-TWaterfall::TWaterfall(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 400, 250); }
+TWaterfall::TWaterfall(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 400, 250);
+    xAxis_.waterfall_ = this;
+    yAxis_.waterfall_ = this;
+}
 void TWaterfall::Touch() {
     ++version_;
     Changed("Data");
@@ -329,10 +389,28 @@ void TWaterfall::SetGradient(std::vector<TColor> stops) {
     gradient_ = std::move(stops);
     Touch();
 }
+void TWaterfall::SetLogScale(bool v) {
+    logScale_ = v;
+    Touch();
+}
+double TWaterfall::Level(double v) const {
+    // NaN and values at or below the floor take the first colour.
+    if (!(v > scaleMin_)) return 0;
+    if (!(v < scaleMax_)) return 1;
+    double t = 0;
+    if (logScale_) {
+        if (scaleMax_ <= 0) return 1;
+        double lo = scaleMin_ > 0 ? scaleMin_ : scaleMax_ / 1000;
+        if (v <= lo) return 0;
+        t = (std::log10(v) - std::log10(lo)) / (std::log10(scaleMax_) - std::log10(lo));
+    } else {
+        t = (v - scaleMin_) / (scaleMax_ - scaleMin_);
+    }
+    return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0;
+}
 TColor TWaterfall::ColorOf(double v) const {
     if (gradient_.size() == 1) return gradient_[0];
-    double t = scaleMax_ > scaleMin_ ? (v - scaleMin_) / (scaleMax_ - scaleMin_) : 0;
-    t = std::clamp(t, 0.0, 1.0) * static_cast<double>(gradient_.size() - 1);
+    double t = Level(v) * static_cast<double>(gradient_.size() - 1);
     size_t i = std::min(static_cast<size_t>(t), gradient_.size() - 2);
     double f = t - static_cast<double>(i);
     TColor a = ColorToRGB(gradient_[i]), b = ColorToRGB(gradient_[i + 1]);

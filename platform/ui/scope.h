@@ -9,6 +9,7 @@
 namespace ui {
 
 class TScope;
+class TWaterfall;
 
 enum TScopeLineStyle { slLine, slPoints, slLinePoints, slSteps, slBars };
 
@@ -31,6 +32,9 @@ public:
     // Rolling channels keep at most this many points (0: no limit).
     size_t MaxPoints() const { return maxPoints_; }
     void SetMaxPoints(size_t n);
+    // Points drawn as discs of this size in pixels on top of the line (0: none).
+    int PointSize() const { return pointSize_; }
+    void SetPointSize(int px);
 
     void AddPoint(double y);           // Y channel
     void AddXY(double x, double y);    // makes the channel X-Y
@@ -61,6 +65,7 @@ private:
     TColor color_ = clBlue;
     bool visible_ = true;
     int lineWidth_ = 1;
+    int pointSize_ = 0;
     TScopeLineStyle style_ = slLine;
     double x0_ = 0, dx_ = 1;
     size_t maxPoints_ = 0;
@@ -68,6 +73,9 @@ private:
     bool xy_ = false;
     std::deque<double> x_, y_;
 };
+
+// Text of the tick label at an axis value; the handler may change the proposed text.
+using TAxisLabelEvent = std::function<void(TObject* Sender, double Value, std::string& Label)>;
 
 class UI_API TScopeAxis {
 public:
@@ -82,16 +90,38 @@ public:
     void SetVisible(bool v);
     bool Logarithmic() const { return log_; }
     void SetLogarithmic(bool v);
+    // Major ticks at whole multiples of the step (0: the view's own ticks); the view may show
+    // every n-th of them so that the labels stay readable.
+    double TickStep() const { return tickStep_; }
+    void SetTickStep(double step);
+    int Decimals() const { return decimals_; }
+    void SetDecimals(int d);
+    // The label of a tick: the value with Decimals, then OnCustomLabel when set.
+    std::string TickLabel(double value) const;
+    TAxisLabelEvent OnCustomLabel;
+    // Grid lines at the major ticks, and the line at value 0.
+    bool GridVisible() const { return grid_; }
+    void SetGridVisible(bool v);
+    bool ZeroLineVisible() const { return zeroLine_; }
+    void SetZeroLineVisible(bool v);
+    // Values grow toward the axis' start (right to left, top to bottom).
+    bool Reversed() const { return reversed_; }
+    void SetReversed(bool v);
 
 private:
     friend class TScope;
+    friend class TWaterfall;
     void Touch();
     TScope* scope_ = nullptr;
+    TWaterfall* waterfall_ = nullptr;
     double min_ = 0, max_ = 1000;
     bool autoScale_ = true;
     std::string title_;
     bool visible_ = true;
     bool log_ = false;
+    double tickStep_ = 0;
+    int decimals_ = -1;
+    bool grid_ = true, zeroLine_ = false, reversed_ = false;
 };
 
 enum TScopeCursorKind { ckVertical, ckHorizontal };
@@ -130,6 +160,12 @@ public:
     void SetPlotColor(TColor c);
     TColor GridColor() const { return gridColor_; }
     void SetGridColor(TColor c);
+    // Vertical: the X axis runs upward on the left and the values grow sideways.
+    bool Vertical() const { return vertical_; }
+    void SetVertical(bool v);
+    // The scope's own picture save: a save dialog, then the view writes the plot as PNG. False
+    // when the user cancels or the picture cannot be written (an error box says why).
+    bool ExecuteSaveAction();
 
     int CursorCount() const { return static_cast<int>(cursors_.size()); }
     TScopeCursor& Cursors(int i) { return cursors_.at(static_cast<size_t>(i)); }
@@ -172,6 +208,7 @@ private:
     std::string title_;
     bool legend_ = false;
     TColor plotColor_ = clWhite, gridColor_ = clSilver;
+    bool vertical_ = false;
     std::vector<TScopeCursor> cursors_;
     std::vector<TScopeMark> marks_;
     bool zoomed_ = false, allowZoom_ = true;
@@ -199,8 +236,13 @@ public:
     void SetScale(double mn, double mx);
     bool AutoScale() const { return autoScale_; }
     void SetAutoScale(bool v);
+    // Decades between Min and Max; a Min of 0 or below starts three decades below Max.
+    bool LogScale() const { return logScale_; }
+    void SetLogScale(bool v);
     const std::vector<TColor>& Gradient() const { return gradient_; }
     void SetGradient(std::vector<TColor> stops);
+    // Where a value lies on the colour scale, 0 (first colour) to 1 (last); always finite.
+    double Level(double v) const;
     TColor ColorOf(double v) const;
     // Axis ranges for labelling: X over the columns (time), Y over the rows (frequency).
     TScopeAxis& XAxis() { return xAxis_; }
@@ -208,11 +250,12 @@ public:
     uint64_t Version() const { return version_; }
 
 private:
+    friend class TScopeAxis;
     void Touch();
     int rows_ = 256, maxColumns_ = 200;
     std::deque<std::vector<float>> columns_;
     double scaleMin_ = 0, scaleMax_ = 1;
-    bool autoScale_ = false;
+    bool autoScale_ = false, logScale_ = false;
     std::vector<TColor> gradient_{clBlack, clBlue, clAqua, clLime, clYellow, clRed};
     TScopeAxis xAxis_, yAxis_;
     uint64_t version_ = 0;

@@ -57,6 +57,13 @@ struct SyncGuard {
     ~SyncGuard() { --g_syncing; }
 };
 
+// Every event the user raises runs under the application's exception report: a failing handler
+// ends with an error box and the window goes on.
+template <class F>
+void userEvent(F&& f) {
+    ui::Application::Guarded(std::function<void()>(std::forward<F>(f)));
+}
+
 ui::TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
     ui::TShiftState s = 0;
     if (m & Qt::ShiftModifier) s |= ui::ssShift;
@@ -254,6 +261,59 @@ struct Binding {
 };
 
 // ---- the view -------------------------------------------------------------------------------
+// Ticks of a model axis: whole multiples of its tick step, every n-th of them where they would
+// crowd, labelled by the model (its decimals and custom label handler).
+class ModelTicker : public QCPAxisTicker {
+public:
+    ModelTicker(const ui::TScopeAxis* axis, QCPAxis* qaxis) : axis_(axis), qaxis_(qaxis) {}
+    const ui::TScopeAxis* axis_;
+    QCPAxis* qaxis_;
+
+protected:
+    double getTickStep(const QCPRange& range) override {
+        double step = axis_->TickStep();
+        if (step <= 0) return QCPAxisTicker::getTickStep(range);
+        const bool vertical = qaxis_->orientation() == Qt::Vertical;
+        const int pixels = vertical ? qaxis_->axisRect()->height() : qaxis_->axisRect()->width();
+        const double most = std::max(2, pixels / (vertical ? 30 : 70));
+        static const double mult[] = {1, 2, 5};
+        for (double decade = 1; decade < 1e12; decade *= 10)
+            for (double m : mult)
+                if (range.size() / (step * m * decade) <= most) return step * m * decade;
+        return step;
+    }
+    int getSubTickCount(double) override { return 0; }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        return toQt(axis_->TickLabel(std::fabs(tick) < 1e-9 * std::max(1.0, qaxis_->range().size()) ? 0 : tick));
+    }
+};
+
+// Ticks, labels, grid and zero line of a model axis on a plot axis.
+void applyAxis(const ui::TScopeAxis& a, QCPAxis* q, ui::TColor gridColor) {
+    const bool custom = a.TickStep() > 0 || a.Decimals() >= 0 || a.OnCustomLabel;
+    auto* mt = dynamic_cast<ModelTicker*>(q->ticker().data());
+    if (custom && (!mt || mt->axis_ != &a)) q->setTicker(QSharedPointer<QCPAxisTicker>(new ModelTicker(&a, q)));
+    else if (!custom && mt) q->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    q->setRangeReversed(a.Reversed());
+    const QPen pen(toQColor(gridColor), 0, Qt::DotLine);
+    q->grid()->setVisible(a.GridVisible() || a.ZeroLineVisible());
+    q->grid()->setPen(a.GridVisible() ? pen : QPen(Qt::NoPen));
+    if (!a.ZeroLineVisible()) q->grid()->setZeroLinePen(Qt::NoPen);
+    else if (!a.GridVisible()) q->grid()->setZeroLinePen(pen);
+}
+
+// Plots without a horizontal axis keep fixed top and bottom margins, so that plots side by side
+// (a waterfall and its side bar) give their rows the same height.
+void applyMargins(QCustomPlot* plot) {
+    if (plot->xAxis->visible()) {
+        plot->axisRect()->setAutoMargins(QCP::msAll);
+        return;
+    }
+    QMargins m = plot->axisRect()->margins();
+    plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msRight);
+    plot->axisRect()->setMargins(QMargins(m.left(), 10, m.right(), 10));
+}
+
 class QtView : public ui::View, public QObject {
 public:
     QtView() {
@@ -361,6 +421,14 @@ public:
         if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
         FlushAll();
         QCoreApplication::processEvents();
+        QPixmap px = it->second.w->grab();
+        return !px.isNull() && px.save(toQt(fileName), "PNG");
+    }
+    bool SaveControlPng(ui::TControl* c, const std::string& fileName) override {
+        auto it = map_.find(c);
+        if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
+        FlushAll();
+        if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data())) return plot->savePng(toQt(fileName));
         QPixmap px = it->second.w->grab();
         return !px.isNull() && px.save(toQt(fileName), "PNG");
     }
@@ -531,7 +599,7 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     auto clickAndSync = [this](auto* ctl) {
         return [this, ctl] {
             if (g_syncing) return;
-            ctl->Click();
+            userEvent([&] { ctl->Click(); });
             if (auto it = map_.find(ctl); it != map_.end()) Sync(it->second);
         };
     };
@@ -545,31 +613,31 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     if (auto* e = dynamic_cast<ui::TEdit*>(c)) {
         auto* le = new QLineEdit(parent);
         QObject::connect(le, &QLineEdit::textEdited, [e](const QString& s) {
-            if (!g_syncing) e->UserSetText(fromQt(s));
+            if (!g_syncing) userEvent([&] { e->UserSetText(fromQt(s)); });
         });
         w = le;
     } else if (auto* m = dynamic_cast<ui::TMemo*>(c)) {
         auto* te = new QPlainTextEdit(parent);
         QObject::connect(te, &QPlainTextEdit::textChanged, [m, te] {
-            if (!g_syncing) m->UserSetText(crlf(te->toPlainText()));
+            if (!g_syncing) userEvent([&] { m->UserSetText(crlf(te->toPlainText())); });
         });
         w = te;
     } else if (auto* s = dynamic_cast<ui::TSpinEdit*>(c)) {
         auto* sb = new SpinBox(s, parent);
         QObject::connect(sb->findChild<QLineEdit*>(), &QLineEdit::textEdited, [s](const QString& t) {
-            if (!g_syncing) s->UserSetText(fromQt(t));
+            if (!g_syncing) userEvent([&] { s->UserSetText(fromQt(t)); });
         });
         w = sb;
     } else if (auto* fs = dynamic_cast<ui::TFloatSpinEdit*>(c)) {
         auto* sb = new FloatSpinBox(fs, parent);
         QObject::connect(sb->findChild<QLineEdit*>(), &QLineEdit::textEdited, [fs](const QString& t) {
-            if (!g_syncing) fs->UserSetText(fromQt(t));
+            if (!g_syncing) userEvent([&] { fs->UserSetText(fromQt(t)); });
         });
         w = sb;
     } else if (auto* bt = dynamic_cast<ui::TButton*>(c)) {
         auto* pb = new QPushButton(parent);
         QObject::connect(pb, &QPushButton::clicked, [bt] {
-            if (!g_syncing) bt->Click();
+            if (!g_syncing) userEvent([&] { bt->Click(); });
         });
         w = pb;
     } else if (auto* cb = dynamic_cast<ui::TCheckBox*>(c)) {
@@ -586,19 +654,19 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     } else if (auto* co = dynamic_cast<ui::TComboBox*>(c)) {
         auto* q = new QComboBox(parent);
         QObject::connect(q, qOverload<int>(&QComboBox::activated), [co](int i) {
-            if (!g_syncing) co->UserSelect(i);
+            if (!g_syncing) userEvent([&] { co->UserSelect(i); });
         });
         w = q;
     } else if (auto* lb = dynamic_cast<ui::TListBox*>(c)) {
         auto* q = new QListWidget(parent);
         QObject::connect(q, &QListWidget::currentRowChanged, [lb](int r) {
-            if (!g_syncing && r >= 0) lb->UserSelect(r);
+            if (!g_syncing && r >= 0) userEvent([&] { lb->UserSelect(r); });
         });
         w = q;
     } else if (auto* tb = dynamic_cast<ui::TTrackBar*>(c)) {
         auto* q = new QSlider(parent);
         QObject::connect(q, &QSlider::valueChanged, [tb](int v) {
-            if (!g_syncing) tb->SetPosition(v);
+            if (!g_syncing) userEvent([&] { tb->SetPosition(v); });
         });
         w = q;
     } else if (dynamic_cast<ui::TProgressBar*>(c)) {
@@ -613,7 +681,7 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
             int n = -1;
             for (int k = 0; k < pc->PageCount(); ++k)
                 if (pc->Pages(k)->TabVisible() && ++n == i) {
-                    pc->UserSelectPage(k);
+                    userEvent([&] { pc->UserSelectPage(k); });
                     break;
                 }
             if (auto it = map_.find(pc); it != map_.end()) SyncPages(it->second, pc);
@@ -624,7 +692,7 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     } else if (auto* dt = dynamic_cast<ui::TDateTimePicker*>(c)) {
         auto* q = new QDateTimeEdit(parent);
         QObject::connect(q, &QDateTimeEdit::dateTimeChanged, [dt](const QDateTime& t) {
-            if (!g_syncing) dt->UserSetDateTime(fromQDateTime(t));
+            if (!g_syncing) userEvent([&] { dt->UserSetDateTime(fromQDateTime(t)); });
         });
         w = q;
     } else if (auto* g = dynamic_cast<ui::TStringGrid*>(c)) {
@@ -633,20 +701,20 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         q->verticalHeader()->hide();
         q->setItemDelegate(new GridDelegate(g, q));
         QObject::connect(q, &QTableWidget::cellClicked, [g](int r, int col) {
-            if (!g_syncing) g->UserSelectCell(col, r);
+            if (!g_syncing) userEvent([&] { g->UserSelectCell(col, r); });
         });
         QObject::connect(q, &QTableWidget::cellChanged, [g, q](int r, int col) {
-            if (!g_syncing && q->item(r, col)) g->UserEditCell(col, r, fromQt(q->item(r, col)->text()));
+            if (!g_syncing && q->item(r, col)) userEvent([&] { g->UserEditCell(col, r, fromQt(q->item(r, col)->text())); });
         });
         w = q;
     } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
         auto* plot = new QCustomPlot(parent);
         if (auto* sc = dynamic_cast<ui::TScope*>(c)) {
             QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
-                if (!g_syncing) sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower, plot->yAxis->range().upper);
+                if (!g_syncing) userEvent([&] { sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower, plot->yAxis->range().upper); });
             });
             QObject::connect(plot->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
-                if (!g_syncing) sc->UserZoom(plot->xAxis->range().lower, plot->xAxis->range().upper, r.lower, r.upper);
+                if (!g_syncing) userEvent([&] { sc->UserZoom(plot->xAxis->range().lower, plot->xAxis->range().upper, r.lower, r.upper); });
             });
         } else {
             auto* map = new QCPColorMap(plot->xAxis, plot->yAxis);
@@ -660,10 +728,10 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         auto* next = new QToolButton(q);
         auto* prev = new QToolButton(q);
         QObject::connect(next, &QToolButton::clicked, [ud] {
-            if (!g_syncing) ud->ClickButton(ui::btNext);
+            if (!g_syncing) userEvent([&] { ud->ClickButton(ui::btNext); });
         });
         QObject::connect(prev, &QToolButton::clicked, [ud] {
-            if (!g_syncing) ud->ClickButton(ui::btPrev);
+            if (!g_syncing) userEvent([&] { ud->ClickButton(ui::btPrev); });
         });
         b.parts = {next, prev};
         w = q;
@@ -823,7 +891,7 @@ void QtView::Sync(Binding& b) {
             if (!q->lineEdit()->property("uiHooked").toBool()) {
                 q->lineEdit()->setProperty("uiHooked", true);
                 QObject::connect(q->lineEdit(), &QLineEdit::textEdited, [co](const QString& t) {
-                    if (!g_syncing) co->UserSetText(fromQt(t));
+                    if (!g_syncing) userEvent([&] { co->UserSetText(fromQt(t)); });
                 });
             }
             if (q->currentText() != toQt(co->Text())) q->setEditText(toQt(co->Text()));
@@ -962,7 +1030,7 @@ void QtView::SyncRadioGroup(Binding& b, ui::TRadioGroup* g) {
             r->setAutoExclusive(false);
             QObject::connect(r, &QRadioButton::clicked, [this, g, i] {
                 if (g_syncing) return;
-                g->ClickItem(i);
+                userEvent([&] { g->ClickItem(i); });
                 if (auto it = map_.find(g); it != map_.end()) Sync(it->second);
             });
             r->show();
@@ -1053,8 +1121,12 @@ void QtView::SyncPlot(Binding& b) {
     if (!plot) return;
     SyncGuard guard;
     if (auto* s = dynamic_cast<ui::TScope*>(b.c)) {
+        // A vertical scope draws its X axis on the left and its values along the bottom.
+        QCPAxis* kx = s->Vertical() ? plot->yAxis : plot->xAxis;
+        QCPAxis* vy = s->Vertical() ? plot->xAxis : plot->yAxis;
+        if (plot->graphCount() > 0 && plot->graph(0)->keyAxis() != kx) plot->clearGraphs();
         while (plot->graphCount() > s->ChannelCount()) plot->removeGraph(plot->graphCount() - 1);
-        while (plot->graphCount() < s->ChannelCount()) plot->addGraph();
+        while (plot->graphCount() < s->ChannelCount()) plot->addGraph(kx, vy);
         for (int i = 0; i < s->ChannelCount(); ++i) {
             ui::TScopeChannel& ch = s->Channels(i);
             QCPGraph* gr = plot->graph(i);
@@ -1069,6 +1141,7 @@ void QtView::SyncPlot(Binding& b) {
             gr->setPen(pen);
             gr->setName(toQt(ch.Name()));
             gr->setVisible(ch.Visible());
+            gr->setScatterStyle(QCPScatterStyle::ssNone);
             switch (ch.Style()) {
             case ui::slPoints:
                 gr->setLineStyle(QCPGraph::lsNone);
@@ -1082,16 +1155,23 @@ void QtView::SyncPlot(Binding& b) {
             case ui::slBars: gr->setLineStyle(QCPGraph::lsImpulse); break;
             default: gr->setLineStyle(QCPGraph::lsLine); break;
             }
+            if (ch.PointSize() > 0)
+                gr->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, toQColor(ch.Color()),
+                                                    toQColor(ch.Color()), ch.PointSize()));
         }
         double x0, x1, y0, y1;
         s->ShownRange(x0, x1, y0, y1);
-        plot->xAxis->setRange(x0, x1);
-        plot->yAxis->setRange(y0, y1);
-        plot->xAxis->setLabel(toQt(s->XAxis().Title()));
-        plot->yAxis->setLabel(toQt(s->YAxis().Title()));
-        plot->xAxis->setVisible(s->XAxis().Visible());
-        plot->yAxis->setVisible(s->YAxis().Visible());
-        plot->yAxis->setScaleType(s->YAxis().Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        kx->setRange(x0, x1);
+        vy->setRange(y0, y1);
+        kx->setLabel(toQt(s->XAxis().Title()));
+        vy->setLabel(toQt(s->YAxis().Title()));
+        kx->setVisible(s->XAxis().Visible());
+        vy->setVisible(s->YAxis().Visible());
+        (s->Vertical() ? plot->yAxis : plot->xAxis)->setScaleType(QCPAxis::stLinear);
+        vy->setScaleType(s->YAxis().Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        applyAxis(s->XAxis(), kx, s->GridColor());
+        applyAxis(s->YAxis(), vy, s->GridColor());
+        applyMargins(plot);
         // The legend lists the visible channels, in channel order.
         plot->legend->clearItems();
         for (int i = 0; i < s->ChannelCount(); ++i)
@@ -1111,8 +1191,6 @@ void QtView::SyncPlot(Binding& b) {
         plot->legend->setBrush(QBrush(back));
         plot->legend->setBorderPen(QPen(fore));
         plot->legend->setTextColor(fore);
-        plot->xAxis->grid()->setPen(QPen(toQColor(s->GridColor()), 0, Qt::DotLine));
-        plot->yAxis->grid()->setPen(QPen(toQColor(s->GridColor()), 0, Qt::DotLine));
         plot->clearItems();
         for (int i = 0; i < s->CursorCount(); ++i) {
             const ui::TScopeCursor& cur = s->Cursors(i);
@@ -1151,25 +1229,35 @@ void QtView::SyncPlot(Binding& b) {
         if (!map) return;
         int cols = std::max(1, wf->MaxColumns()), rows = wf->Rows();
         map->data()->setSize(cols, rows);
-        double y0 = wf->YAxis().AutoScale() ? 0 : wf->YAxis().Min(), y1 = wf->YAxis().AutoScale() ? rows : wf->YAxis().Max();
-        double xr0 = wf->XAxis().AutoScale() ? 0 : wf->XAxis().Min(), xr1 = wf->XAxis().AutoScale() ? cols : wf->XAxis().Max();
-        map->data()->setRange(QCPRange(xr0, xr1), QCPRange(y0, y1));
+        // Cells are centred on whole column and row numbers unless the axes give a range.
+        double y0 = wf->YAxis().AutoScale() ? 0 : wf->YAxis().Min(), y1 = wf->YAxis().AutoScale() ? rows - 1 : wf->YAxis().Max();
+        double xr0 = wf->XAxis().AutoScale() ? 0 : wf->XAxis().Min(), xr1 = wf->XAxis().AutoScale() ? cols - 1 : wf->XAxis().Max();
+        map->data()->setRange(QCPRange(xr0, xr1), QCPRange(y0, std::max(y1, y0 + 1e-9)));
+        // The map holds each value's place on the colour scale, so nothing undefined (a
+        // logarithm of zero) reaches the plot.
         int offset = cols - wf->ColumnCount();
         for (int c = 0; c < cols; ++c)
             for (int r = 0; r < rows; ++r)
-                map->data()->setCell(c, r, c >= offset ? double(wf->Column(c - offset)[size_t(r)]) : wf->ScaleMin());
+                map->data()->setCell(c, r, c >= offset ? wf->Level(double(wf->Column(c - offset)[size_t(r)])) : 0.0);
         QCPColorGradient grad;
         grad.clearColorStops();
         const auto& stops = wf->Gradient();
         for (size_t i = 0; i < stops.size(); ++i)
-            grad.setColorStopAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0, toQColor(stops[i]));
+            grad.setColorStopAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0, toQColor(ui::ColorToRGB(stops[i])));
         map->setGradient(grad);
-        map->setDataRange(QCPRange(wf->ScaleMin(), wf->ScaleMax()));
+        map->setDataRange(QCPRange(0, 1));
         map->setInterpolate(false);
-        plot->xAxis->setRange(xr0, xr1);
-        plot->yAxis->setRange(y0, y1);
+        const double hx = cols > 1 ? (xr1 - xr0) / (2.0 * (cols - 1)) : 0.5;
+        const double hy = rows > 1 ? (y1 - y0) / (2.0 * (rows - 1)) : 0.5;
+        plot->xAxis->setRange(xr0 - hx, xr1 + hx);
+        plot->yAxis->setRange(y0 - hy, y1 + hy);
         plot->xAxis->setLabel(toQt(wf->XAxis().Title()));
         plot->yAxis->setLabel(toQt(wf->YAxis().Title()));
+        plot->xAxis->setVisible(wf->XAxis().Visible());
+        plot->yAxis->setVisible(wf->YAxis().Visible());
+        applyAxis(wf->XAxis(), plot->xAxis, ui::clSilver);
+        applyAxis(wf->YAxis(), plot->yAxis, ui::clSilver);
+        applyMargins(plot);
         b.version = wf->Version();
     }
     plot->replot();
@@ -1186,7 +1274,7 @@ QAction* QtView::MakeAction(QObject* parent, ui::TMenuItem* item) {
     a->setShortcutContext(Qt::WindowShortcut);
     a->setToolTip(toQt(item->Hint()));
     QObject::connect(a, &QAction::triggered, [item] {
-        if (!g_syncing) item->Click();
+        if (!g_syncing) userEvent([&] { item->Click(); });
     });
     return a;
 }
@@ -1252,20 +1340,26 @@ bool QtView::eventFilter(QObject* obj, QEvent* e) {
         auto* ke = static_cast<QKeyEvent*>(e);
         uint16_t key = vkOf(ke->key());
         ui::TShiftState sh = shiftOf(ke->modifiers());
-        if (e->type() == QEvent::KeyRelease) {
-            if (key && wc->DoKeyUp(key, sh)) return true;
-            return false;
-        }
-        if (key && wc->DoKeyDown(key, sh)) return true;
-        std::string text = fromQt(ke->text());
-        if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32) {
-            char ch = text[0];
-            if (wc->DoKeyPress(ch)) return true;
-        } else if (key == ui::VK_RETURN || key == ui::VK_ESCAPE || key == ui::VK_BACK) {
-            char ch = key == ui::VK_RETURN ? '\r' : key == ui::VK_ESCAPE ? '\x1b' : '\b';
-            if (wc->DoKeyPress(ch)) return true;
-        }
-        return false;
+        bool done = false;
+        userEvent([&] {
+            if (e->type() == QEvent::KeyRelease) {
+                done = key && wc->DoKeyUp(key, sh);
+                return;
+            }
+            if (key && wc->DoKeyDown(key, sh)) {
+                done = true;
+                return;
+            }
+            std::string text = fromQt(ke->text());
+            if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32) {
+                char ch = text[0];
+                done = wc->DoKeyPress(ch);
+            } else if (key == ui::VK_RETURN || key == ui::VK_ESCAPE || key == ui::VK_BACK) {
+                char ch = key == ui::VK_RETURN ? '\r' : key == ui::VK_ESCAPE ? '\x1b' : '\b';
+                done = wc->DoKeyPress(ch);
+            }
+        });
+        return done;
     }
     case QEvent::FocusIn: {
         if (g_syncing) return false;
@@ -1289,16 +1383,18 @@ bool QtView::eventFilter(QObject* obj, QEvent* e) {
         ui::TShiftState sh = shiftOf(me->modifiers(), me->buttons());
         // Buttons and fields report their clicks through their own signals.
         bool clickable = dynamic_cast<CanvasWidget*>(obj) || dynamic_cast<QLabel*>(obj);
-        if (e->type() == QEvent::MouseButtonPress) c->MouseDown(buttonOf(me->button()), sh, p.x(), p.y());
-        else if (e->type() == QEvent::MouseMove) c->MouseMove(sh, p.x(), p.y());
-        else if (e->type() == QEvent::MouseButtonDblClick) {
-            if (clickable) c->DblClick();
-        } else {
-            c->MouseUp(buttonOf(me->button()), sh, p.x(), p.y());
-            if (clickable && me->button() == Qt::LeftButton && static_cast<QWidget*>(obj)->rect().contains(p) &&
-                map_.count(c))
-                c->Click();
-        }
+        userEvent([&] {
+            if (e->type() == QEvent::MouseButtonPress) c->MouseDown(buttonOf(me->button()), sh, p.x(), p.y());
+            else if (e->type() == QEvent::MouseMove) c->MouseMove(sh, p.x(), p.y());
+            else if (e->type() == QEvent::MouseButtonDblClick) {
+                if (clickable) c->DblClick();
+            } else {
+                c->MouseUp(buttonOf(me->button()), sh, p.x(), p.y());
+                if (clickable && me->button() == Qt::LeftButton &&
+                    static_cast<QWidget*>(obj)->rect().contains(p) && map_.count(c))
+                    c->Click();
+            }
+        });
         return false;
     }
     default: return false;

@@ -1,5 +1,6 @@
 # Windows, frames and components of the SDK: control panel, log window, data explorer,
-# ini file, edits and spin edits, and the smaller tool windows.
+# ini file, edits and spin edits, the diagram frames (axis range, scope, spectrogram) and the
+# smaller tool windows.
 set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ControlPanelDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogGUI.cpp
@@ -7,4 +8,7 @@ set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SdkWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvIniFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvEdit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RvAdvSpinEdit.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/RvAdvSpinEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScaleXY.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScopeBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameSpectrogram.cpp)
