@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPolygon>
 
+#include "qt_fonts.h"
 #include "sys.h"
 
 namespace ui_qt {
@@ -17,7 +18,7 @@ QColor toQColor(ui::TColor c) {
 ui::TColor fromQColor(const QColor& c) { return ui::RGB(c.red(), c.green(), c.blue()); }
 
 QFont toQFont(const std::string& name, int size, ui::TFontStyles style) {
-    QFont f(toQt(name));
+    QFont f(formFamily(toQt(name)));
     f.setPointSize(size > 0 ? size : 8);
     f.setBold(style & ui::fsBold);
     f.setItalic(style & ui::fsItalic);

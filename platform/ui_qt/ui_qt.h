@@ -4,6 +4,7 @@
 // calls run from the Qt event loop, and dialogs without a scripted answer are Qt dialogs.
 
 #include <string>
+#include <vector>
 
 #include "forms.h"
 
@@ -22,5 +23,9 @@ UI_API bool installed();
 UI_API QWidget* widgetOf(const ui::TControl* c);
 // Writes a shown form as PNG; false when it is not shown or the file cannot be written.
 UI_API bool savePng(ui::TForm* form, const std::string& fileName);
+// The labels, check boxes, radio buttons and buttons of a shown form whose caption does not fit
+// its control at the control's font, one line each: the control, its caption, the room it needs
+// and the room it has. Empty when everything fits (or the form is not shown).
+UI_API std::vector<std::string> clippedCaptions(const ui::TForm* form);
 
 }  // namespace ui_qt

@@ -1,6 +1,8 @@
 // The service main form in the Qt view, offscreen: shown through the view and written as PNG.
 #include <cstdlib>
 
+#include "ControlPanelDlg.h"
+#include "DataExplorer.h"
 #include "form_fixture.h"
 #include "ui_qt.h"
 
@@ -32,4 +34,25 @@ TEST_F(FormView, TheShownFormIsWrittenAsPng) {
                                std::filesystem::copy_options::overwrite_existing);
     m.Hide();
     ui::Application::ProcessMessages();
+}
+
+// Every label, check box and button caption of the SDK's windows fits its control at the
+// fonts the windows name; the control panel's pages are checked whichever is on top.
+TEST_F(FormView, EveryCaptionFitsItsControl) {
+    form().UpdateAll();
+    form().DispProbeStatus(0x36, false);
+    for (ui::TForm* f : std::initializer_list<ui::TForm*>{&form(), CtrlPanelDlg, &explorer()}) {
+        ASSERT_NE(f, nullptr);
+        SCOPED_TRACE(f->Name());
+        f->Show();
+        ui::Application::ProcessMessages();
+        for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << c;
+        const std::string file = dir_ + "/" + f->Name() + ".png";
+        ASSERT_TRUE(f->SaveToPng(file));
+        std::filesystem::copy_file(
+            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
+            std::filesystem::copy_options::overwrite_existing);
+        f->Hide();
+        ui::Application::ProcessMessages();
+    }
 }

@@ -134,9 +134,10 @@ void TCtrlPanelDlg::Build() {
     place(PanelRefreshTimesPerSec, box, "PanelRefreshTimesPerSec", "", 4, top, 430, 26);
     PanelRefreshTimesPerSec.SetShowCaption(false);
     place(LabelRefresh, &PanelRefreshTimesPerSec, "LabelRefresh",
-          "refresh every Nframes (min: 1; max: 25)", 0, 4, 330, 20);
+          "refresh every Nframes (min: 1; max: 25)", 0, 1, 342, 24);
+    LabelRefresh.SetLayout(ui::tlCenter);
     place(edt_refresh_nframe_per_sec, &PanelRefreshTimesPerSec, "edt_refresh_nframe_per_sec",
-          nullptr, 340, 0, 80, 26);
+          nullptr, 346, 0, 80, 26);
     edt_refresh_nframe_per_sec.SetText("20");
 
     // Page 2.
@@ -152,10 +153,14 @@ void TCtrlPanelDlg::Build() {
           90, 26);
     place(PanelTimeout, page2, "PanelTimeout", "USB Timeout [ms]", 4, 68, 440, 28);
     place(edit_usb_time_out, &PanelTimeout, "edit_usb_time_out", nullptr, 340, 0, 90, 26);
+    // The row's caption reads from the left, clear of its edit.
+    for (ui::TPanel* row : {&PanelWaittime, &PanelTimeout}) row->SetAlignment(ui::taLeftJustify);
     place(SimulatedMeasuringParameter, page2, "SimulatedMeasuringParameter",
           "Simulated Measuring Parameter", 4, 104, 440, 160);
     place(SimulatedMeasuringParameterCheckBox, &SimulatedMeasuringParameter,
-          "SimulatedMeasuringParameterCheckBox", "Simulated Measuring Parameter", 8, 0, 300, 22);
+          "SimulatedMeasuringParameterCheckBox", "Simulated Measuring Parameter", 0, 0, 308, 22);
+    // The check box is the group's title: opaque, so the title drawn beneath it does not show.
+    SimulatedMeasuringParameterCheckBox.SetColor(ui::clBtnFace);
     SimulatedMeasuringParameterCheckBox.OnClick = [this](ui::TObject* s) {
         SimulatedMeasuringParameterCheckBoxClick(s);
     };
@@ -178,8 +183,9 @@ void TCtrlPanelDlg::Build() {
     }};
     int simTop = 28;
     for (const SimRow& r : simRows) {
-        place(*r.label, &SimulatedMeasuringParameter, r.labelName, r.caption, 8, simTop + 4, 300,
-              20);
+        place(*r.label, &SimulatedMeasuringParameter, r.labelName, r.caption, 8, simTop + 1, 300,
+              24);
+        r.label->SetLayout(ui::tlCenter);
         place(*r.edit, &SimulatedMeasuringParameter, r.editName, nullptr, 330, simTop, 90, 26);
         simTop += 30;
     }

@@ -1,23 +1,26 @@
 // The Qt view offscreen: a form with every control kind, both directions of sync, timers
 // through the Qt loop and the form's PNG.
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
-#include <qcustomplot.h>
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "ui.h"
 #include "ui_qt.h"
@@ -467,4 +470,126 @@ TEST_F(QtView, TurnedCanvasTextIsDrawnUpright) {
     EXPECT_NEAR(upBox.width(), flatBox.height(), 3);
     f.Hide();
     if (!std::getenv("UI_QT_KEEP_PNG")) fs::remove_all(dir);
+}
+
+// The fonts the forms name are shown with installed fonts of the same widths, whatever the
+// case of the name; the model's default font is one of them.
+TEST_F(QtView, FormFontNamesAreShownWithFontsOfTheSameWidths) {
+    const struct {
+        const char* name;
+        const char* family;
+    } cases[] = {{"Arial", "Liberation Sans"},
+                 {"Helvetica", "Liberation Sans"},
+                 {"Courier New", "Liberation Mono"},
+                 {"courier new", "Liberation Mono"},
+                 {"Tahoma", "Tahoma"},
+                 {"Segoe UI", "Tahoma"}};
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 300, 300);
+    std::vector<TLabel*> labels;
+    for (const auto& c : cases) {
+        auto* l = new TLabel(&f);
+        l->SetParent(&f);
+        l->SetTop(int(labels.size()) * 30);
+        l->Font().SetName(c.name);
+        l->SetCaption(c.name);
+        labels.push_back(l);
+    }
+    f.Show();
+    Application::ProcessMessages();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QWidget* w = ui_qt::widgetOf(labels[i]);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(QFontInfo(w->font()).family(), QString(cases[i].family));
+    }
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QString("Tahoma"));
+    EXPECT_EQ(QApplication::font().pointSize(), 8);
+    f.Hide();
+}
+
+// Captions wider or higher than the room their control gives them are listed by control;
+// hidden controls and captions that fit are not.
+TEST_F(QtView, CaptionsThatDoNotFitTheirControlAreListed) {
+    TForm f(nullptr);
+    f.SetName("Fit");
+    f.SetBounds(0, 0, 400, 400);
+    const std::string longText = "Doppler (NF) Gain [dB]";
+    enum Kind { Label, Check, Radio, Button };
+    const struct {
+        const char* name;
+        Kind kind;
+        int width, height;
+        bool visible, listed;
+    } cases[] = {
+        {"WideLabel", Label, 300, 24, true, false},   {"NarrowLabel", Label, 60, 24, true, true},
+        {"FlatLabel", Label, 300, 5, true, true},     {"HiddenLabel", Label, 60, 24, false, false},
+        {"WideCheck", Check, 300, 24, true, false},   {"NarrowCheck", Check, 80, 24, true, true},
+        {"WideRadio", Radio, 300, 24, true, false},   {"NarrowRadio", Radio, 80, 24, true, true},
+        {"WideButton", Button, 300, 24, true, false}, {"NarrowButton", Button, 60, 24, true, true},
+    };
+    int top = 0;
+    for (const auto& c : cases) {
+        TControl* ctl = nullptr;
+        switch (c.kind) {
+            case Label: {
+                auto* l = new TLabel(&f);
+                l->SetAutoSize(false);
+                l->SetAlignment(taRightJustify);
+                ctl = l;
+                break;
+            }
+            case Check:
+                ctl = new TCheckBox(&f);
+                break;
+            case Radio:
+                ctl = new TRadioButton(&f);
+                break;
+            case Button:
+                ctl = new TButton(&f);
+                break;
+        }
+        ctl->SetName(c.name);
+        ctl->SetParent(&f);
+        ctl->SetCaption(longText);
+        ctl->SetBounds(0, top, c.width, c.height);
+        ctl->SetVisible(c.visible);
+        top += 30;
+    }
+    // A radio group's items are radio buttons of their own.
+    TRadioGroup group(&f);
+    group.SetName("Group");
+    group.SetParent(&f);
+    group.SetBounds(0, top, 200, 50);
+    group.SetColumns(2);
+    group.Items().SetText("Reflection\nTransmission mode");
+    // Panel rows: a caption and an edit; centred, the caption runs under the edit.
+    TPanel centred(&f), left(&f);
+    TEdit centredEdit(&f), leftEdit(&f);
+    for (auto [row, edit, name] : {std::tuple{&centred, &centredEdit, "CentredRow"},
+                                   std::tuple{&left, &leftEdit, "LeftRow"}}) {
+        row->SetName(name);
+        row->SetParent(&f);
+        row->SetCaption("Wait Time btw. Write/Read [ms]");
+        top += 56;
+        row->SetBounds(0, top, 330, 28);
+        edit->SetParent(row);
+        edit->SetBounds(240, 2, 80, 24);
+    }
+    left.SetAlignment(taLeftJustify);
+    f.Show();
+    Application::ProcessMessages();
+    const std::vector<std::string> listed = ui_qt::clippedCaptions(&f);
+    auto names = [&](const std::string& name) {
+        return std::count_if(listed.begin(), listed.end(), [&](const std::string& l) {
+            return l.rfind("Fit." + name + " \"", 0) == 0;
+        });
+    };
+    for (const auto& c : cases) EXPECT_EQ(names(c.name), c.listed ? 1 : 0) << c.name;
+    EXPECT_EQ(names("Group"), 1);  // "Transmission mode" in half of 192 pixels
+    EXPECT_EQ(names("CentredRow"), 1);
+    EXPECT_EQ(names("LeftRow"), 0);
+    EXPECT_EQ(listed.size(), 7u);
+    for (const std::string& l : listed) EXPECT_NE(l.find(" needs "), std::string::npos) << l;
+    f.Hide();
 }

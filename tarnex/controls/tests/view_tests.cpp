@@ -99,6 +99,7 @@ TEST(ControlsView, APanelOfTheControlsRendersToPng) {
     for (int y = 0; y < img.height(); y += 3)
         for (int x = 0; x < img.width(); x += 3) colours.insert(img.pixel(x, y));
     EXPECT_GT(colours.size(), 8u);  // not blank
+    for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << c;
     // The vertical label's text reads upwards: its ink is taller than wide.
     QWidget* vl = ui_qt::widgetOf(f->vl);
     ASSERT_NE(vl, nullptr);
