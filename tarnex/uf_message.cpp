@@ -23,6 +23,7 @@ Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
     SetBounds(0, 0, 800, 300);
     l_message = make<ui::TLabel>(this, "l_message");
     l_message->SetBounds(10, 10, 780, 200);
+    l_message->SetWordWrap(true);
     p_buttons = make<ui::TPanel>(this, "p_buttons");
     p_buttons->SetBounds(0, 220, 800, 80);
     b_ok = make<ui::TButton>(p_buttons, "b_ok", "OK");
@@ -41,7 +42,12 @@ Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
 int32_t Tf_message::show_its(bool amodal, bool, const std::string&, const std::string& text,
                              ui::TMsgDlgType type, ui::TMsgDlgButtons buttons) {
     SetCaption("Message");
-    l_message->SetCaption(text);
+    message = text;
+    // Lines break at every carriage return.
+    std::string lines = text;
+    for (char& c : lines)
+        if (c == '\r') c = '\n';
+    l_message->SetCaption(lines);
     const std::pair<ui::TButton*, ui::TMsgDlgButtons> shown[] = {
         {b_ok, ui::mbOK}, {b_yes, ui::mbYes}, {b_no, ui::mbNo}, {b_cancel, ui::mbCancel}};
     int x = 10;

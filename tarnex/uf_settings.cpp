@@ -1,5 +1,7 @@
 #include "uf_settings.h"
 
+#include <vector>
+
 #include "uf_def.h"
 
 Tf_settings* f_settings = nullptr;
@@ -17,7 +19,7 @@ T* make(ui::TWinControl* parent, const char* name) {
 Tev* number(ui::TWinControl* parent, const char* name, const char* caption, double lo, double hi,
             int decimals, double value) {
     Tev* e = make<Tev>(parent, name);
-    e->SetCaption(caption);
+    e->settext(caption);
     e->setsingle(0, lo);
     e->setsingle(1, hi);
     e->setinteger(3, decimals);
@@ -34,7 +36,7 @@ Tmcb* check(ui::TWinControl* parent, const char* name, const char* caption, bool
 
 Tevp* pair(ui::TWinControl* parent, const char* name, const char* caption) {
     Tevp* p = make<Tevp>(parent, name);
-    p->SetCaption(caption);
+    p->settext(caption);
     p->setsingle(2, -200);
     p->setsingle(3, 200);
     p->setinteger(1, 2);
@@ -79,6 +81,19 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     b_forcesimul->set_switch(true);
     b_forcesimul->SetAllowAllUp(true);
     b_forcesimul->SetGroupIndex(12);
+    // Parameters in the left column, special settings and tools in the right one.
+    const std::vector<std::vector<ui::TControl*>> columns = {
+        {cb_siminfinite, ev_mindist, ev_dirfak, fr_threshdisplay, fr_threshmeasure, b_rawsave,
+         b_forcesimul},
+        {cb_overcalib, evp_cal0, evp_cal1, evp_cal2, cb_mcsimul, ev_mcsimamp, ev_mcsimslope,
+         ev_mcsimfreqbub, ev_mcsimfreqdopp}};
+    for (size_t c = 0; c < columns.size(); ++c) {
+        int y = 10;
+        for (ui::TControl* control : columns[c]) {
+            control->SetBounds(10 + static_cast<int>(c) * 490, y, 470, 32);
+            y += 42;
+        }
+    }
 }
 
 Tevp* Tf_settings::evp_cal(int index) const {

@@ -4,19 +4,19 @@
 #include <cstdio>
 
 Tfr_inputvalue::Tfr_inputvalue(ui::TComponent* owner) : ui::TFrame(owner) {
-    SetBounds(0, 0, 400, 40);
+    SetBounds(0, 0, 470, 32);
     p_input = new ui::TPanel(this);
     p_input->SetName("p_input");
     p_input->SetParent(this);
-    p_input->SetBounds(0, 0, 400, 40);
+    p_input->SetAlign(ui::alClient);
     l_bez = new ui::TLabel(p_input);
     l_bez->SetName("l_bez");
     l_bez->SetParent(p_input);
-    l_bez->SetBounds(4, 8, 300, 24);
+    l_bez->SetBounds(4, 6, 360, 22);
     e_value = new ui::TEdit(p_input);
     e_value->SetName("e_value");
     e_value->SetParent(p_input);
-    e_value->SetBounds(310, 6, 86, 28);
+    e_value->SetBounds(370, 2, 96, 28);
 }
 
 void Tfr_inputvalue::init(const std::string& caption, float minimum, float maximum,

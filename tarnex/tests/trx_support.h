@@ -89,7 +89,7 @@ protected:
         return v;
     }
     std::string shownMessage() const {
-        return f_message && f_message->Visible() ? f_message->l_message->Caption() : std::string();
+        return f_message && f_message->Visible() ? f_message->message : std::string();
     }
 
     // The ring buffer of slot k: records waiting.

@@ -216,3 +216,59 @@ TEST_F(TrxTest, ASimulationWithoutAnyFileIsRefused) {
     EXPECT_EQ(shown[0].request.text, "There are no valid data for simulation\r" + t.allchavar.simdat);
     EXPECT_FALSE(t.allchavar.pavo_running);
 }
+
+TEST_F(TrxTest, SimulationAndRawFilesAreNamedPerSlot) {
+    TTrx& t = make();
+    ASSERT_EQ(t.reset(false), 3);
+    // Slot 1 has a file of its own, the others take the chosen file.
+    Tvex& src = *t.boardchannels[1]->vex;
+    src.rnr = {0, 2, 1};
+    src.rboarddesc.firmwares = "FW 7.0.3";
+    src.rheaderakt.headerprobe.typ = 2;
+    src.rheaderakt.headerprobe.floprobe.number = 4711;
+    std::string run1 = t.rawheader(1);
+    run1 += std::string(4512, '\0');
+    writeAll(dir.file("run1.rawvo3"), run1);
+    simFile(dir.file("run7.rawvo3"), 600, 3);
+    src.rnr = {};
+    t.allchavar.simdat = dir.file("run7.rawvo3");
+    EXPECT_EQ(t.set_simdats(t.allchavar.simdat), 1);
+    const std::string names[3] = {"run7.rawvo3", "run1.rawvo3", "run7.rawvo3"};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(fs::path(t.boardchannels[k]->vex->simdatname).filename(), names[k]);
+        EXPECT_EQ(t.boardchannels[k]->vex->rnr.bid, k);
+    }
+    EXPECT_EQ(t.get_simdatheaders(), 3);
+    EXPECT_EQ(src.rboarddesc.firmwares, "FW 7.0.3");
+    EXPECT_EQ(src.rnr.devid, 2);
+    EXPECT_EQ(src.rheaderakt.headerprobe.typ, 2);
+    EXPECT_EQ(src.rheaderakt.headerprobe.floprobe.number, 4711);
+    writeAll(dir.file("rec121.rawvo3"), "old");
+    t.set_rawdats(dir.file("rec12.rawvo3"));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(t.boardchannels[k]->charawdat, dir.file("rec12" + std::to_string(k) + ".rawvo3"));
+    EXPECT_FALSE(fs::exists(dir.file("rec121.rawvo3")));
+    // Without a running measurement switching saving on writes nothing.
+    t.set_rawsave(true);
+    EXPECT_FALSE(fs::exists(dir.file("rec120.rawvo3")));
+    t.set_rawsave(false);
+    EXPECT_FALSE(f_settings->b_rawsave->Down());
+}
+
+TEST_F(TrxTest, BoardInformationAndTheFlowSensorWait) {
+    auto boards = boardsNamed({"TRX_A"});
+    boards[0].product = "KLV Doppler board";
+    TTrx& t = make(boards);
+    ASSERT_EQ(t.reset(false), 0);
+    Tvex& v = *t.boardchannels[0]->vex;
+    EXPECT_EQ(v.get_boardinfo(), 0);
+    EXPECT_EQ(v.rboarddesc.produkt, "KLV Doppler board");
+    EXPECT_EQ(v.rboarddesc.manufac, "Morva");
+    EXPECT_EQ(t.boardtype, btKLV);
+    EXPECT_FALSE(t.flowsensorpause(0));
+    t.boardchannels[2]->vex->rheaderakt.headerprobe.typ = 2;
+    EXPECT_TRUE(t.flowsensorpause(0));
+    EXPECT_EQ(shownMessage(), "");
+    t.allchavar.simul = true;
+    EXPECT_FALSE(t.flowsensorpause(3000));
+}
