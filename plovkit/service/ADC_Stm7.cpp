@@ -229,7 +229,7 @@ int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
     }
 
     slot.serialNumber = serial;
-    AdvPanel_General_Device_ListBox.Items().Add(slot.serialNumber);
+    AddDeviceListEntry(slot.serialNumber);
     slot.uiState = 0;
 
     const std::string title = "Connect response array to " + slot.serialNumber;
@@ -436,6 +436,18 @@ void TMainForm::DoReadCalibStm7() {
     itemMenuWritecalib.SetEnabled(true);
     SetStatusPanelText("Read calib completed...", 1);
     SetLastResult(0);
+}
+
+bool fw7::WriteAndHandshake(TMainForm& m, RvUSB_Device h, const gv::RequestPacket& request, const char* title,
+                            uint8_t echo, int32_t refusedCode) {
+    int32_t written = 0;
+    m.SetLastResult(LVX_Write(h, request.data(), 64, &written, kTimeout, 0));
+    m.LogByteArray(title, request.data(), 64, false);
+    m.SetLastResult(getAndCheckHandShakeArray(h, echo));
+    if (m.LastResult == 0) return true;
+    m.SetLastResult(refusedCode);
+    gv::LastResult.exchange(refusedCode);
+    return false;
 }
 
 bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {

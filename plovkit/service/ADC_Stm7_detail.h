@@ -42,6 +42,12 @@ int32_t UsableSlot(int32_t board);
 // after the "no board" box or the index range dialog.
 bool WritableBoard(uint8_t board);
 
+// Writes the 64-byte `request` (500 ms), logs it in hexadecimal under `title` and checks the
+// handshake echo `echo`; the last result holds the handshake's result. A refused handshake
+// puts `refusedCode` into the form's and the process-wide last result: false then.
+bool WriteAndHandshake(TMainForm& m, struct LvxDevice_* h, const Globalvariables::RequestPacket& request,
+                       const char* title, uint8_t echo, int32_t refusedCode);
+
 // True after refusing a calibration block of fewer than 31 bytes: an ERR line under `source` and
 // `tag`, the last result -2780 and, unless quiet, "Read calib failed".
 bool CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag);

@@ -63,16 +63,9 @@ void StopStartedBoards(int32_t started) {
 int32_t TMainForm::StartMeasuringStm7(RvUSB_Device handle) {
     const char* tag = "TMainForm::StartMeasuringStm7";
     Info(tag, fw7::TaggedText("Start Measurement 0x" + sdktrace::handleHex(handle)));
-    const gv::RequestPacket& request = gv::RequestPackets[gv::START_MEASURING];
-    int32_t written = 0;
-    SetLastResult(LVX_Write(handle, request.data(), 64, &written, 500, 0));
-    LogByteArray("Send request start measurement", request.data(), 64, false);
-    SetLastResult(R4O3_GlobalVars::getAndCheckHandShakeArray(handle, 0x80));
-    if (LastResult != 0) {
-        SetLastResult(kStartFailed);
-        gv::LastResult.exchange(kStartFailed);
+    if (!fw7::WriteAndHandshake(*this, handle, gv::RequestPackets[gv::START_MEASURING],
+                                "Send request start measurement", 0x80, kStartFailed))
         return kStartFailed;
-    }
     return 0;
 }
 

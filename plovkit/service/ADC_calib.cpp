@@ -23,19 +23,6 @@ void Info(const char* tag, const std::string& text) {
     gv::GuiLog(text);
 }
 
-// The one selected board, or -1 after the refusal (none while quiet).
-int32_t OneBoard(const std::vector<uint8_t>& selected, const char* text) {
-    if (std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices) == 0) {
-        adc::ShowQurimBox(fw7::kNoBoardText);
-        return -1;
-    }
-    if (selected.size() != 1 || selected[0] >= gv::kMaxDevices) {
-        fw7::ErrorDialog(text);
-        return -1;
-    }
-    return selected[0];
-}
-
 bool IsControllerAnswer(const uint8_t* a, uint8_t code) {
     if (a[0] != 0xFC || a[63] != 0xFD) return false;
     for (int i = 3; i <= 9; ++i)
@@ -47,7 +34,7 @@ bool IsControllerAnswer(const uint8_t* a, uint8_t code) {
 
 void TMainForm::DoReadCalib() {
     const char* tag = "TMainForm::DoReadCalib";
-    const int32_t b = OneBoard(SelectedBoards, fw7::kReadOneText);
+    const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
     if (b < 0) return;
     const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start reading calib data from " + slot.serialNumber, 1);
@@ -99,7 +86,7 @@ void TMainForm::DoReadCalib() {
 
 void TMainForm::DoWriteCalib() {
     const char* tag = "TMainForm::DoWriteCalib";
-    const int32_t b = OneBoard(SelectedBoards, fw7::kWriteOnText);
+    const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
     if (b < 0) return;
     const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start writing calib data to " + slot.serialNumber, 1);

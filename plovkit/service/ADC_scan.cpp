@@ -146,7 +146,7 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
     if (sn.size() == 5) sn += "_" + R4O3_GlobalVars::SerialIdHex(answer.data() + 51);
     slot.serialNumber = sn;
     LVX_SetConnectStatus(h, 1);
-    AdvPanel_General_Device_ListBox.Items().Add(slot.serialNumber);
+    AddDeviceListEntry(slot.serialNumber);
     slot.uiState = 0;
     DispConnectErrorBytes(answer.data());
     MsgStream.str("");
@@ -202,6 +202,14 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
         ui::MessageDlg("Hardware check failed.\nPlease see connection response for details!",
                        ui::mtWarning, ui::mbOK, 0);
     return kConnectFailed;
+}
+
+void TMainForm::AddDeviceListEntry(const std::string& caption) {
+    // The list draws every entry in one font, so the entries' font is the list's.
+    ui::TFont& font = AdvPanel_General_Device_ListBox.Font();
+    font.SetName("Helvetica");
+    font.SetSize(12);
+    AdvPanel_General_Device_ListBox.Items().Add(caption);
 }
 
 bool TMainForm::SimulatedHardwareNumber(uint8_t& number, const char* tag) {
@@ -409,38 +417,28 @@ void TMainForm::tbtnAudioOffMearingLoopClick(ui::TObject*) {
 
 void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
     const char* tag = "TMainForm::itemMenuBoardIdentifyClick";
-    if (BoardCount() == 0) {
-        adc::ShowQurimBox(fw7::kNoBoardText);
-        return;
-    }
-    if (SelectedBoards.size() != 1 || SelectedBoards[0] >= gv::kMaxDevices) {
-        fw7::ErrorDialog("Data can only be to ONE device. Please select one device!");
-        return;
-    }
+    const int32_t b =
+        SelectedBoardOrRefuse("Data can only be to ONE device. Please select one device!");
+    if (b < 0) return;
     RvBusyDlg(1, "Identifying", "The status LED is blinking...", 2);
     struct CloseBusy {
         ~CloseBusy() { RvBusyDlg(0, "", "", 0); }
     } closeBusy;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[SelectedBoards[0]];
+    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     const RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start identifying board " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Start identifying board " + slot.serialNumber));
-    const gv::RequestPacket& request = gv::RequestPackets[gv::BOARD_IDENTIFY];
-    int32_t transferred = 0;
-    SetLastResult(LVX_Write(h, request.data(), 64, &transferred, 500, 0));
-    LogByteArray("Send request board identify", request.data(), 64, false);
-    SetLastResult(R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x62));
-    if (LastResult != 0) {
-        SetLastResult(kWriteFailed);
-        gv::LastResult.exchange(kWriteFailed);
+    // A failed write shows as a failed handshake.
+    if (!fw7::WriteAndHandshake(*this, h, gv::RequestPackets[gv::BOARD_IDENTIFY], "Send request board identify",
+                                0x62, kWriteFailed))
         return;
-    }
     constexpr int kWaitMs = 8000;
     Info(tag, "Waiting " + std::to_string(kWaitMs) + " milliseconds");
     ui::Application::ProcessMessages();
     sys::sleepMs(kWaitMs);
     auto& answer = gv::UsbCommandBuffer;
     std::fill_n(answer.begin(), 64, 0);
+    int32_t transferred = 0;
     SetLastResult(LVX_Read(h, answer.data(), 64, &transferred, 500, 0));
     Info(tag, "Board identify response data (DEC): " + sdktrace::dumpDec(answer.data(), 64));
     Info(tag, "Board identify response data (HEX): " + sdktrace::dumpHex(answer.data(), 64));
@@ -476,15 +474,9 @@ void TMainForm::btnWriteCalibClick(ui::TObject*) {
 // ---- purge ------------------------------------------------------------------------------------
 
 void TMainForm::btnPurgeDeviceClick(ui::TObject*) {
-    if (BoardCount() == 0) {
-        adc::ShowQurimBox(fw7::kNoBoardText);
-        return;
-    }
-    if (SelectedBoards.size() != 1 || SelectedBoards[0] >= gv::kMaxDevices) {
-        fw7::ErrorDialog("Please select ONE device to purge!");
-        return;
-    }
-    const uint8_t b = SelectedBoards[0];
+    const int32_t selected = SelectedBoardOrRefuse("Please select ONE device to purge!");
+    if (selected < 0) return;
+    const auto b = static_cast<uint8_t>(selected);
     const std::string& sn = gv::DeviceSlots[b].serialNumber;
     SetStatusPanelText("Start cleaning usb buffer from " + sn, 1);
     DispCommStatus("---------------Start cleaning usb buffer from " + sn + "---------------");

@@ -27,14 +27,6 @@ constexpr const char* kConnectWarning =
 constexpr const char* kHardwareWarning =
     "Hardware check failed.\nPlease see connection response for details!";
 
-Bytes Packet(uint8_t code) {
-    Bytes p(64, code);
-    p[0] = 0xFC;
-    p[1] = p[2] = 0;
-    p[63] = 0xFD;
-    return p;
-}
-
 // An old-protocol board whose serial bytes are 0x00, 0x11, .. 0xBB (plus the index).
 BoardConfig OldBoard(int index, uint8_t hardwareStatus = 250) {
     BoardConfig c = BoardConfig::oldBoard(index);
@@ -131,6 +123,8 @@ TEST_F(BoardCommands, ScanAndConnectTakesTheBoardsToConnectedWithBoard0Selected)
         ASSERT_EQ(gv::deviceCount.load(), n);
         const ui::TStringList& list = form().AdvPanel_General_Device_ListBox.Items();
         ASSERT_EQ(list.Count(), n);
+        EXPECT_EQ(form().AdvPanel_General_Device_ListBox.Font().Name(), "Helvetica");
+        EXPECT_EQ(form().AdvPanel_General_Device_ListBox.Font().Size(), 12);
         for (int i = 0; i < n; ++i) {
             const gv::DeviceSlot& s = gv::DeviceSlots[static_cast<size_t>(i)];
             EXPECT_EQ(s.serialNumber, c.serials[static_cast<size_t>(i)]);

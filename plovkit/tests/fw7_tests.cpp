@@ -20,14 +20,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes Packet(uint8_t code) {
-    Bytes p(64, code);
-    p[0] = 0xFC;
-    p[1] = p[2] = 0;
-    p[63] = 0xFD;
-    return p;
-}
-
 Bytes WithChecksum(Bytes p, uint16_t c) {
     p[1] = static_cast<uint8_t>(c >> 8);
     p[2] = static_cast<uint8_t>(c);

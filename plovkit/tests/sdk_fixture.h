@@ -30,6 +30,15 @@ void clearTrace();
 std::vector<std::string> messages(const std::string& source, const std::string& tag,
                                   const std::string& level = "");
 
+// A 64-byte request without data: 0xFC, two zero bytes, the code in bytes 3 to 62, 0xFD.
+inline std::vector<uint8_t> Packet(uint8_t code) {
+    std::vector<uint8_t> p(64, code);
+    p[0] = 0xFC;
+    p[1] = p[2] = 0;
+    p[63] = 0xFD;
+    return p;
+}
+
 class SdkBoards : public ::testing::Test {
 protected:
     void SetUp() override;
