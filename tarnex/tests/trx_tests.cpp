@@ -164,7 +164,7 @@ TEST_F(TrxTest, ThreeBoardsFillTheirRingBuffersAndRawFiles) {
     }
 }
 
-TEST_F(TrxTest, NothingIsSavedDuringThePreCheck) {
+TEST_F(TrxTest, NothingIsSavedDuringThePreCheckAndRecordZeroIsWrittenOnce) {
     TTrx& t = make(boardsNamed({"TRX_A"}));
     ASSERT_EQ(t.reset(false), 0);
     t.set_rawdats(dir.file("pre.rawvo3"));
@@ -173,7 +173,18 @@ TEST_F(TrxTest, NothingIsSavedDuringThePreCheck) {
     t.set_rawsave(true);
     ASSERT_TRUE(waitFor([&] { return waiting(0) >= 2; }, 20000));
     for (int k = 0; k < 3; ++k) EXPECT_FALSE(fs::exists(dir.file("pre" + std::to_string(k) + ".rawvo3")));
+    // The measurement proper: record 0 is written once, switching off and on appends.
+    t.allchavar.vorcheck = false;
+    t.set_rawsave(true);
+    const std::string file = dir.file("pre0.rawvo3");
+    ASSERT_TRUE(waitFor([&] { return fs::file_size(file) >= 3 * 4512; }, 20000));
+    t.set_rawsave(false);
+    const std::string first = readAll(file);
+    t.set_rawsave(true);
+    ASSERT_TRUE(waitFor([&] { return fs::file_size(file) >= first.size() + 2 * 4512; }, 20000));
+    EXPECT_EQ(readAll(file).substr(0, first.size()), first);
     EXPECT_EQ(t.pavo_stop(true), 0);
+    t.set_rawsave(false);
 }
 
 // No board attached after a discovery that sorted C, A, B: the simulation starts (channels
@@ -271,4 +282,28 @@ TEST_F(TrxTest, BoardInformationAndTheFlowSensorWait) {
     EXPECT_EQ(shownMessage(), "");
     t.allchavar.simul = true;
     EXPECT_FALSE(t.flowsensorpause(3000));
+}
+
+TEST_F(TrxTest, ChannelDataStartsWithoutValues) {
+    TTrx& t = make();
+    Tvexdatacalc& c = *t.fchannels[0];
+    c.vnum[3] = 5;
+    c.vwarnx0[3] = 1;
+    EXPECT_FALSE(c.set_size());
+    EXPECT_EQ(c.vnum.size(), size_t(tc_anz + 10));
+    EXPECT_EQ(c.vnum[3], 0.0f);
+    for (auto* w : {&c.vwarnx0, &c.vwarnx1, &c.vwarny0, &c.vwarny1, &c.vwarny2})
+        EXPECT_EQ((*w)[3], -411206.25f);
+    c.rtc.sum_num = 4;
+    c.rtc.mean_flow = 1.5f;
+    c.rtc.failruns = 2;
+    c.rtc.rbub.num = 9;
+    c.clear_rtc(c.rtc);
+    EXPECT_EQ(c.rtc.rbub.num, ut_quen::nanbub);
+    EXPECT_EQ(c.rtc.rflow.flow, ut_quen::nanflow);
+    EXPECT_EQ(c.rtc.typ, 255);
+    EXPECT_EQ(c.rtc.sum_num, 4.0f);
+    EXPECT_EQ(c.rtc.mean_flow, 1.5f);
+    EXPECT_EQ(c.rtc.failruns, 2.0f);
+    EXPECT_FLOAT_EQ(Tvexdata::roundflow(1.23456f), 1.235f);
 }
