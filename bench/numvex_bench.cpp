@@ -1,10 +1,11 @@
-// NV_FftFwd at 2048 points beside a bare FFTW plan of the same size and planner flags, and
-// the smoothing convolution and statistics at the sizes of one calculation frame.
+// NV_FftFwd and NV_FftInv at 2048 points beside a bare FFTW plan of the same size and planner
+// flags, and the smoothing convolution and statistics at the sizes of one calculation frame.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "numvex.h"
@@ -47,6 +48,19 @@ void BM_NvFftFwdWithAxisAndPower(benchmark::State& state) {
 }
 BENCHMARK(BM_NvFftFwdWithAxisAndPower);
 
+void BM_NvFftInv(benchmark::State& state) {
+    FftObject obj = NV_FftInit(kN);
+    std::vector<float> re(kN), im(kN), outRe(kN), outIm(kN);
+    fill(re, im);
+    for (auto _ : state) {
+        NV_FftInv(obj, re.data(), im.data(), outRe.data(), outIm.data());
+        benchmark::DoNotOptimize(outRe.data());
+        benchmark::ClobberMemory();
+    }
+    NV_FftDeinit(obj);
+}
+BENCHMARK(BM_NvFftInv);
+
 // The transform alone: interleaved complex data in place in FFTW's own buffers.
 void BM_BareFftwPlan(benchmark::State& state) {
     fftwf_complex* in = fftwf_alloc_complex(kN);
@@ -69,19 +83,79 @@ void BM_BareFftwPlan(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFftwPlan);
 
-// Full convolution of 2048 points with a kernel of state.range(0) taps (the smoothers).
-void BM_NvConvolve(benchmark::State& state) {
+// Full convolution of 2048 points with a kernel of state.range(0) taps: the smoothers of the
+// calculation (5, 10, 20, 21 up to 101) and longer kernels. NV_Convolve with the work space it
+// asks for takes the faster path; without work space it always sums directly; the bare FFTW
+// form shows what the transform path costs at every size, so the crossing can be read off.
+std::vector<float> kernelOf(int taps) {
+    std::vector<float> k(static_cast<size_t>(taps));
+    for (int t = 0; t < taps; ++t) k[static_cast<size_t>(t)] = std::sin(0.1f * t) / taps;
+    return k;
+}
+
+void convolveBench(benchmark::State& state, bool withBuffer) {
     const int taps = static_cast<int>(state.range(0));
-    std::vector<float> re(kN), im(kN), kernel(static_cast<size_t>(taps), 1.0f / taps);
+    std::vector<float> re(kN), im(kN), kernel = kernelOf(taps);
     fill(re, im);
+    int32_t size = 0;
+    NV_ConvolveGetBufferSize(kN, taps, NV_TYPE_32F, NV_ALG_AUTO, &size);
+    std::vector<uint8_t> work(static_cast<size_t>(size));
     std::vector<float> out(static_cast<size_t>(kN + taps - 1));
     for (auto _ : state) {
-        NV_Convolve(re.data(), kN, kernel.data(), taps, out.data(), NV_ALG_AUTO, nullptr);
+        NV_Convolve(re.data(), kN, kernel.data(), taps, out.data(), NV_ALG_AUTO,
+                    withBuffer && size > 0 ? work.data() : nullptr);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_NvConvolve)->Arg(5)->Arg(21)->Arg(20);
+
+void BM_NvConvolve(benchmark::State& state) {
+    convolveBench(state, true);
+}
+void BM_NvConvolveDirect(benchmark::State& state) {
+    convolveBench(state, false);
+}
+
+void BM_FftwConvolve(benchmark::State& state) {
+    const int taps = static_cast<int>(state.range(0));
+    int m = 1;
+    while (m < kN + taps - 1) m <<= 1;
+    const int half = m / 2 + 1;
+    double* a = fftw_alloc_real(m);
+    fftw_complex* A = fftw_alloc_complex(half);
+    fftw_complex* K = fftw_alloc_complex(half);
+    fftw_plan f = fftw_plan_dft_r2c_1d(m, a, A, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    fftw_plan b = fftw_plan_dft_c2r_1d(m, A, a, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    std::vector<float> re(kN), im(kN), kernel = kernelOf(taps), out(kN + taps - 1);
+    fill(re, im);
+    for (auto _ : state) {
+        for (int k = 0; k < m; ++k) a[k] = k < taps ? kernel[k] : 0.0;
+        fftw_execute_dft_r2c(f, a, K);
+        for (int k = 0; k < m; ++k) a[k] = k < kN ? re[k] : 0.0;
+        fftw_execute_dft_r2c(f, a, A);
+        for (int k = 0; k < half; ++k) {
+            const double r = A[k][0] * K[k][0] - A[k][1] * K[k][1];
+            const double i = A[k][0] * K[k][1] + A[k][1] * K[k][0];
+            A[k][0] = r / m;
+            A[k][1] = i / m;
+        }
+        fftw_execute_dft_c2r(b, A, a);
+        for (int k = 0; k < kN + taps - 1; ++k) out[k] = static_cast<float>(a[k]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(f);
+    fftw_destroy_plan(b);
+    fftw_free(a);
+    fftw_free(A);
+    fftw_free(K);
+}
+
+#define MV_CONVOLVE_SIZES \
+    ->Arg(5)->Arg(10)->Arg(20)->Arg(21)->Arg(101)->Arg(128)->Arg(192)->Arg(255)->Arg(256)->Arg(512)
+BENCHMARK(BM_NvConvolve) MV_CONVOLVE_SIZES;
+BENCHMARK(BM_NvConvolveDirect) MV_CONVOLVE_SIZES;
+BENCHMARK(BM_FftwConvolve) MV_CONVOLVE_SIZES;
 
 void BM_NvMaxIndexAndMeanStdDev(benchmark::State& state) {
     std::vector<float> re(kN), im(kN);

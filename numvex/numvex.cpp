@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -77,6 +79,7 @@ const bool hasAvx2 = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 const bool hasAvx2Fma = hasAvx2 && __builtin_cpu_supports("fma") != 0;
+const bool hasAvx512 = __builtin_cpu_supports("avx512f") != 0;
 
 void interleave(const float* re, const float* im, float* out, int n) {
     (hasAvx2 ? interleaveAvx2 : interleavePlain)(re, im, out, n);
@@ -302,13 +305,43 @@ MV_API int32_t NV_MeanStdDev(const float* src, int32_t n, float* meanOut, float*
     return NV_OK;
 }
 
+namespace {
+
+// Below this length of the shorter signal the blocked direct sum is faster than the transform;
+// the convolution benchmarks show the crossing (it lies above every smoother of the calculation).
+constexpr int32_t kFftConvolveMinTaps = 256;
+
+// Transform size of the FFT-based convolution: the power of two that holds the whole result.
+int32_t fftConvolveSize(int32_t len1, int32_t len2) {
+    const int64_t total = int64_t{len1} + len2 - 1;
+    int64_t m = 1;
+    while (m < total) m <<= 1;
+    return m > (int64_t{1} << 24) ? 0 : static_cast<int32_t>(m);
+}
+
+bool useFftConvolve(int32_t len1, int32_t len2) {
+    return std::min(len1, len2) >= kFftConvolveMinTaps && fftConvolveSize(len1, len2) > 0;
+}
+
+constexpr size_t kBufferAlign = 64;
+
+// Work space of the FFT-based convolution: m doubles, then two half spectra of m/2 + 1.
+size_t fftConvolveBytes(int32_t m) {
+    const size_t half = static_cast<size_t>(m / 2 + 1);
+    return static_cast<size_t>(m) * sizeof(double) + 2 * half * sizeof(fftw_complex) + kBufferAlign;
+}
+
+}  // namespace
+
 MV_API int32_t NV_ConvolveGetBufferSize(int32_t len1, int32_t len2, int32_t dataType,
                                         int32_t algorithm, int32_t* sizeOut) {
     if (!sizeOut) return NV_ERR_NULL;
     if (len1 < 1 || len2 < 1) return NV_ERR_SIZE;
     if (dataType != NV_TYPE_32F || algorithm != NV_ALG_AUTO) return NV_ERR_ARG;
-    // The direct sum needs no work space.
-    *sizeOut = 0;
+    // Only the transform path needs work space.
+    *sizeOut = useFftConvolve(len1, len2)
+                   ? static_cast<int32_t>(fftConvolveBytes(fftConvolveSize(len1, len2)))
+                   : 0;
     return NV_OK;
 }
 
@@ -373,6 +406,120 @@ __attribute__((target("avx2,fma"))) void convolveAvx2(const float* x, int32_t xL
     }
 }
 
+// GCC 12 reports the undefined upper halves inside its own conversion intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The AVX-512 form of convolveAvx2: eight sums per register, the same order of terms in
+// each sum, so the same results.
+__attribute__((target("avx512f"))) void convolveAvx512(const float* x, int32_t xLen, int32_t xOff,
+                                                       int32_t xStep, const float* w, int32_t wStep,
+                                                       int32_t taps, int32_t count, float* out) {
+    constexpr int32_t B = 96, T = 64, R = B / 8;
+    for (int32_t i = 0; i < count; i += B) {
+        __m512d acc[R];
+        for (auto& a : acc) a = _mm512_setzero_pd();
+        for (int32_t t0 = 0; t0 < taps; t0 += T) {
+            const int32_t tn = std::min(T, taps - t0);
+            const int32_t first = i + xOff + (xStep > 0 ? t0 : -(t0 + tn - 1));
+            const int32_t len = B + tn - 1;
+            alignas(64) double xs[B + T];
+            if (first >= 0 && first + len <= xLen) {
+                int32_t k = 0;
+                for (; k + 8 <= len; k += 8)
+                    _mm512_store_pd(xs + k, _mm512_cvtps_pd(_mm256_loadu_ps(x + first + k)));
+                for (; k < len; ++k) xs[k] = static_cast<double>(x[first + k]);
+            } else {
+                for (int32_t k = 0; k < len; ++k) {
+                    const int32_t at = first + k;
+                    xs[k] = at >= 0 && at < xLen ? static_cast<double>(x[at]) : 0.0;
+                }
+            }
+            for (int32_t t = t0; t < t0 + tn; ++t) {
+                const __m512d wt = _mm512_set1_pd(static_cast<double>(w[wStep * t]));
+                const double* xt = xs + (i + xOff + xStep * t - first);
+                for (int32_t r = 0; r < R; ++r)
+                    acc[r] = _mm512_fmadd_pd(_mm512_loadu_pd(xt + 8 * r), wt, acc[r]);
+            }
+        }
+        if (i + B <= count) {
+            for (int32_t r = 0; r < R; ++r)
+                _mm256_storeu_ps(out + i + 8 * r, _mm512_cvtpd_ps(acc[r]));
+        } else {
+            alignas(32) float last[B];
+            for (int32_t r = 0; r < R; ++r) _mm256_store_ps(last + 8 * r, _mm512_cvtpd_ps(acc[r]));
+            std::copy_n(last, count - i, out + i);
+        }
+    }
+}
+
+#pragma GCC diagnostic pop
+
+// Real-to-half-complex plans in double precision, one pair per transform size, made once
+// on aligned arrays and run on the callers' work buffers (aligned the same way).
+struct ConvolvePlans {
+    fftw_plan fwd = nullptr;
+    fftw_plan inv = nullptr;
+};
+
+ConvolvePlans convolvePlans(int32_t m) {
+    static std::map<int32_t, ConvolvePlans> plans;
+    std::lock_guard lock(plannerLock());
+    auto it = plans.find(m);
+    if (it != plans.end()) return it->second;
+    const size_t half = static_cast<size_t>(m / 2 + 1);
+    double* a = fftw_alloc_real(static_cast<size_t>(m));
+    fftw_complex* c = fftw_alloc_complex(half);
+    ConvolvePlans p;
+    if (a && c) {
+        const unsigned flags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+        p.fwd = fftw_plan_dft_r2c_1d(m, a, c, flags);
+        p.inv = fftw_plan_dft_c2r_1d(m, c, a, flags);
+    }
+    fftw_free(a);
+    fftw_free(c);
+    if (!p.fwd || !p.inv) {
+        if (p.fwd) fftw_destroy_plan(p.fwd);
+        if (p.inv) fftw_destroy_plan(p.inv);
+        return {};
+    }
+    plans.emplace(m, p);
+    return p;
+}
+
+// Full linear convolution through the transform, in double: zero-padded spectra of both
+// signals multiplied and transformed back. False when no plan could be made.
+bool convolveFft(const float* src1, int32_t len1, const float* src2, int32_t len2, float* dst,
+                 uint8_t* buffer) {
+    const int32_t m = fftConvolveSize(len1, len2);
+    const ConvolvePlans p = convolvePlans(m);
+    if (!p.fwd) return false;
+    const size_t half = static_cast<size_t>(m / 2 + 1);
+    uint8_t* base = reinterpret_cast<uint8_t*>(
+        (reinterpret_cast<uintptr_t>(buffer) + kBufferAlign - 1) & ~uintptr_t{kBufferAlign - 1});
+    double* a = reinterpret_cast<double*>(base);
+    fftw_complex* A = reinterpret_cast<fftw_complex*>(a + m);
+    fftw_complex* K = A + half;
+    auto load = [&](const float* v, int32_t n) {
+        for (int32_t k = 0; k < n; ++k) a[k] = static_cast<double>(v[k]);
+        std::fill(a + n, a + m, 0.0);
+    };
+    load(src2, len2);
+    fftw_execute_dft_r2c(p.fwd, a, K);
+    load(src1, len1);
+    fftw_execute_dft_r2c(p.fwd, a, A);
+    const double scale = 1.0 / m;
+    for (size_t k = 0; k < half; ++k) {
+        const double re = A[k][0] * K[k][0] - A[k][1] * K[k][1];
+        const double im = A[k][0] * K[k][1] + A[k][1] * K[k][0];
+        A[k][0] = re * scale;
+        A[k][1] = im * scale;
+    }
+    fftw_execute_dft_c2r(p.inv, A, a);
+    const int32_t total = len1 + len2 - 1;
+    for (int32_t i = 0; i < total; ++i) dst[i] = static_cast<float>(a[i]);
+    return true;
+}
+
 bool allFinite(const float* v, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         if (!std::isfinite(v[i])) return false;
@@ -382,21 +529,29 @@ bool allFinite(const float* v, int32_t n) {
 }  // namespace
 
 MV_API int32_t NV_Convolve(const float* src1, int32_t len1, const float* src2, int32_t len2,
-                           float* dst, int32_t algorithm, uint8_t* /*buffer*/) {
+                           float* dst, int32_t algorithm, uint8_t* buffer) {
     if (!src1 || !src2 || !dst) return NV_ERR_NULL;
     if (len1 < 1 || len2 < 1) return NV_ERR_SIZE;
     if (algorithm != NV_ALG_AUTO) return NV_ERR_ARG;
     const int32_t total = len1 + len2 - 1;
+    // Long kernels go through the transform when the caller gave the work space for it; a
+    // value that is not finite would spread over every output there, so those stay direct.
+    if (buffer && useFftConvolve(len1, len2) && allFinite(src1, len1) && allFinite(src2, len2) &&
+        convolveFft(src1, len1, src2, len2, dst, buffer))
+        return NV_OK;
     // The longer signal runs along the outputs, the shorter one gives the taps.
     const bool kernel2 = len1 >= len2;
     if (!hasAvx2Fma || !allFinite(kernel2 ? src2 : src1, kernel2 ? len2 : len1)) {
         convolveDirect(src1, len1, src2, len2, dst, 0, total);
-    } else if (kernel2) {
+        return NV_OK;
+    }
+    auto* blocked = hasAvx512 ? convolveAvx512 : convolveAvx2;
+    if (kernel2) {
         // j = i - len2 + 1 + t: src1 rises, src2 falls from its end.
-        convolveAvx2(src1, len1, -(len2 - 1), 1, src2 + (len2 - 1), -1, len2, total, dst);
+        blocked(src1, len1, -(len2 - 1), 1, src2 + (len2 - 1), -1, len2, total, dst);
     } else {
         // j = t: src1 rises, src2 falls from i.
-        convolveAvx2(src2, len2, 0, -1, src1, 1, len1, total, dst);
+        blocked(src2, len2, 0, -1, src1, 1, len1, total, dst);
     }
     return NV_OK;
 }

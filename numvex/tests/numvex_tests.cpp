@@ -326,3 +326,105 @@ TEST(NumvexStatistics, MeanAndStandardDeviationOfLongArrays) {
         EXPECT_FLOAT_EQ(sd, static_cast<float>(std::sqrt(sq / (n - 1))));
     }
 }
+
+// Inputs and outputs may lie anywhere: apart, off FFTW's alignment, in place, or as rows of one
+// matrix; every placement gives the direct DFT's values.
+TEST(NumvexFft, EveryArrayPlacementGivesTheSameSpectrum) {
+    enum Placement { Apart, Misaligned, InPlace, Rows };
+    for (int n : {2048, 1000}) {
+        SCOPED_TRACE(n);
+        Fft f(n);
+        const Vec re = randomVec(n, 21), im = randomVec(n, 22);
+        Vec refRe(n), refIm(n);
+        ASSERT_EQ(NV_FftFwd(f.obj, re.data(), im.data(), 40, refRe.data(), refIm.data(), nullptr,
+                            nullptr),
+                  NV_OK);
+        for (int k = 0; k < n; k += 97) {  // against the direct sum in double
+            std::complex<double> x;
+            for (int t = 0; t < n; ++t)
+                x += std::complex<double>(re[t], im[t]) * std::polar(1.0, -2 * kPi * k * t / n);
+            x /= n;
+            ASSERT_NEAR(refRe[k], x.real(), 1e-3) << k;
+            ASSERT_NEAR(refIm[k], x.imag(), 1e-3) << k;
+        }
+        for (Placement p : {Apart, Misaligned, InPlace, Rows, Rows}) {
+            SCOPED_TRACE(p);
+            // One spare float in front shifts every array off FFTW's alignment.
+            const int off = p == Misaligned ? 1 : 0;
+            Vec inRe(n + 1), inIm(n + 1), outRe(n + 1), outIm(n + 1);
+            std::copy(re.begin(), re.end(), inRe.begin() + off);
+            std::copy(im.begin(), im.end(), inIm.begin() + off);
+            float* iRe = inRe.data() + off;
+            float* iIm = inIm.data() + off;
+            float* oRe = p == InPlace ? inRe.data() : outRe.data() + off;
+            float* oIm = p == InPlace ? inIm.data() : outIm.data() + off;
+            // Rows of one matrix, one float longer than a row needs (parts n + 1 apart).
+            Vec rowsIn(2 * (n + 1)), rowsOut(2 * (n + 1));
+            if (p == Rows) {
+                std::copy(re.begin(), re.end(), rowsIn.begin());
+                std::copy(im.begin(), im.end(), rowsIn.begin() + n + 1);
+                iRe = rowsIn.data();
+                iIm = rowsIn.data() + n + 1;
+                oRe = rowsOut.data() + n + 1;  // the other way round
+                oIm = rowsOut.data();
+            }
+            ASSERT_EQ(NV_FftFwd(f.obj, iRe, iIm, 40, oRe, oIm, nullptr, nullptr), NV_OK);
+            for (int k = 0; k < n; ++k) {
+                ASSERT_NEAR(oRe[k], refRe[k], 1e-4 * (1 + std::fabs(refRe[k]))) << k;
+                ASSERT_NEAR(oIm[k], refIm[k], 1e-4 * (1 + std::fabs(refIm[k]))) << k;
+            }
+            // And back: the inverse in the same placement returns the input.
+            Vec backRe(n + 1), backIm(n + 1);
+            float* bRe = p == InPlace ? oRe : backRe.data() + off;
+            float* bIm = p == InPlace ? oIm : backIm.data() + off;
+            ASSERT_EQ(NV_FftInv(f.obj, oRe, oIm, bRe, bIm), NV_OK);
+            for (int k = 0; k < n; ++k) {
+                ASSERT_NEAR(bRe[k], re[k], 2e-3f) << k;
+                ASSERT_NEAR(bIm[k], im[k], 2e-3f) << k;
+            }
+        }
+    }
+}
+
+// Long kernels go through the transform (in double) when the work space is given; the
+// results stay within single-precision rounding of the direct sum, the work space is asked
+// for exactly there, and a value that is not finite keeps the direct sum's reach.
+TEST(NumvexConvolve, TransformPathMatchesTheDirectSum) {
+    struct Case {
+        int n1, n2;
+        bool transform;
+    };
+    for (const Case c : {Case{2048, 5, false}, Case{2048, 101, false}, Case{2048, 255, false},
+                         Case{2048, 256, true}, Case{2048, 512, true}, Case{300, 300, true},
+                         Case{255, 4000, false}, Case{700, 2048, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.n1 << "x" << c.n2);
+        const Vec a = randomVec(c.n1, 31), b = randomVec(c.n2, 32);
+        int32_t size = -1;
+        ASSERT_EQ(NV_ConvolveGetBufferSize(c.n1, c.n2, NV_TYPE_32F, NV_ALG_AUTO, &size), NV_OK);
+        EXPECT_EQ(size > 0, c.transform);
+        std::vector<uint8_t> work(static_cast<size_t>(size) + 1);
+        Vec d(static_cast<size_t>(c.n1 + c.n2 - 1));
+        // An odd start of the work space must not matter.
+        ASSERT_EQ(NV_Convolve(a.data(), c.n1, b.data(), c.n2, d.data(), 0, work.data() + 1), NV_OK);
+        for (int i = 0; i < c.n1 + c.n2 - 1; ++i) {
+            double sum = 0, mag = 0;
+            for (int j = std::max(0, i - (c.n2 - 1)); j <= std::min(c.n1 - 1, i); ++j) {
+                sum += double(a[j]) * b[i - j];
+                mag += std::fabs(double(a[j]) * b[i - j]);
+            }
+            ASSERT_NEAR(d[i], sum, 1e-6 * mag + 1e-3) << i;
+            if (!c.transform) {
+                ASSERT_EQ(d[i], static_cast<float>(sum)) << i;
+            }
+        }
+    }
+    Vec a = randomVec(2048, 33);
+    const Vec b = randomVec(256, 34);
+    a[1000] = NAN;
+    int32_t size = 0;
+    NV_ConvolveGetBufferSize(2048, 256, NV_TYPE_32F, NV_ALG_AUTO, &size);
+    std::vector<uint8_t> work(static_cast<size_t>(size));
+    Vec d(2048 + 255);
+    ASSERT_EQ(NV_Convolve(a.data(), 2048, b.data(), 256, d.data(), 0, work.data()), NV_OK);
+    for (int i = 0; i < 2048 + 255; ++i) EXPECT_EQ(std::isnan(d[i]), i >= 1000 && i < 1256) << i;
+}
