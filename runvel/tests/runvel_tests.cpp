@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runvel.h"
+#include "runvel_bind_names.h"
 
 namespace fs = std::filesystem;
 
@@ -144,22 +145,10 @@ TEST(RvFiles, DelimitedBinaryAndFormattedFiles) {
 
 TEST(RvExports, EveryNameThatCallersBindOrLinkIsExported) {
     // The list that the binding libraries look up, then the names the SDK links besides.
-    static const char* const names[] = {
-        "RvMbCreate", "RvDateTimeAsStr", "RvScreenshotToBmp", "RvExceptionDlg", "RvBusyDlg",
-        "RvTouch", "RvHexViewer", "RvSplashScreenOpen", "RvSplashScreenUpdate",
-        "RvSplashScreenClose", "RvAsciiDlg", "Rvdlmread", "Rvdlmwrite", "Rvbinread",
-        "Rvbinwrite", "Rvfmtwrite", "RvPlotXYData", "RvPlotYData", "RvPlotClear",
-        "RvPlotAddChannel", "RvPlotXYPoint", "RvPlotYPoint", "RvPlotStatus", "RvPlotSizeLimit",
-        "RvPlotCursor", "RvWait", "InputQuery", "OpenDlg", "SaveDlg", "SelectDir", "ErrDlg",
-        "WarnDlg", "InfoDlg", "CfmDlg", "AdMsgDlg", "RvNow", "LowerCase", "UpperCase", "FileAge",
-        "FileExists", "DirectoryExists", "ForceDirectories", "FileGetAttr", "FileIsReadOnly",
-        "DelFile", "RenameFile", "ChangeFileExt", "ChangeFilePath", "ExtractFilePath",
-        "ExtractFileDir", "ExtractFileDrive", "ExtractFileName", "ExtractFileExt",
-        "ExpandFileName", "ExpandUNCFileName", "ExtractRelativePath", "IsRelativePath",
-        "ExtractShortPathName", "FileSearch", "SetCurrentDir", "CreateDir", "RemoveDir",
-        // linked by the SDK builds
-        "FileSize", "RvMbShowGrid", "RvMbSetGrid", "RvMbSetMsg", "RvMbShow", "RvMbDestroy"};
-    static_assert(sizeof names / sizeof names[0] == 62 + 6);
+    static const char* const linked[] = {"FileSize",   "RvMbShowGrid", "RvMbSetGrid",
+                                         "RvMbSetMsg", "RvMbShow",     "RvMbDestroy"};
+    std::vector<const char*> names(runvel::kBindNames.begin(), runvel::kBindNames.end());
+    names.insert(names.end(), std::begin(linked), std::end(linked));
     void* lib = dlopen(MV_DIST_DIR "/libRunvel.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* n : names) EXPECT_NE(dlsym(lib, n), nullptr) << n;

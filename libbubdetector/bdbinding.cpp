@@ -1,0 +1,77 @@
+#include "bdbinding.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "dynlib.h"
+#include "runvel_bind_names.h"
+
+namespace bdbind {
+namespace {
+
+constexpr const char* kRunvel = "libRunvel.so";
+constexpr const char* kOvap = "libOvap.so";
+constexpr std::array<const char*, 6> kOvapNames{"_ovap_free", "_ovap_init",  "_ovap_define_inout",
+                                                "_ovap_calc", "_ovap_start", "_ovap_stop"};
+
+struct Entry {
+    const char* library;
+    const char* name;
+    void* fn;
+};
+
+struct Table {
+    std::vector<Entry> entries;
+    Bound bound;
+
+    void* find(std::string_view name) const {
+        for (const Entry& e : entries)
+            if (name == e.name) return e.fn;
+        return nullptr;
+    }
+};
+
+// Each target is opened once, at its first entry, and stays loaded for the process.
+void* lookUp(const char* library, const char* name) {
+    struct Target {
+        const char* library;
+        sys::DynLib* lib;  // never closed
+        bool tried = false;
+    };
+    static std::array<Target, 2> targets{{{kRunvel, nullptr}, {kOvap, nullptr}}};
+    for (Target& t : targets) {
+        if (std::string_view(t.library) != library) continue;
+        if (!t.tried) {
+            t.tried = true;
+            auto* lib = new sys::DynLib;
+            if (lib->openBeside(reinterpret_cast<const void*>(&lookUp), library))
+                t.lib = lib;
+            else
+                delete lib;
+        }
+        return t.lib ? t.lib->symbol(name) : nullptr;
+    }
+    return nullptr;
+}
+
+Table bindAll() {
+    Table t;
+    for (const char* name : runvel::kBindNames) t.entries.push_back({kRunvel, name, nullptr});
+    for (const char* name : kOvapNames) t.entries.push_back({kOvap, name, nullptr});
+    for (Entry& e : t.entries) e.fn = lookUp(e.library, e.name);
+    t.bound.ovapCalc = reinterpret_cast<OvapCalc>(t.find("_ovap_calc"));
+    t.bound.adMsgDlg = reinterpret_cast<AdMsgDlg>(t.find("AdMsgDlg"));
+    return t;
+}
+
+// Filled while the library is being loaded, before any export can run.
+const Table g_table = bindAll();
+
+}  // namespace
+
+const Bound& bound() {
+    return g_table.bound;
+}
+
+}  // namespace bdbind

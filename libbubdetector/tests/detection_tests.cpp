@@ -1,0 +1,191 @@
+// Detection on synthetic board frames through intake and the three modes, matched against
+// the scene's bubbles by frame and sample.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <thread>
+
+#include "bd_test_support.h"
+#include "dynlib.h"
+
+namespace {
+
+using bdtest::Detector;
+using bdtest::hostOptions;
+
+constexpr double kThreshold = 10;  // option 2 with a = 1, b = 0
+constexpr double kNoise = 2.0;     // peak noise per channel: a fifth of the threshold
+constexpr double kSampleTolerance = 10;
+
+// Two bubbles a frame, 8-12 ms and 26-30 ms into it: at least 14 ms apart (twice the half
+// window is 10 ms) and 8 ms from the frame edges; sizes 30-1500 (log-uniform), Doppler
+// 500-7000 Hz, in the positive flow direction unless reversed.
+rawgen::Scene scene(uint32_t frames, bool reversed, bool bubbles = true) {
+    rawgen::Scene s;
+    s.seed = 77;
+    s.noise = kNoise;
+    uint64_t state = 12345;
+    const auto uniform = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
+    };
+    for (uint32_t f = 0; bubbles && f < frames; ++f)
+        for (double offset : {8.0, 26.0}) {
+            rawgen::Bubble b;
+            b.timeMs = f * rawgen::kFramePeriodMs + offset + 4.0 * uniform();
+            b.sizeUm = 30.0 * std::pow(50.0, uniform());
+            b.dopplerHz = (500.0 + 6500.0 * uniform()) * (reversed ? -1.0 : 1.0);
+            b.widthMs = 1.0;
+            s.bubbles.push_back(b);
+        }
+    return s;
+}
+
+struct Score {
+    int expected = 0, found = 0, sizedWell = 0, falseAlarms = 0;
+};
+
+// The result library bound by name, as a host binds it, with one slot set up for a detector.
+struct ResultLibrary {
+    sys::DynLib lib;
+    int32_t (*init)(int32_t*) = nullptr;
+    float** (*defineInout)(int32_t, void**) = nullptr;
+    int32_t (*start)(int32_t) = nullptr;
+    void (*release)() = nullptr;
+    ResultLibrary() {
+        EXPECT_TRUE(lib.open(MV_DIST_DIR "/libOvap.so")) << lib.lastError();
+        lib.bind(init, "_ovap_init");
+        lib.bind(defineInout, "_ovap_define_inout");
+        lib.bind(start, "_ovap_start");
+        lib.bind(release, "_ovap_free");
+    }
+    ~ResultLibrary() {
+        if (release) release();
+    }
+};
+
+// Runs `frames` frames of the scene through intake and one detection mode.
+Score detect(const rawgen::Scene& s, uint32_t frames, float mode) {
+    Detector d;
+    ResultLibrary ovap;
+    std::vector<uint8_t> frame(4512);
+    std::vector<float> iCopy(1024), qCopy(1024);
+    float* options = BDT_GetOptDataAsArray(d.h);
+    const auto host = hostOptions();
+    std::copy(host.begin(), host.end(), options);
+    options[27] = mode;
+    if (mode != 0) {
+        int32_t status = -1;
+        EXPECT_EQ(ovap.init(&status), 0);
+        void* descriptor[6] = {options,          iCopy.data(),     qCopy.data(),
+                               BDT_GetIPtr(d.h), BDT_GetQPtr(d.h), frame.data()};
+        float** list = ovap.defineInout(0, descriptor);
+        EXPECT_NE(list, nullptr);
+        BDT_SetID(d.h, 0);
+        BDT_InitOvapOutputDataPtr(d.h, list, 32);
+        ovap.start(0);
+    }
+    Score score;
+    std::vector<bool> matched(s.bubbles.size(), false);
+    for (const auto& b : s.bubbles)
+        if (b.timeMs < frames * rawgen::kFramePeriodMs && b.sizeUm >= 2 * kThreshold)
+            ++score.expected;
+    for (uint32_t f = 0; f < frames; ++f) {
+        rawgen::makeFrame(s, rawgen::Layout::firmware7(), f, frame.data());
+        BDBubbleOutput rec;
+        EXPECT_EQ(BDT_ProcessBubbleRawData(d.h, frame.data(), &rec), 0);
+        EXPECT_EQ(BDT_Execute(d.h, options, &rec.count), 0);
+        for (int32_t k = 0; k < static_cast<int32_t>(rec.count); ++k) {
+            const BDBubble* b = BDT_GetBubble(d.h, k);
+            bool hit = false;
+            for (size_t n = 0; n < s.bubbles.size() && !hit; ++n) {
+                const auto& want = s.bubbles[n];
+                const double sample =
+                    (want.timeMs - f * rawgen::kFramePeriodMs) / rawgen::kSamplePeriodMs;
+                if (matched[n] || b->frameCounter != static_cast<float>(f + 1) ||
+                    std::fabs(b->peakIndex - sample) > kSampleTolerance)
+                    continue;
+                hit = matched[n] = true;
+                ++score.found;
+                if (std::fabs(b->size - want.sizeUm) <= 0.1 * want.sizeUm) ++score.sizedWell;
+            }
+            if (!hit) ++score.falseAlarms;
+        }
+        BDT_ClearBubbleCurrentFrame(d.h);
+    }
+    return score;
+}
+
+void expectGood(const Score& s, uint32_t frames) {
+    EXPECT_GE(s.found, std::ceil(0.98 * s.expected)) << s.found << " of " << s.expected;
+    EXPECT_GE(s.sizedWell, std::ceil(0.98 * s.expected)) << s.sizedWell << " sized within 10 %";
+    EXPECT_LE(s.falseAlarms * 1000, static_cast<int>(frames)) << s.falseAlarms << " false alarms";
+}
+
+TEST(BDDetection, OwnDetectionFindsAndSizesTheSceneAndIgnoresTheOtherDirection) {
+    constexpr uint32_t frames = 150;
+    const Score forward = detect(scene(frames, false), frames, 0);
+    EXPECT_EQ(forward.expected, 300);
+    expectGood(forward, frames);
+    const Score noise = detect(scene(1000, false, false), 1000, 0);
+    EXPECT_LE(noise.falseAlarms, 1);
+    const Score reversed = detect(scene(1000, true), 1000, 0);
+    EXPECT_EQ(reversed.found, 0);
+    EXPECT_LE(reversed.falseAlarms, 1);
+}
+
+TEST(BDDetection, ResultLibraryModesFindTheSceneToo) {
+    constexpr uint32_t frames = 150;
+    for (float mode : {1.0f, 2.0f}) {
+        SCOPED_TRACE(mode);
+        expectGood(detect(scene(frames, false), frames, mode), frames);
+        EXPECT_LE(detect(scene(1000, false, false), 1000, mode).falseAlarms, 1);
+    }
+}
+
+TEST(BDDetection, RunsStayCleanWhileOptionsAreRebuiltOnAnotherThread) {
+    BDT_SetLogCallback(nullptr);  // the rebuilds log every time
+    const auto s = scene(200, false);
+    Detector d;
+    std::mutex m;
+    std::condition_variable cv;
+    int rebuilds = 0;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        auto a = hostOptions(), b = hostOptions();
+        b[19] = 25;
+        b[9] = 3000;
+        b[7] = 2;
+        b[8] = -20;
+        for (int n = 0; !done.load(); ++n) {
+            EXPECT_EQ(BDT_ReinitOpts(d.h, (n % 2 ? b : a).data()), 0);
+            std::lock_guard g(m);
+            ++rebuilds;
+            cv.notify_all();
+        }
+    });
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return rebuilds > 0; }));
+    }
+    const auto options = hostOptions();
+    for (uint32_t f = 0; f < 200; ++f) {
+        const auto frame = bdtest::bubbleFrame(s, f);
+        BDBubbleOutput rec;
+        ASSERT_EQ(BDT_ProcessBubbleRawData(d.h, frame.data(), &rec), 0);
+        ASSERT_EQ(BDT_Execute(d.h, options.data(), &rec.count), 0);
+        ASSERT_LE(rec.count, 4.0f);
+        for (int32_t k = 0; k < static_cast<int32_t>(rec.count); ++k) {
+            const BDBubble* b = BDT_GetBubble(d.h, k);
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(std::isfinite(b->size) && b->size > 0) << f;
+        }
+    }
+    done = true;
+    other.join();
+}
+
+}  // namespace
