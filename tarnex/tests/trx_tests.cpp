@@ -1,8 +1,10 @@
 // The measurement system on simulated boards through the real SDK, transport and thread
 // manager: creation, discovery, thread start and stop, raw saving and the file simulation.
 
+#include <atomic>
 #include <filesystem>
 
+#include "quen.h"
 #include "rawgen.h"
 #include "trx_support.h"
 #include "trxthrmgmt.h"
@@ -282,6 +284,14 @@ TEST_F(TrxTest, BoardInformationAndTheFlowSensorWait) {
     EXPECT_EQ(shownMessage(), "");
     t.allchavar.simul = true;
     EXPECT_FALSE(t.flowsensorpause(3000));
+    int32_t error = 0;
+    EXPECT_TRUE(v.get_hallo(10, error));
+    EXPECT_EQ(error, 0);
+    t.allchavar.pavo_running = true;  // the threads own the boards
+    EXPECT_FALSE(v.get_hallo(10, error));
+    EXPECT_EQ(error, -1);
+    EXPECT_EQ(shownMessage(), "Get_Hello nicht erlaubt w\xE4hrend threads!!!");
+    t.allchavar.pavo_running = false;
 }
 
 TEST_F(TrxTest, ChannelDataStartsWithoutValues) {
@@ -306,4 +316,36 @@ TEST_F(TrxTest, ChannelDataStartsWithoutValues) {
     EXPECT_EQ(c.rtc.mean_flow, 1.5f);
     EXPECT_EQ(c.rtc.failruns, 2.0f);
     EXPECT_FLOAT_EQ(Tvexdata::roundflow(1.23456f), 1.235f);
+}
+
+namespace {
+std::atomic<bool> g_hold{false}, g_held{false};
+void holdingCallback(uint8_t, float*) {
+    if (!g_hold.load()) return;
+    g_held = true;
+    while (g_hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+}  // namespace
+
+// A reading thread that does not end within the thread manager's wait: the stop ends the
+// threads by force and reports that end; the measurement counts as stopped.
+TEST_F(TrxTest, AStopTimeOutEndsTheThreadsByForce) {
+    TTrx& t = make();
+    ASSERT_EQ(t.reset(false), 3);
+    t.allchavar.simdat = dir.file("hold0.rawvo3");
+    simFile(t.allchavar.simdat, 500, 50);
+    ASSERT_EQ(t.set_simdats(t.allchavar.simdat), 1);
+    g_hold = true;
+    g_held = false;
+    ASSERT_EQ(_quen_setCallbackproc(&holdingCallback), 0);
+    ASSERT_EQ(t.pavo_start(), 0);
+    ASSERT_TRUE(waitFor([] { return g_held.load(); }, 10000));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(5000));
+    EXPECT_EQ(t.last_error, -64994);
+    EXPECT_FALSE(t.allchavar.pavo_running);
+    g_hold = false;
+    EXPECT_TRUE(waitFor([] { return ThrMgmt_GetThrState(0) != 1; }, 10000));
+    _quen_setCallbackproc(nullptr);
 }
