@@ -13,6 +13,7 @@
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "R4b4_globalvars.h"
+#include "SDK.h"
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
 #include "plovkit.h"
@@ -133,7 +134,7 @@ void TMainForm::ExeBtnStopClicked() {
         LVX_Request(h, header.data(), 64, nullptr, 0, 500, 0);
         if (R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x26) != 0) {
             if (!QuietFlag.load()) ErrDlg("Read handshake after stopped measurement failed");
-            Globalvariables::LastResult.exchange(-2745);
+            Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
             continue;
         }
         const size_t hdr = static_cast<size_t>(std::max(FrameLayout.Hdr, 0));
@@ -152,7 +153,7 @@ void TMainForm::ExeBtnStopClicked() {
                     " Received ID=" + std::to_string(std::max(received, 0));
                 ErrDlg(text.c_str());
             }
-            Globalvariables::LastResult.exchange(-2745);
+            Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
         }
     }
     UiStateMeasurementStopped();

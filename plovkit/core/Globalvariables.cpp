@@ -1,5 +1,8 @@
 #include "Globalvariables.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -19,9 +22,7 @@ namespace {
 constexpr const char* kSource = "globalVariables";
 
 // Command codes in the order of RequestPacketId.
-constexpr std::array<uint8_t, kRequestPacketCount> kCodes{
-    0x63, 0x77, 0x78, 0x79, 0x75, 0x37, 0x39, 0x30, 0x80, 0x82, 0x65, 0x65,
-    0x66, 0x29, 0x69, 0x67, 0x95, 0x25, 0x27, 0x26, 0x90, 0x91, 0x54, 0x62};
+constexpr const auto& kCodes = sdktraits::kRequestCodes;
 
 // Text of a decimal integer, optionally signed; nothing else.
 bool parseWholeNumber(const std::string& text, int64_t& out) {
@@ -37,6 +38,26 @@ bool parseWholeNumber(const std::string& text, int64_t& out) {
 U_vextypes::ftrans_arr& floatRecord() {
     return ftrans_arr_ref ? *ftrans_arr_ref : *U_vexconvert_zu::vex_uiarray_ptr();
 }
+U_vextypes::para_arr& boardArray() {
+    return para_arr_ref ? *para_arr_ref : *U_vexconvert_zu::vex_param_ptr();
+}
+U_vextypes::calib_arr& calibArray() {
+    return calib_arr_ref ? *calib_arr_ref : *U_vexconvert_zu::vex_param_calib_ptr();
+}
+
+// One word of two bytes, first byte low.
+int32_t PairToWord(uint8_t first, uint8_t second) {
+    if constexpr (sdktraits::kOlderBuild) {
+        // The older build reads "%02X%02X" as a decimal number; hexadecimal letters make no
+        // decimal number, and those bytes give the plain word.
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X%02X", second, first);
+        int32_t value = 0;
+        const auto r = std::from_chars(text, text + 4, value);
+        if (r.ec == std::errc() && r.ptr == text + 4) return value;
+    }
+    return second * 256 + first;
+}
 }  // namespace
 
 std::array<RequestPacket, kRequestPacketCount> RequestPackets{};
@@ -48,10 +69,13 @@ std::atomic<int32_t> DisplayHold{0};
 std::atomic<int32_t> RawSaveFlag{0};
 std::array<std::string, kMaxDevices> RawFileName;
 std::array<uint8_t, kMaxDevices> RawHeaderWritten{};
-std::atomic<int32_t> FirmwareIdentity{5};
+std::atomic<int32_t> FirmwareIdentity{sdktraits::kIdentityAtLoad};
 std::atomic<char> DecimalSeparator{'.'};
 RawFrameLayout FrameLayout;
 
+#if PLOVSET_BUILD
+U_vextypes::ptrans_arr trans_arr_ref = nullptr;
+#endif
 U_vextypes::pftrans_arr ftrans_arr_ref = nullptr;
 U_vextypes::ppara_arr para_arr_ref = nullptr;
 U_vextypes::pcalib_arr calib_arr_ref = nullptr;
@@ -124,7 +148,29 @@ void ShowErrorUnlessQuiet(const std::string& text) {
     if (!QuietFlag.load()) ErrDlg(text.c_str());
 }
 
+char RegionalDecimalSeparator() {
+    locale_t regional = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (!regional) return '.';
+    const char* radix = nl_langinfo_l(RADIXCHAR, regional);
+    // A radix of more than one byte has no place in the 8-bit texts.
+    const char c = radix && radix[0] && !radix[1] ? radix[0] : '.';
+    freelocale(regional);
+    return c;
+}
+
+void BindParameterArrayPointers() {
+#if PLOVSET_BUILD
+    trans_arr_ref = &U_vextypes::itransarr;
+#endif
+    ftrans_arr_ref = U_vexconvert_zu::vex_uiarray_ptr();
+    para_arr_ref = U_vexconvert_zu::vex_param_ptr();
+    calib_arr_ref = U_vexconvert_zu::vex_param_calib_ptr();
+}
+
 void InitGlobalVariables() {
+#if PLOVSET_BUILD
+    trans_arr_ref = nullptr;
+#endif
     ftrans_arr_ref = nullptr;
     para_arr_ref = nullptr;
     calib_arr_ref = nullptr;
@@ -132,6 +178,8 @@ void InitGlobalVariables() {
     DisplayHold.exchange(0);
     deviceCount = 0;
     FrameLayout = RawFrameLayout{};
+    if constexpr (sdktraits::kIdentityAtFormCreation >= 0)
+        FirmwareIdentity.store(sdktraits::kIdentityAtFormCreation);
     for (DeviceSlot& s : DeviceSlots) {
         s.serialNumber.clear();
         s.firmwareVersion.clear();
@@ -164,14 +212,14 @@ void InitGlobalVariables() {
 
 int32_t H2I(RvUSB_Device handle) {
     if (!handle) {
-        SDK_TRACE(rvlog::ERR, kSource, "H2I")
+        SDK_TRACE_AT(rvlog::ERR, kSource, "H2I", 156)
             << "Convert usb device handle to device index failed. Device handle is 0.";
         return -1;
     }
     const int32_t n = std::clamp(deviceCount.load(), 0, kMaxDevices);
     for (int32_t i = 0; i < n; ++i)
         if (DeviceSlots[static_cast<size_t>(i)].handle == handle) return i;
-    SDK_TRACE(rvlog::ERR, kSource, "H2I")
+    SDK_TRACE_AT(rvlog::ERR, kSource, "H2I", 168)
         << "Convert usb device handle to device index failed. Device handle not found.";
     return -2;
 }
@@ -179,13 +227,14 @@ int32_t H2I(RvUSB_Device handle) {
 RvUSB_Device I2H(int32_t index) {
     const int32_t n = deviceCount.load();
     if (index < 0 || index >= n || index >= kMaxDevices) {
-        SDK_TRACE(rvlog::ERR, kSource, "I2H")
+        SDK_TRACE_AT(rvlog::ERR, kSource, "I2H", 177)
             << "Index of the device (" << index << ") exceeded range [0, " << n << "]";
         return nullptr;
     }
     return DeviceSlots[static_cast<size_t>(index)].handle;
 }
 
+#if !PLOVSET_BUILD
 RvUSB_Device GetDeviceHandleBySerialNumber(const char* text) {
     const std::string wanted = text ? text : "";
     const int32_t n = std::clamp(deviceCount.load(), 0, kMaxDevices);
@@ -195,11 +244,19 @@ RvUSB_Device GetDeviceHandleBySerialNumber(const char* text) {
     }
     return nullptr;
 }
+#endif
 
 void ClearParameterArrays() {
+#if PLOVSET_BUILD
+    std::fill_n((trans_arr_ref ? *trans_arr_ref : U_vextypes::itransarr).begin(), 55, 0);
+    std::fill_n(floatRecord().begin(), 55, 0.0f);
+    std::fill_n(boardArray().begin(), 255, 0);
+    std::fill_n(calibArray().begin(), 31, 0);
+#else
     floatRecord().fill(0.0f);
-    (para_arr_ref ? *para_arr_ref : *U_vexconvert_zu::vex_param_ptr()).fill(0);
-    (calib_arr_ref ? *calib_arr_ref : *U_vexconvert_zu::vex_param_calib_ptr()).fill(0);
+    boardArray().fill(0);
+    calibArray().fill(0);
+#endif
 }
 
 void ResetBoardStatistics(uint8_t board) {
@@ -246,8 +303,8 @@ void CopyOutParameterValues(float* values, int32_t* count) {
 }
 
 void BytePairsToWords(uint8_t b0, uint8_t b1, int32_t& w1, uint8_t b2, uint8_t b3, int32_t& w2) {
-    w1 = b1 * 256 + b0;
-    w2 = b3 * 256 + b2;
+    w1 = PairToWord(b0, b1);
+    w2 = PairToWord(b2, b3);
 }
 
 void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
@@ -316,7 +373,7 @@ int32_t GetUsbTimeOutMs() {
     }
     std::ostringstream m;
     m << "Current timeout is: " << value << " ms";
-    SDK_TRACE(rvlog::INFO, kSource, "GetUsbTimeOutMs") << m.str();
+    SDK_TRACE_AT(rvlog::INFO, kSource, "GetUsbTimeOutMs", 516) << m.str();
     GuiLog(m.str());
     return value;
 }
@@ -327,7 +384,7 @@ int32_t SetUsbTimeOutMs(int32_t ms) {
     panel->edit_usb_time_out.SetText(std::to_string(ms));
     std::ostringstream m;
     m << "Set timeout " << ms << "ms";
-    SDK_TRACE(rvlog::INFO, kSource, "SetUsbTimeOutMs") << m.str();
+    SDK_TRACE_AT(rvlog::INFO, kSource, "SetUsbTimeOutMs", 527) << m.str();
     GuiLog(m.str());
     return ms;
 }
@@ -354,27 +411,32 @@ void PurgeUsb(RvUSB_Device handle) {
             break;
         }
     }
+    // The older build's messages also go to the data explorer's log.
+    auto log = [](int line, const std::string& text) {
+        sdktrace::TraceLine(rvlog::INFO, kSource, "PurgeUsb", line) << text;
+        if constexpr (sdktraits::kOlderBuild) GuiLog(text);
+    };
+    const int returnedLine = sdktraits::kOlderBuild ? 543 : 575;
+    const int tookLine = sdktraits::kOlderBuild ? 548 : 580;
     {
         std::ostringstream m;
-        m << "PurgeUsb" << "::" << 575 << ": Purge returned " << LVX_CvtErrMsg(result);
-        SDK_TRACE(rvlog::INFO, kSource, "PurgeUsb") << m.str();
+        m << "PurgeUsb"
+          << "::" << returnedLine << ": Purge returned " << LVX_CvtErrMsg(result);
+        log(returnedLine, m.str());
     }
-    if (cut) {
-        SDK_TRACE(rvlog::INFO, kSource, "PurgeUsb")
-            << "Purge stopped at its bound: the board still sends";
-    }
+    if (cut) log(tookLine, "Purge stopped at its bound: the board still sends");
     const double ms = TW_TimerEnd() * 0.000001;
     std::ostringstream m;
-    m << "PurgeUsb" << "::" << 580 << ": Purge took " << ms << " ms. Received " << total
-      << " bytes";
-    SDK_TRACE(rvlog::INFO, kSource, "PurgeUsb") << m.str();
+    m << "PurgeUsb"
+      << "::" << tookLine << ": Purge took " << ms << " ms. Received " << total << " bytes";
+    log(tookLine, m.str());
 }
 
 void LoggingStreamOutputCallback(const char* line) {
     std::ostringstream s;
     s << (line ? line : "");
     const std::string text = s.str();
-    SDK_TRACE(rvlog::INFO, kSource, "LoggingStreamOutputCallback") << text;
+    SDK_TRACE_AT(rvlog::INFO, kSource, "LoggingStreamOutputCallback", 269) << text;
     GuiLog(text);
 }
 

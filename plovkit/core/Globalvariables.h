@@ -13,6 +13,7 @@
 #include "linkvex.h"
 #include "numvex.h"
 #include "rawvo.h"
+#include "sdk_traits.h"
 
 namespace Globalvariables {
 
@@ -86,18 +87,23 @@ enum RequestPacketId : int {
     WATCHDOG_INTERVAL,
     READ_HEADER_DATA,
     EX_COMMAND,
+#if !PLOVSET_BUILD
     EX_DATA,
+#endif
     FLOW_ZERO_ADJUST,
+#if !PLOVSET_BUILD
     BOARD_IDENTIFY,
+#endif
     kRequestPacketCount
 };
+static_assert(kRequestPacketCount == sdktraits::kRequestCodes.size(), "one code per packet");
 
 // Command code of each table entry.
 uint8_t RequestCode(RequestPacketId id);
 
 extern std::array<RequestPacket, kRequestPacketCount> RequestPackets;
 
-// Fills all 24 table entries as prepared.
+// Fills every table entry as prepared.
 void PrepareRequestPackets();
 // 16-bit wrapping sum of a data block.
 uint16_t DataBlockChecksum(const uint8_t* data, size_t size);
@@ -115,15 +121,24 @@ extern std::atomic<int32_t> DisplayHold;
 extern std::atomic<int32_t> RawSaveFlag;
 extern std::array<std::string, kMaxDevices> RawFileName;
 extern std::array<uint8_t, kMaxDevices> RawHeaderWritten;
-// Board family and firmware identity 0..8 chosen by the host; 5 at load, never reset.
+// Board family and firmware identity 0..8 chosen by the host; 5 at load and never reset, in the
+// older build 0 at load and 1 after every creation of the main form.
 extern std::atomic<int32_t> FirmwareIdentity;
 // Decimal separator the service window shows numbers with ('.' or ',').
 extern std::atomic<char> DecimalSeparator;
+// The radix character of the user's regional settings; the process's locale is left alone.
+char RegionalDecimalSeparator();
 extern RawFrameLayout FrameLayout;
 
+#if PLOVSET_BUILD
+// The older build's fourth array, the byte user record; only its clearing touches it.
+extern U_vextypes::ptrans_arr trans_arr_ref;
+#endif
 extern U_vextypes::pftrans_arr ftrans_arr_ref;
 extern U_vextypes::ppara_arr para_arr_ref;
 extern U_vextypes::pcalib_arr calib_arr_ref;
+// Points the array references at the conversion's arrays.
+void BindParameterArrayPointers();
 
 extern uint8_t LastProbeStatus;
 extern std::array<uint8_t, 54> FlowSensorIdentity;
@@ -157,12 +172,18 @@ void InitGlobalVariables();
 // Slot index 0..deviceCount-1 of a handle; -1 for null, -2 when no slot holds it.
 int32_t H2I(RvUSB_Device handle);
 RvUSB_Device I2H(int32_t index);
+#if !PLOVSET_BUILD
 RvUSB_Device GetDeviceHandleBySerialNumber(const char* text);
+#endif
+// Zero-fills the parameter arrays: the whole records, in the older build 55 bytes of the byte
+// record, 220 of the float record, 255 of the board array and 31 of the calibration array.
 void ClearParameterArrays();
 void ResetBoardStatistics(uint8_t board);
 void ClearUsbWorkBuffer();
 // 49 values of the parameter value array into `values`, 49 into `count`.
 void CopyOutParameterValues(float* values, int32_t* count);
+// Word := second byte x 256 + first byte; the older build reads the four hexadecimal digits as
+// a decimal number where they are all digits.
 void BytePairsToWords(uint8_t b0, uint8_t b1, int32_t& w1, uint8_t b2, uint8_t b3, int32_t& w2);
 void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
                        int32_t& minute, int32_t& second, int32_t& millisecond);

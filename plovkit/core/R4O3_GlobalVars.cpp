@@ -29,11 +29,11 @@ int32_t UsbTransferCount = 0;
 namespace {
 constexpr const char* kSource = "R4O3_GlobalVars";
 
-// INFO line of an exchange, also into the data explorer's log.
-#define INFO_AND_GUI(tag, text)                                   \
+// INFO line of an exchange, also into the data explorer's log; the older build's line number.
+#define INFO_AND_GUI(tag, olderLine, text)                        \
     do {                                                          \
         const std::string _t = (text);                            \
-        SDK_TRACE(rvlog::INFO, kSource, tag) << _t;               \
+        SDK_TRACE_AT(rvlog::INFO, kSource, tag, olderLine) << _t; \
         GuiLog(_t);                                               \
     } while (0)
 
@@ -64,7 +64,7 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
         std::ostringstream m;
         m << "getAndProcessUsbParamByteArray" << " UsbHandle: 0x" << handleHex(handle)
           << ", USB timeout: " << timeout << " ms ";
-        INFO_AND_GUI(tag, m.str());
+        INFO_AND_GUI(tag, 29, m.str());
     }
     // The array is taken only when all 256 bytes arrived; a short or failed read leaves the
     // last good array in place.
@@ -73,8 +73,9 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
     const int32_t result =
         LVX_Read(handle, received.data(), static_cast<int32_t>(received.size()), &count,
                  UsableTimeout(timeout), 0);
-    INFO_AND_GUI(tag, "Get 256 bytes data" + std::string(": ") +
-                          dumpDec(received.data(), received.size()));
+    INFO_AND_GUI(
+        tag, 32,
+        "Get 256 bytes data" + std::string(": ") + dumpDec(received.data(), received.size()));
     if (result >= 0 && count == static_cast<int32_t>(received.size())) {
         UsbParamByteArray = received;
         if (MainForm) MainForm->UpdateUiAfterReadParam(UsbParamByteArray.data());
@@ -88,7 +89,7 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
     else
         m << "Read 256 bytes data array failed. Received " << count << " of 256 bytes";
     const std::string text = m.str();
-    SDK_TRACE(rvlog::ERR, kSource, tag) << text;
+    SDK_TRACE_AT(rvlog::ERR, kSource, tag, 41) << text;
     ShowErrorUnlessQuiet(text);
     return SDK::SDK_ERR_READ_256;
 }
@@ -96,10 +97,11 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
 // ---- confirmation status ----
 
 int32_t ConfirmationStatusCode(uint8_t status) {
+    using SDK::Entry;
     if (status == 250) return SDK::SDK_CONFIRMATION_OK;
-    if (status >= 1 && status <= 9) return -2772 + status;  // 1 -> -2771 .. 9 -> -2763
-    if (status == 11) return -2762;
-    if (status == 12) return -2761;
+    if (status >= 1 && status <= 9) return SDK::Code(Entry::ConfirmationStatus1, status - 1);
+    if (status == 11) return SDK::Code(Entry::ConfirmationStatus11);
+    if (status == 12) return SDK::Code(Entry::ConfirmationStatus12);
     return SDK::SDK_ERR_STATUS_UNDEFINED;
 }
 
@@ -139,53 +141,61 @@ int32_t getAndCheckConfirmationStatusArray(RvUSB_Device handle, uint16_t expecte
         std::ostringstream m;
         m << "getAndCheckConfirmationStatusArray" << " UsbHandle: 0x" << handleHex(handle)
           << ", USB timeout: " << timeout << " ms";
-        INFO_AND_GUI(tag, m.str());
+        INFO_AND_GUI(tag, 81, m.str());
     }
     auto& arr = UsbConfirmationStatusArray;
     arr.fill(0);
     int32_t count = 0;
     const int32_t result = LVX_Read(handle, arr.data(), 64, &count, UsableTimeout(timeout), 0);
-    if (result < 0 || count < 64) {
-        // A short answer is refused: its missing bytes would be judged as zeros.
+    // Only the result is judged: the bytes of a short answer that did not arrive stay zero, so
+    // it fails on its status byte or its checksum.
+    if (result < 0) {
         ErrorTextBuffer.fill(0);
         std::ostringstream& m = ResetProtocolTextStream();
-        if (result < 0)
-            m << "Read confirmation status array failed. Error code " << result << ": "
-              << transportText(result);
-        else
-            m << "Read confirmation status array failed. Received " << count << " of 64 bytes";
+        m << "Read confirmation status array failed. Error code " << result << ": "
+          << transportText(result);
         const std::string text = m.str();
-        SDK_TRACE(rvlog::ERR, kSource, tag) << text;
+        SDK_TRACE_AT(rvlog::ERR, kSource, tag, 91) << text;
         ShowErrorUnlessQuiet(text);
         return SDK::SDK_ERR_READ_CONFIRMATION;
     }
-    INFO_AND_GUI(tag, "Get confirmation status array (DEC)" + std::string(": ") +
-                          dumpDec(arr.data(), arr.size()));
-    INFO_AND_GUI(tag, "Get confirmation status array (HEX)" + std::string(": ") +
-                          dumpHex(arr.data(), arr.size()));
+    INFO_AND_GUI(tag, 97,
+                 "Get confirmation status array (DEC)" + std::string(": ") +
+                     dumpDec(arr.data(), arr.size()));
+    INFO_AND_GUI(tag, 98,
+                 "Get confirmation status array (HEX)" + std::string(": ") +
+                     dumpHex(arr.data(), arr.size()));
     const int32_t statusCode = ConfirmationStatusCode(arr[10]);
-    const std::string summary = ConfirmationStatusSummary(arr.data(), statusCode);
     int32_t code = statusCode;
     if (rawframe::be16(arr.data(), 0) != expectedChecksum) code = SDK::SDK_ERR_CONFIRMATION_CHECKSUM;
-    INFO_AND_GUI(tag, summary);
+    // The older build ends with the comparison; the current one adds the summary line.
+    if constexpr (!sdktraits::kOlderBuild)
+        INFO_AND_GUI(tag, 0, ConfirmationStatusSummary(arr.data(), statusCode));
     return code;
 }
 
 // ---- handshake ----
 
 int32_t HandshakeStatusCode(uint8_t status) {
+    using SDK::Entry;
     switch (status) {
         case 250: return 0;
-        case 1: return -2755;
-        case 2: return -2754;
-        case 3: return -2753;
-        case 4: return -2752;
-        case 5: return -2751;
-        case 11: return -2750;
-        case 12: return -2749;
-        case 21: return -2748;
-        case 22: return -2747;
-        case 100: return -2746;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return SDK::Code(Entry::HandshakeStatus1, status - 1);
+        case 11:
+            return SDK::Code(Entry::HandshakeStatus11);
+        case 12:
+            return SDK::Code(Entry::HandshakeStatus12);
+        case 21:
+            return SDK::Code(Entry::HandshakeStatus21);
+        case 22:
+            return SDK::Code(Entry::HandshakeStatus22);
+        case 100:
+            return SDK::Code(Entry::HandshakeStatus100);
         default: return SDK::SDK_ERR_STATUS_UNDEFINED;
     }
 }
@@ -225,8 +235,8 @@ int32_t getAndCheckHandShakeArray(RvUSB_Device handle, uint8_t command) {
     if (index < 0) return SDK::SDK_ERR_INVALID_HANDLE;
     DeviceSlot& slot = DeviceSlots[static_cast<size_t>(index)];
 
-    auto report = [&](const std::string& text) {
-        SDK_TRACE(rvlog::ERR, kSource, tag) << text;
+    auto report = [&](int line, const std::string& text) {
+        sdktrace::TraceLine(rvlog::ERR, kSource, tag, line) << text;
         ShowErrorUnlessQuiet(text);
     };
 
@@ -239,33 +249,34 @@ int32_t getAndCheckHandShakeArray(RvUSB_Device handle, uint8_t command) {
         std::ostringstream& m = ResetProtocolTextStream();
         m << "Read hand shake array failed. Error code " << result << ": "
           << LVX_CvtErrMsg(result);
-        report(m.str());
+        report(sdktraits::Line(213, __LINE__), m.str());
         return SDK::SDK_ERR_HANDSHAKE_READ;
     }
     {
         std::ostringstream m;
         m << "Get hand shake response array of board 0x" << handleHex(handle) << " to command 0x"
           << hexLower(command) << ": " << dumpHex(arr.data(), arr.size());
-        INFO_AND_GUI(tag, m.str());
+        INFO_AND_GUI(tag, 219, m.str());
     }
     bool framed = count == 64 && arr[0] == 0xFC && arr[63] == 0xFD;
     for (int i = 3; i <= 9 && framed; ++i) framed = arr[static_cast<size_t>(i)] == command;
     if (!framed) {
         ResetProtocolTextStream() << "Hand shake data array has wrong format.";
-        report(ProtocolTextStream().str());
+        report(sdktraits::Line(260, __LINE__), ProtocolTextStream().str());
         return SDK::SDK_ERR_HANDSHAKE_FORMAT;
     }
     slot.firmwareVersion = FormatFirmwareVersion(arr.data() + 30);
     const uint8_t status = arr[10];
     if (status == 0xFA) {
-        INFO_AND_GUI(tag, std::string("Hand shake check result: ") + SDK::ErrorTextOfCode(0));
+        INFO_AND_GUI(tag, 233, std::string("Hand shake check result: ") + SDK::ErrorTextOfCode(0));
         return 0;
     }
     const int32_t code = HandshakeStatusCode(status);
     std::ostringstream& m = ResetProtocolTextStream();
-    m << "Hand shake check result (10. Byte = " << static_cast<int>(status)
-      << "): " << SDK::ErrorTextOfCode(code);
-    report(m.str());
+    m << (sdktraits::kOlderBuild ? "Hand shake check result (10.Byte = "
+                                 : "Hand shake check result (10. Byte = ")
+      << static_cast<int>(status) << "): " << SDK::ErrorTextOfCode(code);
+    report(sdktraits::Line(252, __LINE__), m.str());
     return code;
 }
 
@@ -307,51 +318,63 @@ void LogConnectionData(const uint8_t* r) {
     // Labels are Windows-1252: 0x96 en dash, 0xE4 a umlaut, 0xFC u umlaut.
     struct Field {
         int byte;
+        int olderLine;
         const char* label;
     };
     static const Field kFields[] = {
-        {1, "  : anwendung (1-Halbrin, 2-Tembra, 3-Quillo)"},
-        {2, "  : hw (1-Rev.1.5 ohne IDT-Schaltkreis; 2-Rev.1.5 mit IDT-Schaltkreis & die "
-            "Aenderungen fuer Sender& Trigger HW2_PC9; 3-)"},
-        {3, "  : status Trigger_HW2 (PC9-Leitung) 0-keine Leitung, d.h. entweder HW1 oder HW2 & "
-            "die Leitung kaputt ist; 1-die Leitung ist da, d.h. HW2"},
-        {4, "  : status IDT-Schaltkreis: 0-kein Schaltkreis, d.h.entweder HW1 oder HW2 & der "
-            "Schaltkreis nicht in Ordnung ist; 1-der Schaltkreis ist da, d.h. HW2"},
-        {5, "  : TO_STM_error (250 wenn keine Fehlern), ansonst s. Tabelle "
-            "Timeout_Error_30.08.2019.xls"},
-        {6, "  : RTC_Zustand: 0x02 \x96 RTC ist nicht konfiguriert; 0x12 \x96 RTC ist "
-            "konfiguriert; 0x22 - RTC konfigiriert, aber Kalendar konnte nicht konfiguriert "
-            "werden"},
-        {7, "  : ATXmega_Zustand: 0x08 \x96 ATXmega l\xE4uft nicht; 0x18 \x96 ATXmega ist ok"},
-        {8, "  : SPI_Kommunikation_Test: 250-SPI funktioniert; 60-es wurde zur Kommunikation "
-            "gar nicht gekommen (ATX ist bzw. war zu dem Zeitpunkt nicht da); "},
-        {-1, "         -->61-Testbyte wurde in STM mit dem Fehler empfangen;ATX hat richtig "
-             "gelesen; 62-CRC-Byte wurde in STM mit dem Fehler empfangen; ATX hat richtig "
-             "gelesen. 71-ATXmega hat Test-byte oder CRC-Byte falsch gelesen; 200-ATXmega hat "
-             "entweder gar nichts zur\xFC"
-             "ck geschickt oder Unsinn."},
-        {9, "  : Einstellungszustaende: 0x0C \x96 Platine (NF I/Q) ist nicht eingestellt; "
-            "0x1C \x96 Platine (NF, I/Q) ist eingestellt"},
-        {10, "  : NF I_Zustand: 0x0A \x96 NF I ist nicht eingestellt; 0x1A \x96 NF I ist "
-             "eingestellt; 0x2A \x96 NF I befindetsich noch in Init-Zustand nach dem Start des "
-             "Geraetes (sollte noch nichts einstellen)"},
-        {13, "  : NF Q_Zustand: 0x0B \x96 NF Q ist nicht eingestellt; 0x1B \x96 NF Q ist "
-             "eingestellt; 0x2B \x96 NF Q befindetsich noch in Init-Zustand nach dem Start des "
-             "Geraetes (sollte noch nichts einstellen)"},
+        {1, 340, "  : anwendung (1-Halbrin, 2-Tembra, 3-Quillo)"},
+        {2, 342,
+         "  : hw (1-Rev.1.5 ohne IDT-Schaltkreis; 2-Rev.1.5 mit IDT-Schaltkreis & die "
+         "Aenderungen fuer Sender& Trigger HW2_PC9; 3-)"},
+        {3, 344,
+         "  : status Trigger_HW2 (PC9-Leitung) 0-keine Leitung, d.h. entweder HW1 oder HW2 & "
+         "die Leitung kaputt ist; 1-die Leitung ist da, d.h. HW2"},
+        {4, 346,
+         "  : status IDT-Schaltkreis: 0-kein Schaltkreis, d.h.entweder HW1 oder HW2 & der "
+         "Schaltkreis nicht in Ordnung ist; 1-der Schaltkreis ist da, d.h. HW2"},
+        {5, 348,
+         "  : TO_STM_error (250 wenn keine Fehlern), ansonst s. Tabelle "
+         "Timeout_Error_30.08.2019.xls"},
+        {6, 350,
+         "  : RTC_Zustand: 0x02 \x96 RTC ist nicht konfiguriert; 0x12 \x96 RTC ist "
+         "konfiguriert; 0x22 - RTC konfigiriert, aber Kalendar konnte nicht konfiguriert "
+         "werden"},
+        {7, 352, "  : ATXmega_Zustand: 0x08 \x96 ATXmega l\xE4uft nicht; 0x18 \x96 ATXmega ist ok"},
+        {8, 354,
+         "  : SPI_Kommunikation_Test: 250-SPI funktioniert; 60-es wurde zur Kommunikation "
+         "gar nicht gekommen (ATX ist bzw. war zu dem Zeitpunkt nicht da); "},
+        {-1, 356,
+         "         -->61-Testbyte wurde in STM mit dem Fehler empfangen;ATX hat richtig "
+         "gelesen; 62-CRC-Byte wurde in STM mit dem Fehler empfangen; ATX hat richtig "
+         "gelesen. 71-ATXmega hat Test-byte oder CRC-Byte falsch gelesen; 200-ATXmega hat "
+         "entweder gar nichts zur\xFC"
+         "ck geschickt oder Unsinn."},
+        {9, 358,
+         "  : Einstellungszustaende: 0x0C \x96 Platine (NF I/Q) ist nicht eingestellt; "
+         "0x1C \x96 Platine (NF, I/Q) ist eingestellt"},
+        {10, 360,
+         "  : NF I_Zustand: 0x0A \x96 NF I ist nicht eingestellt; 0x1A \x96 NF I ist "
+         "eingestellt; 0x2A \x96 NF I befindetsich noch in Init-Zustand nach dem Start des "
+         "Geraetes (sollte noch nichts einstellen)"},
+        {13, 362,
+         "  : NF Q_Zustand: 0x0B \x96 NF Q ist nicht eingestellt; 0x1B \x96 NF Q ist "
+         "eingestellt; 0x2B \x96 NF Q befindetsich noch in Init-Zustand nach dem Start des "
+         "Geraetes (sollte noch nichts einstellen)"},
     };
-    INFO_AND_GUI(tag, std::string("Connection data received: "));
-    INFO_AND_GUI(tag, hexUpper(r[0]) + "  : status byte: " + " (" + HardwareStatusText(r[0]) +
-                          ")");
+    INFO_AND_GUI(tag, 325, std::string("Connection data received: "));
+    INFO_AND_GUI(tag, 338,
+                 hexUpper(r[0]) + "  : status byte: " + " (" + HardwareStatusText(r[0]) + ")");
     for (const Field& f : kFields) {
         if (f.byte < 0)
-            INFO_AND_GUI(tag, std::string(f.label));
+            INFO_AND_GUI(tag, f.olderLine, std::string(f.label));
         else
-            INFO_AND_GUI(tag, hexUpper(r[f.byte]) + f.label);
+            INFO_AND_GUI(tag, f.olderLine, hexUpper(r[f.byte]) + f.label);
     }
-    INFO_AND_GUI(tag, hexUpper(r[16]) +
-                          "  : Sonde_Zustand (s. Blatt Sonde_Zustaende in derDatei "
-                          "Kopfdaten_18.09.2019.xlsx: " +
-                          hexUpper(r[16]));
+    INFO_AND_GUI(tag, 364,
+                 hexUpper(r[16]) +
+                     "  : Sonde_Zustand (s. Blatt Sonde_Zustaende in derDatei "
+                     "Kopfdaten_18.09.2019.xlsx: " +
+                     hexUpper(r[16]));
 }
 
 int32_t connect(RvUSB_Device handle, char* serialNumber) {
@@ -362,17 +385,19 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         std::snprintf(stamp, sizeof stamp, "[%02d-%02d-%d %02d:%02d:%02d.%03d] [#Plovkit#] ",
                       now.day, now.month, now.year, now.hour, now.minute, now.second,
                       now.millisecond);
-        INFO_AND_GUI(tag, std::string(stamp) + "Connect to 0x" + handleHex(handle) + " (0x63)");
+        INFO_AND_GUI(tag, 274,
+                     std::string(stamp) + "Connect to 0x" + handleHex(handle) + " (0x63)");
     }
     LVX_SetConnectStatus(handle, 0);
     if (serialNumber) std::memset(serialNumber, 0, 128);
     PurgeUsb(handle);
     const RequestPacket& request = RequestPackets[CONNECT];
-    INFO_AND_GUI(tag, "Send CONNECT request" + std::string(": ") +
-                          dumpHex(request.data(), request.size()));
+    INFO_AND_GUI(
+        tag, 280,
+        "Send CONNECT request" + std::string(": ") + dumpHex(request.data(), request.size()));
     const int32_t written = LVX_Write(handle, request.data(), 64, &UsbTransferCount, 500, 0);
     if (written < 0) {
-        SDK_TRACE(rvlog::ERR, kSource, tag)
+        SDK_TRACE_AT(rvlog::ERR, kSource, tag, 283)
             << "Can not write data to usb device: " << LVX_CvtErrMsg(written);
         PurgeUsb(handle);
         return SDK::SDK_ERR_WRITE_DATA;
@@ -383,17 +408,21 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         std::ostringstream m;
         m << "Received " << UsbTransferCount << " bytes " << ": "
           << dumpHex(UsbConnectResponse.data(), UsbConnectResponse.size());
-        INFO_AND_GUI(tag, m.str());
+        INFO_AND_GUI(tag, 294, m.str());
     }
     if (read < 0) {
+        const std::string transport = LVX_CvtErrMsg(read);
+        if constexpr (sdktraits::kOlderBuild)
+            SDK_TRACE_AT(rvlog::ERR, kSource, tag, 296) << transport;
         std::ostringstream m;
-        m << "Can not read " << 64 << " bytes data from usb device: " << LVX_CvtErrMsg(read);
-        INFO_AND_GUI(tag, m.str());
+        m << "Can not read " << 64 << " bytes data from usb device: " << transport;
+        INFO_AND_GUI(tag, 297, m.str());
         return SDK::SDK_ERR_CONNECT;
     }
     const std::string serial = SerialNumberText(UsbConnectResponse.data());
     if (serialNumber) std::memcpy(serialNumber, serial.data(), std::min<size_t>(serial.size(), 128));
-    INFO_AND_GUI(tag, "Found SN: " + std::string(serialNumber ? serialNumber : serial.c_str()));
+    INFO_AND_GUI(tag, 321,
+                 "Found SN: " + std::string(serialNumber ? serialNumber : serial.c_str()));
     LogConnectionData(UsbConnectResponse.data());
     LVX_SetConnectStatus(handle, 1);
     return 0;

@@ -10,7 +10,7 @@
 namespace SDK {
 
 namespace {
-// Texts of -2799 down to -2733, in that order.
+// Texts of the table's entries, in table order.
 const char* const kTexts[] = {
     "Pointer to main form is null. It might be not initialized.",
     "Hardware identification undefined. Available are: 1->Solvik, 2->Halbrin, 3->Tarnex, 4->manual configuration",
@@ -80,12 +80,23 @@ const char* const kTexts[] = {
     "Return byte = 42 -> Der eingestellte Wert bei \"Flow_Zero\" ist ungleich der gew\xFC" "nschten Wert -> Flow sensor auto adjust failed!!!",
     "Status byte undefined",
 };
-static_assert(sizeof kTexts / sizeof kTexts[0] == 67, "one text per code -2799..-2733");
+static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<size_t>(Entry::kCount),
+              "one text per entry");
+
+// Whether this build's table holds the entry.
+constexpr bool InTable(Entry e) {
+    if constexpr (sdktraits::kOlderBuild)
+        return e != Entry::InvalidHandle && e != Entry::ExConfigData;
+    return true;
+}
 }  // namespace
 
 const char* ErrorTextOfCode(int32_t code) {
     if (code == 0) return "ok";
-    if (code >= -2799 && code <= -2733) return kTexts[code + 2799];
+    for (int32_t i = 0; i < static_cast<int32_t>(Entry::kCount); ++i) {
+        const Entry e = static_cast<Entry>(i);
+        if (InTable(e) && Code(e) == code) return kTexts[i];
+    }
     return "Undefined error code";
 }
 

@@ -40,45 +40,51 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
 
 }  // namespace
 
+#if !PLOVSET_BUILD
 MV_API int32_t DSK_IndentifyBoard(void* device) {
     return BoardCommand("DSK_IndentifyBoard", SDK::SDK_ERR_WRITE_DATA, device,
                         &TMainForm::itemMenuBoardIdentifyClick);
 }
+#endif
 
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadBoardCalib", -2780, device, &TMainForm::btnReadCalibClick, values,
-                        count);
+    return BoardCommand("DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device,
+                        &TMainForm::btnReadCalibClick, values, count);
 }
 
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadProbe", -2782, device, &TMainForm::btnReadProbeParamClick, values,
-                        count);
+    return BoardCommand("DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device,
+                        &TMainForm::btnReadProbeParamClick, values, count);
 }
 
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadBoard", -2782, device, &TMainForm::btnReadBoardParamClick, values,
-                        count);
+    return BoardCommand("DSK_ReadBoard", SDK::SDK_ERR_READ_PARAM_SET, device,
+                        &TMainForm::btnReadBoardParamClick, values, count);
 }
 
 MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadBoardStd", -2782, device, &TMainForm::btnReadBoardStdParamClick,
-                        values, count);
+    return BoardCommand("DSK_ReadBoardStd", SDK::SDK_ERR_READ_PARAM_SET, device,
+                        &TMainForm::btnReadBoardStdParamClick, values, count);
 }
 
 MV_API int32_t DSK_WriteProbe(void* device) {
-    return BoardCommand("DSK_WriteProbe", -2784, device, &TMainForm::btnWriteProbeParamClick);
+    return BoardCommand("DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
+                        &TMainForm::btnWriteProbeParamClick);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device) {
-    return BoardCommand("DSK_WriteBoard", -2785, device, &TMainForm::btnWriteBoardParamClick);
+    return BoardCommand("DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
+                        &TMainForm::btnWriteBoardParamClick);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device) {
-    return BoardCommand("DSK_WriteBoardStd", -2785, device, &TMainForm::btnWriteBoardStdParamClick);
+    return BoardCommand("DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
+                        &TMainForm::btnWriteBoardStdParamClick);
 }
 
 MV_API int32_t DSK_WriteBoardCalib(void* device) {
-    return BoardCommand("DSK_WriteBoardCalib", -2783, device, &TMainForm::btnWriteCalibClick);
+    return BoardCommand("DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
+                        &TMainForm::btnWriteCalibClick);
 }
 
 MV_API int32_t DSK_ScanDevice(void) {
@@ -87,7 +93,7 @@ MV_API int32_t DSK_ScanDevice(void) {
             TMainForm* form = MainForm;
             SetLast(form ? form->DoScan() : SDK::SDK_ERR_NO_MAIN_FORM);
         } catch (...) {
-            SetLast(-2790);
+            SetLast(SDK::SDK_ERR_SCAN_NO_DEVICE);
             throw;
         }
         return std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
@@ -138,7 +144,7 @@ MV_API int32_t DSK_ScanAndConnect(void) {
 }
 
 MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop) {
-    return sdkframe::GuardLast("DSK_SetAudioEnabled", -2779, [&] {
+    return sdkframe::GuardLast("DSK_SetAudioEnabled", SDK::SDK_ERR_SET_AUDIO, [&] {
         return sdkframe::RunHandler(device,
                                     [&](TMainForm& form) {
                                         form.SelectBoardByHandle(Dev(device));

@@ -16,6 +16,7 @@
 #include "plovkit.h"
 #include "runvel.h"
 #include "rvlog.h"
+#include "sdk_trace.h"
 #include "toolwen.h"
 
 namespace gv = Globalvariables;
@@ -45,8 +46,7 @@ std::string Stamp() {
 }
 
 void Trace(int32_t level, const char* tag, int line, const std::string& text) {
-    rvlog::logstream(&rvlog::traceLogger, level).out()
-        << " " << kSource << ":" << tag << ":" << line << " - " << text;
+    sdktrace::TraceLine(level, kSource, tag, line) << text;
 }
 
 void Log(int32_t level, const char* tag, int line, const std::string& text) {
@@ -120,13 +120,13 @@ MV_API int32_t DSK_Version(char* buffer, int32_t* length) {
         char version[1024];
         std::memset(version, 0, sizeof version);
         int32_t versionLength = 0;
-        TW_GetFileVersion("Plovkit.dll", version, &versionLength);
+        TW_GetFileVersion(sdktraits::kLibraryFile, version, &versionLength);
         version[sizeof version - 1] = 0;
         int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        TW_GetFileMTime("Plovkit.dll", &year, &month, &day, &hour, &minute, &second);
+        TW_GetFileMTime(sdktraits::kLibraryFile, &year, &month, &day, &hour, &minute, &second);
         std::ostringstream s;
-        s << "Plovkit.dll Version " << version << " Build " << day << "-" << month << "-" << year
-          << " " << hour << ":" << minute << ":" << second;
+        s << sdktraits::kLibraryFile << " Version " << version << " Build " << day << "-" << month
+          << "-" << year << " " << hour << ":" << minute << ":" << second;
         const std::string text = s.str();
         const int32_t n = static_cast<int32_t>(std::min<size_t>(text.size(), 256));
         if (length) *length = n;

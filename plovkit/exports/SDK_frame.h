@@ -8,6 +8,7 @@
 
 #include "export_guard.h"
 #include "linkvex.h"
+#include "sdk_traits.h"
 
 class TMainForm;
 
@@ -17,7 +18,7 @@ namespace sdkframe {
 inline RvUSB_Device Dev(void* device) { return static_cast<RvUSB_Device>(device); }
 
 // Source name of the exports' trace lines.
-inline constexpr const char* kSource = "SDK";
+inline constexpr const char* kSource = sdktraits::kExportSource;
 
 // Last result := code (atomic exchange); returns code.
 int32_t SetLast(int32_t code);

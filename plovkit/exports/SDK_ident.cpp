@@ -15,6 +15,7 @@
 #include "linkvex.h"
 #include "plovkit.h"
 #include "sdk_trace.h"
+#include "sdk_traits.h"
 
 namespace gv = Globalvariables;
 using sdkframe::Dev;
@@ -125,6 +126,7 @@ MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
     });
 }
 
+#if !PLOVSET_BUILD
 MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode) {
     return sys::guardExport<void*>(
         nullptr, "DSK_GetDeviceHandleBySN",
@@ -133,6 +135,7 @@ MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode) {
         },
         sdkframe::LogException);
 }
+#endif
 
 MV_API void* DSK_GetDeviceHandle(int32_t index) {
     return sys::guardExport<void*>(

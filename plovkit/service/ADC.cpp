@@ -6,6 +6,7 @@
 #include "ADC_detail.h"
 #include "Globalvariables.h"
 #include "linkvex.h"
+#include "sdk_traits.h"
 #include "sysutils.h"
 #include "toolwen.h"
 
@@ -132,8 +133,8 @@ TMainForm::TMainForm(ui::TComponent* owner)
         char version[1024];
         std::memset(version, 0, sizeof version);
         int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, length = 0;
-        TW_GetFileMTime("Plovkit.dll", &year, &month, &day, &hour, &minute, &second);
-        TW_GetFileVersion("Plovkit.dll", version, &length);
+        TW_GetFileMTime(sdktraits::kLibraryFile, &year, &month, &day, &hour, &minute, &second);
+        TW_GetFileVersion(sdktraits::kLibraryFile, version, &length);
         version[sizeof version - 1] = 0;
         SetCaption(TitleText(version, day, month, year, hour, minute, second));
     }

@@ -9,6 +9,7 @@
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
 #include "Globalvariables.h"
+#include "SDK.h"
 #include "linkvex.h"
 #include "sdk_trace.h"
 
@@ -132,7 +133,7 @@ void TMainForm::DoReadBoardParamLT66() {
     if (probe < 0) {
         // A silent board leaves the arrays and fields as they were.
         UpdateAllIfEnabled();
-        SetLastResult(-2782);
+        SetLastResult(SDK::SDK_ERR_READ_PARAM_SET);
         return;
     }
     const uint8_t status = gv::LastProbeStatus;
@@ -165,7 +166,7 @@ void TMainForm::DoReadBoardParamLT66() {
                 << "No complete board parameter block received (length byte " << n << ")";
             DispCommStatus("Read board parameter failed: no complete parameter block received");
             UpdateAllIfEnabled();
-            SetLastResult(-2782);
+            SetLastResult(SDK::SDK_ERR_READ_PARAM_SET);
             return;
         }
         gv::ClearParameterArrays();
@@ -218,5 +219,5 @@ void TMainForm::DoReadProbeParamLT66() {
     SetStatusPanelText("", 1);
     const int32_t got = ProcessProbeParamLT66(board);
     SetStatusPanelText("Read probe parameter completed...", 1);
-    if (got < 0) SetLastResult(-2781);
+    if (got < 0) SetLastResult(SDK::SDK_ERR_READ_PROBE);
 }

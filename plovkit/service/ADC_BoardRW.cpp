@@ -10,6 +10,7 @@
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
 #include "Globalvariables.h"
+#include "SDK.h"
 #include "linkvex.h"
 #include "sdk_trace.h"
 #include "sys.h"
@@ -21,8 +22,8 @@ namespace {
 constexpr const char* kSource = "ADC";
 constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
 constexpr uint32_t kMaxBlock = 256 - 54;
-constexpr int32_t kWriteFailed = -2785;
-constexpr int32_t kReadFailed = -2782;
+constexpr int32_t kWriteFailed = SDK::SDK_ERR_WRITE_PARAM_SET;
+constexpr int32_t kReadFailed = SDK::SDK_ERR_READ_PARAM_SET;
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;

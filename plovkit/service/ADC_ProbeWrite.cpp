@@ -8,6 +8,7 @@
 #include "ADC_detail.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
+#include "SDK.h"
 #include "linkvex.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* kSource = "ADC";
 constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
 constexpr uint32_t kMaxBoardPart = 256 - 54;
-constexpr int32_t kProbeWriteFailed = -2784;
+constexpr int32_t kProbeWriteFailed = SDK::SDK_ERR_WRITE_PROBE;
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;

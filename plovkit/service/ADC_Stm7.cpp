@@ -197,7 +197,8 @@ void TMainForm::DoReadBoardParamStm7(uint8_t standardSet) {
     request = gv::RequestPackets[standardSet ? gv::READ_BOARD_STD : gv::READ_BOARD];
     const uint8_t echo = standardSet ? 0x79 : 0x75;
     if (!SendAndHandshake(*this, b, slot.handle, request.data(),
-                          {"Send request read board", "Read board", echo, -2782, "Read parameter from board failed"}))
+                          {"Send request read board", "Read board", echo,
+                           SDK::SDK_ERR_READ_PARAM_SET, "Read parameter from board failed"}))
         return;
     SetLastResult(getAndProcessUsbParamByteArray(slot.handle));
 }
@@ -293,7 +294,7 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
         return;
     }
     if (getAndCheckHandShakeArray(h, code) != 0) {
-        HandshakeFailed(*this, -2785);
+        HandshakeFailed(*this, SDK::SDK_ERR_WRITE_PARAM_SET);
         return;
     }
 
@@ -334,7 +335,7 @@ void TMainForm::SetWatchDogInterval(RvUSB_Device handle, uint16_t interval) {
 
     SetLastResult(getAndCheckHandShakeArray(handle, 0x27));
     if (LastResult != 0) {
-        HandshakeFailed(*this, -2778);
+        HandshakeFailed(*this, SDK::SDK_ERR_WATCHDOG_INTERVAL);
         fw7::ErrorDialog("Set watch dog interval failed");
         return;
     }
@@ -389,7 +390,7 @@ void TMainForm::SetAudio(bool on, bool loop) {
 
     SetLastResult(getAndCheckHandShakeArray(h, 0x66));
     if (LastResult != 0) {
-        HandshakeFailed(*this, -2779);
+        HandshakeFailed(*this, SDK::SDK_ERR_SET_AUDIO);
         fw7::ErrorDialog("Set audio failed");
         return;
     }
@@ -416,7 +417,8 @@ void TMainForm::DoReadCalibStm7() {
 
     const gv::RequestPacket& request = gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY];
     if (!SendAndHandshake(*this, b, h, request.data(),
-                          {"Send request read calib", "Read calib", 0x69, -2780, "Read calib failed"}))
+                          {"Send request read calib", "Read calib", 0x69, SDK::SDK_ERR_READ_CALIB,
+                           "Read calib failed"}))
         return;
 
     gv::ClearUsbWorkBuffer();
@@ -454,7 +456,7 @@ bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, co
     if (received >= 31) return false;
     // Missing bytes would become calibration values that a later write stores on the board.
     SDK_TRACE(rvlog::ERR, source, tag) << "Calibration answer too short: " << received << " of 31 bytes";
-    m.SetLastResult(-2780);
+    m.SetLastResult(SDK::SDK_ERR_READ_CALIB);
     ErrorDialog("Read calib failed");
     return true;
 }
@@ -476,7 +478,8 @@ void TMainForm::DoWriteCalibStm7() {
     buffer = gv::RequestPackets[gv::WRITE_CALIB];
     PutChecksum(buffer.data(), checksum);
     if (!SendAndHandshake(*this, b, h, buffer.data(),
-                          {"Send request write calib", "Write calib", 0x67, -2783, "Write calib failed\n", true}))
+                          {"Send request write calib", "Write calib", 0x67,
+                           SDK::SDK_ERR_WRITE_CALIB, "Write calib failed\n", true}))
         return;
     buffer.fill(0);
     std::copy(calib.begin(), calib.end(), buffer.begin());
@@ -503,7 +506,8 @@ void TMainForm::DoReadProbeParamStm7() {
 
     const gv::RequestPacket& request = gv::RequestPackets[gv::READ_PROBE];
     if (!SendAndHandshake(*this, b, h, request.data(),
-                          {"Send request read probe", "Read probe", 0x39, -2782, "Read probe parameter failed"}))
+                          {"Send request read probe", "Read probe", 0x39,
+                           SDK::SDK_ERR_READ_PARAM_SET, "Read probe parameter failed"}))
         return;
     SetLastResult(getAndProcessUsbParamByteArray(h));
 }
@@ -531,7 +535,8 @@ void TMainForm::DoWriteProbeParamStm7() {
     PutChecksum(request.data(), checksum);
 
     if (!SendAndHandshake(*this, b, h, request.data(),
-                          {"Send write probe request", "Write probe", 0x37, -2784, "Write probe parameter failed"}))
+                          {"Send write probe request", "Write probe", 0x37,
+                           SDK::SDK_ERR_WRITE_PROBE, "Write probe parameter failed"}))
         return;
 
     WriteParamBlocks(*this, h);

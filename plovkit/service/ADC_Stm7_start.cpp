@@ -12,6 +12,7 @@
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "R4b4_globalvars.h"
+#include "SDK.h"
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
 #include "dialogs.h"
@@ -25,7 +26,7 @@ namespace gv = Globalvariables;
 namespace {
 
 constexpr const char* kSource = "ADC_Stm7";
-constexpr int32_t kStartFailed = -2794;
+constexpr int32_t kStartFailed = SDK::SDK_ERR_START_MEASURING;
 constexpr uint8_t kHeaderRequestId = 0x42;
 
 void Info(const char* tag, const std::string& text) {

@@ -9,6 +9,7 @@
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
 #include "Globalvariables.h"
+#include "SDK.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -146,7 +147,7 @@ void TMainForm::DoWriteCalib() {
     if (!echoed) {
         SDK_TRACE(rvlog::ERR, kSource, tag) << "Write calib failed: checksum echo "
                                             << answer[1] * 256 + answer[2] << ", sent " << checksum;
-        SetLastResult(-2783);
+        SetLastResult(SDK::SDK_ERR_WRITE_CALIB);
         return;
     }
     SetStatusPanelText("Write calib completed...", 1);

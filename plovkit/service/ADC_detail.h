@@ -6,13 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "SDK.h"
 #include "sdk_trace.h"
 
 namespace adc {
 
 inline constexpr const char* kSource = "ADC";
 // Last result of a board operation refused for an undefined firmware identity.
-inline constexpr int32_t kUndefinedIdentityResult = -2798;
+inline constexpr int32_t kUndefinedIdentityResult = SDK::SDK_ERR_HW_IDENT_UNDEFINED;
 
 bool IsOldProtocol(int32_t identity);
 bool IsStm7(int32_t identity);

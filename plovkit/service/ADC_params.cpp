@@ -11,6 +11,7 @@
 #include "Globalvariables.h"
 #include "U_vexconvert_zu.h"
 #include "linkvex.h"
+#include "sdk_traits.h"
 #include "sys.h"
 #include "sysutils.h"
 
@@ -81,7 +82,7 @@ void TMainForm::InitIniFile() {
     if (folder.empty()) folder = sys::pathToCp1252(sys::programDir());
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     gv::LibraryFolder = folder;
-    ParamFileName = folder + "/Plovkit.ini";
+    ParamFileName = folder + "/" + sdktraits::kIniFile;
     IniFile.UpdateIniFile(ParamFileName);
     LVX_SetLoggingOutputStreamCallback(gv::LoggingStreamOutputCallback);
     std::error_code ec;
@@ -553,9 +554,7 @@ void TMainForm::UpdateAll() {
 }
 
 void TMainForm::BindParameterArrays() {
-    gv::ftrans_arr_ref = U_vexconvert_zu::vex_uiarray_ptr();
-    gv::para_arr_ref = U_vexconvert_zu::vex_param_ptr();
-    gv::calib_arr_ref = U_vexconvert_zu::vex_param_calib_ptr();
+    gv::BindParameterArrayPointers();
     gv::ClearParameterArrays();
     GetAllParamFromUiFields();
     cvtUiInput2UsbArray();

@@ -14,6 +14,7 @@
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
+#include "SDK.h"
 #include "ThreadReadRawData.h"
 #include "dialogs.h"
 #include "runvel.h"
@@ -31,11 +32,11 @@ std::atomic<int32_t> CurrentBoardIndex{0};
 namespace {
 
 constexpr const char* kSource = "ADC";
-constexpr int32_t kScanNoDevice = -2790;
-constexpr int32_t kScanOpenFailed = -2789;
-constexpr int32_t kWriteFailed = -2788;
-constexpr int32_t kConnectFailed = -2787;
-constexpr int32_t kHwStatusRefused = -2786;
+constexpr int32_t kScanNoDevice = SDK::SDK_ERR_SCAN_NO_DEVICE;
+constexpr int32_t kScanOpenFailed = SDK::SDK_ERR_SCAN_OPEN;
+constexpr int32_t kWriteFailed = SDK::SDK_ERR_WRITE_DATA;
+constexpr int32_t kConnectFailed = SDK::SDK_ERR_CONNECT;
+constexpr int32_t kHwStatusRefused = SDK::SDK_ERR_CONNECT_HW_STATUS;
 // Boards the last scan opened; a connect never reaches the transport with any other.
 int32_t gOpenedBoards = 0;
 
@@ -416,6 +417,7 @@ void TMainForm::tbtnAudioOffMearingLoopClick(ui::TObject*) {
 // ---- identification -------------------------------------------------------------------------
 
 void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
+#if !PLOVSET_BUILD  // the older build has no board identification request
     const char* tag = "TMainForm::itemMenuBoardIdentifyClick";
     const int32_t b =
         SelectedBoardOrRefuse("Data can only be to ONE device. Please select one device!");
@@ -447,6 +449,7 @@ void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
                           : status == 1 ? ": No identification found."
                                         : ": Identification failed.";
     Info(tag, "Received status byte " + std::to_string(status) + meaning);
+#endif
 }
 
 // ---- calibration commands -------------------------------------------------------------------

@@ -123,13 +123,16 @@ TEST_F(Confirmation, ChecksumMismatchWinsOverTheStatusByte) {
     }
 }
 
-TEST_F(Confirmation, ShortOrMissingAnswerIsAReadFailure) {
+TEST_F(Confirmation, ShortAnswerIsJudgedOnWhatArrivedAndAMissingOneIsAReadFailure) {
     attach(1, 50.0);
     panel().edit_usb_time_out.SetText("1000");
-    // Short: 20 bytes of a good answer.
+    // 20 bytes hold the checksum and the status; 10 bytes end before the status byte, which
+    // then reads as zero.
     uint16_t sum = writeInterval([&] { board(0)->inject(Fault::ShortAnswer, 1, 20); });
-    ui::Responder::PushResult(ui::mrOk);
-    EXPECT_EQ(getAndCheckConfirmationStatusArray(handle(0), sum), -2772);
+    EXPECT_EQ(getAndCheckConfirmationStatusArray(handle(0), sum), -2773);
+    sum = writeInterval([&] { board(0)->inject(Fault::ShortAnswer, 1, 10); });
+    EXPECT_EQ(getAndCheckConfirmationStatusArray(handle(0), sum), -2733);
+    for (size_t i = 10; i < 64; ++i) EXPECT_EQ(R4O3_GlobalVars::UsbConfirmationStatusArray[i], 0);
     // Missing, with the quiet flag set: no box, the ERR line all the same.
     QuietFlag = true;
     clearTrace();
@@ -138,8 +141,7 @@ TEST_F(Confirmation, ShortOrMissingAnswerIsAReadFailure) {
     EXPECT_EQ(messages(kSrc, kTag, "ERR"),
               std::vector<std::string>{"Read confirmation status array failed. Error code -7: " +
                                        std::string(LVX_CvtErrMsg(-7))});
-    EXPECT_EQ(dialogTexts(), std::vector<std::string>{
-                                 "Read confirmation status array failed. Received 20 of 64 bytes"});
+    EXPECT_TRUE(dialogTexts().empty());
     for (uint8_t b : R4O3_GlobalVars::UsbConfirmationStatusArray) EXPECT_EQ(b, 0);
 }
 

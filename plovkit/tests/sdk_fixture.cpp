@@ -10,12 +10,23 @@
 namespace {
 std::mutex gTraceLock;
 std::vector<std::string> gRecords;
+std::function<void(const std::string&)> gHook;
 
 void collect(const char* record) {
-    std::lock_guard<std::mutex> g(gTraceLock);
-    gRecords.emplace_back(record ? record : "");
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> g(gTraceLock);
+        gRecords.emplace_back(record ? record : "");
+        hook = gHook;
+    }
+    if (hook) hook(record ? record : "");
 }
 }  // namespace
+
+void setTraceHook(std::function<void(const std::string&)> hook) {
+    std::lock_guard<std::mutex> g(gTraceLock);
+    gHook = std::move(hook);
+}
 
 std::vector<TraceLine> traceLines() {
     static const std::regex form(R"(^\S+ \S+ (\w+):\d+  ([^:]+):(.+?):(\d+) - ([\s\S]*)$)");
@@ -27,7 +38,7 @@ std::vector<TraceLine> traceLines() {
     std::vector<TraceLine> out;
     for (const std::string& r : records) {
         std::smatch m;
-        if (std::regex_match(r, m, form)) out.push_back({m[1], m[2], m[3], m[5]});
+        if (std::regex_match(r, m, form)) out.push_back({m[1], m[2], m[3], m[5], std::stoi(m[4])});
     }
     return out;
 }
@@ -82,6 +93,7 @@ void SdkBoards::TearDown() {
     boardsim::Bench::instance().setSpeed(1.0);
     Globalvariables::ReleaseSlotResources();
     rvlog::traceLogger.SetCallback(nullptr);
+    setTraceHook({});
     ui::Responder::Reset();
     std::filesystem::remove_all(dir_);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,11 +22,14 @@ struct TraceLine {
     std::string source;
     std::string tag;
     std::string message;
+    int line = 0;
 };
 
 // All trace lines since the fixture started (or since clearTrace).
 std::vector<TraceLine> traceLines();
 void clearTrace();
+// Called with every trace record as it is written (on the writing thread); empty to stop.
+void setTraceHook(std::function<void(const std::string&)> hook);
 // Messages of one source and tag (any level when level is empty).
 std::vector<std::string> messages(const std::string& source, const std::string& tag,
                                   const std::string& level = "");

@@ -6,6 +6,7 @@
 #include "Globalvariables.h"
 #include "ThreadReadRawData.h"
 #include "runvel.h"
+#include "sdk_traits.h"
 
 namespace gv = Globalvariables;
 
@@ -41,7 +42,8 @@ void FreeWindow(T*& w) {
 
 void CreateSdkWindows() {
     if (gv::windowsCreated) return;
-    gv::DecimalSeparator.store('.');
+    // The current build fixes "." for its number texts; the older build keeps the user's own.
+    gv::DecimalSeparator.store(sdktraits::kOlderBuild ? gv::RegionalDecimalSeparator() : '.');
     struct CloseBusy {
         ~CloseBusy() {
             if (RvWaitbar) RvWaitbar->Hide();
@@ -52,10 +54,22 @@ void CreateSdkWindows() {
         RvWaitbar = new TRvWaitbar(nullptr);
         if (!gv::QuietFlag.load()) RvWaitbar->SetFormStyle(ui::fsStayOnTop);
     }
-    Busy("Creating control panel windows. Please wait...");
-    if (!CtrlPanelDlg) CtrlPanelDlg = new TCtrlPanelDlg(nullptr);
-    Busy("Creating main windows. Please wait...");
-    if (!MainForm) MainForm = new TMainForm(nullptr);
+    const auto panel = [] {
+        Busy("Creating control panel windows. Please wait...");
+        if (!CtrlPanelDlg) CtrlPanelDlg = new TCtrlPanelDlg(nullptr);
+    };
+    const auto mainForm = [] {
+        Busy("Creating main windows. Please wait...");
+        if (!MainForm) MainForm = new TMainForm(nullptr);
+    };
+    // The older build makes the main form before the control panel exists.
+    if constexpr (sdktraits::kOlderBuild) {
+        mainForm();
+        panel();
+    } else {
+        panel();
+        mainForm();
+    }
     CtrlPanelDlg->IniFile = &MainForm->IniFile;
     CtrlPanelDlg->ReadSettings();
     Busy("Creating grid. Please wait...");

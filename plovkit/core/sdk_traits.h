@@ -1,0 +1,46 @@
+#pragma once
+// What the SDK's two builds differ in by value. The older build compiles the same units with
+// PLOVSET_BUILD defined; a step that differs inside a shared routine tests kOlderBuild with
+// `if constexpr`, a definition only one build has stands behind `#if PLOVSET_BUILD`.
+
+#include <array>
+#include <cstdint>
+
+#ifndef PLOVSET_BUILD
+#define PLOVSET_BUILD 0
+#endif
+
+namespace sdktraits {
+
+inline constexpr bool kOlderBuild = PLOVSET_BUILD != 0;
+
+// Source name of the exports' trace lines.
+inline constexpr const char* kExportSource = kOlderBuild ? "RvVexDopp" : "SDK";
+// Appended to every trace text of the SDK's own units (never to log windows or boxes).
+inline constexpr const char* kLineEnd = kOlderBuild ? "\n" : "";
+// The library file the version texts are read from, and the parameter set file.
+inline constexpr const char* kLibraryFile = kOlderBuild ? "Plovset.dll" : "Plovkit.dll";
+inline constexpr const char* kIniFile = kOlderBuild ? "Plovset.ini" : "Plovkit.ini";
+
+// Firmware identity at load, and the one every creation of the main form sets (-1: untouched).
+inline constexpr int32_t kIdentityAtLoad = kOlderBuild ? 0 : 5;
+inline constexpr int32_t kIdentityAtFormCreation = kOlderBuild ? 1 : -1;
+
+// Command codes of the prepared request packets, in table order; the older build has neither
+// the external configuration data (0x91) nor the board identification (0x62).
+#if PLOVSET_BUILD
+inline constexpr std::array<uint8_t, 22> kRequestCodes{
+    0x63, 0x77, 0x78, 0x79, 0x75, 0x37, 0x39, 0x30, 0x80, 0x82, 0x65,
+    0x65, 0x66, 0x29, 0x69, 0x67, 0x95, 0x25, 0x27, 0x26, 0x90, 0x54};
+#else
+inline constexpr std::array<uint8_t, 24> kRequestCodes{
+    0x63, 0x77, 0x78, 0x79, 0x75, 0x37, 0x39, 0x30, 0x80, 0x82, 0x65, 0x65,
+    0x66, 0x29, 0x69, 0x67, 0x95, 0x25, 0x27, 0x26, 0x90, 0x91, 0x54, 0x62};
+#endif
+
+// Source line a trace line carries: the older build's fixed number, else the compiler's.
+constexpr int Line(int older, int current) {
+    return kOlderBuild ? older : current;
+}
+
+}  // namespace sdktraits
