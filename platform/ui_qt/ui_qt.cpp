@@ -40,6 +40,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <set>
 #include <unordered_map>
 
@@ -125,6 +126,23 @@ QString labelText(const std::string& s) {
         }
         out += s[i];
     }
+    return toQt(out);
+}
+// Mark-up of the form layer as Qt rich text: a FONT size above 7 is a size in points, as the
+// HTML components of the forms use it (Qt would take it as the largest HTML size).
+QString richText(const std::string& html) {
+    static const std::regex size(R"re((<font\b[^>]*?)\bsize\s*=\s*"?([0-9]+)"?)re", std::regex::icase);
+    std::string out;
+    auto it = std::sregex_iterator(html.begin(), html.end(), size);
+    size_t at = 0;
+    for (; it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        out.append(html, at, size_t(m.position(0)) - at);
+        const int n = std::stoi(m[2].str());
+        out += n > 7 ? m[1].str() + "style=\"font-size:" + m[2].str() + "pt\"" : m[0].str();
+        at = size_t(m.position(0) + m.length(0));
+    }
+    out.append(html, at, std::string::npos);
     return toQt(out);
 }
 // Dark by perceived luminance (ITU-R BT.601 weights).
@@ -318,6 +336,22 @@ void applyMargins(QCustomPlot* plot) {
     plot->axisRect()->setMargins(QMargins(m.left(), 10, m.right(), 10));
 }
 
+// Set on the widgets that carry the view's own event filter.
+constexpr const char* kFiltered = "mvViewFiltered";
+
+// The application-wide filter sees what reaches widgets without a filter of their own (the inner
+// parts of composite widgets); the others are served once, by their own filter.
+class AppFilter : public QObject {
+public:
+    explicit AppFilter(QtView* view) : view_(view) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    QtView* view_;
+};
+
 class QtView : public ui::View, public QObject {
 public:
     QtView() {
@@ -325,7 +359,7 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { Service(); });
         wakeTimer_.setSingleShot(true);
         QObject::connect(&wakeTimer_, &QTimer::timeout, [] {});
-        qApp->installEventFilter(this);
+        qApp->installEventFilter(&appFilter_);
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             QRect g = s->geometry(), a = s->availableGeometry();
             ui::Screen().SetMetrics(g.width(), g.height(), ui::Rect(a.left(), a.top(), a.right() + 1, a.bottom() + 1),
@@ -565,6 +599,8 @@ private:
     std::unordered_map<QWidget*, ui::TControl*> byWidget_;
     std::set<ui::TComponent*> dirtyPlots_;  // components: Destroyed runs in ~TComponent
     bool menusDirty_ = false;
+    friend class AppFilter;
+    AppFilter appFilter_{this};
     QTimer timer_, wakeTimer_;
     std::atomic<bool> wakePending_{false};
 };
@@ -594,7 +630,10 @@ Binding& QtView::Build(ui::TControl* c, Binding* parent) {
     if (auto* wc = dynamic_cast<ui::TWinControl*>(c))
         for (ui::TControl* child : std::vector<ui::TControl*>(wc->ControlList())) Build(child, &map_[c]);
     if (auto* pc = dynamic_cast<ui::TPageControl*>(c)) SyncPages(map_[c], pc);
-    if (parent == nullptr || !dynamic_cast<ui::TForm*>(c)) w->installEventFilter(this);
+    if (parent == nullptr || !dynamic_cast<ui::TForm*>(c)) {
+        w->installEventFilter(this);
+        w->setProperty(kFiltered, true);
+    }
     return map_[c];
 }
 
@@ -612,6 +651,7 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         auto* win = new FormWindow(f);
         b.inner = win->client;
         win->client->installEventFilter(this);
+        win->client->setProperty(kFiltered, true);
         byWidget_[win->client] = c;
         return win;
     }
@@ -959,7 +999,7 @@ void QtView::Sync(Binding& b) {
         auto* q = static_cast<QLabel*>(w);
         if (lab->IsHtml()) {
             q->setTextFormat(Qt::RichText);
-            q->setText(toQt(lab->Caption()));
+            q->setText(richText(lab->Caption()));
         } else {
             q->setTextFormat(Qt::PlainText);
             q->setText(labelText(lab->Caption()));
@@ -1084,7 +1124,7 @@ void QtView::SyncStatusBar(Binding& b, ui::TStatusBar* s) {
         x += pw;
         bool html = s->Html() || p.Style() == ui::psHTML;
         l->setTextFormat(html ? Qt::RichText : Qt::PlainText);
-        l->setText(toQt(p.Text()));
+        l->setText(html ? richText(p.Text()) : toQt(p.Text()));
         l->setAlignment(Qt::AlignVCenter | (p.Alignment() == ui::taCenter ? Qt::AlignHCenter
                                             : p.Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignLeft));
     }
@@ -1452,6 +1492,11 @@ void QtView::Popup(ui::TPopupMenu* m, int x, int y) {
         FillMenu(&menu, m->Items());
     }
     menu.exec(QPoint(x, y));
+}
+
+bool AppFilter::eventFilter(QObject* obj, QEvent* e) {
+    if (obj->property(kFiltered).toBool()) return false;
+    return view_->eventFilter(obj, e);
 }
 
 bool QtView::eventFilter(QObject* obj, QEvent* e) {

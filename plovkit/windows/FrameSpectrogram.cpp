@@ -46,21 +46,27 @@ void TFrameSpect::Build() {
     PanelMenu.SetBounds(0, 0, 1000, 23);
     PanelMenu.SetAlign(ui::alTop);
     bare(PanelMenu);
+    PanelMenu.Font().SetName("Helvetica");
+    PanelMenu.Font().SetHeight(14);
     struct Item {
         ui::TControl& c;
         const char* name;
         const char* text;
         int left, width;
     };
-    for (const Item& it : {Item{LabelFreqMin, "LabelFreqMin", "Freq[Hz]", 4, 56},
-                           Item{edtFreqMin, "edtFreqMin", "0", 62, 58},
-                           Item{edtFreqMax, "edtFreqMax", "12000", 122, 58},
-                           Item{LabelThresMin, "LabelThresMin", "Thres", 192, 40},
-                           Item{edtThresMin, "edtThresMin", "0", 234, 58},
-                           Item{edtThresMax, "edtThresMax", "100", 294, 58}}) {
+    for (const Item& it : {Item{LabelFreqMin, "LabelFreqMin", "Freq[Hz]", 6, 70},
+                           Item{edtFreqMin, "edtFreqMin", "0", 78, 58},
+                           Item{edtFreqMax, "edtFreqMax", "12000", 138, 58},
+                           Item{LabelThresMin, "LabelThresMin", "Thres", 212, 48},
+                           Item{edtThresMin, "edtThresMin", "0", 262, 58},
+                           Item{edtThresMax, "edtThresMax", "100", 322, 58}}) {
         it.c.SetName(it.name);
         it.c.SetParent(&PanelMenu);
-        const bool label = dynamic_cast<ui::TLabel*>(&it.c) != nullptr;
+        auto* label = dynamic_cast<ui::TLabel*>(&it.c);
+        if (label) {
+            label->SetAutoSize(false);
+            label->SetLayout(ui::tlCenter);
+        }
         it.c.SetBounds(it.left, label ? 3 : 0, it.width, label ? 18 : 23);
         it.c.SetCaption(it.text);
     }

@@ -72,6 +72,8 @@ void TScopeBase::Build() {
     PanelDiagramOptions.SetAlign(ui::alTop);
     PanelDiagramOptions.SetShowCaption(false);
     PanelDiagramOptions.SetBevelOuter(ui::bvNone);
+    // The boxes line up from the right edge, Ch4 last; aligned once all are placed.
+    PanelDiagramOptions.DisableAlign();
     for (int i = 0; i < 5; ++i) {
         ui::TCheckBox& b = ChannelBox(i);
         const BoxSpec& s = kBoxes[i];
@@ -89,6 +91,7 @@ void TScopeBase::Build() {
         b.SetChecked(s.checked);
         b.OnClick = [this](ui::TObject* o) { cbChannelVisibleClick(o); };
     }
+    PanelDiagramOptions.EnableAlign();
     PanelOptions.SetName("PanelOptions");
     PanelOptions.SetParent(&PanelDiagramOptions);
     PanelOptions.SetAlign(ui::alClient);
