@@ -75,7 +75,23 @@ class FramesView : public FramesTest {
     }
     static bool mostly(QColor p, int primary) {
         const int v[3] = {p.red(), p.green(), p.blue()};
-        return v[primary] > 150 && v[(primary + 1) % 3] < 130 && v[(primary + 2) % 3] < 130;
+        return v[primary] > 150 &&
+               v[primary] - std::max(v[(primary + 1) % 3], v[(primary + 2) % 3]) >= 50;
+    }
+    // Share of the plot area's columns where a line of that primary colour passes within two
+    // pixels of the value's row.
+    template <class F>
+    static double coverage(const QImage& img, Host<F>& h, QCustomPlot* p, double value,
+                           int primary) {
+        const QRect a = area(h, p);
+        const int row =
+            p->mapTo(ui_qt::widgetOf(&h), QPoint(0, int(p->yAxis->coordToPixel(value)))).y();
+        int hit = 0;
+        for (int x = a.left(); x <= a.right(); ++x)
+            if (countIf(img, QRect(x, row - 2, 1, 5),
+                        [&](QColor c) { return mostly(c, primary); }) > 0)
+                ++hit;
+        return double(hit) / a.width();
     }
     // The plot area of a plot widget in the form's picture.
     template <class F>
@@ -106,13 +122,11 @@ TEST_F(FramesView, ScopeFrameShowsItsChannelsLabelsAndGrid) {
 
     QImage off = picture(h, "ScopeFrame.png");
     const QRect a = area(h, p);
-    EXPECT_GT(countIf(off, a, [](QColor p) { return mostly(p, 2); }), 300);
-    EXPECT_GT(countIf(off, a, [](QColor p) { return mostly(p, 0); }), 300);
-    EXPECT_GT(countIf(off, a, [](QColor p) { return mostly(p, 1); }), 300);
-    // The blue points lie on the row of 1000.
-    const int rowBlue =
-        p->mapTo(ui_qt::widgetOf(&h), QPoint(0, int(p->yAxis->coordToPixel(1000)))).y();
-    EXPECT_GT(count(off, QRect(a.left(), rowBlue - 1, a.width(), 3), Qt::blue), a.width() / 2);
+    // Each channel's line at its value in its colour: blue 1000, red 2000, lime 3000.
+    EXPECT_GT(coverage(off, h, p, 1000, 2), 0.95);
+    EXPECT_GT(coverage(off, h, p, 2000, 0), 0.95);
+    EXPECT_GT(coverage(off, h, p, 3000, 1), 0.95);
+    EXPECT_EQ(coverage(off, h, p, 2500, 0), 0);
     EXPECT_EQ(count(off, a, QColor(192, 192, 192), 0), 0) << "no grid without Grid";
 
     // X tick labels from the plot: the sample index times SR, rounded.
