@@ -39,6 +39,12 @@ struct stat statOf(const char* path) {
     return st;
 }
 
+// Fills the caller's out-pointers that are set.
+void put(std::initializer_list<std::pair<int32_t*, int>> outs) {
+    for (const auto& [p, v] : outs)
+        if (p) *p = v;
+}
+
 void setErrno(const std::error_code& ec) {
     errno = ec ? ec.value() : 0;
 }
@@ -191,12 +197,12 @@ MV_API void UTV_GetFileMTime(const char* path, int32_t* year, int32_t* month, in
                              int32_t* hour, int32_t* minute, int32_t* second) {
     utv::guardVoid("UTV_GetFileMTime", [&] {
         const utv::FileTime t = utv::fileMTime(utv::sysPath(path));
-        if (year) *year = t.year;
-        if (month) *month = t.month;
-        if (day) *day = t.day;
-        if (hour) *hour = t.hour;
-        if (minute) *minute = t.minute;
-        if (second) *second = t.second;
+        put({{year, t.year},
+             {month, t.month},
+             {day, t.day},
+             {hour, t.hour},
+             {minute, t.minute},
+             {second, t.second}});
     });
 }
 
@@ -228,13 +234,13 @@ MV_API void UTV_DateTime(int32_t* year, int32_t* month, int32_t* day, int32_t* h
                          int32_t* minute, int32_t* second, int32_t* millisecond) {
     utv::guardVoid("UTV_DateTime", [&] {
         const sys::LocalTime t = sys::utcNow();
-        if (year) *year = t.year;
-        if (month) *month = t.month;
-        if (day) *day = t.day;
-        if (hour) *hour = t.hour;
-        if (minute) *minute = t.minute;
-        if (second) *second = t.second;
-        if (millisecond) *millisecond = t.millisecond;
+        put({{year, t.year},
+             {month, t.month},
+             {day, t.day},
+             {hour, t.hour},
+             {minute, t.minute},
+             {second, t.second},
+             {millisecond, t.millisecond}});
     });
 }
 

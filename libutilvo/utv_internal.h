@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "export_guard.h"
 #include "sys.h"
@@ -39,6 +40,15 @@ R guard(R failure, const char* name, F&& body) noexcept {
 template <class F>
 void guardVoid(const char* name, F&& body) noexcept {
     sys::guardVoid(name, std::forward<F>(body));
+}
+
+}  // namespace utv
+
+namespace utv {
+
+// A caller's zero-terminated UTF-16 text (null gives the empty text).
+inline std::u16string u16(const char16_t* s) {
+    return s ? std::u16string(s) : std::u16string();
 }
 
 }  // namespace utv

@@ -1,4 +1,5 @@
 // libUtilvo's texts, change log, and file, folder, path, time and version functions.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "libutilvo.h"
@@ -260,4 +262,58 @@ TEST(UtilvoFiles, TimesAndVersions) {
     const double ns = UTV_TimerEnd();
     EXPECT_GE(ns, 50e6);
     EXPECT_LT(ns, 50e9);
+}
+
+TEST(UtilvoExports, AllThirtySevenNamesAndNothingElse) {
+    const char* names[] = {"UTV_7zCompleted",
+                           "UTV_7zCompress",
+                           "UTV_7zDecompress",
+                           "UTV_7zMessage",
+                           "UTV_7zSetCallback",
+                           "UTV_BusyDlgCreate",
+                           "UTV_BusyDlgDestroy",
+                           "UTV_BusyDlgSetText",
+                           "UTV_DateTime",
+                           "UTV_DirCreate",
+                           "UTV_DirExists",
+                           "UTV_DirRemove",
+                           "UTV_FileCopy",
+                           "UTV_FileCopyEx",
+                           "UTV_FileExists",
+                           "UTV_FileGetExt",
+                           "UTV_FileGetName",
+                           "UTV_FileGetPath",
+                           "UTV_FileRemove",
+                           "UTV_FileSize",
+                           "UTV_GetCurrentDirectory",
+                           "UTV_GetErrorMessage",
+                           "UTV_GetFileMTime",
+                           "UTV_GetFileVersion",
+                           "UTV_GetLastSystemError",
+                           "UTV_GetLibVersion",
+                           "UTV_SetCurrentDirectory",
+                           "UTV_TimerEnd",
+                           "UTV_TimerStart",
+                           "UTV_WaitbarAllowCancel",
+                           "UTV_WaitbarCreate",
+                           "UTV_WaitbarDestroy",
+                           "UTV_WaitbarSetCaption",
+                           "UTV_WaitbarSetExecCallback",
+                           "UTV_WaitbarSetProgress",
+                           "UTV_WaitbarSetStatusText",
+                           "UTV_WaitbarShowModal"};
+    void* lib = dlopen(MV_DIST_DIR "/libUtilvo.so", RTLD_NOW);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    for (const char* n : names) EXPECT_NE(dlsym(lib, n), nullptr) << n;
+    dlclose(lib);
+    std::string symbols;
+    ASSERT_EQ(capture("nm -D --defined-only " MV_DIST_DIR "/libUtilvo.so", &symbols), 0);
+    std::istringstream lines(symbols);
+    int exported = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" T ") != std::string::npos) {
+            ++exported;
+            EXPECT_NE(line.find(" T UTV_"), std::string::npos) << line;
+        }
+    EXPECT_EQ(exported, 37);
 }

@@ -43,15 +43,21 @@ LocalTime nowWith(bool local) {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm t{};
-    if (local) localtime_r(&ts.tv_sec, &t);
-    else gmtime_r(&ts.tv_sec, &t);
+    if (local)
+        localtime_r(&ts.tv_sec, &t);
+    else
+        gmtime_r(&ts.tv_sec, &t);
     return fromTm(t, static_cast<int>(ts.tv_nsec / 1000000));
 }
 
 }  // namespace
 
-LocalTime localNow() { return nowWith(true); }
-LocalTime utcNow() { return nowWith(false); }
+LocalTime localNow() {
+    return nowWith(true);
+}
+LocalTime utcNow() {
+    return nowWith(false);
+}
 
 int64_t monotonicMicros() {
     timespec ts{};
@@ -59,7 +65,9 @@ int64_t monotonicMicros() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-double monotonicSeconds() { return static_cast<double>(monotonicMicros()) / 1e6; }
+double monotonicSeconds() {
+    return static_cast<double>(monotonicMicros()) / 1e6;
+}
 
 void sleepMs(int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -83,15 +91,17 @@ std::filesystem::path InstanceLock::lockPath(std::string_view name) {
     }
     std::string safe;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '_' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         safe += ok ? c : '_';
     }
     if (safe.empty() || safe[0] == '.') safe.insert(safe.begin(), '_');
     return dir / (safe + ".lock");
 }
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 bool InstanceLock::acquire(std::string_view name) {
     release();
@@ -122,11 +132,14 @@ std::filesystem::path programPath() {
     return ec ? std::filesystem::path() : p;
 }
 
-std::filesystem::path programDir() { return programPath().parent_path(); }
+std::filesystem::path programDir() {
+    return programPath().parent_path();
+}
 
 std::filesystem::path modulePath(const void* addressInModule) {
     Dl_info info{};
-    if (addressInModule && dladdr(addressInModule, &info) != 0 && info.dli_fname && *info.dli_fname) {
+    if (addressInModule && dladdr(addressInModule, &info) != 0 && info.dli_fname &&
+        *info.dli_fname) {
         std::error_code ec;
         auto p = std::filesystem::canonical(info.dli_fname, ec);
         if (!ec) return p;
@@ -200,8 +213,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                 return r;
             }
         }
-        if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) r.exitCode = 128 + WTERMSIG(status);
+        if (WIFEXITED(status))
+            r.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            r.exitCode = 128 + WTERMSIG(status);
     }
     return r;
 }
@@ -280,7 +295,7 @@ std::optional<ModuleVersion> parseRecord(std::string_view rec) {
 }  // namespace
 
 std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file,
-                                              bool* recordFound) {
+                                               bool* recordFound) {
     if (recordFound) *recordFound = false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
@@ -307,10 +322,10 @@ std::optional<ModuleVersion> ownVersion(const void* addressInModule) {
 
 namespace {
 // Windows-1252 0x80..0x9F; 0 marks the five unassigned bytes.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -350,19 +365,40 @@ std::string utf8ToCp1252(std::string_view in) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
         uint32_t cp = 0;
         int len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out += '?'; ++i; continue; }
-        if (i + len > in.size()) { out += '?'; break; }
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + len > in.size()) {
+            out += '?';
+            break;
+        }
         bool bad = false;
         for (int k = 1; k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(in[i + k]);
-            if ((cc & 0xC0) != 0x80) { bad = true; break; }
+            if ((cc & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if (bad) { out += '?'; ++i; continue; }
+        if (bad) {
+            out += '?';
+            ++i;
+            continue;
+        }
         i += len;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
@@ -370,18 +406,36 @@ std::string utf8ToCp1252(std::string_view in) {
         }
         char mapped = '?';
         for (int k = 0; k < 32; ++k)
-            if (kHigh[k] && kHigh[k] == cp) { mapped = static_cast<char>(0x80 + k); break; }
-        if (mapped == '?' && cp >= 0x80 && cp <= 0x9F && !kHigh[cp - 0x80]) mapped = static_cast<char>(cp);
+            if (kHigh[k] && kHigh[k] == cp) {
+                mapped = static_cast<char>(0x80 + k);
+                break;
+            }
+        if (mapped == '?' && cp >= 0x80 && cp <= 0x9F && !kHigh[cp - 0x80])
+            mapped = static_cast<char>(cp);
         out += mapped;
     }
     return out;
+}
+
+std::string utf16ToCp1252(std::u16string_view s) {
+    std::string utf8;
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] < 0xE000)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00u);
+        appendUtf8(utf8, cp);
+    }
+    return utf8ToCp1252(utf8);
 }
 
 std::filesystem::path pathFromCp1252(std::string_view cp1252) {
     return std::filesystem::path(cp1252ToUtf8(cp1252));
 }
 
-std::string pathToCp1252(const std::filesystem::path& p) { return utf8ToCp1252(p.string()); }
+std::string pathToCp1252(const std::filesystem::path& p) {
+    return utf8ToCp1252(p.string());
+}
 
 // ---- power ----------------------------------------------------------------------------------
 
@@ -390,14 +444,24 @@ bool powerAction(PowerAction action) {
     switch (action) {
         case PowerAction::LogOff: {
             const char* session = std::getenv("XDG_SESSION_ID");
-            if (session && *session) r = runProgram("loginctl", {"terminate-session", session}, true);
-            else r = runProgram("loginctl", {"terminate-user", userName()}, true);
+            if (session && *session)
+                r = runProgram("loginctl", {"terminate-session", session}, true);
+            else
+                r = runProgram("loginctl", {"terminate-user", userName()}, true);
             break;
         }
-        case PowerAction::Shutdown: r = runProgram("systemctl", {"poweroff"}, true); break;
-        case PowerAction::Reboot: r = runProgram("systemctl", {"reboot"}, true); break;
-        case PowerAction::Hibernate: r = runProgram("systemctl", {"hibernate"}, true); break;
-        case PowerAction::Suspend: r = runProgram("systemctl", {"suspend"}, true); break;
+        case PowerAction::Shutdown:
+            r = runProgram("systemctl", {"poweroff"}, true);
+            break;
+        case PowerAction::Reboot:
+            r = runProgram("systemctl", {"reboot"}, true);
+            break;
+        case PowerAction::Hibernate:
+            r = runProgram("systemctl", {"hibernate"}, true);
+            break;
+        case PowerAction::Suspend:
+            r = runProgram("systemctl", {"suspend"}, true);
+            break;
     }
     return r.started && r.exitCode == 0;
 }

@@ -29,7 +29,7 @@ void sleepMicros(int64_t us);
 // A named lock held for the life of the object. A second holder (any process) is refused;
 // a crashed holder's lock is released by the kernel.
 class InstanceLock {
-public:
+  public:
     InstanceLock() = default;
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
@@ -40,7 +40,7 @@ public:
     bool held() const { return fd_ >= 0; }
     static std::filesystem::path lockPath(std::string_view name);
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -56,12 +56,11 @@ struct RunResult {
     bool started = false;
     int exitCode = -1;  // valid when waited and the program ended normally
     int pid = -1;
-    int error = 0;      // errno of a failed start
+    int error = 0;  // errno of a failed start
 };
 // Starts a program with an argument vector (never through a shell). A program name
 // without '/' is looked up in PATH.
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     bool wait);
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait);
 bool findInPath(const std::string& program, std::filesystem::path* found = nullptr);
 
 // ---- machine ------------------------------------------------------------------------------
@@ -78,7 +77,7 @@ struct ModuleVersion {
 };
 // recordFound (when given) tells a file without a record from one whose record is damaged.
 std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file,
-                                              bool* recordFound = nullptr);
+                                               bool* recordFound = nullptr);
 // Version of the module containing the address.
 std::optional<ModuleVersion> ownVersion(const void* addressInModule);
 
@@ -86,6 +85,8 @@ std::optional<ModuleVersion> ownVersion(const void* addressInModule);
 std::string cp1252ToUtf8(std::string_view cp1252);
 // Characters outside Windows-1252 become '?'.
 std::string utf8ToCp1252(std::string_view utf8);
+// A UTF-16 text (surrogate pairs joined) as Windows-1252.
+std::string utf16ToCp1252(std::u16string_view utf16);
 std::filesystem::path pathFromCp1252(std::string_view cp1252);
 std::string pathToCp1252(const std::filesystem::path& p);
 

@@ -244,3 +244,8 @@ TEST(SysFileMask, MatchesAsTheOriginalPlatformDoes) {
     EXPECT_EQ(folders, std::vector<std::string>{"sub.rvdf"});
     EXPECT_TRUE(sys::listMatches(dir.path / "missing", "*").empty());
 }
+
+TEST(SysText, Utf16ToWindows1252) {
+    EXPECT_EQ(sys::utf16ToCp1252(u"Record \u00fc \u20ac"), "Record \xfc \x80");
+    EXPECT_EQ(sys::utf16ToCp1252(u"\U0001F600 \u4e00"), "? ?");  // outside the code page
+}
