@@ -169,8 +169,11 @@ int32_t getAndCheckConfirmationStatusArray(RvUSB_Device handle, uint16_t expecte
     int32_t code = statusCode;
     if (rawframe::be16(arr.data(), 0) != expectedChecksum) code = SDK::SDK_ERR_CONFIRMATION_CHECKSUM;
     // The older build ends with the comparison; the current one adds the summary line.
-    if constexpr (!sdktraits::kOlderBuild)
-        INFO_AND_GUI(tag, 0, ConfirmationStatusSummary(arr.data(), statusCode));
+    if constexpr (!sdktraits::kOlderBuild) {
+        const std::string summary = ConfirmationStatusSummary(arr.data(), statusCode);
+        SDK_TRACE(rvlog::INFO, kSource, tag) << summary;
+        GuiLog(summary);
+    }
     return code;
 }
 

@@ -13,22 +13,9 @@ constexpr const char* kSrc = "R4O3_GlobalVars";
 constexpr const char* kTag = "getAndCheckConfirmationStatusArray";
 
 class Confirmation : public SdkBoards {
-protected:
-    // A watchdog interval write up to the confirmation: request with the block checksum,
-    // handshake, data block. Faults for the confirmation go in before the block.
+  protected:
     uint16_t writeInterval(const std::function<void()>& beforeBlock = {}) {
-        std::array<uint8_t, 64> block{};
-        block[0] = 0x01;
-        block[1] = 0x2C;
-        const uint16_t sum = DataBlockChecksum(block.data(), block.size());
-        RequestPacket p = RequestPackets[WATCHDOG_INTERVAL];
-        SetRequestChecksum(p, sum);
-        EXPECT_EQ(send(0, p), 0);
-        EXPECT_EQ(R4O3_GlobalVars::getAndCheckHandShakeArray(handle(0), 0x27), 0);
-        if (beforeBlock) beforeBlock();
-        int32_t n = 0;
-        EXPECT_EQ(LVX_Write(handle(0), block.data(), 64, &n, 500, 0), 0);
-        return sum;
+        return writeIntervalBlock(beforeBlock);
     }
     std::string summary() {
         const auto info = messages(kSrc, kTag, "INFO");

@@ -28,18 +28,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Exports : public SdkBoards {
+class Exports : public SdkWindowsBoards {
   protected:
-    void SetUp() override {
-        SdkBoards::SetUp();
-        adc::HostFolderOverride() = dir_;
-    }
-    void TearDown() override {
-        DSK_Deinit();
-        adc::HostFolderOverride().clear();
-        gv::QuietFlag = false;
-        SdkBoards::TearDown();
-    }
     // The main program's set-up sequence.
     void init(int32_t identity = 5) {
         gv::FirmwareIdentity = identity;

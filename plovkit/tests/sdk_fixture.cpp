@@ -4,7 +4,9 @@
 #include <mutex>
 #include <regex>
 
+#include "ADC_detail.h"
 #include "R4b4_globalvars.h"
+#include "plovkit.h"
 #include "rvlog.h"
 
 namespace {
@@ -122,6 +124,34 @@ void SdkBoards::attach(int n, double speed) {
 int32_t SdkBoards::send(size_t i, const Globalvariables::RequestPacket& p) {
     int32_t n = 0;
     return LVX_Write(handle(i), p.data(), 64, &n, 500, 0);
+}
+
+uint16_t SdkBoards::writeIntervalBlock(const std::function<void()>& beforeBlock) {
+    std::array<uint8_t, 64> block{};
+    block[0] = 0x01;
+    block[1] = 0x2C;
+    const uint16_t sum = Globalvariables::DataBlockChecksum(block.data(), block.size());
+    Globalvariables::RequestPacket p =
+        Globalvariables::RequestPackets[Globalvariables::WATCHDOG_INTERVAL];
+    Globalvariables::SetRequestChecksum(p, sum);
+    EXPECT_EQ(send(0, p), 0);
+    EXPECT_EQ(R4O3_GlobalVars::getAndCheckHandShakeArray(handle(0), 0x27), 0);
+    if (beforeBlock) beforeBlock();
+    int32_t n = 0;
+    EXPECT_EQ(LVX_Write(handle(0), block.data(), 64, &n, 500, 0), 0);
+    return sum;
+}
+
+void SdkWindowsBoards::SetUp() {
+    SdkBoards::SetUp();
+    adc::HostFolderOverride() = dir_;
+}
+
+void SdkWindowsBoards::TearDown() {
+    DSK_Deinit();
+    adc::HostFolderOverride().clear();
+    Globalvariables::QuietFlag = false;
+    SdkBoards::TearDown();
 }
 
 TFormDebugDataExplorer& SdkBoards::explorer() {

@@ -56,6 +56,10 @@ protected:
 
     // Writes a request packet to board i (500 ms).
     int32_t send(size_t i, const Globalvariables::RequestPacket& p);
+    // A watchdog interval write to board 0 up to its confirmation: the request with the block
+    // checksum, its handshake, the data block; returns the checksum. Faults meant for the
+    // confirmation go in through `beforeBlock`.
+    uint16_t writeIntervalBlock(const std::function<void()>& beforeBlock = {});
     // The explorer window with its GUI log, made on demand.
     TFormDebugDataExplorer& explorer();
     // The control panel over a settings file in the test's own folder.
@@ -65,4 +69,12 @@ protected:
     std::vector<std::string> dialogTexts(ui::DialogKind kind = ui::DialogKind::Message);
 
     std::string dir_;
+};
+
+// The same with the SDK's windows: their parameter set file lies in the test's folder, and the
+// windows go at the end.
+class SdkWindowsBoards : public SdkBoards {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
 };

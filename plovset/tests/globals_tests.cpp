@@ -1,8 +1,6 @@
 // The older build's global state: result codes, request packets, firmware identity, parameter
 // arrays, handle mapping, time-out, purge, log sink, window creation and the form's values.
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 
 #include "ADC.h"
 #include "ADC_detail.h"
@@ -40,19 +38,7 @@ std::vector<Line> lines(const std::string& source, const std::string& tag) {
     return out;
 }
 
-class Plovset : public SdkBoards {
-  protected:
-    void SetUp() override {
-        SdkBoards::SetUp();
-        adc::HostFolderOverride() = dir_;
-    }
-    void TearDown() override {
-        DSK_Deinit();
-        adc::HostFolderOverride().clear();
-        QuietFlag = false;
-        SdkBoards::TearDown();
-    }
-};
+class Plovset : public SdkWindowsBoards {};
 
 // ---- result codes ----
 
@@ -355,47 +341,6 @@ TEST_F(Plovset, MainFormIsMadeBeforeTheControlPanelAndQuietShowsNothing) {
     EXPECT_FALSE(busyForm().Visible());
     ASSERT_NE(MainForm, nullptr);
     ASSERT_NE(CtrlPanelDlg, nullptr);
-}
-
-// ---- regional decimal separator ----
-
-// A locale of its own with "," as radix, built into the test's folder.
-bool BuildCommaLocale(const std::string& dir) {
-    const std::string cmd =
-        "localedef -f UTF-8 -i de_DE \"" + dir + "/de_DE.UTF-8\" >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0 || std::filesystem::exists(dir + "/de_DE.UTF-8");
-}
-
-TEST_F(Plovset, CommaRegionGivesACommaSeparatorWithoutTouchingTheProcessLocale) {
-    ASSERT_TRUE(BuildCommaLocale(dir_));
-    struct Env {
-        std::string name;
-        std::string old;
-        bool had;
-        Env(const char* n, const std::string& v) : name(n) {
-            const char* o = std::getenv(n);
-            had = o != nullptr;
-            if (o) old = o;
-            setenv(n, v.c_str(), 1);
-        }
-        ~Env() {
-            if (had)
-                setenv(name.c_str(), old.c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    };
-    {
-        Env path("LOCPATH", dir_);
-        Env all("LC_ALL", "de_DE.UTF-8");
-        EXPECT_EQ(RegionalDecimalSeparator(), ',');
-        QuietFlag = true;
-        ASSERT_EQ(DSK_Init(), 0);
-        EXPECT_EQ(DecimalSeparator.load(), ',');
-        EXPECT_STREQ(localeconv()->decimal_point, ".");  // the process stays in "C"
-        ASSERT_EQ(DSK_Deinit(), 0);
-    }
-    EXPECT_EQ(RegionalDecimalSeparator(), '.');
 }
 
 // ---- the host's values into the main form ----

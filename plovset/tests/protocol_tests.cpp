@@ -55,19 +55,9 @@ class Protocol : public SdkBoards {
         EXPECT_EQ(send(0, RequestPackets[READ_BOARD]), 0);
         return getAndCheckHandShakeArray(handle(0), 0x75);
     }
-    // A watchdog interval write up to the confirmation; faults for it go in before the block.
+    // The interval write up to its confirmation, with only the confirmation's lines to come.
     uint16_t writeInterval(const std::function<void()>& beforeBlock = {}) {
-        std::array<uint8_t, 64> block{};
-        block[0] = 0x01;
-        block[1] = 0x2C;
-        const uint16_t sum = DataBlockChecksum(block.data(), block.size());
-        RequestPacket p = RequestPackets[WATCHDOG_INTERVAL];
-        SetRequestChecksum(p, sum);
-        EXPECT_EQ(send(0, p), 0);
-        EXPECT_EQ(getAndCheckHandShakeArray(handle(0), 0x27), 0);
-        if (beforeBlock) beforeBlock();
-        int32_t n = 0;
-        EXPECT_EQ(LVX_Write(handle(0), block.data(), 64, &n, 500, 0), 0);
+        const uint16_t sum = writeIntervalBlock(beforeBlock);
         clearTrace();
         return sum;
     }
