@@ -182,7 +182,7 @@ TEST_F(Utilvo7z, RefusalsTimingAndTexts) {
 }
 
 TEST_F(Utilvo7z, AsynchronousJobsSetCompletedWhenDoneAndRefuseASecondJob) {
-    writeFile(dir.path / "src/big.bin", randomBytes(12 << 20, 3));
+    writeFile(dir.path / "src/big.bin", randomBytes(4 << 20, 3));
     expected = tree(dir.path / "src");
     const fs::path arc = dir.path / "async.7z";
     ASSERT_EQ(UTV_7zCompress(dir.str("src").c_str(), arc.c_str(), 9, true), 0);
@@ -192,9 +192,6 @@ TEST_F(Utilvo7z, AsynchronousJobsSetCompletedWhenDoneAndRefuseASecondJob) {
     EXPECT_EQ(UTV_7zDecompress(arc.c_str(), dir.str("other").c_str(), false), -64999);
     EXPECT_EQ(errno, EBUSY);
     ASSERT_TRUE(waitCompleted());
-    char text[256];
-    int32_t len = 0;
-    UTV_GetErrorMessage(0, text, &len);
     ASSERT_TRUE(fs::exists(arc));
 
     ASSERT_EQ(UTV_7zDecompress(arc.c_str(), dir.str("back").c_str(), true), 0);
@@ -253,11 +250,10 @@ TEST_F(Utilvo7z, DamagedArchivesAndFailedCompressionsEndWithACode) {
         EXPECT_EQ(UTV_7zDecompress(arc.c_str(), out.c_str(), false), -64999);
         EXPECT_STRNE(UTV_7zMessage(), "");
         EXPECT_TRUE(UTV_7zCompleted());
+        const std::string syncText = UTV_7zMessage();
         ASSERT_EQ(UTV_7zDecompress(arc.c_str(), out.c_str(), true), 0);
-        ASSERT_TRUE(waitCompleted(60));  // a poller never hangs
-        char text[256];
-        int32_t len = 0;
-        UTV_GetErrorMessage(0, text, &len);
+        ASSERT_TRUE(waitCompleted(60));        // a poller never hangs
+        EXPECT_EQ(UTV_7zMessage(), syncText);  // the archive library's text, as before
     }
 
     // A compression that fails leaves no archive and no temporary file behind.

@@ -46,6 +46,17 @@ int32_t step(int32_t userData) {
     return 0;
 }
 
+// One step that moves current past the total (the user data).
+int32_t stepPast(int32_t total) {
+    Pass p{total, 0, true, {}, {}};
+    ui::Application::Synchronize([&] {
+        p.position = findForm("CUPDialog")->Find<ui::TProgressBar>("pbProgress")->Position();
+    });
+    gPasses.push_back(p);
+    UTV_WaitbarSetProgress(total + 1, total);
+    return 0;
+}
+
 // Serves the modal loop until the dialog has ended, after act (on the GUI thread).
 void answerModal(std::function<void(ui::TForm&)> act = {}) {
     ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [act](ui::TForm& f) {
@@ -96,6 +107,21 @@ TEST_F(UtilvoUi, WaitbarLoopRunsTheCallbackUntilCurrentPassesTotal) {
     answerModal();
     EXPECT_EQ(UTV_WaitbarShowModal(), 1);
     EXPECT_EQ(gPasses.size(), 4u);
+
+    // An empty or negative total shows 0 %; a large current does not overflow.
+    const struct {
+        int32_t current, total, percent;
+    } totals[] = {{0, 0, 0}, {-5, -1, 0}, {2000000000, 2000000000, 100}};
+    for (const auto& t : totals) {
+        gPasses.clear();
+        gCurrent = t.current;
+        UTV_WaitbarSetProgress(t.current, t.total);
+        UTV_WaitbarSetExecCallback(stepPast, t.total);
+        answerModal();
+        EXPECT_EQ(UTV_WaitbarShowModal(), 1);
+        ASSERT_EQ(gPasses.size(), 1u);
+        EXPECT_EQ(gPasses[0].position, t.percent) << t.current << " of " << t.total;
+    }
 }
 
 TEST_F(UtilvoUi, WaitbarCancelPathsAndTheirWaits) {
