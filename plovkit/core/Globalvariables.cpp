@@ -416,8 +416,8 @@ void PurgeUsb(RvUSB_Device handle) {
         sdktrace::TraceLine(rvlog::INFO, kSource, "PurgeUsb", line) << text;
         if constexpr (sdktraits::kOlderBuild) GuiLog(text);
     };
-    const int returnedLine = sdktraits::kOlderBuild ? 543 : 575;
-    const int tookLine = sdktraits::kOlderBuild ? 548 : 580;
+    const int returnedLine = sdktraits::Line(543, 575);
+    const int tookLine = sdktraits::Line(548, 580);
     {
         std::ostringstream m;
         m << "PurgeUsb"

@@ -216,6 +216,16 @@ TEST_F(Plovset, TraceLinesCarryTheOlderLineNumbersAndEndWithALineFeed) {
               (std::vector<Line>{{"INFO", 527, "Set timeout 750ms\n"}}));
     EXPECT_EQ(guiLines(), (std::vector<std::string>{"transport line", "Current timeout is: 2000 ms",
                                                     "Set timeout 750ms"}));
+    // The exports' lines name the older build's source.
+    ASSERT_EQ(DSK_SetUsbRawDataSize(2000, 2000, 0, 512), 0);
+    const auto layout = messages("RvVexDopp", "DSK_SetUsbRawDataSize", "INFO");
+    ASSERT_EQ(layout.size(), 1u);
+    EXPECT_EQ(layout[0].back(), '\n');
+    EXPECT_TRUE(messages("SDK", "DSK_SetUsbRawDataSize").empty());
+    char version[256] = {};
+    int32_t length = 0;
+    DSK_Version(version, &length);
+    EXPECT_EQ(std::string(version).rfind("Plovset.dll Version ", 0), 0u) << version;
 }
 
 TEST_F(Plovset, TimeOutTextThatIsNoWholeNumberGivesTheDefault) {
