@@ -9,8 +9,7 @@ namespace {
 std::once_flag g_plannerOnce;
 }
 
-BDFft::BDFft(float* specRe, float* specIm, float* srcRe, float* srcIm, float* dstRe, float* dstIm)
-    : specRe_(specRe), specIm_(specIm) {
+BDFft::BDFft(float* specRe, float* specIm, float* srcRe, float* srcIm, float* dstRe, float* dstIm) {
     // FFTW has one planner per process and other libraries plan too.
     std::call_once(g_plannerOnce, [] { fftwf_make_planner_thread_safe(); });
     in_ = fftwf_alloc_real(2 * kLength);
@@ -43,14 +42,13 @@ void BDFft::release() {
 }
 
 void BDFft::forward(const float* re, const float* im) {
-    std::copy(re, re + kLength, in_);
-    std::copy(im, im + kLength, in_ + kLength);
-    fftwf_execute(forward_);
+    // Scaling the input scales the transform alike, in the copy the plan needs anyway.
     constexpr float scale = 1.0f / static_cast<float>(kLength);
     for (int32_t k = 0; k < kLength; ++k) {
-        specRe_[k] *= scale;
-        specIm_[k] *= scale;
+        in_[k] = re[k] * scale;
+        in_[kLength + k] = im[k] * scale;
     }
+    fftwf_execute(forward_);
 }
 
 void BDFft::inverse() {

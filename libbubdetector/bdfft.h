@@ -25,8 +25,6 @@ class BDFft {
     void release();
 
     float* in_ = nullptr;  // aligned input copy: real part, then imaginary part
-    float* specRe_;
-    float* specIm_;
     fftwf_plan forward_ = nullptr;
     fftwf_plan inverse_ = nullptr;
 };

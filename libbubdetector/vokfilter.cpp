@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "bdlog.h"
@@ -72,18 +73,44 @@ int32_t selectKernelHalfWidth(float option) {
     return static_cast<int32_t>(option);
 }
 
-void convolveFull(const float* x, std::span<const float> kernel, float* out, float* work) {
+// Eight singles, read and written at any float address. A copy of the convolution for
+// processors with AVX2 and FMA is picked at load.
+constexpr int32_t kLanes = 8;
+using Lanes = float __attribute__((vector_size(32), aligned(4), may_alias));
+
+__attribute__((target_clones("fma", "default"))) void convolveFull(const float* x,
+                                                                   std::span<const float> kernel,
+                                                                   float* out, float* work) {
     const int32_t L = static_cast<int32_t>(kernel.size());
     const int32_t outLength = kSignalLength + L - 1;
+    // work: L - 1 zeros, the signal, L - 1 zeros, so that out[j] = sum_t kernel[t] x
+    // work[j + L - 1 - t] never leaves the buffer.
     std::fill(work, work + L - 1, 0.0f);
     std::copy(x, x + kSignalLength, work + L - 1);
     std::fill(work + L - 1 + kSignalLength, work + 2 * (L - 1) + kSignalLength, 0.0f);
-    std::fill(out, out + outLength, 0.0f);
-    // out[j] = sum_t kernel[t] * work[j + L - 1 - t]; the inner loop runs over j so it vectorises.
-    for (int32_t t = 0; t < L; ++t) {
-        const float k = kernel[static_cast<size_t>(t)];
-        const float* src = work + (L - 1 - t);
-        for (int32_t j = 0; j < outLength; ++j) out[j] += k * src[j];
+    // Thirty-two outputs at a time, summed in registers over the kernel.
+    const float* k = kernel.data();
+    int32_t j = 0;
+    for (; j + 4 * kLanes <= outLength; j += 4 * kLanes) {
+        Lanes a0{}, a1{}, a2{}, a3{};
+        const float* src = work + j + L - 1;
+        for (int32_t t = 0; t < L; ++t) {
+            const float kt = k[t];
+            const float* p = src - t;
+            a0 += kt * *reinterpret_cast<const Lanes*>(p);
+            a1 += kt * *reinterpret_cast<const Lanes*>(p + kLanes);
+            a2 += kt * *reinterpret_cast<const Lanes*>(p + 2 * kLanes);
+            a3 += kt * *reinterpret_cast<const Lanes*>(p + 3 * kLanes);
+        }
+        *reinterpret_cast<Lanes*>(out + j) = a0;
+        *reinterpret_cast<Lanes*>(out + j + kLanes) = a1;
+        *reinterpret_cast<Lanes*>(out + j + 2 * kLanes) = a2;
+        *reinterpret_cast<Lanes*>(out + j + 3 * kLanes) = a3;
+    }
+    for (; j < outLength; ++j) {
+        float sum = 0.0f;
+        for (int32_t t = 0; t < L; ++t) sum += k[t] * work[j + L - 1 - t];
+        out[j] = sum;
     }
 }
 

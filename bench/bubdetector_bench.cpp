@@ -1,0 +1,139 @@
+// The detector's transform pair beside two bare FFTW 1024-point plans (goal: at most 1.3x),
+// its smoothing convolution with kernel 10 beside one bare transform (goal: at most 2x), and
+// a whole frame (intake and a mode-0 run). Each result also reads "bare": its time in bare
+// transforms.
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "bdfft.h"
+#include "libbubdetector.h"
+#include "rawgen.h"
+#include "vokfilter.h"
+
+namespace {
+
+constexpr int kN = 1024;
+
+void fill(float* re, float* im) {
+    for (int k = 0; k < kN; ++k) {
+        re[k] = std::sin(0.01f * k) * 100;
+        im[k] = std::cos(0.03f * k) * 100;
+    }
+}
+
+// A bare forward and a bare backward plan on FFTW's own interleaved buffers.
+struct BarePlans {
+    fftwf_complex* in = fftwf_alloc_complex(kN);
+    fftwf_complex* out = fftwf_alloc_complex(kN);
+    fftwf_plan fwd = fftwf_plan_dft_1d(kN, in, out, FFTW_FORWARD, FFTW_MEASURE);
+    fftwf_plan inv = fftwf_plan_dft_1d(kN, out, in, FFTW_BACKWARD, FFTW_MEASURE);
+    BarePlans() {
+        for (int k = 0; k < kN; ++k) {
+            in[k][0] = std::sin(0.01f * k) * 100;
+            in[k][1] = std::cos(0.03f * k) * 100;
+        }
+    }
+    ~BarePlans() {
+        fftwf_destroy_plan(fwd);
+        fftwf_destroy_plan(inv);
+        fftwf_free(in);
+        fftwf_free(out);
+    }
+};
+
+// Nanoseconds of one bare transform, measured once.
+double bareNs() {
+    static const double ns = [] {
+        BarePlans p;
+        double best = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int k = 0; k < 20000; ++k) fftwf_execute(p.fwd);
+            const std::chrono::duration<double, std::nano> dt =
+                std::chrono::steady_clock::now() - t0;
+            best = std::min(best, dt.count() / 20000);
+        }
+        return best;
+    }();
+    return ns;
+}
+
+// Runs `body` per iteration and reports its time in bare transforms.
+template <class F>
+void timed(benchmark::State& state, F&& body) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> dt = std::chrono::steady_clock::now() - t0;
+    state.counters["bare"] = dt.count() / static_cast<double>(state.iterations()) / bareNs();
+}
+
+void BM_BareTransformPair(benchmark::State& state) {
+    BarePlans p;
+    timed(state, [&] {
+        fftwf_execute(p.fwd);
+        fftwf_execute(p.inv);
+    });
+}
+BENCHMARK(BM_BareTransformPair);
+
+void BM_DetectorTransformPair(benchmark::State& state) {
+    std::vector<float> i(kN), q(kN), bufs(6 * kN);
+    fill(i.data(), q.data());
+    float* b = bufs.data();
+    BDFft fft(b, b + kN, b + 2 * kN, b + 3 * kN, b + 4 * kN, b + 5 * kN);
+    timed(state, [&] {
+        fft.forward(i.data(), q.data());
+        fft.inverse();
+        benchmark::DoNotOptimize(b);
+    });
+}
+BENCHMARK(BM_DetectorTransformPair);
+
+void BM_BareTransform(benchmark::State& state) {
+    BarePlans p;
+    timed(state, [&] { fftwf_execute(p.fwd); });
+}
+BENCHMARK(BM_BareTransform);
+
+void BM_SmoothingConvolutionKernel10(benchmark::State& state) {
+    std::vector<float> x(kN), out(2048);
+    fill(x.data(), out.data());
+    const auto kernel = FILTER::sagoKernel(10);
+    std::vector<float> work(kN + 4 * 10);
+    timed(state, [&] {
+        FILTER::convolveFull(x.data(), kernel, out.data(), work.data());
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+BENCHMARK(BM_SmoothingConvolutionKernel10);
+
+void BM_IntakeAndOwnDetection(benchmark::State& state) {
+    BDT_SetLogCallback(nullptr);
+    rawgen::Scene s;
+    s.bubbles = {{10.0, 300, 2000, 1.0}, {28.0, 80, 4500, 1.0}};
+    const auto frame = rawgen::frame(s, rawgen::Layout::firmware7(), 0);
+    BDT_HANDLE h = BDT_CreateDataObj();
+    std::vector<float> options(BDT_OPTION_COUNT, 0.0f);
+    const float host[28] = {4095, 5,    10, 10, 15,   0,  0,  1, 0,  4020, 8000, 5, 20, 0,
+                            1,    0.5f, 5,  0,  0.5f, 10, 10, 1, 58, 1,    1,    1, 0,  0};
+    std::copy(std::begin(host), std::end(host), options.begin());
+    BDBubbleOutput rec;
+    timed(state, [&] {
+        BDT_ProcessBubbleRawData(h, frame.data(), &rec);
+        BDT_Execute(h, options.data(), &rec.count);
+        BDT_ClearBubbleCurrentFrame(h);
+    });
+    state.counters["bubbles"] = rec.count;
+    BDT_DestroyDataObj(h);
+}
+BENCHMARK(BM_IntakeAndOwnDetection);
+
+}  // namespace
