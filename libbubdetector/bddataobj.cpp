@@ -49,6 +49,17 @@ float maxOf(const float* v, int32_t from, int32_t to) {
     return m;
 }
 
+// The header words both output records carry at the same positions.
+template <class Record>
+void putHead(const HeaderData& head, Record& rec) {
+    rec.frameCounter = static_cast<float>(head.frmCnt);
+    rec.timeMs = static_cast<float>(head.timeMs);
+    rec.stmTemp = head.stmTemp;
+    rec.measureType[0] = head.measureTypeC1;
+    rec.measureType[1] = head.measureTypeC2;
+    rec.measureType[2] = head.measureTypeC3;
+}
+
 // First index of the largest value that is a number; -1 when there is none.
 int32_t firstMax(const float* v, int32_t n) {
     int32_t p = -1;
@@ -203,20 +214,15 @@ int32_t BDDataObj::processBubble(const uint8_t* frame, BDBubbleOutput* rec) {
             << "\n";
         return BDT_ERR_RAW_FORMAT;
     }
-    rec->frameCounter = static_cast<float>(head->frmCnt);
-    rec->timeMs = static_cast<float>(head->timeMs);
+    putHead(*head, *rec);
     rec->meanRef1 = bub->meanRef1;
     rec->meanRef2 = bub->meanRef2;
-    rec->stmTemp = head->stmTemp;
     rec->probeTemp = bub->probeTemp;
     rec->probeSN = static_cast<float>(bub->probeSN);
     rec->gainBub = bub->gainBub;
     rec->gainRef = bub->gainRef;
     rec->gainNFI = bub->gainNFI;
     rec->gainNFQ = bub->gainNFQ;
-    rec->measureType[0] = head->measureTypeC1;
-    rec->measureType[1] = head->measureTypeC2;
-    rec->measureType[2] = head->measureTypeC3;
     const auto stat = [](const RAWDATASTAT& s, float* w) {
         w[0] = s.sum;
         w[1] = s.sumSqr;
@@ -238,14 +244,9 @@ int32_t BDDataObj::processFlow(const uint8_t* frame, BDFlowOutput* rec) {
     }
     const HeaderData* head = decoder_.Header();
     const FlowData* flow = decoder_.Flow();
-    rec->frameCounter = static_cast<float>(head->frmCnt);
-    rec->timeMs = static_cast<float>(head->timeMs);
-    rec->stmTemp = head->stmTemp;
+    putHead(*head, *rec);
     rec->sensorTemp = flow->sensorTemp;
     rec->sensorTemp2 = flow->sensorTemp;
-    rec->measureType[0] = head->measureTypeC1;
-    rec->measureType[1] = head->measureTypeC2;
-    rec->measureType[2] = head->measureTypeC3;
     rec->flow = static_cast<float>(flow->flow);
     rec->flowZeroAdj = static_cast<float>(flow->flowZeroAdj);
     rec->sizeLargestBubble = static_cast<float>(flow->sizeLargestBubble);

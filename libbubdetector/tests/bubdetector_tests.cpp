@@ -398,6 +398,24 @@ TEST(BDCalibration, SizeCurveAndAcousticThreshold) {
               "Bo=-50,opt_bubble_thres=10,"
               "channel_thres=10 -> C=0.02, Ga=50, akustisch_bubble_thres : 22.3607\n");
 
+    // A factor C that is no positive number (b passes the check as NaN): the threshold stays.
+    {
+        Mode2 m;
+        auto o = hostOptions();
+        o[8] = kNaN;
+        ASSERT_EQ(BDT_ReinitOpts(m.d.h, o.data()), 0);
+        m.run(bumps({{500, 0}}), o);
+        EXPECT_EQ(m.d.info(12), 10.0f);
+        EXPECT_TRUE(std::isnan(m.d.info(9)));
+        const auto err = LogCapture::find("Factor C is negative.");
+        ASSERT_EQ(err.size(), 1u);
+        EXPECT_EQ(
+            err[0],
+            " BDDataObj:BDDataObj::setCalibrationFactors:290 - Factor C is negative.\nCalculate "
+            "bub_akus_thres imposible: sqrt(opt_thres/C)\n[a=1, b=nan]\n");
+        EXPECT_EQ(LogCapture::find("ERR:").size(), 1u);
+    }
+
     // Sizes on both pieces of the curve, in the order of falling peak height.
     Mode2 m;
     auto o = hostOptions();

@@ -2,11 +2,14 @@
 // the scene's bubbles by frame and sample.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "bd_test_support.h"
 #include "dynlib.h"
@@ -186,6 +189,57 @@ TEST(BDDetection, RunsStayCleanWhileOptionsAreRebuiltOnAnotherThread) {
     }
     done = true;
     other.join();
+}
+
+TEST(BDDetection, AnUnboundResultLibraryLeavesItsArraysAsTheyAre) {
+    // A copy of the detector in a folder of its own finds no result library beside it.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("bd_unbound_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(MV_DIST_DIR "/libBubDetector.so", dir / "libBubDetector.so",
+                  fs::copy_options::overwrite_existing);
+    sys::DynLib alone;
+    ASSERT_TRUE(alone.open(dir / "libBubDetector.so")) << alone.lastError();
+    decltype(&BDT_CreateDataObj) create = nullptr;
+    decltype(&BDT_DestroyDataObj) destroy = nullptr;
+    decltype(&BDT_InitOvapOutputDataPtr) attach = nullptr;
+    decltype(&BDT_Execute) execute = nullptr;
+    ASSERT_TRUE(
+        alone.bind(create, "BDT_CreateDataObj") && alone.bind(destroy, "BDT_DestroyDataObj") &&
+        alone.bind(attach, "BDT_InitOvapOutputDataPtr") && alone.bind(execute, "BDT_Execute"));
+    ASSERT_NE(reinterpret_cast<void*>(create), reinterpret_cast<void*>(&BDT_CreateDataObj));
+
+    // The result library serves slot 0 from silent samples: a bound call clears the envelope.
+    ResultLibrary ovap;
+    int32_t status = -1;
+    ASSERT_EQ(ovap.init(&status), 0);
+    std::vector<float> options = hostOptions(), silent(1024, 0.0f);
+    std::vector<uint8_t> frame = bdtest::bubbleFrame(rawgen::Scene{}, 0);
+    void* descriptor[6] = {options.data(), silent.data(), silent.data(),
+                           silent.data(),  silent.data(), frame.data()};
+    float** list = ovap.defineInout(0, descriptor);
+    ASSERT_NE(list, nullptr);
+    options[27] = 2;
+    std::vector<float> env(1024, 0.0f);
+    for (int c : {200, 500, 800})
+        for (int k = c - 40; k <= c + 40; ++k)
+            env[static_cast<size_t>(k)] = 100.0f * std::exp(-0.5f * (k - c) * (k - c) / 100.0f);
+    float found[2] = {-1, -1};
+    int n = 0;
+    for (auto [make, drop, use, run] : {std::tuple{&BDT_CreateDataObj, &BDT_DestroyDataObj,
+                                                   &BDT_InitOvapOutputDataPtr, &BDT_Execute},
+                                        std::tuple{create, destroy, attach, execute}}) {
+        std::copy(env.begin(), env.end(), list[8] + 512);
+        std::copy(env.begin(), env.end(), list[3] + 512);
+        BDT_HANDLE h = make();
+        use(h, list, 32);
+        EXPECT_EQ(run(h, options.data(), &found[n++]), 0);
+        drop(h);
+    }
+    EXPECT_EQ(found[0], 0.0f);  // bound: the result library's silent envelope
+    EXPECT_EQ(found[1], 3.0f);  // unbound: what the arrays held
+    alone.close();
+    fs::remove_all(dir);
 }
 
 }  // namespace
