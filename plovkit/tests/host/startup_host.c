@@ -1,5 +1,6 @@
-/* A plain C host of the SDK: loads libPlovkit.so by path, runs the main program's start-up
-   sequence and the tear-down, and checks what it gets back. Exit code 0 when all holds. */
+/* A plain C host of the SDK: loads the library by path (libPlovkit.so, or the older build's
+   libPlovset.so with its file name "Plovset.dll" as second argument), runs the main program's
+   start-up sequence and the tear-down, and checks what it gets back. Exit code 0 when all holds. */
 
 #include <dlfcn.h>
 #include <stdint.h>
@@ -34,9 +35,10 @@ static void* need(void* lib, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s <path of libPlovkit.so>\n", argv[0]);
+        fprintf(stderr, "usage: %s <path of the library> [its file name, Plovkit.dll]\n", argv[0]);
         return 2;
     }
+    const char* file = argc > 2 ? argv[2] : "Plovkit.dll";
     void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "%s\n", dlerror());
@@ -75,8 +77,11 @@ int main(int argc, char** argv) {
         shown[length] = 0;
         printf("%s\n", shown);
         check(text[length] == 0x7F, "DSK_Version writes no terminating zero");
-        check(sscanf(shown, "Plovkit.dll Version %u.%u.%u.%u Build %d-%d-%d %d:%d:%d", &a, &b, &c,
-                     &d, &day, &month, &year, &hour, &minute, &second) == 10,
+        char pattern[96];
+        snprintf(pattern, sizeof pattern,
+                 "%s Version %%u.%%u.%%u.%%u Build %%d-%%d-%%d %%d:%%d:%%d", file);
+        check(sscanf(shown, pattern, &a, &b, &c, &d, &day, &month, &year, &hour, &minute,
+                     &second) == 10,
               "DSK_Version text");
     }
     check(lastResult() == 0, "last result after start-up");
