@@ -39,7 +39,8 @@ struct Job {
     uint64_t total = 0, processed = 0;
     std::string item;  // the item being processed (UTF-8)
 };
-Job gJob;
+// Never destroyed: a detached worker may still use it while the process ends.
+Job& gJob = *new Job;
 
 // A failure of a job: errno value and the text for the message buffer.
 struct JobError : std::runtime_error {

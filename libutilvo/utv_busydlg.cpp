@@ -32,7 +32,8 @@ struct BusyDialog {
     ui::TLabel* text = nullptr;  // owned by the box
     std::atomic<bool> shown{false};
 };
-BusyDialog gBusy;
+// Never destroyed at exit: its windows belong to a view that may be gone by then.
+BusyDialog& gBusy = *new BusyDialog;
 
 template <class R, class F>
 R onGui(F&& f) {

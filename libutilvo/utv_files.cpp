@@ -63,6 +63,13 @@ bool copyFile(const fs::path& from, const fs::path& to, bool failIfExists) {
     return true;
 }
 
+// The one error line of UTV_FileCopyEx, with the cause in errno.
+int32_t copyFailed() {
+    std::printf("error: %s\n", utv::lastSystemErrorText());
+    std::fflush(stdout);
+    return UTV_ERR_SYSTEM;
+}
+
 }  // namespace
 
 namespace utv {
@@ -126,10 +133,15 @@ MV_API int32_t UTV_FileCopyEx(const char* sourceFolder, const char* targetFolder
                               const char* mask) {
     return utv::guard<int32_t>(UTV_ERR_SYSTEM, "UTV_FileCopyEx", [&]() -> int32_t {
         const std::string src = utv::str(sourceFolder), dst = utv::str(targetFolder);
+        // An empty folder text names no folder (its pattern would search the root).
+        if (src.empty()) {
+            errno = ENOENT;
+            return copyFailed();
+        }
         // The pattern: the folder, one separator unless it ends in one, and the mask; its
         // last component is the mask the folder before it is searched with.
         std::string pattern = src;
-        if (pattern.empty() || (pattern.back() != '/' && pattern.back() != '\\')) pattern += '/';
+        if (pattern.back() != '/' && pattern.back() != '\\') pattern += '/';
         pattern += utv::str(mask);
         const auto slash = pattern.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
@@ -139,11 +151,8 @@ MV_API int32_t UTV_FileCopyEx(const char* sourceFolder, const char* targetFolder
             if (m.isDirectory) continue;
             const std::string name = sys::utf8ToCp1252(m.name);
             if (!copyFile(sys::pathFromCp1252(src + "/" + name),
-                          sys::pathFromCp1252(dst + "/" + name), false)) {
-                std::printf("error: %s\n", utv::lastSystemErrorText());
-                std::fflush(stdout);
-                return UTV_ERR_SYSTEM;
-            }
+                          sys::pathFromCp1252(dst + "/" + name), false))
+                return copyFailed();
         }
         return UTV_OK;
     });

@@ -36,8 +36,9 @@ struct Waitbar {
     }
 };
 
-std::mutex gMu;
-std::shared_ptr<Waitbar> gWaitbar;
+// Never destroyed at exit: its window belongs to a view that may be gone by then.
+std::mutex& gMu = *new std::mutex;
+std::shared_ptr<Waitbar>& gWaitbar = *new std::shared_ptr<Waitbar>;
 
 std::shared_ptr<Waitbar> currentWaitbar() {
     std::lock_guard<std::mutex> lock(gMu);

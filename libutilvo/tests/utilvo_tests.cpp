@@ -201,10 +201,13 @@ TEST(UtilvoFiles, CopyExCopiesMatchingFilesAndStopsAtTheFirstFailure) {
     }
     EXPECT_EQ(UTV_FileCopyEx(dir.str("in").c_str(), dir.str("out").c_str(), "*.none"), 0);
 
-    testing::internal::CaptureStdout();
-    const int32_t r = UTV_FileCopyEx(dir.str("in").c_str(), dir.str("missing").c_str(), "*.*");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: No such file or directory\n");
-    EXPECT_EQ(r, -64999);
+    // A missing target stops at the first file; an empty source folder names no folder.
+    for (const std::string& src : {dir.str("in"), std::string()}) {
+        testing::internal::CaptureStdout();
+        const int32_t r = UTV_FileCopyEx(src.c_str(), dir.str("missing").c_str(), "*.*");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: No such file or directory\n");
+        EXPECT_EQ(r, -64999);
+    }
 }
 
 TEST(UtilvoFiles, TimesAndVersions) {

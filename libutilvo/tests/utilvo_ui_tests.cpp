@@ -25,7 +25,7 @@ struct Pass {
 };
 std::vector<Pass> gPasses;
 std::atomic<int> gCurrent{0};
-std::atomic<int> gSleepMs{0};
+std::atomic<bool> gHold{false};  // the step stays busy until released
 std::atomic<bool> gInside{false};
 
 // One step of work: records what the dialog shows, then moves on by one.
@@ -40,7 +40,8 @@ int32_t step(int32_t userData) {
         p.status = f->Find<ui::TLabel>("lblStatus")->Caption();
     });
     gPasses.push_back(p);
-    std::this_thread::sleep_for(std::chrono::milliseconds(gSleepMs.load()));
+    for (auto end = Clock::now() + std::chrono::seconds(60); gHold && Clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     UTV_WaitbarSetProgress(++gCurrent, 3);
     gInside = false;
     return 0;
@@ -71,7 +72,7 @@ class UtilvoUi : public ::testing::Test {
         ui::Responder::Reset();
         gPasses.clear();
         gCurrent = 0;
-        gSleepMs = 0;
+        gHold = false;
     }
     void TearDown() override {
         UTV_WaitbarDestroy();
@@ -139,7 +140,7 @@ TEST_F(UtilvoUi, WaitbarCancelPathsAndTheirWaits) {
     // A callback that stays busy: both waits, then the dialog ends anyway.
     UTV_WaitbarSetProgress(0, 3);
     UTV_WaitbarSetExecCallback(step, 0);
-    gSleepMs = 1500;
+    gHold = true;
     Clock::time_point t0;
     answerModal([&](ui::TForm& f) {
         ui::Application::WaitFor([] { return gInside.load(); }, 30000);
@@ -154,6 +155,7 @@ TEST_F(UtilvoUi, WaitbarCancelPathsAndTheirWaits) {
     // The worker is never ended: the wait bar goes, its state stays until the worker left.
     UTV_WaitbarDestroy();
     EXPECT_EQ(findForm("CUPDialog"), nullptr);
+    gHold = false;
     ui::Application::WaitFor([] { return !gInside.load(); }, 30000);
     ui::Application::WaitFor([] { return false; }, 100);
     EXPECT_EQ(gPasses.size(), 1u);
