@@ -83,6 +83,10 @@ const char* const kTexts[] = {
 static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<size_t>(Entry::kCount),
               "one text per entry");
 
+static_assert(SDK_ERR_STATUS_UNDEFINED == kLastCode, "the band ends with its last entry");
+static_assert(Code(Entry::IndexRange) == (sdktraits::kOlderBuild ? -2797 : -2796));
+static_assert(Code(Entry::Read256) == (sdktraits::kOlderBuild ? -2776 : -2774));
+
 // Whether this build's table holds the entry.
 constexpr bool InTable(Entry e) {
     if constexpr (sdktraits::kOlderBuild)

@@ -59,6 +59,13 @@ std::vector<std::string> messages(const std::string& source, const std::string& 
     return out;
 }
 
+std::vector<NumberedLine> numberedLines(const std::string& source, const std::string& tag) {
+    std::vector<NumberedLine> out;
+    for (const TraceLine& l : traceLines())
+        if (l.source == source && l.tag == tag) out.push_back({l.level, l.line, l.message});
+    return out;
+}
+
 void SdkBoards::SetUp() {
     ui::Application::SetGuiThread();
     ui::Responder::Reset();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ std::vector<TraceLine> traceLines();
 void clearTrace();
 // Called with every trace record as it is written (on the writing thread); empty to stop.
 void setTraceHook(std::function<void(const std::string&)> hook);
+// One trace line of a source and tag as the tests compare it: level, line number, message.
+struct NumberedLine {
+    std::string level;
+    int line = 0;
+    std::string message;
+    bool operator==(const NumberedLine&) const = default;
+    friend void PrintTo(const NumberedLine& l, std::ostream* os) {
+        *os << "{" << l.level << " " << l.line << " \"" << l.message << "\"}";
+    }
+};
+std::vector<NumberedLine> numberedLines(const std::string& source, const std::string& tag);
+
 // Messages of one source and tag (any level when level is empty).
 std::vector<std::string> messages(const std::string& source, const std::string& tag,
                                   const std::string& level = "");

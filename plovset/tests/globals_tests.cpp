@@ -24,18 +24,9 @@ RvUSB_Device fake(uintptr_t v) {
     return reinterpret_cast<RvUSB_Device>(v);
 }
 
-// Lines of one source and tag with their numbers and levels.
-struct Line {
-    std::string level;
-    int line;
-    std::string message;
-    bool operator==(const Line&) const = default;
-};
+using Line = NumberedLine;
 std::vector<Line> lines(const std::string& source, const std::string& tag) {
-    std::vector<Line> out;
-    for (const TraceLine& l : traceLines())
-        if (l.source == source && l.tag == tag) out.push_back({l.level, l.line, l.message});
-    return out;
+    return numberedLines(source, tag);
 }
 
 class Plovset : public SdkWindowsBoards {};

@@ -15,20 +15,9 @@ using namespace R4O3_GlobalVars;
 namespace {
 constexpr const char* kSrc = "R4O3_GlobalVars";
 
-struct Line {
-    std::string level;
-    int line;
-    std::string message;
-    bool operator==(const Line&) const = default;
-    friend void PrintTo(const Line& l, std::ostream* os) {
-        *os << "{" << l.level << " " << l.line << " \"" << l.message << "\"}";
-    }
-};
+using Line = NumberedLine;
 std::vector<Line> lines(const std::string& tag) {
-    std::vector<Line> out;
-    for (const TraceLine& l : traceLines())
-        if (l.source == kSrc && l.tag == tag) out.push_back({l.level, l.line, l.message});
-    return out;
+    return numberedLines(kSrc, tag);
 }
 std::vector<int> numbers(const std::vector<Line>& ls) {
     std::vector<int> out;
