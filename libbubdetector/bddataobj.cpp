@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -12,6 +13,14 @@
 #include "ovap.h"
 #include "raw_frame_layout.h"
 #include "vokfilter.h"
+
+// The records are 32-bit words at fixed positions.
+static_assert(sizeof(BDBubble) == 60 && offsetof(BDBubble, medianKHz) == 16);
+static_assert(sizeof(BDBubbleOutput) == 120 && offsetof(BDBubbleOutput, measureType) == 48 &&
+              offsetof(BDBubbleOutput, mStat) == 100);
+static_assert(sizeof(BDFlowOutput) == 160 && offsetof(BDFlowOutput, measureType) == 48 &&
+              offsetof(BDFlowOutput, flow) == 120 && offsetof(BDFlowOutput, valid) == 136 &&
+              offsetof(BDFlowOutput, errCode) == 140);
 
 namespace {
 
@@ -115,8 +124,7 @@ BDDataObj::BDDataObj() {
 }
 
 void BDDataObj::fftInit() {
-    BDLOG(rvlog::INFO, "BDDataObj", "BDDataObj::fftInit", 209) << "Init Fft"
-                                                               << "\n";
+    BDLOG(rvlog::INFO, "BDDataObj", "BDDataObj::fftInit", 209) << "Init Fft\n";
     fft_ = std::make_unique<BDFft>(out(OutSpecRe), out(OutSpecIm), out(OutRebuiltRe),
                                    out(OutRebuiltIm), out(OutFilteredRe), out(OutFilteredIm));
     float* axis = out(OutAxis);
@@ -180,8 +188,7 @@ void BDDataObj::setCalibrationFactors(const BDOptionValues& o) {
             BDLOG(rvlog::ERR, "BDDataObj", "BDDataObj::setCalibrationFactors", 290)
                 << "Factor C is negative.\nCalculate bub_akus_thres imposible: "
                    "sqrt(opt_thres/C)\n[a="
-                << a << ", b=" << b << "]"
-                << "\n";
+                << a << ", b=" << b << "]\n";
         }
     }
     cal.a = a;
@@ -210,8 +217,7 @@ int32_t BDDataObj::processBubble(const uint8_t* frame, BDBubbleOutput* rec) {
         head->processHeader(frame);
     } catch (const RvException&) {
         BDLOG(rvlog::INFO, "libBubDetector", "BDT_ProcessBubbleRawData", 69)
-            << "Raw data does not have a right format"
-            << "\n";
+            << "Raw data does not have a right format\n";
         return BDT_ERR_RAW_FORMAT;
     }
     putHead(*head, *rec);

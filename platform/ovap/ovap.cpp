@@ -23,7 +23,6 @@ constexpr float kBlank = -1.0f;
 struct Slot {
     std::array<void*, OVAP_DESCRIPTOR_SIZE> descriptor{};
     bool defined = false;
-    bool running = false;
     std::vector<float> storage;  // OVAP_OUTPUTS arrays back to back
     std::array<float*, OVAP_OUTPUTS> outputs{};
     std::vector<float> search;  // work copy of the envelope
@@ -149,16 +148,12 @@ MV_API int32_t _ovap_start(int32_t slot) {
     Slot* s = slotOf(slot);
     if (!s) return OVAP_REFUSED;
     std::fill(s->storage.begin(), s->storage.end(), 0.0f);
-    s->running = true;
     return OVAP_OK;
 }
 
 MV_API int32_t _ovap_stop(int32_t slot) {
     std::lock_guard g(g_lock);
-    Slot* s = slotOf(slot);
-    if (!s) return OVAP_REFUSED;
-    s->running = false;
-    return OVAP_OK;
+    return slotOf(slot) ? OVAP_OK : OVAP_REFUSED;
 }
 
 MV_API void _ovap_free(void) {

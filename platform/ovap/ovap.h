@@ -51,8 +51,8 @@ MV_API int32_t _ovap_init(int32_t* status);
 MV_API float** _ovap_define_inout(int32_t slot, void** descriptor);
 /* Runs the slot's detector on its current frame. The number of bubbles, or OVAP_REFUSED. */
 MV_API int32_t _ovap_calc(int32_t slot);
-/* Start clears the slot's output arrays; stop marks the measurement ended. The output
-   arrays stay readable; _ovap_calc runs in either state. OVAP_OK or OVAP_REFUSED. */
+/* Start clears the slot's output arrays for a new measurement; stop ends it and keeps them
+   readable. _ovap_calc runs whether a measurement is on or not. OVAP_OK or OVAP_REFUSED. */
 MV_API int32_t _ovap_start(int32_t slot);
 MV_API int32_t _ovap_stop(int32_t slot);
 /* Releases every slot; the output lists become invalid. */
