@@ -68,14 +68,15 @@ function(mv_program target)
   mv_version_record(${target} "${A_PRODUCT}" "${A_DESCRIPTION}")
 endfunction()
 
-# mv_tests(<label> [NAME target] SOURCES ... LIBS ...): one test executable per library, every test
-# labelled with the library's folder name. Test binaries stay out of the run tree but
+# mv_tests(<label> [NAME target] [PREFIX text] SOURCES ... LIBS ...): one test executable per
+# library, every test labelled with the library's folder name; PREFIX goes before each test's name
+# (for test sources that two executables share). Test binaries stay out of the run tree but
 # find it through their RPATH.
 function(mv_tests label)
   if(NOT MV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;PREFIX" "SOURCES;LIBS" ${ARGN})
   set(target ${label}_tests)
   if(A_NAME)
     set(target ${A_NAME})
@@ -91,6 +92,7 @@ function(mv_tests label)
     MV_DIST_DIR="${MV_DIST_DIR}"
     MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
+    TEST_PREFIX "${A_PREFIX}"
     PROPERTIES LABELS ${label} TIMEOUT 300
     DISCOVERY_TIMEOUT 60)
 endfunction()
