@@ -121,7 +121,7 @@ private:
     bool log_ = false;
     double tickStep_ = 0;
     int decimals_ = -1;
-    bool grid_ = true, zeroLine_ = false, reversed_ = false;
+    bool grid_ = true, zeroLine_ = true, reversed_ = false;
 };
 
 enum TScopeCursorKind { ckVertical, ckHorizontal };

@@ -161,13 +161,14 @@ TEST_F(FramesView, ScopeFrameShowsItsChannelsLabelsAndGrid) {
     h.Hide();
 }
 
-// A steady tone at +2000 Hz through the column feeder's steps.
-void feed(TFrameSpect& f, double toneHz, int columns) {
+// Steady tones (frequency, magnitude) through the column feeder's steps.
+void feed(TFrameSpect& f, std::vector<std::pair<double, float>> tones, int columns) {
     std::vector<float> freq(f.FftSize), mag(f.FftSize, 0.0f);
     for (uint32_t k = 0; k < f.FftSize; ++k)
         freq[k] = (float(k) - float(f.FftSize / 2)) * f.BinWidthHz;
     for (uint32_t k = 0; k < f.FftSize; ++k)
-        if (std::fabs(freq[k] - toneHz) < f.BinWidthHz * 1.5) mag[k] = 500;
+        for (auto [hz, m] : tones)
+            if (std::fabs(freq[k] - hz) < f.BinWidthHz * 1.5) mag[k] = m;
     auto first = [&](float limit, uint32_t from, uint32_t keep) {
         for (uint32_t k = from; k < f.FftSize; ++k)
             if (freq[k] >= limit) return k;
@@ -197,7 +198,7 @@ TEST_F(FramesView, SpectrogramShowsAToneAtItsRowAndTheSideBarBeside) {
     f.SetSamplePeriod(39.0625f);  // 25600 Hz: 25 Hz per bin, a bin at 2000 Hz
     f.edtFreqMin.SetText("-4000");
     show(h);
-    feed(f, 2000, 120);
+    feed(f, {{2000, 500}, {-2000, std::sqrt(10.0f)}}, 120);
     ui::Application::ProcessMessages();
     const double row = 2000 / 25.0 + 4000 / 25.0;  // rows count from the first bin shown
     std::string label;
@@ -218,6 +219,10 @@ TEST_F(FramesView, SpectrogramShowsAToneAtItsRowAndTheSideBarBeside) {
     EXPECT_EQ(img.pixelColor(xNew, y - 20), QColor(240, 240, 240))
         << "below the floor: the button face";
     EXPECT_EQ(img.pixelColor(xOld, y), QColor(240, 240, 240)) << "columns not yet filled";
+    const int yMid =
+        w->mapTo(form, QPoint(0, int(std::lround(w->yAxis->coordToPixel(row - 160))))).y();
+    EXPECT_EQ(count(img, QRect(xNew, yMid, 1, 1), QColor(0, 255, 255), 8), 1)
+        << "10^0.5 lies halfway up the three decades: aqua";
     (void)face;
     EXPECT_GT(count(img, QRect(wa.left(), y - 1, wa.width(), 3), QColor(255, 0, 0), 0), 100);
     EXPECT_EQ(

@@ -96,6 +96,10 @@ void TFrameSpect::Build() {
     Spect.YAxis().OnCustomLabel = [this](ui::TObject* s, double v, std::string& l) {
         SpectYAxisCustomLabel(s, v, l);
     };
+    for (ui::TScopeAxis* a : {&Spect.XAxis(), &Spect.YAxis()}) {
+        a->SetGridVisible(false);
+        a->SetZeroLineVisible(false);
+    }
     Spect.SetGradient({ui::clBtnFace, ui::clBlue, ui::clAqua, ui::clYellow, ui::clRed});
     Spect.SetLogScale(true);
     Spect.SetScale(0, 1000);

@@ -273,27 +273,31 @@ void TScopeBase::PlotChannel(uint8_t index, const char* name, ui::TColor color, 
     ConfigChannel(index, {name ? name : "", color, true});
     const int32_t n = std::max<int32_t>(0, count);
     std::vector<double> xs, ys;
+    auto take = [&]<class T>(T) {
+        xs = toDoubles<T>(x, n);
+        ys = toDoubles<T>(y, n);
+    };
     switch (type) {
         case 3:
-            xs = toDoubles<int16_t>(x, n), ys = toDoubles<int16_t>(y, n);
+            take(int16_t{});
             break;
         case 4:
-            xs = toDoubles<uint16_t>(x, n), ys = toDoubles<uint16_t>(y, n);
+            take(uint16_t{});
             break;
         case 5:
-            xs = toDoubles<int32_t>(x, n), ys = toDoubles<int32_t>(y, n);
+            take(int32_t{});
             break;
         case 6:
-            xs = toDoubles<uint32_t>(x, n), ys = toDoubles<uint32_t>(y, n);
+            take(uint32_t{});
             break;
         case 7:
-            xs = toDoubles<float>(x, n), ys = toDoubles<float>(y, n);
+            take(float{});
             break;
         case 9:
-            xs = toDoubles<double>(x, n), ys = toDoubles<double>(y, n);
+            take(double{});
             break;
         default:
-            return;
+            return;  // 8-bit integers and texts leave the data unchanged
     }
     Scope.Channels(index).SetXYData(xs, ys);
 }
