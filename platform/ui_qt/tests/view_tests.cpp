@@ -265,15 +265,16 @@ TEST_F(QtView, TimersAndPostedCallsRunFromTheQtLoop) {
     TTimer t(&owner);
     t.SetInterval(10);
     int ticks = 0;
-    t.OnTimer = [&](TObject*) {
-        if (++ticks == 3) Application::Terminate();
-    };
     std::atomic<bool> posted{false};
+    // The worker may start late on a loaded machine: the loop ends once both have run.
+    t.OnTimer = [&](TObject*) {
+        if (++ticks >= 3 && posted) Application::Terminate();
+    };
     std::thread worker([&] { Application::Queue([&] { posted = true; }); });
     QTimer::singleShot(5000, [] { QCoreApplication::quit(); });  // a stuck loop fails, never hangs
     Application::Run();
     worker.join();
-    EXPECT_EQ(ticks, 3);
+    EXPECT_GE(ticks, 3);
     EXPECT_TRUE(posted);
 }
 
