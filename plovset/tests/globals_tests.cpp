@@ -119,6 +119,11 @@ TEST_F(Plovset, IdentityIsZeroAtLoadAndOneAfterEveryCreationOfTheMainForm) {
     ASSERT_EQ(DSK_SetStmFirmwareIdent(7), 0);
     ASSERT_EQ(DSK_Init(), 0);
     EXPECT_EQ(FirmwareIdentity.load(), 1);  // set before the form: lost
+    // The form took the four arrays, the byte record first.
+    EXPECT_EQ(trans_arr_ref, &U_vextypes::itransarr);
+    EXPECT_NE(ftrans_arr_ref, nullptr);
+    EXPECT_NE(para_arr_ref, nullptr);
+    EXPECT_NE(calib_arr_ref, nullptr);
     ASSERT_EQ(DSK_SetStmFirmwareIdent(7), 0);
     ASSERT_EQ(DSK_Init(), 0);  // the windows exist: nothing is made anew
     EXPECT_EQ(FirmwareIdentity.load(), 7);
