@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <tuple>
 
@@ -191,7 +193,7 @@ TEST(BDDetection, RunsStayCleanWhileOptionsAreRebuiltOnAnotherThread) {
     other.join();
 }
 
-TEST(BDDetection, AnUnboundResultLibraryLeavesItsArraysAsTheyAre) {
+TEST(BDDetection, AloneInItsFolderItLogsToStandardOutputAndCallsNoResultLibrary) {
     // A copy of the detector in a folder of its own finds no result library beside it.
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("bd_unbound_" + std::to_string(::getpid()));
@@ -208,6 +210,26 @@ TEST(BDDetection, AnUnboundResultLibraryLeavesItsArraysAsTheyAre) {
         alone.bind(create, "BDT_CreateDataObj") && alone.bind(destroy, "BDT_DestroyDataObj") &&
         alone.bind(attach, "BDT_InitOvapOutputDataPtr") && alone.bind(execute, "BDT_Execute"));
     ASSERT_NE(reinterpret_cast<void*>(create), reinterpret_cast<void*>(&BDT_CreateDataObj));
+    {
+        // Its logger has no callback yet: the lines go to standard output.
+        const fs::path captured = dir / "stdout.txt";
+        std::fflush(stdout);
+        const int saved = ::dup(1);
+        FILE* file = std::fopen(captured.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        ::dup2(::fileno(file), 1);
+        destroy(create());
+        std::fflush(stdout);
+        ::dup2(saved, 1);
+        ::close(saved);
+        std::fclose(file);
+        std::ifstream in(captured);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find(" INFO:" + std::to_string(::getpid()) +
+                            "  BDDataObj:BDDataObj::fftInit:209 - Init Fft\n"),
+                  std::string::npos)
+            << text;
+    }
 
     // The result library serves slot 0 from silent samples: a bound call clears the envelope.
     ResultLibrary ovap;
