@@ -1,10 +1,13 @@
 #include "qt_fonts.h"
 
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QStringList>
 #include <array>
 #include <filesystem>
 #include <mutex>
+
+#include "ui_types.h"
 
 namespace ui_qt {
 
@@ -30,6 +33,41 @@ constexpr StandIn kStandIns[] = {
     {"Times New Roman", "Liberation Serif"},
 };
 
+struct NamedColor {
+    const char* name;
+    ui::TColor color;
+};
+constexpr NamedColor kColors[] = {
+    {"clBlack", ui::clBlack},
+    {"clMaroon", ui::clMaroon},
+    {"clGreen", ui::clGreen},
+    {"clOlive", ui::clOlive},
+    {"clNavy", ui::clNavy},
+    {"clPurple", ui::clPurple},
+    {"clTeal", ui::clTeal},
+    {"clGray", ui::clGray},
+    {"clSilver", ui::clSilver},
+    {"clRed", ui::clRed},
+    {"clLime", ui::clLime},
+    {"clYellow", ui::clYellow},
+    {"clBlue", ui::clBlue},
+    {"clFuchsia", ui::clFuchsia},
+    {"clAqua", ui::clAqua},
+    {"clWhite", ui::clWhite},
+    {"clMoneyGreen", ui::clMoneyGreen},
+    {"clSkyBlue", ui::clSkyBlue},
+    {"clCream", ui::clCream},
+    {"clMedGray", ui::clMedGray},
+};
+
+QString cssColor(const QString& value) {
+    for (const NamedColor& c : kColors)
+        if (value.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QString::asprintf("#%02x%02x%02x", ui::GetRValue(c.color),
+                                     ui::GetGValue(c.color), ui::GetBValue(c.color));
+    return value;
+}
+
 }  // namespace
 
 void loadFormFonts() {
@@ -49,6 +87,36 @@ QString formFamily(const QString& name) {
         if (n.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(s.family);
     return n;
+}
+
+QString htmlForQt(const QString& html) {
+    static const QRegularExpression font(QStringLiteral("<font\\b([^>]*)>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attribute(QStringLiteral("(\\w+)\\s*=\\s*(\"[^\"]*\"|\\S+)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto m = font.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch tag = m.next();
+        out += html.mid(from, tag.capturedStart() - from);
+        from = tag.capturedEnd();
+        QString rewritten = QStringLiteral("<font");
+        for (auto a = attribute.globalMatch(tag.captured(1)); a.hasNext();) {
+            const QRegularExpressionMatch at = a.next();
+            const QString key = at.captured(1).toLower();
+            QString value = at.captured(2);
+            if (value.startsWith('"')) value = value.mid(1, value.size() - 2);
+            if (key == QLatin1String("face")) value = formFamily(value);
+            if (key == QLatin1String("color")) value = cssColor(value);
+            // Sizes above the seven HTML sizes are points, as the forms' HTML texts use them.
+            if (key == QLatin1String("size") && value.toInt() > 7)
+                rewritten += " style=\"font-size:" + value + "pt\"";
+            else
+                rewritten += " " + key + "=\"" + value + "\"";
+        }
+        out += rewritten + ">";
+    }
+    out += html.mid(from);
+    return out;
 }
 
 }  // namespace ui_qt

@@ -40,7 +40,6 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <set>
 #include <unordered_map>
 
@@ -126,23 +125,6 @@ QString labelText(const std::string& s) {
         }
         out += s[i];
     }
-    return toQt(out);
-}
-// Mark-up of the form layer as Qt rich text: a FONT size above 7 is a size in points, as the
-// HTML components of the forms use it (Qt would take it as the largest HTML size).
-QString richText(const std::string& html) {
-    static const std::regex size(R"re((<font\b[^>]*?)\bsize\s*=\s*"?([0-9]+)"?)re", std::regex::icase);
-    std::string out;
-    auto it = std::sregex_iterator(html.begin(), html.end(), size);
-    size_t at = 0;
-    for (; it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        out.append(html, at, size_t(m.position(0)) - at);
-        const int n = std::stoi(m[2].str());
-        out += n > 7 ? m[1].str() + "style=\"font-size:" + m[2].str() + "pt\"" : m[0].str();
-        at = size_t(m.position(0) + m.length(0));
-    }
-    out.append(html, at, std::string::npos);
     return toQt(out);
 }
 // Dark by perceived luminance (ITU-R BT.601 weights).
@@ -999,7 +981,7 @@ void QtView::Sync(Binding& b) {
         auto* q = static_cast<QLabel*>(w);
         if (lab->IsHtml()) {
             q->setTextFormat(Qt::RichText);
-            q->setText(richText(lab->Caption()));
+            q->setText(htmlForQt(toQt(lab->Caption())));
         } else {
             q->setTextFormat(Qt::PlainText);
             q->setText(labelText(lab->Caption()));
@@ -1124,7 +1106,7 @@ void QtView::SyncStatusBar(Binding& b, ui::TStatusBar* s) {
         x += pw;
         bool html = s->Html() || p.Style() == ui::psHTML;
         l->setTextFormat(html ? Qt::RichText : Qt::PlainText);
-        l->setText(html ? richText(p.Text()) : toQt(p.Text()));
+        l->setText(html ? htmlForQt(toQt(p.Text())) : toQt(p.Text()));
         l->setAlignment(Qt::AlignVCenter | (p.Alignment() == ui::taCenter ? Qt::AlignHCenter
                                             : p.Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignLeft));
     }

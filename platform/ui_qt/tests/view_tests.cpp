@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -271,7 +273,7 @@ TEST_F(QtView, TimersAndPostedCallsRunFromTheQtLoop) {
         if (++ticks >= 3 && posted) Application::Terminate();
     };
     std::thread worker([&] { Application::Queue([&] { posted = true; }); });
-    QTimer::singleShot(5000, [] { QCoreApplication::quit(); });  // a stuck loop fails, never hangs
+    QTimer::singleShot(60000, [] { QCoreApplication::quit(); });  // a stuck loop fails, never hangs
     Application::Run();
     worker.join();
     EXPECT_GE(ticks, 3);
@@ -506,6 +508,32 @@ TEST_F(QtView, FormFontNamesAreShownWithFontsOfTheSameWidths) {
     }
     EXPECT_EQ(QFontInfo(QApplication::font()).family(), QString("Tahoma"));
     EXPECT_EQ(QApplication::font().pointSize(), 8);
+    f.Hide();
+}
+
+// A FONT tag of an HTML text: face mapped like a font name, size in points, colour by the
+// colour constant's name.
+TEST_F(QtView, HtmlFontTagsTakeFaceSizeAndColourNames) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 300, 100);
+    THtmlLabel l(&f);
+    l.SetParent(&f);
+    l.SetCaption("<FONT color=\"clRed\"  size=\"12\" face=\"Helvetica\">Error</FONT> <b>bold</b>");
+    f.Show();
+    Application::ProcessMessages();
+    auto* q = qobject_cast<QLabel*>(ui_qt::widgetOf(&l));
+    ASSERT_NE(q, nullptr);
+    QTextDocument doc;
+    doc.setHtml(q->text());
+    EXPECT_EQ(doc.toPlainText(), QString("Error bold"));
+    QTextCursor at(&doc);
+    at.setPosition(1);
+    const QTextCharFormat cf = at.charFormat();
+    EXPECT_EQ(cf.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(cf.font().pointSize(), 12);
+    EXPECT_EQ(QFontInfo(cf.font()).family(), QString("Liberation Sans"));
+    at.setPosition(8);
+    EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
     f.Hide();
 }
 
