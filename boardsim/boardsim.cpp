@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
+#include "U_vexconvert_zu.h"
 #include "raw_frame_layout.h"
 #include "sys.h"
 
@@ -58,56 +60,67 @@ BoardConfig BoardConfig::oldBoard(int index, uint8_t identity) {
 
 // ---- board ------------------------------------------------------------------------------
 
-std::array<uint8_t, 256> Board::defaultParameters(const BoardConfig& c) {
-    std::array<uint8_t, 256> p{};
+namespace {
+
+struct Memory {
+    std::array<uint8_t, 256> params;
+    std::array<uint8_t, 31> calib;
+};
+
+// A healthy board's parameter array and calibration block: what the service window writes for a
+// plausible measuring set-up (pulse mode in reflection, sender on with 4 cycles, receiver gate at
+// 40 for 20, PRF time 100, mid gains), so that reading them back converts without any warning.
+Memory convertedMemory(const BoardConfig& c) {
+    U_vextypes::ftrans_arr& f = *U_vexconvert_zu::vex_uiarray_ptr();
+    f.fill(0);
+    const float setup[] = {0, 0, 0, 1, 0, 0, 4, 100, 1, 4, 1, 40, 20, 0, 31, 31, 30, 30, 10, 1};
+    std::copy(std::begin(setup), std::end(setup), f.begin());
+    f[0] = c.hardwareNumber;
     const auto& s = c.scene;
-    // Probe section: series, type letter, number, colour, calibration A and B, status.
-    p[0] = s.probeSeries;
-    p[1] = 1;
-    p[2] = static_cast<uint8_t>(s.probeNumber >> 8);
-    p[3] = static_cast<uint8_t>(s.probeNumber);
-    p[4] = s.probeColor;
-    p[8] = static_cast<uint8_t>(s.calibA >> 8);
-    p[9] = static_cast<uint8_t>(s.calibA);
-    p[10] = static_cast<uint8_t>(static_cast<uint16_t>(s.calibB) >> 8);
-    p[11] = static_cast<uint8_t>(s.calibB);
-    p[51] = s.probes[0].status;
-    // Board part: fifteen settings records and the file number, no timing events.
-    const char letters[] = "fghijkdepstxrvw";
-    for (int k = 0; k < 15; ++k) {
-        p[57 + 3 * k] = 0;
-        p[58 + 3 * k] = static_cast<uint8_t>(10 + k);
-        p[59 + 3 * k] = static_cast<uint8_t>(letters[k]);
-    }
-    p[56] = 0xFF;
-    p[102] = 0;
-    p[103] = 0;
-    p[104] = 1;
-    const uint16_t length = 104 - 54 + 1;
-    p[54] = static_cast<uint8_t>(length >> 8);
-    p[55] = static_cast<uint8_t>(length);
+    f[20] = s.probeColor;
+    f[21] = s.probeSeries;
+    f[22] = 1;  // probe type "A"
+    f[23] = s.probeNumber;
+    f[24] = static_cast<float>(s.calibA) / 100.0f;
+    f[25] = s.calibB;
+    // The board's serial characters: the last eight of its USB serial number; the ninth stays 0,
+    // as the boards keep it.
+    std::string sn = c.serialNumber.size() >= 8 ? c.serialNumber.substr(c.serialNumber.size() - 8) : c.serialNumber;
+    sn.resize(8, '0');
+    for (size_t i = 0; i < 8; ++i) f[26 + i] = static_cast<uint8_t>(sn[i]);
+    f[35] = 12;  // hardware revision
+    U_vexconvert_zu::vex_ui2usb();
+    return {*U_vexconvert_zu::vex_param_ptr(), *U_vexconvert_zu::vex_param_calib_ptr()};
+}
+
+// The conversion works on one shared record; boards are set up one at a time.
+std::mutex conversionLock;
+
+Memory defaultMemory(const BoardConfig& c) {
+    std::lock_guard<std::mutex> g(conversionLock);
+    Memory m = convertedMemory(c);
+    std::array<uint8_t, 256>& p = m.params;
+    p[51] = c.scene.probes[0].status;
+    p[52] = p[53] = 0;
     const uint16_t sum = sum16(p.data(), p.size());
     p[52] = static_cast<uint8_t>(sum >> 8);
     p[53] = static_cast<uint8_t>(sum);
-    return p;
+    return m;
 }
 
+}  // namespace
+
+std::array<uint8_t, 256> Board::defaultParameters(const BoardConfig& c) { return defaultMemory(c).params; }
+
 Board::Board(BoardConfig config) : config_(std::move(config)) {
-    params_ = defaultParameters(config_);
+    const Memory m = defaultMemory(config_);
+    params_ = m.params;
     stdset_ = params_;
     for (int c = 0; c < 2; ++c) {
         probes_[c] = params_;
         probes_[c][51] = config_.scene.probes[c].status;
     }
-    calib_[4] = config_.hardwareNumber;
-    calib_[5] = 12;
-    for (int i = 0; i < 4; ++i) calib_[6 + i] = static_cast<uint8_t>('1' + i);
-    calib_[15] = 0x01;
-    calib_[16] = 0x9A;
-    calib_[17] = 0x01;
-    calib_[18] = 0x9A;
-    calib_[19] = 0x03;
-    calib_[20] = 0xE8;
+    calib_ = m.calib;
     streamScene_ = config_.scene;
 }
 

@@ -114,7 +114,8 @@ public:
     uint16_t watchdogInterval() const;
     uint8_t audio() const;
 
-    // A 256-byte parameter array with a plausible board part; checksum in 52/53.
+    // The parameter array of a healthy board: its probe record and a plausible measuring set-up
+    // that converts back without warning; checksum in 52/53.
     static std::array<uint8_t, 256> defaultParameters(const BoardConfig& c);
 
 private:

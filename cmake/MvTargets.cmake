@@ -93,6 +93,24 @@ function(mv_tests label)
     MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     TEST_PREFIX "${A_PREFIX}"
-    PROPERTIES LABELS ${label} TIMEOUT 300
+    PROPERTIES LABELS ${label} TIMEOUT 300 ${MV_TEST_TMP_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Every test runs with a temporary folder of the test run's own; a last check fails when a test
+# left anything in it (tests remove what they make), then removes it.
+set(MV_TEST_TMP "${CMAKE_BINARY_DIR}/test-tmp")
+set(MV_TEST_TMP_PROPERTIES ENVIRONMENT "TMPDIR=${MV_TEST_TMP}" FIXTURES_REQUIRED mv_test_tmp)
+
+# mv_test_tmp_fixture(): the set-up and the check of that folder; called once.
+function(mv_test_tmp_fixture)
+  if(NOT MV_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME test_tmp_prepare
+    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=prepare -P "${PROJECT_SOURCE_DIR}/cmake/test_tmp.cmake")
+  add_test(NAME test_tmp_left_empty
+    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=check -P "${PROJECT_SOURCE_DIR}/cmake/test_tmp.cmake")
+  set_tests_properties(test_tmp_prepare PROPERTIES FIXTURES_SETUP mv_test_tmp)
+  set_tests_properties(test_tmp_left_empty PROPERTIES FIXTURES_CLEANUP mv_test_tmp)
 endfunction()

@@ -4,6 +4,7 @@
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,14 +99,25 @@ std::string hexBytes(const uint8_t* data, int n) {
     return out;
 }
 
+// LINKVEX_SIMULATE unset, empty or "0" means the USB bus; 1 to 3 that many simulated boards.
+// Any other value is refused: a clear message, and a bench without boards rather than a
+// silent fall-back to real hardware.
 bool simulationWanted() {
     auto& bench = boardsim::Bench::instance();
     if (bench.active()) return true;
     const char* env = std::getenv("LINKVEX_SIMULATE");
-    if (!env || !*env) return false;
+    if (!env || !*env || std::strcmp(env, "0") == 0) return false;
     char* end = nullptr;
+    errno = 0;
     const long n = std::strtol(env, &end, 10);
-    if (*end != '\0' || n < 1 || n > kMaxBoards) return false;
+    if (*end != '\0' || errno != 0 || n < 1 || n > kMaxBoards) {
+        const std::string message = std::string("LINKVEX_SIMULATE=\"") + env +
+                                    "\" refused: give 1 to 3 simulated boards, or 0 or nothing for USB; no board is used";
+        RVLOG(rvlog::ERR, "LVX_Init") << message;
+        std::fprintf(stderr, "Linkvex: %s\n", message.c_str());
+        bench.configure({});
+        return true;
+    }
     bench.configureDefault(static_cast<int>(n));
     return true;
 }

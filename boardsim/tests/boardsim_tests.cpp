@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "boardsim.h"
+#include "child_process.h"
 #include "mv_files.h"
 #include "raw_frame_layout.h"
 #include "rawgen.h"
@@ -134,6 +135,51 @@ TEST(Rawgen, RawFileHasItsItemHeaderRecordAndTheFrames) {
     EXPECT_EQ(h.get_value(pos, "B0_Bub_Calib_A"), 1.0);
     h.fclose();
     fs::remove_all(dir);
+}
+
+// The generator's command line: help and usage errors write nothing; good calls write their file.
+TEST(Rawgen, CommandLineFollowsTheUsualRules) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        bool usageOnOut, usageOnErr;
+        const char* written;  // the one file the call writes, or nullptr
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, true, false, nullptr},
+        {{"-h"}, 0, true, false, nullptr},
+        {{"out.rawvo3", "--help"}, 0, true, false, nullptr},
+        {{}, 2, false, true, nullptr},
+        {{"--bogus"}, 2, false, true, nullptr},
+        {{"--demo"}, 2, false, true, nullptr},
+        {{"--demo", "a.rawvo3", "b.rawvo3"}, 2, false, true, nullptr},
+        {{"out.rawvo3", "abc"}, 2, false, true, nullptr},
+        {{"out.rawvo3", "0"}, 2, false, true, nullptr},
+        {{"out.rawvo3", "1", "-5"}, 2, false, true, nullptr},
+        {{"out.rawvo3", "1", "7", "extra"}, 2, false, true, nullptr},
+        {{"out.rawvo3", "0.2", "7"}, 0, false, false, "out.rawvo3"},
+        {{"--", "-dash.rawvo3", "0.2"}, 0, false, false, "-dash.rawvo3"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        std::string tmpl = (fs::temp_directory_path() / "rawgen_cli_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        const fs::path dir = tmpl;
+        const auto r = testproc::run(MV_DIST_DIR "/rawgen", c.args, dir);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.find("usage: rawgen") != std::string::npos, c.usageOnOut) << r.out;
+        EXPECT_EQ(r.err.find("usage: rawgen") != std::string::npos, c.usageOnErr) << r.err;
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+        if (c.written) {
+            EXPECT_EQ(fs::file_size(dir / c.written), 6u * 4512u);
+        }
+        fs::remove_all(dir);
+    }
 }
 
 TEST(Rawgen, TheBuildWroteTheDemoFileIntoTheRunTree) {

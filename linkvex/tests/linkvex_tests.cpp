@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -96,10 +97,48 @@ TEST(LinkvexUsb, ThisMachineWithoutBoardsGivesTheNoDeviceResultsCleanly) {
     EXPECT_EQ(LVX_ScanDevice(kVid, kPid), LVX_ERR_NO_DEVICE_LIST);  // not initialised
 }
 
-TEST_F(SimBoards, EnvironmentSelectsHealthySimulatedBoardsAndScanKeepsAtMostThree) {
-    setenv("LINKVEX_SIMULATE", "2", 1);
-    ASSERT_EQ(LVX_Init(), 0);
-    unsetenv("LINKVEX_SIMULATE");
+TEST_F(SimBoards, EnvironmentSelectsSimulatedBoardsAndRefusesOtherValues) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        bool simulated;     // false: the USB bus
+        int32_t boards;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nullptr, false, 0, false}, {"", false, 0, false},  {"0", false, 0, false},
+        {"1", true, 1, false},      {"3", true, 3, false},  {"4", true, 0, true},
+        {"-1", true, 0, true},      {"abc", true, 0, true}, {"2x", true, 0, true},
+        {"99999999999999999999", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        Bench::instance().clear();
+        gLog.clear();
+        LVX_SetLoggingOutputStreamCallback(collect);
+        if (c.value)
+            setenv("LINKVEX_SIMULATE", c.value, 1);
+        else
+            unsetenv("LINKVEX_SIMULATE");
+        testing::internal::CaptureStderr();
+        const int32_t init = LVX_Init();
+        const std::string err = testing::internal::GetCapturedStderr();
+        unsetenv("LINKVEX_SIMULATE");
+        EXPECT_EQ(Bench::instance().active(), c.simulated);
+        const bool logged = std::any_of(gLog.begin(), gLog.end(), [](const std::string& l) {
+            return l.find("LINKVEX_SIMULATE=") != std::string::npos && l.find("refused") != std::string::npos;
+        });
+        EXPECT_EQ(logged, c.refused);
+        EXPECT_EQ(err.find("refused") != std::string::npos, c.refused) << err;
+        if (c.simulated) {
+            ASSERT_EQ(init, 0);
+            EXPECT_EQ(LVX_ScanDevice(kVid, kPid), c.boards);
+        }
+        LVX_Deinit();
+    }
+}
+
+TEST_F(SimBoards, ScanKeepsAtMostThreeBoardsOfMatchingIds) {
+    attach(2);
     EXPECT_EQ(LVX_ScanDevice(kVid, kPid), 2);
     EXPECT_NE(LVX_GetDeviceHandle(1), nullptr);
     EXPECT_EQ(LVX_GetDeviceHandle(2), nullptr);

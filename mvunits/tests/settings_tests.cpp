@@ -162,6 +162,7 @@ TEST_F(SettingsTest, OwnKeysRoundTrip) {
 TEST_F(SettingsTest, ChoosingFolders) {
     TempDir dir, other;
     oreg_tool reg(makeProgram(dir, "tarnex", "1.0.0.1"));
+    reg.tmpinipath = dir.folder() + "tmp/";  // the folder change starts there, not in the system's
     reg.init();
     // A missing export folder is made on Yes.
     reg.exppath = dir.folder() + "exp/new/";

@@ -99,6 +99,11 @@ TEST_F(SystemFunctions, ParametersFlagsAndFolders) {
 using ProgramTools = UiTest;
 
 TEST_F(ProgramTools, SingleInstanceRefusesASecondHolder) {
+    TempDir locks;
+    sys::InstanceLock::setFolder(locks.path());  // the lock file goes with the test's folder
+    struct Restore {
+        ~Restore() { sys::InstanceLock::setFolder({}); }
+    } restore;
     const std::string title = "tarnex-units-test-" + std::to_string(::getpid());
     ui::Application::SetTitle(title);
     EXPECT_FALSE(mvtools::check_doppelstart());

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -79,15 +80,35 @@ void sleepMicros(int64_t us) {
 
 // ---- instance lock --------------------------------------------------------------------------
 
+namespace {
+std::mutex lockFolderMutex;
+std::filesystem::path& lockFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+}  // namespace
+
+void InstanceLock::setFolder(const std::filesystem::path& folder) {
+    std::lock_guard<std::mutex> g(lockFolderMutex);
+    lockFolder() = folder;
+}
+
 std::filesystem::path InstanceLock::lockPath(std::string_view name) {
     std::filesystem::path dir;
-    if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt && access(rt, W_OK) == 0) {
-        dir = rt;
-    } else {
-        dir = std::filesystem::temp_directory_path() / ("morva-" + std::to_string(getuid()));
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        chmod(dir.c_str(), 0700);
+    {
+        std::lock_guard<std::mutex> g(lockFolderMutex);
+        dir = lockFolder();
+    }
+    if (dir.empty()) {
+        const char* rt = std::getenv("XDG_RUNTIME_DIR");
+        if (rt && *rt && access(rt, W_OK) == 0) {
+            dir = rt;
+        } else {
+            dir = std::filesystem::temp_directory_path() / ("morva-" + std::to_string(getuid()));
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            chmod(dir.c_str(), 0700);
+        }
     }
     std::string safe;
     for (char c : name) {

@@ -39,6 +39,9 @@ class InstanceLock {
     void release();
     bool held() const { return fd_ >= 0; }
     static std::filesystem::path lockPath(std::string_view name);
+    // Folder of the lock files from now on (empty: the user's runtime folder, else a private
+    // folder in the temporary folder). Tests give their own folder so nothing stays behind.
+    static void setFolder(const std::filesystem::path& folder);
 
   private:
     int fd_ = -1;

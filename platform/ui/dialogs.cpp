@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -16,7 +17,8 @@ struct ResponderState {
     std::deque<DialogAnswer> queue;
     std::function<std::optional<DialogAnswer>(const DialogRequest&)> handler;
     std::vector<DialogRecord> records;
-    Responder::Unanswered unanswered = Responder::Unanswered::Abort;
+    Responder::Unanswered unanswered = Responder::Unanswered::DefaultAnswer;
+    std::vector<std::pair<const void*, std::function<void(const std::string&)>>> logs;
 };
 ResponderState& R() {
     static ResponderState r;
@@ -36,17 +38,87 @@ const char* kindName(DialogKind k) {
     return "dialog";
 }
 
+struct ButtonName {
+    uint32_t bit;
+    const char* name;
+    int result;
+};
+// In display order.
+constexpr ButtonName kButtons[] = {
+    {mbYes, "Yes", mrYes},       {mbNo, "No", mrNo},          {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel}, {mbAbort, "Abort", mrAbort}, {mbRetry, "Retry", mrRetry},
+    {mbIgnore, "Ignore", mrIgnore}, {mbAll, "All", mrAll},    {mbNoToAll, "No to All", mrNoToAll},
+    {mbYesToAll, "Yes to All", mrYesToAll}, {mbHelp, "Help", mrHelp}, {mbClose, "Close", mrClose}};
+
 std::vector<std::string> buttonTexts(TMsgDlgButtons b) {
-    static const std::pair<uint32_t, const char*> names[] = {
-        {mbYes, "Yes"}, {mbNo, "No"}, {mbOK, "OK"}, {mbCancel, "Cancel"}, {mbAbort, "Abort"},
-        {mbRetry, "Retry"}, {mbIgnore, "Ignore"}, {mbAll, "All"}, {mbNoToAll, "No to All"},
-        {mbYesToAll, "Yes to All"}, {mbHelp, "Help"}, {mbClose, "Close"}};
     std::vector<std::string> out;
-    for (auto& [bit, name] : names)
-        if (b & bit) out.push_back(name);
+    for (const ButtonName& n : kButtons)
+        if (b & n.bit) out.push_back(n.name);
     return out;
 }
+
+std::string resultName(int result) {
+    for (const ButtonName& n : kButtons)
+        if (n.result == result) return n.name;
+    return std::to_string(result);
+}
+
+// The button a user who only presses Enter gives.
+TMsgDlgButtons defaultButtonOf(const DialogRequest& req) {
+    if (req.defaultButton & req.buttons) return req.defaultButton;
+    if (req.buttons & mbOK) return mbOK;
+    if (req.buttons & mbYes) return mbYes;
+    if (req.buttons & mbRetry) return mbRetry;
+    for (const ButtonName& n : kButtons)
+        if (req.buttons & n.bit) return n.bit;
+    return mbOK;
+}
+
+DialogAnswer defaultAnswer(const DialogRequest& req) {
+    switch (req.kind) {
+    case DialogKind::Message: return DialogAnswer::Result(ButtonResult(defaultButtonOf(req)));
+    case DialogKind::Input: return DialogAnswer::Value(req.value, mrOk);
+    default: return DialogAnswer::Result(mrCancel);  // nobody to choose a file, folder, colour or form entry
+    }
+}
+
+void logUnattended(const DialogRequest& req, const DialogAnswer& a) {
+    std::string buttons;
+    for (const std::string& b : req.buttonTexts.empty() ? buttonTexts(req.buttons) : req.buttonTexts)
+        buttons += (buttons.empty() ? "" : ", ") + b;
+    std::string line = std::string("Dialog without a user, ") + kindName(req.kind) + ": caption \"" + req.caption +
+                       "\", text \"" + req.text + "\"";
+    if (req.kind == DialogKind::Message || req.kind == DialogKind::Input) line += ", buttons " + buttons;
+    line += "; answered " + resultName(a.result);
+    std::vector<std::function<void(const std::string&)>> logs;
+    {
+        std::lock_guard lk(R().m);
+        for (auto& [owner, log] : R().logs) logs.push_back(log);
+    }
+    if (logs.empty()) {
+        std::fprintf(stderr, "ui: %s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    for (auto& log : logs) log(line);
+}
 }  // namespace
+
+int ButtonResult(TMsgDlgButtons button) {
+    for (const ButtonName& n : kButtons)
+        if (button == n.bit) return n.result;
+    return mrNone;
+}
+
+void AddDialogLog(const void* owner, std::function<void(const std::string&)> log) {
+    std::lock_guard lk(R().m);
+    R().logs.emplace_back(owner, std::move(log));
+}
+
+void RemoveDialogLog(const void* owner) {
+    std::lock_guard lk(R().m);
+    auto& l = R().logs;
+    l.erase(std::remove_if(l.begin(), l.end(), [owner](const auto& e) { return e.first == owner; }), l.end());
+}
 
 namespace detail {
 std::optional<DialogAnswer> Scripted(const DialogRequest& req) {
@@ -73,27 +145,42 @@ void Record(const DialogRequest& req, const DialogAnswer& a) {
     std::lock_guard lk(R().m);
     R().records.push_back(std::move(rec));
 }
-[[noreturn]] void Unanswered(const DialogRequest& req) {
-    std::string msg = std::string("Unanswered ") + kindName(req.kind) + ": caption \"" + req.caption + "\", text \"" +
-                      req.text + "\"";
-    std::fprintf(stderr, "ui: %s\n", msg.c_str());
-    std::fflush(stderr);
+DialogAnswer Unanswered(const DialogRequest& req) {
     Responder::Unanswered mode;
     {
         std::lock_guard lk(R().m);
         mode = R().unanswered;
     }
+    if (mode == Responder::Unanswered::DefaultAnswer) {
+        DialogAnswer a = defaultAnswer(req);
+        logUnattended(req, a);
+        return a;
+    }
+    Record(req, DialogAnswer::Result(mrNone));
+    std::string msg = std::string("Unanswered ") + kindName(req.kind) + ": caption \"" + req.caption + "\", text \"" +
+                      req.text + "\"";
+    std::fprintf(stderr, "ui: %s\n", msg.c_str());
+    std::fflush(stderr);
     if (mode == Responder::Unanswered::Throw) throw UnansweredDialog(msg);
     std::abort();
 }
 }  // namespace detail
 
+namespace {
+// A test that scripts answers wants to hear of every dialog it did not foresee.
+void installed() {
+    if (R().unanswered == Responder::Unanswered::DefaultAnswer) R().unanswered = Responder::Unanswered::Abort;
+}
+}  // namespace
+
 void Responder::Push(DialogAnswer a) {
     std::lock_guard lk(R().m);
+    installed();
     R().queue.push_back(std::move(a));
 }
 void Responder::SetHandler(std::function<std::optional<DialogAnswer>(const DialogRequest&)> h) {
     std::lock_guard lk(R().m);
+    installed();
     R().handler = std::move(h);
 }
 std::vector<DialogRecord> Responder::Shown() {
@@ -126,10 +213,7 @@ DialogAnswer ExecuteDialog(const DialogRequest& reqIn) {
     std::optional<DialogAnswer> a = detail::Scripted(req);
     if (!a)
         if (View* v = Application::GetView()) a = v->ShowDialog(req);
-    if (!a) {
-        detail::Record(req, DialogAnswer::Result(mrNone));
-        detail::Unanswered(req);
-    }
+    if (!a) a = detail::Unanswered(req);
     if (a->value.empty() && !a->files.empty()) a->value = a->files.front();
     if (a->files.empty() && !a->value.empty()) a->files.push_back(a->value);
     detail::Record(req, *a);
@@ -162,9 +246,15 @@ int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
 void ShowMessage(const std::string& msg) { MessageDlgCaption(Application::Title(), msg, mtCustom, mbOK); }
 
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
-    static const TMsgDlgButtons sets[] = {mbOK, mbOKCancel, mbAbortRetryIgnore, mbYesNoCancel, mbYesNo, mbRetry | mbCancel};
-    uint32_t kind = flags & 0xF;
-    TMsgDlgButtons b = kind < 6 ? sets[kind] : mbOK;
+    // The buttons of each kind in the message box's order, for its default-button flags.
+    static const std::vector<TMsgDlgButtons> sets[] = {{mbOK},         {mbOK, mbCancel},
+                                                       {mbAbort, mbRetry, mbIgnore}, {mbYes, mbNo, mbCancel},
+                                                       {mbYes, mbNo}, {mbRetry, mbCancel}};
+    const uint32_t kind = flags & 0xF;
+    const std::vector<TMsgDlgButtons>& order = kind < 6 ? sets[kind] : sets[0];
+    TMsgDlgButtons b = 0;
+    for (TMsgDlgButtons x : order) b |= x;
+    const size_t defaultIndex = (flags >> 8) & 0xF;  // MB_DEFBUTTON1 .. MB_DEFBUTTON4
     TMsgDlgType t = mtCustom;
     switch (flags & 0xF0) {
     case MB_ICONERROR: t = mtError; break;
@@ -173,7 +263,14 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t fla
     case MB_ICONINFORMATION: t = mtInformation; break;
     default: break;
     }
-    return MessageDlgCaption(caption, text, t, b);  // modal results equal the ID values
+    DialogRequest r;
+    r.kind = DialogKind::Message;
+    r.caption = caption;
+    r.text = text;
+    r.type = t;
+    r.buttons = b;
+    r.defaultButton = order[defaultIndex < order.size() ? defaultIndex : 0];
+    return ExecuteDialog(r).result;  // modal results equal the ID values
 }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {

@@ -1,9 +1,13 @@
 #pragma once
 // The dialog service: message boxes, input queries, file, folder and colour dialogs, and
 // modal forms. Every dialog is recorded; its answer comes from the scripted responder when
-// one is set, else from the view (a real Qt dialog); headless without an answer the dialog
-// fails loudly (abort, or an exception when chosen) instead of waiting forever.
+// one is set, else from the view (a real Qt dialog). With neither (a host without windows)
+// the dialog goes to the dialog logs and takes its default answer: a message its default
+// button, an input query OK with its default text, file, folder and colour dialogs and modal
+// forms Cancel. Once a test has installed a responder, an unanswered dialog fails loudly
+// (abort, or an exception when chosen) instead.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +46,7 @@ struct UI_API DialogRequest {
     std::string text;                  // message, input prompt, or the form's name
     TMsgDlgType type = mtCustom;       // icon of a message
     TMsgDlgButtons buttons = mbOK;
+    TMsgDlgButtons defaultButton = 0;  // one of buttons; 0: mbOK, else mbYes, else mbRetry, else the first
     std::vector<std::string> buttonTexts;  // "Yes", "No", ... in display order
     std::string value;                 // input default, initial file name or folder
     std::string filter;                // file dialogs: "Text files (*.txt)|*.txt|All|*.*"
@@ -88,10 +93,21 @@ public:
     static size_t Pending();
     // Clears answers, handler and records.
     static void Reset();
-    // Unanswered dialogs: abort the process (default) or throw UnansweredDialog.
-    enum class Unanswered { Abort, Throw };
+    // Unanswered dialogs: logged and given their default answer (until a responder is
+    // installed: the first Push, SetHandler or SetUnanswered), abort the process (what
+    // installing a responder selects) or throw UnansweredDialog.
+    enum class Unanswered { DefaultAnswer, Abort, Throw };
     static void SetUnanswered(Unanswered u);
 };
+
+// Where a dialog answered by its default goes: one line with kind, caption, text, buttons
+// and the answer given. Each library with a trace log adds its own (owner: any address of
+// its own, to remove it again); with none the line goes to standard error.
+UI_API void AddDialogLog(const void* owner, std::function<void(const std::string& line)> log);
+UI_API void RemoveDialogLog(const void* owner);
+
+// The modal result of a message button (mbOK -> mrOk, ...).
+UI_API int ButtonResult(TMsgDlgButtons button);
 
 // Runs a dialog through the service (on the GUI thread; other threads are synchronised).
 UI_API DialogAnswer ExecuteDialog(const DialogRequest& req);

@@ -10,7 +10,7 @@ namespace detail {
 // Dialog service internals (dialogs.cpp).
 std::optional<DialogAnswer> Scripted(const DialogRequest& req);
 void Record(const DialogRequest& req, const DialogAnswer& a);
-[[noreturn]] void Unanswered(const DialogRequest& req);
+DialogAnswer Unanswered(const DialogRequest& req);
 }  // namespace detail
 
 class EInvalidOperation : public std::logic_error {
@@ -179,9 +179,10 @@ int TForm::ShowModal() {
 
     std::optional<DialogAnswer> a = detail::Scripted(req);
     View* view = Application::GetView();
+    bool unattended = false;
     if (!a && !view) {
-        detail::Record(req, DialogAnswer::Result(mrNone));
-        detail::Unanswered(req);
+        a = detail::Unanswered(req);
+        unattended = true;
     }
     Show();
     if (a) {
@@ -190,8 +191,17 @@ int TForm::ShowModal() {
             if (a->fill) a->fill(*this);
             if (modalResult_ == mrNone) modalResult_ = a->result == mrNone ? mrCancel : a->result;
             if (closeModal()) break;
+            if (unattended) {
+                // Nobody will answer again: a form that refuses to close leaves the screen anyway.
+                modalResult_ = mrCancel;
+                Hide();
+                break;
+            }
             a = detail::Scripted(req);
-            if (!a) detail::Unanswered(req);
+            if (!a) {
+                a = detail::Unanswered(req);
+                unattended = true;
+            }
         }
         return modalResult_;
     }

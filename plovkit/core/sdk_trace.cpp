@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "dialogs.h"
 #include "linkvex.h"
 
 namespace sdktrace {
@@ -51,3 +52,16 @@ std::string transportText(int32_t code) {
 }
 
 }  // namespace sdktrace
+
+namespace {
+// A dialog that no user answers (a host without windows) is told in the SDK's trace log.
+struct DialogLogRegistration {
+    DialogLogRegistration() {
+        ui::AddDialogLog(this, [](const std::string& line) {
+            SDK_TRACE(rvlog::WARN, "sdk_trace", "dialog") << line;
+        });
+    }
+    ~DialogLogRegistration() { ui::RemoveDialogLog(this); }
+};
+const DialogLogRegistration dialogLogRegistration;
+}  // namespace

@@ -85,8 +85,11 @@ void TMainForm::InitIniFile() {
     ParamFileName = folder + "/" + sdktraits::kIniFile;
     IniFile.UpdateIniFile(ParamFileName);
     LVX_SetLoggingOutputStreamCallback(gv::LoggingStreamOutputCallback);
+    // A file that holds only other windows' settings (the control panel writes its own at the
+    // first scan) holds no parameter set: it would load every field as 0.
     std::error_code ec;
-    if (std::filesystem::exists(sys::pathFromCp1252(ParamFileName), ec))
+    ui::TIniFile* ini = IniFile.IniFilePtr();
+    if (std::filesystem::exists(sys::pathFromCp1252(ParamFileName), ec) && ini && ini->SectionExists(kHw))
         ReadParamIni();
     else
         SetIniDefaults();

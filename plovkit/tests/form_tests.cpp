@@ -52,6 +52,18 @@ TEST_F(FormTest, FirstStartShowsTheDefaultsAndCloseWritesTheFile) {
     EXPECT_EQ(form().UiModeValue, 0);
 }
 
+// A file with only the control panel's settings (written at the first scan of a host that never
+// closes the form) holds no parameter set: the next start shows the defaults, not zeros.
+TEST_F(FormTest, AFileWithoutParameterSetGivesTheDefaults) {
+    ui::TIniFile(iniPath()).WriteString("ControlPanel", "ShowVok1", "1");
+    recreate();
+    TMainForm& m = form();
+    EXPECT_EQ(m.AdvPanel_General_HardwareSelection.ItemIndex(), 1);
+    EXPECT_EQ(m.PRF_Time.FloatValue(), 10);
+    EXPECT_EQ(m.Board_Parameter_SN.Text(), "00000#000");
+    EXPECT_EQ(m.Probe_Parameter_Color.ItemIndex(), 0);
+}
+
 TEST_F(FormTest, ParameterSetRoundTripsExceptTheProbeFields) {
     TMainForm& m = form();
     m.SetUpdateEnabled(false);  // the fields as typed, without the refresh cycle

@@ -18,8 +18,8 @@ namespace {
 struct TempDir {
     fs::path path;
     TempDir() {
-        char tmpl[] = "/tmp/sys_test_XXXXXX";
-        path = mkdtemp(tmpl);
+        std::string tmpl = (fs::temp_directory_path() / "sys_test_XXXXXX").string();
+        path = mkdtemp(tmpl.data());
     }
     ~TempDir() {
         std::error_code ec;
@@ -56,8 +56,17 @@ TEST(SysTime, LocalTimeIsPlausibleAndMonotonicClockAdvances) {
     sys::sleepMs(-5);  // no wait, no crash
 }
 
-TEST(SysInstanceLock, SecondHolderRefusedUntilReleased) {
+// Lock files of these tests live in the test's own folder.
+class SysInstanceLock : public ::testing::Test {
+protected:
+    void SetUp() override { sys::InstanceLock::setFolder(dir.path); }
+    void TearDown() override { sys::InstanceLock::setFolder({}); }
+    TempDir dir;
+};
+
+TEST_F(SysInstanceLock, SecondHolderRefusedUntilReleased) {
     const auto name = uniqueName("lock");
+    EXPECT_EQ(sys::InstanceLock::lockPath(name).parent_path(), dir.path);
     sys::InstanceLock a, b;
     ASSERT_TRUE(a.acquire(name));
     EXPECT_FALSE(b.acquire(name));
@@ -65,7 +74,7 @@ TEST(SysInstanceLock, SecondHolderRefusedUntilReleased) {
     EXPECT_TRUE(b.acquire(name));
 }
 
-TEST(SysInstanceLock, OtherProcessIsRefusedAndCrashedHolderDoesNotBlock) {
+TEST_F(SysInstanceLock, OtherProcessIsRefusedAndCrashedHolderDoesNotBlock) {
     const auto name = uniqueName("crash");
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
@@ -92,7 +101,7 @@ TEST(SysInstanceLock, OtherProcessIsRefusedAndCrashedHolderDoesNotBlock) {
     for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
-TEST(SysInstanceLock, NamesCannotEscapeTheLockFolder) {
+TEST_F(SysInstanceLock, NamesCannotEscapeTheLockFolder) {
     const auto p = sys::InstanceLock::lockPath("../../etc/passwd");
     EXPECT_EQ(p.filename().string().find('/'), std::string::npos);
     EXPECT_EQ(p.parent_path(), sys::InstanceLock::lockPath("x").parent_path());

@@ -172,6 +172,73 @@ TEST_F(Dialogs, AnUnansweredDialogFailsLoudly) {
     EXPECT_DEATH(MessageDlg("Really?", mtConfirmation, mbYesNo), "Unanswered message: caption \"Confirm\", text \"Really\\?\"");
 }
 
+// A host without view and responder: every dialog is logged and takes its default answer.
+TEST_F(Dialogs, WithoutViewAndResponderADialogIsLoggedAndTakesItsDefault) {
+    Responder::SetUnanswered(Responder::Unanswered::DefaultAnswer);
+    std::vector<std::string> log;
+    int owner = 0;
+    AddDialogLog(&owner, [&](const std::string& line) { log.push_back(line); });
+    struct Case {
+        int (*show)();
+        int result;
+    };
+    const Case cases[] = {
+        {[] { return MessageDlg("get_param error code -3: ", mtError, mbOK); }, mrOk},
+        {[] { return MessageDlg("Really?", mtConfirmation, mbYesNo); }, mrYes},
+        {[] { return MessageDlg("Save?", mtConfirmation, mbYesNoCancel); }, mrYes},
+        {[] { return MessageDlg("Again?", mtWarning, mbAbortRetryIgnore); }, mrRetry},
+        {[] { return MessageDlg("Close?", mtWarning, mbNo | mbCancel); }, mrNo},
+        {[] { return MessageBox("Overwrite?", "Question", MB_YESNO | MB_DEFBUTTON2); }, IDNO},
+        {[] { return MessageBox("Device lost", "USB", MB_RETRYCANCEL); }, IDRETRY},
+        {[] { return MessageBox("Stop?", "Measuring", MB_OKCANCEL | MB_DEFBUTTON2); }, IDCANCEL},
+        {[] {
+             std::string v = "5";
+             return InputQuery("Gain", "Value:", v) && v == "5" ? 1 : 0;
+         },
+         1},
+        {[] {
+             TOpenDialog d(nullptr);
+             d.FileName = "a.rawvo3";
+             return d.Execute() ? 1 : 0;
+         },
+         0},
+        {[] {
+             std::string dir = "/x";
+             return SelectDirectory("Folder", "", dir) ? 1 : 0;
+         },
+         0},
+        {[] {
+             AskForm f(nullptr);
+             const int r = f.ShowModal();
+             return f.Visible() ? -1 : r;
+         },
+         mrCancel},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cases[i].show(), cases[i].result);
+    }
+    ASSERT_EQ(log.size(), std::size(cases));
+    EXPECT_EQ(log[0], "Dialog without a user, message: caption \"Error\", text \"get_param error code -3: \", "
+                      "buttons OK; answered OK");
+    EXPECT_EQ(log[5], "Dialog without a user, message: caption \"Question\", text \"Overwrite?\", buttons Yes, "
+                      "No; answered No");
+    EXPECT_EQ(log[11], "Dialog without a user, modal form: caption \"Patient\", text \"AskForm\"; answered Cancel");
+    EXPECT_EQ(Responder::Shown().size(), std::size(cases));
+
+    RemoveDialogLog(&owner);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageDlg("Nobody logs this one", mtInformation, mbOK), mrOk);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("caption \"Information\", text \"Nobody logs this one\""),
+              std::string::npos);
+    EXPECT_EQ(log.size(), std::size(cases));
+
+    Responder::PushResult(mrOk);  // a test that scripts answers hears of the unforeseen ones
+    ShowMessage("answered");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ShowMessage("unforeseen"), "Unanswered message");
+}
+
 TEST_F(Dialogs, FormEventsOnShowCloseAndKeyPreview) {
     TForm f(nullptr);
     TEdit e(&f);
