@@ -9,12 +9,15 @@
 
 namespace ui {
 
-std::string FloatToStr(double v) {
+std::string FloatToStr(double v) { return FloatToStr(v, 15); }
+
+std::string FloatToStr(double v, int precision) {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
     if (v == 0) return "0";
+    precision = std::clamp(precision, 1, 17);
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
     std::string s(buf, res.ptr);
     // s = [-]d.dddddddddddddde[+-]XX
     bool neg = s[0] == '-';
@@ -24,7 +27,7 @@ std::string FloatToStr(double v) {
     std::string digits = s.substr(0, 1) + s.substr(2, epos - 2);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     std::string out;
-    if (exp >= -5 && exp <= 14) {
+    if (exp >= -5 && exp < precision) {
         if (exp < 0) {
             out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
         } else {

@@ -140,9 +140,7 @@ TEST_F(FramesView, ScopeFrameShowsItsChannelsLabelsAndGrid) {
     }
     f.SR = 1;
     f.RefreshView();
-    f.Scope.Touch();
     ui::Application::ProcessMessages();
-    p->replot();
     EXPECT_EQ(p->xAxis->tickVectorLabels().value(1).toStdString(),
               std::to_string(int(p->xAxis->tickVector().value(1))));
 

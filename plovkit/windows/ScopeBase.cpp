@@ -31,11 +31,10 @@ constexpr BoxSpec kBoxes[5] = {
 constexpr ui::TColor kChannelColors[5] = {ui::clBlue, ui::clRed, ui::clLime, kHighlight,
                                           kHighlight};
 
-// General format with at most `digits` significant digits and "." whatever the locale; the
-// exponent as the C library writes it ("1e-05").
-std::string general(double v, int digits) {
+// The C library's "%g" (6 significant digits, exponent "1e-05"), with "." whatever the locale.
+std::string printfG(double v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
     return std::string(buf, r.ptr);
 }
 
@@ -315,8 +314,9 @@ void TScopeBase::ClearAllChannels() {
     for (int i = 0; i < channelCount_; ++i) Scope.Channels(i).Clear();
 }
 
+// The view redraws a touched plot with the next turn of the loop.
 void TScopeBase::RefreshView() {
-    Scope.Invalidate();
+    Scope.Touch();
 }
 
 void TScopeBase::ShowChannelCheckBox(int index, bool show) {
@@ -370,15 +370,7 @@ void TScopeBase::GridOnOffClick(ui::TObject*) {
 }
 
 void TScopeBase::ScopeXAxisCustomLabel(ui::TObject*, double value, std::string& label) {
-    std::string s = general(std::floor(value * SR + 0.5) + 0.0, 8);
-    // The library's general format: "1E9", "1E-5".
-    if (auto e = s.find('e'); e != std::string::npos) {
-        std::string exp = s.substr(e + 1);
-        const bool neg = exp[0] == '-';
-        exp.erase(0, exp.find_first_not_of("+-0"));
-        s = s.substr(0, e) + "E" + (neg ? "-" : "") + (exp.empty() ? "0" : exp);
-    }
-    label = s;
+    label = ui::FloatToStr(std::floor(value * SR + 0.5), 8);
 }
 
 void TScopeBase::DisplayStatusText(const std::string& text) {
@@ -440,8 +432,8 @@ void TScopeBase::btnSaveCurrentDataClick(ui::TObject*) {
     for (int c = 0; c < channelCount_; ++c) text += "y[" + std::to_string(c) + "];";
     text += "\r\n";
     for (size_t j = 0; j < n; ++j) {
-        text += general(xs[j], 6) + ";";
-        for (int c = 0; c < channelCount_; ++c) text += general(ys[size_t(c)][j], 6) + ";";
+        text += printfG(xs[j]) + ";";
+        for (int c = 0; c < channelCount_; ++c) text += printfG(ys[size_t(c)][j]) + ";";
         text += "\r\n";
     }
     f.write(text.data(), static_cast<std::streamsize>(text.size()));

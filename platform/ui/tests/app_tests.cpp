@@ -271,3 +271,22 @@ TEST_F(Dialogs, FormEventsOnShowCloseAndKeyPreview) {
     EXPECT_FALSE(f.Visible());
     EXPECT_EQ(seen, (std::vector<std::string>{"show", "activate", "F5", "edit key", "query", "close"}));
 }
+
+TEST_F(Dialogs, AFailingHandlerEndsInTheExceptionReport) {
+    Responder::PushResult(mrOk);
+    Responder::PushResult(mrOk);
+    int after = 0;
+    Application::Guarded([] { throw std::invalid_argument("'x' is not a valid floating point value"); });
+    Application::Guarded([] { throw 42; });
+    Application::Guarded([&] { ++after; });
+    auto shown = Responder::Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.text, "'x' is not a valid floating point value");
+    EXPECT_EQ(shown[0].request.type, mtError);
+    EXPECT_EQ(shown[0].request.caption, Application::Title().empty() ? "Error" : Application::Title());
+    EXPECT_EQ(shown[1].request.text, "Unknown exception");
+    EXPECT_EQ(after, 1);
+    // A dialog nobody answered is the test's failure, not the handler's: it passes through.
+    Responder::SetUnanswered(Responder::Unanswered::Throw);
+    EXPECT_THROW(Application::Guarded([] { MessageDlg("?", mtConfirmation, mbYesNo); }), UnansweredDialog);
+}

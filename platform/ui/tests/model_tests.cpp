@@ -444,8 +444,12 @@ TEST(Numbers, FloatTextsUseTheGeneralFormatAndReadEitherSeparator) {
                           Case{0.00001, "0.00001"}, Case{1.5e20, "1.5E20"}, Case{123456789012345.0, "123456789012345"},
                           Case{1e15, "1E15"}, Case{0.1 + 0.2, "0.3"}, Case{7.502442002, "7.502442002"}}) {
         EXPECT_EQ(FloatToStr(c.v), c.text) << c.v;
+        EXPECT_EQ(FloatToStr(c.v, 15), c.text) << c.v;
         EXPECT_DOUBLE_EQ(StrToFloat(c.text), std::stod(c.text));
     }
+    EXPECT_EQ(FloatToStr(123456789, 8), "1.2345679E8");
+    EXPECT_EQ(FloatToStr(99999999, 8), "99999999");
+    EXPECT_EQ(FloatToStr(-0.000123456789, 4), "-0.0001235");
     EXPECT_DOUBLE_EQ(StrToFloatDef(" 3,75 ", 0), 3.75);
     EXPECT_DOUBLE_EQ(StrToFloatDef("3.7.5", -1), -1);
     EXPECT_DOUBLE_EQ(StrToFloatDef("", -2), -2);
