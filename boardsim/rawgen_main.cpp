@@ -16,7 +16,7 @@ constexpr const char* kUsage =
     "\n"
     "Writes a synthetic raw-data file of the firmware-7 frame layout (25 frames per second).\n"
     "  --demo <file>   the one-minute demonstration file\n"
-    "  <file>          bubbles of the demonstration scene; seconds 0 to 3600 (default 60),\n"
+    "  <file>          bubbles of the demonstration scene; seconds above 0, at most 3600 (default 60),\n"
     "                  seed a whole number (default that of the demonstration)\n"
     "  --              ends the options (a file name that starts with '-')\n";
 

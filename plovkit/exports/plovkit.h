@@ -4,13 +4,33 @@
    DSK_GetErrorMessage) or a code of the USB transport passed through. A device handle is the
    transport's device object of a board the SDK's scan holds; null and unknown handles give -2797.
    Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with their
-   length in a length out. */
+   length in a length out.
+
+   Start-up sequence of a host (plovkit/tests/host/startup_host.c runs it in full):
+     DSK_SetLoggingCallback(sink)     first: until a callback is installed, every trace record
+                                      goes to standard output, without line ends. NULL drops
+                                      the records of the SDK and of the transport.
+     DSK_Init()
+     DSK_SetStmFirmwareIdent(5)       firmware-7 boards
+     DSK_SetUsbRawDataSize(2000, 2000, 0, 512)
+                                      the firmware-7 frame of 4512 bytes. DSK_Init sets the older
+                                      boards' 6208-byte layout each time; with it a firmware-7
+                                      board starts measuring but cannot be stopped cleanly
+                                      (DSK_StopMeasuring gives -2745).
+     DSK_ScanAndConnect()             the number of boards; LINKVEX_SIMULATE=1..3 gives that many
+                                      simulated boards instead of the USB bus
+     DSK_ReadBoardCalib, DSK_ReadProbe, DSK_ReadBoard per board
+     DSK_StartMeasuring ... DSK_StopMeasuring
+     DSK_DisconnectAndClose(), DSK_Deinit()
+   A message the SDK shows has no window in a host without a view: it goes to the trace log
+   (caption, text, buttons) and takes its default button; DSK_Mute(1) keeps most of them from
+   being shown at all. */
 
 #include <stdint.h>
 
 #include "mv_export.h"
 
-/* Host sink of one finished trace line (zero-terminated 8-bit text). */
+/* Host sink of one finished trace line (zero-terminated 8-bit text, no line end). */
 typedef void (*DSK_LoggingCallback)(const char* line);
 
 /* ---- frame, last result and lifecycle ---- */
@@ -18,6 +38,7 @@ MV_API int32_t DSK_Init(void);
 MV_API int32_t DSK_Deinit(void);
 /* "Plovkit.dll Version a.b.c.d Build d-m-yyyy h:m:s"; buffer of 256 bytes; always 0. */
 MV_API int32_t DSK_Version(char* buffer, int32_t* length);
+/* Install before DSK_Init; NULL drops the trace records. */
 MV_API int32_t DSK_SetLoggingCallback(DSK_LoggingCallback callback);
 MV_API int32_t DSK_SetUsbContext(void* context);
 /* The time-out just set, or -1 before DSK_Init. */
