@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "sqldb.h"
+
+namespace fs = std::filesystem;
+using sqldb::Database;
+using sqldb::OpenMode;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "sqldb_test_XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+struct Fixture : ::testing::Test {
+    TempDir dir;
+    fs::path file = dir.path / "test.db";
+    Database db{file, OpenMode::ReadWriteCreate};
+};
+
+}  // namespace
+
+TEST_F(Fixture, BoundValuesRoundTripWhateverTheyHold) {
+    db.executeScript("CREATE TABLE t (a, b, c, d)");
+    const std::vector<std::string> texts = {
+        "O'Brien", "x'); DROP TABLE t; --", "M\xFC" "ller", std::string("zero\0byte", 9), ""};
+    for (const auto& text : texts)
+        db.execute("INSERT INTO t VALUES (?, ?, ?, ?)",
+                   {text, int64_t{-7}, 2.5, std::vector<uint8_t>{0, 1, 0xFF}});
+    db.execute("INSERT INTO t VALUES (?, NULL, NULL, NULL)", {sqldb::Null{}});
+
+    auto rows = db.query("SELECT a, b, c, d FROM t ORDER BY rowid");
+    ASSERT_EQ(rows.rows.size(), texts.size() + 1);
+    EXPECT_EQ(rows.columns, (std::vector<std::string>{"a", "b", "c", "d"}));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(rows.rows[i][0], texts[i]);
+        EXPECT_EQ(rows.rows[i][1], "-7");
+        EXPECT_EQ(rows.rows[i][2], "2.5");
+    }
+    EXPECT_FALSE(rows.rows.back()[0].has_value());
+    EXPECT_TRUE(db.tableExists("t"));
+
+    auto st = db.prepare("SELECT d FROM t WHERE rowid = 1");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.blob(0), (std::vector<uint8_t>{0, 1, 0xFF}));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t WHERE a = ?", {std::string("O'Brien")}), "1");
+}
+
+TEST_F(Fixture, QuotedIdentifiersAreNamesNeverStatements) {
+    for (const std::string name : {"Patient", "Pat\"ient", "x; DROP TABLE keep", "a'b", "  "}) {
+        SCOPED_TRACE(name);
+        db.executeScript("CREATE TABLE IF NOT EXISTS keep (k)");
+        const auto q = sqldb::quoteIdentifier(name);
+        db.execute("CREATE TABLE " + q + " (" + sqldb::quoteIdentifier("P\"ID") + " TEXT, v)");
+        db.execute("INSERT INTO " + q + " VALUES (?, ?)", {std::string("1"), std::string("v")});
+        EXPECT_TRUE(db.tableExists(name));
+        EXPECT_EQ(db.tableColumns(name), (std::vector<std::string>{"P\"ID", "v"}));
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM " + q), "1");
+        EXPECT_TRUE(db.tableExists("keep"));
+    }
+    EXPECT_THROW(sqldb::quoteIdentifier(""), sqldb::Error);
+    EXPECT_THROW(sqldb::quoteIdentifier(std::string("a\0b", 3)), sqldb::Error);
+    EXPECT_TRUE(db.tableColumns("missing").empty());
+    EXPECT_FALSE(db.tableExists("missing"));
+}
+
+TEST_F(Fixture, OneStatementPerPrepareAndMatchingValueCount) {
+    db.executeScript("CREATE TABLE t (a)");
+    EXPECT_THROW(db.execute("INSERT INTO t VALUES (1); DROP TABLE t"), sqldb::Error);
+    EXPECT_TRUE(db.tableExists("t"));
+    EXPECT_EQ(db.execute("INSERT INTO t VALUES (?);  -- trailing note\n", {int64_t{1}}), 1);
+    EXPECT_THROW(db.execute("INSERT INTO t VALUES (?)"), sqldb::Error);
+    EXPECT_THROW(db.execute("INSERT INTO t VALUES (?)", {int64_t{1}, int64_t{2}}), sqldb::Error);
+    EXPECT_THROW(db.execute(""), sqldb::Error);
+    EXPECT_THROW(db.execute("SELECT nothing FROM nowhere"), sqldb::Error);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), "1");
+}
+
+TEST_F(Fixture, AFailedStepReportsAndTheStatementRunsAgain) {
+    db.executeScript("CREATE TABLE t (a UNIQUE)");
+    auto st = db.prepare("INSERT INTO t VALUES (?)");
+    st.bind(1, std::string("x"));
+    EXPECT_EQ(st.run(), 1);
+    st.reset();
+    st.bind(1, std::string("x"));
+    try {
+        st.run();
+        ADD_FAILURE() << "duplicate accepted";
+    } catch (const sqldb::Error& e) {
+        EXPECT_EQ(e.code() & 0xFF, 19);  // constraint
+        EXPECT_NE(std::string(e.what()).find("UNIQUE"), std::string::npos);
+    }
+    st.reset();
+    st.bind(1, std::string("y"));
+    EXPECT_EQ(st.run(), 1);
+}
+
+TEST_F(Fixture, TransactionsRollBackUnlessCommitted) {
+    db.executeScript("CREATE TABLE t (a)");
+    {
+        sqldb::Transaction tx(db);
+        db.execute("INSERT INTO t VALUES (1)");
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), "0");
+    {
+        sqldb::Transaction tx(db);
+        db.execute("INSERT INTO t VALUES (1)");
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), "1");
+}
+
+TEST(SqldbOpen, MissingAndForeignFilesAreRefused) {
+    TempDir dir;
+    const fs::path missing = dir.path / "missing.db";
+    EXPECT_THROW(Database(missing, OpenMode::ReadWrite), sqldb::Error);
+    EXPECT_THROW(Database(missing, OpenMode::ReadOnly), sqldb::Error);
+    EXPECT_FALSE(fs::exists(missing));
+
+    const fs::path text = dir.path / "text.db";
+    std::ofstream(text) << "this is not a database, only text long enough to have a header...";
+    EXPECT_THROW(Database(text, OpenMode::ReadWrite), sqldb::Error);
+
+    const fs::path good = dir.path / "good.db";
+    Database(good, OpenMode::ReadWriteCreate).executeScript("CREATE TABLE t (a)");
+    Database ro(good, OpenMode::ReadOnly);
+    EXPECT_THROW(ro.execute("INSERT INTO t VALUES (1)"), sqldb::Error);
+    Database moved = std::move(ro);
+    EXPECT_FALSE(ro.isOpen());
+    EXPECT_TRUE(moved.isOpen());
+    EXPECT_EQ(moved.scalar("SELECT count(*) FROM t"), "0");
+    Database closed;
+    EXPECT_THROW(closed.execute("SELECT 1"), sqldb::Error);
+}
+
+TEST(SqldbOpen, TwoConnectionsWriteTheSameFileWithoutLosingRows) {
+    TempDir dir;
+    const fs::path file = dir.path / "shared.db";
+    Database(file, OpenMode::ReadWriteCreate).executeScript("CREATE TABLE t (who, n)");
+    auto writer = [&](int64_t who) {
+        Database db(file, OpenMode::ReadWrite);
+        db.setBusyTimeout(60000);
+        for (int64_t n = 0; n < 100; ++n) db.execute("INSERT INTO t VALUES (?, ?)", {who, n});
+    };
+    std::thread a(writer, 1), b(writer, 2);
+    a.join();
+    b.join();
+    Database db(file, OpenMode::ReadOnly);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), "200");
+}
