@@ -29,8 +29,10 @@ QFont toQFont(const std::string& name, int size, ui::TFontStyles style) {
 QFont toQFont(const ui::TFont& f) { return toQFont(f.Name(), f.Size(), f.Style()); }
 
 ui::TSize textExtent(const std::string& text, const ui::TFont& font) {
+    // The text's natural width rounded up, as a label lays it out: a rounded advance can be
+    // a pixel short of what the label needs.
     QFontMetrics m(toQFont(font));
-    return {m.horizontalAdvance(toQt(text)), m.height()};
+    return {m.size(Qt::TextSingleLine, toQt(text)).width(), m.height()};
 }
 
 namespace {

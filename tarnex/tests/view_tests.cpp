@@ -47,6 +47,7 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
         const std::string png = dir.file(f->Name() + ".png");
         ASSERT_TRUE(f->SaveToPng(png)) << f->Name();
         EXPECT_GT(colours(png), 4u) << f->Name();
+        for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << f->Name() << ": " << c;
         std::error_code ec;
         std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / ("tarnex_" + f->Name() + ".png"),
                                    std::filesystem::copy_options::overwrite_existing, ec);
