@@ -6,3 +6,5 @@
 #define MV_EXTERN_C
 #endif
 #define MV_API MV_EXTERN_C __attribute__((visibility("default")))
+/* Marks a C++ class whose interface a shared library exports (components for C++ hosts). */
+#define MV_CLASS_API __attribute__((visibility("default")))

@@ -183,6 +183,10 @@ public:
     virtual TSize TextExtent(const std::string& text, const TFont& font) = 0;
     virtual bool LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) = 0;
     virtual bool SaveImage(const TBitmap& bmp, const std::string& file) = 0;
+    // The system's clipboard and bell; a view without them keeps the model's own.
+    virtual void SetClipboardText(const std::string& text) { (void)text; }
+    virtual std::optional<std::string> ClipboardText() { return std::nullopt; }
+    virtual void Beep() {}
 };
 
 // The process's one message loop. Everything is static; state lives in libPlatformUi.

@@ -30,25 +30,38 @@ TStringGrid::TStringGrid(TComponent* owner) : TCustomControl(owner) {
 }
 
 void TStringGrid::Resize() {
-    cells_.resize(static_cast<size_t>(rows_));
-    objects_.resize(static_cast<size_t>(rows_));
-    for (auto& r : cells_) r.resize(static_cast<size_t>(cols_));
-    for (auto& r : objects_) r.resize(static_cast<size_t>(cols_), nullptr);
+    if (StoresCells()) {
+        cells_.resize(static_cast<size_t>(rows_));
+        objects_.resize(static_cast<size_t>(rows_));
+        for (auto& r : cells_) r.resize(static_cast<size_t>(cols_));
+        for (auto& r : objects_) r.resize(static_cast<size_t>(cols_), nullptr);
+    } else {
+        cells_.clear();
+        objects_.clear();
+    }
     colWidths_.resize(static_cast<size_t>(cols_), defaultColWidth_);
     rowHeights_.resize(static_cast<size_t>(rows_), defaultRowHeight_);
     if (fixedCols_ >= cols_) fixedCols_ = std::max(0, cols_ - 1);
     if (fixedRows_ >= rows_) fixedRows_ = std::max(0, rows_ - 1);
     col_ = std::clamp(col_, fixedCols_, std::max(fixedCols_, cols_ - 1));
     row_ = std::clamp(row_, fixedRows_, std::max(fixedRows_, rows_ - 1));
+    selection_.Left = std::clamp(selection_.Left, 0, cols_ - 1);
+    selection_.Right = std::clamp(selection_.Right, 0, cols_ - 1);
+    selection_.Top = std::clamp(selection_.Top, 0, rows_ - 1);
+    selection_.Bottom = std::clamp(selection_.Bottom, 0, rows_ - 1);
     Changed("Cells");
 }
 void TStringGrid::SetColCount(int n) {
+    const int oldCols = cols_;
     cols_ = std::max(1, n);
     Resize();
+    if (cols_ != oldCols) SizeChanged(oldCols, rows_);
 }
 void TStringGrid::SetRowCount(int n) {
+    const int oldRows = rows_;
     rows_ = std::max(1, n);
     Resize();
+    if (rows_ != oldRows) SizeChanged(cols_, oldRows);
 }
 void TStringGrid::SetFixedCols(int n) {
     fixedCols_ = std::clamp(n, 0, cols_ - 1);
@@ -61,30 +74,30 @@ void TStringGrid::SetFixedRows(int n) {
     Changed("Cells");
 }
 const std::string& TStringGrid::Cells(int c, int r) const {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return kEmpty;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= cells_.size()) return kEmpty;
     return cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
 }
 void TStringGrid::SetCells(int c, int r, const std::string& s) {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= cells_.size()) return;
     auto& cell = cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
     if (cell == s) return;
     cell = s;
     Changed("Cells");
 }
 TObject* TStringGrid::Objects(int c, int r) const {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return nullptr;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= objects_.size()) return nullptr;
     return objects_[static_cast<size_t>(r)][static_cast<size_t>(c)];
 }
 void TStringGrid::SetObjects(int c, int r, TObject* o) {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= objects_.size()) return;
     objects_[static_cast<size_t>(r)][static_cast<size_t>(c)] = o;
 }
 std::vector<std::string> TStringGrid::Rows(int r) const {
-    if (r < 0 || r >= rows_) return {};
+    if (r < 0 || r >= rows_ || static_cast<size_t>(r) >= cells_.size()) return {};
     return cells_[static_cast<size_t>(r)];
 }
 void TStringGrid::SetRow(int r, const std::vector<std::string>& values) {
-    if (r < 0 || r >= rows_) return;
+    if (r < 0 || r >= rows_ || static_cast<size_t>(r) >= cells_.size()) return;
     for (size_t c = 0; c < static_cast<size_t>(cols_); ++c) cells_[static_cast<size_t>(r)][c] = c < values.size() ? values[c] : "";
     Changed("Cells");
 }
@@ -96,7 +109,7 @@ std::vector<std::string> TStringGrid::Cols(int c) const {
 }
 void TStringGrid::SetCol(int c, const std::vector<std::string>& values) {
     if (c < 0 || c >= cols_) return;
-    for (size_t r = 0; r < static_cast<size_t>(rows_); ++r) cells_[r][static_cast<size_t>(c)] = r < values.size() ? values[r] : "";
+    for (size_t r = 0; r < cells_.size(); ++r) cells_[r][static_cast<size_t>(c)] = r < values.size() ? values[r] : "";
     Changed("Cells");
 }
 void TStringGrid::ClearCells() {
@@ -178,11 +191,65 @@ TRect TStringGrid::CellRect(int c, int r) const {
     for (int i = 0; i < r && i < rows_; ++i) y += RowHeights(i) + gridLineWidth_;
     return Bounds(x, y, ColWidths(c), RowHeights(r));
 }
-bool TStringGrid::UserSelectCell(int c, int r) {
-    if (c < fixedCols_ || r < fixedRows_ || c >= cols_ || r >= rows_) return false;
+TGridCoord TStringGrid::MouseCoord(int x, int y) const {
+    const auto find = [this](int pos, int fixed, int first, int count, bool cols) {
+        if (pos < 0) return -1;
+        int edge = 0;
+        const auto step = [&](int i) {
+            edge += (cols ? ColWidths(i) : RowHeights(i)) + gridLineWidth_;
+            return pos < edge;
+        };
+        for (int i = 0; i < fixed && i < count; ++i)
+            if (step(i)) return i;
+        for (int i = std::max(first, fixed); i < count; ++i)
+            if (step(i)) return i;
+        return -1;
+    };
+    TGridCoord g{find(x, fixedCols_, leftCol_, cols_, true), find(y, fixedRows_, topRow_, rows_, false)};
+    if (x >= ClientWidth() || y >= ClientHeight() || g.X < 0 || g.Y < 0) return {-1, -1};
+    return g;
+}
+int TStringGrid::VisibleColCount() const {
+    int used = 0;
+    for (int i = 0; i < fixedCols_; ++i) used += ColWidths(i) + gridLineWidth_;
+    int n = 0;
+    for (int i = std::max(leftCol_, fixedCols_); i < cols_; ++i) {
+        used += ColWidths(i) + gridLineWidth_;
+        if (used > ClientWidth() + gridLineWidth_) break;
+        ++n;
+    }
+    return n;
+}
+int TStringGrid::VisibleRowCount() const {
+    int used = 0;
+    for (int i = 0; i < fixedRows_; ++i) used += RowHeights(i) + gridLineWidth_;
+    int n = 0;
+    for (int i = std::max(topRow_, fixedRows_); i < rows_; ++i) {
+        used += RowHeights(i) + gridLineWidth_;
+        if (used > ClientHeight() + gridLineWidth_) break;
+        ++n;
+    }
+    return n;
+}
+bool TStringGrid::SelectCell(int c, int r) {
     bool can = true;
     if (OnSelectCell) OnSelectCell(this, c, r, can);
-    if (!can) return false;
+    return can;
+}
+void TStringGrid::UserSelectRange(const TGridRect& r) {
+    if (r.Left < fixedCols_ || r.Top < fixedRows_ || r.Right >= cols_ || r.Bottom >= rows_ || r.Left > r.Right ||
+        r.Top > r.Bottom)
+        return;
+    if (!SelectCell(r.Left, r.Top)) return;
+    col_ = r.Left;
+    row_ = r.Top;
+    selection_ = r;
+    Changed("Selection");
+    Click();
+}
+bool TStringGrid::UserSelectCell(int c, int r) {
+    if (c < fixedCols_ || r < fixedRows_ || c >= cols_ || r >= rows_) return false;
+    if (!SelectCell(c, r)) return false;
     col_ = c;
     row_ = r;
     selection_ = {c, r, c, r};

@@ -14,6 +14,10 @@ enum : uint32_t {
 };
 using TGridDrawState = uint8_t;
 enum : uint8_t { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+struct TGridCoord {
+    int X = -1, Y = -1;  // column and row; both -1 over no cell
+    bool operator==(const TGridCoord&) const = default;
+};
 struct TGridRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;  // columns Left..Right, rows Top..Bottom
     bool operator==(const TGridRect&) const = default;
@@ -76,20 +80,42 @@ public:
     void SetSelection(const TGridRect& r);
     // Cell rectangle in control coordinates (scrolling not counted).
     TRect CellRect(int col, int row) const;
-    // A user's choice of a cell: OnSelectCell may refuse; then OnClick.
+    // The cell under a point of the client area as shown: the fixed cells first, then the
+    // columns from LeftCol and the rows from TopRow; {-1, -1} over no cell.
+    TGridCoord MouseCoord(int x, int y) const;
+    // Scrollable columns and rows that fit whole in the client area from LeftCol and TopRow.
+    int VisibleColCount() const;
+    int VisibleRowCount() const;
+    // Whether a cell may become the current one; by default OnSelectCell decides.
+    virtual bool SelectCell(int col, int row);
+    // A user's choice of a cell: SelectCell may refuse; then OnClick.
     bool UserSelectCell(int col, int row);
+    // A user's range selection (Shift and a click or the arrow keys) once it ends: the current
+    // cell moves to its top left cell when SelectCell allows it; then OnClick.
+    void UserSelectRange(const TGridRect& r);
     // A user's edit of a cell (goEditing): the cell changes and OnSetEditText.
     void UserEditCell(int col, int row, const std::string& s);
 
     // Owner-draw (the view calls it for each cell with its painter while drawing).
-    void DrawCell(int col, int row, const TRect& r, TGridDrawState state, Painter& p);
+    virtual void DrawCell(int col, int row, const TRect& r, TGridDrawState state, Painter& p);
+    // True for a grid that draws every cell itself (the view then leaves all drawing to DrawCell).
+    virtual bool DrawsOwnCells() const { return false; }
 
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
     TSetEditEvent OnSetEditText;
-    // Texts a subclass shows instead of the stored cells (a hex grid computes them).
+    // Texts a subclass shows instead of the stored cells (a hex grid computes them). A grid
+    // with the hook keeps no cells of its own: set it before giving the grid many rows.
     std::function<std::string(int col, int row)> CellTextHook;
+    bool StoresCells() const { return !CellTextHook; }
     std::string DisplayText(int col, int row) const;
+
+protected:
+    // After ColCount or RowCount changed.
+    virtual void SizeChanged(int oldColCount, int oldRowCount) {
+        (void)oldColCount;
+        (void)oldRowCount;
+    }
 
 private:
     void Resize();

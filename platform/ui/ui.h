@@ -20,6 +20,7 @@
 // ui_qt::install() forms appear as Qt windows.
 
 #include "classes.h"
+#include "clipbrd.h"
 #include "comctrls.h"
 #include "controls.h"
 #include "dialogs.h"

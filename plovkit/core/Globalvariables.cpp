@@ -1,5 +1,7 @@
 #include "Globalvariables.h"
 
+#include "HdrRawDataExplorer.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -10,6 +12,7 @@
 
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
+#include "HdrRawDataExplorer.h"
 #include "U_vexconvert_zu.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -445,6 +448,17 @@ void ReinitUsbLibrary() {
     deviceCount = 0;
     LVX_ResetDevice();
     LVX_Init();
+}
+
+void ShowRawDataHexView(const uint8_t* data, int32_t size) {
+    if (!FormHdrRawExplorer) FormHdrRawExplorer = new TFormHdrRawExplorer(nullptr);
+    TFormHdrRawExplorer* f = FormHdrRawExplorer;
+    f->SetCaption("Morva Raw Data HexView");
+    // The window only reads the bytes: the grid's in-place entry is never opened here.
+    f->FrameHexViewer.SetBuffer(const_cast<uint8_t*>(data));
+    f->FrameHexViewer.HexGrid.SetBufferSize(size);
+    f->RepaintHexGrid();
+    f->Show();
 }
 
 }  // namespace Globalvariables

@@ -12,7 +12,6 @@ namespace gv = Globalvariables;
 
 TRvWaitbar* RvWaitbar = nullptr;
 TRvGridForm* RvGridForm = nullptr;
-TFormHdrRawExplorer* FormHdrRawExplorer = nullptr;
 
 TRvWaitbar::TRvWaitbar(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("RvWaitbar");
@@ -20,10 +19,6 @@ TRvWaitbar::TRvWaitbar(ui::TComponent* owner) : ui::TForm(owner) {
 }
 
 TRvGridForm::TRvGridForm(ui::TComponent* owner) : ui::TForm(owner) { SetName("RvGridForm"); }
-
-TFormHdrRawExplorer::TFormHdrRawExplorer(ui::TComponent* owner) : ui::TForm(owner) {
-    SetName("FormHdrRawExplorer");
-}
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Creation and teardown of the SDK's windows, and the least forms of the windows whose own
-// units come later (wait bar, grid window, header and raw explorer).
+// units come later (wait bar, grid window).
 #pragma once
 
+#include "HdrRawDataExplorer.h"
 #include "forms.h"
 
 class TRvWaitbar : public ui::TForm {
@@ -14,14 +15,8 @@ public:
     explicit TRvGridForm(ui::TComponent* owner);
 };
 
-class TFormHdrRawExplorer : public ui::TForm {
-public:
-    explicit TFormHdrRawExplorer(ui::TComponent* owner);
-};
-
 extern TRvWaitbar* RvWaitbar;
 extern TRvGridForm* RvGridForm;
-extern TFormHdrRawExplorer* FormHdrRawExplorer;
 
 // Creates the wait bar, the control panel, the hidden main form (which reads the parameter set
 // file), the grid window and the header and raw explorer, once; none of them is shown.
