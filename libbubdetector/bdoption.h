@@ -6,7 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-enum BDOPTIONS_INDEX : int32_t {
+// The option index is defined through one macro so that its definition text (names with
+// their numbers) is at hand as well.
+#define BD_OPTIONS_INDEX_DEFINITION(...)         \
+    enum BDOPTIONS_INDEX : int32_t { __VA_ARGS__ }; \
+    inline constexpr const char* kBdOptionsIndexText = #__VA_ARGS__;
+
+// clang-format off
+BD_OPTIONS_INDEX_DEFINITION(
     MaxScaleRef = 0,
     BubbleDistance = 1,
     BubbleThres = 2,
@@ -35,8 +42,8 @@ enum BDOPTIONS_INDEX : int32_t {
     AccTempCorrectionFactor = 25,
     IntegralThresAccCorrection = 26,
     UseUlvernFreqDomainCalc = 27,  // detection mode 0, 1 or 2
-    BdOptionsMaxIndex = 28
-};
+    BdOptionsMaxIndex = 28)
+// clang-format on
 
 inline constexpr int32_t kBdOptionArraySize = 512;
 inline constexpr int32_t kBdCheckFailed = -2994;  // minus the index of the failing option

@@ -3,16 +3,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "dynlib.h"
 #include "export_guard.h"
 #include "pavo.h"
+#include "pavo_binding.h"
 #include "pavo_state.h"
-#include "rvlog.h"
 
 namespace pavo {
 namespace {
@@ -23,74 +21,6 @@ constexpr std::array<std::string_view, 3> kVirtualSN = {"TRX_A_KLV_D_VIRTUAL_DEV
                                                         "TRX_C_KLV_D_VIRTUAL_DEVICE_SN"};
 constexpr std::array<std::string_view, 3> kSlotPrefix = {"TRX_A_", "TRX_B_", "TRX_C_"};
 constexpr int32_t kValueCount = 49;
-
-struct Sdk {
-    int32_t (*Init)() = nullptr;
-    int32_t (*Deinit)() = nullptr;
-    int32_t (*Mute)(uint8_t) = nullptr;
-    int32_t (*SetStmFirmwareIdent)(int32_t) = nullptr;
-    int32_t (*SetWatchDogAvailable)(uint8_t) = nullptr;
-    int32_t (*SetUsbRawDataSize)(int32_t, int32_t, int32_t, int32_t) = nullptr;
-    int32_t (*SetUsbTimeoutMilliSec)(uint32_t) = nullptr;
-    int32_t (*Version)(char*, int32_t*) = nullptr;
-    int32_t (*ScanAndConnect)() = nullptr;
-    int32_t (*DisconnectAndClose)() = nullptr;
-    void* (*GetDeviceHandle)(int32_t) = nullptr;
-    int32_t (*GetDeviceIndex)(void*) = nullptr;
-    int32_t (*PurgeDevice)(void*) = nullptr;
-    int32_t (*SetWatchDogInterval)(void*, uint16_t) = nullptr;
-    int32_t (*GetSN)(void*, char*, int32_t*) = nullptr;
-    int32_t (*GetFirmwareVersion)(void*, char*, int32_t*) = nullptr;
-    int32_t (*GetUsbDescriptors)(void*, char*, int32_t*, char*, int32_t*, char*,
-                                 int32_t*) = nullptr;
-    int32_t (*ReadHeaderData)(void*, uint8_t, int32_t, uint8_t*) = nullptr;
-    int32_t (*ReadBoard)(void*, float*, int32_t*) = nullptr;
-    int32_t (*ReadProbe)(void*, float*, int32_t*) = nullptr;
-    int32_t (*ReadBoardCalib)(void*, float*, int32_t*) = nullptr;
-    int32_t (*Read)(void*, uint8_t*, int32_t, int32_t*, int32_t, uint8_t) = nullptr;
-    int32_t (*SetAudioEnabled)(void*, uint8_t, uint8_t) = nullptr;
-    int32_t (*FlowSensorAutoZeroAdjust)(void*, uint8_t, int32_t) = nullptr;
-    int32_t (*GetErrorMessage)(int32_t, char*, int32_t*) = nullptr;
-};
-
-struct Binding {
-    sys::DynLib lib;
-    Sdk f;
-    Binding() {
-        static const int anchor = 0;
-        lib.openBeside(&anchor, "libPlovkit.so");
-        lib.bind(f.Init, "DSK_Init");
-        lib.bind(f.Deinit, "DSK_Deinit");
-        lib.bind(f.Mute, "DSK_Mute");
-        lib.bind(f.SetStmFirmwareIdent, "DSK_SetStmFirmwareIdent");
-        lib.bind(f.SetWatchDogAvailable, "DSK_SetWatchDogAvailable");
-        lib.bind(f.SetUsbRawDataSize, "DSK_SetUsbRawDataSize");
-        lib.bind(f.SetUsbTimeoutMilliSec, "DSK_SetUsbTimeoutMilliSec");
-        lib.bind(f.Version, "DSK_Version");
-        lib.bind(f.ScanAndConnect, "DSK_ScanAndConnect");
-        lib.bind(f.DisconnectAndClose, "DSK_DisconnectAndClose");
-        lib.bind(f.GetDeviceHandle, "DSK_GetDeviceHandle");
-        lib.bind(f.GetDeviceIndex, "DSK_GetDeviceIndex");
-        lib.bind(f.PurgeDevice, "DSK_PurgeDevice");
-        lib.bind(f.SetWatchDogInterval, "DSK_SetWatchDogInterval");
-        lib.bind(f.GetSN, "DSK_GetSN");
-        lib.bind(f.GetFirmwareVersion, "DSK_GetFirmwareVersion");
-        lib.bind(f.GetUsbDescriptors, "DSK_GetUsbDescriptors");
-        lib.bind(f.ReadHeaderData, "DSK_ReadHeaderData");
-        lib.bind(f.ReadBoard, "DSK_ReadBoard");
-        lib.bind(f.ReadProbe, "DSK_ReadProbe");
-        lib.bind(f.ReadBoardCalib, "DSK_ReadBoardCalib");
-        lib.bind(f.Read, "DSK_Read");
-        lib.bind(f.SetAudioEnabled, "DSK_SetAudioEnabled");
-        lib.bind(f.FlowSensorAutoZeroAdjust, "DSK_FlowSensorAutoZeroAdjust");
-        lib.bind(f.GetErrorMessage, "DSK_GetErrorMessage");
-    }
-};
-
-const Sdk& sdk() {
-    static const Binding b;
-    return b.f;
-}
 
 // Calls a bound SDK function, else gives pavo_unbound.
 template <class R, class... P, class... A>
@@ -116,16 +46,13 @@ int32_t guarded(const char* tag, F&& body) {
 
 }  // namespace
 
-State& state() {
-    static State s;
-    return s;
-}
-
 }  // namespace pavo
 
 using pavo::fwd;
 using pavo::guarded;
 using pavo::sdk;
+
+// ---- plain forwards ----
 
 MV_API int32_t pavo_DSK_Init(void) {
     return guarded("pavo_DSK_Init", [] { return fwd(sdk().Init); });
@@ -274,21 +201,135 @@ MV_API int32_t pavo_DSK_GetErrorMessage(int32_t code, char* buffer, int32_t* len
                    [&] { return fwd(sdk().GetErrorMessage, code, buffer, length); });
 }
 
-MV_API int32_t pavo_assign_usb_handles(void* h0, void* h1, void* h2) {
-    return guarded("pavo_assign_usb_handles", [&] {
-        auto& s = pavo::state();
-        s.slots = {h0, h1, h2};
-        char text[96];
-        std::snprintf(text, sizeof text, "%08" PRIXPTR ", %08" PRIXPTR ", %08" PRIXPTR,
-                      reinterpret_cast<uintptr_t>(h0), reinterpret_cast<uintptr_t>(h1),
-                      reinterpret_cast<uintptr_t>(h2));
-        RVLOG(rvlog::INFO, "pavo_assign_usb_handles") << "Set usb device handles: " << text;
+MV_API void pavo_DSK_Test(void) {
+    sys::guardVoid("pavo_DSK_Test", [] { sys::callIf(sdk().Test); });
+}
+MV_API int32_t pavo_DSK_ScanDevice(void) {
+    return guarded("pavo_DSK_ScanDevice", [] { return fwd(sdk().ScanDevice); });
+}
+MV_API int32_t pavo_DSK_GetErrorCode(void) {
+    return guarded("pavo_DSK_GetErrorCode", [] { return fwd(sdk().GetErrorCode); });
+}
+MV_API const char* pavo_DSK_GetLastProbeStatus(void) {
+    const char* text = "";
+    guarded("pavo_DSK_GetLastProbeStatus", [&] {
+        if (sdk().GetLastProbeStatus) text = sdk().GetLastProbeStatus();
         return 0;
+    });
+    return text;
+}
+MV_API int32_t pavo_DSK_SetLoggingCallback(pavo_log_cb callback) {
+    return guarded("pavo_DSK_SetLoggingCallback",
+                   [&] { return fwd(sdk().SetLoggingCallback, callback); });
+}
+MV_API int32_t pavo_DSK_GetUi(int32_t panel) {
+    return guarded("pavo_DSK_GetUi", [&] { return fwd(sdk().GetUi, panel); });
+}
+MV_API float pavo_DSK_GetParam(int32_t index) {
+    float v = static_cast<float>(pavo_unbound);
+    guarded("pavo_DSK_GetParam", [&] {
+        if (sdk().GetParam) v = sdk().GetParam(index);
+        return 0;
+    });
+    return v;
+}
+MV_API int32_t pavo_DSK_GetParams(float* values) {
+    return guarded("pavo_DSK_GetParams", [&] { return fwd(sdk().GetParams, values); });
+}
+MV_API int32_t pavo_DSK_SetParams(float* values) {
+    return guarded("pavo_DSK_SetParams", [&] { return fwd(sdk().SetParams, values); });
+}
+MV_API int32_t pavo_DSK_AutoConfig(int32_t mode) {
+    return guarded("pavo_DSK_AutoConfig", [&] { return fwd(sdk().AutoConfig, mode); });
+}
+MV_API int32_t pavo_DSK_SelectConnector(int32_t connector) {
+    return guarded("pavo_DSK_SelectConnector",
+                   [&] { return fwd(sdk().SelectConnector, connector); });
+}
+MV_API int32_t pavo_DSK_SetWorkingBoard(int32_t board) {
+    return guarded("pavo_DSK_SetWorkingBoard", [&] { return fwd(sdk().SetWorkingBoard, board); });
+}
+MV_API int32_t pavo_DSK_Connect(void* device) {
+    return guarded("pavo_DSK_Connect", [&] { return fwd(sdk().Connect, device); });
+}
+MV_API int32_t pavo_DSK_StartMeasuring(void* device) {
+    return guarded("pavo_DSK_StartMeasuring", [&] { return fwd(sdk().StartMeasuring, device); });
+}
+MV_API int32_t pavo_DSK_StopMeasuring(void* device) {
+    return guarded("pavo_DSK_StopMeasuring", [&] { return fwd(sdk().StopMeasuring, device); });
+}
+MV_API int32_t pavo_DSK_ResetWatchDog(void* device) {
+    return guarded("pavo_DSK_ResetWatchDog", [&] { return fwd(sdk().ResetWatchDog, device); });
+}
+MV_API int32_t pavo_DSK_IndentifyBoard(void* device) {
+    return guarded("pavo_DSK_IndentifyBoard", [&] { return fwd(sdk().IndentifyBoard, device); });
+}
+MV_API int32_t pavo_DSK_WriteProbe(void* device) {
+    return guarded("pavo_DSK_WriteProbe", [&] { return fwd(sdk().WriteProbe, device); });
+}
+MV_API int32_t pavo_DSK_WriteBoard(void* device) {
+    return guarded("pavo_DSK_WriteBoard", [&] { return fwd(sdk().WriteBoard, device); });
+}
+MV_API int32_t pavo_DSK_WriteBoardStd(void* device) {
+    return guarded("pavo_DSK_WriteBoardStd", [&] { return fwd(sdk().WriteBoardStd, device); });
+}
+MV_API int32_t pavo_DSK_WriteBoardCalib(void* device) {
+    return guarded("pavo_DSK_WriteBoardCalib",
+                   [&] { return fwd(sdk().WriteBoardCalib, device); });
+}
+MV_API int32_t pavo_DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uint16_t slope,
+                                                uint16_t bubbleFrequency,
+                                                uint16_t dopplerFrequency) {
+    return guarded("pavo_DSK_StartSimulatedMeasuring", [&] {
+        return fwd(sdk().StartSimulatedMeasuring, device, amplitude, slope, bubbleFrequency,
+                   dopplerFrequency);
+    });
+}
+MV_API int32_t pavo_DSK_SendExCommand(void* device, uint8_t command) {
+    return guarded("pavo_DSK_SendExCommand",
+                   [&] { return fwd(sdk().SendExCommand, device, command); });
+}
+MV_API int32_t pavo_DSK_SendConfigData(void* device, uint8_t* block64) {
+    return guarded("pavo_DSK_SendConfigData",
+                   [&] { return fwd(sdk().SendConfigData, device, block64); });
+}
+MV_API int32_t pavo_DSK_PerformUiFunction(int32_t function, const char* access) {
+    return guarded("pavo_DSK_PerformUiFunction",
+                   [&] { return fwd(sdk().PerformUiFunction, function, access); });
+}
+MV_API int32_t pavo_DSK_ShowUi(uint8_t modal, int32_t mode) {
+    return guarded("pavo_DSK_ShowUi", [&] { return fwd(sdk().ShowUi, modal, mode); });
+}
+MV_API int32_t pavo_DSK_SetParam(int32_t index, float value) {
+    return guarded("pavo_DSK_SetParam", [&] { return fwd(sdk().SetParam, index, value); });
+}
+MV_API int32_t pavo_DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
+                              int32_t timeoutMs, uint8_t log) {
+    return guarded("pavo_DSK_Write", [&] {
+        return fwd(sdk().Write, device, buffer, count, transferred, timeoutMs, log);
+    });
+}
+MV_API int32_t pavo_DSK_Request(void* device, uint8_t* request, int32_t requestLength,
+                                uint8_t* answer, int32_t answerLength, int32_t timeoutMs,
+                                uint8_t log) {
+    return guarded("pavo_DSK_Request", [&] {
+        return fwd(sdk().Request, device, request, requestLength, answer, answerLength, timeoutMs,
+                   log);
     });
 }
 
-MV_API int32_t pavo_deinit(void) {
-    // Only the acquisition objects of pavo_init are released; a host that never ran it
-    // (the main program) has none.
-    return 0;
+// ---- wrappers with behaviour of their own ----
+MV_API int32_t pavo_DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* length) {
+    return guarded("pavo_DSK_GetBoardSerialNumber", [&] {
+        const int32_t r = fwd(sdk().GetBoardSerialNumber, device, buffer, length);
+        if (!device) pavo::putText(pavo::kVirtual, buffer, length);
+        return r;
+    });
 }
+MV_API int32_t pavo_DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
+    return guarded("pavo_DSK_ReadBoardStd", [&] {
+        if (!device) return pavo::virtualValues(pavo::state().virtualStd, values, count);
+        return fwd(sdk().ReadBoardStd, device, values, count);
+    });
+}
+MV_API int32_t pavo_DSK_CheckGainsOutOfRange(void*) { return 0; }

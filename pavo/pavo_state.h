@@ -2,22 +2,38 @@
 // Library-wide state of Pavo: the slot table and the working copies of the virtual answers.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace pavo {
 
+inline constexpr int kSlots = 3;
+inline constexpr int kVirtualValues = 49;
+
+using ValueRecord = std::array<float, kVirtualValues>;
+
 struct State {
-    std::array<void*, 3> slots{};
-    // Zero until the acquisition start-up fills them from the built-in records; a host that
-    // never runs it receives zeros from every virtual read.
+    // Written by pavo_assign_usb_handles, read by the acquisition threads' starts.
+    std::array<std::atomic<void*>, kSlots> slots{};
+    // Zero until pavo_init fills them from the built-in records; a host that never runs it
+    // receives zeros from every virtual read.
     std::array<uint8_t, 512> virtualHeader{};
-    std::array<float, 49> virtualBoard{};
-    std::array<float, 49> virtualProbe{};
-    std::array<float, 49> virtualCalib{};
+    ValueRecord virtualBoard{};
+    ValueRecord virtualStd{};
+    ValueRecord virtualCalib{};
+    ValueRecord virtualProbe{};
     std::string lastText;  // text produced last by pavo_get_error_code_string
 };
 
 State& state();
+
+// The built-in records of a virtual device.
+const std::array<uint8_t, 512>& builtinHeader();
+const ValueRecord& builtinBoard();  // also the standard-set and calibration record
+const ValueRecord& builtinProbe();
+
+// Fills the working copies from the built-in records (pavo_init).
+void fillVirtualCopies();
 
 }  // namespace pavo

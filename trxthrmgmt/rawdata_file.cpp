@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace rawfile {
 namespace {
@@ -75,6 +77,12 @@ bool appendRecord(const char* path, const uint8_t* record) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+SimStep nextSimRecord(uint32_t index, int64_t recordCount, int32_t step) {
+    if (static_cast<int64_t>(index) >= recordCount - 1) return {1, true};
+    const int64_t next = step == 0 ? int64_t{index} + 1 : std::max<int64_t>(1, int64_t{index} + step);
+    return {static_cast<uint32_t>(std::min<int64_t>(next, UINT32_MAX)), false};
 }
 
 }  // namespace rawfile

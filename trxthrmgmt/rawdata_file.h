@@ -26,4 +26,13 @@ int64_t recordCount(const char* path);
 // Appends one record at the end of the file, creating it when missing.
 bool appendRecord(const char* path, const uint8_t* record);
 
+// Where a file simulation goes after reading record `index` of a file of `recordCount`
+// records: after the last record (or beyond it) back to record 1, `last` set; otherwise the
+// next record for a step of 0, else index + step, never below record 1.
+struct SimStep {
+    uint32_t next = 1;
+    bool last = false;
+};
+SimStep nextSimRecord(uint32_t index, int64_t recordCount, int32_t step);
+
 }  // namespace rawfile

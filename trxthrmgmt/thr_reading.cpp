@@ -56,15 +56,9 @@ ReadOutcome simulationRead(Module& m, Slot& sl) {
     if (!rr.opened) return {false, false};
     const bool complete = rr.bytes == kFrameSize;
     ReadOutcome out{complete, true};
-    if (static_cast<int64_t>(index) >= rr.recordCount - 1) {
-        sl.simIndex.store(1);
-        if (!m.loop.load()) out.deliver = false;  // last record: saved, not computed
-    } else {
-        const int32_t step = sl.jumpStep.load();
-        const int64_t next = step == 0 ? int64_t{index} + 1
-                                       : std::max<int64_t>(1, int64_t{index} + step);
-        sl.simIndex.store(static_cast<uint32_t>(std::min<int64_t>(next, UINT32_MAX)));
-    }
+    const rawfile::SimStep next = rawfile::nextSimRecord(index, rr.recordCount, sl.jumpStep.load());
+    sl.simIndex.store(next.next);
+    if (next.last && !m.loop.load()) out.deliver = false;  // last record: saved, not computed
     frameDelay(m);
     return out;
 }
