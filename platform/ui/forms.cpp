@@ -219,6 +219,11 @@ void TForm::SetBorderStyle(TFormBorderStyle b) {
     borderStyle_ = b;
     Changed("BorderStyle");
 }
+void TForm::SetCloseEnabled(bool v) {
+    if (v == closeEnabled_) return;
+    closeEnabled_ = v;
+    Changed("CloseEnabled");
+}
 void TForm::SetWindowState(TWindowState s) {
     if (s == windowState_) return;
     windowState_ = s;

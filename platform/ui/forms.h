@@ -69,6 +69,10 @@ public:
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle b);
+    // The close command of the window's frame (system menu and close box); off, a user cannot
+    // close the window, while Close() from code still works.
+    bool CloseEnabled() const { return closeEnabled_; }
+    void SetCloseEnabled(bool v);
     TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState s);
     TPosition Position() const { return position_; }
@@ -108,6 +112,7 @@ private:
     bool created_ = false;
     bool inVisibleChange_ = false;
     TFormBorderStyle borderStyle_ = bsSizeable;
+    bool closeEnabled_ = true;
     TWindowState windowState_ = wsNormal;
     TPosition position_ = poDesigned;
     TFormStyle formStyle_ = fsNormal;

@@ -201,6 +201,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();  // the model decides; hiding follows from its Visible
+        if (!f_->CloseEnabled()) return;  // the close command is greyed
         ui::TForm* f = f_;
         QTimer::singleShot(0, [f] {
             if (g_view) f->Close();
@@ -840,6 +841,9 @@ void QtView::Sync(Binding& b) {
         default: break;
         }
         if (f->FormStyle() == ui::fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
+        if (!f->CloseEnabled())
+            fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowMinMaxButtonsHint;
         if (win->windowFlags() != fl) {
             bool vis = win->isVisible();
             win->setWindowFlags(fl);

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "ADC.h"
 #include "ADC_detail.h"
+#include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
@@ -46,14 +48,14 @@ void WaitForReadingThreads(int32_t count) {
 }
 }  // namespace
 
-void TMainForm::btnReadRawDataClick(ui::TObject*) {
+void TMainForm::btnReadRawDataClick(ui::TObject* sender) {
     if (boardCount() == 0) {
         adc::ShowQurimBox(" No usb board available");
         return;
     }
     SetStatusPanelText("Acquiring raw data running", 1);
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(true);
-    // The diagram window opens here once it is part of the service window.
+    itemDataDiagramViewClick(sender);
     const int32_t identity = FirmwareIdentity.load();
     switch (identity) {
         case 1:
@@ -78,6 +80,7 @@ void TMainForm::DoStartMeasuring() {
     const int32_t n = boardCount();
     for (int32_t b = 0; b < n; ++b) DSK_StartMeasuring(DeviceSlots[static_cast<size_t>(b)].handle);
     for (int32_t b = 0; b < n; ++b) new ThreadReadRawData(false, static_cast<uint8_t>(b));
+    if (DiagramForm) DiagramForm->Resize(nullptr);
     if (RvWaitbar) RvWaitbar->Hide();
     AcquisitionFlag.exchange(1);
 }
@@ -86,10 +89,14 @@ void TMainForm::btnStopReadRawDataClick(ui::TObject*) {
     RawSaveFlag.exchange(0);
     for (int b = 0; b < kMaxDevices; ++b) {
         RawHeaderWritten[static_cast<size_t>(b)] = 0;
-        RawFileName[static_cast<size_t>(b)].clear();
+        {
+            std::lock_guard<std::mutex> lock(RawFileNameLock());
+            RawFileName[static_cast<size_t>(b)].clear();
+        }
         StopFlag[static_cast<size_t>(b)].exchange(1);
     }
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(false);
+    if (DiagramForm) DiagramForm->StopSavingRawData();
     ExeBtnStopClicked();
 }
 
@@ -222,12 +229,33 @@ void TMainForm::ResetAcquisitionState() {
         ThreadEndedFlag[static_cast<size_t>(b)].exchange(0);
     }
     R4b4_globalvars::UsbErrorResetDone.exchange(0);
-    // The diagram window and its display buffers come with the diagram window's unit.
+    // Both starts run after the start command has made the window.
+    if (DiagramForm) DiagramForm->Show();
+    ClearRawDataBuffers();
 }
 
 void TMainForm::ArrangeBoardScopes() {
-    // Lays out the diagram window's three scope frames; without a diagram window it does nothing,
-    // and the diagram window is not part of the SDK yet.
+    TDiagramForm* w = DiagramForm;
+    if (!w) return;
+    TCtrlPanelDlg* panel = CtrlPanelDlg;
+    const bool show[3] = {panel && panel->ShowVok1.Checked(), panel && panel->ShowVok2.Checked(),
+                          panel && panel->ShowVok3.Checked()};
+    const int n = show[0] + show[1] + show[2];
+    TScopeBase* frames[3] = {&w->FrameScope1, &w->FrameScope2, &w->FrameScope3};
+    for (int i = 0; i < 3; ++i) {
+        frames[i]->SetAlign(ui::alNone);
+        frames[i]->SetVisible(show[i]);
+    }
+    w->FrameScope3.SetAlign(ui::alBottom);
+    w->FrameScope2.SetAlign(ui::alClient);
+    w->FrameScope1.SetAlign(ui::alTop);
+    w->RawDataDiagram_PanelScopes.SetAlign(ui::alClient);
+    w->PanelDiagramOptions.SetAlign(ui::alTop);
+    if (n > 0) {
+        const int h = w->RawDataDiagram_PanelScopes.Height() / n;
+        for (int i = 0; i < 3; ++i)
+            if (show[i]) frames[i]->SetHeight(h);
+    }
 }
 
 void TMainForm::btnOpenControlPanelClick(ui::TObject*) {
@@ -286,4 +314,7 @@ void TMainForm::BindMeasuringEvents() {
     itemMenuScreenshot.OnClick = shot;
     tbtnExpertDialog.OnClick = explorer;
     itemMenuDataexplorer.OnClick = explorer;
+    auto diagrams = [this](ui::TObject* s) { itemDataDiagramViewClick(s); };
+    tbtnDataDiagrams.OnClick = diagrams;
+    itemDataDiagramView.OnClick = diagrams;
 }

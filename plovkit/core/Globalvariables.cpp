@@ -71,6 +71,13 @@ std::atomic<bool> QuietFlag{false};
 std::atomic<int32_t> DisplayHold{0};
 std::atomic<int32_t> RawSaveFlag{0};
 std::array<std::string, kMaxDevices> RawFileName;
+std::string PressureTableName;
+std::string TembraTableName;
+
+std::mutex& RawFileNameLock() {
+    static std::mutex* m = new std::mutex;  // outlives the reading threads, also at unload
+    return *m;
+}
 std::array<uint8_t, kMaxDevices> RawHeaderWritten{};
 std::atomic<int32_t> FirmwareIdentity{sdktraits::kIdentityAtLoad};
 std::atomic<char> DecimalSeparator{'.'};
@@ -204,6 +211,8 @@ void InitGlobalVariables() {
         RawFileName[static_cast<size_t>(i)].clear();
         RawHeaderWritten[static_cast<size_t>(i)] = 0;
     }
+    PressureTableName.clear();
+    TembraTableName.clear();
     UsbWriteDataCount = 0;
     UsbCommandBuffer.fill(0);
     UsbWriteDataBuffer.fill(0);
@@ -264,15 +273,13 @@ void ClearParameterArrays() {
 
 void ResetBoardStatistics(uint8_t board) {
     if (board >= kMaxDevices) return;
+    // The fields up to the time stamp; lost frames and the previous counter carry over.
     BoardStatistics& st = DeviceSlots[board].statistics;
-    for (int p : {0, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 24, 25})
-        st.values[static_cast<size_t>(p)] = 0.0f;
-    st.values[19] = -1000000.0f;
-    st.values[20] = -1000000.0f;
-    st.values[22] = 1000000.0f;
-    st.samplesA.fill(0.0f);
-    st.samplesB.fill(0.0f);
-    st.lastFrameTime = 0;
+    st.meanI = st.meanQ = st.meanMag = st.meanRef = 0.0f;
+    st.stdI = st.stdQ = st.stdMag = st.stdRef = 0.0f;
+    st.maxRef = -1000000.0f;
+    st.minRef = 1000000.0f;
+    st.timeStampMs = 0;
 }
 
 void ClearUsbWorkBuffer() { UsbReceiveBlock.fill(0); }

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,12 +31,37 @@ struct WatchdogRecord {
     uint8_t interval = 10;
 };
 
-// Live statistics of one board's frames, by position (the live value line gives them meaning).
+// Statistics of one board's last frame for the service window's live value line, and the
+// lost-frame count that accumulates over a measurement.
 struct BoardStatistics {
-    std::array<float, 28> values{};
-    std::array<float, 1024> samplesA{};
-    std::array<float, 1024> samplesB{};
-    int32_t lastFrameTime = 0;
+    float meanI = 0;
+    float meanQ = 0;
+    float meanMag = 0;
+    float meanRef = 0;
+    float stdI = 0;
+    float stdQ = 0;
+    float stdMag = 0;
+    float stdRef = 0;
+    float maxRef = 0;
+    float minRef = 0;
+    uint32_t timeStampMs = 0;
+    int32_t lostFrames = 0;
+    int32_t prevFrameCounter = 0;
+};
+
+// The display arrays of one board's last frame (1024 values each; a frame fills the first N).
+struct BoardDisplayBuffers {
+    std::array<float, 1024> iWithBaseline{};
+    std::array<float, 1024> qWithBaseline{};
+    std::array<float, 1024> reference{};
+    std::array<float, 1024> iNoBaseline{};
+    std::array<float, 1024> qNoBaseline{};
+    std::array<float, 1024> magnitude{};
+    std::array<float, 1024> spectrumRe{};
+    std::array<float, 1024> spectrumIm{};
+    std::array<float, 1024> freqAxis{};
+    std::array<float, 1024> power{};
+    std::array<float, 1024> powerSmoothed{};
 };
 
 struct DeviceSlot {
@@ -50,6 +76,11 @@ struct DeviceSlot {
     WatchdogRecord watchdog;
     std::vector<uint8_t> frameBuffer = std::vector<uint8_t>(kFrameBufferBytes, 0);
     BoardStatistics statistics;
+    BoardDisplayBuffers display;
+    // The firmware-7 display's curve "Flow" and its time axis (4096 bytes).
+    std::array<float, 1024> flowDisplay{};
+    // Frames shown without redrawing the board's scope since its last redraw.
+    int32_t redrawSkipCounter = 0;
 };
 
 // Byte counts of one raw frame.
@@ -121,6 +152,11 @@ extern std::atomic<int32_t> DisplayHold;
 extern std::atomic<int32_t> RawSaveFlag;
 extern std::array<std::string, kMaxDevices> RawFileName;
 extern std::array<uint8_t, kMaxDevices> RawHeaderWritten;
+// The value tables of identity-7 boards while saving is on; empty otherwise.
+extern std::string PressureTableName;
+extern std::string TembraTableName;
+// Serialises the replacing of the raw-data file names with a writer's use of them.
+std::mutex& RawFileNameLock();
 // Board family and firmware identity 0..8 chosen by the host; 5 at load and never reset, in the
 // older build 0 at load and 1 after every creation of the main form.
 extern std::atomic<int32_t> FirmwareIdentity;

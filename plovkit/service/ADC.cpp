@@ -758,6 +758,7 @@ void TMainForm::FormShow(ui::TObject*) {
     const auto height = static_cast<int>(IniFile.ReadFloat("MainForm", "Height", 578));
     UiModeValue = static_cast<int32_t>(IniFile.ReadFloat("MainForm", "UiMode", 1));
     SetBounds(Left(), top, width, height);
+    ArrangeBoardScopes();
 }
 
 void TMainForm::TraceInfo(const std::string& tag, const std::string& text) {

@@ -267,6 +267,8 @@ public:
     void UiStateBoardsInconsistent();
     void UiStateMeasuring();
     void UiStateMeasurementStopped();
+    // The diagram window's rows of the measuring and stopped states, when the window exists.
+    void ApplyDiagramWindowState(bool measuring);
     void DisableWriteMenuItems();
     void DisableWriteMenuItemsForBoards() { DisableWriteMenuItems(); }
 

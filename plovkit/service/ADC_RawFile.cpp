@@ -1,7 +1,8 @@
-// The service window's raw-data file writer and the frame processing the reading threads hand
-// each frame to. Both run on the GUI thread.
+// The service window's raw-data file writer; it runs on the GUI thread for every frame the
+// reading threads hand over, before the frame processing.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ void TMainForm::WriteRawFrameToFile(uint8_t board) {
         frameSize > static_cast<int32_t>(kFrameBufferBytes))
         return;
     const size_t f = static_cast<size_t>(frameSize);
-    const std::string file = RawFileName[board];  // the name of this write, also if replaced later
+    std::string file;  // the name of this write, also if replaced meanwhile
+    {
+        std::lock_guard<std::mutex> lock(RawFileNameLock());
+        file = RawFileName[board];
+    }
     if (file.empty()) return;
     if (RawHeaderWritten[board] == 0) {
         RawHeaderWritten[board] = 1;
@@ -41,13 +46,4 @@ void TMainForm::WriteRawFrameToFile(uint8_t board) {
     std::vector<uint8_t> record(f, 0);
     std::copy(frame.begin(), frame.end(), record.begin());
     WriteDataFile(file.c_str(), record.data(), record.size());
-}
-
-void TMainForm::ProcessRawFrame(uint8_t board) {
-    if (board >= kMaxDevices) return;
-    const std::vector<uint8_t>& frame = DeviceSlots[board].frameBuffer;
-    const size_t n =
-        std::min(frame.size(), static_cast<size_t>(std::max(FrameLayout.frameSize, 0)));
-    LastProcessedFrame[board].assign(frame.begin(), frame.begin() + static_cast<long>(n));
-    ++ProcessedFrames[board];
 }

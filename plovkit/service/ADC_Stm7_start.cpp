@@ -8,6 +8,7 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
+#include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
@@ -176,6 +177,7 @@ int32_t TMainForm::DoStartMeasuringStm7() {
 
     // 6.
     for (int32_t i = 0; i < n; ++i) new ThreadReadRawData(false, static_cast<uint8_t>(i));
+    if (DiagramForm) DiagramForm->ArrangeDiagrams();
     if (RvWaitbar) RvWaitbar->Hide();
     AcquisitionFlag.exchange(1);
     return 0;

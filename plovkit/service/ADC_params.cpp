@@ -6,6 +6,7 @@
 
 #include "ADC.h"
 #include "ADC_detail.h"
+#include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
@@ -254,7 +255,7 @@ void TMainForm::SaveAllSettings() {
     IniFile.WriteFloat("MainForm", "Height", Height());
     IniFile.WriteFloat("MainForm", "UiMode", UiModeValue);
     if (CtrlPanelDlg) CtrlPanelDlg->WriteSettings();
-    // The diagram window writes its sections here once it exists.
+    if (DiagramForm) DiagramForm->WriteSettings();
 }
 
 // ---- parameter fields ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "ADC.h"
 #include "ADC_detail.h"
+#include "Adc_diagrams.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
@@ -327,11 +328,32 @@ void TMainForm::UiStateMeasuring() {
     Apply(*this, {off, off, off, off, off, on, off, nullopt, off, off, off, off, off, nullopt, off, off, on, true,
                   nullopt});
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(true);
+    ApplyDiagramWindowState(true);
 }
 
 void TMainForm::UiStateMeasurementStopped() {
     Apply(*this, {off, off, on, on, on, off, on, on, on, on, on, on, nullopt, nullopt, on, on, on, false, nullopt});
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(false);
+    ApplyDiagramWindowState(false);
+}
+
+void TMainForm::ApplyDiagramWindowState(bool measuring) {
+    TDiagramForm* w = DiagramForm;
+    if (!w) return;
+    w->tbtnStartReadingData.SetEnabled(!measuring);
+    w->tbtnStopReadingData.SetEnabled(measuring);
+    w->tbtnLoadraw.SetEnabled(!measuring);
+    w->tbtnSaveraw.SetEnabled(true);
+    // The offline bar stays hidden after a run as well.
+    w->ToolBar_OfflineDataCtrl.SetVisible(false);
+    w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
+    w->SetCloseEnabled(!measuring);
+    const int32_t n = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
+    for (int32_t b = 0; b < n; ++b)
+        if (TScopeBase* f = w->GetScopeFrame(static_cast<uint8_t>(b))) {
+            f->btnSaveCurrentData.SetEnabled(!measuring);
+            f->btnSaveScreenshot.SetEnabled(!measuring);
+        }
 }
 
 void TMainForm::DisableWriteMenuItems() {
@@ -352,7 +374,10 @@ void TMainForm::Timing_Freq_MHzSelect(ui::TObject*) { RefreshAll(this); }
 
 void TMainForm::Timing_Sender_EnabledClick(ui::TObject*) {
     if (!FormReady) return;
-    Timing_Cycles.SetEnabled(Timing_Sender_Enabled.Checked());
+    // The sender mode decides, not the box: no cycles to set for a continuous wave.
+    const bool cw = (*gv::ftrans_arr_ref)[1] == 1.0f;
+    Timing_Cycles.SetEnabled(!cw);
+    Timing_Cycles.SetColor(cw ? ui::TColor{0x808080} : ui::clWindow);
     RefreshAll(this);
 }
 

@@ -361,7 +361,15 @@ TEST_F(Measuring, StartRefusals) {
     const Case cases[] = {
         {"no board", 5, 0, 0x32, false, false, {" No usb board available"}},
         {"no board, quiet", 5, 0, 0x32, false, true, {}},
-        {"identity 8", 8, 1, 0x32, false, false, {" Undefined STM version identity: 8"}},
+        // The start makes the diagram window, whose construction and set-up for the identity
+        // refuse it as well, before the start itself does.
+        {"identity 8",
+         8,
+         1,
+         0x32,
+         false,
+         false,
+         std::vector<std::string>(3, " Undefined STM version identity: 8")},
         {"probe of board 1", 5, 2, 0x36, false, false, {"probe"}},
         {"board 1 refuses",
          5,

@@ -1,6 +1,7 @@
 #include "SdkWindows.h"
 
 #include "ADC.h"
+#include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
@@ -81,10 +82,11 @@ void DestroySdkWindows() {
         ui::FreeAndNil(CtrlPanelDlg);
     }
     FreeWindow(FormDebugDataExplorer);
-    // The diagram window is freed here once it exists.
     FreeWindow(RvGridForm);
     // The reading threads use the main form's flags: they end before it goes.
     ThreadReadRawData::EndAll();
+    // The diagram window goes before its owner, the main form; it stores its settings.
+    FreeWindow(DiagramForm);
     if (MainForm) {
         TMainForm* f = MainForm;
         MainForm = nullptr;

@@ -14,4 +14,5 @@ set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RvAdvSpinEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScaleXY.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScopeBase.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FrameSpectrogram.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/FrameSpectrogram.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Adc_diagrams.cpp)
