@@ -324,6 +324,20 @@ bool TOpenDialog::Execute() {
 UI_DEFINE_CLASS(TSaveDialog, TOpenDialog, {})
 TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner) { kind_ = DialogKind::SaveFile; }
 
+UI_DEFINE_CLASS(TInputTaskDialog, TComponent, {})
+int TInputTaskDialog::Execute() {
+    DialogRequest r;
+    r.kind = DialogKind::Input;
+    r.caption = Title;
+    r.text = Instruction;
+    r.value = InputText;
+    r.buttons = mbOKCancel;
+    DialogAnswer a = ExecuteDialog(r);
+    if (a.result != mrOk) return 0;
+    InputText = a.value;
+    return 1;
+}
+
 UI_DEFINE_CLASS(TColorDialog, TComponent, {})
 bool TColorDialog::Execute() {
     DialogRequest r;

@@ -153,6 +153,16 @@ public:
     explicit TSaveDialog(TComponent* owner);
 };
 
+// A task dialog with an instruction and a one-line input. Execute gives 1 when confirmed (the
+// input then holds the typed text) and 0 when refused or closed.
+class UI_API TInputTaskDialog : public TComponent {
+    UI_CLASS(TInputTaskDialog)
+public:
+    using TComponent::TComponent;
+    int Execute();
+    std::string Title, Instruction, InputText;
+};
+
 class UI_API TColorDialog : public TComponent {
     UI_CLASS(TColorDialog)
 public:

@@ -41,6 +41,7 @@ void TStringGrid::Resize() {
     }
     colWidths_.resize(static_cast<size_t>(cols_), defaultColWidth_);
     rowHeights_.resize(static_cast<size_t>(rows_), defaultRowHeight_);
+    std::erase_if(merges_, [this](const TGridRect& m) { return m.Right >= cols_ || m.Bottom >= rows_; });
     if (fixedCols_ >= cols_) fixedCols_ = std::max(0, cols_ - 1);
     if (fixedRows_ >= rows_) fixedRows_ = std::max(0, rows_ - 1);
     col_ = std::clamp(col_, fixedCols_, std::max(fixedCols_, cols_ - 1));
@@ -115,6 +116,20 @@ void TStringGrid::SetCol(int c, const std::vector<std::string>& values) {
 void TStringGrid::ClearCells() {
     for (auto& r : cells_)
         for (auto& c : r) c.clear();
+    Changed("Cells");
+}
+void TStringGrid::MergeCells(int c, int r, int cols, int rows) {
+    if (c < 0 || r < 0 || cols < 1 || rows < 1) return;
+    const TGridRect m{c, r, std::min(c + cols, cols_) - 1, std::min(r + rows, rows_) - 1};
+    if (m.Right < m.Left || m.Bottom < m.Top) return;
+    std::erase_if(merges_, [&m](const TGridRect& o) {
+        return o.Left <= m.Right && m.Left <= o.Right && o.Top <= m.Bottom && m.Top <= o.Bottom;
+    });
+    if (m.Right > m.Left || m.Bottom > m.Top) merges_.push_back(m);
+    Changed("Cells");
+}
+void TStringGrid::ClearMerges() {
+    merges_.clear();
     Changed("Cells");
 }
 void TStringGrid::SetDefaultColWidth(int w) {

@@ -50,6 +50,12 @@ public:
     std::vector<std::string> Cols(int col) const;
     void SetCol(int col, const std::vector<std::string>& values);
     void ClearCells();
+    // Joins cols x rows cells from (col, row) into one shown cell (a title over several
+    // columns); the texts stay in their cells and the merged cell shows the first one. A merge
+    // that overlaps earlier ones replaces them; merges beyond the grid's size are dropped.
+    void MergeCells(int col, int row, int cols, int rows);
+    void ClearMerges();
+    const std::vector<TGridRect>& Merges() const { return merges_; }
 
     int DefaultColWidth() const { return defaultColWidth_; }
     void SetDefaultColWidth(int w);
@@ -121,6 +127,7 @@ private:
     void Resize();
     int cols_ = 5, rows_ = 5, fixedCols_ = 1, fixedRows_ = 1;
     std::vector<std::vector<std::string>> cells_;  // [row][col]
+    std::vector<TGridRect> merges_;
     std::vector<std::vector<TObject*>> objects_;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24, gridLineWidth_ = 1;
     std::vector<int> colWidths_, rowHeights_;

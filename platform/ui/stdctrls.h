@@ -122,6 +122,8 @@ public:
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle s);
     void UserSetText(const std::string& s) override;
+    // Puts the caret after the last character, so the view keeps the last line in sight.
+    void ScrollToEnd() { SetSelStart(static_cast<int>(Text().size())); }
 
 private:
     void LinesChanged();

@@ -34,3 +34,4 @@
 #include "stdctrls.h"
 #include "sysutils.h"
 #include "ui_types.h"
+#include "xlsexport.h"

@@ -33,6 +33,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -867,10 +868,26 @@ void QtView::Sync(Binding& b) {
         q->setFrame(e->BorderVisible());
     } else if (auto* m = dynamic_cast<ui::TMemo*>(c)) {
         auto* q = static_cast<QPlainTextEdit*>(w);
-        QString t = lf(m->Text());
-        if (q->toPlainText() != t) q->setPlainText(t);
+        const std::string text = m->Text();
+        QString t = lf(text);
+        const bool reset = q->toPlainText() != t;
+        if (reset) q->setPlainText(t);
         q->setReadOnly(m->ReadOnly());
         q->setLineWrapMode(m->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        // The model's caret (a log that keeps its last line in view puts it at the end); new
+        // text alone would show the top.
+        const int sel = m->SelStart();
+        if (reset || q->property("mvSelStart").toInt() != sel) {
+            q->setProperty("mvSelStart", sel);
+            const size_t upto = std::min(text.size(), static_cast<size_t>(std::max(sel, 0)));
+            int pos = static_cast<int>(upto);
+            for (size_t i = 0; i < upto && i + 1 < text.size(); ++i)
+                if (text[i] == '\r' && text[i + 1] == '\n') --pos;  // the widget's lines end in LF
+            QTextCursor cur = q->textCursor();
+            cur.setPosition(std::clamp(pos, 0, static_cast<int>(q->document()->characterCount()) - 1));
+            q->setTextCursor(cur);
+            q->ensureCursorVisible();
+        }
     } else if (auto* s = dynamic_cast<ui::TSpinEdit*>(c)) {
         auto* q = static_cast<QSpinBox*>(w);
         if (s->MinValue() != s->MaxValue()) q->setRange(s->MinValue(), s->MaxValue());
@@ -1140,6 +1157,9 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
         }
     }
     for (int c = 0; c < g->ColCount(); ++c) q->setColumnWidth(c, g->ColWidths(c));
+    q->clearSpans();
+    for (const ui::TGridRect& m : g->Merges())
+        q->setSpan(m.Top, m.Left, m.Bottom - m.Top + 1, m.Right - m.Left + 1);
     q->setShowGrid(g->Options() & (ui::goVertLine | ui::goHorzLine));
     q->setSelectionBehavior(g->Options() & ui::goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     q->setSelectionMode(g->Options() & ui::goRangeSelect ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);

@@ -288,7 +288,8 @@ void TMainForm::btnScreenshotClick(ui::TObject*) {
 }
 
 void TMainForm::btnDebugDataExplorerClick(ui::TObject*) {
-    if (!FormDebugDataExplorer) FormDebugDataExplorer = new TFormDebugDataExplorer(this);
+    // Application-owned; a failing construction leaves no window and the global unset.
+    if (!FormDebugDataExplorer) FormDebugDataExplorer = new TFormDebugDataExplorer(nullptr);
     FormDebugDataExplorer->Show();
     const std::string text =
         "STM Ident: " + std::to_string(static_cast<uint32_t>(FirmwareIdentity.load())) +

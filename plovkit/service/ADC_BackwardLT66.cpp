@@ -8,6 +8,7 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
+#include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "linkvex.h"
@@ -105,6 +106,7 @@ int32_t TMainForm::ProcessProbeParamLT66(uint8_t board) {
     SetInputParamToUiFields(false, false);
     SetProbeParamToUiFields();
     SetUpdateEnabled(true);
+    ExplorerShowUiParams(true);
     return 1;
 }
 
@@ -180,6 +182,7 @@ void TMainForm::DoReadBoardParamLT66() {
         SetUpdateEnabled(false);
         SetInputParamToUiFields(false, false);
         SetUpdateEnabled(true);
+        ExplorerShowUiParams(true);
         if (status == 0x34)
             fw7::ErrorDialog("Probe error code 0x34: The probe has a wrong parameter set. The displaying parateters "
                              "are board (or board standard) parameters, but NOT probe parameters");

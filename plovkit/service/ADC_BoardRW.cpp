@@ -9,6 +9,7 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
+#include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "linkvex.h"
@@ -138,6 +139,7 @@ void TMainForm::DoReadBoardParamStd() {
                 SetUpdateEnabled(false);
                 SetInputParamToUiFields(false, false);
                 SetUpdateEnabled(true);
+                ExplorerShowUiParams(true);
                 LogByteArray("Standard parameter", p.data(), length + 54, true);
                 SetStatusPanelText("Read board standard parameter completed...", 1);
                 read = true;

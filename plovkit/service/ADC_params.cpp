@@ -82,7 +82,9 @@ void TMainForm::InitIniFile() {
     std::string folder = adc::HostFolderOverride();
     if (folder.empty()) folder = sys::pathToCp1252(sys::programDir());
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    // One folder under both names: the settings file's and the exports'.
     gv::LibraryFolder = folder;
+    gv::SdkWorkingFolder = folder;
     ParamFileName = folder + "/" + sdktraits::kIniFile;
     IniFile.UpdateIniFile(ParamFileName);
     LVX_SetLoggingOutputStreamCallback(gv::LoggingStreamOutputCallback);
@@ -554,7 +556,7 @@ void TMainForm::UpdateAll() {
     SetInputParamToUiFields(true, true);
     UpdateEnabled = true;
     DispTimingChart();
-    // The data explorer lists the record here once its grids exist.
+    ExplorerShowUiParams(false);
 }
 
 void TMainForm::BindParameterArrays() {

@@ -396,8 +396,9 @@ void TMainForm::Timing_Peak_Detector_EnabledClick(ui::TObject*) {
 }
 
 void TMainForm::DispTimingChart() {
-    // The chart is listed in the data explorer's board array grid; the explorer's grids and the
-    // chart object come with the explorer and the diagram window.
+    HwParam chart;
+    chart.Build(gv::para_arr_ref->data());
+    ExplorerShowTimingChart(chart);
 }
 
 // ---- flow sensor and refresh after a read --------------------------------------------------
@@ -453,10 +454,11 @@ void TMainForm::UpdateUiAfterReadParam(const uint8_t* received) {
     SetInputParamToUiFields(false, false);
     SetProbeParamToUiFields();
     SetUpdateEnabled(true);
-    // The data explorer's parameter grids are filled here once they exist.
+    ExplorerShowUiParams(true);
     DispFlowSensorParam();
     UpdateEnabled = false;
     SetInputParamToUiFields(true, true);
     UpdateEnabled = true;
     DispTimingChart();
+    ExplorerShowUiParams(false);
 }

@@ -17,6 +17,7 @@ void TFormGuiLog::AddLine(const std::string& text) {
     ui::TStringList& lines = AdvMemoLog.Lines();
     if (LineLimit >= 1 && lines.Count() >= LineLimit) lines.Clear();
     lines.Add(text);
+    AdvMemoLog.ScrollToEnd();
 }
 
 void TFormGuiLog::AdvMemoLogDblClick(ui::TObject*) { AdvMemoLog.Lines().Clear(); }

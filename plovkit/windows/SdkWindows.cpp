@@ -12,14 +12,11 @@
 namespace gv = Globalvariables;
 
 TRvWaitbar* RvWaitbar = nullptr;
-TRvGridForm* RvGridForm = nullptr;
 
 TRvWaitbar::TRvWaitbar(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("RvWaitbar");
     SetBorderStyle(ui::bsNone);
 }
-
-TRvGridForm::TRvGridForm(ui::TComponent* owner) : ui::TForm(owner) { SetName("RvGridForm"); }
 
 namespace {
 

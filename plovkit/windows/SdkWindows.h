@@ -1,8 +1,9 @@
 // Creation and teardown of the SDK's windows, and the least forms of the windows whose own
-// units come later (wait bar, grid window).
+// units come later (wait bar).
 #pragma once
 
 #include "HdrRawDataExplorer.h"
+#include "RvGrid.h"
 #include "forms.h"
 
 class TRvWaitbar : public ui::TForm {
@@ -10,13 +11,7 @@ public:
     explicit TRvWaitbar(ui::TComponent* owner);
 };
 
-class TRvGridForm : public ui::TForm {
-public:
-    explicit TRvGridForm(ui::TComponent* owner);
-};
-
 extern TRvWaitbar* RvWaitbar;
-extern TRvGridForm* RvGridForm;
 
 // Creates the wait bar, the control panel, the hidden main form (which reads the parameter set
 // file), the grid window and the header and raw explorer, once; none of them is shown.

@@ -3,8 +3,6 @@
 # smaller tool windows.
 set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ControlPanelDlg.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LogGUI.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DataExplorer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SdkWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HexGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvHexViewer.cpp
@@ -16,3 +14,4 @@ set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ScopeBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSpectrogram.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Adc_diagrams.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/explorer.cmake)
