@@ -24,9 +24,15 @@ bool PanelChecked(ui::TCheckBox TCtrlPanelDlg::*box) {
     return p && (p->*box).Checked();
 }
 
-uint32_t Be24(const uint8_t* p) { return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-int16_t Le16s(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
+uint32_t Be24(const uint8_t* p) {
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+}
+uint16_t Be16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+int16_t Le16s(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
 
 std::string Fmt(const char* format, double a) {
     char b[64];
@@ -49,14 +55,17 @@ int32_t HeaderSamplePeriod(const uint8_t* header, int32_t headerBytes) {
 
 }  // namespace
 
-int32_t TMainForm::DisplaySampleCount() { return std::clamp(gv::FrameLayout.I / 2, 0, 1024); }
+int32_t TMainForm::DisplaySampleCount() {
+    return std::clamp(gv::FrameLayout.I / 2, 0, 1024);
+}
 
 // ---- dispatch ---------------------------------------------------------------------------------
 
 void TMainForm::ProcessRawFrame(uint8_t board) {
     if (board >= gv::kMaxDevices) return;
     const std::vector<uint8_t>& frame = gv::DeviceSlots[board].frameBuffer;
-    const size_t n = std::min(frame.size(), static_cast<size_t>(std::max(gv::FrameLayout.frameSize, 0)));
+    const size_t n =
+        std::min(frame.size(), static_cast<size_t>(std::max(gv::FrameLayout.frameSize, 0)));
     LastProcessedFrame[board].assign(frame.begin(), frame.begin() + static_cast<long>(n));
     ++ProcessedFrames[board];
     const int32_t id = gv::FirmwareIdentity.load();
@@ -64,13 +73,17 @@ void TMainForm::ProcessRawFrame(uint8_t board) {
         case 1:
         case 2:
         case 4:
-        case 6: ProcessRawFrameStd(board); break;
+        case 6:
+            ProcessRawFrameStd(board);
+            break;
         case 3:
         case 5:
         case 7:
             // The firmware-7 displays take the frame from its copy above once they exist.
             break;
-        default: adc::ShowQurimBox(UndefinedIdentityText(id)); break;
+        default:
+            adc::ShowQurimBox(UndefinedIdentityText(id));
+            break;
     }
 }
 
@@ -102,7 +115,8 @@ void TMainForm::BuildLiveStatusText(uint8_t board, std::string& text) {
     st.timeStampMs = Be16(h + 13);
     if (PanelChecked(&TCtrlPanelDlg::ShowHardwareTimeStamp)) {
         auto bcd = [](uint8_t b) { return std::to_string(b >> 4) + std::to_string(b & 0x0F); };
-        text += " [" + bcd(h[10]) + ":" + bcd(h[11]) + ":" + bcd(h[12]) + ":" + std::to_string(st.timeStampMs) + "] ";
+        text += " [" + bcd(h[10]) + ":" + bcd(h[11]) + ":" + bcd(h[12]) + ":" +
+                std::to_string(st.timeStampMs) + "] ";
     }
     AppendLiveValues(board, h, text);
 }
@@ -158,7 +172,8 @@ void TMainForm::CalcFrameStatistics(uint8_t board) {
     for (int32_t k = 0; k < n; ++k) st.meanMag += d.magnitude[k];
     st.meanMag /= static_cast<float>(n);
     float sqM = 0;
-    for (int32_t k = 0; k < n; ++k) sqM += (d.magnitude[k] - st.meanMag) * (d.magnitude[k] - st.meanMag);
+    for (int32_t k = 0; k < n; ++k)
+        sqM += (d.magnitude[k] - st.meanMag) * (d.magnitude[k] - st.meanMag);
     st.stdMag = std::sqrt(sqM / static_cast<float>(n));
 }
 
@@ -172,9 +187,9 @@ void TMainForm::AppendLiveValues(uint8_t board, const uint8_t* h, std::string& t
         text += group("[Q: ", st.meanQ, st.stdQ);
         text += group("[MAG: ", st.meanMag, st.stdMag);
         char ref[128];
-        std::snprintf(ref, sizeof ref, "  [REF: %4.1f %4.1f %4.0f %4.0f]", static_cast<double>(st.stdRef),
-                      static_cast<double>(st.meanRef), static_cast<double>(st.minRef),
-                      static_cast<double>(st.maxRef));
+        std::snprintf(ref, sizeof ref, "  [REF: %4.1f %4.1f %4.0f %4.0f]",
+                      static_cast<double>(st.stdRef), static_cast<double>(st.meanRef),
+                      static_cast<double>(st.minRef), static_cast<double>(st.maxRef));
         text += ref;
     }
     if (PanelChecked(&TCtrlPanelDlg::ShowProbeStatus)) {
@@ -185,9 +200,12 @@ void TMainForm::AppendLiveValues(uint8_t board, const uint8_t* h, std::string& t
     if (PanelChecked(&TCtrlPanelDlg::ShowAudioStatus))
         text += "  [Audio:" + std::to_string(h[9]) + (h[9] == 1 ? "->ON]" : "->OFF]");
     if (PanelChecked(&TCtrlPanelDlg::ShowVss))
-        text += "   [Counter: " + std::to_string(h[15]) + "    Iss: " + std::to_string(Be16(h + 16)) +
-                "    Qss: " + std::to_string(Be16(h + 18)) + "    PEAKss: " + std::to_string(Be16(h + 20)) + "]";
-    if (PanelChecked(&TCtrlPanelDlg::ShowBoardTemperature)) text += "[\xB5T\xB0: " + std::to_string(h[22]) + "]";
+        text += "   [Counter: " + std::to_string(h[15]) +
+                "    Iss: " + std::to_string(Be16(h + 16)) +
+                "    Qss: " + std::to_string(Be16(h + 18)) +
+                "    PEAKss: " + std::to_string(Be16(h + 20)) + "]";
+    if (PanelChecked(&TCtrlPanelDlg::ShowBoardTemperature))
+        text += "[\xB5T\xB0: " + std::to_string(h[22]) + "]";
 }
 
 // ---- diagrams -----------------------------------------------------------------------------------
@@ -198,16 +216,16 @@ void TMainForm::DisplayFrameData(uint8_t board, const std::string& text) {
     gv::BoardDisplayBuffers& d = gv::DeviceSlots[board].display;
     if (w->rbDomainT.Checked()) {
         if (PanelChecked(&TCtrlPanelDlg::ShowIQWithBaseline))
-            PlotBoardChannels(board, text, d.iWithBaseline.data(), d.qWithBaseline.data(), d.reference.data(),
-                              d.magnitude.data(), nullptr);
+            PlotBoardChannels(board, text, d.iWithBaseline.data(), d.qWithBaseline.data(),
+                              d.reference.data(), d.magnitude.data(), nullptr);
         else
-            PlotBoardChannels(board, text, d.iNoBaseline.data(), d.qNoBaseline.data(), d.reference.data(),
-                              d.magnitude.data(), nullptr);
+            PlotBoardChannels(board, text, d.iNoBaseline.data(), d.qNoBaseline.data(),
+                              d.reference.data(), d.magnitude.data(), nullptr);
     }
     if (w->rbDomainF.Checked()) {
         CalcBoardSpectrum(board);
-        ReplotBoardChannels(board, text, d.freqAxis.data(), d.power.data(), d.powerSmoothed.data(), nullptr,
-                            nullptr, nullptr);
+        ReplotBoardChannels(board, text, d.freqAxis.data(), d.power.data(), d.powerSmoothed.data(),
+                            nullptr, nullptr, nullptr);
     }
     if (w->rbDomainTF.Checked()) DisplaySpectrogram(board);
     if (TScopeBase* f = w->GetScopeFrame(board)) f->RefreshView();
@@ -216,13 +234,15 @@ void TMainForm::DisplayFrameData(uint8_t board, const std::string& text) {
 void TMainForm::CalcBoardSpectrum(uint8_t board) {
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     gv::BoardDisplayBuffers& d = slot.display;
-    NV_FftFwd(slot.fft, d.qNoBaseline.data(), d.iNoBaseline.data(), static_cast<float>(slot.prtMicroseconds),
-              d.spectrumRe.data(), d.spectrumIm.data(), d.freqAxis.data(), d.power.data());
+    NV_FftFwd(slot.fft, d.qNoBaseline.data(), d.iNoBaseline.data(),
+              static_cast<float>(slot.prtMicroseconds), d.spectrumRe.data(), d.spectrumIm.data(),
+              d.freqAxis.data(), d.power.data());
     NV_FilterAvg(d.power.data(), DisplaySampleCount(), 10, d.powerSmoothed.data());
 }
 
-void TMainForm::PlotBoardChannels(uint8_t board, const std::string& text, const float* c0, const float* c1,
-                                  const float* c2, const float* c3, const float* c4) {
+void TMainForm::PlotBoardChannels(uint8_t board, const std::string& text, const float* c0,
+                                  const float* c1, const float* c2, const float* c3,
+                                  const float* c4) {
     TDiagramForm* w = DiagramForm;
     if (!w) return;
     TScopeBase* f = w->GetScopeFrame(board);
@@ -236,8 +256,9 @@ void TMainForm::PlotBoardChannels(uint8_t board, const std::string& text, const 
     f->DisplayStatusText(text);
 }
 
-void TMainForm::ReplotBoardChannels(uint8_t board, const std::string& text, const float* x, const float* c0,
-                                    const float* c1, const float* c2, const float* c3, const float* c4) {
+void TMainForm::ReplotBoardChannels(uint8_t board, const std::string& text, const float* x,
+                                    const float* c0, const float* c1, const float* c2,
+                                    const float* c3, const float* c4) {
     TDiagramForm* w = DiagramForm;
     if (!w) return;
     TScopeBase* f = w->GetScopeFrame(board);
@@ -298,7 +319,8 @@ void TMainForm::AddSpectrumColumn(TFrameSpect& f, const float* axis, float* powe
     const int32_t count = end - start;
     if (count > 0 && f.Spect.Rows() != count) f.Spect.SetRows(count);
     f.Spect.AddColumn(power + start, static_cast<size_t>(count));
-    f.Scope.Channels(0).SetXYData(f.FreqAxis.data() + start, power + start, static_cast<size_t>(count));
+    f.Scope.Channels(0).SetXYData(f.FreqAxis.data() + start, power + start,
+                                  static_cast<size_t>(count));
     ++f.ColumnCount;
     if (f.cbUpdateImmediately.Checked()) {
         f.Spect.Invalidate();
@@ -313,7 +335,8 @@ void TMainForm::AddSpectrumColumn(TFrameSpect& f, const float* axis, float* powe
 }
 
 void TMainForm::ShowBoardHeaderInHexViewer(uint8_t board) {
-    if (board >= gv::kMaxDevices || SelectedBoards.empty() || SelectedBoards.front() != board) return;
+    if (board >= gv::kMaxDevices || SelectedBoards.empty() || SelectedBoards.front() != board)
+        return;
     // The view shows a copy that only this thread writes: the board's next frame replaces the
     // frame buffer, not what is shown.
     const std::vector<uint8_t>& fb = gv::DeviceSlots[board].frameBuffer;

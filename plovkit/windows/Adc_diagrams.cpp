@@ -58,7 +58,9 @@ int32_t Truncated(double v) {
     return static_cast<int32_t>(std::trunc(v));
 }
 
-bool Checked(const ui::TCheckBox* box) { return box && box->Checked(); }
+bool Checked(const ui::TCheckBox* box) {
+    return box && box->Checked();
+}
 
 void Bare(ui::TPanel& p) {
     p.SetShowCaption(false);
@@ -177,8 +179,10 @@ void TDiagramForm::Build() {
         const char* labelName;
         const char* labelText;
     };
-    for (const Group& g : {Group{PanelConnector, "PanelConnector", 0, 240, LabelConnector, "LabelConnector", "Connector"},
-                           Group{PanelDomain, "PanelDomain", 240, 300, LabelDomain, "LabelDomain", "Domain"}}) {
+    for (const Group& g :
+         {Group{PanelConnector, "PanelConnector", 0, 240, LabelConnector, "LabelConnector",
+                "Connector"},
+          Group{PanelDomain, "PanelDomain", 240, 300, LabelDomain, "LabelDomain", "Domain"}}) {
         g.panel.SetName(g.name);
         g.panel.SetParent(&PanelDiagramOptions);
         g.panel.SetBounds(g.left, 0, g.width, 24);
@@ -200,11 +204,13 @@ void TDiagramForm::Build() {
         int left, width;
     };
     const Radio radios[] = {
-        {rbConnector1, PanelConnector, "rbConnector1", "C1", "Connector 1: Can be bubble or flow", 100, 60},
+        {rbConnector1, PanelConnector, "rbConnector1", "C1", "Connector 1: Can be bubble or flow",
+         100, 60},
         {rbConnector2, PanelConnector, "rbConnector2", "C2", "Connector 2: Can be flow", 170, 60},
         {rbDomainT, PanelDomain, "rbDomainT", "T", "Signal in time domain", 100, 50},
         {rbDomainF, PanelDomain, "rbDomainF", "F", "Signal in frequency domain", 160, 50},
-        {rbDomainTF, PanelDomain, "rbDomainTF", "TF", "Signal in time frequency domain (spectrogram)", 220, 70},
+        {rbDomainTF, PanelDomain, "rbDomainTF", "TF",
+         "Signal in time frequency domain (spectrogram)", 220, 70},
     };
     for (const Radio& r : radios) {
         r.rb.SetName(r.name);
@@ -231,8 +237,10 @@ void TDiagramForm::Build() {
         const char* name;
         ui::TAlign align;
     };
-    for (const Frame& f : {Frame{FrameScope1, "FrameScope1", ui::alTop}, Frame{FrameScope2, "FrameScope2", ui::alClient},
-                           Frame{FrameScope3, "FrameScope3", ui::alBottom}, Frame{FrameSpect, "FrameSpect", ui::alBottom}}) {
+    for (const Frame& f : {Frame{FrameScope1, "FrameScope1", ui::alTop},
+                           Frame{FrameScope2, "FrameScope2", ui::alClient},
+                           Frame{FrameScope3, "FrameScope3", ui::alBottom},
+                           Frame{FrameSpect, "FrameSpect", ui::alBottom}}) {
         f.f.SetName(f.name);
         InsertComponent(&f.f);
         f.f.SetParent(&RawDataDiagram_PanelScopes);
@@ -309,8 +317,10 @@ void TDiagramForm::ReadSettings() {
                             {FrameSpect.edtFreqMin, "SpectFreqMinHz", -12500},
                             {FrameSpect.edtThresMax, "SpectThresMax", 100},
                             {FrameSpect.edtThresMin, "SpectThresMin", 0}};
-    for (const Limit& l : limits) l.edit.SetText(ShortestText(IniFile->ReadFloat(kSpect, l.key, l.def)));
-    FrameSpect.cbUpdateImmediately.SetChecked(IniFile->ReadFloat(kSpect, "UpdateImmediately", 1) != 0);
+    for (const Limit& l : limits)
+        l.edit.SetText(ShortestText(IniFile->ReadFloat(kSpect, l.key, l.def)));
+    FrameSpect.cbUpdateImmediately.SetChecked(IniFile->ReadFloat(kSpect, "UpdateImmediately", 1) !=
+                                              0);
     const int32_t domain = Truncated(IniFile->ReadFloat(kSetting, "Domain", 0));
     ui::TRadioButton* buttons[3] = {&rbDomainT, &rbDomainF, &rbDomainTF};
     if (domain >= 0 && domain <= 2) {
@@ -332,7 +342,8 @@ void TDiagramForm::WriteSettings() {
         try {
             f();
         } catch (const std::exception& e) {
-            SDK_TRACE(rvlog::WARN, kSource, "TDiagramForm::WriteSettings") << what << " not written: " << e.what();
+            SDK_TRACE(rvlog::WARN, kSource, "TDiagramForm::WriteSettings")
+                << what << " not written: " << e.what();
         }
     };
     for (uint8_t b = 0; b < 3; ++b) step("Scope settings", [&] { GetScopeFrame(b)->WriteIni(); });
@@ -340,7 +351,8 @@ void TDiagramForm::WriteSettings() {
         SelectedConnector.store(0);
     else if (rbConnector2.Checked())
         SelectedConnector.store(1);
-    step("SelectedConnector", [&] { IniFile->WriteFloat(kSetting, "SelectedConnector", SelectedConnector.load()); });
+    step("SelectedConnector",
+         [&] { IniFile->WriteFloat(kSetting, "SelectedConnector", SelectedConnector.load()); });
     struct Limit {
         const ui::TEdit& edit;
         const char* key;
@@ -358,8 +370,10 @@ void TDiagramForm::WriteSettings() {
         }
         step(l.key, [&] { IniFile->WriteFloat(kSpect, l.key, *v); });
     }
-    step("UpdateImmediately",
-         [&] { IniFile->WriteFloat(kSpect, "UpdateImmediately", FrameSpect.cbUpdateImmediately.Checked() ? 1 : 0); });
+    step("UpdateImmediately", [&] {
+        IniFile->WriteFloat(kSpect, "UpdateImmediately",
+                            FrameSpect.cbUpdateImmediately.Checked() ? 1 : 0);
+    });
     const int32_t domain = GetDomain();
     step("Domain", [&] { IniFile->WriteFloat(kSetting, "Domain", domain < 0 ? 0 : domain); });
 }
@@ -368,7 +382,8 @@ void TDiagramForm::ArrangeDiagrams() {
     LayoutBusy busy;
     if (rbDomainT.Checked() || rbDomainF.Checked()) {
         TCtrlPanelDlg* panel = CtrlPanelDlg;
-        const bool show[3] = {Checked(panel ? &panel->ShowVok1 : nullptr), Checked(panel ? &panel->ShowVok2 : nullptr),
+        const bool show[3] = {Checked(panel ? &panel->ShowVok1 : nullptr),
+                              Checked(panel ? &panel->ShowVok2 : nullptr),
                               Checked(panel ? &panel->ShowVok3 : nullptr)};
         const int n = show[0] + show[1] + show[2];
         TScopeBase* frames[3] = {&FrameScope1, &FrameScope2, &FrameScope3};
@@ -402,10 +417,14 @@ void TDiagramForm::ArrangeDiagrams() {
 
 TScopeBase* TDiagramForm::GetScopeFrame(uint8_t board) {
     switch (board) {
-        case 0: return &FrameScope1;
-        case 1: return &FrameScope2;
-        case 2: return &FrameScope3;
-        default: return nullptr;
+        case 0:
+            return &FrameScope1;
+        case 1:
+            return &FrameScope2;
+        case 2:
+            return &FrameScope3;
+        default:
+            return nullptr;
     }
 }
 
@@ -416,9 +435,15 @@ int32_t TDiagramForm::GetDomain() const {
     return -1;
 }
 
-void TDiagramForm::SetupTimeDomainScope(uint8_t board) { SetupScope(board, 0); }
-void TDiagramForm::SetupFrequencyDomainScope(uint8_t board) { SetupScope(board, 1); }
-void TDiagramForm::SetupTrendScope(uint8_t board) { SetupScope(board, 2); }
+void TDiagramForm::SetupTimeDomainScope(uint8_t board) {
+    SetupScope(board, 0);
+}
+void TDiagramForm::SetupFrequencyDomainScope(uint8_t board) {
+    SetupScope(board, 1);
+}
+void TDiagramForm::SetupTrendScope(uint8_t board) {
+    SetupScope(board, 2);
+}
 
 void TDiagramForm::SetupScope(uint8_t board, int mode) {
     TScopeBase* frame = GetScopeFrame(board);
@@ -426,13 +451,14 @@ void TDiagramForm::SetupScope(uint8_t board, int mode) {
     LayoutBusy busy;
     ui::TRadioButton* domains[3] = {&rbDomainT, &rbDomainF, &rbDomainTF};
     if (mode == 2) {
-        for (ui::TRadioButton* b : domains) b->SetEnabled(false);
         if (!rbDomainT.Checked()) {
             // The domain choice runs the time set-up of every board and the layout, which
-            // lower the hold at their end: it is raised again for the rest of this set-up.
+            // enable the domain buttons and lower the hold at their end: both are set again
+            // for the rest of this set-up.
             rbDomainT.SetChecked(true);
             gv::DisplayHold.exchange(1);
         }
+        for (ui::TRadioButton* b : domains) b->SetEnabled(false);
         PanelDomain.SetEnabled(false);
     } else {
         PanelDomain.SetEnabled(true);
@@ -448,15 +474,22 @@ void TDiagramForm::SetupScope(uint8_t board, int mode) {
     frame->ClearAllChannels();
     const double factor = static_cast<double>(gv::DeviceSlots[board].prtMicroseconds) * 0.001;
     frame->SR = mode == 1 ? 1.0 : factor;
-    for (int i = 0; i < frame->Scope.ChannelCount(); ++i) frame->Scope.Channels(i).SetMaxPoints(kSampleLimit);
-    frame->Scope.XAxis().SetTitle(mode == 0 ? "Time [ms]" : mode == 1 ? "Frequency [Hz]" : "Time [s]");
+    for (int i = 0; i < frame->Scope.ChannelCount(); ++i)
+        frame->Scope.Channels(i).SetMaxPoints(kSampleLimit);
+    frame->Scope.XAxis().SetTitle(mode == 0   ? "Time [ms]"
+                                  : mode == 1 ? "Frequency [Hz]"
+                                              : "Time [s]");
     struct Box {
         const char* caption;
         const char* hint;
     };
     if (mode == 0 || mode == 1) {
-        const Box time[5] = {{"I", "I"}, {"Q", "Q"}, {nullptr, nullptr}, {"MAG", "MAG"}, {nullptr, nullptr}};
-        const Box freq[5] = {{"FFT", "FFT"}, {"AVG", "Averaging of FFT"}, {nullptr, nullptr}, {nullptr, nullptr},
+        const Box time[5] = {
+            {"I", "I"}, {"Q", "Q"}, {nullptr, nullptr}, {"MAG", "MAG"}, {nullptr, nullptr}};
+        const Box freq[5] = {{"FFT", "FFT"},
+                             {"AVG", "Averaging of FFT"},
+                             {nullptr, nullptr},
+                             {nullptr, nullptr},
                              {nullptr, nullptr}};
         const Box* boxes = mode == 0 ? time : freq;
         for (int i = 0; i < 5; ++i) {
@@ -495,7 +528,9 @@ void TDiagramForm::FormClose(ui::TObject*, ui::TCloseAction& action) {
     action = ui::caHide;
 }
 
-void TDiagramForm::FormDestroy(ui::TObject*) { WriteSettings(); }
+void TDiagramForm::FormDestroy(ui::TObject*) {
+    WriteSettings();
+}
 
 void TDiagramForm::Resize(ui::TObject*) {
     if (TMainForm* m = MainForm) {
@@ -554,7 +589,8 @@ void TDiagramForm::StartSavingRawData() {
     // each extension, so a new run never appends to the files of the last one.
     auto names = [&](const std::string& suffix) {
         std::vector<std::string> v;
-        for (int i = 0; i < gv::kMaxDevices; ++i) v.push_back(base + "_DEV" + std::to_string(i) + suffix + ext);
+        for (int i = 0; i < gv::kMaxDevices; ++i)
+            v.push_back(base + "_DEV" + std::to_string(i) + suffix + ext);
         v.push_back(base + "_Pressure" + suffix + ".txt");
         v.push_back(base + "_Tembra" + suffix + ".txt");
         return v;
@@ -594,7 +630,8 @@ void TDiagramForm::tbtnSaveRawDataClick(ui::TObject*) {
         StopSavingRawData();
     else
         StartSavingRawData();
-    Info("TDiagramForm::tbtnSaveRawDataClick", "Save raw data flag: " + std::to_string(gv::RawSaveFlag.load()));
+    Info("TDiagramForm::tbtnSaveRawDataClick",
+         "Save raw data flag: " + std::to_string(gv::RawSaveFlag.load()));
 }
 
 void TDiagramForm::SetSaveButton(bool down, const std::string& caption) {
