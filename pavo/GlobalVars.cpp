@@ -154,6 +154,7 @@ void execBubbleDetectThread(int s, void* dev) {
 void startThread(Path& p, int s, void* dev) {
     Slot& sl = p.slot[static_cast<size_t>(s)];
     sl.thrState.store(kNotStarted);
+    sl.frameCounter.store(0);
     sl.alive.store(true);
     try {
         std::thread(execBubbleDetectThread, s, dev).detach();

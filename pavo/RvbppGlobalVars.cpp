@@ -91,8 +91,7 @@ void bubbleFrame(Slot& sl, const uint8_t* frame) {
                                                reinterpret_cast<BDBubbleOutput*>(sl.resultArea.data()));
     if (r != BDT_OK)
         throw std::runtime_error("Bubble frame refused by the detector (" + std::to_string(r) + ")");
-    temperature(sl);
-    accStep(sl);
+    frameCorrections(sl);
     sl.options[oTempCorrFactor] = sl.tempFactor;
     sl.options[oAccCorrFactor] = sl.accFactor;
     BDT_Execute(sl.detector, sl.options, &sl.resultArea[wCount]);
@@ -131,6 +130,11 @@ void putFloat(std::vector<uint8_t>& out, float f) {
 }
 
 }  // namespace
+
+void frameCorrections(Slot& sl) {
+    temperature(sl);
+    accStep(sl);
+}
 
 void TRESULTVECTOR::push(const TResultDataObj& e) {
     if (writePos == readPos && writeLaps > readLaps) {

@@ -136,6 +136,10 @@ std::array<Slot, kSlots>& slots();
 // Start values of a slot before a run (the temperature window stays).
 void resetSlot(int s);
 
+// Temperature and signal-level corrections of a bubble frame from the slot's result area:
+// the temperature factor, acc, the acc state and the acc factor.
+void frameCorrections(Slot& sl);
+
 // One frame of slot s; true when it closed a second. Throws for a frame it cannot take.
 bool processData(uint8_t s, const uint8_t* frame, const Env& env);
 
