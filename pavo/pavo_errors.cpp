@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
+#include <string.h>
 #include <string>
 
 #include "pavo.h"
@@ -15,7 +18,10 @@ std::string codeText(int32_t code) {
         case 0: return "pavo: everything was ok!";
         case -2899: {
             const int e = errno;
-            return e == 0 ? "no error" : std::strerror(e);
+            if (e == 0) return "no error";
+            // The system's text in English, whatever locale the host has set.
+            static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+            return c ? strerror_l(e, c) : std::strerror(e);
         }
         case -2898: return "pavo: file not found";
         case -2897:

@@ -2,6 +2,7 @@
 // simulated boards.
 
 #include <cerrno>
+#include <clocale>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -153,6 +154,14 @@ TEST_F(PavoFront, ErrorTextsAreExactAndTheBufferIsCleared) {
     errno = ENOENT;
     pavo_get_error_code_string(-2899, b, &n);
     EXPECT_EQ(text(b, n), "No such file or directory");
+    // English whatever the host's locale.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        errno = EACCES;
+        pavo_get_error_code_string(-2899, b, &n);
+        EXPECT_EQ(text(b, n), "Permission denied");
+        std::setlocale(LC_ALL, before.c_str());
+    }
 }
 
 TEST_F(PavoFront, VersionRefusesBeforeInitAndJoinsThreeLinesAfter) {

@@ -174,6 +174,18 @@ TEST_F(PavoPath, JumpsMoveTheSimulationAndNeverBelowRecordOne) {
     EXPECT_EQ(Seen::of(0), (std::vector<int>{1, 2, 3, 1, 1, 2, 3, 4}));
 }
 
+TEST_F(PavoPath, ASimulationFileThatCannotBeReadEndsItsThread) {
+    const fs::path folder = file("not_a_file.rawvo3");
+    fs::create_directories(folder);
+    const fs::path header = rawFile("header_only.rawvo3", 0);
+    ASSERT_EQ(pavo_start_simulation(folder.c_str(), header.c_str(), "", 0, 1), 0);
+    ASSERT_TRUE(ended(0));
+    ASSERT_TRUE(ended(1));
+    EXPECT_TRUE(Seen::of(0).empty());
+    EXPECT_TRUE(Seen::of(1).empty());
+    EXPECT_EQ(pavo_stop_measuring_fast(), 0);
+}
+
 TEST_F(PavoPath, SimulationRunsAtMostOneUnreadResultAhead) {
     const fs::path f = rawFile("long.rawvo3", 150);
     ASSERT_EQ(pavo_start_simulation(f.c_str(), "", "", 0, 0), 0);
