@@ -454,6 +454,8 @@ void Board::finishDataFw7() {
 void Board::startStream(const uint8_t* p) {
     streamScene_ = config_.scene;
     streamScene_.audio = audio_;
+    // A board's clock counts from zero at every start of measuring.
+    streamScene_.startTimeOfDayMs = 0;
     if (p[10] == 1) {
         // The board's own signal: a steady tone at the Doppler frequency with the given
         // amplitude, and one bubble every 1/bubble-frequency seconds of the amplitude

@@ -47,7 +47,8 @@ struct RAWGEN_API Scene {
     double toneHz = 0;
     Probe probes[3] = {{1, 0x36}, {240, 0x32}, {240, 0x32}};
     int32_t flowUlPerS = 0;               // flow part value (connector 1 or 2 as flow)
-    uint32_t startTimeOfDayMs = 36000000;  // clock of the first frame (10:00:00.000)
+    // Clock of the first frame (10:00:00.000); a simulated board streams from 0 instead.
+    uint32_t startTimeOfDayMs = 36000000;
     uint16_t boardTemperature = 580;       // 1/10 degC
     float probeTemperature = 37.0f;
     uint8_t boardStatus = 2;               // byte 121 while measuring

@@ -91,6 +91,28 @@ std::string floatToStr(double value, char sep) {
     return s;
 }
 
+std::string formatfloat(std::string_view pattern, double value) {
+    const size_t dot = pattern.find('.');
+    const std::string_view whole = pattern.substr(0, dot);
+    const int decimals =
+        dot == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - dot - 1);
+    const int digits = static_cast<int>(std::count(whole.begin(), whole.end(), '0'));
+    if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+    std::string s = buf;
+    const size_t point = s.find('.');
+    size_t intlen = point == std::string::npos ? s.size() : point;
+    if (intlen == 1 && s[0] == '0' && digits == 0) {
+        s.erase(0, 1);
+        intlen = 0;
+    }
+    if (static_cast<int>(intlen) < digits) s.insert(0, static_cast<size_t>(digits) - intlen, '0');
+    // A value that rounds to zero carries no sign.
+    const bool zero = s.find_first_not_of("0.") == std::string::npos;
+    return (value < 0 && !zero ? "-" : "") + s;
+}
+
 std::string ansiUpperCase(std::string_view text) {
     std::string s(text);
     for (char& ch : s) {

@@ -32,6 +32,9 @@ bool tryStrToFloat(std::string_view text, double& value, const TFormatSettings& 
 bool tryStrToInt(std::string_view text, int64_t& value);
 // Shortest text that reads back as the same double, with the given separator.
 std::string floatToStr(double value, char decimalSeparator = '.');
+// A number by a picture of digits: "0" a digit always shown, "#" a digit shown when needed,
+// one "." before the decimals ("0000.0", "#0.0", "000"); "." as decimal separator.
+std::string formatfloat(std::string_view pattern, double value);
 // Upper case of a Windows-1252 text.
 std::string ansiUpperCase(std::string_view text);
 std::string trimBlanks(std::string_view text);

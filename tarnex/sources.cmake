@@ -6,6 +6,7 @@ set(TARNEX_LIB_SOURCES
   uc_vex.cpp
   uc_vexdata.cpp
   uc_vexdatacalc.cpp
+  u_messen.cpp
   uc_trx.cpp
   uc_db.cpp
   u_blockfile.cpp

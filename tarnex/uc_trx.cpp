@@ -95,6 +95,7 @@ TTrx* TTrx::create(const std::string& name) {
             t->boardchannels[i] = t->fchannels[i];
         }
         _quen_init();
+        _quen_setCallbackproc(&quen_callback);
         for (int i = 0; i < 3; ++i) {
             ut_quen::r_rb& rb = t->fchannels[i]->vex->RB;
             rb.handle = _quen_RBhandle(i, &rb.seclen, &rb.bytelen);
@@ -274,6 +275,8 @@ int32_t TTrx::reset(bool showmessage) {
 int32_t TTrx::pavo_start() {
     try {
         allchavar.messcanceled = false;
+        livegate.simul = allchavar.simul;
+        livegate.stopping = false;
         int32_t error = 0;
         for (int i = 0; i < 3; ++i) {
             RB_Reset(boardchannels[i]->vex->RB.handle);
@@ -357,6 +360,8 @@ int32_t TTrx::start_sim() {
 int32_t TTrx::pavo_stop_slow(bool quiet) {
     if (!quiet) progress("Stop data");
     int32_t result = 0;
+    // A reading thread that waits for the live window lets go once the stop begins.
+    livegate.stopping = true;
     try {
         result = ThrMgmt_Stop(boardchannels[0]->vex->usbHandle, boardchannels[1]->vex->usbHandle,
                               boardchannels[2]->vex->usbHandle, 0);

@@ -155,3 +155,17 @@ TEST(Strings, FreeFileNameWithCounter) {
 }
 
 }  // namespace
+
+TEST(Strings, DigitPictures) {
+    const struct {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"0000.0", 12.34, "0012.3"}, {"000000", 1234.6, "001235"}, {"0.00", 0.005, "0.01"},
+        {"000.000", -3.14159, "-003.142"}, {"0", 7.5, "8"}, {"#0.0", 1234.56, "1234.6"},
+        {"#0.0", 0.04, "0.0"}, {"#0.0", -0.04, "0.0"}, {"00.0", 123.0, "123.0"},
+        {"000", 5, "005"}, {"#", 0.2, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatfloat(c.pattern, c.value), c.text) << c.pattern;
+}

@@ -88,9 +88,12 @@ class Diagrams : public FormTest {
         if (!DiagramForm) form().itemDataDiagramViewClick(nullptr);
         return *DiagramForm;
     }
-    // Frame `index` of board b's stream, as the board sends it.
+    // Frame `index` of board b's stream, as the board sends it: its clock counts from zero
+    // at the start of measuring.
     std::vector<uint8_t> streamFrame(size_t b, uint32_t index) {
-        return rawgen::frame(scenes_[b], rawgen::Layout::oldBoards(), index);
+        rawgen::Scene streamed = scenes_[b];
+        streamed.startTimeOfDayMs = 0;
+        return rawgen::frame(streamed, rawgen::Layout::oldBoards(), index);
     }
     void loadFrame(uint8_t b, const std::vector<uint8_t>& frame) {
         std::copy(frame.begin(), frame.end(), DeviceSlots[b].frameBuffer.begin());

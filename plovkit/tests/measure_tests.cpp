@@ -234,14 +234,17 @@ TEST_F(Measuring, TwoBoardsAreReadFrameByFrameIntoTheirRawFiles) {
         EXPECT_GE(saved, 30u);
         EXPECT_TRUE(saved == processed || saved + 1 == processed) << saved << " of " << processed;
         expectDescriptionBlock(file, kFrame);
+        // The board's clock counts from zero at the start of measuring.
+        rawgen::Scene streamed = board(b)->config().scene;
+        streamed.startTimeOfDayMs = 0;
         for (uint32_t k = 0; k < saved; ++k) {
-            const std::vector<uint8_t> want = rawgen::frame(board(b)->config().scene, layout, k);
+            const std::vector<uint8_t> want = rawgen::frame(streamed, layout, k);
             ASSERT_TRUE(std::equal(want.begin(), want.end(),
                                    file.begin() + static_cast<long>((k + 1) * kFrame)))
                 << "record " << k + 1;
         }
         EXPECT_EQ(form().LastProcessedFrame[b],
-                  rawgen::frame(board(b)->config().scene, layout, processed - 1));
+                  rawgen::frame(streamed, layout, processed - 1));
         // The hand-over copied 4512 bytes into the 6784-byte frame buffer.
         EXPECT_EQ(DeviceSlots[b].frameBuffer.size(), kFrameBufferBytes);
     }

@@ -1,0 +1,167 @@
+// The data loop's pass on three simulated boards through the real SDK, transport, thread
+// manager and calculation: every second of every board evaluated once into the block file, a
+// silent board restarting the threads, an unplugged one ending the loop; and a file
+// simulation without boards.
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "mv_datetime.h"
+#include "rawgen.h"
+#include "trx_support.h"
+#include "trxthrmgmt.h"
+#include "u_blockfile.h"
+#include "u_messen.h"
+#include "uc_db.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Messen : public TrxTest {
+protected:
+    void SetUp() override {
+        TrxTest::SetUp();
+        PatDB = new c_trxdb;
+        blockfile = new Tblockfile;
+    }
+    void TearDown() override {
+        delete blockfile;
+        blockfile = nullptr;
+        delete PatDB;
+        PatDB = nullptr;
+        TrxTest::TearDown();
+    }
+    // What the measurement procedure does around the start of its data loop.
+    void startMeasurement(TTrx& t) {
+        r_allchavar& a = t.allchavar;
+        for (auto* c : t.boardchannels) {
+            c->clear_alls();
+            r_header& h = c->vex->rheaderakt;
+            h.mtime_ms = h.last_mtime_ms = h.mtime_offsetms = 0;
+            h.mtime_ms0 = -1;
+            h.neustartflag = false;
+            c->vex->sim = a.simul;
+            c->vex->hasnewdats = false;
+            c->vex->overtimer->init(overtout * 1000);
+        }
+        ASSERT_TRUE(blockfile->new_(dir.file("M0001.trx")));
+        ASSERT_EQ(t.pavo_start(), 0);
+        a.abs_starttime = nowDateTime();
+        a.offsetmisec = 0;
+        a.timemin = a.lasttimemin = 0;
+        for (auto* c : t.boardchannels) {
+            r_header& h = c->vex->rheaderakt;
+            h.mtime_offsetms = 0;
+            h.last_mtime_ms = 0;
+            c->vex->rheaderstart = h;
+            c->vex->firstrun = true;
+            h.zlast = 0xFFFFFFFFu;
+        }
+    }
+    // Passes until the condition holds, the loop is cancelled or the time is up; the passes'
+    // results other than 0.
+    std::vector<int32_t> loop(const std::function<bool()>& until, int timeoutMs) {
+        std::vector<int32_t> results;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!until() && !trx->allchavar.messcanceled && std::chrono::steady_clock::now() < end) {
+            const int32_t r = u_messen::getdata();
+            if (r != 0 && r != 4) results.push_back(r);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return results;
+    }
+    // The evaluated seconds per board slot, read back from the block file.
+    std::map<int, std::vector<int>> storedSeconds() {
+        blockfile->close();
+        std::map<int, std::vector<int>> out;
+        EXPECT_GT(blockfile->open(dir.file("M0001.trx")), 0);
+        while (blockfile->read_it() == 0) {
+            int32_t kind = 0, board = 0, second = 0;
+            if (blockfile->get_kennung(kind, board, second) != 0 || kind != 2) continue;
+            r_tc r;
+            EXPECT_EQ(blockfile->work_rtc(true, r, second, board), 0);
+            EXPECT_EQ(r.time, second);
+            out[board].push_back(second);
+        }
+        blockfile->close();
+        return out;
+    }
+    int evaluated(int slot) const { return trx->boardchannels[size_t(slot)]->rtc_lasttime; }
+};
+
+bool increasingByOne(const std::vector<int>& v) {
+    for (size_t i = 1; i < v.size(); ++i)
+        if (v[i] != v[i - 1] + 1) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Messen, EverySecondOfEveryBoardIsEvaluatedOnce) {
+    TTrx& t = make(boardsNamed({"TRX_C", "TRX_A", "TRX_B"}));
+    ASSERT_EQ(t.reset(false), 0);
+    startMeasurement(t);
+    const auto results = loop([&] { return evaluated(0) >= 4 && evaluated(1) >= 4 && evaluated(2) >= 4; }, 30000);
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    EXPECT_TRUE(results.empty()) << results.front();
+    EXPECT_EQ(t.allchavar.offsetmisec, 0);  // no restart
+    const auto stored = storedSeconds();
+    ASSERT_EQ(stored.size(), 3u);
+    for (const auto& [slot, seconds] : stored) {
+        SCOPED_TRACE(testing::PrintToString(seconds));
+        ASSERT_GE(seconds.size(), 3u);
+        EXPECT_LE(seconds.front(), 2);
+        EXPECT_TRUE(increasingByOne(seconds));
+        // The slot's own board: its probe and the run's counts.
+        EXPECT_EQ(t.boardchannels[size_t(slot)]->vex->rnr.bid, slot);
+    }
+    EXPECT_EQ(t.boardchannels[0]->vex->rheaderakt.headerprobe.typ, 1);
+    EXPECT_GT(t.duration, 0);
+}
+
+TEST_F(Messen, ASilentBoardRestartsTheThreadsAndTheTimeAxisGoesOn) {
+    TTrx& t = make(boardsNamed({"TRX_A", "TRX_B", "TRX_C"}));
+    ASSERT_EQ(t.reset(false), 0);
+    startMeasurement(t);
+    ASSERT_TRUE(loop([&] { return evaluated(1) >= 2; }, 30000).empty());
+    const int before = evaluated(1);
+    // One read of board B times out: its reading thread ends and the board falls silent.
+    boardsim::Bench::instance().board(1)->inject(boardsim::Fault::ReadTimeout, 1);
+    const auto results = loop([&] {
+        return t.allchavar.offsetmisec > 0 && evaluated(0) >= before + 4 &&
+               evaluated(1) >= before + 4 && evaluated(2) >= before + 4;
+    }, 40000);
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    EXPECT_FALSE(t.allchavar.messcanceled);
+    EXPECT_GT(t.allchavar.offsetmisec, 3000);
+    EXPECT_TRUE(results.empty()) << results.front();
+    const auto stored = storedSeconds();
+    for (const auto& [slot, seconds] : stored) {
+        SCOPED_TRACE(testing::PrintToString(seconds));
+        for (size_t i = 1; i < seconds.size(); ++i) ASSERT_GT(seconds[i], seconds[i - 1]);
+        // The seconds after the restart follow the time that passed.
+        EXPECT_GE(seconds.back(), before + 4);
+    }
+    // The gap of the silence was filled by the drawing.
+    Tvexdatacalc& b = *t.boardchannels[1];
+    EXPECT_EQ(b.vtime[size_t(b.aktpos)], float(b.rtc_lasttime));
+}
+
+// A stop that fails rescans the boards; with no board left the rescan fails too and the
+// loop ends. (A single unplugged board is replaced by a virtual device in the rescan.)
+TEST_F(Messen, UnpluggedBoardsEndTheLoopWithTheRescanResult) {
+    TTrx& t = make(boardsNamed({"TRX_A", "TRX_B", "TRX_C"}));
+    ASSERT_EQ(t.reset(false), 0);
+    startMeasurement(t);
+    ASSERT_TRUE(loop([&] { return evaluated(2) >= 1; }, 30000).empty());
+    for (size_t b = 0; b < 3; ++b) boardsim::Bench::instance().board(b)->unplug();
+    const auto results = loop([] { return false; }, 40000);
+    EXPECT_TRUE(t.allchavar.messcanceled);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], 25);
+    EXPECT_FALSE(t.allchavar.pavo_running);
+    // The channels fall back to their start headers.
+    for (auto* c : t.boardchannels) EXPECT_EQ(c->vex->rheaderakt.mtime_ms, c->vex->rheaderstart.mtime_ms);
+}
