@@ -122,26 +122,25 @@ void TDiagramForm::Build() {
     ToolBar.SetParent(this);
     ToolBar.SetBounds(0, 0, 975, 30);
     ToolBar.SetAlign(ui::alTop);
+    ToolBar.SetShowCaptions(true);
+    ToolBar.SetButtonHeight(28);
+    ToolBar.SetButtonWidth(40);
     struct Btn {
         ui::TToolButton& b;
         const char* name;
         const char* caption;
         const char* hint;
-        int width;
     };
     const Btn buttons[] = {
-        {tbtnStartReadingData, "tbtnStartReadingData", "Start", "start read raw data", 48},
-        {tbtnStopReadingData, "tbtnStopReadingData", "Stop", "stop read raw data", 48},
-        {tbtnSep1, "tbtnSep1", nullptr, nullptr, 8},
-        {tbtnLoadraw, "tbtnLoadraw", "Load Raw", "load raw data from file", 72},
-        {tbtnSaveraw, "tbtnSaveraw", "Save Raw", "save raw data to file", 360},
+        {tbtnStartReadingData, "tbtnStartReadingData", "Start", "start read raw data"},
+        {tbtnStopReadingData, "tbtnStopReadingData", "Stop", "stop read raw data"},
+        {tbtnSep1, "tbtnSep1", nullptr, nullptr},
+        {tbtnLoadraw, "tbtnLoadraw", "Load Raw", "load raw data from file"},
+        {tbtnSaveraw, "tbtnSaveraw", "Save Raw", "save raw data to file"},
     };
-    int left = 0;
     for (const Btn& b : buttons) {
         b.b.SetName(b.name);
         b.b.SetParent(&ToolBar);
-        b.b.SetBounds(left, 0, b.width, 28);
-        left += b.width;
         if (!b.hint) {
             b.b.SetStyle(ui::tbsSeparator);
             continue;
@@ -156,6 +155,7 @@ void TDiagramForm::Build() {
     tbtnStartReadingData.OnClick = [this](ui::TObject* s) { tbtnStartReadingDataClick(s); };
     tbtnStopReadingData.OnClick = [this](ui::TObject* s) { tbtnStopReadingDataClick(s); };
     tbtnSaveraw.OnClick = [this](ui::TObject* s) { tbtnSaveRawDataClick(s); };
+    ToolBar.ArrangeButtons();
 
     MainPanel_RawDataDiagram.SetName("MainPanel_RawDataDiagram");
     MainPanel_RawDataDiagram.SetParent(this);
@@ -576,7 +576,7 @@ void TDiagramForm::tbtnStopReadingDataClick(ui::TObject* sender) {
 std::string TDiagramForm::MakeRawFileName() {
     const int32_t id = gv::FirmwareIdentity.load();
     const char* ext = (id == 1 || id == 2 || id == 4 || id == 6) ? "rawvo2" : "rawvo3";
-    return gv::LibraryFolder + "/RawData_" + RvDateTimeAsStr(10) + "." + ext;
+    return gv::SdkWorkingFolder + "/RawData_" + RvDateTimeAsStr(10) + "." + ext;
 }
 
 void TDiagramForm::StartSavingRawData() {
@@ -638,4 +638,5 @@ void TDiagramForm::SetSaveButton(bool down, const std::string& caption) {
     tbtnSaveraw.SetCaption(caption);
     tbtnSaveraw.SetDown(down);
     tbtnSaveraw.SetColor(down ? ui::clRed : ui::clBtnFace);
+    ToolBar.ArrangeButtons();  // the button takes the width of its caption
 }

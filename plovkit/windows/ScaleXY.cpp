@@ -57,7 +57,9 @@ TFrameXYScale::TFrameXYScale(ui::TComponent* owner) : ui::TFrame(owner) {
                              "cbXAutoRange", edtXMin, "edtXMin", edtXMax, "edtXMax"},
                          Row{PanelYScale, labelYScale, "labelYScale", "YAuto", cbYAutoRange,
                              "cbYAutoRange", edtYMin, "edtYMin", edtYMax, "edtYMax"}}) {
-        place(r.label, &r.panel, r.labelName, 4, 5, 42, 18);
+        // A fixed box: the view needs a pixel more than the form's own text metric gives.
+        r.label.SetAutoSize(false);
+        place(r.label, &r.panel, r.labelName, 2, 4, 46, 19);
         r.label.SetCaption(r.caption);
         place(r.box, &r.panel, r.boxName, 48, 5, 16, 17);
         place(r.min, &r.panel, r.minName, 66, 1, 80, 25);

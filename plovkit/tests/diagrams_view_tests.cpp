@@ -1,0 +1,135 @@
+// The diagram window in the Qt view, offscreen, fed by the service window's frame processing:
+// three filled scopes and the spectrogram, written as PNG and read back.
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
+
+#include "Adc_diagrams.h"
+#include "form_fixture.h"
+#include "qcustomplot.h"
+#include "rawgen.h"
+#include "ui_qt.h"
+
+using namespace Globalvariables;
+
+namespace {
+
+class DiagramsView : public FormTest {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ui_qt::install();
+    }
+    // Three old-protocol boards as far as the display needs them: names, layout, a tone each.
+    void SetUp() override {
+        FormTest::SetUp();
+        FirmwareIdentity = 6;
+        deviceCount = 3;
+        for (int b = 0; b < 3; ++b)
+            DeviceSlots[static_cast<size_t>(b)].serialNumber = "QV10" + std::to_string(b) + "_X";
+        form().SelectedBoards = {0};
+        for (ui::TCheckBox* c :
+             {&CtrlPanelDlg->ShowVok1, &CtrlPanelDlg->ShowVok2, &CtrlPanelDlg->ShowVok3})
+            c->SetChecked(true);
+        form().itemDataDiagramViewClick(nullptr);
+        ASSERT_NE(DiagramForm, nullptr);
+        settle();
+    }
+    void TearDown() override {
+        if (DiagramForm) DiagramForm->Hide();
+        settle();
+        deviceCount = 0;
+        FormTest::TearDown();
+    }
+    static void settle() {
+        ui::Application::ProcessMessages();
+        QApplication::processEvents();
+    }
+    // Frame `index` of board b: a tone in bin 40 (b + 1) with a little noise.
+    void feed(uint8_t b, uint32_t index) {
+        rawgen::Scene s;
+        s.noise = 20;
+        s.seed = b + 1u;
+        s.toneAmplitude = 300 + 100 * b;
+        s.toneHz = 40.0 * (b + 1) * 25000.0 / 1024;
+        const std::vector<uint8_t> f = rawgen::frame(s, rawgen::Layout::oldBoards(), index);
+        std::copy(f.begin(), f.end(), DeviceSlots[b].frameBuffer.begin());
+        form().ProcessRawFrame(b);
+    }
+    // Captions that do not fit, but for the channel boxes the frames hide by giving them no
+    // width.
+    static std::vector<std::string> clipped(const ui::TForm& f) {
+        std::vector<std::string> out;
+        for (const std::string& c : ui_qt::clippedCaptions(&f))
+            if (c.find(" has 0x") == std::string::npos && c.find(" has -") == std::string::npos)
+                out.push_back(c);
+        return out;
+    }
+    QImage picture(const std::string& name) {
+        const std::string png = dir_ + "/" + name;
+        EXPECT_TRUE(DiagramForm->SaveToPng(png));
+        std::filesystem::copy_file(png, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return QImage(QString::fromStdString(png));
+    }
+    // Pixels of a widget's area in the window picture that are not the widget's background.
+    static int drawn(const QImage& img, const ui::TControl& c) {
+        QWidget* w = ui_qt::widgetOf(&c);
+        QWidget* top = ui_qt::widgetOf(DiagramForm);
+        if (!w || !top) return 0;
+        const QRect r(w->mapTo(top->window(), QPoint(0, 0)), w->size());
+        const QColor bg = img.pixelColor(r.left() + 2, r.top() + 2);
+        int n = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+                if (img.pixelColor(x, y) != bg) ++n;
+        return n;
+    }
+};
+
+TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
+    TDiagramForm& w = *DiagramForm;
+    for (TScopeBase* f : {&w.FrameScope1, &w.FrameScope2, &w.FrameScope3}) {
+        for (int c = 0; c < 4; ++c) f->ChannelBox(c).SetChecked(c != 2);
+        f->cbChannelVisibleClick(nullptr);
+    }
+    for (uint32_t k = 0; k < 2; ++k)
+        for (uint8_t b = 0; b < 3; ++b) feed(b, k);
+    settle();
+    for (const std::string& c : clipped(w)) ADD_FAILURE() << c;
+    QImage img = picture("DiagramForm_time.png");
+    ASSERT_FALSE(img.isNull());
+    for (TScopeBase* f : {&w.FrameScope1, &w.FrameScope2, &w.FrameScope3}) {
+        SCOPED_TRACE(f->Name());
+        EXPECT_TRUE(f->Visible());
+        auto* plot = qobject_cast<QCustomPlot*>(ui_qt::widgetOf(&f->Scope));
+        ASSERT_NE(plot, nullptr);
+        ASSERT_GE(plot->graphCount(), 4);
+        EXPECT_EQ(plot->graph(0)->dataCount(), 1024);
+        EXPECT_GT(drawn(img, f->Scope), 2000) << "the curves are drawn";
+        EXPECT_NE(f->StatusBar.Panels(0).Text().find("QV10"), std::string::npos);
+    }
+
+    w.rbDomainF.SetChecked(true);
+    for (TScopeBase* f : {&w.FrameScope1, &w.FrameScope2, &w.FrameScope3}) {
+        f->XYScale.cbXAutoRange.SetChecked(true);
+        f->XYScale.cbYAutoRange.SetChecked(true);
+    }
+    for (uint8_t b = 0; b < 3; ++b) feed(b, 2);
+    settle();
+    img = picture("DiagramForm_frequency.png");
+    EXPECT_GT(drawn(img, w.FrameScope2.Scope), 1000);
+    EXPECT_EQ(w.FrameScope2.Scope.XAxis().Title(), "Frequency [Hz]");
+
+    w.rbDomainTF.SetChecked(true);
+    for (uint32_t k = 3; k < 40; ++k)
+        for (uint8_t b = 0; b < 3; ++b) feed(b, k);
+    settle();
+    EXPECT_EQ(w.FrameSpect.ColumnCount, 37);
+    for (const std::string& c : clipped(w)) ADD_FAILURE() << c;
+    img = picture("DiagramForm_spectrogram.png");
+    EXPECT_TRUE(w.FrameSpect.Visible());
+    EXPECT_GT(drawn(img, w.FrameSpect.Spect), 2000) << "the waterfall shows the columns";
+}
+
+}  // namespace
