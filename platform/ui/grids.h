@@ -106,6 +106,8 @@ public:
     virtual void DrawCell(int col, int row, const TRect& r, TGridDrawState state, Painter& p);
     // True for a grid that draws every cell itself (the view then leaves all drawing to DrawCell).
     virtual bool DrawsOwnCells() const { return false; }
+    // True for a grid whose MouseMove replaces the view's own drag selection.
+    virtual bool HandlesDrag() const { return false; }
 
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;

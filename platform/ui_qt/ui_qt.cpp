@@ -32,11 +32,16 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -241,7 +246,7 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(ui::TStringGrid* g, QObject* p) : QStyledItemDelegate(p), g_(g) {}
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
-        if (!g_->OnDrawCell && g_->DefaultDrawing()) {
+        if (!g_->OnDrawCell && g_->DefaultDrawing() && !g_->DrawsOwnCells()) {
             QStyledItemDelegate::paint(p, opt, idx);
             return;
         }
@@ -256,6 +261,97 @@ public:
         p->restore();
     }
     ui::TStringGrid* g_;
+};
+
+// The grid's cells as an item model: texts are asked of the grid for the cells Qt shows, so the
+// view keeps nothing per cell, however many rows the grid has.
+class GridModel : public QAbstractTableModel {
+public:
+    GridModel(ui::TStringGrid* g, QObject* p) : QAbstractTableModel(p), g_(g), rows_(g->RowCount()), cols_(g->ColCount()) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : cols_; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (!i.isValid() || i.row() >= g_->RowCount() || i.column() >= g_->ColCount()) return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return toQt(g_->DisplayText(i.column(), i.row()));
+        if (role == Qt::BackgroundRole && fixed(i)) return QBrush(toQColor(g_->FixedColor()));
+        return {};
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override {
+        if (role != Qt::EditRole || !i.isValid()) return false;
+        userEvent([&] { g_->UserEditCell(i.column(), i.row(), fromQt(v.toString())); });
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        if (!i.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags fl = Qt::ItemIsEnabled;
+        if (!fixed(i)) fl |= Qt::ItemIsSelectable;
+        if (!fixed(i) && (g_->Options() & ui::goEditing)) fl |= Qt::ItemIsEditable;
+        return fl;
+    }
+    // Brings the counts in step (a reset is lazy: nothing is asked until Qt paints) or marks
+    // every cell changed (Qt repaints only what it shows).
+    void Refresh() {
+        if (rows_ != g_->RowCount() || cols_ != g_->ColCount()) {
+            beginResetModel();
+            rows_ = g_->RowCount();
+            cols_ = g_->ColCount();
+            endResetModel();
+        } else if (rows_ > 0 && cols_ > 0) {
+            emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+        }
+    }
+
+private:
+    bool fixed(const QModelIndex& i) const { return i.column() < g_->FixedCols() || i.row() < g_->FixedRows(); }
+    ui::TStringGrid* g_;
+    int rows_, cols_;
+};
+
+// A grid's table: a click or a keyboard move ends as the model's cell or range selection; a grid
+// with its own drag rule gets the mouse moves instead of Qt's drag selection.
+class GridView : public QTableView {
+public:
+    GridView(ui::TStringGrid* g, QWidget* p) : QTableView(p), g_(g) {}
+    ui::TStringGrid* g_;
+    std::vector<int> customRows;  // rows shown with a height other than the default
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!g_->HandlesDrag()) {
+            QTableView::mouseMoveEvent(e);
+            return;
+        }
+        if (g_syncing) return;
+        const QPoint p = e->position().toPoint();
+        const ui::TShiftState sh = shiftOf(e->modifiers(), e->buttons());
+        userEvent([&] { g_->MouseMove(sh, p.x(), p.y()); });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QTableView::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton) Report();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const QModelIndex before = currentIndex();
+        QTableView::keyPressEvent(e);
+        if (currentIndex() != before) Report();
+    }
+
+private:
+    // The selection Qt shows, as the model's current cell or range.
+    void Report() {
+        if (g_syncing) return;
+        const QModelIndexList sel = selectionModel()->selectedIndexes();
+        if (sel.isEmpty()) return;
+        int l = sel.front().column(), r = l, t = sel.front().row(), b = t;
+        for (const QModelIndex& i : sel) {
+            l = std::min(l, i.column()), r = std::max(r, i.column());
+            t = std::min(t, i.row()), b = std::max(b, i.row());
+        }
+        userEvent([&] {
+            if (l == r && t == b) g_->UserSelectCell(l, t);
+            else g_->UserSelectRange({l, t, r, b});
+        });
+    }
 };
 
 struct Binding {
@@ -474,6 +570,9 @@ public:
             for (int x = 0; x < w; ++x) argb[size_t(y) * size_t(w) + size_t(x)] = img.pixel(x, y);
         return true;
     }
+    void SetClipboardText(const std::string& text) override { QApplication::clipboard()->setText(toQt(text)); }
+    std::optional<std::string> ClipboardText() override { return fromQt(QApplication::clipboard()->text()); }
+    void Beep() override { QApplication::beep(); }
     bool SaveImage(const ui::TBitmap& bmp, const std::string& file) override {
         QImage img = renderBitmap(bmp);
         return !img.isNull() && img.save(toQt(file));
@@ -725,15 +824,18 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         });
         w = q;
     } else if (auto* g = dynamic_cast<ui::TStringGrid*>(c)) {
-        auto* q = new QTableWidget(parent);
+        auto* q = new GridView(g, parent);
         q->horizontalHeader()->hide();
         q->verticalHeader()->hide();
+        q->verticalHeader()->setMinimumSectionSize(1);
+        q->horizontalHeader()->setMinimumSectionSize(1);
+        q->setModel(new GridModel(g, q));
         q->setItemDelegate(new GridDelegate(g, q));
-        QObject::connect(q, &QTableWidget::cellClicked, [g](int r, int col) {
-            if (!g_syncing) userEvent([&] { g->UserSelectCell(col, r); });
+        QObject::connect(q->verticalScrollBar(), &QScrollBar::valueChanged, [g](int v) {
+            if (!g_syncing) userEvent([&] { g->SetTopRow(v + g->FixedRows()); });
         });
-        QObject::connect(q, &QTableWidget::cellChanged, [g, q](int r, int col) {
-            if (!g_syncing && q->item(r, col)) userEvent([&] { g->UserEditCell(col, r, fromQt(q->item(r, col)->text())); });
+        QObject::connect(q->horizontalScrollBar(), &QScrollBar::valueChanged, [g](int v) {
+            if (!g_syncing) userEvent([&] { g->SetLeftCol(v + g->FixedCols()); });
         });
         w = q;
     } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
@@ -860,9 +962,11 @@ void QtView::Sync(Binding& b) {
     if (auto* e = dynamic_cast<ui::TEdit*>(c)) {
         auto* q = static_cast<QLineEdit*>(w);
         QString t = toQt(e->Text());
+        // The limit holds for typing only: a longer text set by the program is shown whole.
+        const int limit = e->MaxLength() > 0 ? std::max<int>(e->MaxLength(), static_cast<int>(t.size())) : 32767;
+        if (q->maxLength() != limit) q->setMaxLength(limit);
         if (q->text() != t) q->setText(t);
         q->setReadOnly(e->ReadOnly());
-        q->setMaxLength(e->MaxLength() > 0 ? e->MaxLength() : 32767);
         q->setEchoMode(e->PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
         q->setAlignment(e->Alignment() == ui::taCenter ? Qt::AlignHCenter : e->Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
         q->setFrame(e->BorderVisible());
@@ -1134,36 +1238,42 @@ void QtView::SyncStatusBar(Binding& b, ui::TStatusBar* s) {
 }
 
 void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
-    auto* q = static_cast<QTableWidget*>(b.w.data());
-    if (q->rowCount() != g->RowCount()) q->setRowCount(g->RowCount());
-    if (q->columnCount() != g->ColCount()) q->setColumnCount(g->ColCount());
-    bool editing = g->Options() & ui::goEditing;
-    QColor fixed = toQColor(g->FixedColor());
-    for (int r = 0; r < g->RowCount(); ++r) {
-        q->setRowHeight(r, g->RowHeights(r));
-        for (int c = 0; c < g->ColCount(); ++c) {
-            QTableWidgetItem* it = q->item(r, c);
-            if (!it) {
-                it = new QTableWidgetItem();
-                q->setItem(r, c, it);
-            }
-            QString t = toQt(g->DisplayText(c, r));
-            if (it->text() != t) it->setText(t);
-            bool isFixed = c < g->FixedCols() || r < g->FixedRows();
-            Qt::ItemFlags fl = Qt::ItemIsEnabled | (isFixed ? Qt::NoItemFlags : Qt::ItemIsSelectable);
-            if (editing && !isFixed) fl |= Qt::ItemIsEditable;
-            it->setFlags(fl);
-            if (isFixed) it->setBackground(fixed);
-        }
-    }
-    for (int c = 0; c < g->ColCount(); ++c) q->setColumnWidth(c, g->ColWidths(c));
+    auto* q = static_cast<GridView*>(b.w.data());
+    SyncGuard guard;
+    static_cast<GridModel*>(q->model())->Refresh();
+    // Only sizes other than the default are set one by one.
+    q->verticalHeader()->setDefaultSectionSize(g->DefaultRowHeight());
+    std::vector<int> custom;
+    for (int r = 0; r < g->RowCount(); ++r)
+        if (g->RowHeights(r) != g->DefaultRowHeight()) custom.push_back(r);
+    for (int r : q->customRows)
+        if (r < g->RowCount() && !std::binary_search(custom.begin(), custom.end(), r)) q->setRowHeight(r, g->DefaultRowHeight());
+    for (int r : custom)
+        if (q->rowHeight(r) != g->RowHeights(r)) q->setRowHeight(r, g->RowHeights(r));
+    q->customRows = std::move(custom);
+    for (int c = 0; c < g->ColCount(); ++c)
+        if (q->columnWidth(c) != g->ColWidths(c)) q->setColumnWidth(c, g->ColWidths(c));
     q->clearSpans();
     for (const ui::TGridRect& m : g->Merges())
         q->setSpan(m.Top, m.Left, m.Bottom - m.Top + 1, m.Right - m.Left + 1);
     q->setShowGrid(g->Options() & (ui::goVertLine | ui::goHorzLine));
     q->setSelectionBehavior(g->Options() & ui::goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     q->setSelectionMode(g->Options() & ui::goRangeSelect ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
-    q->setCurrentCell(g->Row(), g->Col());
+    q->setEditTriggers(g->Options() & ui::goEditing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                                          QAbstractItemView::AnyKeyPressed
+                                                    : QAbstractItemView::NoEditTriggers);
+    const ui::TGridRect s = g->Selection();
+    QAbstractItemModel* m = q->model();
+    if (s.Left >= 0 && s.Top >= 0 && s.Right < g->ColCount() && s.Bottom < g->RowCount() && s.Left <= s.Right &&
+        s.Top <= s.Bottom) {
+        q->selectionModel()->setCurrentIndex(m->index(g->Row(), g->Col()), QItemSelectionModel::NoUpdate);
+        q->selectionModel()->select(QItemSelection(m->index(s.Top, s.Left), m->index(s.Bottom, s.Right)),
+                                    QItemSelectionModel::ClearAndSelect);
+    }
+    if (q->verticalScrollBar()->value() != g->TopRow() - g->FixedRows())
+        q->verticalScrollBar()->setValue(g->TopRow() - g->FixedRows());
+    if (q->horizontalScrollBar()->value() != g->LeftCol() - g->FixedCols())
+        q->horizontalScrollBar()->setValue(g->LeftCol() - g->FixedCols());
     q->viewport()->update();
 }
 

@@ -68,7 +68,8 @@ TFormHdrRawExplorer::TFormHdrRawExplorer(ui::TComponent* owner) : ui::TForm(owne
     Update.SetVisible(false);
     cbShowDataConverter.SetName("cbShowDataConverter");
     cbShowDataConverter.SetParent(&PanelMenu);
-    cbShowDataConverter.SetBounds(508, 0, 90, 25);
+    // 90 wide on the original's fonts; the caption needs a few pixels more here.
+    cbShowDataConverter.SetBounds(502, 0, 96, 25);
     cbShowDataConverter.SetAlign(ui::alRight);
     cbShowDataConverter.SetCaption("Converter");
     cbShowDataConverter.SetChecked(true);

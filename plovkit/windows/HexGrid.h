@@ -36,6 +36,7 @@ public:
     // Draws the cell's text centred, on the brush the grid chose for the cell.
     void DrawCell(int ACol, int ARow, const ui::TRect& Rect, ui::TGridDrawState State, ui::Painter& p) override;
     bool DrawsOwnCells() const override { return true; }
+    bool HandlesDrag() const override { return true; }
 
     // In-place hex entry of byte cells (the grid as configured never opens an editor).
     std::string GetText(int ACol, int ARow);

@@ -15,6 +15,9 @@ void panel(ui::TPanel& p, ui::TWinControl* parent, const char* name, int left, i
     p.SetName(name);
     p.SetParent(parent);
     p.SetBounds(left, 15, width, 65);
+    // Below the group box's caption.
+    p.SetAlignWithMargins(true);
+    p.SetMargins({0, 16, 0, 2});
     p.SetAlign(a);
     p.SetBevelOuter(ui::bvNone);
     p.SetShowCaption(false);

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -239,9 +239,9 @@ TEST_F(QtView, AShownFormGetsWidgetsThatFollowTheModelBothWays) {
     f.Name.SetEnabled(false);
     EXPECT_FALSE(edit->isEnabled());
     f.Grid.SetCells(2, 2, "x");
-    auto* grid = qobject_cast<QTableWidget*>(ui_qt::widgetOf(&f.Grid));
+    auto* grid = qobject_cast<QTableView*>(ui_qt::widgetOf(&f.Grid));
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->item(2, 2)->text(), "x");
+    EXPECT_EQ(grid->model()->index(2, 2).data().toString(), "x");
 
     // A control added to the shown form gets its widget; a freed one loses it.
     auto* late = new TLabel(&f);

@@ -1,0 +1,49 @@
+// Opens a 16 MiB file in the header and raw explorer and draws its first page offscreen; the
+// whole step is meant to stay under 200 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "HdrRawDataExplorer.h"
+#include "ui_qt.h"
+
+namespace {
+
+void BM_OpenAndDrawSixteenMebibytes(benchmark::State& state) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ui::Application::SetGuiThread();
+    const auto dir = std::filesystem::temp_directory_path() / ("hexview_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "big.bin").string();
+    {
+        std::vector<char> bytes(16u << 20);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string png = (dir / "page.png").string();
+    ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+        if (r.kind == ui::DialogKind::OpenFile) return ui::DialogAnswer::Value(path);
+        return ui::DialogAnswer::Result(ui::mrOk);
+    });
+    TFormHdrRawExplorer x(nullptr);
+    x.Show();
+    ui::Application::ProcessMessages();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        x.btnOpenFile.Click();
+        ui::Application::ProcessMessages();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(x.SaveToPng(png));
+    }
+    x.Hide();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OpenAndDrawSixteenMebibytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
