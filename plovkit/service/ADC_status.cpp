@@ -252,6 +252,8 @@ struct UiState {
         revision, about, disconnect, identify, writeCalib, readCalib, reading, dataMenu;
     bool measuring = false;
     std::optional<uint8_t> gate;
+    // The diagram window's stop button follows the stop row, except where the state leaves it.
+    bool diagramStop = true;
 };
 
 void Apply(TMainForm& m, const UiState& s) {
@@ -289,6 +291,16 @@ void Apply(TMainForm& m, const UiState& s) {
         {&m.itemMenuExit, &m.itemMenuCvtrawvoBinFile, &m.MenuInit, &m.MenuParameter});
     set(s.dataMenu, {}, {&m.MenuData});
     if (s.gate) m.ConnectedState = *s.gate;
+    if (TDiagramForm* w = DiagramForm) {
+        set(s.start, {&w->tbtnStartReadingData}, {});
+        if (s.diagramStop) set(s.stop, {&w->tbtnStopReadingData}, {});
+        set(s.reading, {&w->tbtnLoadraw}, {});
+        set(s.dataMenu, {&w->tbtnSaveraw}, {});
+        const int32_t n = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
+        for (int32_t b = 0; b < n; ++b)
+            if (TScopeBase* f = w->GetScopeFrame(static_cast<uint8_t>(b)))
+                set(s.reading, {&f->btnSaveCurrentData, &f->btnSaveScreenshot}, {});
+    }
 }
 
 constexpr bool on = true, off = false;
@@ -321,7 +333,7 @@ void TMainForm::UiStateHardwareFault() {
 
 void TMainForm::UiStateBoardsInconsistent() {
     Apply(*this,
-          {off, off, on, off, nullopt, on, off, off, off, on, on, on, off, nullopt, on, nullopt, nullopt, false, 0});
+          {off, off, on, off, nullopt, on, off, off, off, on, on, on, off, nullopt, on, nullopt, nullopt, false, 0, false});
 }
 
 void TMainForm::UiStateMeasuring() {
@@ -340,20 +352,10 @@ void TMainForm::UiStateMeasurementStopped() {
 void TMainForm::ApplyDiagramWindowState(bool measuring) {
     TDiagramForm* w = DiagramForm;
     if (!w) return;
-    w->tbtnStartReadingData.SetEnabled(!measuring);
-    w->tbtnStopReadingData.SetEnabled(measuring);
-    w->tbtnLoadraw.SetEnabled(!measuring);
-    w->tbtnSaveraw.SetEnabled(true);
     // The offline bar stays hidden after a run as well.
     w->ToolBar_OfflineDataCtrl.SetVisible(false);
     w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
     w->SetCloseEnabled(!measuring);
-    const int32_t n = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
-    for (int32_t b = 0; b < n; ++b)
-        if (TScopeBase* f = w->GetScopeFrame(static_cast<uint8_t>(b))) {
-            f->btnSaveCurrentData.SetEnabled(!measuring);
-            f->btnSaveScreenshot.SetEnabled(!measuring);
-        }
 }
 
 void TMainForm::DisableWriteMenuItems() {
