@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Adc_diagrams.h"
+#include "HdrRawDataExplorer.h"
 #include "ThreadReadRawData.h"
 #include "form_fixture.h"
 #include "rawgen.h"
@@ -351,8 +352,36 @@ TEST_F(Diagrams, SpectrogramColumnsTakeTheBandAndThresholds) {
     EXPECT_EQ(f.Scope.Channels(0).Count(), 0u);
 }
 
-// ---- settings
-// ------------------------------------------------------------------------------------
+// With the hex view switched on, each frame of the first selected board shows its header copy.
+TEST_F(Diagrams, HeaderOfTheFirstSelectedBoardInTheHexView) {
+    FirmwareIdentity = 6;
+    window();
+    CtrlPanelDlg->ShowHexHeaderWhileReading.SetChecked(true);
+    form().SelectedBoards = {0};
+    loadFrame(1, rawgen::frame(toneScene(10), rawgen::Layout::oldBoards(), 4));
+    form().ProcessRawFrame(1);
+    EXPECT_TRUE(form().HeaderViewCopy[1].empty()) << "board 1 is not the selected board";
+    form().SelectedBoards.clear();
+    form().ShowBoardHeaderInHexViewer(0);
+    EXPECT_TRUE(form().HeaderViewCopy[0].empty());
+
+    form().SelectedBoards = {0};
+    const std::vector<uint8_t> frame = rawgen::frame(toneScene(10), rawgen::Layout::oldBoards(), 8);
+    loadFrame(0, frame);
+    form().ProcessRawFrame(0);
+    ASSERT_NE(FormHdrRawExplorer, nullptr);
+    EXPECT_TRUE(FormHdrRawExplorer->Visible());
+    EXPECT_EQ(FormHdrRawExplorer->Caption(), "Morva Raw Data HexView");
+    const TFrameHexViewer& v = FormHdrRawExplorer->FrameHexViewer;
+    ASSERT_EQ(v.HexGrid.BufferSize(), 64);
+    EXPECT_EQ(v.HexGrid.GetBuffer(), form().HeaderViewCopy[0].data());
+    // The next frame overwrites the frame buffer, not what the view shows.
+    loadFrame(0, rawgen::frame(toneScene(10), rawgen::Layout::oldBoards(), 9));
+    EXPECT_TRUE(std::equal(frame.begin(), frame.begin() + 64, v.HexGrid.GetBuffer()));
+    FormHdrRawExplorer->Hide();
+}
+
+// ---- settings -----------------------------------------------------------------------------------
 
 TEST_F(Diagrams, SettingsDefaultWrittenAtCloseAndReadBack) {
     FirmwareIdentity = 6;
@@ -419,8 +448,7 @@ TEST_F(Diagrams, SettingsDefaultWrittenAtCloseAndReadBack) {
     EXPECT_TRUE(takeDialogs().empty());
 }
 
-// ---- layout
-// --------------------------------------------------------------------------------------
+// ---- layout -------------------------------------------------------------------------------------
 
 TEST_F(Diagrams, LayoutFollowsTheShownBoardsAndTheDomain) {
     FirmwareIdentity = 6;
@@ -487,8 +515,32 @@ TEST_F(Diagrams, LayoutFollowsTheShownBoardsAndTheDomain) {
     EXPECT_EQ(shown[0].request.text, " Undefined STM version identity: 9");
 }
 
-// ---- raw-data saving
-// -------------------------------------------------------------------------------
+// The window's buttons in the states of the board connection.
+TEST_F(Diagrams, ButtonsFollowTheBoardStates) {
+    FirmwareIdentity = 6;
+    TDiagramForm& w = window();
+    TMainForm& m = form();
+    struct Case {
+        const char* what;
+        void (TMainForm::*state)();
+        bool start, stop;
+    };
+    const Case cases[] = {
+        {"connected", &TMainForm::UiStateConnected, true, false},
+        {"boards inconsistent: both kept", &TMainForm::UiStateBoardsInconsistent, true, false},
+        {"hardware fault", &TMainForm::UiStateHardwareFault, false, true},
+        {"boards inconsistent after a fault", &TMainForm::UiStateBoardsInconsistent, false, true},
+        {"disconnected", &TMainForm::UiStateDisconnected, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (m.*c.state)();
+        EXPECT_EQ(w.tbtnStartReadingData.Enabled(), c.start);
+        EXPECT_EQ(w.tbtnStopReadingData.Enabled(), c.stop);
+    }
+}
+
+// ---- raw-data saving ----------------------------------------------------------------------------
 
 TEST_F(Diagrams, SavingOnOffOnGivesTwoSetsOfFilesOfTheFramesRead) {
     oldBoards();
@@ -589,8 +641,7 @@ TEST_F(Diagrams, SavingNamesByIdentityAndTheTablesOfIdentitySeven) {
     EXPECT_EQ(messages("ADC_Diagrams", "TDiagramForm::StartSavingRawData").size(), 5u);
 }
 
-// ---- timing switches
-// ------------------------------------------------------------------------------
+// ---- timing switches ----------------------------------------------------------------------------
 
 TEST_F(Diagrams, SenderModeDecidesWhetherCyclesCanBeSet) {
     struct Case {
