@@ -95,6 +95,8 @@ bool check_doppelstart() {
     return true;
 }
 
+void release_doppelstart() { g_instance.release(); }
+
 bool is_measurement_file(const std::string& fileName, const std::string& base) {
     if (base.empty() || fileName.size() <= base.size() || !fileName.starts_with(base)) return false;
     const std::string rest = fileName.substr(base.size());

@@ -52,6 +52,8 @@ std::string file_filter(const std::string& mask);
 
 // Single-instance test: true (after telling the user) when another holder runs already.
 bool check_doppelstart();
+// Gives the single-instance lock back (the program's end; a test's next run).
+void release_doppelstart();
 
 // Whether a file belongs to the measurement whose files are named base: base followed by
 // "." and any extensions, or base, one slot digit and a raw-data extension.

@@ -10,8 +10,20 @@ set(TARNEX_LIB_SOURCES
   uc_trx.cpp
   uc_db.cpp
   u_blockfile.cpp
+  u_secrets.cpp
+  gauss_dll.cpp
+  mv_pw.cpp
   uf_def.cpp
   uf_message.cpp
   uf_main.cpp
+  ufr_statusbar.cpp
   uf_settings.cpp
+  uf_sysinfo.cpp
+  uf_datetimeconfirm.cpp
+  uf_settime.cpp
+  uf_orsena.cpp
+  uf_explorer.cpp
+  uf_export.cpp
+  uf_report.cpp
+  tarnex_start.cpp
   ufr_inputvalue.cpp)

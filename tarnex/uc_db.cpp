@@ -2,12 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "mv_datetime.h"
 #include "mv_files.h"
 #include "mv_ostrings.h"
+#include "sqldb.h"
+#include "sys.h"
 
 c_trxdb* PatDB = nullptr;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,7 +24,89 @@ std::string number(double v) {
     return t;
 }
 
+// Columns the program relies on, in the tables' order.
+const std::vector<std::string> patientColumns = {"PID", "PIdent", "Name", "DOB", "Sex", "Diagnose",
+                                                 "DID", "State"};
+const std::vector<std::string> recordColumns = {"MID", "MIdent", "Observer", "Note", "State", "PID",
+                                                "DID", "Path"};
+
+bool hasColumns(sqldb::Database& db, const std::string& table, const std::vector<std::string>& want) {
+    const auto have = db.tableColumns(table);
+    if (have.size() < want.size()) return false;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (ansiUpperCase(have[i]) != ansiUpperCase(want[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+c_trxdb::c_trxdb() = default;
+
+c_trxdb::~c_trxdb() = default;
+
+int32_t c_trxdb::init(const std::string& file, const std::string& datafolder,
+                      const std::string& archivefolder) {
+    try {
+        actpat = r_patient{};
+        actrec = r_record{};
+        fis_init = false;
+        conn_.reset();
+        dbfile = file;
+        archivedir = archivefolder;
+        std::error_code ec;
+        if (file.empty() || !fs::is_regular_file(sys::pathFromCp1252(file), ec)) return 2;
+        dbdatadir = datafolder.empty() || datafolder.back() == '/' ? datafolder : datafolder + "/";
+        fs::create_directories(sys::pathFromCp1252(dbdatadir), ec);
+        auto db = std::make_unique<sqldb::Database>();
+        try {
+            db->open(sys::pathFromCp1252(file), sqldb::OpenMode::ReadWrite);
+            if (!hasColumns(*db, "Patient", patientColumns) || !hasColumns(*db, "Record", recordColumns))
+                return 3;
+        } catch (const sqldb::Error&) {
+            return 3;
+        }
+        // Records of a measurement that was never confirmed.
+        try {
+            db->execute("DELETE FROM Record WHERE Path = ?1", {tempid});
+        } catch (const sqldb::Error&) {
+        }
+        conn_ = std::move(db);
+        pactpat = &actpat;
+        pactrec = &actrec;
+        fis_init = true;
+        return 0;
+    } catch (...) {
+        conn_.reset();
+        fis_init = false;
+        return 1;
+    }
+}
+
+std::string c_trxdb::errortxt(int32_t nr) {
+    std::string t;
+    switch (nr) {
+        case 0: t = "OK"; break;
+        case 1: t = "Error creating form for DB"; break;
+        case 2: t = "Databasefile not exists: " + (PatDB ? PatDB->dbfile : std::string()); break;
+        case 3: t = "No connection to database:" + (PatDB ? PatDB->dbfile : std::string()); break;
+        case 10: t = "Database: Cancel loading"; break;
+        case 11: t = "Database: Cancel starting"; break;
+        case 12: t = "Database: Exception load"; break;
+        case 13: t = "Database: Exception start"; break;
+        case 14: t = "Database: no valid values"; break;
+        case 100: t = "Archive form error"; break;
+        case 101: t = "Error with Archive destination path"; break;
+        case 102: t = "Archiving canceled"; break;
+        case 103: t = "Error writing DBT-file"; break;
+        case 104: t = "Error reading DBT-file"; break;
+        case 105: t = "Error creating last_archive.log"; break;
+        case 106: t = "Exception writing last_archive.log"; break;
+        case 200: t = "Error during import, measure exists"; break;
+        case 201: t = "Error during import, no DBT-file found"; break;
+        default: break;
+    }
+    return std::to_string(nr) + ": " + t;
+}
 
 std::string c_trxdb::readstr(int32_t n) const {
     switch (n) {
@@ -36,9 +123,22 @@ std::string c_trxdb::readstr(int32_t n) const {
 }
 
 bool c_trxdb::setrec(const r_record& rec) {
-    if (!pactrec || rec.MID != pactrec->MID) return false;
-    *pactrec = rec;
-    return true;
+    bool stored = false;
+    if (conn_) {
+        try {
+            stored = conn_->execute("UPDATE Record SET MIdent=?1, Observer=?2, Note=?3, State=?4, PID=?5, "
+                                    "DID=?6, Path=?7 WHERE MID=?8",
+                                    {rec.ident, rec.observer, rec.note, static_cast<int64_t>(rec.state),
+                                     rec.PID, rec.DID, rec.path, rec.MID}) > 0;
+        } catch (const sqldb::Error&) {
+            return false;
+        }
+    }
+    if (pactrec && rec.MID == pactrec->MID) {
+        if (pactrec != &rec) *pactrec = rec;
+        stored = true;
+    }
+    return stored;
 }
 
 void c_trxdb::write_fileheader(o_header& h) const {

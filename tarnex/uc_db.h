@@ -3,9 +3,13 @@
 // measurement's files and the patient and record items of measurement file headers.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class o_header;
+namespace sqldb {
+class Database;
+}
 
 struct r_patient {
     double PID = 0;
@@ -22,7 +26,13 @@ struct r_record {
 
 class c_trxdb {
 public:
-    c_trxdb() = default;
+    c_trxdb();
+    ~c_trxdb();
+    c_trxdb(const c_trxdb&) = delete;
+    c_trxdb& operator=(const c_trxdb&) = delete;
+
+    // The Path of a record whose measurement is not yet confirmed.
+    static inline const std::string tempid = "08154711";
 
     r_patient actpat;
     r_record actrec;
@@ -30,14 +40,33 @@ public:
     r_record* pactrec = &actrec;
     std::string dbfile, dbdatadir, archivedir;
 
+    // Opens the database file: 0, 2 when the file does not exist, 3 when it cannot be opened
+    // or lacks the tables "Patient" and "Record" with their columns, 1 on any other failure.
+    // The data folder (created when missing) is kept with a trailing separator; records left
+    // temporary by an earlier run are removed.
+    int32_t init(const std::string& file, const std::string& datafolder,
+                 const std::string& archivefolder);
+    bool is_init() const { return fis_init; }
+    // The record dialogs are not built yet: both answer "cancelled", never success.
+    int32_t Start() { return 11; }
+    int32_t load() { return 10; }
+    // The number, ": " and the text of a result.
+    static std::string errortxt(int32_t number);
+    std::string aktmessdat() const { return readstr(5); }
+
     // 1 database file, 2 data folder, 3 archive folder, 4 folder of the database file,
     // 5 the base of every file of the current measurement; another number empty.
     std::string readstr(int32_t number) const;
-    // Stores the record row of rec's MID; true when stored.
+    // Stores the record row of rec's MID (in the open database, and as the current record
+    // when it is that one); true when stored.
     bool setrec(const r_record& rec);
     void write_fileheader(o_header& header) const;
     // Reads the items into a temporary patient and record; the current rows stay.
     void read_fileheader(const o_header& header, int& position) const;
+
+private:
+    std::unique_ptr<sqldb::Database> conn_;
+    bool fis_init = false;
 };
 
 extern c_trxdb* PatDB;

@@ -1,24 +1,129 @@
 #pragma once
-// The program's shared colours and its message entry: every result, warning, error and
-// question of the main program goes through mymessage.
+// The hidden definition form: the program's registry of its single instances, the shared
+// colours, start-up (Init) and shutdown (FormClose) in their fixed order, the busy state, the
+// message entry every part of the program reports through, and the exit screen.
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs.h"
+#include "extctrls.h"
 #include "graphics.h"
+#include "stdctrls.h"
+#include "uc_atomic.h"
+#include "uc_autoform.h"
+#include "uc_collapse.h"
 
-// Program colours (blue-green-red values).
-inline constexpr int32_t cback = 0x222222;
-inline constexpr int32_t cfont = 0xCCCCCC;
-inline constexpr int32_t cwarn = 0x2A51F9;
-inline constexpr int32_t cfilter = 0xFF00FF;
-// Channel colour set A, given as red, green, blue.
+class omessage_tool;
+class o_timer;
+
+// Program colours (blue-green-red values), given as red, green, blue.
 inline constexpr int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+inline constexpr int32_t cwarn = rgb(249, 81, 42);
+inline constexpr int32_t cfilter = rgb(255, 0, 255);
+inline constexpr int32_t cback = rgb(34, 34, 34);
+inline constexpr int32_t cfont = rgb(204, 204, 204);
+inline constexpr int32_t cedit = rgb(255, 255, 255);
+inline constexpr int32_t col_selected = ui::clActiveCaption;
+inline constexpr int32_t col_fixed = rgb(192, 192, 192);
+inline constexpr int32_t col_marked = rgb(0, 128, 128);
+inline constexpr int32_t butcol = rgb(178, 189, 198);
 inline constexpr int32_t cola1 = rgb(0, 128, 192);
 inline constexpr int32_t cola2 = rgb(255, 0, 0);
 inline constexpr int32_t cola3 = rgb(0, 128, 0);
 inline constexpr int32_t cola4 = rgb(255, 255, 0);
+inline constexpr int32_t colb1 = rgb(0, 128, 255);
+inline constexpr int32_t colb2 = rgb(255, 128, 128);
+inline constexpr int32_t colb3 = rgb(0, 64, 0);
+inline constexpr int32_t colb4 = rgb(128, 128, 0);
+inline constexpr int32_t colc1 = cola1, colc2 = cola2, colc3 = cola3, colc4 = cola4;
+inline constexpr int32_t butmargin = 10;
+inline const std::string bubbreakwarn = "Bubble Break On";
+
+class Tf_def : public TFautoform {
+public:
+    explicit Tf_def(ui::TComponent* owner);
+    ~Tf_def() override;
+
+    bool show_logoff = false;
+    int32_t startcounts = 0;
+    std::unique_ptr<Tatomic> atomic_status;
+    std::unique_ptr<omessage_tool> atomic_message;
+    bool inclosing = false;
+    bool PCuser = true;
+    bool FTPon = false;
+    // Set when the last FormClose freed every object without a failure.
+    bool closed_clean = false;
+
+    // Top bar, exit screen.
+    ui::TPanel* p_topbar = nullptr;
+    ui::TLabel* l_datetimetop = nullptr;
+    ui::TPanel* p_version = nullptr;
+    ui::TPanel* p_main = nullptr;
+    ui::TImage* Image1 = nullptr;
+    ui::TImage* Image2 = nullptr;
+    ui::TPanel* p_pcuser = nullptr;
+    ui::TButton* b_test = nullptr;
+    ui::TButton* b_cmd = nullptr;
+    ui::TButton* b_explorer = nullptr;
+    ui::TPanel* p_logoff = nullptr;
+    ui::TButton* b_autologonUser = nullptr;
+    ui::TButton* b_autologonTRX = nullptr;
+    ui::TButton* b_autologoff = nullptr;
+    ui::TButton* b_loggoff = nullptr;
+    ui::TButton* b_reboot = nullptr;
+    ui::TPanel* p_buttons = nullptr;
+    ui::TPanel* p_buttonstop = nullptr;
+    ui::TPanel* p_buttonsbottom = nullptr;
+    ui::TButton* b_shutdown = nullptr;
+    ui::TButton* b_hibernate = nullptr;
+    ui::TButton* b_close = nullptr;
+    ui::TButton* b_back = nullptr;
+    ui::TPanel* p_spaceright = nullptr;
+    ui::TMemo* Memo = nullptr;
+
+    // Creates every form and object of the program in its order (behind the progress bar).
+    void Init();
+    void check_User();
+    // Device mode: a parameter containing "TRX", or a user name containing it (any case).
+    static bool devicemode(const std::vector<std::string>& args, const std::string& user);
+    void reg_read();
+    void reg_write();
+    // Gives a screen's four standard panels the common layout and colours (uf_def::defpanels).
+    void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop);
+
+    // The busy state: true when the request was refused (a negative value while negative).
+    bool set_atomic_status(int32_t value);
+    int32_t atomic_value() const { return atomic_status ? atomic_status->load() : 0; }
+
+    // The exit screen's parts by mode, expert view and show_logoff.
+    void show_it();
+    bool set_autologon(int32_t account, bool on);
+
+    void b_shutdownClick();
+    void b_rebootClick();
+    void b_loggoffClick();
+    void b_closeClick();
+    void b_hibernateClick();
+    void b_backClick();
+    void b_explorerClick();
+    void b_cmdClick();
+    void b_testClick();
+    void Image1Gesture(ui::TGestureDirection d);
+    void Image2Gesture(ui::TGestureDirection d);
+
+private:
+    void FormClose(ui::TCloseAction& action);
+    void arrange();
+};
+
+// The instance registry.
+extern Tf_def* f_def;
+extern o_timer* starttimer;
 
 namespace uf_def {
 
@@ -29,5 +134,38 @@ int32_t mymessage(bool amodal, bool left, const std::string& title, const std::s
                   ui::TMsgDlgType type, ui::TMsgDlgButtons buttons);
 // Hides a non-modal message window.
 void mymessage_hide();
+
+// The common layout of a screen's four standard panels: main and middle fill their parent,
+// top and left are aligned, no inner margins; main and left hidden; they and the exit
+// screen's side panels take cback / cfont and no captions.
+void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop);
+
+// The user name of the session; empty when it cannot be read.
+std::string GetUser();
+
+// The time texts of the comment window and the comment file.
+std::string get_timestr(bool mitoffset, int32_t wie, int32_t sec, bool& plong, int32_t gesamt);
+
+// What the measurement screen shows of the histograms: the 2000-class histogram, and per
+// board channel the whole measurement (else the selection), bubble counts (else volumes) and
+// the channel's colour.
+struct r_gaussview {
+    bool hist2000 = false;
+    std::array<bool, 3> whole{true, true, true};
+    std::array<bool, 3> counts{true, true, true};
+    std::array<int32_t, 3> colour{};
+};
+// The measurement screen installs its choice; without one the defaults above and the
+// channel colour table hold.
+extern std::function<r_gaussview()> gauss_view;
+
+// The Gauss histogram window's data source: the bubble channels' histograms (200 classes, or
+// the 2000-class whole-measurement histogram); the fit interface's non-zero results are summed
+// and reported once.
+void callback_gauss();
+
+// True when the last close of the main form went through (the program is ending).
+bool closed_through();
+void set_closed_through(bool v);
 
 }  // namespace uf_def

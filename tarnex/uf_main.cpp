@@ -1,15 +1,499 @@
 #include "uf_main.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "forms.h"
+#include "gauss_dll.h"
+#include "mv_datetime.h"
+#include "mv_omess.h"
+#include "mv_ostrings.h"
+#include "mvtools.h"
+#include "mvvar.h"
+#include "sysutils.h"
+#include "uc_db.h"
+#include "uc_trx.h"
+#include "uf_def.h"
+#include "uf_message.h"
+#include "uf_orsena.h"
+#include "uf_settings.h"
+#include "uf_sysinfo.h"
+
 Tf_main* f_main = nullptr;
+
+namespace {
+
+Tbswitch* makeSwitch(ui::TWinControl* parent, const char* name, const char* caption, int group) {
+    auto* b = new Tbswitch(parent);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetCaption(caption);
+    b->set_switch(true);
+    b->SetGroupIndex(group);
+    b->SetAllowAllUp(true);
+    b->SetColor(butcol);
+    b->Font().SetColor(rgb(34, 34, 34));
+    b->Font().SetHeight(-22);
+    return b;
+}
+
+ui::TPanel* makePanel(ui::TWinControl* parent, const char* name) {
+    auto* p = new ui::TPanel(parent);
+    p->SetName(name);
+    p->SetParent(parent);
+    p->SetBevelOuter(ui::bvNone);
+    p->SetCaption("");
+    p->SetColor(cback);
+    p->Font().SetColor(cfont);
+    return p;
+}
+
+ui::TLabel* makeLabel(ui::TWinControl* parent, const char* name, const char* caption) {
+    auto* l = new ui::TLabel(parent);
+    l->SetName(name);
+    l->SetParent(parent);
+    l->SetCaption(caption);
+    l->Font().SetColor(cfont);
+    return l;
+}
+
+bool preCheck() { return trx && trx->allchavar.vorcheck; }
+bool fileSimulation() { return trx && trx->allchavar.simul; }
+
+}  // namespace
 
 Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     SetName("f_main");
-    SetBounds(0, 0, 1280, 1024);
-    bs_proberefresh = new Tbswitch(this);
-    bs_proberefresh->SetName("bs_proberefresh");
-    bs_proberefresh->SetParent(this);
+    SetCaption("Tarnex");
+    SetColor(cback);
+    Font().SetColor(cfont);
+    SetBounds(0, 0, 1280, 800);
+    SetKeyPreview(true);
+
+    p_topbar = makePanel(this, "p_topbar");
+    p_topbar->SetAlign(ui::alTop);
+    p_topbar->SetHeight(21);
+    l_datetimetop = makeLabel(p_topbar, "l_datetimetop", "");
+    l_datetimetop->SetAlign(ui::alLeft);
+    l_datetimetop->SetAutoSize(false);
+    l_datetimetop->SetWidth(220);
+    p_version = makePanel(p_topbar, "p_version");
+    p_version->SetAlign(ui::alRight);
+    p_version->SetWidth(300);
+
+    Statusbar = new ui::TStatusBar(this);
+    Statusbar->SetName("Statusbar");
+    Statusbar->SetParent(this);
+    Statusbar->SetAlign(ui::alBottom);
+    for (int i = 0; i < 10; ++i) Statusbar->AddPanel().SetWidth(i == 0 ? 90 : 150);
+
+    p_bleft = makePanel(this, "p_bleft");
+    p_bleft->SetAlign(ui::alLeft);
+    p_bleft->SetWidth(180);
+    p_spaceleft = makePanel(p_bleft, "p_spaceleft");
+    p_spaceleft->SetAlign(ui::alTop);
+    l_screen = makeLabel(p_spaceleft, "l_screen", "");
+    l_screen->Font().SetHeight(-18);
+    l_screen->Font().SetStyle(ui::fsBold);
+    bs_measure = makeSwitch(p_bleft, "bs_measure", "Measurement", 1);
+    bs_load = makeSwitch(p_bleft, "bs_load", "Database", 1);
+    bs_sysinfo = makeSwitch(p_bleft, "bs_sysinfo", "System Info", 1);
+    bs_settings = makeSwitch(p_bleft, "bs_settings", "Settings", 1);
+    bs_back = makeSwitch(p_bleft, "bs_back", "Back to Main", 1);
+    bs_exit = makeSwitch(p_bleft, "bs_exit", "Exit", 1);
+
+    p_bright = makePanel(this, "p_bright");
+    p_bright->SetAlign(ui::alRight);
+    p_bright->SetWidth(180);
+    b_sound = makeSwitch(p_bright, "b_sound", "Sound", 2);
+    b_simul = makeSwitch(p_bright, "b_simul", "Simulation", 1);
+    b_mCsimul = makeSwitch(p_bright, "b_mCsimul", "\xB5" "C-Simul", 1);
+    p_spaceright = makePanel(p_bright, "p_spaceright");
+    p_spaceright->SetAlign(ui::alTop);
+    l_datetime = makeLabel(p_spaceright, "l_datetime", "");
+
+    p_main = makePanel(this, "p_main");
+    p_main->SetAlign(ui::alClient);
+    p_top = makePanel(p_main, "p_top");
+    p_top->SetAlign(ui::alTop);
+    p_top->SetVisible(false);
+    p_info = makePanel(p_main, "p_info");
+    p_info->SetAlign(ui::alClient);
+    l_info = makeLabel(p_info, "l_info", "Probe Information");
+    l_info->SetAutoSize(false);
+    l_info->SetAlign(ui::alTop);
+    l_info->SetHeight(40);
+    l_info->Font().SetHeight(-24);
+    l_info->SetAlignment(ui::taCenter);
+    p_unten = makePanel(p_info, "p_unten");
+    p_unten->SetAlign(ui::alBottom);
+    p_unten->SetHeight(100);
+    bs_refreshboards = makeSwitch(p_unten, "bs_refreshboards", "Refresh Boards", 0);
+    bs_refreshboards->set_switch(false);
+    bs_proberefresh = makeSwitch(p_unten, "bs_proberefresh", "Auto Refresh", 3);
+    // Top-aligned rows stack in reverse order of creation: row 0 (the header) comes last.
+    for (int i = 3; i >= 0; --i) {
+        auto* fr = new Tfr_statusbar(p_info);
+        fr->SetName("fr_statusbar" + std::to_string(i));
+        fr->SetParent(p_info);
+        fr->SetAlign(ui::alTop);
+        fr_statusbar[static_cast<size_t>(i)] = fr;
+    }
+
+    bs_measure->OnClick = [this](ui::TObject*) { measure_start(); };
+    bs_load->OnClick = [this](ui::TObject*) { bs_loadClick(); };
+    bs_sysinfo->OnClick = [this](ui::TObject*) { show_status(false); };
+    bs_settings->OnClick = [this](ui::TObject*) { show_status(false); };
+    bs_back->OnClick = [this](ui::TObject*) { show_status(false); };
+    bs_exit->OnClick = [this](ui::TObject*) { bs_exitClick(); };
+    bs_refreshboards->OnClick = [this](ui::TObject*) { bs_refreshboardsClick(); };
+    bs_proberefresh->OnClick = [this](ui::TObject*) { bs_proberefreshClick(); };
+    b_mCsimul->OnClick = [this](ui::TObject*) {
+        if (preCheck() && !fileSimulation()) {
+            bs_measure->SetDown(true);
+            if (f_settings) f_settings->cb_mcsimul->set_checked(true);
+        }
+    };
+    p_info->OnResize = [this](ui::TObject*) { p_infoResize(); };
+    p_unten->OnResize = [this](ui::TObject*) { p_untenResize(); };
+    OnKeyDown = [this](ui::TObject*, uint16_t& key, ui::TShiftState shift) {
+        if (action_key(key, shift)) key = 0;
+    };
+    OnCloseQuery = [](ui::TObject*, bool& can) {
+        // Refused, without a message, while the program is busy.
+        can = !(f_def && f_def->atomic_value() < 0);
+    };
+    OnClose = [this](ui::TObject*, ui::TCloseAction& a) { FormClose(a); };
+    ui::Application::OnIdle() = [this](ui::TObject*) { show_datetime(); };
+
+    // FormCreate: hidden, with the definition form as its child.
+    SetVisible(false);
+    if (!f_def) f_def = ui::Application::CreateForm<Tf_def>(this);
+    show_datetime();
+}
+
+Tf_main::~Tf_main() {
+    ui::Application::OnIdle() = nullptr;
+    if (f_main == this) f_main = nullptr;
+}
+
+void Tf_main::init() {
+    in_init_ = true;
+    p_bright->SetVisible(false);
+    if (f_def) f_def->Init();
+    l_datetime->SetAlign(ui::alClient);
+    const std::pair<Tbswitch*, const char*> captions[] = {
+        {bs_measure, "New\r\nMeasurement"}, {bs_load, "Open\r\nDatabase"}, {bs_back, "Back to\r\nMain"},
+        {bs_exit, "Exit"}, {bs_sysinfo, "System\r\nInfo"}, {bs_settings, "Settings"},
+        {b_sound, "Sound"}, {b_simul, "Start\r\nSimulation"}, {b_mCsimul, "Start\r\n&\xB5" "C-Simul"}};
+    for (auto [b, c] : captions) {
+        b->SetCaption(c);
+        b->SetParent(p_bleft);
+        b->SetHeight(b == b_simul || b == b_mCsimul ? 120 : 130);
+    }
     bs_proberefresh->SetCaption("Probe Auto Refresh");
-    bs_proberefresh->set_switch(true);
-    bs_proberefresh->SetGroupIndex(3);
-    bs_proberefresh->SetAllowAllUp(true);
+    bs_refreshboards->SetCaption("Refresh Boards");
+    mvvar::koenner = false;
+    SetBounds(Left(), Top(), 1280, 800);
+    p_spaceright->SetHeight(60);
+    p_spaceleft->SetHeight(60);
+    p_main->SetAlign(ui::alClient);
+    p_topbar->SetColor(cwarn);
+    for (ui::TPanel* p : {p_top, p_main, p_info, p_unten, p_bleft, p_bright, p_spaceleft, p_spaceright}) {
+        p->SetColor(cback);
+        p->Font().SetColor(cfont);
+        p->SetCaption("");
+    }
+    p_unten->SetHeight(100);
+    l_screen->SetAlign(ui::alClient);
+    for (int i = 1; i < 4; ++i) fr_statusbar[static_cast<size_t>(i)]->set_color(cfont, cback);
+    fr_statusbar[0]->set_color(cback, cback);
+    fr_statusbar[0]->Status->Font().SetColor(cfont);
+    for (int i = 0; i < 4; ++i) fr_statusbar[static_cast<size_t>(i)]->set_position(i);
+    fr_statusbar[0]->p_image->SetWidth(55);
+    SetBorderStyle(ui::bsNone);
+    p_infoResize();
+    p_untenResize();
+    in_init_ = false;
+    show_it();
+    Repaint();
+}
+
+void Tf_main::show_status(bool measurebutton) {
+    show_buttons(measurebutton);
+    const bool loaded = trx && trx->allchavar.loaded;
+    const bool busyview = loaded || bs_measure->Down() || bs_load->Down();
+    if (busyview) {
+        bs_sysinfo->SetDown(false);
+        bs_settings->SetDown(false);
+    }
+    p_info->SetVisible(measurebutton || (!bs_settings->Down() && !bs_sysinfo->Down() && !busyview));
+    p_bleft->SetVisible(!busyview || preCheck());
+    if (loaded) p_bleft->SetVisible(false);
+    show_it();
+    const bool simulating = trx && (trx->allchavar.simul || trx->allchavar.simulated);
+    if (simulating) warnstr(true, ui::Application::Title() + " - Data simulation");
+    else warnstr(false, ui::Application::Title());
+    std::string title;
+    if (p_info->Visible()) title = "Main Screen:";
+    if (preCheck()) title = "Pre Check:";
+    if (f_sysinfo && f_sysinfo->p_main->Visible()) title = "System Info:";
+    if (f_settings && f_settings->p_main && f_settings->p_main->Visible()) title = "Settings:";
+    l_screen->SetCaption(title);
+}
+
+void Tf_main::show_buttons(bool measurebutton) {
+    const bool expert = mvvar::koenner;
+    if (preCheck()) {
+        bs_measure->SetVisible((trx && trx->anzopen > 0) || expert);
+        b_simul->SetVisible(measurebutton && (fileSimulation() || expert));
+        b_mCsimul->SetVisible(measurebutton && expert);
+    } else {
+        bs_measure->SetVisible(true);
+        b_simul->SetVisible(false);
+        b_mCsimul->SetVisible(false);
+    }
+    for (Tbswitch* b : {bs_load, bs_exit, bs_sysinfo, bs_settings}) b->SetVisible(!preCheck());
+    bs_back->SetVisible(preCheck());
+    b_sound->SetVisible(preCheck());
+    b_sound->set_enabled(preCheck() && !fileSimulation());
+    bs_refreshboards->SetVisible(expert || (trx && trx->boardtype == btKLV));
+    place_buttons();
+}
+
+void Tf_main::place_buttons() {
+    const int top = std::max(67, p_spaceleft->Height());
+    bs_measure->SetTop(top);
+    int next = top + (bs_measure->Visible() ? bs_measure->Height() : 0);
+    for (Tbswitch* b : {bs_load, b_sound, b_simul, bs_sysinfo, bs_settings}) {
+        if (!b->Visible()) continue;
+        if (b->Top() < next) b->SetTop(next);
+        next = b->Top() + b->Height();
+    }
+    const int bottom = p_bleft->ClientHeight();
+    bs_back->SetTop(bottom - bs_back->Height());
+    bs_exit->SetTop(bottom - bs_exit->Height());
+    const int end = std::min(bs_back->Top(), bs_exit->Top());
+    b_mCsimul->SetTop(end - b_mCsimul->Height());
+    b_simul->SetTop((b_mCsimul->Visible() ? b_mCsimul->Top() : end) - b_simul->Height());
+    for (Tbswitch* b : {bs_measure, bs_load, bs_sysinfo, bs_settings, bs_back, bs_exit, b_sound, b_simul,
+                        b_mCsimul}) {
+        b->SetLeft(5);
+        b->SetWidth(p_bleft->ClientWidth() - 10);
+    }
+}
+
+void Tf_main::show_it() {
+    Statusbar->Panels(0).SetText(std::to_string(Width()) + "x" + std::to_string(Height()));
+    Statusbar->SetVisible(mvvar::koenner);
+    if (f_sysinfo) f_sysinfo->p_buttons->SetVisible(mvvar::koenner);
+    if (f_def) f_def->show_it();
+    if (bs_measure->Down()) {
+        bs_sysinfo->SetDown(false);
+        bs_settings->SetDown(false);
+    }
+    if (f_sysinfo) f_sysinfo->p_main->SetVisible(bs_sysinfo->Down());
+    if (f_settings && f_settings->p_main) f_settings->p_main->SetVisible(bs_settings->Down());
+}
+
+void Tf_main::pause(bool an) {
+    try {
+        if (!an) {
+            if (f_def) {
+                f_def->p_main->SetCaption("Moment please");
+                f_def->p_main->Font().SetSize(32);
+                f_def->p_main->BringToFront();
+            }
+            if (f_def && f_def->Visible()) {
+                SetWindowState(ui::wsMinimized);
+                Show();
+                Repaint();
+                SetWindowState(ui::wsNormal);
+                BringToFront();
+                f_def->Hide();
+            }
+        } else if (f_def) {
+            f_def->p_main->SetCaption("");
+            f_def->Image1->SetVisible(false);
+            f_def->Image2->SetVisible(false);
+            f_def->p_spaceright->SetVisible(false);
+            f_def->Show();
+            f_def->BringToFront();
+            Hide();
+        }
+    } catch (...) {
+        ui::Application::ProcessMessages();
+        throw;
+    }
+    ui::Application::ProcessMessages();
+}
+
+void Tf_main::warnstr(bool an, const std::string& text) {
+    struct Bar {
+        ui::TForm* form;
+        ui::TPanel* top;
+        ui::TLabel* datetime;
+        ui::TPanel* version;
+    };
+    std::vector<Bar> bars = {{this, p_topbar, l_datetimetop, p_version}};
+    if (f_def) bars.push_back({f_def, f_def->p_topbar, f_def->l_datetimetop, f_def->p_version});
+    for (const Bar& b : bars) {
+        b.top->SetHeight(21);
+        b.top->Font().SetSize(12);
+        b.datetime->Font().SetSize(12);
+        b.version->Font().SetSize(8);
+        const ui::TColor back = an ? cwarn : cback;
+        const ui::TColor fore = an ? ui::clWhite : cfont;
+        b.form->SetColor(back);
+        b.top->SetCaption(an ? "!!! " + text + " !!!" : "");
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{b.datetime, b.top, b.version}) {
+            c->SetColor(back);
+            c->Font().SetColor(fore);
+        }
+        b.top->SetVisible(true);
+    }
+    // The frame around the form: 2 in the normal state, 3 in the warning state.
+    p_main->SetAlignWithMargins(true);
+    const int m = an ? 3 : 2;
+    p_main->SetMargins(ui::TRect{m, m, m, m});
+}
+
+void Tf_main::show_datetime() {
+    const double now = nowDateTime();
+    const std::string t = dateToStr(now) + " " + timeToStr(now);
+    if (l_datetimetop->Caption() != t) {
+        l_datetimetop->SetCaption(t);
+        if (f_def) f_def->l_datetimetop->SetCaption(t);
+        l_datetime->SetCaption(dateToStr(now) + "\n" + timeToStr(now));
+    }
+}
+
+void Tf_main::measure_start() {
+    bs_measure->SetCaption(b_measure_new);
+    if (preCheck()) return;
+    // The measurement procedure comes with the measurement screen; until then the view
+    // returns to the main screen.
+    show_it();
+    bs_sysinfo->SetDown(false);
+    bs_settings->SetDown(false);
+    bs_measure->SetDown(false);
+    show_it();
+    show_status(false);
+    ui::Application::ProcessMessages();
+}
+
+void Tf_main::bs_loadClick() {
+    pause(true);
+    int32_t result = 0;
+    bool pressed = bs_load->Down();
+    if (pressed) {
+        bs_load->SetDown(false);
+        bs_sysinfo->SetDown(false);
+        bs_settings->SetDown(false);
+        if (!PatDB || !PatDB->is_init()) {
+            if (f_settings) f_settings->select_database();
+        }
+        if (!PatDB || !PatDB->is_init()) result = -102;
+        else if (PatDB->load() != 0) result = -10;
+        else result = -10;  // loading a record needs the block file loader
+    }
+    std::string text;
+    if (pressed) {
+        if (result == -102) text = "no vaild database selected";
+        else if (result == -10) text = "Data loading canceled";
+        else if (result != 0) text = "Data loading error";
+    }
+    show_it();
+    show_status(false);
+    pause(false);
+    if (!text.empty()) uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
+}
+
+void Tf_main::bs_exitClick() {
+    if (!f_def) return;
+    f_def->p_buttons->SetVisible(true);
+    f_def->Memo->SetVisible(false);
+    bs_exit->SetDown(false);
+    pause(true);
+    f_def->Image1->SetVisible(true);
+    f_def->Image2->SetVisible(true);
+    f_def->p_spaceright->SetVisible(true);
+    f_def->Show();
+    Hide();
+}
+
+void Tf_main::bs_refreshboardsClick() {
+    if (f_sysinfo && !f_sysinfo->frefreshactiv) f_sysinfo->sysrefresh(true, true);
+}
+
+void Tf_main::bs_proberefreshClick() {
+    // The status screen's timer follows the button; it comes with the status screen.
+}
+
+void Tf_main::a_koennerExecute() {
+    if (!mvvar::koenner && !mvtools::morvapw()) return;
+    mvvar::koenner = !mvvar::koenner;
+    show_it();
+    show_buttons(false);
+}
+
+void Tf_main::a_fensterrandExecute() {
+    SetBorderStyle(BorderStyle() == ui::bsNone ? ui::bsDialog : ui::bsNone);
+}
+
+void Tf_main::a_orsenaExecute() {
+    // The customer calibration form: Ctrl+H once the state is set; Ctrl+Shift+H is its first entry.
+    if (f_Orsena) f_Orsena->ShowModal();
+}
+
+bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
+    const bool ctrl = shift & ui::ssCtrl, alt = shift & ui::ssAlt, sh = shift & ui::ssShift;
+    if (!ctrl) return false;
+    if (alt && key == 'T') a_koennerExecute();
+    else if (alt && key == 'M') b_mCsimul->Click();
+    else if (alt && key == 'G') gauss_show(1);
+    else if (!alt && key == 'B') a_fensterrandExecute();
+    else if (!alt && key == 'H' && (sh || (f_Orsena && f_Orsena->orsena_state != 0))) a_orsenaExecute();
+    else if (alt && key == 'R') {
+        if (f_settings && trx) {
+            f_settings->b_rawsave->SetDown(!f_settings->b_rawsave->Down());
+            trx->set_rawsave(f_settings->b_rawsave->Down());
+        }
+    } else return false;
+    return true;
+}
+
+void Tf_main::FormClose(ui::TCloseAction& action) {
+    try {
+        Hide();
+        if (mvtools::omessage) mvtools::omessage->show("Moment please", "Close Program");
+        if (f_def) {
+            f_def->inclosing = true;
+            f_def->Close();
+            Tf_def* d = f_def;
+            f_def = nullptr;
+            d->Release();
+        }
+    } catch (...) {
+    }
+    if (mvtools::omessage) mvtools::omessage->close();
+    uf_def::set_closed_through(true);
+    action = ui::caFree;
+}
+
+void Tf_main::p_infoResize() {
+    const int n = fr_statusbar[0]->Status->PanelCount();
+    if (n <= 2) return;
+    const int w = (fr_statusbar[1]->Status->ClientWidth() - 240) / (n - 2);
+    fr_statusbar[0]->set_widt(40, n, false, w, 120);
+    for (int i = 1; i < 4; ++i) fr_statusbar[static_cast<size_t>(i)]->set_widt(100, n, true, w, 120);
+    const int diff = fr_statusbar[1]->p_image->Width() - 10;
+    fr_statusbar[0]->p_image->SetWidth(10);
+    fr_statusbar[0]->Status->Panels(0).SetWidth(120 + diff);
+}
+
+void Tf_main::p_untenResize() {
+    const int half = p_unten->ClientWidth() / 2 - 20;
+    bs_refreshboards->SetBounds(10, 10, half, 80);
+    bs_proberefresh->SetBounds(20 + half, 10, p_unten->ClientWidth() - 30 - half, 80);
 }

@@ -1,5 +1,9 @@
 #include "uf_message.h"
 
+#include <algorithm>
+#include <sstream>
+
+#include "graphics.h"
 #include "uf_def.h"
 
 Tf_message* f_message = nullptr;
@@ -15,59 +19,164 @@ T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr
     return c;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+        }
+    }
+    lines.push_back(cur);
+    return lines;
+}
+
 }  // namespace
 
 Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("f_message");
     SetCaption("Message");
-    SetBounds(0, 0, 800, 300);
+    SetBorderStyle(ui::bsDialog);
+    SetFormStyle(ui::fsStayOnTop);
+    SetPosition(ui::poScreenCenter);
+    SetColor(cback);
+    Font().SetColor(cfont);
+    SetBounds(0, 0, 500, 200);
     l_message = make<ui::TLabel>(this, "l_message");
-    l_message->SetBounds(10, 10, 780, 200);
+    l_message->Font().SetHeight(-19);
+    l_message->Font().SetStyle(ui::fsBold);
+    l_message->Font().SetColor(cfont);
     l_message->SetWordWrap(true);
     p_buttons = make<ui::TPanel>(this, "p_buttons");
-    p_buttons->SetBounds(0, 220, 800, 80);
+    p_buttons->SetBevelOuter(ui::bvNone);
+    p_buttons->SetColor(cback);
     b_ok = make<ui::TButton>(p_buttons, "b_ok", "OK");
     b_yes = make<ui::TButton>(p_buttons, "b_yes", "Yes");
     b_no = make<ui::TButton>(p_buttons, "b_no", "No");
     b_cancel = make<ui::TButton>(p_buttons, "b_cancel", "Cancel");
     const std::pair<ui::TButton*, int32_t> answers[] = {
         {b_ok, ui::mrOk}, {b_yes, ui::mrYes}, {b_no, ui::mrNo}, {b_cancel, ui::mrCancel}};
-    for (auto [b, r] : answers)
+    for (auto [b, r] : answers) {
+        b->Font().SetHeight(-27);
+        b->Font().SetStyle(ui::fsBold);
+        b->Font().SetColor(rgb(34, 34, 34));
+        b->SetColor(butcol);
+        b->SetHeight(50);
         b->OnClick = [this, r = r](ui::TObject*) {
             buttonerg = r;
-            Hide();
+            if (Modal()) SetModalResult(r);
+            else Hide();
         };
+    }
+    SetVisible(false);
 }
 
-int32_t Tf_message::show_its(bool amodal, bool, const std::string&, const std::string& text,
-                             ui::TMsgDlgType type, ui::TMsgDlgButtons buttons) {
-    SetCaption("Message");
-    message = text;
-    // Lines break at every carriage return.
-    std::string lines = text;
-    for (char& c : lines)
-        if (c == '\r') c = '\n';
-    l_message->SetCaption(lines);
-    const std::pair<ui::TButton*, ui::TMsgDlgButtons> shown[] = {
-        {b_ok, ui::mbOK}, {b_yes, ui::mbYes}, {b_no, ui::mbNo}, {b_cancel, ui::mbCancel}};
-    int x = 10;
-    for (auto [b, m] : shown) {
-        b->SetVisible((buttons & m) != 0);
-        if (b->Visible()) {
-            b->SetBounds(x, 10, 180, 60);
-            x += 190;
+void Tf_message::layout(ui::TMsgDlgButtons buttons, bool left) {
+    // Measure the label's text at its font: the widest line and the line count.
+    ui::TCanvas cv;
+    cv.Font().Assign(l_message->Font());
+    const auto lines = linesOf(message);
+    int w = 0, lh = std::max(1, cv.TextHeight("Ag"));
+    for (const auto& l : lines) w = std::max(w, cv.TextWidth(l.empty() ? " " : l));
+    int rows = static_cast<int>(lines.size());
+    if (w > wfix) {
+        // Long texts (paths) wrap at the backslashes, which are then followed by a blank.
+        std::string spaced;
+        for (char c : message) {
+            spaced += c;
+            if (c == '\\') spaced += ' ';
         }
+        message = spaced;
+        rows = 0;
+        for (const auto& l : linesOf(message))
+            rows += std::max(1, (cv.TextWidth(l.empty() ? " " : l) + 779) / 780);
+        w = 780;
     }
-    modal = amodal;
-    buttonerg = 0;
-    if (!amodal) {
+    std::string shown = message;
+    for (char& c : shown)
+        if (c == '\r') c = '\n';
+    l_message->SetAutoSize(false);
+    l_message->SetAlignment(left ? ui::taLeftJustify : ui::taCenter);
+    l_message->SetCaption(shown);
+    const int lheight = rows * lh + 4;
+
+    const std::pair<ui::TButton*, ui::TMsgDlgButtons> set[] = {
+        {b_ok, ui::mbOK}, {b_yes, ui::mbYes}, {b_no, ui::mbNo}, {b_cancel, ui::mbCancel}};
+    int n = 0;
+    for (auto [b, m] : set) {
+        b->SetVisible((buttons & m) != 0);
+        n += b->Visible() ? 1 : 0;
+    }
+    focusbutton = b_ok->Visible()       ? b_ok
+                  : b_cancel->Visible() ? b_cancel
+                  : b_yes->Visible()    ? b_yes
+                  : b_no->Visible()     ? b_no
+                                        : nullptr;
+    const int width = std::max({n * (n >= 3 ? 150 : 250), w + 20, wmin});
+    const int top = 20;
+    l_message->SetBounds((width - w) / 2, top, w, lheight);
+    const int ptop = top + lheight + 20;
+    p_buttons->SetBounds(0, ptop, width, n > 0 ? 70 : 0);
+    p_buttons->SetVisible(n > 0);
+    if (n > 0) {
+        const int bw = (p_buttons->ClientWidth() - n * 2 * buttonmargin) / n;
+        int x = buttonmargin;
+        for (auto [b, m] : set) {
+            if (!b->Visible() || b == b_cancel) continue;
+            b->SetBounds(x, 10, bw, 50);
+            x += bw + 2 * buttonmargin;
+        }
+        if (b_cancel->Visible())
+            b_cancel->SetBounds(p_buttons->ClientWidth() - buttonmargin - bw, 10, bw, 50);
+    }
+    SetClientWidth(width);
+    SetClientHeight(ptop + (n > 0 ? 80 : 10));
+    CenterOnScreen();
+}
+
+int32_t Tf_message::show_its(bool amodal, bool left, const std::string&, const std::string& text,
+                             ui::TMsgDlgType type, ui::TMsgDlgButtons buttons) {
+    int32_t result = 0;
+    try {
+        SetCaption("Message");
+        buttons &= ui::mbOK | ui::mbYes | ui::mbNo | ui::mbCancel;
+        // A modal window needs a button: it has no other way to be closed.
+        if (amodal && buttons == 0) buttons = ui::mbOK;
+        message = text;
         Show();
-        return 0;
+        layout(buttons, left);
+        modal = amodal;
+        buttonerg = -1;
+        if (amodal) {
+            Hide();
+            if (Visible()) {
+                result = 0;
+            } else if (ui::Application::GetView()) {
+                const int r = ShowModal();
+                result = buttonerg > 0 ? buttonerg : r;
+            } else {
+                // Headless the modal show goes through the dialog service, so the answer and
+                // the record carry caption, text and buttons.
+                result = ui::MessageDlgCaption("Message", message, type, buttons);
+            }
+            buttonerg = 0;
+            modal = false;
+        } else {
+            Show();
+            BringToFront();
+            result = 0;
+        }
+    } catch (...) {
+        SetClientWidth(wfix);
+        modal = false;
+        result = 0;
     }
-    // A modal message must offer a button to close it.
-    if ((buttons & (ui::mbOK | ui::mbYes | ui::mbNo | ui::mbCancel)) == 0) buttons = ui::mbOK;
-    buttonerg = ui::MessageDlgCaption("Message", text, type, buttons & (ui::mbOK | ui::mbYes |
-                                                                      ui::mbNo | ui::mbCancel));
-    modal = false;
-    return buttonerg;
+    if (focusbutton && Visible()) focusbutton->SetFocus();
+    Repaint();
+    return result;
 }

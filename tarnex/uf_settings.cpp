@@ -1,7 +1,12 @@
 #include "uf_settings.h"
 
+#include <filesystem>
 #include <vector>
 
+#include "mv_oreg.h"
+#include "mvtools.h"
+#include "uc_db.h"
+#include "uc_trx.h"
 #include "uf_def.h"
 
 Tf_settings* f_settings = nullptr;
@@ -87,13 +92,34 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
          b_forcesimul},
         {cb_overcalib, evp_cal0, evp_cal1, evp_cal2, cb_mcsimul, ev_mcsimamp, ev_mcsimslope,
          ev_mcsimfreqbub, ev_mcsimfreqdopp}};
+    // The content panel the main form shows as its "Settings" view.
+    p_main = make<ui::TPanel>(this, "p_main");
+    p_main->SetAlign(ui::alClient);
+    p_main->SetBevelOuter(ui::bvNone);
+    p_main->SetCaption("");
+    p_main->SetColor(cback);
+    p_main->Font().SetColor(cfont);
     for (size_t c = 0; c < columns.size(); ++c) {
         int y = 10;
         for (ui::TControl* control : columns[c]) {
+            control->SetParent(p_main);
             control->SetBounds(10 + static_cast<int>(c) * 490, y, 470, 32);
             y += 42;
         }
     }
+}
+
+void Tf_settings::init() {}
+
+void Tf_settings::show_it() {}
+
+void Tf_settings::select_database() {
+    const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
+    const std::string file = mvtools::select_file(program + "Database", "*.rdb");
+    if (file.empty() || !PatDB) return;
+    if (trx) trx->allchavar.dbdat = file;
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    PatDB->init(file, (folder.empty() ? std::string() : folder + "/") + "Data", program + "Archives");
 }
 
 Tevp* Tf_settings::evp_cal(int index) const {

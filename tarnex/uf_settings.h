@@ -37,6 +37,13 @@ public:
     Tbswitch* b_rawsave = nullptr;
     Tbswitch* b_forcesimul = nullptr;
 
+    ui::TPanel* p_main = nullptr;
+
+    void init();
+    void show_it();
+    // The database selection: a chosen ".rdb" file is opened as the program's database.
+    void select_database();
+
     // The calibration override pair of device index 0..2 (null for another index).
     Tevp* evp_cal(int index) const;
     // Colour and position of index 0..4: 0 is the background and "none".

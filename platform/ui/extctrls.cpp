@@ -53,6 +53,25 @@ TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 105, 105);
     picture_.Bitmap().ChangeHook = [this] { Changed("Picture"); };
 }
+void TImage::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
+    if (b == mbLeft) {
+        stroke_ = true;
+        strokeX_ = x;
+        strokeY_ = y;
+    }
+    TGraphicControl::MouseDown(b, s, x, y);
+}
+void TImage::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
+    TGraphicControl::MouseUp(b, s, x, y);
+    if (b != mbLeft || !stroke_) return;
+    stroke_ = false;
+    const int dx = x - strokeX_, dy = y - strokeY_;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    TGestureDirection d = sdNone;
+    if (adx >= GestureDistance && adx > ady) d = dx < 0 ? sdLeft : sdRight;
+    else if (ady >= GestureDistance && ady > adx) d = dy < 0 ? sdUp : sdDown;
+    if (d != sdNone && OnGesture) OnGesture(this, d);
+}
 TCanvas& TImage::Canvas() {
     if (picture_.Bitmap().Empty()) picture_.Bitmap().SetSize(Width(), Height());
     return picture_.Bitmap().Canvas();

@@ -32,10 +32,20 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// A swipe over a control: the direction of the stroke.
+enum TGestureDirection { sdNone, sdLeft, sdRight, sdUp, sdDown };
+using TGestureEvent = std::function<void(TObject* Sender, TGestureDirection Direction)>;
+
 class UI_API TImage : public TGraphicControl {
     UI_CLASS(TImage)
 public:
     explicit TImage(TComponent* owner);
+    // A press, a stroke of at least GestureDistance pixels and a release on the picture raise
+    // OnGesture with the stroke's main direction (the view forwards the mouse or touch).
+    TGestureEvent OnGesture;
+    int GestureDistance = 40;
+    void MouseDown(TMouseButton b, TShiftState s, int x, int y) override;
+    void MouseUp(TMouseButton b, TShiftState s, int x, int y) override;
     TPicture& Picture() { return picture_; }
     // The picture's bitmap canvas (sized to the control when empty, as the VCL does).
     TCanvas& Canvas();
@@ -50,6 +60,8 @@ public:
 private:
     TPicture picture_;
     bool stretch_ = false, proportional_ = false, center_ = false;
+    bool stroke_ = false;
+    int strokeX_ = 0, strokeY_ = 0;
 };
 
 class UI_API TPaintBox : public TGraphicControl {

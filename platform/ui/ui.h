@@ -32,6 +32,7 @@
 #include "menus.h"
 #include "scope.h"
 #include "stdctrls.h"
+#include "touch.h"
 #include "sysutils.h"
 #include "ui_types.h"
 #include "xlsexport.h"

@@ -1,0 +1,15 @@
+# Writes the empty database from the schema, only when the run tree has none: a database
+# that holds patients is never replaced. The file appears whole or not at all.
+if(EXISTS "${DB}")
+  return()
+endif()
+get_filename_component(_dir "${DB}" DIRECTORY)
+file(MAKE_DIRECTORY "${_dir}")
+set(_tmp "${DB}.part")
+file(REMOVE "${_tmp}")
+execute_process(COMMAND "${SQLITE3}" "${_tmp}" INPUT_FILE "${SCHEMA}" RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  file(REMOVE "${_tmp}")
+  message(FATAL_ERROR "Writing ${DB} from ${SCHEMA} failed: ${_rc}")
+endif()
+file(RENAME "${_tmp}" "${DB}")

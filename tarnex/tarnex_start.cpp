@@ -1,0 +1,106 @@
+#include "tarnex_start.h"
+
+#include <cstdio>
+
+#include "dialogs.h"
+#include "forms.h"
+#include "mv_omess.h"
+#include "mv_oreg.h"
+#include "mv_otimer.h"
+#include "mv_pw.h"
+#include "mvtools.h"
+#include "mvvar.h"
+#include "sys.h"
+#include "uc_db.h"
+#include "uf_datetimeconfirm.h"
+#include "uf_def.h"
+#include "uf_main.h"
+#include "uf_message.h"
+#include "uf_settings.h"
+#include "uf_sysinfo.h"
+#include "ut_trx.h"
+
+namespace tarnex_start {
+
+namespace {
+
+std::string seconds(double micros) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", micros / 1e6);
+    return t;
+}
+
+}  // namespace
+
+int32_t startup() {
+    mvtools::mvtools_init();
+    mvtools::set_expert_code_entry(&mv_pw::_morvapw);
+    ut_trx_init();
+    // 1
+    uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n", ui::mtInformation, 0);
+    if (f_message && mvtools::omessage) mvtools::omessage->setfont(f_message->l_message->Font());
+    // 2
+    delete starttimer;
+    starttimer = new o_timer();
+    starttimer->init(10);
+    const double t0 = starttimer->lz();
+    // 3: the lock is named after the program file until the title is set.
+    ui::Application::SetTitle(sys::pathToCp1252(sys::programPath().stem()));
+    if (mvtools::check_doppelstart()) {
+        uf_def::mymessage_hide();
+        return 1;
+    }
+    // 4, 5
+    f_main = ui::Application::CreateForm<Tf_main>(nullptr);
+    ui::Application::SetTitle("Tarnex");
+    // 6
+    f_def->check_User();
+    uf_def::mymessage_hide();
+    const double t1 = starttimer->lz();
+    // 7, 8
+    if (mvtools::omessage) mvtools::omessage->show("Moment please", "Program starting");
+    f_main->warnstr(false, ui::Application::Title());
+    f_def->Show();
+    f_def->Repaint();
+    // 9
+    f_main->init();
+    const double t2 = starttimer->lz();
+    if (mvtools::omessage) mvtools::omessage->hide();
+    // 10
+    if (!f_def->PCuser && f_datetimeconfirm) f_datetimeconfirm->ShowModal();
+    // 11
+    if (f_sysinfo) f_sysinfo->sysrefresh(true, false);
+    // 12
+    f_main->show_status(false);
+    f_main->bs_proberefresh->SetDown(true);
+    f_main->Show();
+    f_def->Hide();
+    // 13
+    if (!PatDB || !PatDB->is_init()) {
+        uf_def::mymessage(true, true, "Warning", "No valid database found\r\nPlease select the database file",
+                          ui::mtWarning, ui::mbOK);
+        if (f_settings) f_settings->select_database();
+    }
+    // 14
+    f_main->bs_proberefreshClick();
+    // 15
+    const double t3 = starttimer->lz(), t4 = starttimer->lz();
+    f_main->Statusbar->Panels(1).SetText(seconds(t1 - t0) + "s = create");
+    f_main->Statusbar->Panels(3).SetText(seconds(t2 - t1) + "s = inits");
+    f_main->Statusbar->Panels(4).SetText(seconds(t3 - t1) + "s = refresh status");
+    f_main->Statusbar->Panels(5).SetText(seconds(t4 - t0) + "s = all");
+    // 16
+    f_def->p_main->SetVisible(false);
+    // 17
+    if (f_sysinfo) f_sysinfo->checkfreespace(2);
+    return 0;
+}
+
+int run() {
+    if (startup() != 0) return 1;
+    ui::Application::Run();
+    mvtools::release_doppelstart();
+    return 0;
+}
+
+}  // namespace tarnex_start

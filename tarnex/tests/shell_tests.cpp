@@ -1,0 +1,518 @@
+// The program shell on simulated boards: start-up and shutdown, single instance, mode choice,
+// busy state, message window, exit screen, device refresh, free disc space, system
+// information export, date and time, expert code, customer password and time texts.
+
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "gauss_dll.h"
+#include "mv_omess.h"
+#include "mv_pw.h"
+#include "shell_support.h"
+#include "uc_vexdatacalc.h"
+#include "uf_orsena.h"
+#include "uf_settime.h"
+#include "uf_settings.h"
+
+namespace fs = std::filesystem;
+
+TEST_F(ShellTest, StartsOnThreeBoardsAndShutsDownCountingRuns) {
+    ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::nullopt; });
+    for (int run = 1; run <= 3; ++run) {
+        useSettings();
+        ASSERT_EQ(startProgram(), 0) << run;
+        ASSERT_NE(f_main, nullptr);
+        EXPECT_TRUE(f_main->Visible());
+        EXPECT_FALSE(f_def->Visible());
+        EXPECT_EQ(ui::Application::Title(), "Tarnex");
+        EXPECT_EQ(f_main->l_screen->Caption(), "Main Screen:");
+        EXPECT_TRUE(f_main->bs_proberefresh->Down());
+        EXPECT_TRUE(PatDB->is_init());
+        ASSERT_NE(trx, nullptr);
+        EXPECT_EQ(trx->anzopen, 3);
+        EXPECT_NE(f_main->p_version->Caption().find("Ver:"), std::string::npos);
+        for (int c = 1; c <= 3; ++c) EXPECT_NE(f_sysinfo->SG1->Cells(c, 1), "-") << c;
+        EXPECT_TRUE(messages().empty()) << messages()[0].request.text;
+        ASSERT_TRUE(closeProgram());
+        EXPECT_EQ(f_main, nullptr);
+        EXPECT_EQ(trx, nullptr);
+        EXPECT_EQ(PatDB, nullptr);
+        EXPECT_TRUE(ui::Application::Terminated());
+        EXPECT_EQ(storedStartCounts(), run);
+    }
+}
+
+TEST_F(ShellTest, ASecondInstanceIsRefusedAndTheFirstGoesOn) {
+    ASSERT_EQ(startProgram(), 0);
+    // Another process holding the lock: the same lock name, taken from the program file.
+    ui::Responder::PushResult(ui::mrOk);
+    TTrx* first = trx;
+    EXPECT_TRUE(mvtools::check_doppelstart());
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, ui::Application::Title() + " is already running!!!!!");
+    EXPECT_EQ(trx, first);
+    EXPECT_TRUE(f_main->Visible());
+    // A second start-up in another process.
+    const fs::path self = sys::programPath();
+    sys::InstanceLock other;
+    EXPECT_FALSE(other.acquire(sys::pathToCp1252(self.stem())));
+}
+
+TEST_F(ShellTest, CloseIsRefusedSilentlyWhileBusy) {
+    ASSERT_EQ(startProgram(), 0);
+    EXPECT_FALSE(f_def->set_atomic_status(-10));
+    EXPECT_FALSE(closeProgram());
+    EXPECT_NE(f_main, nullptr);
+    EXPECT_NE(trx, nullptr);
+    EXPECT_NE(PatDB, nullptr);
+    EXPECT_NE(f_sysinfo, nullptr);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(f_def->set_atomic_status(1));
+    EXPECT_TRUE(closeProgram());
+}
+
+TEST(ShellMode, DeviceModeByParameterOrUserName) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string user;
+        bool device;
+    } cases[] = {
+        {{"tarnex"}, "operator", false},
+        {{"tarnex", "trx"}, "operator", true},
+        {{"tarnex", "--myTrXmode"}, "", true},
+        {{"tarnex"}, "TrxStation", true},
+        {{"tarnex"}, "", false},
+        {{"trx-named-program"}, "user", false},  // the program's own name is no parameter
+    };
+    for (const auto& c : cases) EXPECT_EQ(Tf_def::devicemode(c.args, c.user), c.device) << c.user;
+}
+
+TEST_F(ShellTest, BusyRequestsAreRefusedOnlyWhileNegative) {
+    Tf_def def(nullptr);
+    def.Init();
+    struct Step {
+        int32_t value;
+        bool refused;
+        int32_t stored;
+    } steps[] = {{1, false, 1}, {-10, false, -10}, {-10, true, -10}, {-3, true, -10}, {1, false, 1}, {0, false, 0}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(def.set_atomic_status(s.value), s.refused) << s.value;
+        EXPECT_EQ(def.atomic_value(), s.stored) << s.value;
+    }
+    // The refusal's message, and its end once a non-negative value is set.
+    def.set_atomic_status(-10);
+    def.set_atomic_status(-10);
+    ASSERT_TRUE(def.atomic_message->visible());
+    EXPECT_EQ(def.atomic_message->fmymessage->ltitle, "status error");
+    EXPECT_EQ(def.atomic_message->fmymessage->ltxt, "Moment please,  action not possible in the moment");
+    def.set_atomic_status(1);
+    EXPECT_FALSE(def.atomic_message->visible());
+    def.inclosing = true;
+    def.Close();
+    trx = nullptr;
+}
+
+TEST_F(ShellTest, MessageWindowResultsAndWidths) {
+    struct Case {
+        ui::TMsgDlgButtons buttons;
+        int answer;
+        int32_t result;
+        int minwidth;
+    } cases[] = {
+        {ui::mbOK, ui::mrOk, 1, 300},
+        {ui::mbYes | ui::mbNo, ui::mrYes, 6, 500},
+        {ui::mbYes | ui::mbNo, ui::mrNo, 7, 500},
+        {ui::mbYes | ui::mbNo | ui::mbCancel, ui::mrCancel, 2, 450},
+        {ui::mbOK | ui::mbYes | ui::mbNo | ui::mbCancel, ui::mrOk, 1, 600},
+    };
+    for (const auto& c : cases) {
+        ui::Responder::PushResult(c.answer);
+        EXPECT_EQ(uf_def::mymessage(true, false, "Question ?", "Go on?", ui::mtConfirmation, c.buttons), c.result);
+        EXPECT_GE(f_message->ClientWidth(), c.minwidth);
+        EXPECT_EQ(f_message->Caption(), "Message");
+        EXPECT_FALSE(f_message->Visible());
+    }
+    // A modal message without buttons offers OK.
+    ui::Responder::Reset();
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_EQ(uf_def::mymessage(true, false, "Error !!!", "no buttons", ui::mtError, 0), 1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].request.buttons, ui::mbOK);
+    EXPECT_EQ(messages()[0].request.caption, "Message");
+    // Non-modal: 0 at once, visible until hidden or replaced.
+    EXPECT_EQ(uf_def::mymessage(false, false, "Information", "working", ui::mtInformation, 0), 0);
+    EXPECT_TRUE(f_message->Visible());
+    EXPECT_FALSE(f_message->p_buttons->Visible());
+    uf_def::mymessage_hide();
+    EXPECT_FALSE(f_message->Visible());
+    // A long path wraps at its backslashes.
+    const std::string path = "C:\\Programs\\Measurement\\Database\\Data\\" + std::string(120, 'x') + ".trx";
+    EXPECT_EQ(uf_def::mymessage(false, true, "Error !!!", path, ui::mtError, ui::mbOK), 0);
+    EXPECT_NE(f_message->message.find("\\ Programs\\ Measurement"), std::string::npos);
+    EXPECT_EQ(f_message->l_message->Width(), 780);
+    uf_def::mymessage_hide();
+    delete f_message;
+    f_message = nullptr;
+}
+
+TEST_F(ShellTest, ExitScreenPartsByModeExpertViewAndGestures) {
+    ASSERT_EQ(startProgram(), 0);
+    struct Case {
+        bool pcuser, expert, logoff;
+        bool close, hibernate, pcpanel, logoffpanel;
+    } cases[] = {
+        {true, false, false, true, false, false, false},
+        {false, false, false, false, true, false, false},
+        {true, true, false, true, true, true, true},
+        {false, false, true, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        f_def->PCuser = c.pcuser;
+        mvvar::koenner = c.expert;
+        f_def->show_logoff = c.logoff;
+        f_def->show_it();
+        EXPECT_TRUE(f_def->b_shutdown->Visible());
+        EXPECT_EQ(f_def->b_close->Visible(), c.close);
+        EXPECT_EQ(f_def->b_hibernate->Visible(), c.hibernate);
+        EXPECT_EQ(f_def->p_pcuser->Visible(), c.pcpanel);
+        EXPECT_EQ(f_def->p_logoff->Visible(), c.logoffpanel);
+        EXPECT_EQ(f_def->b_close->Caption(), "  Back to Windows");
+        EXPECT_EQ(f_def->b_back->Caption(), "      Back to TRX    ");
+    }
+    mvvar::koenner = false;
+    f_def->PCuser = true;
+    f_def->show_logoff = false;
+    f_main->bs_exitClick();
+    EXPECT_TRUE(f_def->Visible());
+    EXPECT_FALSE(f_main->Visible());
+    EXPECT_TRUE(f_def->p_buttons->Visible());
+    // A downward swipe on the top picture flips the log-off panel.
+    auto swipe = [](ui::TImage* img, int dx, int dy) {
+        img->MouseDown(ui::mbLeft, 0, 100, 50);
+        img->MouseUp(ui::mbLeft, 0, 100 + dx, 50 + dy);
+    };
+    swipe(f_def->Image1, 0, 80);
+    EXPECT_TRUE(f_def->p_logoff->Visible());
+    swipe(f_def->Image1, 0, 80);
+    EXPECT_FALSE(f_def->p_logoff->Visible());
+    swipe(f_def->Image1, 10, 12);  // too short
+    EXPECT_FALSE(f_def->show_logoff);
+    // A leftward swipe on the bottom picture asks the expert code; without a key none is
+    // accepted.
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [](ui::TForm& f) {
+        auto& pw = dynamic_cast<Tf_morvapw&>(f);
+        pw.Edit->SetText("12");
+        pw.TouchKeyboard->Press("Enter");
+    }));
+    ui::Responder::PushResult(ui::mrOk);
+    swipe(f_def->Image2, -90, 0);
+    EXPECT_FALSE(mvvar::koenner);
+    ASSERT_GE(messages().size(), 2u);
+    EXPECT_NE(messages()[1].request.text.find("No expert key"), std::string::npos);
+    // With a key, the day's code switches expert view on; off needs no code.
+    ASSERT_TRUE(u_secrets::set(u_secrets::expert_key, "site key 1"));
+    const int32_t code = Tf_morvapw::getcode();
+    ASSERT_GE(code, 0);
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [code](ui::TForm& f) {
+        auto& pw = dynamic_cast<Tf_morvapw&>(f);
+        pw.Edit->SetText("0" + std::to_string(code));  // leading zeros denote the same number
+        pw.TouchKeyboard->Press("Enter");
+    }));
+    swipe(f_def->Image2, -90, 0);
+    EXPECT_TRUE(mvvar::koenner);
+    EXPECT_TRUE(f_def->p_pcuser->Visible());
+    EXPECT_TRUE(f_main->Statusbar->Visible());
+    const size_t before = messages().size();
+    swipe(f_def->Image2, -90, 0);
+    EXPECT_FALSE(mvvar::koenner);
+    EXPECT_EQ(messages().size(), before);
+    // Back to the program.
+    f_def->b_backClick();
+    EXPECT_TRUE(f_main->Visible());
+    EXPECT_FALSE(f_def->Visible());
+}
+
+TEST_F(ShellTest, ExpertCodeAndCustomerPasswordCases) {
+    ASSERT_TRUE(u_secrets::set(u_secrets::expert_key, "k"));
+    const int32_t code = Tf_morvapw::getcode();
+    struct Case {
+        std::string typed;
+        int result;
+        std::string message;
+    } cases[] = {
+        {std::to_string(code), ui::mrOk, ""},
+        {"", ui::mrCancel, "Invalid code input: "},
+        {"1a", ui::mrCancel, "Invalid code input: 1a"},
+        {std::to_string((code + 1) % 100), ui::mrCancel, "Wrong code input: " + std::to_string((code + 1) % 100)},
+    };
+    for (const auto& c : cases) {
+        ui::Responder::Reset();
+        ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
+        if (!c.message.empty()) ui::Responder::PushResult(ui::mrOk);
+        Tf_morvapw f(nullptr);
+        f.Edit->SetText(c.typed);
+        f.TouchKeyboard->Press("Enter");
+        EXPECT_EQ(f.ModalResult(), c.result) << c.typed;
+        if (!c.message.empty()) {
+            ASSERT_EQ(messages().size(), 1u) << c.typed;
+            EXPECT_EQ(messages()[0].request.text, c.message);
+        }
+    }
+    // The code changes with the date and differs between keys.
+    std::set<int32_t> codes;
+    for (int d = 1; d <= 28; ++d) codes.insert(Tf_morvapw::getcode(2027, 2, d));
+    EXPECT_GT(codes.size(), 5u);
+
+    // Customer password: unset matches nothing, not even an empty input.
+    ui::Responder::Reset();
+    ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
+    f_settings = ui::Application::CreateForm<Tf_settings>(nullptr);
+    Tf_Orsena o(nullptr);
+    o.init();
+    ui::Responder::PushResult(ui::mrOk);
+    o.e_pw->SetText("");
+    o.b_saveClick();
+    EXPECT_EQ(o.orsena_state, 1);
+    EXPECT_EQ(messages().back().request.text, "Wrong\xB4password text");
+    ASSERT_TRUE(u_secrets::set(u_secrets::customer_password, "Cust-42"));
+    for (const char* wrong : {"cust-42", "Cust-42 ", ""}) {
+        ui::Responder::PushResult(ui::mrOk);
+        o.e_pw->SetText(wrong);
+        o.b_saveClick();
+        EXPECT_EQ(o.orsena_state, 1) << wrong;
+    }
+    // Right password, box ticked: the values reach the settings.
+    o.cb_overcalib->set_checked(true);
+    o.evp_cal1->setvalue(1, 2.5);
+    o.evp_cal1->setvalue(2, -70);
+    ui::Responder::PushResult(ui::mrOk);
+    o.e_pw->SetText("Cust-42");
+    o.b_saveClick();
+    EXPECT_EQ(o.orsena_state, 2);
+    EXPECT_TRUE(f_settings->cb_overcalib->get_checked());
+    EXPECT_DOUBLE_EQ(f_settings->evp_cal1->getvalue(1), 2.5);
+    EXPECT_DOUBLE_EQ(f_settings->evp_cal1->getvalue(2), -70);
+    EXPECT_EQ(messages().back().request.text, "ATTENTION!!!\rcalib values overwritten\rvalues in use until program exit");
+    // Unticked: the settings box is unticked and nothing is copied.
+    o.cb_overcalib->set_checked(false);
+    o.evp_cal1->setvalue(1, 9);
+    ui::Responder::PushResult(ui::mrOk);
+    o.b_saveClick();
+    EXPECT_FALSE(f_settings->cb_overcalib->get_checked());
+    EXPECT_DOUBLE_EQ(f_settings->evp_cal1->getvalue(1), 2.5);
+    ui::Free(f_settings);
+    f_settings = nullptr;
+}
+
+TEST_F(ShellTest, SecretStoreIsOwnerOnlyAndKeepsComparedPasswordsHashed) {
+    EXPECT_EQ(u_secrets::status(), u_secrets::Status::missing);
+    EXPECT_FALSE(u_secrets::get(u_secrets::local_password).has_value());
+    ASSERT_TRUE(u_secrets::set(u_secrets::local_password, "pw one"));
+    ASSERT_TRUE(u_secrets::set(u_secrets::tools_password, "tools pw"));
+    const std::string file = u_secrets::store_file();
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(u_secrets::get(u_secrets::local_password).value_or(""), "pw one");
+    // A compared password is never readable and is not in the file in clear or hex.
+    EXPECT_FALSE(u_secrets::get(u_secrets::tools_password).has_value());
+    EXPECT_TRUE(u_secrets::matches(u_secrets::tools_password, "tools pw"));
+    EXPECT_FALSE(u_secrets::matches(u_secrets::tools_password, "tools p"));
+    const std::string text = readAll(file);
+    EXPECT_EQ(text.find("tools pw"), std::string::npos);
+    EXPECT_EQ(text.find("746f6f6c73207077"), std::string::npos);
+    // Readable by others: refused.
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(u_secrets::status(), u_secrets::Status::unsafe);
+    EXPECT_FALSE(u_secrets::get(u_secrets::local_password).has_value());
+    EXPECT_FALSE(u_secrets::matches(u_secrets::tools_password, "tools pw"));
+    EXPECT_FALSE(u_secrets::set(u_secrets::local_password, "x"));
+    ::chmod(file.c_str(), 0600);
+    // An empty value removes a secret; unknown names are refused.
+    ASSERT_TRUE(u_secrets::set(u_secrets::local_password, ""));
+    EXPECT_FALSE(u_secrets::is_set(u_secrets::local_password));
+    EXPECT_FALSE(u_secrets::set("no_such_secret", "v"));
+}
+
+TEST_F(ShellTest, RefreshReadsThreeBoardsAndCountsAFailingOne) {
+    ASSERT_EQ(startProgram(), 0);
+    EXPECT_EQ(f_sysinfo->sysrefresh(true, false), 0);
+    EXPECT_EQ(f_def->atomic_value(), 1);
+    EXPECT_FALSE(f_sysinfo->frefreshactiv);
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(f_sysinfo->SG1->Cells(c, 2), "Bubble") << c;
+        EXPECT_FALSE(f_sysinfo->SG1->Cells(c, 6).empty());
+    }
+    EXPECT_NE(f_sysinfo->l_firmware->Caption(), "no firmware version found");
+    EXPECT_EQ(f_sysinfo->p_dll1->Caption(), "libQuen.so");
+    EXPECT_EQ(f_sysinfo->p_dll2->Caption(), "libPavo.so");
+    EXPECT_NE(f_sysinfo->l_dll1->Caption().find("Version: "), std::string::npos);
+    // The board in slot B fails every transfer: the refresh (with its one repeat) reports it
+    // and ends cleanly; once the board is well again a refresh finds all three.
+    const void* handleB = trx->boardchannels[1]->vex->usbHandle;
+    size_t board = 0;
+    for (size_t i = 0; i < 3; ++i)
+        if (trx->fchannels[i]->vex->usbHandle == handleB) board = i;
+    boardsim::Bench::instance().board(board)->inject(boardsim::Fault::Pipe, 100000);
+    const int32_t r = f_sysinfo->sysrefresh(true, false);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(f_def->atomic_value(), 1);
+    EXPECT_FALSE(f_sysinfo->frefreshactiv);
+    boardsim::Bench::instance().board(board)->clearFaults();
+    EXPECT_EQ(f_sysinfo->sysrefresh(true, false), 0);
+    EXPECT_EQ(trx->anzopen, 3);
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(f_sysinfo->SG1->Cells(c, 2), "Bubble") << c;
+}
+
+TEST_F(ShellTest, FreeSpaceRuleInItsFourCases) {
+    Tf_sysinfo s(nullptr);
+    const uint64_t GB = 1024ull * 1024 * 1024;
+    // 100 GB free: nothing to report at any level.
+    EXPECT_EQ(s.checkfreespace_bytes(8, true, 100 * GB, 200 * GB), 0);
+    EXPECT_EQ(s.l_freespace1->Caption(), "50\t/   200 GB");
+    EXPECT_EQ(s.l_freespace2->Caption(), "1869 h\t=   77.9 d");
+    EXPECT_EQ(s.l_freespace3->Caption(), "45 h\t=   1.9 d");
+    EXPECT_TRUE(messages().empty());
+    // 6 GB: raw data below the limit; a message at level 8 only.
+    EXPECT_EQ(s.checkfreespace_bytes(2, true, 6 * GB, 200 * GB), 3);
+    EXPECT_EQ(s.l_freespace2->Caption().substr(0, 5), "112 h");
+    EXPECT_EQ(s.l_freespace3->Caption().substr(0, 3), "3 h");
+    EXPECT_EQ(s.l_freespace3->Font().Color(), cwarn);
+    EXPECT_TRUE(messages().empty());
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_EQ(s.checkfreespace_bytes(8, true, 6 * GB, 200 * GB), 3);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].request.text.rfind("Error !\rDisc space is less than 3 hours for a measurement with raw data.", 0), 0u);
+    EXPECT_NE(messages()[0].request.text.find("\r\r\rYou should cleanup your data on disc:"), std::string::npos);
+    // 0.5 GB: code 7; level 2 warns with rule 2, level 1 lets a measurement start.
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_EQ(s.checkfreespace_bytes(2, true, GB / 2, 200 * GB), 7);
+    EXPECT_EQ(messages().back().request.text.rfind("Warning !\rDisc space is less than 5x 3 hours for a measurement!", 0), 0u);
+    EXPECT_EQ(s.l_freespace2->Font().Color(), ui::clYellow);
+    const size_t n = messages().size();
+    EXPECT_EQ(s.checkfreespace_bytes(1, true, GB / 2, 200 * GB), 7);
+    EXPECT_EQ(messages().size(), n);
+    // 0.1 GB: code 15; the measurement is forbidden.
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_EQ(s.checkfreespace_bytes(1, true, GB / 10, 200 * GB), 15);
+    EXPECT_EQ(messages().back().request.text.rfind("Error !\rDisc space is less than 3 hours for a measurement.\rYou are not able to start a measurement!", 0), 0u);
+    // A failed query leaves the lines empty and answers 15.
+    EXPECT_EQ(s.checkfreespace_bytes(0, false, 0, 0), 15);
+    EXPECT_TRUE(s.l_freespace1->Caption().empty());
+    EXPECT_TRUE(s.l_freespace3->Caption().empty());
+}
+
+TEST_F(ShellTest, SystemInformationExportFile) {
+    ASSERT_EQ(startProgram(), 0);
+    ui::Responder::PushResult(ui::mrOk);
+    f_sysinfo->bs_exportClick();
+    ASSERT_FALSE(f_sysinfo->lastexport.empty());
+    const fs::path file = f_sysinfo->lastexport;
+    EXPECT_EQ(file.parent_path(), fs::path(dir.folder() + "Exports"));
+    EXPECT_TRUE(std::regex_match(file.filename().string(),
+                                 std::regex(R"(sysinfo_\d{4}\.\d{2}\.\d{2}_\d{2}\.\d{2}\.\d{2}\.txt)")));
+    const std::string text = readAll(file.string());
+    EXPECT_EQ(text.rfind("datetime:\t", 0), 0u);
+    EXPECT_NE(text.find("libQuen.so\tVersion: "), std::string::npos);
+    EXPECT_NE(text.find("Firmware_2:\t"), std::string::npos);
+    EXPECT_NE(text.find("Descriptor\tSocket 1\tSocket 2\tSocket 3\t"), std::string::npos);
+    // The expert rows went into the file; expert view is off again.
+    EXPECT_NE(text.find("0: "), std::string::npos);
+    EXPECT_FALSE(mvvar::koenner);
+    EXPECT_EQ(messages().back().request.text, "Ok, data exported to:\rExports\\" + file.filename().string());
+}
+
+TEST_F(ShellTest, SettingTheClockToAnImpossibleDayLeavesItAlone) {
+    Tf_settime f(nullptr);
+    EXPECT_FALSE(f.Timer1->Enabled() == false);
+    EXPECT_FALSE(f.b_setdatetime->Enabled());
+    // A touch on a wheel stops the live display; "Reset" makes it live again.
+    f.spinner_date->OnPress(f.spinner_date);
+    EXPECT_FALSE(f.Timer1->Enabled());
+    EXPECT_TRUE(f.b_setdatetime->Enabled());
+    f.spinner_date->SetValue(0, 31);
+    f.spinner_date->SetValue(1, 2);
+    f.spinner_date->SetValue(2, 2027);
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_FALSE(f.b_setdatetimeClick());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].request.text.rfind("Error setting system date or time:\r", 0), 0u);
+    EXPECT_EQ(f.spinner_date->Value(0), 31);  // the wheels keep the choice
+    EXPECT_FALSE(f.Timer1->Enabled());
+    f.b_refresh->Click();
+    EXPECT_TRUE(f.Timer1->Enabled());
+    EXPECT_NE(f.spinner_date->Value(0) * 100 + f.spinner_date->Value(1), 3102);
+    // The wheels are cyclic.
+    f.spinner_time->SetValue(1, 59);
+    f.spinner_time->Step(1, 1);
+    EXPECT_EQ(f.spinner_time->Value(1), 0);
+    f.spinner_date->SetValue(2, 2000);
+    f.spinner_date->Step(2, -1);
+    EXPECT_EQ(f.spinner_date->Value(2), 2050);
+}
+
+TEST(ShellTime, TimeTexts) {
+    bool plong = true;
+    EXPECT_EQ(uf_def::get_timestr(false, 1, 3725, plong, 0), "01:02");
+    EXPECT_FALSE(plong);
+    EXPECT_EQ(uf_def::get_timestr(false, 2, 3725, plong, 0), "01:02:05");
+    EXPECT_EQ(uf_def::get_timestr(false, 3, 3725, plong, 0), "001:02:05");
+    EXPECT_TRUE(plong);
+    EXPECT_EQ(uf_def::get_timestr(false, 1, 90000, plong, 0), "25:00");
+    EXPECT_EQ(uf_def::get_timestr(false, 2, 360000, plong, 0), "100:00:00");
+}
+
+TEST_F(ShellTest, DatabaseOpeningAndItsResults) {
+    c_trxdb db;
+    EXPECT_EQ(db.init(dir.file("Database/missing.rdb"), dir.file("Database/Data"), dir.file("Archives")), 2);
+    EXPECT_FALSE(db.is_init());
+    // A file without the two tables.
+    { sqldb::Database other(dir.file("other.rdb"), sqldb::OpenMode::ReadWriteCreate); other.executeScript("CREATE TABLE x (a)"); }
+    EXPECT_EQ(db.init(dir.file("other.rdb"), dir.file("Data"), dir.file("Archives")), 3);
+    EXPECT_FALSE(db.is_init());
+    // Records left temporary by an earlier run are removed; confirmed ones stay.
+    {
+        sqldb::Database d(dir.file("Database/TRX.rdb"), sqldb::OpenMode::ReadWrite);
+        auto ins = [&](double mid, const char* path) {
+            d.execute("INSERT INTO Record VALUES (?1, 'No Ident', '', '', 2, 1.0, '', ?2)", {mid, std::string(path)});
+        };
+        ins(1.5, "08154711");
+        ins(2.5, "08154711");
+        ins(3.5, "PID2026_MID2026");
+    }
+    EXPECT_EQ(db.init(dir.file("Database/TRX.rdb"), dir.file("Database/Data"), dir.file("Archives")), 0);
+    EXPECT_TRUE(db.is_init());
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Database" / "Data"));
+    EXPECT_EQ(db.readstr(2), dir.file("Database/Data") + "/");
+    EXPECT_EQ(db.readstr(4), dir.file("Database") + "/");
+    EXPECT_EQ(db.readstr(6), "");
+    {
+        sqldb::Database d(dir.file("Database/TRX.rdb"), sqldb::OpenMode::ReadOnly);
+        auto s = d.prepare("SELECT Path FROM Record");
+        std::vector<std::string> left;
+        while (s.step()) left.push_back(s.text(0));
+        EXPECT_EQ(left, std::vector<std::string>{"PID2026_MID2026"});
+    }
+    // A stored record is updated through bound values.
+    r_record rec;
+    rec.MID = 3.5;
+    rec.note = "it's \"quoted\"; DROP TABLE Record";
+    rec.path = "PID2026_MID2026";
+    EXPECT_TRUE(db.setrec(rec));
+    rec.MID = 9.0;
+    EXPECT_FALSE(db.setrec(rec));
+    {
+        sqldb::Database d(dir.file("Database/TRX.rdb"), sqldb::OpenMode::ReadOnly);
+        EXPECT_EQ(d.scalar("SELECT Note FROM Record WHERE MID = ?1", {3.5}).value_or(""),
+                  "it's \"quoted\"; DROP TABLE Record");
+    }
+    // Until the record dialogs exist, both answer "cancelled".
+    EXPECT_EQ(db.Start(), 11);
+    EXPECT_EQ(db.load(), 10);
+    EXPECT_EQ(c_trxdb::errortxt(0), "0: OK");
+    EXPECT_EQ(c_trxdb::errortxt(14), "14: Database: no valid values");
+    EXPECT_EQ(c_trxdb::errortxt(201), "201: Error during import, no DBT-file found");
+    EXPECT_EQ(c_trxdb::errortxt(7), "7: ");
+}

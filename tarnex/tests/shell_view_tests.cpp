@@ -1,0 +1,70 @@
+// The main window and the exit screen of a started program, rendered through the Qt view.
+
+#include <QImage>
+#include <cstdlib>
+#include <set>
+
+#include "shell_support.h"
+#include "ui_qt.h"
+
+namespace {
+
+size_t colours(const std::string& png) {
+    QImage img(QString::fromStdString(png));
+    std::set<QRgb> c;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3) c.insert(img.pixel(x, y));
+    return c.size();
+}
+
+void keep(const std::string& png, const std::string& name) {
+    std::error_code ec;
+    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / name,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, MainWindowAndExitScreenRender) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    ui::Application::ProcessMessages();
+    const std::string mainPng = dir.file("main.png");
+    ASSERT_TRUE(f_main->SaveToPng(mainPng));
+    QImage img(QString::fromStdString(mainPng));
+    EXPECT_EQ(img.width(), 1280);
+    EXPECT_EQ(img.height(), 800);
+    EXPECT_GT(colours(mainPng), 4u);
+    for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
+    keep(mainPng, "tarnex_main.png");
+
+    f_main->bs_sysinfo->SetDown(true);
+    f_main->show_status(false);
+    ui::Application::ProcessMessages();
+    EXPECT_EQ(f_main->l_screen->Caption(), "System Info:");
+    const std::string infoPng = dir.file("sysinfo.png");
+    ASSERT_TRUE(f_main->SaveToPng(infoPng));
+    for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
+    keep(infoPng, "tarnex_sysinfo.png");
+    f_main->bs_sysinfo->SetDown(false);
+    f_main->show_status(false);
+
+    f_main->bs_exitClick();
+    ui::Application::ProcessMessages();
+    const std::string exitPng = dir.file("exit.png");
+    ASSERT_TRUE(f_def->SaveToPng(exitPng));
+    EXPECT_GT(colours(exitPng), 2u);
+    for (const auto& line : ui_qt::clippedCaptions(f_def)) ADD_FAILURE() << line;
+    keep(exitPng, "tarnex_exit.png");
+
+    // "  Back to Windows" ends the program cleanly.
+    uf_def::set_closed_through(false);
+    f_def->b_closeClick();
+    ui::Application::ProcessMessages();
+    EXPECT_TRUE(uf_def::closed_through());
+    EXPECT_EQ(f_main, nullptr);
+    EXPECT_EQ(trx, nullptr);
+    mvtools::release_doppelstart();
+    ui_qt::uninstall();
+}
