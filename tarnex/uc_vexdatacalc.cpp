@@ -37,8 +37,6 @@ int32_t rnd(double v) { return static_cast<int32_t>(std::lround(v)); }
 // Valid flow frames a second needs, half of the frames of a second.
 constexpr double halfrps = rps / 2.0;
 
-const char* const bubbreakwarn = "Bubble Break On";
-
 }  // namespace
 
 int32_t bubblecount(const float* pbubarr, int32_t n) {
@@ -210,7 +208,7 @@ int32_t Tvexdatacalc::check4warnings() {
         {22, "War", "\x01Wrong Flow direction"},
         {23, "War", "\x01" "EMD detected!!!"},
         {24, "War", "\x09" "EMD Bubbles filtered!!!"},
-        {30, "Err", std::string(bubbreakwarn).substr(0, r_warning::txtlen)},
+        {30, "Err", bubbreakwarn.substr(0, r_warning::txtlen)},
         {90, "Err", "Probe Connection Problems"},
         {98, "Err", "Flow Probe Problems"},
         {99, "Err", "Bubble Probe Problems"},

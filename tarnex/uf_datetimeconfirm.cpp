@@ -114,3 +114,7 @@ void Tf_datetimeconfirm::b_changeClick() {
     // The set-time form opens over this one, which stays open until "Confirm".
     if (f_settime) f_settime->ShowModal();
 }
+
+Tf_datetimeconfirm::~Tf_datetimeconfirm() {
+    if (f_datetimeconfirm == this) f_datetimeconfirm = nullptr;
+}

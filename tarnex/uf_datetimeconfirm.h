@@ -9,6 +9,7 @@
 class Tf_datetimeconfirm : public TFautoform {
 public:
     explicit Tf_datetimeconfirm(ui::TComponent* owner);
+    ~Tf_datetimeconfirm() override;
 
     ui::TPanel* p_caption = nullptr;
     ui::TPanel* p_main = nullptr;

@@ -8,3 +8,7 @@ Tf_explorer::Tf_explorer(ui::TComponent* owner) : TFautoform(owner) {
     SetBounds(0, 0, 800, 600);
     SetVisible(false);
 }
+
+Tf_explorer::~Tf_explorer() {
+    if (f_explorer == this) f_explorer = nullptr;
+}

@@ -6,6 +6,7 @@
 class Tf_explorer : public TFautoform {
 public:
     explicit Tf_explorer(ui::TComponent* owner);
+    ~Tf_explorer() override;
 };
 
 extern Tf_explorer* f_explorer;

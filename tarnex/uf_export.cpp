@@ -8,3 +8,7 @@ Tf_export::Tf_export(ui::TComponent* owner) : TFautoform(owner) {
     SetBounds(0, 0, 800, 600);
     SetVisible(false);
 }
+
+Tf_export::~Tf_export() {
+    if (f_export == this) f_export = nullptr;
+}

@@ -6,6 +6,7 @@
 class Tf_export : public TFautoform {
 public:
     explicit Tf_export(ui::TComponent* owner);
+    ~Tf_export() override;
 };
 
 extern Tf_export* f_export;

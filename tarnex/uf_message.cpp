@@ -180,3 +180,7 @@ int32_t Tf_message::show_its(bool amodal, bool left, const std::string&, const s
     Repaint();
     return result;
 }
+
+Tf_message::~Tf_message() {
+    if (f_message == this) f_message = nullptr;
+}

@@ -12,6 +12,7 @@
 class Tf_message : public ui::TForm {
 public:
     explicit Tf_message(ui::TComponent* owner);
+    ~Tf_message() override;
 
     static constexpr int wfix = 800;  // widest label before wrapping
     static constexpr int wmin = 300;  // narrowest window

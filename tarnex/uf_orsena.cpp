@@ -113,3 +113,7 @@ void Tf_Orsena::setvalues() {
         to->setvalue(2, from->getvalue(2));
     }
 }
+
+Tf_Orsena::~Tf_Orsena() {
+    if (f_Orsena == this) f_Orsena = nullptr;
+}

@@ -12,6 +12,7 @@
 class Tf_Orsena : public TFautoform {
 public:
     explicit Tf_Orsena(ui::TComponent* owner);
+    ~Tf_Orsena() override;
 
     ui::TButton* b_save = nullptr;
     ui::TButton* b_cancel = nullptr;

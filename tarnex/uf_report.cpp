@@ -8,3 +8,7 @@ Tf_report::Tf_report(ui::TComponent* owner) : TFautoform(owner) {
     SetBounds(0, 0, 800, 600);
     SetVisible(false);
 }
+
+Tf_report::~Tf_report() {
+    if (f_report == this) f_report = nullptr;
+}

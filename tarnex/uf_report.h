@@ -6,6 +6,7 @@
 class Tf_report : public TFautoform {
 public:
     explicit Tf_report(ui::TComponent* owner);
+    ~Tf_report() override;
 };
 
 extern Tf_report* f_report;

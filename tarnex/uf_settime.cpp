@@ -231,3 +231,7 @@ int set_system_time_utc(double utcdays) {
 }
 
 }  // namespace uf_settime
+
+Tf_settime::~Tf_settime() {
+    if (f_settime == this) f_settime = nullptr;
+}

@@ -15,6 +15,7 @@
 class Tf_settime : public TFautoform {
 public:
     explicit Tf_settime(ui::TComponent* owner);
+    ~Tf_settime() override;
 
     ui::TPanel* p_main = nullptr;
     ui::TPanel* p_date = nullptr;

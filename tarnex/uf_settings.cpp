@@ -136,3 +136,7 @@ void Tf_settings::get_colpos(std::array<int32_t, 5>& colours,
     colours = {cback, cola1, cola2, cola3, cola4};
     positions = {"none", "venous", "arterial", "middle", "optional"};
 }
+
+Tf_settings::~Tf_settings() {
+    if (f_settings == this) f_settings = nullptr;
+}

@@ -16,6 +16,7 @@
 class Tf_settings : public TFautoform {
 public:
     explicit Tf_settings(ui::TComponent* owner);
+    ~Tf_settings() override;
 
     // Parameters
     Tmcb* cb_siminfinite = nullptr;

@@ -502,3 +502,7 @@ bool DiskInfo(const std::string& path, uint64_t& freebytes, uint64_t& totalbytes
 }
 
 }  // namespace uf_sysinfo
+
+Tf_sysinfo::~Tf_sysinfo() {
+    if (f_sysinfo == this) f_sysinfo = nullptr;
+}

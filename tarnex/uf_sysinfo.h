@@ -14,6 +14,7 @@
 class Tf_sysinfo : public TFautoform {
 public:
     explicit Tf_sysinfo(ui::TComponent* owner);
+    ~Tf_sysinfo() override;
 
     // GB of 1024^3 bytes per hour of measurement (single precision).
     static constexpr float gb_per_hour_normal = 0.02675781212747097f;
