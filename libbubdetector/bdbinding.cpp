@@ -34,25 +34,8 @@ struct Table {
 
 // Each target is opened once, at its first entry, and stays loaded for the process.
 void* lookUp(const char* library, const char* name) {
-    struct Target {
-        const char* library;
-        sys::DynLib* lib;  // never closed
-        bool tried = false;
-    };
-    static std::array<Target, 2> targets{{{kRunvel, nullptr}, {kOvap, nullptr}}};
-    for (Target& t : targets) {
-        if (std::string_view(t.library) != library) continue;
-        if (!t.tried) {
-            t.tried = true;
-            auto* lib = new sys::DynLib;
-            if (lib->openBeside(reinterpret_cast<const void*>(&lookUp), library))
-                t.lib = lib;
-            else
-                delete lib;
-        }
-        return t.lib ? t.lib->symbol(name) : nullptr;
-    }
-    return nullptr;
+    static auto* targets = new sys::BindTargets(reinterpret_cast<const void*>(&lookUp));
+    return targets->symbol(library, name);
 }
 
 Table bindAll() {

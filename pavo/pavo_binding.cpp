@@ -1,6 +1,5 @@
 #include "pavo_binding.h"
 
-#include <array>
 #include <string_view>
 
 #include "dynlib.h"
@@ -13,33 +12,14 @@ constexpr const char* kSdk = "libPlovkit.so";
 constexpr const char* kRunvel = "libRunvel.so";
 constexpr const char* kOvap = "libOvap.so";
 
-// Each target is opened once, at its first entry, and stays loaded for the process.
-void* lookUp(const char* library, const char* name) {
-    struct Target {
-        const char* library;
-        sys::DynLib* lib = nullptr;  // never closed
-        bool tried = false;
-    };
-    static std::array<Target, 3> targets{{{kSdk}, {kRunvel}, {kOvap}}};
-    for (Target& t : targets) {
-        if (std::string_view(t.library) != library) continue;
-        if (!t.tried) {
-            t.tried = true;
-            auto* lib = new sys::DynLib;
-            if (lib->openBeside(reinterpret_cast<const void*>(&lookUp), library))
-                t.lib = lib;
-            else
-                delete lib;
-        }
-        return t.lib ? t.lib->symbol(name) : nullptr;
-    }
-    return nullptr;
+sys::BindTargets& targets() {
+    static auto* t = new sys::BindTargets(reinterpret_cast<const void*>(&targets));
+    return *t;
 }
 
 template <class F>
 bool bindTo(F*& fn, const char* library, const char* name) {
-    fn = reinterpret_cast<F*>(lookUp(library, name));
-    return fn != nullptr;
+    return targets().bind(fn, library, name);
 }
 
 struct Table {
@@ -113,7 +93,7 @@ struct Table {
 
         // Runvel's whole list is looked up; four of its functions are called.
         for (const char* name : runvel::kBindNames) {
-            void* fn = lookUp(kRunvel, name);
+            void* fn = targets().symbol(kRunvel, name);
             const std::string_view n(name);
             if (n == "RvPlotYData") b.rv.RvPlotYData = reinterpret_cast<decltype(b.rv.RvPlotYData)>(fn);
             else if (n == "RvPlotXYData") b.rv.RvPlotXYData = reinterpret_cast<decltype(b.rv.RvPlotXYData)>(fn);

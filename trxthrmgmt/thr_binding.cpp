@@ -97,25 +97,8 @@ Table bindAll() {
     // One handle per target library, opened at its first entry and never closed: the
     // targets stay loaded for the life of the process. A library that did not load is not
     // tried again.
-    struct Target {
-        const char* library;
-        sys::DynLib* lib;
-        bool tried;
-    };
-    std::array<Target, 2> targets{{{kSdk, nullptr, false}, {kCalc, nullptr, false}}};
-    const void* self = reinterpret_cast<const void*>(&bindAll);
-    for (std::size_t i = 0; i < kTable.size(); ++i) {
-        for (auto& target : targets) {
-            if (std::string_view(target.library) != kTable[i].library) continue;
-            if (!target.tried) {
-                target.tried = true;
-                auto* lib = new sys::DynLib;
-                if (lib->openBeside(self, target.library)) target.lib = lib;
-                else delete lib;
-            }
-            if (target.lib) t.fn[i] = target.lib->symbol(kTable[i].name);
-        }
-    }
+    sys::BindTargets targets(reinterpret_cast<const void*>(&bindAll));
+    for (std::size_t i = 0; i < kTable.size(); ++i) t.fn[i] = targets.symbol(kTable[i].library, kTable[i].name);
     take(t.bound.read, t, "DSK_Read");
     take(t.bound.resetWatchDog, t, "DSK_ResetWatchDog");
     take(t.bound.startMeasuring, t, "DSK_StartMeasuring");

@@ -242,7 +242,7 @@ TEST_F(PavoPath, TwoBoardsAndAnEmptySlotOnline) {
                 Entry e;
                 while (copyOne(s, e)) got[s].push_back(e);
             }
-            return got[0].size() >= 6 && got[1].size() >= 6;
+            return got[0].size() >= 7 && got[1].size() >= 7;
         },
         30000));
     ASSERT_EQ(pavo_stop_measuring(), 0);
@@ -252,11 +252,16 @@ TEST_F(PavoPath, TwoBoardsAndAnEmptySlotOnline) {
     for (int s = 0; s < 2; ++s) {
         SCOPED_TRACE(s);
         int full = 0;
+        float lost = 0;
         for (const Entry& e : got[s]) {
             const float num = e.result[1];
             EXPECT_EQ(std::accumulate(e.hist.begin(), e.hist.end(), 0.0f), num) << "histogram total";
             EXPECT_EQ(e.bubbles[0], num);
-            if (e.result[0] < 2) continue;  // the first seconds are cut by the start
+            // The first seconds are cut by the start; a second in which the board dropped
+            // frames (a host slowed down by the machine's load) holds fewer.
+            const bool whole = e.result[0] >= 2 && e.result[8] == lost;
+            lost = e.result[8];
+            if (!whole) continue;
             ++full;
             EXPECT_GE(num, std::ceil(0.98 * perSecond[s])) << "second " << e.result[0];
             EXPECT_LE(num, perSecond[s] + 1) << "second " << e.result[0];

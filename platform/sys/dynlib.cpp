@@ -50,4 +50,16 @@ void* DynLib::symbol(const char* name) const {
     return dlsym(handle_, name);
 }
 
+void* BindTargets::symbol(const std::string& library, const char* name) {
+    for (const Target& t : targets_)
+        if (t.library == library) return t.lib ? t.lib->symbol(name) : nullptr;
+    Target t{library, new DynLib};
+    if (!t.lib->openBeside(caller_, library)) {
+        delete t.lib;
+        t.lib = nullptr;
+    }
+    targets_.push_back(t);
+    return t.lib ? t.lib->symbol(name) : nullptr;
+}
+
 }  // namespace sys

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sys {
 
@@ -38,6 +39,32 @@ private:
     void* handle_ = nullptr;
     std::filesystem::path path_;
     std::string error_;
+};
+
+// The target libraries of one binding library: each file is opened beside `caller` at its
+// first lookup and never closed, so the targets stay loaded for the life of the process; a
+// file that did not open is not tried again. Not thread-safe: used while a library loads.
+class BindTargets {
+public:
+    explicit BindTargets(const void* caller) : caller_(caller) {}
+    BindTargets(const BindTargets&) = delete;
+    BindTargets& operator=(const BindTargets&) = delete;
+
+    // The exported `name` of `library`, or null when either is missing.
+    void* symbol(const std::string& library, const char* name);
+    template <class F>
+    bool bind(F*& fn, const std::string& library, const char* name) {
+        fn = reinterpret_cast<F*>(symbol(library, name));
+        return fn != nullptr;
+    }
+
+private:
+    struct Target {
+        std::string library;
+        DynLib* lib = nullptr;  // never closed
+    };
+    const void* caller_;
+    std::vector<Target> targets_;
 };
 
 // Calls `fn` when it is bound, else returns `fallback`.
