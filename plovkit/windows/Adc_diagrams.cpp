@@ -135,7 +135,7 @@ void TDiagramForm::Build() {
         {tbtnStartReadingData, "tbtnStartReadingData", "Start", "start read raw data"},
         {tbtnStopReadingData, "tbtnStopReadingData", "Stop", "stop read raw data"},
         {tbtnSep1, "tbtnSep1", nullptr, nullptr},
-        {tbtnLoadraw, "tbtnLoadraw", "Load Raw", "load raw data from file"},
+        {tbtnLoadraw, "tbtnLoadraw", "Load Raw", ""},
         {tbtnSaveraw, "tbtnSaveraw", "Save Raw", "save raw data to file"},
     };
     for (const Btn& b : buttons) {
@@ -344,6 +344,9 @@ void TDiagramForm::WriteSettings() {
         } catch (const std::exception& e) {
             SDK_TRACE(rvlog::WARN, kSource, "TDiagramForm::WriteSettings")
                 << what << " not written: " << e.what();
+        } catch (...) {
+            SDK_TRACE(rvlog::WARN, kSource, "TDiagramForm::WriteSettings")
+                << what << " not written";
         }
     };
     for (uint8_t b = 0; b < 3; ++b) step("Scope settings", [&] { GetScopeFrame(b)->WriteIni(); });
