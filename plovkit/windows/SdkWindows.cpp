@@ -13,11 +13,6 @@ namespace gv = Globalvariables;
 
 TRvWaitbar* RvWaitbar = nullptr;
 
-TRvWaitbar::TRvWaitbar(ui::TComponent* owner) : ui::TForm(owner) {
-    SetName("RvWaitbar");
-    SetBorderStyle(ui::bsNone);
-}
-
 namespace {
 
 void Busy(const char* bottom) {
@@ -45,7 +40,8 @@ void CreateSdkWindows() {
     } closeBusy;
     if (!RvWaitbar) {
         RvWaitbar = new TRvWaitbar(nullptr);
-        if (!gv::QuietFlag.load()) RvWaitbar->SetFormStyle(ui::fsStayOnTop);
+        // A quiet host keeps the bar from staying on top of its own windows.
+        RvWaitbar->SetFormStyle(gv::QuietFlag.load() ? ui::fsNormal : ui::fsStayOnTop);
     }
     const auto panel = [] {
         Busy("Creating control panel windows. Please wait...");

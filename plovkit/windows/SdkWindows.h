@@ -1,15 +1,10 @@
-// Creation and teardown of the SDK's windows, and the least forms of the windows whose own
-// units come later (wait bar).
+// Creation and teardown of the SDK's windows.
 #pragma once
 
 #include "HdrRawDataExplorer.h"
 #include "RvGrid.h"
+#include "WaitbarGUI2.h"
 #include "forms.h"
-
-class TRvWaitbar : public ui::TForm {
-public:
-    explicit TRvWaitbar(ui::TComponent* owner);
-};
 
 extern TRvWaitbar* RvWaitbar;
 
