@@ -78,7 +78,11 @@ void TRvDBGrid::SyncFromData() {
         std::vector<std::string> values = table_ && r < rows ? table_->Row(r) : std::vector<std::string>{};
         SetRow(r + 1, values);
     }
-    if (table_ && table_->RecNo() >= 0) SetRow(table_->RecNo() + 1);
+    // The whole current row is selected.
+    if (table_ && table_->RecNo() >= 0) {
+        const int r = table_->RecNo() + 1;
+        if (Selection() != ui::TGridRect{0, r, cols - 1, r}) SetSelection({0, r, cols - 1, r});
+    }
     // Selected rows that are gone leave the list.
     if (table_) {
         std::set<int64_t> present;
