@@ -268,6 +268,28 @@ TEST_F(Diagrams, SamplePeriodFromTheHeaderAndStatisticsOfTheBlocksAFrameHas) {
         EXPECT_EQ(DeviceSlots[0].prtMicroseconds, c.want);
     }
 
+    // Identity 2 is processed like 6; an undefined identity drops the frame with a box for each
+    // frame, unless quiet.
+    ASSERT_TRUE(SetRawFrameLayout(2048, 2048, 2048, 64));
+    std::fill(DeviceSlots[0].frameBuffer.begin(), DeviceSlots[0].frameBuffer.end(), 0);
+    FirmwareIdentity = 2;
+    DeviceSlots[0].prtMicroseconds = 7;
+    form().ProcessRawFrame(0);
+    EXPECT_EQ(DeviceSlots[0].prtMicroseconds, 40);
+    forgetDialogs();
+    FirmwareIdentity = 8;
+    DeviceSlots[0].prtMicroseconds = 7;
+    form().ProcessRawFrame(0);
+    form().ProcessRawFrame(0);
+    QuietFlag = true;
+    form().ProcessRawFrame(0);
+    QuietFlag = false;
+    EXPECT_EQ(DeviceSlots[0].prtMicroseconds, 7);
+    auto shown = takeDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].request.text, " Undefined STM version identity: 8");
+    FirmwareIdentity = 6;
+
     // Constant I, a Q ramp and a reference block; then the same buffer read as a layout
     // without reference: the reference statistics keep their reset values.
     ASSERT_TRUE(SetRawFrameLayout(2048, 2048, 2048, 64));
@@ -428,8 +450,13 @@ TEST_F(Diagrams, SettingsDefaultWrittenAtCloseAndReadBack) {
     EXPECT_EQ(ini.ReadFloat("ScopeSpectrogram", "UpdateImmediately", -9), 0);
     EXPECT_EQ(ini.ReadFloat("Diagram2", "PlotMode", -9), 1);
 
+    // The teardown of the windows stores what changed since.
+    form().itemDataDiagramViewClick(nullptr);
+    w.FrameSpect.edtThresMin.SetText("0");
+    w.FrameSpect.edtThresMax.SetText("80");
     recreate();
     EXPECT_EQ(DiagramForm, nullptr);
+    EXPECT_EQ(form().IniFile.ReadFloat("ScopeSpectrogram", "SpectThresMax", -9), 80);
     TDiagramForm& again = window();
     EXPECT_TRUE(again.rbConnector1.Checked());
     EXPECT_TRUE(again.rbDomainF.Checked());
