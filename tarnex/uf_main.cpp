@@ -148,6 +148,10 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     bs_exit->OnClick = [this](ui::TObject*) { bs_exitClick(); };
     bs_refreshboards->OnClick = [this](ui::TObject*) { bs_refreshboardsClick(); };
     bs_proberefresh->OnClick = [this](ui::TObject*) { bs_proberefreshClick(); };
+    b_simul->OnClick = [this](ui::TObject*) {
+        if (trx) trx->allchavar.simul = true;
+        bs_measure->SetDown(true);
+    };
     b_mCsimul->OnClick = [this](ui::TObject*) {
         if (preCheck() && !fileSimulation()) {
             bs_measure->SetDown(true);
@@ -451,6 +455,7 @@ bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
     if (!ctrl) return false;
     if (alt && key == 'T') a_koennerExecute();
     else if (alt && key == 'M') b_mCsimul->Click();
+    else if (alt && key == 'S') b_simul->Click();
     else if (alt && key == 'G') gauss_show(1);
     else if (!alt && key == 'B') a_fensterrandExecute();
     else if (!alt && key == 'H' && (sh || (f_Orsena && f_Orsena->orsena_state != 0))) a_orsenaExecute();

@@ -62,8 +62,7 @@ double utcNowDays() {
     return kUnixEpochDays + (static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9) / 86400.0;
 }
 
-int parameter(size_t i) {
-    const auto args = o_api::processArguments();
+int parameter(const std::vector<std::string>& args, size_t i) {
     if (args.size() <= i) return 0;
     try {
         size_t used = 0;
@@ -136,15 +135,19 @@ Tf_settime::Tf_settime(ui::TComponent* owner) : TFautoform(owner) {
     Timer1->SetInterval(300);
     Timer1->OnTimer = [this](ui::TObject*) { Timer1Timer(); };
     timeron(true);
-    const int w = parameter(1), h = parameter(2);
-    if (w > 0) SetWidth(std::max(w, uf_settime::minw));
-    if (h > 0) SetHeight(std::max(h, uf_settime::minh));
-    aw_ = Width();
-    ah_ = Height();
+    size_from(o_api::processArguments());
     OnResize = [this](ui::TObject*) { arrange(); };
     OnShow = [this](ui::TObject*) { SetFocus(); };
     arrange();
     SetVisible(false);
+}
+
+void Tf_settime::size_from(const std::vector<std::string>& args) {
+    const int w = parameter(args, 1), h = parameter(args, 2);
+    if (w > 0) SetWidth(std::max(w, uf_settime::minw));
+    if (h > 0) SetHeight(std::max(h, uf_settime::minh));
+    aw_ = Width();
+    ah_ = Height();
 }
 
 void Tf_settime::arrange() {

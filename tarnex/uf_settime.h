@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "comctrls.h"
 #include "extctrls.h"
@@ -33,6 +34,9 @@ public:
     double difnow = 0;  // system time (UTC) minus local time at the last tick, in days
 
     void timeron(bool an);
+    // The size from the command line: the first two parameters, when positive whole numbers,
+    // give width and height, each at least 600.
+    void size_from(const std::vector<std::string>& args);
     void Timer1Timer();
     // Sets the clock from the wheels; false (after the message) when it was not set.
     bool b_setdatetimeClick();

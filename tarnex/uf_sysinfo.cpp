@@ -236,8 +236,13 @@ int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
             }
             if (e == 0) {
                 int32_t err = 0;
-                if (v.get_hallo(10, err)) ch->rtc.typ = static_cast<uint8_t>(v.rheaderakt.headerprobe.typ);
-                else e = 10;
+                if (v.get_hallo(10, err)) {
+                    ch->rtc.typ = static_cast<uint8_t>(v.rheaderakt.headerprobe.typ);
+                    ch->draw_totalvalues();
+                } else {
+                    e = 10;
+                    ch->clear_alls();
+                }
             }
         } catch (...) {
             e = 11;

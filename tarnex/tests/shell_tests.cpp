@@ -210,6 +210,10 @@ TEST_F(ShellTest, ExitScreenPartsByModeExpertViewAndGestures) {
     swipe(f_def->Image2, -90, 0);
     EXPECT_FALSE(mvvar::koenner);
     ASSERT_GE(messages().size(), 2u);
+    // Ctrl+Alt+T asks the same code.
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrCancel));
+    EXPECT_TRUE(f_main->action_key('T', ui::ssCtrl | ui::ssAlt));
+    EXPECT_FALSE(mvvar::koenner);
     EXPECT_NE(messages()[1].request.text.find("No expert key"), std::string::npos);
     // With a key, the day's code switches expert view on; off needs no code.
     ASSERT_TRUE(u_secrets::set(u_secrets::expert_key, "site key 1"));
@@ -451,6 +455,37 @@ TEST_F(ShellTest, SettingTheClockToAnImpossibleDayLeavesItAlone) {
     f.spinner_date->SetValue(2, 2000);
     f.spinner_date->Step(2, -1);
     EXPECT_EQ(f.spinner_date->Value(2), 2050);
+    // Its size from the command line, at least 600 x 600.
+    f.size_from({"tarnex", "800", "500"});
+    EXPECT_EQ(f.Width(), 800);
+    EXPECT_EQ(f.Height(), 600);
+    f.size_from({"tarnex", "x", "700"});
+    EXPECT_EQ(f.Width(), 800);
+    EXPECT_EQ(f.Height(), 700);
+}
+
+TEST_F(ShellTest, AutologonChecksTheAccountBeforeAnyElevatedStep) {
+    struct Case {
+        std::string user;
+        std::string message;
+    } cases[] = {
+        {"", "No account is provisioned for the automatic login"},
+        {"bad name\nautologin-user=root", "The account name is not a valid user name"},
+        {"Upper", "The account name is not a valid user name"},
+    };
+    Tf_def def(nullptr);
+    for (const auto& c : cases) {
+        ui::Responder::Reset();
+        ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
+        u_secrets::set(u_secrets::account2_user, c.user);
+        ui::Responder::PushResult(ui::mrOk);
+        EXPECT_FALSE(def.set_autologon(2, true)) << c.user;
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].request.text, c.message);
+    }
+    // Nothing was left in the temporary folder.
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(e.path().filename().string().find("tarnex-autologin"), std::string::npos);
 }
 
 TEST(ShellTime, TimeTexts) {
@@ -515,4 +550,40 @@ TEST_F(ShellTest, DatabaseOpeningAndItsResults) {
     EXPECT_EQ(c_trxdb::errortxt(14), "14: Database: no valid values");
     EXPECT_EQ(c_trxdb::errortxt(201), "201: Error during import, no DBT-file found");
     EXPECT_EQ(c_trxdb::errortxt(7), "7: ");
+}
+
+TEST_F(ShellTest, GaussCallbackHandsOverBubbleChannelsOnly) {
+    ASSERT_EQ(startProgram(), 0);
+    ASSERT_NE(f_gauss, nullptr);
+    for (auto* ch : trx->boardchannels) ASSERT_EQ(ch->rtc.typ, 1);
+    trx->boardchannels[1]->rtc.typ = 2;  // a flow sensor is skipped
+    for (auto& s : f_gauss->sources) s = {};
+    uf_def::callback_gauss();
+    EXPECT_EQ(f_gauss->sources[0].anz, 200);
+    EXPECT_EQ(f_gauss->sources[1].anz, 0);
+    EXPECT_EQ(f_gauss->sources[2].anz, 200);
+    const auto& px = f_gauss->sources[0].px;
+    EXPECT_FLOAT_EQ(px[5] - px[4], px[2] - px[1]);  // classes of equal width
+    ASSERT_EQ(f_gauss->sources[2].pgp.size(), 11u);
+    EXPECT_FLOAT_EQ(f_gauss->sources[2].pgp[5], px[2] - px[1]);
+    EXPECT_TRUE(messages().empty());
+    // The 2000-class histogram of the whole measurement.
+    uf_def::gauss_view = [] {
+        uf_def::r_gaussview v;
+        v.hist2000 = true;
+        return v;
+    };
+    uf_def::callback_gauss();
+    EXPECT_EQ(f_gauss->sources[0].anz, 2000);
+    uf_def::gauss_view = nullptr;
+    // Without the window every hand-over fails: one summed report.
+    gauss_free();
+    ui::Responder::PushResult(ui::mrOk);
+    uf_def::callback_gauss();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].request.text, "Error in callback1\rerror= 2");
+    // No bubble probe at all: nothing handed over, no message.
+    for (auto* ch : trx->boardchannels) ch->rtc.typ = 0;
+    uf_def::callback_gauss();
+    EXPECT_EQ(messages().size(), 1u);
 }
