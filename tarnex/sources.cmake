@@ -7,6 +7,8 @@ set(TARNEX_LIB_SOURCES
   uc_vexdata.cpp
   uc_vexdatacalc.cpp
   u_messen.cpp
+  ufr_livescope.cpp
+  uf_live.cpp
   uc_trx.cpp
   uc_db.cpp
   u_blockfile.cpp

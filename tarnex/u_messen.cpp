@@ -18,6 +18,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
+#include "uf_live.h"
 #include "uf_settings.h"
 
 namespace {
@@ -42,7 +43,9 @@ void progress(const std::string& text) {
 
 void show_readindex(Tvexdatacalc&, int64_t, int64_t) {}
 void draw_comments() {}
-void show_live() {}
+void show_live() {
+    if (f_live) f_live->show_live();
+}
 void show_datetime() {}
 int32_t refresh_devices() { return trx ? trx->reset(true) : 3; }
 void show_status() {}
@@ -58,11 +61,18 @@ int32_t getdata() {
     int32_t result = 0;
     int32_t j = 0;
     bool restarted = false;
-    std::array<Tvexdatacalc*, 3> order{};
-    for (int k = 0; k < 3; ++k) {
-        const uint8_t d = t.boardchannels[k]->vex->rnr.devid;
-        order[k] = t.boardchannels[d <= 2 ? d : k];
+    // The slots in the order of their boards' device indices; when those do not name each
+    // slot once (a simulation set sharing one file), in slot order.
+    std::array<Tvexdatacalc*, 3> order = t.boardchannels;
+    std::array<bool, 3> seen{};
+    bool permutation = true;
+    for (Tvexdatacalc* c : t.boardchannels) {
+        const uint8_t d = c->vex->rnr.devid;
+        permutation = permutation && d <= 2 && !seen[d];
+        if (d <= 2) seen[d] = true;
     }
+    if (permutation)
+        for (int k = 0; k < 3; ++k) order[k] = t.boardchannels[t.boardchannels[k]->vex->rnr.devid];
     for (int k = 0; k < 3 && !a.messcanceled; ++k) {
         try {
             Tvexdatacalc& c = *order[k];

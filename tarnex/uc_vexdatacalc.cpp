@@ -50,20 +50,22 @@ int32_t bubblecount(const float* pbubarr, int32_t n) {
 void quen_callback(uint8_t adevid, float* poutarr) {
     TTrx* t = trx;
     if (!t || adevid > 2) return;
-    for (Tvexdatacalc* c : t->fchannels) {
-        if (!c || c->vex->rnr.devid != adevid) continue;
-        Tvexdatacalc* ch = t->fchannels[adevid];
-        ch->atom2live->setit(adevid, poutarr);
-        // A replayed file shown in the live window waits until the window took the frame,
-        // its pause ends, the user answered the message window or the threads are stopped.
-        if (livegate.visible.load() && livegate.simul.load()) {
-            while (livegate.buttonerg.load() != 6 &&
-                   ch->atom2live->getflagval() != Tatomicstate::taken && livegate.paused.load() &&
-                   !livegate.stopping.load())
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        ThrMgmt_JumpSimData(adevid, livegate.cbstep[adevid].load());
+    // Channels of a simulation set that share one file may carry the same device id: the
+    // frame is handed over once.
+    bool served = false;
+    for (Tvexdatacalc* c : t->fchannels) served = served || (c && c->vex->rnr.devid == adevid);
+    if (!served) return;
+    Tvexdatacalc* ch = t->fchannels[adevid];
+    ch->atom2live->setit(adevid, poutarr);
+    // A replayed file shown in the live window waits until the window took the frame, its
+    // pause ends, the user answered the message window or the threads are stopped.
+    if (livegate.visible.load() && livegate.simul.load()) {
+        while (livegate.buttonerg.load() != 6 &&
+               ch->atom2live->getflagval() != Tatomicstate::taken && livegate.paused.load() &&
+               !livegate.stopping.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    ThrMgmt_JumpSimData(adevid, livegate.cbstep[adevid].load());
 }
 
 // ---- per second ------------------------------------------------------------------------------

@@ -64,7 +64,20 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     fr_threshdisplay->init("Bubble Threshold Display in \xB5m:", 5, 1000, 0, 20);
     fr_threshmeasure = make<Tfr_inputvalue>(this, "fr_threshmeasure");
     fr_threshmeasure->init("Bubble Threshold Measure in \xB5m: (default=20)", 5, 1000, 0, 20);
+    fr_minACC = make<Tfr_inputvalue>(this, "fr_minACC");
+    fr_minACC->init("min.ACC value in %: (default=15)", 10, 100, 0, 15);
+    b_filter = make<Tbswitch>(this, "b_filter");
+    b_filter->SetCaption("Filter");
+    b_filter->set_switch(true);
+    b_filter->SetAllowAllUp(true);
+    b_filter->SetGroupIndex(13);
     cb_overcalib = check(this, "cb_overcalib", "     overwrite calibs with", false);
+    ev_acc100 = number(this, "ev_acc100", "ACC digit->100%", 100, 4095, 0, 4095);
+    ev_acc100->setsingle(2, 100);
+    ev_acc100->freg_read = aus;
+    ev_fixACC = number(this, "ev_fixACC", "ACC Fix %  (<>0)", 0, 200, 0, 0);
+    ev_fixACC->setsingle(2, 100);
+    ev_fixACC->freg_read = aus;
     evp_cal0 = pair(this, "evp_cal0", "Cal0 A/B");
     evp_cal1 = pair(this, "evp_cal1", "Cal1 A/B");
     evp_cal2 = pair(this, "evp_cal2", "Cal2 A/B");
@@ -88,9 +101,9 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     b_forcesimul->SetGroupIndex(12);
     // Parameters in the left column, special settings and tools in the right one.
     const std::vector<std::vector<ui::TControl*>> columns = {
-        {cb_siminfinite, ev_mindist, ev_dirfak, fr_threshdisplay, fr_threshmeasure, b_rawsave,
-         b_forcesimul},
-        {cb_overcalib, evp_cal0, evp_cal1, evp_cal2, cb_mcsimul, ev_mcsimamp, ev_mcsimslope,
+        {cb_siminfinite, ev_mindist, ev_dirfak, fr_threshdisplay, fr_threshmeasure, fr_minACC,
+         b_filter, b_rawsave, b_forcesimul},
+        {cb_overcalib, ev_acc100, ev_fixACC, evp_cal0, evp_cal1, evp_cal2, cb_mcsimul, ev_mcsimamp, ev_mcsimslope,
          ev_mcsimfreqbub, ev_mcsimfreqdopp}};
     // The content panel the main form shows as its "Settings" view.
     p_main = make<ui::TPanel>(this, "p_main");

@@ -24,8 +24,12 @@ public:
     Tev* ev_dirfak = nullptr;
     Tfr_inputvalue* fr_threshdisplay = nullptr;
     Tfr_inputvalue* fr_threshmeasure = nullptr;
+    Tfr_inputvalue* fr_minACC = nullptr;
+    Tbswitch* b_filter = nullptr;
     // Special
     Tmcb* cb_overcalib = nullptr;
+    Tev* ev_acc100 = nullptr;
+    Tev* ev_fixACC = nullptr;
     Tevp* evp_cal0 = nullptr;
     Tevp* evp_cal1 = nullptr;
     Tevp* evp_cal2 = nullptr;

@@ -5,13 +5,17 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
+#include <memory>
 #include <set>
 
 #include "forms.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
 #include "test_util.h"
+#include "uc_vexdatacalc.h"
 #include "uf_def.h"
+#include "uf_live.h"
 #include "uf_message.h"
 #include "uf_settings.h"
 #include "ui_qt.h"
@@ -59,5 +63,73 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
     f_settings = nullptr;
     delete f_message;
     f_message = nullptr;
+    ui_qt::uninstall();
+}
+
+namespace {
+
+// Saves the form's picture beside the run tree for a look and checks its captions fit.
+void renderForm(ui::TForm* f, const TempDir& dir) {
+    ui::Application::ProcessMessages();
+    const std::string png = dir.file(f->Name() + ".png");
+    ASSERT_TRUE(f->SaveToPng(png)) << f->Name();
+    EXPECT_GT(colours(png), 4u) << f->Name();
+    for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << f->Name() << ": " << c;
+    std::error_code ec;
+    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / ("tarnex_" + f->Name() + ".png"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace
+
+TEST(CoreView, LiveWindowShowsEachBoardsFrame) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    TempDir dir;
+    mvtools::mvtools_init();
+    delete mvtools::oreg;
+    mvtools::oreg = new oreg_tool(dir.file("tarnex"));
+    f_live = ui::Application::CreateForm<Tf_live>(nullptr);
+    f_live->Show();
+    namespace A = ut_quen::ENoutarr;
+    namespace P = ut_quen::ENoutpara;
+    std::array<std::unique_ptr<Tvexdatacalc>, 3> channels;
+    for (int d = 0; d < 3; ++d) {
+        auto c = std::make_unique<Tvexdatacalc>();
+        c->vex->rheaderakt.headerprobe.typ = 1;
+        c->vex->rheaderakt.headerprobe.SNstr = "SN00" + std::to_string(d);
+        c->vex->rheaderakt.headerprobe.selposition = "venous";
+        float* e = c->liverow(A::erg);
+        e[P::headtime] = 12.5f + d;
+        e[P::frame] = 300 + d;
+        e[P::threshaku] = 40;
+        e[P::bubanz] = 2;
+        float* bub = c->liverow(A::Bubbles);
+        bub[0] = 2;
+        bub[2] = 700;
+        bub[3] = 150;
+        bub[12] = 1300;
+        bub[13] = 90;
+        for (int i = 0; i < 2048; ++i) {
+            const float t = float(i) / 2048.0f;
+            c->liverow(A::Iin)[i] = 200 * std::sin(60 * t + d);
+            c->liverow(A::Qin)[i] = 200 * std::cos(60 * t + d);
+            c->liverow(A::Min)[i] = 100 + 80 * std::sin(7 * t);
+            c->liverow(A::fx)[i] = float(i);
+            c->liverow(A::ftor)[i] = i > 200 && i < 1800 ? 3 : 0;
+            c->liverow(A::fMin)[i] = 2 * std::exp(-std::pow((i - 900.0f) / 120.0f, 2));
+            c->liverow(A::fMout)[i] = 1.5f * std::exp(-std::pow((i - 900.0f) / 120.0f, 2));
+        }
+        f_live->show_did(d, f_live->fr_scope(d), *c);
+        channels[size_t(d)] = std::move(c);
+    }
+    EXPECT_EQ(f_live->fr_scope2->Memo->Lines().Count(), 4);
+    for (int i = 0; i < 40; ++i) {
+        f_live->sg_algo->SetCells(0, i, std::to_string(i) + ": option");
+        f_live->sg_algo->SetCells(1, i, "0.00");
+    }
+    renderForm(f_live, dir);
+    ui::Free(f_live);
+    f_live = nullptr;
     ui_qt::uninstall();
 }

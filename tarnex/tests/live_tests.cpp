@@ -1,0 +1,209 @@
+// The live window on a file simulation through the real thread manager and calculation:
+// pausing and stepping, the options reaching the calculation, the self-pause on a disturbed
+// frame, the live export and the bounded peak list.
+
+#include <filesystem>
+#include <fstream>
+
+#include "mv_datetime.h"
+#include "rawgen.h"
+#include "trx_support.h"
+#include "trxthrmgmt.h"
+#include "u_messen.h"
+#include "uf_live.h"
+
+namespace fs = std::filesystem;
+namespace P = ut_quen::ENoutpara;
+namespace A = ut_quen::ENoutarr;
+
+namespace {
+
+class Live : public TrxTest {
+protected:
+    void SetUp() override {
+        TrxTest::SetUp();
+        make();
+        ASSERT_EQ(trx->reset(false), 3);  // no board: a file simulation
+        f_live = ui::Application::CreateForm<Tf_live>(nullptr);
+        f_live->bsw_cont->SetTag(1);
+    }
+    void TearDown() override {
+        if (trx && trx->allchavar.pavo_running) trx->pavo_stop(true);
+        ui::Free(f_live);
+        f_live = nullptr;
+        uf_live_free();
+        for (Tatomic& s : livegate.cbstep) s.store(0);
+        TrxTest::TearDown();
+    }
+    // A file of `frames` frames for slot 0 and the start of its simulation.
+    void startSimulation(uint32_t frames) {
+        rawgen::Scene scene = rawgen::Scene::demo();
+        trx->allchavar.simdat = dir.file("sim0.rawvo3");
+        ASSERT_TRUE(rawgen::writeRawFile(trx->allchavar.simdat, scene, rawgen::Layout::firmware7(), frames));
+        ASSERT_EQ(trx->set_simdats(trx->allchavar.simdat), 1);
+        ASSERT_EQ(trx->get_simdatheaders(), 3);  // the other slots replay the chosen file
+        f_settings->cb_siminfinite->set_checked(false);
+        trx->allchavar.simpause = 2;
+        for (auto* c : trx->boardchannels) {
+            c->clear_alls();
+            c->vex->sim = true;
+            c->vex->rheaderakt.mtime_ms0 = -1;
+            c->vex->rheaderstart = c->vex->rheaderakt;
+            c->vex->overtimer->init(overtout * 1000);
+        }
+        trx->allchavar.abs_starttime = nowDateTime();
+        ASSERT_EQ(trx->pavo_start(), 0);
+    }
+    Tvexdatacalc& slot0() { return *trx->boardchannels[0]; }
+    float liveFrame() { return slot0().liverow(A::erg)[P::frame]; }
+    // Presses a navigator button once the pass waits in the live window.
+    void pressWhenPaused(TNavigateBtn b) {
+        ui::Application::Queue([this, b] {
+            if (f_live->bsw_cont->Tag() == 0) f_live->navi_framesClick(nullptr, b);
+            else pressWhenPaused(b);
+        });
+    }
+    // One pass released by button b; the frame the window took.
+    float step(TNavigateBtn b) {
+        pressWhenPaused(b);
+        const int before = slot0().atom2live->getflagval();
+        u_messen::getdata();
+        EXPECT_EQ(before, Tatomicstate::ready);
+        EXPECT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+        return liveFrame();
+    }
+};
+
+}  // namespace
+
+TEST_F(Live, ASimulationWithoutBoardsEndsWithItsThreads) {
+    f_live->Show();
+    startSimulation(60);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!trx->allchavar.messcanceled && std::chrono::steady_clock::now() < end) u_messen::getdata();
+    EXPECT_TRUE(trx->allchavar.messcanceled);
+    for (uint8_t s = 0; s < 3; ++s) EXPECT_NE(ThrMgmt_GetThrState(s), 1);
+    EXPECT_GT(liveFrame(), 0);
+    EXPECT_GE(slot0().rtc_lasttime, 1);
+}
+
+TEST_F(Live, PausedNextStepsOnePassAndLastJumpsTenRecords) {
+    f_live->Show();
+    f_live->bsw_cont->SetDown(true);
+    f_live->bsw_contClick(nullptr);
+    EXPECT_EQ(f_live->bsw_cont->Caption(), "Cont");
+    startSimulation(400);
+    ASSERT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+    float last = step(nbNext);
+    for (int i = 0; i < 4; ++i) {
+        const float f = step(nbNext);
+        EXPECT_EQ(f, last + 1) << i;
+        last = f;
+    }
+    // The reader picks its next record when it reads one: the frames already offered and
+    // read come first.
+    step(nbLast);
+    step(nbLast);
+    last = step(nbLast);
+    for (int i = 0; i < 3; ++i) {
+        const float f = step(nbLast);
+        EXPECT_EQ(f, last + 10) << i;
+        last = f;
+    }
+    EXPECT_EQ(livegate.cbstep[1].load(), 10);  // every device takes the step
+    f_live->b_closeClick(nullptr);
+    EXPECT_FALSE(f_live->bsw_cont->Down());
+    EXPECT_FALSE(livegate.paused.load());
+    EXPECT_FALSE(livegate.visible.load());
+}
+
+TEST_F(Live, SetAndSendReachesTheCalculation) {
+    f_live->algo(0, trx->allchavar.algovalues.data());
+    EXPECT_EQ(f_live->sg_algo->Cells(0, 2), "2: " + std::string(ut_quen::algodefaults[2].text));
+    EXPECT_EQ(f_live->sg_algo->Cells(1, 0), "4095.00");
+    f_live->sg_algo->SetCells(1, 2, "77");
+    f_live->sg_algo->SetCells(1, 4, "12,5");
+    startSimulation(200);
+    f_live->b_sendalgoClick(nullptr);
+    EXPECT_EQ(trx->allchavar.algovalues[2], 77.0f);
+    EXPECT_EQ(trx->allchavar.algovalues[4], 12.5f);
+    EXPECT_EQ(f_live->sg_algo->Cells(1, 4), "12.50");
+    EXPECT_EQ(f_settings->fr_threshmeasure->value(), 77.0f);
+    EXPECT_EQ(f_settings->fr_minACC->value(), 12.5f);
+    // The calculation's next frames use the measure threshold sent.
+    EXPECT_TRUE(waitFor([&] {
+        u_messen::getdata();
+        return slot0().liverow(A::erg)[P::threshopt] == 77.0f;
+    }, 20000));
+}
+
+TEST_F(Live, ADisturbedFramePausesTheWindowAndColoursItsText) {
+    f_live->Show();
+    Tvexdatacalc& c = slot0();
+    c.vex->rnr.devid = 0;
+    c.vex->rheaderakt.headerprobe.typ = 1;
+    for (float st : {3.0f, -2.0f}) {
+        SCOPED_TRACE(st);
+        f_live->bsw_cont->SetDown(false);
+        f_live->bsw_cont->SetTag(1);
+        c.liverow(A::erg)[P::stoerung] = st;
+        c.ovap_status.live = 1;
+        pressWhenPaused(nbNext);
+        f_live->show_live();
+        EXPECT_TRUE(f_live->bsw_cont->Down());
+        EXPECT_EQ(f_live->fr_scope1->Memo->Font().Color(), st > 0 ? ui::clRed : ui::clFuchsia);
+        EXPECT_EQ(f_live->fr_scope1->Memo->Lines().Count(), 4);
+        EXPECT_EQ(c.ovap_status.live, -1);
+    }
+    const std::string l1 = f_live->fr_scope1->Memo->Lines()[0];
+    EXPECT_EQ(l1.substr(0, 25), "Zeit:   tim=0000.0  fra=0");
+}
+
+TEST_F(Live, TheLiveExportWritesEveryFrameOutsideThePreCheck) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.folder());
+    Tvexdatacalc& c = slot0();
+    c.vex->rheaderakt.headerprobe.typ = 1;
+    f_live->cb_csvexport->SetChecked(true);
+    c.liverow(A::erg)[P::frame] = 41;
+    c.liverow(A::Iin)[600] = 1.234f;
+    f_live->show_did(0, f_live->fr_scope1, c);
+    c.liverow(A::erg)[P::frame] = 42;
+    f_live->show_did(0, f_live->fr_scope1, c);
+    trx->allchavar.vorcheck = true;
+    f_live->show_did(0, f_live->fr_scope1, c);
+    uf_live_free();
+    fs::current_path(before);
+    std::ifstream in(dir.file("live_export0.txt"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2050u);
+    EXPECT_EQ(lines[0], "41;512;0.00;0.00;0.00;0.00;0.00;0.00;0.00\r");
+    EXPECT_EQ(lines[88], "41;600;1.23;0.00;0.00;0.00;0.00;0.00;0.00\r");
+    EXPECT_EQ(lines[1025].substr(0, 7), "42;512;");
+}
+
+TEST_F(Live, ThePeakListIsBoundedByTheFramesOwnCount) {
+    Tvexdatacalc& c = slot0();
+    float* e = c.liverow(A::erg);
+    float* b = c.liverow(A::Bubbles);
+    e[P::bubanz] = 5000;  // more than the row holds
+    b[0] = 3;
+    const float bubbles[3][2] = {{700, 120}, {5000, 80}, {-4, 60}};
+    for (int k = 0; k < 3; ++k) {
+        b[10 * k + 2] = bubbles[k][0];
+        b[10 * k + 3] = bubbles[k][1];
+    }
+    EXPECT_EQ(f_live->show_peaks_ovap(0, f_live->fr_scope1, c), "DID=0; Anz=3; [700:120] ");
+    EXPECT_EQ(c.livepeaks2[700], 120);
+    b[0] = 1e9f;
+    e[P::bubanz] = 0;
+    e[P::nbubanz] = -900;
+    EXPECT_EQ(f_live->show_peaks_ovap(0, f_live->fr_scope1, c).substr(0, 17), "DID=0; Anz=204; [");
+    // The size classes of the bar view take the same bound.
+    c.dr_hilogy.fill(0);
+    c.bubble2hilogy(b, c.dr_hilogy.data());
+    float total = 0;
+    for (float v : c.dr_hilogy) total += v;
+    EXPECT_LE(total, 204);
+}
