@@ -19,6 +19,8 @@
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
 #include "uf_live.h"
+#include "uf_main.h"
+#include "uf_sysinfo.h"
 #include "uf_settings.h"
 
 namespace {
@@ -46,8 +48,13 @@ void draw_comments() {}
 void show_live() {
     if (f_live) f_live->show_live();
 }
-void show_datetime() {}
-int32_t refresh_devices() { return trx ? trx->reset(true) : 3; }
+void show_datetime() {
+    if (f_main) f_main->show_datetime();
+}
+int32_t refresh_devices() {
+    if (f_sysinfo) return f_sysinfo->sysrefresh(true, true);
+    return trx ? trx->reset(true) : 3;
+}
 void show_status() {}
 
 }  // namespace
