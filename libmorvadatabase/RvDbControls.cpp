@@ -110,13 +110,19 @@ TRvTabPage::TRvTabPage(ui::TComponent* owner) : ui::TPanel(owner) {
     SetCaption("");
     SetShowCaption(false);
     SetBevelOuter(ui::bvNone);
-    SetAlign(ui::alClient);
+    SetAnchors(ui::akLeft | ui::akTop | ui::akRight | ui::akBottom);
     SetVisible(false);
 }
 
 void TRvTabPage::SetPager(TRvTabPager* pager) {
     SetParent(pager);
+    SetBounds(0, 0, pager->ClientWidth(), pager->ClientHeight());
     pager->pages_.push_back(this);
+}
+
+void TRvTabPager::Resized() {
+    ui::TPanel::Resized();
+    for (TRvTabPage* p : pages_) p->SetBounds(0, 0, ClientWidth(), ClientHeight());
 }
 
 TRvTabPager::TRvTabPager(ui::TComponent* owner) : ui::TPanel(owner) {

@@ -86,6 +86,10 @@ public:
     void SetActivePage(TRvTabPage* page);
     int PageCount() const { return static_cast<int>(pages_.size()); }
 
+protected:
+    // Every page, shown or not, has the pager's size (as a hidden page's controls are laid out).
+    void Resized() override;
+
 private:
     friend class TRvTabPage;
     std::vector<TRvTabPage*> pages_;

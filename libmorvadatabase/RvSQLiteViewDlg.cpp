@@ -88,11 +88,10 @@ TRvSQLiteViewDlg::TRvSQLiteViewDlg(ui::TComponent* owner) : ui::TForm(owner) {
     BuildEditPage();
     BindEvents();
 
-    // The layout file is the host program's name with ".ini" for its last four characters.
-    std::string host = sys::pathToCp1252(sys::programPath().filename());
-    if (host.size() >= 4) host.resize(host.size() - 4);
-    else host.clear();
-    dbl::State().LayoutFileName = host + ".ini";
+    // The layout file is the host program's name with ".ini" for its extension (a host without
+    // one, as programs here are, gets ".ini" added).
+    dbl::State().LayoutFileName =
+        sys::pathToCp1252(sys::programPath().filename().replace_extension(".ini"));
 
     UTV_7zSetCallback(&TRvSQLiteViewDlg::On7zProgress);
 
@@ -366,6 +365,8 @@ void TRvSQLiteViewDlg::BuildImportPage() {
     HTMLStaticTextNumberSelected.SetCaption("Archive(s) Selection");
     HTMLStaticTextNumberSelected.SetAlign(ui::alLeft);
     HTMLStaticTextNumberSelected.SetLayout(ui::tlCenter);
+    HTMLStaticTextNumberSelected.SetAutoSize(false);
+    HTMLStaticTextNumberSelected.SetWidth(400);
     for (auto [b, name, caption] :
          {std::tuple{&btnRefreshArchivesList, "btnRefreshArchivesList", "refresh file list"},
           std::tuple{&btnSelectAllArchives, "btnSelectAllArchives", "select all"}}) {
@@ -382,6 +383,8 @@ void TRvSQLiteViewDlg::BuildImportPage() {
     HTMLStaticTextRawvoOption.SetParent(&PanelRawvoOption);
     HTMLStaticTextRawvoOption.SetCaption("Rename and insert additional info to rawvo:");
     HTMLStaticTextRawvoOption.SetAlign(ui::alLeft);
+    HTMLStaticTextRawvoOption.SetAutoSize(false);
+    HTMLStaticTextRawvoOption.SetWidth(420);
     for (auto [cb, name, caption] :
          {std::tuple{&cbAddInfoObserver, "cbAddInfoObserver", "Observer"},
           std::tuple{&cbAddInfoNote, "cbAddInfoNote", "Note"},
@@ -398,6 +401,8 @@ void TRvSQLiteViewDlg::BuildImportPage() {
     PanelLook(PanelDirPathSource, "PanelDirPathSource", &PanelImportRight, ui::alTop);
     PanelDirPathSource.SetHeight(40);
     Label(LabelDirPathSource, "LabelDirPathSource", "Archive location", &PanelDirPathSource, ui::alLeft);
+    LabelDirPathSource.SetAutoSize(false);
+    LabelDirPathSource.SetWidth(230);
     AdvDirectoryEditSource.SetName("AdvDirectoryEditSource");
     AdvDirectoryEditSource.SetParent(&PanelDirPathSource);
     AdvDirectoryEditSource.SetAlign(ui::alClient);
@@ -406,6 +411,8 @@ void TRvSQLiteViewDlg::BuildImportPage() {
     PanelLook(PanelDirPathDest, "PanelDirPathDest", &PanelImportRight, ui::alTop);
     PanelDirPathDest.SetHeight(40);
     Label(LabelDirPathDest, "LabelDirPathDest", "Destination Directory", &PanelDirPathDest, ui::alLeft);
+    LabelDirPathDest.SetAutoSize(false);
+    LabelDirPathDest.SetWidth(230);
     AdvDirectoryEditDest.SetName("AdvDirectoryEditDest");
     AdvDirectoryEditDest.SetParent(&PanelDirPathDest);
     AdvDirectoryEditDest.SetAlign(ui::alClient);

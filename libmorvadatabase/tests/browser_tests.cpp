@@ -6,6 +6,7 @@
 #include "dbl_test.h"
 #include "inifiles.h"
 #include "rvdf.h"
+#include "sys.h"
 
 using namespace dbltest;
 
@@ -404,4 +405,55 @@ TEST_F(Names, TableNamesWithQuotesAreNamesNotStatements) {
     EXPECT_EQ(Count(record, "EXPORT <> '0'"), 0);
     EXPECT_TRUE(db->tableExists("keep"));
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(Browser, ConstructionDefaults) {
+    // Before any layout is given: the host's name with ".ini", the archive folder below the host.
+    ASSERT_EQ(DBL_DBInit(dir.path.c_str(), "morva.db", "Patient", "Record", source.c_str(), "", ""), 1);
+    EXPECT_EQ(dbl::State().LayoutFileName, "morvadatabase_tests.ini");
+    EXPECT_EQ(Dlg().AdvDirectoryEditSource.DirText(), sys::pathToCp1252(sys::programDir()) + "/data/archive");
+    EXPECT_EQ(Dlg().AdvSmoothTabPager.ActivePage(), &Dlg().AdvSmoothTabPagerDB);
+    EXPECT_EQ(Dlg().Caption(), "MORVA Database Browser");
+    EXPECT_EQ(Dlg().GridPat.DefaultRowHeight(), 60);
+    const auto& f = Dlg().RvdbCtrlBtns_Pat;
+    const struct {
+        const ui::TButton* b;
+        const char* caption;
+        int height;
+        bool visible;
+    } buttons[] = {{&f.DBCtrlBtn_Next, "Next", 70, false},        {&f.DBCtrlBtn_Prev, "Previous", 70, false},
+                   {&f.DBCtrlBtn_Insert, "Insert", 110, true},    {&f.DBCtrlBtn_Delete, "Delete", 110, true},
+                   {&f.DBCtrlBtn_SelectOne, "One", 110, false},   {&f.DBCtrlBtn_SelectAll, "All", 110, false},
+                   {&f.DBCtrlBtn_DeselectAll, "None", 110, false}};
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.b->Caption(), b.caption);
+        EXPECT_EQ(b.b->Height(), b.height) << b.caption;
+        EXPECT_EQ(b.b->Visible(), b.visible) << b.caption;
+        EXPECT_EQ(b.b->Font().Name(), "Helvetica");
+    }
+    // The browser's first show: the patient panel takes 4/7 of the grids.
+    Explore(false, [](TRvSQLiteViewDlg& d) {
+        EXPECT_EQ(d.PanelPatient.Height(), d.PanelGrids.Height() * 4 / 7);
+        d.btnDBCancel.Click();
+    });
+    // The default file was written beside the host; it is the test's to remove.
+    std::error_code ec;
+    fs::remove(sys::programDir() / "morvadatabase_tests.ini", ec);
+}
+
+TEST_F(Browser, AClickMarksAGridSoItsNextNavigationClearsItsSelection) {
+    Init();
+    Explore(false, [](TRvSQLiteViewDlg& d) {
+        d.GridPat.UserSelectCell(2, 1);
+        EXPECT_TRUE(d.PatGridTouched);
+        EXPECT_EQ(d.GridPat.SelectedRows.size(), 1u);
+        d.RvdbCtrlBtns_Pat.DBCtrlBtn_Next.Click();
+        EXPECT_TRUE(d.GridPat.SelectedRows.empty());
+        EXPECT_FALSE(d.PatGridTouched);
+        d.GridPat.SelectedRows.insert(d.tabPat.RowId(0));
+        d.RvdbCtrlBtns_Pat.DBCtrlBtn_Prev.Click();  // without a click nothing is cleared
+        EXPECT_EQ(d.GridPat.SelectedRows.size(), 1u);
+        EXPECT_EQ(d.tabPat.RecNo(), 0);
+        d.btnDBCancel.Click();
+    });
 }

@@ -48,3 +48,32 @@ TEST_F(BrowserView, TheBrowserShowsItsMenuGridsAndRows) {
     EXPECT_EQ(QColor(img.pixel(600, 130)), QColor(Qt::white));
     EXPECT_EQ(QColor(img.pixel(600, 190)), QColor(160, 160, 164));
 }
+
+TEST_F(BrowserView, TheEditAndImportPagesFitTheirCaptions) {
+    AddPatient("P1", "Anna Schmidt");
+    AddRecord("P1", "M1", "1");
+    Init();
+    std::vector<std::string> clipped;
+    QImage edit, import;
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        auto& d = dynamic_cast<TRvSQLiteViewDlg&>(f);
+        const auto shot = [&](const char* name) {
+            for (int i = 0; i < 5; ++i) ui::Application::ProcessMessages();
+            const auto png = pngDir / name;
+            EXPECT_TRUE(f.SaveToPng(png.string()));
+            for (const auto& c : ui_qt::clippedCaptions(&f)) clipped.push_back(std::string(name) + ": " + c);
+            return QImage(QString::fromStdString(png.string()));
+        };
+        d.btnShowEditDB.Click();
+        edit = shot("browser_edit.png");
+        d.btnHideEditDB.Click();
+        d.btnDBImport.Click();
+        import = shot("browser_import.png");
+        d.btnDBCancel.Click();
+    }));
+    ui::Screen().SetMetrics(1280, 1024, ui::Rect(0, 0, 1280, 1000));
+    DBL_DBExplorer(false, "", "", true, true, true);
+    EXPECT_FALSE(edit.isNull());
+    EXPECT_FALSE(import.isNull());
+    for (const auto& c : clipped) ADD_FAILURE() << "clipped: " << c;
+}
