@@ -132,4 +132,27 @@ TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
     EXPECT_GT(drawn(img, w.FrameSpect.Spect), 2000) << "the waterfall shows the columns";
 }
 
+// While reading runs the window's close command is greyed: the frame offers no close button and
+// a close request from the window system leaves the window open.
+TEST_F(DiagramsView, CloseCommandSwitchedOff) {
+    TDiagramForm& w = *DiagramForm;
+    QWidget* win = ui_qt::widgetOf(&w)->window();
+    ASSERT_NE(win, nullptr);
+    w.SetCloseEnabled(false);
+    settle();
+    EXPECT_FALSE(win->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    win->close();
+    settle();
+    settle();
+    EXPECT_TRUE(w.Visible());
+    w.SetCloseEnabled(true);
+    settle();
+    win = ui_qt::widgetOf(&w)->window();
+    win->close();
+    settle();
+    settle();
+    EXPECT_FALSE(w.Visible()) << "closed by the user: hidden, its settings written";
+    EXPECT_EQ(DiagramForm, &w);
+}
+
 }  // namespace
