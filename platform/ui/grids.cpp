@@ -170,6 +170,14 @@ void TStringGrid::SetOptions(TGridOptions o) {
     options_ = o;
     Changed("Options");
 }
+void TStringGrid::SetShowSelection(bool v) {
+    showSelection_ = v;
+    Changed("Selection");
+}
+void TStringGrid::SetCellAlignment(TAlignment a) {
+    cellAlignment_ = a;
+    Changed("Cells");
+}
 void TStringGrid::SetDefaultDrawing(bool v) {
     defaultDrawing_ = v;
     Changed("Cells");

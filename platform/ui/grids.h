@@ -71,6 +71,12 @@ public:
     void SetFixedColor(TColor c);
     TGridOptions Options() const { return options_; }
     void SetOptions(TGridOptions o);
+    // Whether the chosen cell is drawn highlighted (a grid only read shows none).
+    bool ShowSelection() const { return showSelection_; }
+    void SetShowSelection(bool v);
+    // Horizontal placement of the texts of the cells.
+    TAlignment CellAlignment() const { return cellAlignment_; }
+    void SetCellAlignment(TAlignment a);
     bool DefaultDrawing() const { return defaultDrawing_; }
     void SetDefaultDrawing(bool v);
     int LeftCol() const { return leftCol_; }
@@ -136,6 +142,8 @@ private:
     TColor fixedColor_ = clBtnFace;
     TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool defaultDrawing_ = true;
+    bool showSelection_ = true;
+    TAlignment cellAlignment_ = taLeftJustify;
     int leftCol_ = 1, topRow_ = 1, col_ = 1, row_ = 1;
     TGridRect selection_{1, 1, 1, 1};
 };

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
@@ -274,6 +275,11 @@ public:
         if (!i.isValid() || i.row() >= g_->RowCount() || i.column() >= g_->ColCount()) return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole) return toQt(g_->DisplayText(i.column(), i.row()));
         if (role == Qt::BackgroundRole && fixed(i)) return QBrush(toQColor(g_->FixedColor()));
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
+                                       (g_->CellAlignment() == ui::taCenter        ? Qt::AlignHCenter
+                                        : g_->CellAlignment() == ui::taRightJustify ? Qt::AlignRight
+                                                                                    : Qt::AlignLeft));
         return {};
     }
     bool setData(const QModelIndex& i, const QVariant& v, int role) override {
@@ -991,6 +997,7 @@ void QtView::Sync(Binding& b) {
             cur.setPosition(std::clamp(pos, 0, static_cast<int>(q->document()->characterCount()) - 1));
             q->setTextCursor(cur);
             q->ensureCursorVisible();
+            if (upto == text.size()) q->verticalScrollBar()->setValue(q->verticalScrollBar()->maximum());
         }
     } else if (auto* s = dynamic_cast<ui::TSpinEdit*>(c)) {
         auto* q = static_cast<QSpinBox*>(w);
@@ -1258,13 +1265,16 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
         q->setSpan(m.Top, m.Left, m.Bottom - m.Top + 1, m.Right - m.Left + 1);
     q->setShowGrid(g->Options() & (ui::goVertLine | ui::goHorzLine));
     q->setSelectionBehavior(g->Options() & ui::goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    q->setSelectionMode(g->Options() & ui::goRangeSelect ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
+    if (!g->ShowSelection())
+        q->setSelectionMode(QAbstractItemView::NoSelection);
+    else
+        q->setSelectionMode(g->Options() & ui::goRangeSelect ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
     q->setEditTriggers(g->Options() & ui::goEditing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                           QAbstractItemView::AnyKeyPressed
                                                     : QAbstractItemView::NoEditTriggers);
     const ui::TGridRect s = g->Selection();
     QAbstractItemModel* m = q->model();
-    if (s.Left >= 0 && s.Top >= 0 && s.Right < g->ColCount() && s.Bottom < g->RowCount() && s.Left <= s.Right &&
+    if (g->ShowSelection() && s.Left >= 0 && s.Top >= 0 && s.Right < g->ColCount() && s.Bottom < g->RowCount() && s.Left <= s.Right &&
         s.Top <= s.Bottom) {
         q->selectionModel()->setCurrentIndex(m->index(g->Row(), g->Col()), QItemSelectionModel::NoUpdate);
         q->selectionModel()->select(QItemSelection(m->index(s.Top, s.Left), m->index(s.Bottom, s.Right)),

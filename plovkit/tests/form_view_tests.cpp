@@ -56,3 +56,42 @@ TEST_F(FormView, EveryCaptionFitsItsControl) {
         ui::Application::ProcessMessages();
     }
 }
+
+// The data explorer in its log view and in its output array view; its screenshot command
+// writes the shown window into the working folder.
+TEST_F(FormView, TheExplorerInBothViews) {
+    form().btnDebugDataExplorerClick(nullptr);
+    TFormDebugDataExplorer& x = *FormDebugDataExplorer;
+    form().UpdateAll();
+    x.GuiLog.LineLimit = 0;
+    for (int i = 0; i < 60; ++i) x.AppendLog(("log line " + std::to_string(i)).c_str());
+    ui::Application::ProcessMessages();
+    auto* memo = ui_qt::widgetOf(&x.GuiLog.AdvMemoLog);
+    ASSERT_NE(memo, nullptr);
+    for (const char* view : {"Log", "OutputArray"}) {
+        SCOPED_TRACE(view);
+        if (std::string(view) == "OutputArray") x.ShowOutputArrayClick(nullptr);
+        ui::Application::ProcessMessages();
+        for (const std::string& c : ui_qt::clippedCaptions(&x)) ADD_FAILURE() << c;
+        const std::string file = dir_ + "/Explorer" + view + ".png";
+        ASSERT_TRUE(x.SaveToPng(file));
+        EXPECT_GT(std::filesystem::file_size(file), 10000u);
+        std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovkit_Explorer" + view + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    EXPECT_FALSE(x.GuiLog.Visible());
+    EXPECT_NE(ui_qt::widgetOf(&x.SGUsbArray), nullptr);
+    x.screenshotClick(nullptr);
+    const std::string status = x.StatusBar.Panels(0).Text();
+    ASSERT_EQ(status.rfind("Screenshot saved: " + dir_ + "/Qurim_DataExplorer_Screenshot_", 0), 0u) << status;
+    const std::string shot = status.substr(std::string("Screenshot saved: ").size());
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    // yyyy-mm-dd, then the time of day.
+    const std::string stamp = shot.substr(shot.rfind("Screenshot_") + 11);
+    EXPECT_EQ(stamp.size(), std::string("2026-01-02_03-04-05-006.png").size()) << stamp;
+    EXPECT_EQ(stamp[4], '-');
+    EXPECT_EQ(stamp[7], '-');
+    EXPECT_EQ(stamp[10], '_');
+    x.Hide();
+    ui::Application::ProcessMessages();
+}

@@ -43,8 +43,10 @@ void SetUpGrid(ui::TStringGrid& g, const char* name, int cols, int fixedRows) {
     g.SetRowCount(fixedRows + 1);
     g.SetFixedCols(1);
     g.SetFixedRows(fixedRows);
-    // No range selection and no focus drawing: the grids are read, not worked in.
+    g.SetCellAlignment(ui::taCenter);
+    // No range selection and no selection drawn: the grids are read, not worked in.
     g.SetOptions(g.Options() & ~(ui::goRangeSelect | ui::goDrawFocusSelected));
+    g.SetShowSelection(false);
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "mv_export.h"
 #include "stdctrls.h"
 
 class TRvIniFile;
 
-class TRvAdvSpinEdit : public ui::TFloatSpinEdit {
+class MV_CLASS_API TRvAdvSpinEdit : public ui::TFloatSpinEdit {
     UI_CLASS(TRvAdvSpinEdit)
 public:
     explicit TRvAdvSpinEdit(ui::TComponent* owner);

@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "mv_export.h"
 #include "stdctrls.h"
 
 class TRvIniFile;
 
-class TRvEdit : public ui::TEdit {
+class MV_CLASS_API TRvEdit : public ui::TEdit {
     UI_CLASS(TRvEdit)
 public:
     explicit TRvEdit(ui::TComponent* owner);

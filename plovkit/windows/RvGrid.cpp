@@ -27,6 +27,7 @@ TRvGridForm::TRvGridForm(ui::TComponent* owner) : ui::TForm(owner) {
     Grid.SetColWidths(1, 12);
     Grid.SetColWidths(2, 472);
     Grid.SetOptions(Grid.Options() & ~ui::goRangeSelect);
+    Grid.SetShowSelection(false);
 }
 
 void TRvGridForm::InitGrid(const std::string& caption, int32_t rows, int32_t columns, const int32_t* widths) {

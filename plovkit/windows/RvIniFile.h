@@ -7,8 +7,9 @@
 
 #include "classes.h"
 #include "inifiles.h"
+#include "mv_export.h"
 
-class TRvIniFile : public ui::TComponent {
+class MV_CLASS_API TRvIniFile : public ui::TComponent {
     UI_CLASS(TRvIniFile)
 public:
     explicit TRvIniFile(ui::TComponent* owner);

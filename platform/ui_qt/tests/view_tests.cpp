@@ -11,8 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -620,5 +623,69 @@ TEST_F(QtView, CaptionsThatDoNotFitTheirControlAreListed) {
     EXPECT_EQ(names("LeftRow"), 0);
     EXPECT_EQ(listed.size(), 7u);
     for (const std::string& l : listed) EXPECT_NE(l.find(" needs "), std::string::npos) << l;
+    f.Hide();
+}
+
+TEST_F(QtView, AHandlersExceptionBecomesTheErrorBoxAndTheViewGoesOn) {
+    Responder::SetHandler([](const DialogRequest& r) -> std::optional<DialogAnswer> {
+        if (r.kind == DialogKind::Message) return DialogAnswer::Result(mrOk);
+        return std::nullopt;
+    });
+    SampleForm f(nullptr);
+    int clicks = 0;
+    f.Ok.OnClick = [&](TObject*) {
+        if (++clicks == 1) throw std::invalid_argument("'x' is not a valid integer value");
+    };
+    f.Show();
+    Application::ProcessMessages();
+    auto* ok = qobject_cast<QPushButton*>(ui_qt::widgetOf(&f.Ok));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    const auto shown = Responder::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.type, mtError);
+    EXPECT_EQ(shown[0].request.text, "'x' is not a valid integer value");
+    // The window and its events live on.
+    EXPECT_TRUE(ui_qt::widgetOf(&f)->isVisible());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(Responder::Shown().size(), 1u);
+    f.Hide();
+}
+
+TEST_F(QtView, MergedCellsSpanAndAMemoKeepsItsLastLineInView) {
+    SampleForm f(nullptr);
+    f.Grid.SetColCount(4);
+    f.Grid.SetRowCount(6);
+    f.Grid.SetCells(0, 0, "Title over all columns");
+    f.Grid.MergeCells(0, 0, 4, 1);
+    f.Show();
+    Application::ProcessMessages();
+    auto* grid = qobject_cast<QTableView*>(ui_qt::widgetOf(&f.Grid));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnSpan(0, 0), 4);
+    EXPECT_EQ(grid->rowSpan(0, 0), 1);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "Title over all columns");
+    // Merges beyond a smaller grid go with it.
+    f.Grid.SetColCount(2);
+    EXPECT_TRUE(f.Grid.Merges().empty());
+    EXPECT_EQ(grid->columnSpan(0, 0), 1);
+
+    auto* memo = qobject_cast<QPlainTextEdit*>(ui_qt::widgetOf(&f.Memo));
+    ASSERT_NE(memo, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        f.Memo.Lines().Add("line " + std::to_string(i));
+        f.Memo.ScrollToEnd();
+    }
+    Application::ProcessMessages();
+    QScrollBar* bar = memo->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(memo->textCursor().block().text(), "line 199");
+    // New text without the request keeps the caret where it was.
+    f.Memo.Lines().Add("one more");
+    Application::ProcessMessages();
+    EXPECT_EQ(memo->textCursor().block().text(), "line 199");
+    EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()));
     f.Hide();
 }
