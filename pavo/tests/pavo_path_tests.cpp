@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "forms.h"
+#include "scope.h"
 #include "pavo_test_support.h"
 #include "stdctrls.h"
 
@@ -37,8 +38,12 @@ struct Seen {
         static std::function<void(int, int)> h;
         return h;
     }
-    static void cb(uint8_t slot, float** channels, float* result, void*, float**) {
+    static void cb(uint8_t slot, float** channels, float* result, void* bubbles, float** ovap) {
         EXPECT_NE(channels, nullptr);
+        EXPECT_NE(ovap, nullptr) << "the result library's list is set up by pavo_init";
+        if (result[0] > 0) {
+            EXPECT_NE(bubbles, nullptr);
+        }
         const int frame = static_cast<int>(result[1]);
         {
             std::lock_guard<std::mutex> g(lock());
@@ -279,17 +284,52 @@ TEST_F(PavoPath, TwoBoardsAndAnEmptySlotOnline) {
         EXPECT_EQ(std::vector<uint8_t>(got[2][i].header.begin() + 64, got[2][i].header.begin() + 70),
                   (std::vector<uint8_t>{1, 1, 0xFF, 0x32, 0x32, 0xFF}));
     }
-    // The full stop sent the stop request to the board.
-    bool stopSent = false;
-    for (const auto& m : boardsim::Bench::instance().board(0)->received()) {
-        std::vector<uint8_t> want(64, 0x82);
-        want[0] = 0xFC;
-        want[1] = want[2] = 0;
-        want[63] = 0xFD;
-        if (m == want) stopSent = true;
-    }
-    EXPECT_TRUE(stopSent);
+    // The watchdog was reset once every 11 frames; the full stop sent the stop request.
+    auto packet = [](uint8_t code) {
+        std::vector<uint8_t> p(64, code);
+        p[0] = 0xFC;
+        p[1] = p[2] = 0;
+        p[63] = 0xFD;
+        return p;
+    };
+    const auto received = boardsim::Bench::instance().board(0)->received();
+    const auto resets = static_cast<size_t>(std::count(received.begin(), received.end(), packet(0x25)));
+    const size_t frames = Seen::of(0).size();
+    EXPECT_GE(resets, frames / 11 - 1) << frames << " frames";
+    EXPECT_LE(resets, frames / 11 + 1) << frames << " frames";
+    EXPECT_NE(std::find(received.begin(), received.end(), packet(0x82)), received.end());
     EXPECT_FALSE(boardsim::Bench::instance().board(0)->streaming());
+}
+
+TEST_F(PavoPath, TheBoardsOwnSimulatedSignalAndTheUsbHelpers) {
+    ASSERT_EQ(startSdk({boardsim::BoardConfig::firmware7(0)}), 3);
+    void* h = pavo_DSK_GetDeviceHandle(0);
+    EXPECT_EQ(pavo_start_simulated_measuring(100, 2, 5, 1000), -2894);
+    pavo_assign_usb_handles(nullptr, nullptr, h);
+    ASSERT_EQ(pavo_start_simulated_measuring(100, 2, 5, 1000), 0);
+    ASSERT_TRUE(waitFor(
+        [] {
+            drain();
+            return Seen::of(2).size() >= 5;
+        },
+        20000));
+    EXPECT_TRUE(Seen::of(0).empty());
+    EXPECT_EQ(pavo_stop_measuring(), 0);
+
+    // The helpers do nothing for a null handle and talk to a board otherwise.
+    uint8_t buf[64] = {};
+    int32_t n = -1;
+    EXPECT_EQ(pavo_usb_read(nullptr, buf, 64, &n, 10), 0);
+    EXPECT_EQ(pavo_usb_write(nullptr, buf, 64, &n, 10), 0);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(pavo_usb_send_stop(nullptr), 0);
+    boardsim::Bench::instance().board(0)->clearReceived();
+    EXPECT_EQ(pavo_usb_send_stop(h), 0);
+    const auto got = boardsim::Bench::instance().board(0)->received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][3], 0x82);
+    EXPECT_EQ(got[0][63], 0xFD);
+    EXPECT_EQ(pavo_usb_read(h, buf, 64, &n, 50), -7) << "nothing to read: time-out";
 }
 
 TEST_F(PavoPath, ABoardStillInItsUsbLoopEndsItsThreadAtTheFirstHeader) {
@@ -334,6 +374,24 @@ TEST_F(PavoPath, DumpsShowTheirTextsHeadless) {
         ui::TMemo* m = form() ? form()->Find<ui::TMemo>("memText") : nullptr;
         return m ? m->Lines().ToVector() : std::vector<std::string>{};
     };
+    EXPECT_EQ(pavo_debug_data(0, 1), 0);
+    ui::TForm* plot = nullptr;
+    for (ui::TForm* f : ui::Screen().Forms())
+        if (f->Name() == "RvPlot") plot = f;
+    ASSERT_NE(plot, nullptr);
+    auto* scope = plot->Find<ui::TScope>("scpPlot");
+    ASSERT_NE(scope, nullptr);
+    std::vector<std::string> names;
+    for (int c = 0; c < 5; ++c) names.push_back(scope->Channels(c).Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"I", "Q", "mag0", "mag1", "sago"}));
+    EXPECT_EQ(scope->Channels(0).Count(), 1024u);
+    EXPECT_EQ(pavo_debug_data(0, 2), 0);
+    names.clear();
+    for (int c = 0; c < 4; ++c) names.push_back(scope->Channels(c).Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"orig", "tanh", "tanh filt", "avg"}));
+    EXPECT_EQ(pavo_show_rawdata(0), 0);
+    EXPECT_EQ(pavo_show_rawdata(3), -2896);
+
     EXPECT_EQ(pavo_debug_data(1, 3), 0);
     auto l = lines();
     ASSERT_EQ(l.size(), 29u);
