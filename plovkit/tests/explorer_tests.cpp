@@ -502,3 +502,54 @@ TEST_F(Explorer, AFailingLineLimitLeavesNoExplorer) {
     ui::Free(FormDebugDataExplorer);
     EXPECT_EQ(FormDebugDataExplorer, nullptr);
 }
+
+TEST_F(Explorer, LogLimitHoldAndClearing) {
+    struct Case {
+        int32_t limit;
+        int before;  // lines already there
+        size_t after;
+    };
+    for (const Case c : {Case{200, 199, 200}, Case{200, 200, 1}, Case{1, 1, 1}, Case{0, 500, 501}, Case{-3, 300, 301}}) {
+        x().ClearLogClick(nullptr);
+        x().GuiLog.LineLimit = c.limit;
+        for (int i = 0; i < c.before; ++i) x().GuiLog.AddLine("x");
+        x().AppendLog("new");
+        EXPECT_EQ(memo().size(), c.after) << c.limit << " " << c.before;
+        EXPECT_EQ(memo().back(), "new");
+    }
+    // Held: offered lines are dropped, direct lines are shown; an empty text is a line.
+    x().ClearLogClick(nullptr);
+    x().SetLogHold(true);
+    for (int i = 0; i < 10; ++i) x().AppendLog("dropped");
+    EXPECT_TRUE(memo().empty());
+    x().GuiLog.AddLine("listing");
+    x().SetLogHold(false);
+    x().AppendLog("");
+    EXPECT_EQ(memo(), (std::vector<std::string>{"listing", ""}));
+    // A double click empties the memo; limit and hold stay.
+    x().GuiLog.AdvMemoLog.DblClick();
+    EXPECT_TRUE(memo().empty());
+    EXPECT_EQ(x().GuiLog.LineLimit, -3);
+    EXPECT_FALSE(x().LogHeld.load());
+    // The tool button shows the log.
+    x().ShowOutputArrayClick(nullptr);
+    x().ToolButtonShowLogging.Click();
+    EXPECT_TRUE(x().GuiLog.Visible());
+    EXPECT_EQ(x().ToolButtonShowLogging.Hint(), "Show Logging Messages");
+
+    // The limit comes from the control panel once, when the explorer is made.
+    struct Panel {
+        bool checked;
+        const char* text;
+        int32_t limit;
+    };
+    for (const Panel pc : {Panel{true, "50", 50}, Panel{false, "50", 0}, Panel{true, "0", 0}, Panel{true, "-5", -5}}) {
+        ui::Free(FormDebugDataExplorer);
+        CtrlPanelDlg->checkbox_max_lines_for_clear_log.SetChecked(pc.checked);
+        CtrlPanelDlg->edit_max_lines_for_clear_log.SetText(pc.text);
+        form().btnDebugDataExplorerClick(nullptr);
+        EXPECT_EQ(x().GuiLog.LineLimit, pc.limit) << pc.text;
+    }
+    CtrlPanelDlg->edit_max_lines_for_clear_log.SetText("9");
+    EXPECT_EQ(x().GuiLog.LineLimit, -5);
+}

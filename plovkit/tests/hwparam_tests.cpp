@@ -62,7 +62,9 @@ void ExpectEntries(const std::vector<Want>& got, const std::vector<Want>& want, 
 
 }  // namespace
 
-TEST(TimingChart, ScanReferencePairsAndBurst) {
+// Every edge case of the scan, the reference pairs, the burst step and the event table in one
+// table: the array, then the entries it must give.
+TEST(TimingChart, EdgeCases) {
     struct Case {
         const char* name;
         std::array<uint8_t, 256> array;
@@ -79,7 +81,7 @@ TEST(TimingChart, ScanReferencePairsAndBurst) {
     beyond[253] = 0x10;
     beyond[254] = 8;
     auto e25 = At(200, 25), e28 = At(201, 28), e26 = At(300, 26), e27 = At(301, 27);
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"256 zero bytes", zeros, {}},
         {"receive gate", Array({e25, e28, e26, e27}),
          {{"Bubble Gate On", 6250, 0, 200, 25}, {"Bubble Gate Off", 9375, 1, 44, 26}}},
@@ -113,24 +115,12 @@ TEST(TimingChart, ScanReferencePairsAndBurst) {
         {"byte 2 is a burst start", byte2, {{"Burst Start", 125, 0, 4, 1}, {"Cycle", 0, 0, 4, 1}}},
         {"list end beyond the array", beyond, {{"Send Gate On", 250, 0, 8, 7}, {"Send Gate Off", 500, 0, 16, 8}}},
     };
-    for (const Case& c : cases) {
-        HwParam chart;
-        chart.Build(c.array.data());
-        ExpectEntries(Entries(chart), c.want, c.name);
-        EXPECT_EQ(chart.EventCount(), static_cast<int32_t>(c.want.size())) << c.name;
-        if (!c.want.empty()) {
-            EXPECT_EQ(chart.current.name, c.want.back().name) << c.name;
-        }
-    }
-}
-
-TEST(TimingChart, EventTableValueRules) {
-    struct Case {
+    struct Rule {
         uint8_t action, hi, lo;
-        const char* label;  // null: no entry
+        const char* label;
         float value;
     };
-    const Case cases[] = {
+    const Rule rules[] = {
         {7, 0x00, 0x01, "Send Gate On", 31.25f},
         {8, 0x00, 0x11, "Send Gate Off", 531.25f},
         {22, 0xFF, 0xFF, "Peak Reset Off", 2047968.75f},
@@ -167,14 +157,20 @@ TEST(TimingChart, EventTableValueRules) {
         {118, 0xFF, 0xFF, "Time NF IQ", 1366958},
         {119, 0x00, 0x41, "Time Peak", 3000},
     };
+    for (const Rule& r : rules)
+        cases.push_back({"table", Array({{r.hi, r.lo, r.action}}), {{r.label, r.value, r.hi, r.lo, r.action}}});
     for (const Case& c : cases) {
         HwParam chart;
-        const auto a = Array({{c.hi, c.lo, c.action}});
-        chart.Build(a.data());
-        const std::string what = "action " + std::to_string(c.action) + " bytes " + std::to_string(c.hi) + " " +
-                                 std::to_string(c.lo);
-        ExpectEntries(Entries(chart), {{c.label, c.value, c.hi, c.lo, c.action}}, what);
+        chart.Build(c.array.data());
+        ExpectEntries(Entries(chart), c.want, c.name + std::string(" ") + std::to_string(c.array[107]));
+        EXPECT_EQ(chart.EventCount(), static_cast<int32_t>(c.want.size())) << c.name;
+        if (!c.want.empty()) {
+            EXPECT_EQ(chart.current.name, c.want.back().name) << c.name;
+        }
     }
+}
+
+TEST(TimingChart, UnlistedActionsAndTheFilterFormula) {
     for (uint8_t action : {0, 2, 3, 6, 23, 24, 99, 108, 111, 113, 115, 117, 120, 255}) {
         HwParam chart;
         const auto a = Array({{0x12, 0x34, action}, {0xFF, 0xFF, action}});
