@@ -432,24 +432,30 @@ MV_API int32_t pavo_set_algo_options(int32_t slot, float* options) {
 }
 
 MV_API int32_t pavo_check_data(int32_t slot) {
-    if (const int32_t r = slotRefusal(slot)) return r;
-    auto& res = RvBPP::slots()[static_cast<size_t>(slot)].results;
-    std::lock_guard<std::mutex> g(res.lock);
-    return res.hasNew() ? 1 : 0;
+    return guarded("pavo_check_data", [&] {
+        if (const int32_t r = slotRefusal(slot)) return r;
+        auto& res = RvBPP::slots()[static_cast<size_t>(slot)].results;
+        std::lock_guard<std::mutex> g(res.lock);
+        return res.hasNew() ? 1 : 0;
+    });
 }
 
 MV_API int32_t pavo_get_data_read_index(int32_t slot) {
-    if (const int32_t r = slotRefusal(slot)) return r;
-    auto& res = RvBPP::slots()[static_cast<size_t>(slot)].results;
-    std::lock_guard<std::mutex> g(res.lock);
-    return static_cast<int32_t>(res.readIndex());
+    return guarded("pavo_get_data_read_index", [&] {
+        if (const int32_t r = slotRefusal(slot)) return r;
+        auto& res = RvBPP::slots()[static_cast<size_t>(slot)].results;
+        std::lock_guard<std::mutex> g(res.lock);
+        return static_cast<int32_t>(res.readIndex());
+    });
 }
 
 MV_API int32_t pavo_get_data_write_index(int32_t slot) {
-    if (const int32_t r = slotRefusal(slot)) return r;
-    auto& res = RvBPP::slots()[static_cast<size_t>(slot)].results;
-    std::lock_guard<std::mutex> g(res.lock);
-    return static_cast<int32_t>(res.writeIndex());
+    return guarded("pavo_get_data_write_index", [&] {
+        if (const int32_t r = slotRefusal(slot)) return r;
+        auto& res = RvBPP::slots()[static_cast<size_t>(slot)].results;
+        std::lock_guard<std::mutex> g(res.lock);
+        return static_cast<int32_t>(res.writeIndex());
+    });
 }
 
 MV_API int32_t pavo_copy_data(int32_t slot, float* result, int32_t, float* histogram,

@@ -46,9 +46,7 @@ TEST_F(PavoFront, DiscoveryOfTwoBoardsGivesThreeSlotsPrefixesAndAVirtualThird) {
     ASSERT_EQ(pavo_DSK_GetSN(h[1], b, &n), 0);
     const std::string sn1 = text(b, n);
     EXPECT_EQ(sn1.rfind("TRX_B_KLV_D", 0), 0u) << sn1;
-    char raw[pavo_textbuffer];
-    int32_t rawLen = 0;
-    ASSERT_EQ(pavo_DSK_GetSN(h[0], raw, &rawLen), 0);
+    EXPECT_EQ(sn1.size(), 6 + std::string("KLV_D_10111213-14151617-18191A1B").size()) << "length with the prefix";
 
     // The empty slot answers as a virtual device.
     EXPECT_EQ(pavo_DSK_GetVirtualSN(2, b, &n), 0);
