@@ -81,7 +81,7 @@ void TMainForm::DoStartMeasuring() {
     for (int32_t b = 0; b < n; ++b) DSK_StartMeasuring(DeviceSlots[static_cast<size_t>(b)].handle);
     for (int32_t b = 0; b < n; ++b) new ThreadReadRawData(false, static_cast<uint8_t>(b));
     if (DiagramForm) DiagramForm->Resize(nullptr);
-    if (RvWaitbar) RvWaitbar->Hide();
+    if (RvWaitbar) RvWaitbar->CloseBar();
     AcquisitionFlag.exchange(1);
 }
 

@@ -57,6 +57,14 @@ MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity);
 MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t hdr);
 MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
 
+/* ---- automatic configuration ---- */
+/* Scans the bus and, when all boards carry one product code (the first three characters of
+   their serial numbers), runs DSK_Init and sets identity, watchdog availability and frame
+   layout for it. Boards of different products, no board or a failed USB start: nothing is
+   configured and the configuration window is shown modally. Runs on the thread of the SDK's
+   windows; the argument is not used. */
+MV_API void DSK_AutoConfig(int32_t mode);
+
 /* ---- measurement start and stop ---- */
 MV_API int32_t DSK_StartMeasuring(void* device);
 MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uint16_t slope,

@@ -178,7 +178,7 @@ int32_t TMainForm::DoStartMeasuringStm7() {
     // 6.
     for (int32_t i = 0; i < n; ++i) new ThreadReadRawData(false, static_cast<uint8_t>(i));
     if (DiagramForm) DiagramForm->ArrangeDiagrams();
-    if (RvWaitbar) RvWaitbar->Hide();
+    if (RvWaitbar) RvWaitbar->CloseBar();
     AcquisitionFlag.exchange(1);
     return 0;
 }

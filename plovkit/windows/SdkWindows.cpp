@@ -34,7 +34,7 @@ void CreateSdkWindows() {
     gv::DecimalSeparator.store(sdktraits::kOlderBuild ? gv::RegionalDecimalSeparator() : '.');
     struct CloseBusy {
         ~CloseBusy() {
-            if (RvWaitbar) RvWaitbar->Hide();
+            if (RvWaitbar) RvWaitbar->CloseBar();
             RvBusyDlg(0, "", "", 0);
         }
     } closeBusy;

@@ -7,6 +7,8 @@ set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HexGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvHexViewer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HdrRawDataExplorer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Adc_autoconfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Adc_manualconfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvIniFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvAdvSpinEdit.cpp
