@@ -1,5 +1,7 @@
 #include "RvSQLiteViewDlg.h"
 
+#include <array>
+
 #include "WaitbarGUI2.h"
 
 #include "dbl_module.h"
@@ -39,6 +41,60 @@ void Label(ui::TLabel& l, const std::string& name, const std::string& caption, u
     l.SetLayout(ui::tlCenter);
     l.SetAlignWithMargins(true);
     l.SetMargins({4, 0, 4, 0});
+}
+
+// A hidden sort panel: "Sort", "Ascending" (checked), "Descending" and the column list.
+void SortPanel(ui::TPanel& panel, const std::string& table, ui::TWinControl* parent, ui::TLabel& label,
+               ui::TCheckBox& ascending, ui::TCheckBox& descending, ui::TComboBox& columns,
+               std::initializer_list<const char*> entries) {
+    PanelLook(panel, "Panel" + table + "Sort", parent, ui::alRight);
+    panel.SetWidth(520);
+    Label(label, "Label" + table + "Sort", "Sort", &panel, ui::alLeft);
+    ascending.SetName("cb" + table + "SortAscending");
+    ascending.SetParent(&panel);
+    ascending.SetCaption("Ascending");
+    ascending.SetBounds(60, 6, 130, 28);
+    ascending.SetChecked(true);
+    descending.SetName("cb" + table + "SortDescending");
+    descending.SetParent(&panel);
+    descending.SetCaption("Descending");
+    descending.SetBounds(195, 6, 140, 28);
+    columns.SetName(table + "SortColumnId");
+    columns.SetParent(&panel);
+    columns.SetStyle(ui::csDropDownList);
+    for (const char* e : entries) columns.Items().Add(e);
+    columns.SetItemIndex(0);
+    columns.SetBounds(340, 4, 175, 30);
+    panel.SetVisible(false);
+}
+
+struct Tile {
+    ui::TButton* button;
+    const char* name;
+    const char* hint;
+};
+
+// The button frame beside a grid, and the hidden panel of its navigator and selection tiles.
+void GridButtons(TFrmRvdbCtrlBtns& frame, ui::TPanel& ctrl, const char* ctrlName, ui::TWinControl* parent,
+                 TRvDBNavigator& navigator, const char* navigatorName, ui::TPanel& selection,
+                 const char* selectionName, std::initializer_list<Tile> tiles) {
+    frame.SetParent(parent);
+    frame.SetAlign(ui::alRight);
+    PanelLook(ctrl, ctrlName, parent, ui::alRight);
+    ctrl.SetWidth(104);
+    navigator.SetName(navigatorName);
+    navigator.SetParent(&ctrl);
+    navigator.SetAlign(ui::alClient);
+    PanelLook(selection, selectionName, &ctrl, ui::alBottom);
+    for (const Tile& t : tiles) {
+        t.button->SetName(t.name);
+        t.button->SetParent(&selection);
+        t.button->SetAlign(ui::alTop);
+        t.button->SetHint(t.hint);
+        t.button->SetShowHint(true);
+        t.button->SetColor(kTileColour);
+    }
+    ctrl.SetVisible(false);
 }
 
 // Runs a user event; a failure shows the library's box and leaves the form open.
@@ -137,8 +193,10 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     PanelLook(PanelArchiveOption, "PanelArchiveOption", page, ui::alBottom);
     PanelArchiveOption.SetHeight(45);
     Label(LabelCompressionLEvel, "LabelCompressionLEvel", "Compression level: ", &PanelArchiveOption,
-          ui::alLeft);
-    int left = 180;
+          ui::alNone);
+    LabelCompressionLEvel.SetAutoSize(false);
+    LabelCompressionLEvel.SetBounds(4, 0, 180, 45);
+    int left = 190;
     for (auto [radio, name, caption, width] :
          {std::tuple{&ComprLvl_No, "ComprLvl_No", "No compression (Fast)", 230},
           std::tuple{&ComprLvl_Normal, "ComprLvl_Normal", "Normal (Slow)", 160},
@@ -204,48 +262,15 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     EditSearch.SetAlignWithMargins(true);
     EditSearch.SetMargins({4, 4, 4, 4});
     PanelSearch.SetVisible(false);
-    PanelLook(PanelPatSort, "PanelPatSort", &PanelPatLabel, ui::alRight);
-    PanelPatSort.SetWidth(520);
-    Label(LabelPatSort, "LabelPatSort", "Sort", &PanelPatSort, ui::alLeft);
-    cbPatSortAscending.SetName("cbPatSortAscending");
-    cbPatSortAscending.SetParent(&PanelPatSort);
-    cbPatSortAscending.SetCaption("Ascending");
-    cbPatSortAscending.SetBounds(60, 6, 130, 28);
-    cbPatSortAscending.SetChecked(true);
-    cbPatSortDescending.SetName("cbPatSortDescending");
-    cbPatSortDescending.SetParent(&PanelPatSort);
-    cbPatSortDescending.SetCaption("Descending");
-    cbPatSortDescending.SetBounds(195, 6, 140, 28);
-    PatSortColumnId.SetName("PatSortColumnId");
-    PatSortColumnId.SetParent(&PanelPatSort);
-    PatSortColumnId.SetStyle(ui::csDropDownList);
-    for (const char* s : {"Date Created", "Name", "Date of Birth", "Patient Ident.", "Diagnostics"})
-        PatSortColumnId.Items().Add(s);
-    PatSortColumnId.SetItemIndex(0);
-    PatSortColumnId.SetBounds(340, 4, 175, 30);
-    PanelPatSort.SetVisible(false);
+    SortPanel(PanelPatSort, "Pat", &PanelPatLabel, LabelPatSort, cbPatSortAscending, cbPatSortDescending,
+              PatSortColumnId, {"Date Created", "Name", "Date of Birth", "Patient Ident.", "Diagnostics"});
 
     // patient grid with its buttons
-    RvdbCtrlBtns_Pat.SetParent(&PanelPatient);
-    RvdbCtrlBtns_Pat.SetAlign(ui::alRight);
-    PanelLook(PanelGridPatCtrl, "PanelGridPatCtrl", &PanelPatient, ui::alRight);
-    PanelGridPatCtrl.SetWidth(104);
-    dbnPat.SetName("dbnPat");
-    dbnPat.SetParent(&PanelGridPatCtrl);
-    dbnPat.SetAlign(ui::alClient);
-    PanelLook(PanelGridPatCtrlSelDeSel, "PanelGridPatCtrlSelDeSel", &PanelGridPatCtrl, ui::alBottom);
-    for (auto [tile, name, hint] :
-         {std::tuple{&btnArchiveSelAllPat, "btnArchiveSelAllPat", "Select ALL patient for archiving"},
-          std::tuple{&btnArchiveSelPat, "btnArchiveSelPat", "Select ONE patient for archiving"},
-          std::tuple{&btnArchiveDeselAllPat, "btnArchiveDeselAllPat", "Revert selection"}}) {
-        tile->SetName(name);
-        tile->SetParent(&PanelGridPatCtrlSelDeSel);
-        tile->SetAlign(ui::alTop);
-        tile->SetHint(hint);
-        tile->SetShowHint(true);
-        tile->SetColor(kTileColour);
-    }
-    PanelGridPatCtrl.SetVisible(false);
+    GridButtons(RvdbCtrlBtns_Pat, PanelGridPatCtrl, "PanelGridPatCtrl", &PanelPatient, dbnPat, "dbnPat",
+                PanelGridPatCtrlSelDeSel, "PanelGridPatCtrlSelDeSel",
+                {{&btnArchiveSelAllPat, "btnArchiveSelAllPat", "Select ALL patient for archiving"},
+                 {&btnArchiveSelPat, "btnArchiveSelPat", "Select ONE patient for archiving"},
+                 {&btnArchiveDeselAllPat, "btnArchiveDeselAllPat", "Revert selection"}});
     GridPat.SetName("GridPat");
     GridPat.SetParent(&PanelPatient);
     GridPat.SetAlign(ui::alClient);
@@ -273,47 +298,13 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
         l->SetBounds(x, 0, width, 40);
         x += width + 10;
     }
-    PanelLook(PanelRecSort, "PanelRecSort", &PanelRecLabel, ui::alRight);
-    PanelRecSort.SetWidth(520);
-    Label(LabelRecSort, "LabelRecSort", "Sort", &PanelRecSort, ui::alLeft);
-    cbRecSortAscending.SetName("cbRecSortAscending");
-    cbRecSortAscending.SetParent(&PanelRecSort);
-    cbRecSortAscending.SetCaption("Ascending");
-    cbRecSortAscending.SetBounds(60, 6, 130, 28);
-    cbRecSortAscending.SetChecked(true);
-    cbRecSortDescending.SetName("cbRecSortDescending");
-    cbRecSortDescending.SetParent(&PanelRecSort);
-    cbRecSortDescending.SetCaption("Descending");
-    cbRecSortDescending.SetBounds(195, 6, 140, 28);
-    RecSortColumnId.SetName("RecSortColumnId");
-    RecSortColumnId.SetParent(&PanelRecSort);
-    RecSortColumnId.SetStyle(ui::csDropDownList);
-    for (const char* s : {"Record Number", "Date of Record", "Observer", "Record Ident.", "Record Note"})
-        RecSortColumnId.Items().Add(s);
-    RecSortColumnId.SetItemIndex(0);
-    RecSortColumnId.SetBounds(340, 4, 175, 30);
-    PanelRecSort.SetVisible(false);
-
-    RvdbCtrlBtns_Rec.SetParent(&PanelRecord);
-    RvdbCtrlBtns_Rec.SetAlign(ui::alRight);
-    PanelLook(PanelGridRecCtrl, "PanelGridRecCtrl", &PanelRecord, ui::alRight);
-    PanelGridRecCtrl.SetWidth(104);
-    dbnRec.SetName("dbnRec");
-    dbnRec.SetParent(&PanelGridRecCtrl);
-    dbnRec.SetAlign(ui::alClient);
-    PanelLook(PanelGridRecCtrlSelDeSel, "PanelGridRecCtrlSelDeSel", &PanelGridRecCtrl, ui::alBottom);
-    for (auto [tile, name, hint] :
-         {std::tuple{&btnArchiveSelAllRec, "btnArchiveSelAllRec", "Select ALL records for archiving"},
-          std::tuple{&btnArchiveSelRec, "btnArchiveSelRec", "Select ONE record for archiving"},
-          std::tuple{&btnArchiveDeselAllRec, "btnArchiveDeselAllRec", "Revert selection"}}) {
-        tile->SetName(name);
-        tile->SetParent(&PanelGridRecCtrlSelDeSel);
-        tile->SetAlign(ui::alTop);
-        tile->SetHint(hint);
-        tile->SetShowHint(true);
-        tile->SetColor(kTileColour);
-    }
-    PanelGridRecCtrl.SetVisible(false);
+    SortPanel(PanelRecSort, "Rec", &PanelRecLabel, LabelRecSort, cbRecSortAscending, cbRecSortDescending,
+              RecSortColumnId, {"Record Number", "Date of Record", "Observer", "Record Ident.", "Record Note"});
+    GridButtons(RvdbCtrlBtns_Rec, PanelGridRecCtrl, "PanelGridRecCtrl", &PanelRecord, dbnRec, "dbnRec",
+                PanelGridRecCtrlSelDeSel, "PanelGridRecCtrlSelDeSel",
+                {{&btnArchiveSelAllRec, "btnArchiveSelAllRec", "Select ALL records for archiving"},
+                 {&btnArchiveSelRec, "btnArchiveSelRec", "Select ONE record for archiving"},
+                 {&btnArchiveDeselAllRec, "btnArchiveDeselAllRec", "Revert selection"}});
     PanelLook(PanelRecGrid, "PanelRecGrid", &PanelRecord, ui::alClient);
     GridRec.SetName("GridRec");
     GridRec.SetParent(&PanelRecGrid);
@@ -553,32 +544,25 @@ void TRvSQLiteViewDlg::BindEvents() {
     };
     frame(RvdbCtrlBtns_Pat, true);
     frame(RvdbCtrlBtns_Rec, false);
-    dbnPat.OnClickButton = [this](TRvDBNavigator::Button b) {
-        Guard([&] {
-            switch (b) {
-                case TRvDBNavigator::nbFirst: dbnPatBtnFirst(); break;
-                case TRvDBNavigator::nbPrior: dbnPatBtnPrior(); break;
-                case TRvDBNavigator::nbNext: dbnPatBtnNext(); break;
-                case TRvDBNavigator::nbLast: dbnPatBtnLast(); break;
-                case TRvDBNavigator::nbInsert: btnDBPatInsertClick(nullptr); break;
-                case TRvDBNavigator::nbDelete: btnDBPatDeleteClick(nullptr); break;
-                default: break;
-            }
-        });
+    using Nav = void (TRvSQLiteViewDlg::*)();
+    using Click = void (TRvSQLiteViewDlg::*)(ui::TObject*);
+    const auto navigator = [this](TRvDBNavigator& n, std::array<Nav, 4> moves, Click insert, Click remove) {
+        n.OnClickButton = [this, moves, insert, remove](TRvDBNavigator::Button b) {
+            Guard([&] {
+                if (b <= TRvDBNavigator::nbLast) (this->*moves[b])();
+                else if (b == TRvDBNavigator::nbInsert) (this->*insert)(nullptr);
+                else if (b == TRvDBNavigator::nbDelete) (this->*remove)(nullptr);
+            });
+        };
     };
-    dbnRec.OnClickButton = [this](TRvDBNavigator::Button b) {
-        Guard([&] {
-            switch (b) {
-                case TRvDBNavigator::nbFirst: dbnRecBtnFirst(); break;
-                case TRvDBNavigator::nbPrior: dbnRecBtnPrior(); break;
-                case TRvDBNavigator::nbNext: dbnRecBtnNext(); break;
-                case TRvDBNavigator::nbLast: dbnRecBtnLast(); break;
-                case TRvDBNavigator::nbInsert: btnDBRecInsertClick(nullptr); break;
-                case TRvDBNavigator::nbDelete: btnDBRecDeleteClick(nullptr); break;
-                default: break;
-            }
-        });
-    };
+    navigator(dbnPat,
+              {&TRvSQLiteViewDlg::dbnPatBtnFirst, &TRvSQLiteViewDlg::dbnPatBtnPrior,
+               &TRvSQLiteViewDlg::dbnPatBtnNext, &TRvSQLiteViewDlg::dbnPatBtnLast},
+              &TRvSQLiteViewDlg::btnDBPatInsertClick, &TRvSQLiteViewDlg::btnDBPatDeleteClick);
+    navigator(dbnRec,
+              {&TRvSQLiteViewDlg::dbnRecBtnFirst, &TRvSQLiteViewDlg::dbnRecBtnPrior,
+               &TRvSQLiteViewDlg::dbnRecBtnNext, &TRvSQLiteViewDlg::dbnRecBtnLast},
+              &TRvSQLiteViewDlg::btnDBRecInsertClick, &TRvSQLiteViewDlg::btnDBRecDeleteClick);
 }
 
 void TRvSQLiteViewDlg::Connect(const std::string& file, const std::string& patientTable,
@@ -777,6 +761,8 @@ void TRvSQLiteViewDlg::ShowArchiveMenu() {
     }
     RvdbCtrlBtns_Pat.DBCtrlBtn_SelectAll.SetVisible(true);
     RvdbCtrlBtns_Rec.DBCtrlBtn_SelectAll.SetVisible(false);
+    RvdbCtrlBtns_Pat.Arrange();
+    RvdbCtrlBtns_Rec.Arrange();
 }
 
 void TRvSQLiteViewDlg::HideArchiveMenu() {
@@ -792,6 +778,7 @@ void TRvSQLiteViewDlg::HideArchiveMenu() {
         f->DBCtrlBtn_DeselectAll.SetVisible(false);
         f->DBCtrlBtn_SelectAll.SetVisible(false);
         f->DBCtrlBtn_SelectOne.SetVisible(false);
+        f->Arrange();
     }
 }
 

@@ -13,10 +13,7 @@ namespace {
 
 // A bare layout file name lies beside the host program.
 std::string LayoutPath() {
-    std::string name = dbl::State().LayoutFileName;
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    const fs::path p = sys::pathFromCp1252(name);
+    const fs::path p = dbl::FolderPath(dbl::State().LayoutFileName);
     if (p.has_parent_path()) return p.string();
     return (sys::programDir() / p).string();
 }

@@ -45,3 +45,14 @@ TFrmRvdbCtrlBtns::TFrmRvdbCtrlBtns(ui::TComponent* owner, const std::string& nam
         b.SetVisible(s.visible);
     }
 }
+
+void TFrmRvdbCtrlBtns::Arrange() {
+    int top = 0;
+    for (ui::TButton* b : {&DBCtrlBtn_Next, &DBCtrlBtn_Prev, &DBCtrlBtn_Insert, &DBCtrlBtn_Delete,
+                           &DBCtrlBtn_SelectOne, &DBCtrlBtn_SelectAll, &DBCtrlBtn_DeselectAll}) {
+        if (!b->Visible()) continue;
+        b->SetTop(top);
+        top += b->Height() + 2;
+    }
+    RvDBCtrlPanel.Realign();
+}

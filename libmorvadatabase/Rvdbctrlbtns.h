@@ -7,6 +7,8 @@
 class TFrmRvdbCtrlBtns : public ui::TFrame {
 public:
     explicit TFrmRvdbCtrlBtns(ui::TComponent* owner, const std::string& name);
+    // Keeps the shown buttons in their design order from the top, whichever were hidden.
+    void Arrange();
 
     ui::TPanel RvDBCtrlPanel{this};
     ui::TButton DBCtrlBtn_Next{this};

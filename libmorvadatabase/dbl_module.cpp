@@ -75,11 +75,15 @@ std::vector<std::string> SplitPatterns(std::string_view text) {
     return out;
 }
 
-fs::path JoinPath(const std::string& folder, const std::string& name) {
+fs::path FolderPath(const std::string& folder) {
     std::string f = folder;
     for (char& c : f)
         if (c == '\\') c = '/';
-    return sys::pathFromCp1252(f) / sys::pathFromCp1252(name);
+    return sys::pathFromCp1252(f);
+}
+
+fs::path JoinPath(const std::string& folder, const std::string& name) {
+    return FolderPath(folder) / sys::pathFromCp1252(name);
 }
 
 namespace {
@@ -94,10 +98,7 @@ bool PlainFile(const fs::path& p) {
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
     auto& list = State().FileList;
     list.clear();
-    std::string f = folder;
-    for (char& c : f)
-        if (c == '\\') c = '/';
-    const fs::path dir = sys::pathFromCp1252(f);
+    const fs::path dir = FolderPath(folder);
     for (const auto& m : sys::listMatches(dir, mask)) {
         if (m.isDirectory || m.name.empty() || m.name[0] == '.') continue;  // hidden files too
         if (!PlainFile(dir / m.name)) continue;
@@ -114,10 +115,7 @@ bool SafeId(std::string_view id) {
 
 void DeleteRecordFiles(const std::string& folder, const std::string& pid, const std::string& mid) {
     if (!SafeId(pid) || !SafeId(mid)) return;
-    std::string f = folder;
-    for (char& c : f)
-        if (c == '\\') c = '/';
-    const fs::path dir = sys::pathFromCp1252(f);
+    const fs::path dir = FolderPath(folder);
     const std::string prefix = sys::cp1252ToUtf8(pid + "_" + mid);
     std::error_code ec;
     std::vector<fs::path> victims;

@@ -40,7 +40,8 @@ int ExtractArchive(const std::string& archive, const std::string& folder);
 
 std::vector<std::string> SplitPatterns(std::string_view text);
 
-// A folder text (Windows-1252, "\" or "/" separators) joined with a name.
+// A folder text (Windows-1252, "\" or "/" separators) as a path, and joined with a name.
+std::filesystem::path FolderPath(const std::string& folder);
 std::filesystem::path JoinPath(const std::string& folder, const std::string& name);
 
 // Names of the plain files of folder matching the mask, in the order found; the library's

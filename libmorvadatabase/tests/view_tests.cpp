@@ -69,6 +69,10 @@ TEST_F(BrowserView, TheEditAndImportPagesFitTheirCaptions) {
         d.btnHideEditDB.Click();
         d.btnDBImport.Click();
         import = shot("browser_import.png");
+        d.btnImportPatientDataCancel.Click();
+        d.btnDBArchive.Click();
+        shot("browser_export.png");
+        d.btnDBArchive.Click();
         d.btnDBCancel.Click();
     }));
     ui::Screen().SetMetrics(1280, 1024, ui::Rect(0, 0, 1280, 1000));
