@@ -466,12 +466,18 @@ TEST_F(Diagrams, SettingsDefaultWrittenAtCloseAndReadBack) {
     EXPECT_EQ(again.FrameScope1.Scope.XAxis().Title(), "Frequency [Hz]");
     EXPECT_EQ(again.FrameScope1.ChannelBox(1).Caption(), "AVG");
 
-    // A stored connector of 5 checks neither button.
+    // A stored connector of 5 checks neither button: the connector follows the button still
+    // checked. Neither checked: the last value is written unchanged.
     form().IniFile.WriteFloat("DiagramSetting", "SelectedConnector", 5);
     again.ReadSettings();
-    EXPECT_FALSE(again.rbConnector1.Checked());
+    EXPECT_TRUE(again.rbConnector1.Checked());
     EXPECT_FALSE(again.rbConnector2.Checked());
+    EXPECT_EQ(again.SelectedConnector.load(), 0);
+    again.rbConnector1.SetChecked(false);
+    again.rbConnectorClick(nullptr);
     EXPECT_EQ(again.SelectedConnector.load(), -1);
+    again.WriteSettings();
+    EXPECT_EQ(form().IniFile.ReadFloat("DiagramSetting", "SelectedConnector", -9), -1);
     EXPECT_TRUE(takeDialogs().empty());
 }
 

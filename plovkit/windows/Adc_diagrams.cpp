@@ -299,14 +299,11 @@ void TDiagramForm::ReadSettings() {
     for (uint8_t b = 0; b < 3; ++b) GetScopeFrame(b)->ReadIni();
     const int32_t connector = Truncated(IniFile->ReadFloat(kSetting, "SelectedConnector", 1));
     SelectedConnector.store(connector);
+    // Another value checks neither button: the one checked before stays checked.
     if (connector == 0)
         rbConnector1.SetChecked(true);
     else if (connector == 1)
         rbConnector2.SetChecked(true);
-    else {
-        rbConnector1.SetChecked(false);
-        rbConnector2.SetChecked(false);
-    }
     rbConnectorClick(this);
     struct Limit {
         ui::TEdit& edit;
@@ -323,11 +320,7 @@ void TDiagramForm::ReadSettings() {
                                               0);
     const int32_t domain = Truncated(IniFile->ReadFloat(kSetting, "Domain", 0));
     ui::TRadioButton* buttons[3] = {&rbDomainT, &rbDomainF, &rbDomainTF};
-    if (domain >= 0 && domain <= 2) {
-        buttons[domain]->SetChecked(true);
-    } else {
-        for (ui::TRadioButton* b : buttons) b->SetChecked(false);
-    }
+    if (domain >= 0 && domain <= 2) buttons[domain]->SetChecked(true);
     rbDomainClick(this);
     FrameSpect.FreqMinHz = static_cast<float>(ui::StrToFloat(FrameSpect.edtFreqMin.Text()));
     FrameSpect.FreqMaxHz = static_cast<float>(ui::StrToFloat(FrameSpect.edtFreqMax.Text()));
