@@ -104,6 +104,7 @@ Tf_def::Tf_def(ui::TComponent* owner) : TFautoform(owner) {
     p_topbar->SetAlign(ui::alTop);
     p_topbar->SetHeight(21);
     p_topbar->SetColor(cwarn);
+    p_topbar->SetBevelOuter(ui::bvNone);
     p_topbar->SetVisible(false);
     l_datetimetop = make<ui::TLabel>(p_topbar, "l_datetimetop");
     l_datetimetop->SetAlign(ui::alLeft);
@@ -163,12 +164,14 @@ Tf_def::Tf_def(ui::TComponent* owner) : TFautoform(owner) {
     p_spaceright->SetAlign(ui::alRight);
     p_spaceright->SetWidth(10);
     colourPanel(p_spaceright);
+    p_spaceright->SetColor(ui::clBlack);
 
     p_buttons = make<ui::TPanel>(p_main, "p_buttons");
     p_buttons->SetAlign(ui::alClient);
     colourPanel(p_buttons);
+    p_buttons->SetColor(ui::clBlack);
     p_buttons->SetAlignWithMargins(true);
-    p_buttons->SetMargins(ui::TRect{350, 30, 350, 30});
+    p_buttons->SetMargins(ui::TRect{350, 30, 340, 30});
     b_shutdown = make<ui::TButton>(p_buttons, "b_shutdown", "Shutdown");
     b_hibernate = make<ui::TButton>(p_buttons, "b_hibernate", "Hibernate");
     b_close = make<ui::TButton>(p_buttons, "b_close", "  Back to Windows");
@@ -396,6 +399,11 @@ void Tf_def::show_it() {
     b_hibernate->SetVisible(expert || !PCuser);
     p_pcuser->SetVisible(expert);
     p_logoff->SetVisible(expert || show_logoff);
+    // The centre panel keeps 350 pixels from each screen edge, side panels included.
+    const int left = 350 - (p_pcuser->Visible() ? p_pcuser->Width() : 0);
+    const int right = 350 - (p_logoff->Visible() ? p_logoff->Width() : 0) - p_spaceright->Width();
+    p_buttons->SetMargins(ui::TRect{std::max(0, left), 30, std::max(0, right), 30});
+    arrange();
 }
 
 void Tf_def::Image1Gesture(ui::TGestureDirection d) {

@@ -73,6 +73,7 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     p_topbar = makePanel(this, "p_topbar");
     p_topbar->SetAlign(ui::alTop);
     p_topbar->SetHeight(21);
+    p_topbar->SetAlignment(ui::taCenter);
     l_datetimetop = makeLabel(p_topbar, "l_datetimetop", "");
     l_datetimetop->SetAlign(ui::alLeft);
     l_datetimetop->SetAutoSize(false);

@@ -127,6 +127,7 @@ Tf_sysinfo::Tf_sysinfo(ui::TComponent* owner) : TFautoform(owner) {
     SG1->SetRowCount(row1);
     SG1->SetHeight(220);
     SG1->SetColor(cback);
+    SG1->SetFixedColor(rgb(60, 60, 60));
     SG1->Font().SetColor(cfont);
 
     p_buttons = panel(this, p_sg, "p_buttons");

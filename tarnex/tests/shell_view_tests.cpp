@@ -57,6 +57,16 @@ TEST_F(ShellTest, MainWindowAndExitScreenRender) {
     EXPECT_GT(colours(exitPng), 2u);
     for (const auto& line : ui_qt::clippedCaptions(f_def)) ADD_FAILURE() << line;
     keep(exitPng, "tarnex_exit.png");
+    // In expert view with its side panels.
+    mvvar::koenner = true;
+    f_main->show_it();
+    ui::Application::ProcessMessages();
+    const std::string expertPng = dir.file("exit_expert.png");
+    ASSERT_TRUE(f_def->SaveToPng(expertPng));
+    for (const auto& line : ui_qt::clippedCaptions(f_def)) ADD_FAILURE() << line;
+    keep(expertPng, "tarnex_exit_expert.png");
+    mvvar::koenner = false;
+    f_main->show_it();
 
     // "  Back to Windows" ends the program cleanly.
     uf_def::set_closed_through(false);
