@@ -587,3 +587,78 @@ TEST_F(ShellTest, GaussCallbackHandsOverBubbleChannelsOnly) {
     uf_def::callback_gauss();
     EXPECT_EQ(messages().size(), 1u);
 }
+
+TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
+    ASSERT_EQ(startProgram(), 0);
+    struct Case {
+        bool precheck, expert;
+        int open;
+        bool measure, load, back, sound;
+    } cases[] = {
+        {false, false, 3, true, true, false, false},
+        {true, false, 3, true, false, true, true},
+        {true, false, 0, false, false, true, true},
+        {true, true, 0, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        trx->allchavar.vorcheck = c.precheck;
+        mvvar::koenner = c.expert;
+        trx->anzopen = c.open;
+        f_main->show_buttons(true);
+        EXPECT_EQ(f_main->bs_measure->Visible(), c.measure) << c.precheck << c.expert << c.open;
+        for (Tbswitch* b : {f_main->bs_load, f_main->bs_exit, f_main->bs_sysinfo, f_main->bs_settings})
+            EXPECT_EQ(b->Visible(), c.load) << b->Name();
+        EXPECT_EQ(f_main->bs_back->Visible(), c.back);
+        EXPECT_EQ(f_main->b_sound->Visible(), c.sound);
+        EXPECT_EQ(f_main->b_mCsimul->Visible(), c.precheck && c.expert);
+        EXPECT_EQ(f_main->bs_refreshboards->Visible(), c.expert);
+    }
+    trx->allchavar.vorcheck = false;
+    mvvar::koenner = false;
+    trx->anzopen = 3;
+    // A running file simulation puts the top bars into the warning state.
+    trx->allchavar.simul = true;
+    f_main->show_status(false);
+    EXPECT_EQ(f_main->p_topbar->Caption(), "!!! Tarnex - Data simulation !!!");
+    EXPECT_EQ(f_main->Color(), cwarn);
+    EXPECT_EQ(f_def->p_topbar->Caption(), "!!! Tarnex - Data simulation !!!");
+    EXPECT_EQ(f_main->p_main->Margins().Left, 3);
+    trx->allchavar.simul = false;
+    f_main->show_status(false);
+    EXPECT_EQ(f_main->p_topbar->Caption(), "");
+    EXPECT_EQ(f_main->Color(), cback);
+    // Ctrl+B toggles the frame.
+    EXPECT_EQ(f_main->BorderStyle(), ui::bsNone);
+    f_main->action_key('B', ui::ssCtrl);
+    EXPECT_EQ(f_main->BorderStyle(), ui::bsDialog);
+    f_main->action_key('B', ui::ssCtrl);
+    EXPECT_EQ(f_main->BorderStyle(), ui::bsNone);
+    // "Open Database": the record dialog is not there, so the load is cancelled.
+    ui::Responder::PushResult(ui::mrOk);
+    f_main->bs_load->Click();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].request.text, "Data loading canceled");
+    EXPECT_TRUE(f_main->Visible());
+    EXPECT_FALSE(f_main->bs_load->Down());
+    // Without a database and none chosen: "no vaild database selected".
+    PatDB->init(dir.file("nothing.rdb"), dir.file("Data"), dir.file("Archives"));
+    ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));
+    ui::Responder::PushResult(ui::mrOk);
+    f_main->bs_load->Click();
+    EXPECT_EQ(messages().back().request.text, "no vaild database selected");
+    // "System Info" and back.
+    f_main->bs_sysinfo->Click();
+    EXPECT_EQ(f_main->l_screen->Caption(), "System Info:");
+    EXPECT_TRUE(f_sysinfo->p_main->Visible());
+    EXPECT_FALSE(f_main->p_info->Visible());
+    f_main->bs_sysinfo->Click();
+    EXPECT_EQ(f_main->l_screen->Caption(), "Main Screen:");
+    // "Refresh Boards" while a refresh runs does nothing.
+    f_sysinfo->frefreshactiv = true;
+    const int before = trx->anzopen;
+    trx->anzopen = 1;
+    f_main->bs_refreshboardsClick();
+    EXPECT_EQ(trx->anzopen, 1);
+    f_sysinfo->frefreshactiv = false;
+    trx->anzopen = before;
+}
