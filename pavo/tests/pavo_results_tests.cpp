@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 
 #include "RvbppGlobalVars.h"
 #include "pavo.h"
@@ -288,6 +290,59 @@ TEST_F(PavoResults, SlotZeroFeedsTheSlotsWithoutABoardOutsideSimulation) {
     EXPECT_EQ(slot(2).results.writeIndex(), 1);
     closeSecond(0, 1, head.data(), 0, env_);  // in a simulation each slot has its own
     EXPECT_EQ(slot(2).results.writeIndex(), 1);
+}
+
+TEST_F(PavoResults, FlowFramesGiveMeanFlowAndTheirErrorBytes) {
+    rawgen::Scene scene;
+    scene.probes[0] = {2, 0x96};
+    scene.flowUlPerS = 1234;
+    std::vector<float> flows;
+    for (uint32_t i = 0; i < 4; ++i) {
+        const auto f = frameAt(10000 + 40 * i, scene, i);  // the first closes the second before
+        processData(0, f.data(), env_);
+        if (i > 0) flows.push_back(slot().resultArea[wFlow]);
+        EXPECT_GT(slot().resultArea[wValid], 0);
+    }
+    const auto closing = frameAt(11000, scene, 4);
+    ASSERT_TRUE(processData(0, closing.data(), env_));
+    float result[9];
+    std::vector<uint8_t> flow(2000, 0xAA);
+    ASSERT_EQ(copyData(0, result, nullptr, 0, nullptr, flow.data(), nullptr, nullptr, env_), 0);
+    ASSERT_EQ(copyData(0, result, nullptr, 0, nullptr, flow.data(), nullptr, nullptr, env_), 0);
+    EXPECT_EQ(result[0], 1);
+    EXPECT_EQ(result[1], 4) << "valid flow values, the closing frame's included";
+    EXPECT_GT(flows[0], 0);
+    EXPECT_FLOAT_EQ(result[5], flows[0]) << "vel: mean flow of a steady scene";
+    EXPECT_TRUE(std::all_of(flow.begin() + 4 * 20 * 4, flow.end(), [](uint8_t v) { return v == 0; }))
+        << "20 error values per frame, the rest zero";
+}
+
+TEST_F(PavoResults, TwoHostThreadsCopyingNeverGetTheSameEntry) {
+    const auto head = frameAt(0);
+    for (int i = 0; i < kRing; ++i) closeSecond(0, 1, head.data(), 0, env_);
+    std::vector<uint32_t> got[2];
+    std::vector<int32_t> codes[2];
+    auto copier = [&](int k) {
+        float result[9];
+        std::vector<float> hist(kClasses);
+        for (;;) {
+            const int32_t r = copyData(0, result, hist.data(), kClasses, nullptr, nullptr, nullptr, nullptr, env_);
+            codes[k].push_back(r);
+            if (r == pavo_no_new_data) return;
+            if (r == pavo_ok) got[k].push_back(static_cast<uint32_t>(result[0]));
+        }
+    };
+    std::thread a(copier, 0), b(copier, 1);
+    a.join();
+    b.join();
+    std::vector<uint32_t> all = got[0];
+    all.insert(all.end(), got[1].begin(), got[1].end());
+    std::sort(all.begin(), all.end());
+    std::vector<uint32_t> want(kRing);
+    std::iota(want.begin(), want.end(), 0u);
+    EXPECT_EQ(all, want);
+    for (const auto& c : codes)
+        for (int32_t r : c) EXPECT_TRUE(r == pavo_ok || r == pavo_copy_busy || r == pavo_no_new_data) << r;
 }
 
 TEST_F(PavoResults, TaggedRecordsAreWrittenByteForByte) {
