@@ -4,6 +4,7 @@
 
 #include "forms.h"
 #include "menus.h"
+#include "stdctrls.h"
 
 namespace ui {
 
@@ -414,6 +415,27 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
         return true;
     }
     KeyDown(key, shift);
+    if (f && !shift && (key == VK_RETURN || key == VK_ESCAPE)) {
+        // Dialog keys: Return presses the focused button, else the form's default button;
+        // Escape presses its cancel button.
+        TButton* target = key == VK_RETURN ? dynamic_cast<TButton*>(this) : nullptr;
+        std::function<void(TWinControl*)> find = [&](TWinControl* w) {
+            for (TControl* c : w->ControlList()) {
+                if (target) return;
+                if (!c->Visible() || !c->Enabled()) continue;
+                if (auto* b = dynamic_cast<TButton*>(c); b && (key == VK_RETURN ? b->Default() : b->Cancel()))
+                    target = b;
+                else if (auto* wc = dynamic_cast<TWinControl*>(c))
+                    find(wc);
+            }
+        };
+        if (!target) find(f);
+        if (target) {
+            key = 0;
+            target->Click();
+            return true;
+        }
+    }
     return key == 0;
 }
 bool TWinControl::DoKeyUp(uint16_t& key, TShiftState shift) {

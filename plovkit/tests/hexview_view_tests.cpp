@@ -11,6 +11,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "AboutDlg.h"
+#include "Adc_autoconfig.h"
+#include "Adc_manualconfig.h"
 #include "HdrRawDataExplorer.h"
 #include "frames_fixture.h"
 #include "ui_qt.h"
@@ -103,4 +106,24 @@ TEST_F(HexViewQt, ExplorerShowsAMebibyteFile) {
                                std::filesystem::copy_options::overwrite_existing);
     QImage img(QString::fromStdString(png));
     EXPECT_EQ(img.width(), 598);
+}
+
+TEST_F(HexViewQt, AboutAndConfigurationWindowsFitTheirCaptions) {
+    TFormAbout about(nullptr);
+    TAutoConfigMainForm autoConfig(nullptr);
+    autoConfig.AddLogLine("Found 2 device(s)");
+    autoConfig.AddLogLine("    >>Serialnumber: TRX0000001");
+    autoConfig.lbFoundDevice.Items().Add("TRX0000001");
+    TManualConfigMainForm manual(nullptr);
+    for (ui::TForm* f : std::initializer_list<ui::TForm*>{&about, &autoConfig, &manual}) {
+        f->Show();
+        settle();
+        const auto clipped = ui_qt::clippedCaptions(f);
+        EXPECT_TRUE(clipped.empty()) << f->Name() << ": " << clipped.front();
+        const std::string png = file(f->Name() + ".png");
+        ASSERT_TRUE(f->SaveToPng(png));
+        std::filesystem::copy_file(png, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        f->Hide();
+    }
 }
