@@ -9,6 +9,8 @@ set(TARNEX_LIB_SOURCES
   u_messen.cpp
   ufr_livescope.cpp
   uf_live.cpp
+  uf_filter.cpp
+  uf_volume.cpp
   uc_trx.cpp
   uc_db.cpp
   u_blockfile.cpp

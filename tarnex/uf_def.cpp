@@ -30,10 +30,13 @@
 #include "uf_datetimeconfirm.h"
 #include "uf_explorer.h"
 #include "uf_export.h"
+#include "uf_filter.h"
+#include "uf_live.h"
 #include "uf_main.h"
 #include "uf_message.h"
 #include "uf_orsena.h"
 #include "uf_report.h"
+#include "uf_volume.h"
 #include "uf_settime.h"
 #include "uf_settings.h"
 #include "uf_sysinfo.h"
@@ -294,12 +297,17 @@ void Tf_def::Init() {
     trx = TTrx::create("trx");
     progress(55);
     progress(60);
+    // 14
+    f_live = ui::Application::CreateForm<Tf_live>(this);
+    f_live->SetVisible(false);
     progress(65);
     // 15
+    f_volume = ui::Application::CreateForm<Tf_volume>(this);
     f_explorer = ui::Application::CreateForm<Tf_explorer>(this);
     f_settime = ui::Application::CreateForm<Tf_settime>(this);
     f_export = ui::Application::CreateForm<Tf_export>(this);
     f_report = ui::Application::CreateForm<Tf_report>(this);
+    f_filter = ui::Application::CreateForm<Tf_filter>(this);
     f_datetimeconfirm = ui::Application::CreateForm<Tf_datetimeconfirm>(this);
     progress(70);
     // 16, 17
@@ -349,6 +357,7 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
         delete PatDB;
         PatDB = nullptr;
     });
+    guarded(failed, [] { freeForm(f_filter); });
     guarded(failed, [] { freeForm(f_report); });
     guarded(failed, [] { freeForm(f_export); });
     guarded(failed, [] { freeForm(f_settime); });
@@ -373,6 +382,11 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
     guarded(failed, [this] {
         if (atomic_message) atomic_message->close();
         atomic_message.reset();
+    });
+    guarded(failed, [] { freeForm(f_live); });
+    guarded(failed, [] {
+        freeForm(f_volume);
+        uf_live_free();
     });
     // Last: the measurement system (threads, calculation, device library, channels).
     guarded(failed, [] {

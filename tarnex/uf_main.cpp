@@ -18,6 +18,7 @@
 #include "uf_orsena.h"
 #include "uf_settings.h"
 #include "uf_sysinfo.h"
+#include "uf_volume.h"
 
 Tf_main* f_main = nullptr;
 
@@ -149,6 +150,9 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     bs_exit->OnClick = [this](ui::TObject*) { bs_exitClick(); };
     bs_refreshboards->OnClick = [this](ui::TObject*) { bs_refreshboardsClick(); };
     bs_proberefresh->OnClick = [this](ui::TObject*) { bs_proberefreshClick(); };
+    b_sound->OnClick = [this](ui::TObject*) {
+        if (f_volume) f_volume->show_it(b_sound->Down());
+    };
     b_simul->OnClick = [this](ui::TObject*) {
         if (trx) trx->allchavar.simul = true;
         bs_measure->SetDown(true);

@@ -8,6 +8,7 @@
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uf_def.h"
+#include "uf_filter.h"
 
 Tf_settings* f_settings = nullptr;
 
@@ -71,6 +72,11 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     b_filter->set_switch(true);
     b_filter->SetAllowAllUp(true);
     b_filter->SetGroupIndex(13);
+    b_filter->OnClick = [this](ui::TObject*) {
+        if (!f_filter) return;
+        if (b_filter->Down()) f_filter->Show();
+        else f_filter->Hide();
+    };
     cb_overcalib = check(this, "cb_overcalib", "     overwrite calibs with", false);
     ev_acc100 = number(this, "ev_acc100", "ACC digit->100%", 100, 4095, 0, 4095);
     ev_acc100->setsingle(2, 100);

@@ -10,7 +10,11 @@
 #include "trx_support.h"
 #include "trxthrmgmt.h"
 #include "u_messen.h"
+#include "uf_def.h"
+#include "uf_filter.h"
 #include "uf_live.h"
+#include "uf_volume.h"
+#include "volumo.h"
 
 namespace fs = std::filesystem;
 namespace P = ut_quen::ENoutpara;
@@ -206,4 +210,129 @@ TEST_F(Live, ThePeakListIsBoundedByTheFramesOwnCount) {
     float total = 0;
     for (float v : c.dr_hilogy) total += v;
     EXPECT_LE(total, 204);
+}
+
+// ---- filter window ---------------------------------------------------------------------------
+
+namespace {
+
+class Filter : public Live {
+protected:
+    void SetUp() override {
+        Live::SetUp();
+        f_filter = ui::Application::CreateForm<Tf_filter>(nullptr);
+    }
+    void TearDown() override {
+        ui::Free(f_filter);
+        f_filter = nullptr;
+        Live::TearDown();
+    }
+    std::string grid(int row) const { return f_live->sg_algo->Cells(1, row); }
+    void open() {
+        f_settings->b_filter->SetDown(true);
+        f_settings->b_filter->OnClick(f_settings->b_filter);
+        ASSERT_TRUE(f_filter->Visible());
+    }
+};
+
+}  // namespace
+
+TEST_F(Filter, AChoiceWhileThreadsRunGoesIntoTheGridTheButtonAndTheCalculation) {
+    startSimulation(200);
+    const struct {
+        Tbswitch* Tf_filter::*button;
+        const char* caption;
+        const char* use;
+        ui::TColor colour;
+    } cases[] = {{&Tf_filter::b_filter2, "EMD delete", "3", cfilter},
+                 {&Tf_filter::b_filter1, "EMD detect", "2", cfilter},
+                 {&Tf_filter::b_filter0, "Filter off", "1", ui::clBlack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        open();
+        (f_filter->*c.button)->Click();
+        EXPECT_FALSE(f_filter->Visible());
+        // The send rewrites the grid with two decimals.
+        EXPECT_EQ(grid(ut_quen::ENalgo::ovap_use), std::string(c.use) + ".00");
+        EXPECT_EQ(grid(ut_quen::ENalgo::fStDv_fak), "2.00");
+        EXPECT_EQ(f_settings->b_filter->Caption(), c.caption);
+        EXPECT_EQ(f_settings->b_filter->Font().Color(), c.colour);
+        EXPECT_FALSE(f_settings->b_filter->Down());
+        // Sent at once: the table holds the choice.
+        EXPECT_EQ(trx->allchavar.algovalues[ut_quen::ENalgo::ovap_use], std::stof(c.use));
+    }
+}
+
+TEST_F(Filter, AllButtonsUpMeanFilterOffAndTheWindowClosesAfterFiveSeconds) {
+    open();
+    f_filter->b_filter2->SetDown(true);
+    f_filter->b_filter2->SetDown(false);
+    EXPECT_EQ(f_filter->choice(), 0);
+    f_filter->Hide();
+    EXPECT_TRUE(f_filter->b_filter0->Down());
+    EXPECT_EQ(grid(ut_quen::ENalgo::ovap_use), "1");
+    open();
+    f_filter->showtimerTimer(nullptr);
+    EXPECT_EQ(f_filter->Caption(), " Filter Control  (5s)");
+    f_filter->starttime -= 6.0 / 86400.0;
+    f_filter->showtimerTimer(nullptr);
+    EXPECT_FALSE(f_filter->Visible());
+    EXPECT_TRUE(f_filter->b_filter0->Down());
+}
+
+// ---- audio window --------------------------------------------------------------------------------
+
+namespace {
+
+class Volume : public Live {
+protected:
+    void SetUp() override {
+        Live::SetUp();
+        f_volume = ui::Application::CreateForm<Tf_volume>(nullptr);
+    }
+    void TearDown() override {
+        ui::Free(f_volume);
+        f_volume = nullptr;
+        Live::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(Volume, OnlyBubbleProbesCanSoundAndTheLastOneOffMutes) {
+    EXPECT_TRUE(uf_volume::is_init);
+    EXPECT_TRUE(f_volume->cb_mute->Checked());  // muted at start
+    const int32_t kinds[3] = {1, 2, 0};
+    for (int k = 0; k < 3; ++k) {
+        auto& p = trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe;
+        p.typ = kinds[k];
+        p.selposition = "venous";
+        f_volume->board(k)->SetChecked(true);
+    }
+    f_volume->show_it(true);
+    EXPECT_TRUE(f_volume->Visible());
+    EXPECT_TRUE(f_volume->cb_boardA->Enabled());
+    EXPECT_EQ(f_volume->cb_boardA->Caption(), " Bubble venous");
+    for (ui::TCheckBox* b : {f_volume->cb_boardb, f_volume->cb_boardC}) {
+        EXPECT_FALSE(b->Enabled());
+        EXPECT_FALSE(b->Checked());
+    }
+    // Without a sound card every loudspeaker call fails and the controls show the library's
+    // state: muted, volume 0.
+    const bool card = rvaudio_get_mute() >= 0;
+    f_volume->cb_mute->SetChecked(false);
+    EXPECT_EQ(f_volume->cb_mute->Checked(), !card ? true : false);
+    if (!card) {
+        EXPECT_EQ(f_volume->tb_volume->Position(), 0);
+    }
+    // The last board box cleared ticks the mute box.
+    f_volume->cb_boardA->SetChecked(false);
+    EXPECT_TRUE(f_volume->cb_mute->Checked());
+    // The countdown closes the window.
+    f_volume->starttime = nowDateTime();
+    f_volume->showtimerTimer(nullptr);
+    EXPECT_EQ(f_volume->Caption(), " Audio Control  (5s)");
+    f_volume->starttime -= 6.0 / 86400.0;
+    f_volume->showtimerTimer(nullptr);
+    EXPECT_FALSE(f_volume->Visible());
 }

@@ -15,7 +15,9 @@
 #include "test_util.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
+#include "uf_filter.h"
 #include "uf_live.h"
+#include "uf_volume.h"
 #include "uf_message.h"
 #include "uf_settings.h"
 #include "ui_qt.h"
@@ -131,5 +133,28 @@ TEST(CoreView, LiveWindowShowsEachBoardsFrame) {
     renderForm(f_live, dir);
     ui::Free(f_live);
     f_live = nullptr;
+    ui_qt::uninstall();
+}
+
+TEST(CoreView, FilterAndAudioWindowsRender) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    TempDir dir;
+    mvtools::mvtools_init();
+    delete mvtools::oreg;
+    mvtools::oreg = new oreg_tool(dir.file("tarnex"));
+    f_filter = ui::Application::CreateForm<Tf_filter>(nullptr);
+    f_filter->b_filter1->SetDown(true);
+    f_filter->Show();
+    f_filter->showtimerTimer(nullptr);
+    renderForm(f_filter, dir);
+    f_volume = ui::Application::CreateForm<Tf_volume>(nullptr);
+    f_volume->show_it(true);
+    f_volume->showtimerTimer(nullptr);
+    renderForm(f_volume, dir);
+    ui::Free(f_volume);
+    f_volume = nullptr;
+    ui::Free(f_filter);
+    f_filter = nullptr;
     ui_qt::uninstall();
 }
