@@ -224,3 +224,27 @@ TEST_F(Initialise, MissingForeignAndIncompleteFilesGiveZero) {
     EXPECT_EQ(dbl::Browser(), first);  // one browser
     EXPECT_EQ(dbl::State().ResultSlots.size(), 25600u);
 }
+
+TEST_F(Initialise, AnotherFileOrTablesMoveTheBrowserToThemAndTheCleanUpIgnoresItsErrors) {
+    AddPatient("P1", "Anna");
+    Init();
+    EXPECT_EQ(Dlg().tabPat.RecordCount(), 1);
+
+    const fs::path other = dir.path / "other.db";
+    {
+        sqldb::Database db2(other, sqldb::OpenMode::ReadWriteCreate);
+        CreateSchema(db2, "Pat2", "Rec2");
+        db2.execute("INSERT INTO Pat2 (EXPORT, PID, NAME) VALUES ('0', 'Q1', 'Quentin'), ('0', 'Q2', 'Rita')");
+        db2.execute("INSERT INTO Rec2 (EXPORT, MID, NUMBER, PID) VALUES ('-1', 'N1', '1', 'Q2')");
+        // Unconfirmed rows that cannot be deleted: the initialisation goes on all the same.
+        db2.execute("CREATE TRIGGER keep BEFORE DELETE ON Rec2 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    }
+    ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
+    ASSERT_EQ(DBL_DBInit(dir.path.c_str(), "other.db", "Pat2", "Rec2", "", "", ""), 1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Dlg().tabPat.RecordCount(), 2);
+    EXPECT_EQ(Dlg().tabPat.TableName(), "Pat2");
+    EXPECT_EQ(Dlg().LiteConnection.file(), other);
+    Dlg().tabPat.Last();
+    EXPECT_EQ(Dlg().tabRec.RecordCount(), 1);
+}
