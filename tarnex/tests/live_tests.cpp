@@ -121,6 +121,21 @@ TEST_F(Live, PausedNextStepsOnePassAndLastJumpsTenRecords) {
     EXPECT_FALSE(livegate.visible.load());
 }
 
+// A reading thread held by the paused window lets go once the stop begins: the stop ends in
+// time and the threads end by themselves.
+TEST_F(Live, APausedWindowHoldsNoThreadPastTheStop) {
+    f_live->Show();
+    f_live->bsw_cont->SetDown(true);
+    f_live->bsw_contClick(nullptr);
+    startSimulation(400);
+    ASSERT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(trx->pavo_stop(true), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(4500));
+    EXPECT_EQ(trx->last_error, 0);
+    for (uint8_t s = 0; s < 3; ++s) EXPECT_NE(ThrMgmt_GetThrState(s), 1);
+}
+
 TEST_F(Live, SetAndSendReachesTheCalculation) {
     f_live->algo(0, trx->allchavar.algovalues.data());
     EXPECT_EQ(f_live->sg_algo->Cells(0, 2), "2: " + std::string(ut_quen::algodefaults[2].text));

@@ -149,6 +149,20 @@ TEST_F(Messen, ASilentBoardRestartsTheThreadsAndTheTimeAxisGoesOn) {
     EXPECT_EQ(b.vtime[size_t(b.aktpos)], float(b.rtc_lasttime));
 }
 
+TEST_F(Messen, ThePreCheckEvaluatesEveryRecordAndStoresNothing) {
+    TTrx& t = make(boardsNamed({"TRX_A"}));
+    ASSERT_EQ(t.reset(false), 0);
+    t.allchavar.vorcheck = true;
+    startMeasurement(t);
+    const auto results = loop([&] { return evaluated(0) >= 0 && t.boardchannels[0]->rtc.time >= 3; }, 30000);
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    ASSERT_FALSE(results.empty());
+    for (int32_t r : results) EXPECT_EQ(r, 100);
+    EXPECT_TRUE(storedSeconds().empty());
+    // The simulation start header follows the records.
+    EXPECT_EQ(t.boardchannels[0]->vex->rheadersimstart.mtime_ms, t.boardchannels[0]->vex->rheaderakt.mtime_ms);
+}
+
 // A stop that fails rescans the boards; with no board left the rescan fails too and the
 // loop ends. (A single unplugged board is replaced by a virtual device in the rescan.)
 TEST_F(Messen, UnpluggedBoardsEndTheLoopWithTheRescanResult) {
