@@ -1,6 +1,8 @@
 // The device-control front, error texts, version and logging, through the real SDK on
 // simulated boards.
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cinttypes>
@@ -253,6 +255,56 @@ TEST_F(PavoFront, SlotCallsOutsideTheSlotsOrBeforeInitAreRefused) {
     EXPECT_EQ(shownTexts()[0], "Exception: Wrong device ID|Wrong device ID: 3Device ID could only be 0, 1 or 2");
     EXPECT_NE(pavo_get_rawdata_ptr(2), nullptr);
     EXPECT_EQ(pavo_copy_data(0, buf, 0, buf, 10, bytes, 0, bytes, 0, buf, buf), -2893);
+}
+
+}  // namespace
+
+namespace {
+
+// A private copy of Pavo in a folder without the SDK, Runvel and the result library.
+class PavoAlone : public PavoTest {
+protected:
+    void SetUp() override {
+        PavoTest::SetUp();
+        fs::create_directories(dir_ / "lib");
+        const fs::path copy = dir_ / "lib" / "libPavo.so";
+        fs::copy_file(fs::path(MV_DIST_DIR) / "libPavo.so", copy);
+        handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle_, nullptr) << dlerror();
+    }
+    // The copy is never closed: its bindings stay as they were made.
+    template <class F>
+    F* fn(const char* name) {
+        auto* f = reinterpret_cast<F*>(dlsym(handle_, name));
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+    void* handle_ = nullptr;
+};
+
+TEST_F(PavoAlone, WithoutTheSdkTheWrappersGiveANegativeCodeAndTheVirtualAnswersStay) {
+    EXPECT_EQ(fn<int32_t()>("pavo_DSK_Init")(), pavo_unbound);
+    EXPECT_EQ(fn<int32_t()>("pavo_DSK_ScanAndConnect")(), pavo_unbound);
+    EXPECT_EQ(fn<int32_t(uint8_t)>("pavo_DSK_Mute")(1), pavo_unbound);
+    EXPECT_EQ(fn<void*(int32_t)>("pavo_DSK_GetDeviceHandle")(0), nullptr);
+    EXPECT_EQ(fn<float(int32_t)>("pavo_DSK_GetParam")(1), static_cast<float>(pavo_unbound));
+    EXPECT_STREQ(fn<const char*()>("pavo_DSK_GetLastProbeStatus")(), "");
+    char b[pavo_textbuffer];
+    int32_t n = 0;
+    EXPECT_EQ(fn<int32_t(void*, char*, int32_t*)>("pavo_DSK_GetFirmwareVersion")(nullptr, b, &n), 0);
+    EXPECT_EQ(text(b, n), "VirtualDevice");
+    EXPECT_EQ(fn<int32_t(void*, char*, int32_t*)>("pavo_DSK_GetBoardSerialNumber")(nullptr, b, &n),
+              pavo_unbound);
+    EXPECT_EQ(text(b, n), "VirtualDevice");
+
+    // The acquisition path starts up without the result library; a dump without Runvel shows
+    // nothing.
+    EXPECT_EQ(fn<int32_t()>("pavo_init")(), 0);
+    EXPECT_EQ(fn<int32_t(int32_t, int32_t)>("pavo_debug_data")(0, 9), 0);
+    EXPECT_TRUE(ui::Responder::Shown().empty());
+    EXPECT_NE(fn<float**(int32_t)>("pavo_get_rawdata_ptr")(0), nullptr);
+    EXPECT_EQ(fn<int32_t()>("pavo_start_measuring")(), -2894);
+    EXPECT_EQ(fn<int32_t()>("pavo_deinit")(), 0);
 }
 
 }  // namespace
