@@ -3,6 +3,7 @@
 // silent board restarting the threads, an unplugged one ending the loop; and a file
 // simulation without boards.
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -178,4 +179,64 @@ TEST_F(Messen, UnpluggedBoardsEndTheLoopWithTheRescanResult) {
     EXPECT_FALSE(t.allchavar.pavo_running);
     // The channels fall back to their start headers.
     for (auto* c : t.boardchannels) EXPECT_EQ(c->vex->rheaderakt.mtime_ms, c->vex->rheaderstart.mtime_ms);
+}
+
+namespace {
+
+// A per-second record whose header clock lies in second s, written into slot k's ring buffer
+// as the calculation would.
+void putRecord(int k, int32_t s) {
+    std::vector<float> r(ut_quen::rb_reclen, 0.0f);
+    r[size_t(ut_quen::rb_sumpos + ut_quen::ENoutpara::zero)] = 25;
+    rawgen::Scene scene;
+    scene.startTimeOfDayMs = uint32_t(s) * 1000;
+    const std::vector<uint8_t> f = rawgen::frame(scene, rawgen::Layout::firmware7(), 0);
+    std::memcpy(r.data() + ut_quen::rb_headpos, f.data(), 512);
+    int32_t written = 0;
+    ASSERT_TRUE(RB_Write(trx->boardchannels[size_t(k)]->vex->RB.handle, r.data(), ut_quen::rb_bytelen, &written));
+}
+
+}  // namespace
+
+// Slot 1's record is a second behind slot 0's: a measurement on boards keeps it waiting and
+// reads nothing more from it; a file simulation pulls it to the common second.
+TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
+    for (bool simul : {false, true}) {
+        SCOPED_TRACE(simul);
+        TTrx& t = make();
+        for (int k = 0; k < 3; ++k) {
+            Tvexdatacalc& c = *t.boardchannels[size_t(k)];
+            c.vex->rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
+            c.vex->rheaderakt.headerprobe.typ = k < 2 ? 1 : 0;
+            c.vex->rheaderstart = c.vex->rheaderakt;
+            c.vex->sim = simul;
+            c.vex->rheaderakt.mtime_ms0 = 0;
+            c.clear_alls();
+            c.vex->overtimer->init(overtout * 1000);
+        }
+        t.allchavar.simul = simul;
+        t.allchavar.simpause = 0;
+        f_settings->cb_siminfinite->set_checked(true);
+        t.allchavar.timemin = t.allchavar.lasttimemin = 0;
+        putRecord(0, 5);
+        putRecord(1, 4);
+        putRecord(1, 5);
+        u_messen::getdata();
+        Tvexdatacalc& lagging = *t.boardchannels[1];
+        EXPECT_EQ(t.boardchannels[0]->rtc_lasttime, 5);
+        EXPECT_EQ(t.allchavar.timemin, 5);
+        if (simul) {
+            EXPECT_EQ(lagging.rtc_lasttime, 5);
+            EXPECT_FALSE(lagging.vex->hasnewdats);
+        } else {
+            EXPECT_EQ(lagging.rtc_lasttime, 0);
+            EXPECT_TRUE(lagging.vex->hasnewdats);
+            u_messen::getdata();  // the waiting record blocks the next one
+            EXPECT_TRUE(lagging.vex->hasnewdats);
+            EXPECT_EQ(RB_GetWritingIndex(lagging.vex->RB.handle) - RB_GetReadingIndex(lagging.vex->RB.handle), 1);
+        }
+        t.close();
+        delete trx;
+        trx = nullptr;
+    }
 }
