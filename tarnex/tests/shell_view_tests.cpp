@@ -48,6 +48,14 @@ TEST_F(ShellTest, MainWindowAndExitScreenRender) {
     for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
     keep(infoPng, "tarnex_sysinfo.png");
     f_main->bs_sysinfo->SetDown(false);
+    f_main->bs_settings->SetDown(true);
+    f_main->show_status(false);
+    ui::Application::ProcessMessages();
+    EXPECT_EQ(f_main->l_screen->Caption(), "Settings:");
+    const std::string setPng = dir.file("settings.png");
+    ASSERT_TRUE(f_main->SaveToPng(setPng));
+    keep(setPng, "tarnex_settingsview.png");
+    f_main->bs_settings->SetDown(false);
     f_main->show_status(false);
 
     f_main->bs_exitClick();
