@@ -662,3 +662,21 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
     f_sysinfo->frefreshactiv = false;
     trx->anzopen = before;
 }
+
+TEST_F(ShellTest, WithoutBoardsOrDatabaseTheStartAsksForTheDatabaseAndRunsOn) {
+    boardsim::Bench::instance().configure({});
+    fs::remove(dir.path() / "Database" / "TRX.rdb");
+    ui::Responder::PushResult(ui::mrOk);                                // the warning
+    ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));        // no file chosen
+    ASSERT_EQ(startProgram(), 0);
+    const auto shown = messages();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.text, "No valid database found\r\nPlease select the database file");
+    EXPECT_EQ(shown[1].request.kind, ui::DialogKind::OpenFile);
+    EXPECT_FALSE(PatDB->is_init());
+    EXPECT_EQ(trx->anzopen, 0);
+    EXPECT_TRUE(f_main->Visible());
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(f_sysinfo->SG1->Cells(c, 1), "-") << c;
+    EXPECT_EQ(f_sysinfo->l_firmware->Caption(), "no firmware version found");
+    EXPECT_TRUE(closeProgram());
+}
