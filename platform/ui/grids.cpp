@@ -26,6 +26,7 @@ TStringGrid::TStringGrid(TComponent* owner) : TCustomControl(owner) {
     SetBounds(0, 0, 320, 120);
     SetTabStop(true);
     SetColor(clWindow);
+    fixedFont_.ChangeHook = [this] { Changed("Cells"); };
     Resize();
 }
 

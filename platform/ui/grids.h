@@ -71,6 +71,9 @@ public:
     void SetFixedColor(TColor c);
     TGridOptions Options() const { return options_; }
     void SetOptions(TGridOptions o);
+    // Font of the title rows and columns; unchanged, they take the grid's font.
+    TFont& FixedFont() { return fixedFont_; }
+    const TFont& FixedFont() const { return fixedFont_; }
     // Whether the chosen cell is drawn highlighted (a grid only read shows none).
     bool ShowSelection() const { return showSelection_; }
     void SetShowSelection(bool v);
@@ -143,6 +146,7 @@ private:
     TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool defaultDrawing_ = true;
     bool showSelection_ = true;
+    TFont fixedFont_;
     TAlignment cellAlignment_ = taLeftJustify;
     int leftCol_ = 1, topRow_ = 1, col_ = 1, row_ = 1;
     TGridRect selection_{1, 1, 1, 1};

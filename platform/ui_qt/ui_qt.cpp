@@ -275,6 +275,9 @@ public:
         if (!i.isValid() || i.row() >= g_->RowCount() || i.column() >= g_->ColCount()) return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole) return toQt(g_->DisplayText(i.column(), i.row()));
         if (role == Qt::BackgroundRole && fixed(i)) return QBrush(toQColor(g_->FixedColor()));
+        if (role == Qt::FontRole && fixed(i) && g_->FixedFont().Modified()) return toQFont(g_->FixedFont());
+        if (role == Qt::ForegroundRole && fixed(i) && g_->FixedFont().Modified())
+            return QBrush(toQColor(g_->FixedFont().Color()));
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
                                        (g_->CellAlignment() == ui::taCenter        ? Qt::AlignHCenter
@@ -1279,6 +1282,8 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
         q->selectionModel()->setCurrentIndex(m->index(g->Row(), g->Col()), QItemSelectionModel::NoUpdate);
         q->selectionModel()->select(QItemSelection(m->index(s.Top, s.Left), m->index(s.Bottom, s.Right)),
                                     QItemSelectionModel::ClearAndSelect);
+    } else if (!g->ShowSelection()) {
+        q->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     }
     if (q->verticalScrollBar()->value() != g->TopRow() - g->FixedRows())
         q->verticalScrollBar()->setValue(g->TopRow() - g->FixedRows());

@@ -3,6 +3,7 @@
 
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
+#include "RvGrid.h"
 #include "form_fixture.h"
 #include "ui_qt.h"
 
@@ -92,6 +93,18 @@ TEST_F(FormView, TheExplorerInBothViews) {
     EXPECT_EQ(stamp[4], '-');
     EXPECT_EQ(stamp[7], '-');
     EXPECT_EQ(stamp[10], '_');
+    // The hex beautifier's table in the grid window.
+    ui::Responder::Push(ui::DialogAnswer::Value("ff,1A,10,-1"));
+    x.HexByteArrayBeautifierClick(nullptr);
+    ASSERT_TRUE(RvGridForm->Visible());
+    ui::Application::ProcessMessages();
+    for (const std::string& c : ui_qt::clippedCaptions(RvGridForm)) ADD_FAILURE() << c;
+    const std::string grid = dir_ + "/GridWindow.png";
+    ASSERT_TRUE(RvGridForm->SaveToPng(grid));
+    EXPECT_GT(std::filesystem::file_size(grid), 3000u);
+    std::filesystem::copy_file(grid, std::string(MV_DIST_DIR) + "/../tests/plovkit_GridWindow.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    RvGridForm->Hide();
     x.Hide();
     ui::Application::ProcessMessages();
 }

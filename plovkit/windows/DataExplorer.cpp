@@ -39,6 +39,9 @@ void SetUpGrid(ui::TStringGrid& g, const char* name, int cols, int fixedRows) {
     g.SetName(name);
     g.Font().SetName("Helvetica");
     g.Font().SetHeight(13);
+    g.FixedFont().SetName("Helvetica");
+    g.FixedFont().SetHeight(13);
+    g.FixedFont().SetStyle(ui::fsBold);
     g.SetColCount(cols);
     g.SetRowCount(fixedRows + 1);
     g.SetFixedCols(1);

@@ -18,6 +18,10 @@ TRvGridForm::TRvGridForm(ui::TComponent* owner) : ui::TForm(owner) {
     Grid.SetAlign(ui::alClient);
     Grid.Font().SetName("Helvetica");
     Grid.Font().SetHeight(13);
+    Grid.FixedFont().SetName("Helvetica");
+    Grid.FixedFont().SetHeight(13);
+    Grid.FixedFont().SetStyle(ui::fsBold);
+    Grid.FixedFont().SetColor(ui::clBlack);
     Grid.SetColCount(3);
     Grid.SetRowCount(2);
     Grid.SetFixedCols(1);
