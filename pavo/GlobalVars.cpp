@@ -21,7 +21,9 @@ constexpr int32_t kPaceStepMs = 100;
 
 using Clock = std::chrono::steady_clock;
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // The frame delay of a simulation; a stop cuts it short.
 void frameDelay(const Path& p) {
@@ -29,7 +31,8 @@ void frameDelay(const Path& p) {
     while (!p.stop.load()) {
         const auto now = Clock::now();
         if (now >= end) return;
-        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
     }
 }
 
@@ -67,7 +70,8 @@ Read boardRead(Slot& sl, void* dev) {
     const uint8_t status = sl.frame[121];
     if (status != 2 && status != 130) return {};
     got = 0;
-    r = sdk.Read(dev, sl.frame.get() + kHeadBytes, kFrameBytes - kHeadBytes, &got, kReadTimeoutMs, 0);
+    r = sdk.Read(dev, sl.frame.get() + kHeadBytes, kFrameBytes - kHeadBytes, &got, kReadTimeoutMs,
+                 0);
     if (r < 0 || got != kFrameBytes - kHeadBytes) return {};
     return {true, true};
 }
@@ -89,7 +93,8 @@ void rawAppend(Path& p, Slot& sl) {
     std::lock_guard<std::mutex> g(p.rawLock);
     if (!p.rawSave.load() || sl.rawFile.empty()) return;
     if (!rawfile::appendRecord(sl.rawFile.c_str(), sl.frame.get()))
-        throw std::runtime_error("Open file for appending raw data failed (filename: " + sl.rawFile + ")");
+        throw std::runtime_error(
+            "Open file for appending raw data failed (filename: " + sl.rawFile + ")");
 }
 
 // Reads one frame; only a frame actually read is saved and booked.
@@ -136,14 +141,19 @@ void execBubbleDetectThread(int s, void* dev) {
             sl.frameCounter.fetch_add(1);
             RvBPP::processData(static_cast<uint8_t>(s), sl.frame.get(), env());
             if (const pavo_frame_cb cb = p.frameCb.load())
-                cb(static_cast<uint8_t>(s), BDT_GetOutputDataPtr(bpp.detector), bpp.resultArea.data(),
-                   BDT_GetFndBubDataPtr(bpp.detector), BDT_GetOvapOutputDataPtr(bpp.detector));
-            if (const float* i = BDT_GetIPtr(bpp.detector)) std::memcpy(sl.iCopy.get(), i, kSignal * sizeof(float));
-            if (const float* q = BDT_GetQPtr(bpp.detector)) std::memcpy(sl.qCopy.get(), q, kSignal * sizeof(float));
+                cb(static_cast<uint8_t>(s), BDT_GetOutputDataPtr(bpp.detector),
+                   bpp.resultArea.data(), BDT_GetFndBubDataPtr(bpp.detector),
+                   BDT_GetOvapOutputDataPtr(bpp.detector));
+            if (const float* i = BDT_GetIPtr(bpp.detector))
+                std::memcpy(sl.iCopy.get(), i, kSignal * sizeof(float));
+            if (const float* q = BDT_GetQPtr(bpp.detector))
+                std::memcpy(sl.qCopy.get(), q, kSignal * sizeof(float));
         } catch (const std::exception& e) {
-            RVLOG(rvlog::INFO, "GL::execBubbleDetectThread") << "[GL::execBubbleDetectThread] " << e.what();
+            RVLOG(rvlog::INFO, "GL::execBubbleDetectThread")
+                << "[GL::execBubbleDetectThread] " << e.what();
         } catch (...) {
-            RVLOG(rvlog::INFO, "GL::execBubbleDetectThread") << "[GL::execBubbleDetectThread] unknown exception";
+            RVLOG(rvlog::INFO, "GL::execBubbleDetectThread")
+                << "[GL::execBubbleDetectThread] unknown exception";
         }
     }
     sl.frameCounter.store(1);
@@ -201,7 +211,8 @@ RvBPP::Env env() {
     RvBPP::Env e;
     e.simulation = path().simulation.load();
     for (int k = 0; k < kSlots; ++k)
-        e.hasBoard[static_cast<size_t>(k)] = pavo::state().slots[static_cast<size_t>(k)].load() != nullptr;
+        e.hasBoard[static_cast<size_t>(k)] =
+            pavo::state().slots[static_cast<size_t>(k)].load() != nullptr;
     return e;
 }
 
@@ -223,7 +234,8 @@ void startThreads() {
     if (p.simulation.load()) {
         for (int s = 0; s < kSlots; ++s) {
             std::error_code ec;
-            if (std::filesystem::exists(p.slot[static_cast<size_t>(s)].simFile, ec)) startThread(p, s, nullptr);
+            if (std::filesystem::exists(p.slot[static_cast<size_t>(s)].simFile, ec))
+                startThread(p, s, nullptr);
         }
         return;
     }

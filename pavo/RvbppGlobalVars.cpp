@@ -30,7 +30,9 @@ enum Opt : int {
 
 constexpr float kTempLow = 40, kTempHigh = 70;
 
-bool validSlot(int s) { return s >= 0 && s < kSlots; }
+bool validSlot(int s) {
+    return s >= 0 && s < kSlots;
+}
 
 float mean(const std::vector<float>& v) {
     if (v.empty()) return 0;
@@ -55,7 +57,8 @@ void temperature(Slot& sl) {
     const float t = sl.resultArea[wStmTemp];
     sl.tempFactor = 1;
     if (t < kTempLow || t > kTempHigh) return;
-    if (static_cast<int>(sl.tempWindow.size()) >= kTempWindow) sl.tempWindow.erase(sl.tempWindow.begin());
+    if (static_cast<int>(sl.tempWindow.size()) >= kTempWindow)
+        sl.tempWindow.erase(sl.tempWindow.begin());
     sl.tempWindow.push_back(t);
     const float m = mean(sl.tempWindow);
     sl.second.stm_temp = m;
@@ -87,10 +90,11 @@ void accStep(Slot& sl) {
 }
 
 void bubbleFrame(Slot& sl, const uint8_t* frame) {
-    const int32_t r = BDT_ProcessBubbleRawData(sl.detector, frame,
-                                               reinterpret_cast<BDBubbleOutput*>(sl.resultArea.data()));
+    const int32_t r = BDT_ProcessBubbleRawData(
+        sl.detector, frame, reinterpret_cast<BDBubbleOutput*>(sl.resultArea.data()));
     if (r != BDT_OK)
-        throw std::runtime_error("Bubble frame refused by the detector (" + std::to_string(r) + ")");
+        throw std::runtime_error("Bubble frame refused by the detector (" + std::to_string(r) +
+                                 ")");
     frameCorrections(sl);
     sl.options[oTempCorrFactor] = sl.tempFactor;
     sl.options[oAccCorrFactor] = sl.accFactor;
@@ -171,9 +175,11 @@ void Bookkeeping::update(const uint8_t* h) {
     previousFrame = n;
     stmTemp = static_cast<float>(uint32_t{h[11]} << 8 | h[12]) / 10.0f;
     if (h[64] == 1)
-        probePart = uint32_t{h[128]} << 24 | uint32_t{h[129]} << 16 | uint32_t{h[130]} << 8 | h[131];
+        probePart =
+            uint32_t{h[128]} << 24 | uint32_t{h[129]} << 16 | uint32_t{h[130]} << 8 | h[131];
     else if (h[64] == 2)
-        probePart = uint32_t{h[169]} << 24 | uint32_t{h[168]} << 16 | uint32_t{h[167]} << 8 | h[166];
+        probePart =
+            uint32_t{h[169]} << 24 | uint32_t{h[168]} << 16 | uint32_t{h[167]} << 8 | h[166];
 }
 
 std::array<Slot, kSlots>& slots() {

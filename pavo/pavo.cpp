@@ -1,6 +1,8 @@
 // Pavo's own exports: slot handles, version and logging, the acquisition path's start-up,
 // starts and stops, result hand-over and the diagnostic dump.
 
+#include "pavo.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
@@ -19,7 +21,6 @@
 #include "export_guard.h"
 #include "libbubdetector.h"
 #include "linkvex.h"
-#include "pavo.h"
 #include "pavo_binding.h"
 #include "pavo_state.h"
 #include "rvlog.h"
@@ -36,14 +37,17 @@ constexpr int32_t kRealSingle = 7;  // element type code of single-precision dat
 
 template <class F>
 int32_t guarded(const char* tag, F&& body) {
-    return sys::guardExport<int32_t>(pavo_system_error, tag, std::forward<F>(body),
-                                     [](const char* fn, const char* what) {
-                                         RVLOG(rvlog::INFO, fn) << "exception: " << what;
-                                     });
+    return sys::guardExport<int32_t>(
+        pavo_system_error, tag, std::forward<F>(body),
+        [](const char* fn, const char* what) { RVLOG(rvlog::INFO, fn) << "exception: " << what; });
 }
 
-bool validSlot(int32_t s) { return s >= 0 && s < GL::kSlots; }
-bool initialised() { return GL::path().initialised.load(); }
+bool validSlot(int32_t s) {
+    return s >= 0 && s < GL::kSlots;
+}
+bool initialised() {
+    return GL::path().initialised.load();
+}
 
 // Refusal of a per-slot call: 0 when it may go on.
 int32_t slotRefusal(int32_t s) {
@@ -59,7 +63,9 @@ std::string errorText(int32_t code) {
     return std::string(b, static_cast<size_t>(std::max(0, n)));
 }
 
-uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return r | g << 8 | b << 16;
+}
 
 // Names of the detector's options, cut once from the index's definition text.
 const std::vector<std::string>& optionNames() {
@@ -118,11 +124,13 @@ MV_API int32_t pavo_assign_usb_handles(void* h0, void* h1, void* h2) {
 MV_API int32_t pavo_version(char* buffer, int32_t* length) {
     return guarded("pavo_version", [&] {
         if (!initialised()) {
-            ui::MessageBox(errorText(pavo_not_initialised), "PAVO Exception", ui::MB_OK | ui::MB_ICONERROR);
+            ui::MessageBox(errorText(pavo_not_initialised), "PAVO Exception",
+                           ui::MB_OK | ui::MB_ICONERROR);
             return pavo_not_initialised;
         }
-        std::string text = "PAVO Interface DLL Version: 3.0.0.23208 Build Date: 3.27.07.2023 "
-                           "Build Note: Bubble Detector Algorithm\n";
+        std::string text =
+            "PAVO Interface DLL Version: 3.0.0.23208 Build Date: 3.27.07.2023 "
+            "Build Note: Bubble Detector Algorithm\n";
         std::vector<char> part(kPartVersion, 0);
         BDT_Version(part.data());
         text += "Bubble Detector DLL Version: ";
@@ -193,8 +201,12 @@ MV_API int32_t pavo_init(void) {
             BDT_SetID(b.detector, s);
             b.options = BDT_GetOptDataAsArray(b.detector);
             if (b.options) std::memset(b.options, 0, RvBPP::kResultWords * sizeof(float));
-            void* d[6] = {b.options,      sl.iCopy.get(), sl.qCopy.get(), BDT_GetIPtr(b.detector),
-                          BDT_GetQPtr(b.detector), sl.frame.get()};
+            void* d[6] = {b.options,
+                          sl.iCopy.get(),
+                          sl.qCopy.get(),
+                          BDT_GetIPtr(b.detector),
+                          BDT_GetQPtr(b.detector),
+                          sl.frame.get()};
             std::copy(std::begin(d), std::end(d), sl.ovapDescriptor);
             if (ov.defineInout) {
                 if (float** list = ov.defineInout(s, sl.ovapDescriptor))
@@ -247,7 +259,8 @@ MV_API int32_t pavo_start_measuring(void) {
             if (ov.start) ov.start(s);
         GL::path().simulation.store(false);
         for (const auto& h : pavo::state().slots)
-            if (void* dev = h.load(); dev && pavo::sdk().StartMeasuring) pavo::sdk().StartMeasuring(dev);
+            if (void* dev = h.load(); dev && pavo::sdk().StartMeasuring)
+                pavo::sdk().StartMeasuring(dev);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return startRun();
     });
@@ -263,7 +276,8 @@ MV_API int32_t pavo_start_simulated_measuring(int32_t amplitude, int32_t slope,
         const auto& sdk = pavo::sdk();
         for (const auto& h : pavo::state().slots)
             if (void* dev = h.load(); dev && sdk.StartSimulatedMeasuring)
-                sdk.StartSimulatedMeasuring(dev, static_cast<uint16_t>(amplitude), static_cast<uint16_t>(slope),
+                sdk.StartSimulatedMeasuring(dev, static_cast<uint16_t>(amplitude),
+                                            static_cast<uint16_t>(slope),
                                             static_cast<uint16_t>(bubbleFrequency),
                                             static_cast<uint16_t>(dopplerFrequency));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -279,13 +293,16 @@ MV_API int32_t pavo_start_simulation(const char* file0, const char* file1, const
         GL::Path& p = GL::path();
         p.simulation.store(true);
         const char* files[3] = {file0, file1, file2};
-        for (int s = 0; s < GL::kSlots; ++s) p.slot[static_cast<size_t>(s)].simFile = files[s] ? files[s] : "";
+        for (int s = 0; s < GL::kSlots; ++s)
+            p.slot[static_cast<size_t>(s)].simFile = files[s] ? files[s] : "";
         p.frameDelayMs.store(delayMs);
         p.loop.store(loop != 0);
         for (int s = 0; s < GL::kSlots; ++s)
             RVLOG(rvlog::INFO, "pavo_start_simulation")
-                << "pavo_start_simulation Start simulation: File " << p.slot[static_cast<size_t>(s)].simFile;
-        RVLOG(rvlog::INFO, "pavo_start_simulation") << "pavo_start_simulation Start simulation: Delay time " << delayMs;
+                << "pavo_start_simulation Start simulation: File "
+                << p.slot[static_cast<size_t>(s)].simFile;
+        RVLOG(rvlog::INFO, "pavo_start_simulation")
+            << "pavo_start_simulation Start simulation: Delay time " << delayMs;
         RVLOG(rvlog::INFO, "pavo_start_simulation")
             << "pavo_start_simulation Start simulation: Infinityloop " << (loop ? 1 : 0);
         return startRun();
@@ -313,7 +330,8 @@ MV_API int32_t pavo_stop_measuring(void) {
         stopThreads();
         const auto& sdk = pavo::sdk();
         std::array<void*, GL::kSlots> h{};
-        for (int s = 0; s < GL::kSlots; ++s) h[static_cast<size_t>(s)] = pavo::state().slots[static_cast<size_t>(s)].load();
+        for (int s = 0; s < GL::kSlots; ++s)
+            h[static_cast<size_t>(s)] = pavo::state().slots[static_cast<size_t>(s)].load();
         std::array<uint8_t, 64> request = GL::stopRequest();
         for (void* dev : h) {
             if (!dev) continue;
@@ -326,7 +344,8 @@ MV_API int32_t pavo_stop_measuring(void) {
         for (void* dev : h) {
             if (!dev) continue;
             uint8_t head[512] = {};
-            const int32_t r = sdk.ReadHeaderData ? sdk.ReadHeaderData(dev, 0x42, 512, head) : pavo_unbound;
+            const int32_t r =
+                sdk.ReadHeaderData ? sdk.ReadHeaderData(dev, 0x42, 512, head) : pavo_unbound;
             if (r != 0) allRead = false;
         }
         return allRead ? pavo_ok : pavo_stop_failed;
@@ -366,7 +385,8 @@ MV_API int32_t pavo_saveraw(uint8_t save, const char* file0, const char* file1, 
         GL::Path& p = GL::path();
         std::lock_guard<std::mutex> g(p.rawLock);
         const char* files[3] = {file0, file1, file2};
-        for (int s = 0; s < GL::kSlots; ++s) p.slot[static_cast<size_t>(s)].rawFile = files[s] ? files[s] : "";
+        for (int s = 0; s < GL::kSlots; ++s)
+            p.slot[static_cast<size_t>(s)].rawFile = files[s] ? files[s] : "";
         p.rawSave.store(save != 0);
         return 0;
     });
@@ -391,7 +411,8 @@ MV_API int32_t pavo_usb_write(void* device, uint8_t* buffer, int32_t count, int3
                               int32_t timeoutMs) {
     return guarded("pavo_usb_write", [&] {
         if (!device) return 0;
-        return LVX_Write(static_cast<RvUSB_Device>(device), buffer, count, transferred, timeoutMs, 0);
+        return LVX_Write(static_cast<RvUSB_Device>(device), buffer, count, transferred, timeoutMs,
+                         0);
     });
 }
 
@@ -399,7 +420,8 @@ MV_API int32_t pavo_usb_read(void* device, uint8_t* buffer, int32_t count, int32
                              int32_t timeoutMs) {
     return guarded("pavo_usb_read", [&] {
         if (!device) return 0;
-        return LVX_Read(static_cast<RvUSB_Device>(device), buffer, count, transferred, timeoutMs, 0);
+        return LVX_Read(static_cast<RvUSB_Device>(device), buffer, count, transferred, timeoutMs,
+                        0);
     });
 }
 
@@ -422,8 +444,9 @@ MV_API float** pavo_get_rawdata_ptr(int32_t slot) {
 MV_API int32_t pavo_set_algo_options(int32_t slot, float* options) {
     return guarded("pavo_set_algo_options", [&] {
         if (!validSlot(slot)) {
-            ui::MessageBox("Wrong device ID: " + std::to_string(slot) + "Device ID could only be 0, 1 or 2",
-                           "Exception: Wrong device ID", ui::MB_OK | ui::MB_ICONERROR);
+            ui::MessageBox(
+                "Wrong device ID: " + std::to_string(slot) + "Device ID could only be 0, 1 or 2",
+                "Exception: Wrong device ID", ui::MB_OK | ui::MB_ICONERROR);
             return pavo_wrong_slot;
         }
         if (!initialised()) return pavo_not_initialised;
@@ -463,8 +486,8 @@ MV_API int32_t pavo_copy_data(int32_t slot, float* result, int32_t, float* histo
                               int32_t, float* bubbles, float* ovapSum) {
     return guarded("pavo_copy_data", [&] {
         if (const int32_t r = slotRefusal(slot)) return r;
-        return RvBPP::copyData(slot, result, histogram, classCount, header, flowBytes, bubbles, ovapSum,
-                               GL::env());
+        return RvBPP::copyData(slot, result, histogram, classCount, header, flowBytes, bubbles,
+                               ovapSum, GL::env());
     });
 }
 
@@ -488,8 +511,9 @@ std::string format(const char* fmt, ...) {
 }
 
 std::string valuesLine(const char* name, const RvBPP::SecondValues& v) {
-    return format("%s: num=%g; num_over=%g; vol=%g; acc=%g; vel=%g; stm_temp=%g\n", name, double{v.num},
-                  double{v.num_over}, double{v.vol}, double{v.acc}, double{v.vel}, double{v.stm_temp});
+    return format("%s: num=%g; num_over=%g; vol=%g; acc=%g; vel=%g; stm_temp=%g\n", name,
+                  double{v.num}, double{v.num_over}, double{v.vol}, double{v.acc}, double{v.vel},
+                  double{v.stm_temp});
 }
 
 void dumpEntry(const pavo::Runvel& rv, int32_t slot) {
@@ -513,9 +537,10 @@ void dumpEntry(const pavo::Runvel& rv, int32_t slot) {
     rv.RvAsciiDlg(cap, "bubbles: fn;p;h;w;v", 1);
     for (size_t i = 0; i < e.bubbles.size(); ++i) {
         const RvBPP::Bubble& u = e.bubbles[i];
-        rv.RvAsciiDlg(cap, format("[%03d] fn=%g; p=%g; h=%g; w=%g; v=%g\n", static_cast<int>(i), double{u.fn},
-                                  double{u.p}, double{u.h}, double{u.w}, double{u.v})
-                               .c_str(),
+        rv.RvAsciiDlg(cap,
+                      format("[%03d] fn=%g; p=%g; h=%g; w=%g; v=%g\n", static_cast<int>(i),
+                             double{u.fn}, double{u.p}, double{u.h}, double{u.w}, double{u.v})
+                          .c_str(),
                       1);
     }
 }
@@ -527,7 +552,8 @@ MV_API int32_t pavo_debug_data(int32_t slot, int32_t id) {
         const auto& rv = pavo::bound().rv;
         if (id == 0) return 0;
         if (id < 1 || id > 4) {
-            if (rv.ErrDlg) rv.ErrDlg(format("Undefined data ID [% 3d] in pavo_debug_data", id).c_str());
+            if (rv.ErrDlg)
+                rv.ErrDlg(format("Undefined data ID [% 3d] in pavo_debug_data", id).c_str());
             return 0;
         }
         if (const int32_t r = slotRefusal(slot)) return r;
@@ -550,7 +576,8 @@ MV_API int32_t pavo_debug_data(int32_t slot, int32_t id) {
             const float* o = b.options;
             const auto& names = optionNames();
             for (size_t i = 0; i < names.size() && o; ++i)
-                rv.RvAsciiDlg("Advanced displaying", format("%s: %g", names[i].c_str(), double{o[i]}).c_str(), 1);
+                rv.RvAsciiDlg("Advanced displaying",
+                              format("%s: %g", names[i].c_str(), double{o[i]}).c_str(), 1);
         } else if (id == 4 && rv.RvAsciiDlg) {
             dumpEntry(rv, slot);
         }

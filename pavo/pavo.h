@@ -17,7 +17,6 @@
 
 #include "mv_export.h"
 
-
 /* Result of a wrapper whose SDK function is not bound. */
 #define pavo_unbound (-2889)
 /* Size of the text buffer the main program passes; a serial prefixed by pavo_DSK_GetSN is
@@ -38,12 +37,12 @@
 #define pavo_usb_failed (-2890)
 
 /* Sizes of the per-second results. */
-#define pavo_classes 2010           /* histogram classes */
-#define pavo_header_bytes 512       /* frame head of an entry */
-#define pavo_flow_copy_bytes 2000   /* flow bytes handed out by pavo_copy_data */
-#define pavo_ovap_values 2048       /* summed result-library output */
-#define pavo_result_values 9        /* result record of pavo_copy_data */
-#define pavo_bubble_copy_max 2048   /* most bubble records pavo_copy_data hands out */
+#define pavo_classes 2010         /* histogram classes */
+#define pavo_header_bytes 512     /* frame head of an entry */
+#define pavo_flow_copy_bytes 2000 /* flow bytes handed out by pavo_copy_data */
+#define pavo_ovap_values 2048     /* summed result-library output */
+#define pavo_result_values 9      /* result record of pavo_copy_data */
+#define pavo_bubble_copy_max 2048 /* most bubble records pavo_copy_data hands out */
 
 typedef void (*pavo_log_cb)(const char* line);
 /* Frame callback: slot, the detector's channel buffers, the 512-value frame result area, the
@@ -161,8 +160,7 @@ MV_API int32_t pavo_kill_data_thread(int32_t slot);
 MV_API int32_t pavo_set_thread_priority(int32_t priority);
 MV_API int32_t pavo_get_data_thread_counter(int32_t slot);
 MV_API int32_t pavo_jump_simdata(int32_t slot, int32_t step);
-MV_API int32_t pavo_saveraw(uint8_t save, const char* file0, const char* file1,
-                            const char* file2);
+MV_API int32_t pavo_saveraw(uint8_t save, const char* file0, const char* file1, const char* file2);
 MV_API int32_t pavo_set_frame_cb(pavo_frame_cb callback);
 MV_API int32_t pavo_usb_send_stop(void* device);
 MV_API int32_t pavo_usb_write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
@@ -192,4 +190,3 @@ MV_API int32_t pavo_save_data(int32_t slot, const char* fileName);
 /* 0 nothing; 1, 2 the detector's channels in the plot window; 3 its options, 4 the entry copied
    last in the text window; another id an error box. */
 MV_API int32_t pavo_debug_data(int32_t slot, int32_t id);
-

@@ -95,10 +95,14 @@ struct Table {
         for (const char* name : runvel::kBindNames) {
             void* fn = targets().symbol(kRunvel, name);
             const std::string_view n(name);
-            if (n == "RvPlotYData") b.rv.RvPlotYData = reinterpret_cast<decltype(b.rv.RvPlotYData)>(fn);
-            else if (n == "RvPlotXYData") b.rv.RvPlotXYData = reinterpret_cast<decltype(b.rv.RvPlotXYData)>(fn);
-            else if (n == "RvAsciiDlg") b.rv.RvAsciiDlg = reinterpret_cast<decltype(b.rv.RvAsciiDlg)>(fn);
-            else if (n == "ErrDlg") b.rv.ErrDlg = reinterpret_cast<decltype(b.rv.ErrDlg)>(fn);
+            if (n == "RvPlotYData")
+                b.rv.RvPlotYData = reinterpret_cast<decltype(b.rv.RvPlotYData)>(fn);
+            else if (n == "RvPlotXYData")
+                b.rv.RvPlotXYData = reinterpret_cast<decltype(b.rv.RvPlotXYData)>(fn);
+            else if (n == "RvAsciiDlg")
+                b.rv.RvAsciiDlg = reinterpret_cast<decltype(b.rv.RvAsciiDlg)>(fn);
+            else if (n == "ErrDlg")
+                b.rv.ErrDlg = reinterpret_cast<decltype(b.rv.ErrDlg)>(fn);
         }
 
         bindTo(b.ovap.init, kOvap, "_ovap_init");
@@ -115,7 +119,11 @@ const Table g_table;
 
 }  // namespace
 
-const Bound& bound() { return g_table.b; }
-int boundSdkNames() { return g_table.sdkNames; }
+const Bound& bound() {
+    return g_table.b;
+}
+int boundSdkNames() {
+    return g_table.sdkNames;
+}
 
 }  // namespace pavo

@@ -98,7 +98,9 @@ struct Bound {
 
 // Filled while Pavo is loaded, read-only afterwards.
 const Bound& bound();
-inline const Sdk& sdk() { return bound().sdk; }
+inline const Sdk& sdk() {
+    return bound().sdk;
+}
 
 // Number of SDK names bound (for the start-up check of a host).
 int boundSdkNames();

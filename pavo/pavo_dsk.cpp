@@ -157,7 +157,8 @@ MV_API int32_t pavo_DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t 
     return guarded("pavo_DSK_ReadHeaderData", [&] {
         if (!device) {
             const auto& h = pavo::state().virtualHeader;
-            const auto n = static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(h.size())));
+            const auto n =
+                static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(h.size())));
             if (buffer) std::copy_n(h.begin(), n, buffer);
             return 0;
         }
@@ -274,8 +275,7 @@ MV_API int32_t pavo_DSK_WriteBoardStd(void* device) {
     return guarded("pavo_DSK_WriteBoardStd", [&] { return fwd(sdk().WriteBoardStd, device); });
 }
 MV_API int32_t pavo_DSK_WriteBoardCalib(void* device) {
-    return guarded("pavo_DSK_WriteBoardCalib",
-                   [&] { return fwd(sdk().WriteBoardCalib, device); });
+    return guarded("pavo_DSK_WriteBoardCalib", [&] { return fwd(sdk().WriteBoardCalib, device); });
 }
 MV_API int32_t pavo_DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uint16_t slope,
                                                 uint16_t bubbleFrequency,
@@ -332,4 +332,6 @@ MV_API int32_t pavo_DSK_ReadBoardStd(void* device, float* values, int32_t* count
         return fwd(sdk().ReadBoardStd, device, values, count);
     });
 }
-MV_API int32_t pavo_DSK_CheckGainsOutOfRange(void*) { return 0; }
+MV_API int32_t pavo_DSK_CheckGainsOutOfRange(void*) {
+    return 0;
+}

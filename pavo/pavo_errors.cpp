@@ -1,11 +1,12 @@
 // Pavo's own result codes and their texts.
 
+#include <locale.h>
+#include <string.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <locale.h>
-#include <string.h>
 #include <string>
 
 #include "pavo.h"
@@ -15,7 +16,8 @@ namespace {
 
 std::string codeText(int32_t code) {
     switch (code) {
-        case 0: return "pavo: everything was ok!";
+        case 0:
+            return "pavo: everything was ok!";
         case -2899: {
             const int e = errno;
             if (e == 0) return "no error";
@@ -23,12 +25,15 @@ std::string codeText(int32_t code) {
             static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
             return c ? strerror_l(e, c) : std::strerror(e);
         }
-        case -2898: return "pavo: file not found";
+        case -2898:
+            return "pavo: file not found";
         case -2897:
             return "pavo: the pavo.dll was not initialized.\nCall pavo_init(); to initialize it. "
                    "It must be initialized before any use";
-        case -2896: return "pavo: Wrong device ID. Device ID could only be 0, 1 or 2";
-        case -2895: return "pavo: Can not stop the measurement. Had the measurement been started?";
+        case -2896:
+            return "pavo: Wrong device ID. Device ID could only be 0, 1 or 2";
+        case -2895:
+            return "pavo: Can not stop the measurement. Had the measurement been started?";
         case -2894:
             return "pavo: Can not start the measurement. Please check the usb device handles?";
         case -2893:
@@ -36,9 +41,12 @@ std::string codeText(int32_t code) {
         case -2892:
             return "pavo: Can not copy data because the data copy process from other thread is "
                    "running";
-        case -2891: return "pavo: Time out while trying to stop the data reading threads";
-        case -2890: return "pavo: Get usb data failed";
-        default: return {};
+        case -2891:
+            return "pavo: Time out while trying to stop the data reading threads";
+        case -2890:
+            return "pavo: Get usb data failed";
+        default:
+            return {};
     }
 }
 

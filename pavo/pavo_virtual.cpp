@@ -35,8 +35,8 @@ std::array<uint8_t, 512> makeHeader() {
 
 ValueRecord makeBoard() {
     ValueRecord v{};
-    const float head[] = {3, 0, 0, 3, 255, 255, 8, 40, 0, 1, 0, 0.781f, 0.5f, 0, 0.531f, 0.5f,
-                          7.502f, 7.502f, 5.922f, 10.135f};
+    const float head[] = {3, 0,      0,    3, 255,    255,  8,      40,     0,      1,
+                          0, 0.781f, 0.5f, 0, 0.531f, 0.5f, 7.502f, 7.502f, 5.922f, 10.135f};
     std::copy(std::begin(head), std::end(head), v.begin());
     const float name[] = {86, 73, 82, 45, 68, 69, 86};  // "VIR-DEV"
     std::copy(std::begin(name), std::end(name), v.begin() + 26);

@@ -4,8 +4,8 @@
 #include <dlfcn.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cinttypes>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +15,9 @@ using namespace pavotest;
 
 namespace {
 
-std::string text(const char* b, int32_t n) { return std::string(b, static_cast<size_t>(std::max(0, n))); }
+std::string text(const char* b, int32_t n) {
+    return std::string(b, static_cast<size_t>(std::max(0, n)));
+}
 
 class PavoFront : public PavoTest {};
 
@@ -27,7 +29,8 @@ TEST_F(PavoFront, DiscoveryOfTwoBoardsGivesThreeSlotsPrefixesAndAVirtualThird) {
 
     char b[pavo_textbuffer];
     int32_t n = 0;
-    void* h[3] = {pavo_DSK_GetDeviceHandle(0), pavo_DSK_GetDeviceHandle(1), pavo_DSK_GetDeviceHandle(2)};
+    void* h[3] = {pavo_DSK_GetDeviceHandle(0), pavo_DSK_GetDeviceHandle(1),
+                  pavo_DSK_GetDeviceHandle(2)};
     ASSERT_NE(h[0], nullptr);
     ASSERT_NE(h[1], nullptr);
     EXPECT_EQ(h[2], nullptr);
@@ -48,7 +51,8 @@ TEST_F(PavoFront, DiscoveryOfTwoBoardsGivesThreeSlotsPrefixesAndAVirtualThird) {
     ASSERT_EQ(pavo_DSK_GetSN(h[1], b, &n), 0);
     const std::string sn1 = text(b, n);
     EXPECT_EQ(sn1.rfind("TRX_B_KLV_D", 0), 0u) << sn1;
-    EXPECT_EQ(sn1.size(), 6 + std::string("KLV_D_10111213-14151617-18191A1B").size()) << "length with the prefix";
+    EXPECT_EQ(sn1.size(), 6 + std::string("KLV_D_10111213-14151617-18191A1B").size())
+        << "length with the prefix";
 
     // The empty slot answers as a virtual device.
     EXPECT_EQ(pavo_DSK_GetVirtualSN(2, b, &n), 0);
@@ -81,10 +85,10 @@ TEST_F(PavoFront, DiscoveryOfTwoBoardsGivesThreeSlotsPrefixesAndAVirtualThird) {
     std::fill(head.begin(), head.end(), 0xAA);
     EXPECT_EQ(pavo_DSK_ReadHeaderData(nullptr, 10, 600, head.data()), 0);
     const std::vector<std::pair<int, uint8_t>> bytes = {
-        {0, 0xFB},   {2, 0xFB},   {64, 1},      {65, 2},      {66, 0xFF},   {67, 0x32},
-        {69, 0xFF},  {88, 7},     {89, 0x7F},   {117, 0xFA},  {118, 0x1C},  {120, 4},
-        {121, 1},    {125, 0xFE}, {127, 0xFE},  {230, 1},     {232, 0xA4},  {236, 0x0A},
-        {242, 0xA4}, {244, 0x0A}, {246, 0x0B},  {251, 0xFA},  {3, 0},       {511, 0}};
+        {0, 0xFB},   {2, 0xFB},   {64, 1},     {65, 2},     {66, 0xFF},  {67, 0x32},
+        {69, 0xFF},  {88, 7},     {89, 0x7F},  {117, 0xFA}, {118, 0x1C}, {120, 4},
+        {121, 1},    {125, 0xFE}, {127, 0xFE}, {230, 1},    {232, 0xA4}, {236, 0x0A},
+        {242, 0xA4}, {244, 0x0A}, {246, 0x0B}, {251, 0xFA}, {3, 0},      {511, 0}};
     for (auto [at, v] : bytes) EXPECT_EQ(head[static_cast<size_t>(at)], v) << "byte " << at;
     EXPECT_EQ(head[512], 0xAA) << "never more than 512 bytes";
     // A shorter count gets only what it asked for.
@@ -97,8 +101,9 @@ TEST_F(PavoFront, DiscoveryOfTwoBoardsGivesThreeSlotsPrefixesAndAVirtualThird) {
         int32_t (*fn)(void*, float*, int32_t*);
         float v26, v35, v39, v40;
     };
-    for (const Rec& r : {Rec{pavo_DSK_ReadBoard, 86, 0, 1, 50}, Rec{pavo_DSK_ReadBoardStd, 86, 0, 1, 50},
-                         Rec{pavo_DSK_ReadBoardCalib, 86, 0, 1, 50}, Rec{pavo_DSK_ReadProbe, 97, 89, 1, 50}}) {
+    for (const Rec& r :
+         {Rec{pavo_DSK_ReadBoard, 86, 0, 1, 50}, Rec{pavo_DSK_ReadBoardStd, 86, 0, 1, 50},
+          Rec{pavo_DSK_ReadBoardCalib, 86, 0, 1, 50}, Rec{pavo_DSK_ReadProbe, 97, 89, 1, 50}}) {
         count = 0;
         EXPECT_EQ(r.fn(nullptr, values, &count), 0);
         EXPECT_EQ(count, 49);
@@ -127,13 +132,15 @@ TEST_F(PavoFront, ErrorTextsAreExactAndTheBufferIsCleared) {
     const std::vector<std::pair<int32_t, std::string>> table = {
         {0, "pavo: everything was ok!"},
         {-2898, "pavo: file not found"},
-        {-2897, "pavo: the pavo.dll was not initialized.\nCall pavo_init(); to initialize it. It must be "
-                "initialized before any use"},
+        {-2897,
+         "pavo: the pavo.dll was not initialized.\nCall pavo_init(); to initialize it. It must be "
+         "initialized before any use"},
         {-2896, "pavo: Wrong device ID. Device ID could only be 0, 1 or 2"},
         {-2895, "pavo: Can not stop the measurement. Had the measurement been started?"},
         {-2894, "pavo: Can not start the measurement. Please check the usb device handles?"},
         {-2893, "pavo: Can not copy data because there is yet no new data from the last copy"},
-        {-2892, "pavo: Can not copy data because the data copy process from other thread is running"},
+        {-2892,
+         "pavo: Can not copy data because the data copy process from other thread is running"},
         {-2891, "pavo: Time out while trying to stop the data reading threads"},
         {-2890, "pavo: Get usb data failed"},
         {-2700, ""},
@@ -173,7 +180,8 @@ TEST_F(PavoFront, VersionRefusesBeforeInitAndJoinsThreeLinesAfter) {
     EXPECT_EQ(b[0], 'x');
     ASSERT_EQ(shownTexts().size(), 1u);
     EXPECT_EQ(shownTexts()[0],
-              "PAVO Exception|pavo: the pavo.dll was not initialized.\nCall pavo_init(); to initialize it. "
+              "PAVO Exception|pavo: the pavo.dll was not initialized.\nCall pavo_init(); to "
+              "initialize it. "
               "It must be initialized before any use");
 
     ASSERT_EQ(pavo_init(), 0);
@@ -181,10 +189,11 @@ TEST_F(PavoFront, VersionRefusesBeforeInitAndJoinsThreeLinesAfter) {
     ASSERT_GT(n, 0);
     ASSERT_LE(n, 512);
     const std::string v = text(b, n);
-    EXPECT_EQ(v.rfind("PAVO Interface DLL Version: 3.0.0.23208 Build Date: 3.27.07.2023 Build Note: "
-                      "Bubble Detector Algorithm\nBubble Detector DLL Version: ",
-                      0),
-              0u)
+    EXPECT_EQ(
+        v.rfind("PAVO Interface DLL Version: 3.0.0.23208 Build Date: 3.27.07.2023 Build Note: "
+                "Bubble Detector Algorithm\nBubble Detector DLL Version: ",
+                0),
+        0u)
         << v;
     EXPECT_NE(v.find("\nToolwen DLL Version: "), std::string::npos) << v;
     EXPECT_EQ(v.back(), '\n');
@@ -198,15 +207,16 @@ TEST_F(PavoFront, OneCallbackReceivesTheLinesOfPavoTheDetectorAndTheSdk) {
     startSdk({boardsim::BoardConfig::firmware7(0)}, 1.0, false);
     void* h0 = pavo_DSK_GetDeviceHandle(0);
     pavo_assign_usb_handles(h0, nullptr, nullptr);
-    float options[512] = {4095, 5, 10, 10, 15, 0, 0, 1, 0, 4020, 8000, 5, 20, 0, 1, 0.5f, 5, 0,
-                          0.5f, 10, 10, 1, 58, 1, 1, 1, 0, 0};
+    float options[512] = {4095, 5,    10, 10, 15,   0,  0,  1, 0,  4020, 8000, 5, 20, 0,
+                          1,    0.5f, 5,  0,  0.5f, 10, 10, 1, 58, 1,    1,    1, 0,  0};
     EXPECT_EQ(pavo_set_algo_options(0, options), 0);
 
     char hex[32];
     std::snprintf(hex, sizeof hex, "%08" PRIXPTR, reinterpret_cast<uintptr_t>(h0));
     const auto mine = Lines::with("Set usb device handles: ");
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_NE(mine[0].find(std::string("pavo.cpp:pavo_assign_usb_handles:")), std::string::npos) << mine[0];
+    EXPECT_NE(mine[0].find(std::string("pavo.cpp:pavo_assign_usb_handles:")), std::string::npos)
+        << mine[0];
     EXPECT_NE(mine[0].find(std::string("Set usb device handles: ") + hex + ", 00000000, 00000000"),
               std::string::npos)
         << mine[0];
@@ -252,7 +262,8 @@ TEST_F(PavoFront, SlotCallsOutsideTheSlotsOrBeforeInitAreRefused) {
     });
     EXPECT_EQ(pavo_set_algo_options(3, buf), -2896);
     ASSERT_EQ(shownTexts().size(), 1u);
-    EXPECT_EQ(shownTexts()[0], "Exception: Wrong device ID|Wrong device ID: 3Device ID could only be 0, 1 or 2");
+    EXPECT_EQ(shownTexts()[0],
+              "Exception: Wrong device ID|Wrong device ID: 3Device ID could only be 0, 1 or 2");
     EXPECT_NE(pavo_get_rawdata_ptr(2), nullptr);
     EXPECT_EQ(pavo_copy_data(0, buf, 0, buf, 10, bytes, 0, bytes, 0, buf, buf), -2893);
 }
@@ -263,7 +274,7 @@ namespace {
 
 // A private copy of Pavo in a folder without the SDK, Runvel and the result library.
 class PavoAlone : public PavoTest {
-protected:
+  protected:
     void SetUp() override {
         PavoTest::SetUp();
         fs::create_directories(dir_ / "lib");
@@ -291,7 +302,8 @@ TEST_F(PavoAlone, WithoutTheSdkTheWrappersGiveANegativeCodeAndTheVirtualAnswersS
     EXPECT_STREQ(fn<const char*()>("pavo_DSK_GetLastProbeStatus")(), "");
     char b[pavo_textbuffer];
     int32_t n = 0;
-    EXPECT_EQ(fn<int32_t(void*, char*, int32_t*)>("pavo_DSK_GetFirmwareVersion")(nullptr, b, &n), 0);
+    EXPECT_EQ(fn<int32_t(void*, char*, int32_t*)>("pavo_DSK_GetFirmwareVersion")(nullptr, b, &n),
+              0);
     EXPECT_EQ(text(b, n), "VirtualDevice");
     EXPECT_EQ(fn<int32_t(void*, char*, int32_t*)>("pavo_DSK_GetBoardSerialNumber")(nullptr, b, &n),
               pavo_unbound);

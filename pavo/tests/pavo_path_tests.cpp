@@ -7,8 +7,8 @@
 #include <numeric>
 
 #include "forms.h"
-#include "scope.h"
 #include "pavo_test_support.h"
+#include "scope.h"
 #include "stdctrls.h"
 
 using namespace pavotest;
@@ -17,8 +17,8 @@ namespace {
 
 // Options 0..27 a host sets, with the signal-level correction off (MaxScaleRef 0).
 std::vector<float> hostOptions() {
-    const float o[28] = {0, 5, 10, 10, 15, 0, 0, 1, 0, 4020, 8000, 5, 20, 0,
-                         1, 0.5f, 5, 0, 0.5f, 10, 10, 1, 58, 1, 1, 1, 0, 0};
+    const float o[28] = {0, 5,    10, 10, 15,   0,  0,  1, 0,  4020, 8000, 5, 20, 0,
+                         1, 0.5f, 5,  0,  0.5f, 10, 10, 1, 58, 1,    1,    1, 0,  0};
     std::vector<float> v(512, 0.0f);
     std::copy(std::begin(o), std::end(o), v.begin());
     return v;
@@ -72,8 +72,8 @@ struct Entry {
 bool copyOne(int slot, Entry& e) {
     std::vector<uint8_t> flow(2000);
     std::vector<float> ovap(2048);
-    return pavo_copy_data(slot, e.result, 0, e.hist.data(), 2010, e.header.data(), 0, flow.data(), 0,
-                          e.bubbles.data(), ovap.data()) == 0;
+    return pavo_copy_data(slot, e.result, 0, e.hist.data(), 2010, e.header.data(), 0, flow.data(),
+                          0, e.bubbles.data(), ovap.data()) == 0;
 }
 
 // Copies whatever is new, so that a simulation is never held back.
@@ -108,14 +108,15 @@ rawgen::Scene bubbleScene(uint32_t frames, int perFrame, uint32_t seed) {
 }
 
 class PavoPath : public PavoTest {
-protected:
+  protected:
     void SetUp() override {
         PavoTest::SetUp();
         Seen::clear();
         ASSERT_EQ(pavo_init(), 0);
         pavo_set_frame_cb(&Seen::cb);
         const auto o = hostOptions();
-        for (int s = 0; s < 3; ++s) ASSERT_EQ(pavo_set_algo_options(s, const_cast<float*>(o.data())), 0);
+        for (int s = 0; s < 3; ++s)
+            ASSERT_EQ(pavo_set_algo_options(s, const_cast<float*>(o.data())), 0);
     }
     void TearDown() override {
         pavo_set_frame_cb(nullptr);
@@ -260,7 +261,8 @@ TEST_F(PavoPath, TwoBoardsAndAnEmptySlotOnline) {
         float lost = 0;
         for (const Entry& e : got[s]) {
             const float num = e.result[1];
-            EXPECT_EQ(std::accumulate(e.hist.begin(), e.hist.end(), 0.0f), num) << "histogram total";
+            EXPECT_EQ(std::accumulate(e.hist.begin(), e.hist.end(), 0.0f), num)
+                << "histogram total";
             EXPECT_EQ(e.bubbles[0], num);
             // The first seconds are cut by the start; a second in which the board dropped
             // frames (a host slowed down by the machine's load) holds fewer.
@@ -281,8 +283,9 @@ TEST_F(PavoPath, TwoBoardsAndAnEmptySlotOnline) {
     for (size_t i = 0; i < got[2].size() && i < got[0].size(); ++i) {
         EXPECT_EQ(got[2][i].result[0], got[0][i].result[0]);
         EXPECT_EQ(got[2][i].result[1], got[0][i].result[1]);
-        EXPECT_EQ(std::vector<uint8_t>(got[2][i].header.begin() + 64, got[2][i].header.begin() + 70),
-                  (std::vector<uint8_t>{1, 1, 0xFF, 0x32, 0x32, 0xFF}));
+        EXPECT_EQ(
+            std::vector<uint8_t>(got[2][i].header.begin() + 64, got[2][i].header.begin() + 70),
+            (std::vector<uint8_t>{1, 1, 0xFF, 0x32, 0x32, 0xFF}));
     }
     // The watchdog was reset once every 11 frames; the full stop sent the stop request.
     auto packet = [](uint8_t code) {
@@ -293,7 +296,8 @@ TEST_F(PavoPath, TwoBoardsAndAnEmptySlotOnline) {
         return p;
     };
     const auto received = boardsim::Bench::instance().board(0)->received();
-    const auto resets = static_cast<size_t>(std::count(received.begin(), received.end(), packet(0x25)));
+    const auto resets =
+        static_cast<size_t>(std::count(received.begin(), received.end(), packet(0x25)));
     const size_t frames = Seen::of(0).size();
     EXPECT_GE(resets, frames / 11 - 1) << frames << " frames";
     EXPECT_LE(resets, frames / 11 + 1) << frames << " frames";
@@ -362,7 +366,8 @@ TEST_F(PavoPath, DumpsShowTheirTextsHeadless) {
     EXPECT_TRUE(ui::Responder::Shown().empty());
     EXPECT_EQ(pavo_debug_data(0, 9), 0);
     ASSERT_EQ(shownTexts().size(), 1u);
-    EXPECT_NE(shownTexts()[0].find("|Undefined data ID [  9] in pavo_debug_data"), std::string::npos)
+    EXPECT_NE(shownTexts()[0].find("|Undefined data ID [  9] in pavo_debug_data"),
+              std::string::npos)
         << shownTexts()[0];
 
     auto form = [] {

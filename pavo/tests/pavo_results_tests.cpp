@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iterator>
 #include <numeric>
 #include <stdexcept>
@@ -24,20 +24,21 @@ namespace fs = std::filesystem;
 using namespace RvBPP;
 
 // Options 0..27 a host sets, with the signal-level correction off (MaxScaleRef 0).
-const float kHostOptions[28] = {0,    5, 10, 10, 15, 0,  0, 1,  0, 4020, 8000, 5, 20, 0,
-                                1, 0.5f, 5,  0, 0.5f, 10, 10, 1, 58, 1,  1,    1, 0, 0};
+const float kHostOptions[28] = {0, 5,    10, 10, 15,   0,  0,  1, 0,  4020, 8000, 5, 20, 0,
+                                1, 0.5f, 5,  0,  0.5f, 10, 10, 1, 58, 1,    1,    1, 0,  0};
 
 std::vector<uint8_t> frameAt(uint32_t ms, const rawgen::Scene& scene = {}, uint32_t index = 0) {
     std::vector<uint8_t> f = rawgen::frame(scene, rawgen::Layout::firmware7(), index);
     f[rawframe::head::TimeHour.offset] = rawframe::toBcd(static_cast<int>(ms / 3600000));
     f[rawframe::head::TimeMinute.offset] = rawframe::toBcd(static_cast<int>(ms / 60000 % 60));
     f[rawframe::head::TimeSecond.offset] = rawframe::toBcd(static_cast<int>(ms / 1000 % 60));
-    rawframe::putBe16(f.data(), rawframe::head::TimeMillisecond.offset, static_cast<uint16_t>(ms % 1000));
+    rawframe::putBe16(f.data(), rawframe::head::TimeMillisecond.offset,
+                      static_cast<uint16_t>(ms % 1000));
     return f;
 }
 
 class PavoResults : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         BDT_SetLogCallback(nullptr);
         for (int s = 0; s < kSlots; ++s) {
@@ -110,17 +111,19 @@ TEST_F(PavoResults, SummaryCountsClassesOverSizesAndVolume) {
     float result[9];
     std::vector<float> hist(kClasses + 1, -1);
     std::vector<float> bubbles(1 + 5 * 8, -1);
-    ASSERT_EQ(copyData(0, result, hist.data(), 3000, nullptr, nullptr, bubbles.data(), nullptr, env_), 0);
-    EXPECT_EQ(result[1], 5);                  // num
-    EXPECT_EQ(result[2], 2);                  // num_over: 2000.5 and 2001
-    const double vol = (std::pow(2000.0, 3) + std::pow(2001.0, 3) + 125 + 1e6 + 1000) * 3.1415927 / 6e6;
+    ASSERT_EQ(
+        copyData(0, result, hist.data(), 3000, nullptr, nullptr, bubbles.data(), nullptr, env_), 0);
+    EXPECT_EQ(result[1], 5);  // num
+    EXPECT_EQ(result[2], 2);  // num_over: 2000.5 and 2001
+    const double vol =
+        (std::pow(2000.0, 3) + std::pow(2001.0, 3) + 125 + 1e6 + 1000) * 3.1415927 / 6e6;
     EXPECT_NEAR(result[3], vol, vol * 1e-5);  // floor(h)^3 pi / 6e6
     EXPECT_FLOAT_EQ(result[5], 4);            // vel: mean of v
     EXPECT_EQ(hist[2000], 1);                 // 2000.5 rounds down into class 2000
     EXPECT_EQ(hist[2001], 1);
     EXPECT_EQ(hist[100], 1);
-    EXPECT_EQ(hist[10], 1);                   // at the channel threshold
-    EXPECT_EQ(hist[5], 0);                    // below it: counted, in no class
+    EXPECT_EQ(hist[10], 1);  // at the channel threshold
+    EXPECT_EQ(hist[5], 0);   // below it: counted, in no class
     EXPECT_EQ(hist[kClasses], -1) << "at most 2010 classes";
     EXPECT_EQ(std::accumulate(hist.begin(), hist.end() - 1, 0.0f), 4);
     EXPECT_EQ(bubbles[0], 5);
@@ -258,7 +261,8 @@ TEST_F(PavoResults, CopyHandsOutBookkeepingPatchesEmptySlotsAndBoundsItsBuffers)
     float result[9];
     std::vector<uint8_t> header(600, 0xAA);
     std::vector<uint8_t> flow(2100, 0xAA);
-    ASSERT_EQ(copyData(1, result, nullptr, 0, header.data(), flow.data(), nullptr, nullptr, online), 0);
+    ASSERT_EQ(copyData(1, result, nullptr, 0, header.data(), flow.data(), nullptr, nullptr, online),
+              0);
     EXPECT_EQ(result[8], 8);
     EXPECT_FLOAT_EQ(result[6], 59.0f);
     uint32_t bits;
@@ -270,13 +274,15 @@ TEST_F(PavoResults, CopyHandsOutBookkeepingPatchesEmptySlotsAndBoundsItsBuffers)
     EXPECT_TRUE(std::all_of(flow.begin(), flow.begin() + 2000, [](uint8_t v) { return v == 0; }));
     EXPECT_EQ(flow[2000], 0xAA);
 
-    ASSERT_EQ(copyData(1, result, nullptr, 0, header.data(), flow.data(), nullptr, nullptr, env_), 0);
+    ASSERT_EQ(copyData(1, result, nullptr, 0, header.data(), flow.data(), nullptr, nullptr, env_),
+              0);
     EXPECT_EQ(header[64], 2) << "not patched in a simulation";
     float v[3];
     std::memcpy(v, flow.data(), sizeof v);
     EXPECT_EQ(std::vector<float>(v, v + 3), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(flow[12], 0);
-    EXPECT_EQ(copyData(1, result, nullptr, 0, header.data(), flow.data(), nullptr, nullptr, env_), pavo_no_new_data);
+    EXPECT_EQ(copyData(1, result, nullptr, 0, header.data(), flow.data(), nullptr, nullptr, env_),
+              pavo_no_new_data);
 }
 
 TEST_F(PavoResults, SlotZeroFeedsTheSlotsWithoutABoardOutsideSimulation) {
@@ -313,8 +319,9 @@ TEST_F(PavoResults, FlowFramesGiveMeanFlowAndTheirErrorBytes) {
     EXPECT_EQ(result[1], 4) << "valid flow values, the closing frame's included";
     EXPECT_GT(flows[0], 0);
     EXPECT_FLOAT_EQ(result[5], flows[0]) << "vel: mean flow of a steady scene";
-    EXPECT_TRUE(std::all_of(flow.begin() + 4 * 20 * 4, flow.end(), [](uint8_t v) { return v == 0; }))
-        << "20 error values per frame, the rest zero";
+    EXPECT_TRUE(std::all_of(flow.begin() + 4 * 20 * 4, flow.end(), [](uint8_t v) {
+        return v == 0;
+    })) << "20 error values per frame, the rest zero";
 }
 
 TEST_F(PavoResults, TwoHostThreadsCopyingNeverGetTheSameEntry) {
@@ -326,7 +333,8 @@ TEST_F(PavoResults, TwoHostThreadsCopyingNeverGetTheSameEntry) {
         float result[9];
         std::vector<float> hist(kClasses);
         for (;;) {
-            const int32_t r = copyData(0, result, hist.data(), kClasses, nullptr, nullptr, nullptr, nullptr, env_);
+            const int32_t r = copyData(0, result, hist.data(), kClasses, nullptr, nullptr, nullptr,
+                                       nullptr, env_);
             codes[k].push_back(r);
             if (r == pavo_no_new_data) return;
             if (r == pavo_ok) got[k].push_back(static_cast<uint32_t>(result[0]));
@@ -342,15 +350,16 @@ TEST_F(PavoResults, TwoHostThreadsCopyingNeverGetTheSameEntry) {
     std::iota(want.begin(), want.end(), 0u);
     EXPECT_EQ(all, want);
     for (const auto& c : codes)
-        for (int32_t r : c) EXPECT_TRUE(r == pavo_ok || r == pavo_copy_busy || r == pavo_no_new_data) << r;
+        for (int32_t r : c)
+            EXPECT_TRUE(r == pavo_ok || r == pavo_copy_busy || r == pavo_no_new_data) << r;
 }
 
 TEST_F(PavoResults, TaggedRecordsAreWrittenByteForByte) {
     TResultDataObj e;
     e.messTime = 7;
     const std::vector<uint8_t> empty = taggedRecord(e);
-    const std::vector<uint8_t> want = {0xFC, 0xFC, 0xFC, 0xFC, 1, 0, 0, 0, 0, 0, 0, 0,
-                                       0x00, 0x00, 0xE0, 0x40, 0xFD, 0xFD, 0xFD, 0xFD};
+    const std::vector<uint8_t> want = {0xFC, 0xFC, 0xFC, 0xFC, 1,    0,    0,    0,    0,    0,
+                                       0,    0,    0x00, 0x00, 0xE0, 0x40, 0xFD, 0xFD, 0xFD, 0xFD};
     EXPECT_EQ(empty, want);
 
     e.currResult = {2, 1, 0.5f, 12, 3, 55};

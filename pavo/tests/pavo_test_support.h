@@ -67,7 +67,7 @@ struct Lines {
 };
 
 class PavoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ui::Responder::Reset();
         ui::Responder::SetHandler([](const ui::DialogRequest&) {
@@ -108,7 +108,8 @@ protected:
 
     std::vector<std::string> shownTexts() const {
         std::vector<std::string> v;
-        for (const auto& r : ui::Responder::Shown()) v.push_back(r.request.caption + "|" + r.request.text);
+        for (const auto& r : ui::Responder::Shown())
+            v.push_back(r.request.caption + "|" + r.request.text);
         return v;
     }
 

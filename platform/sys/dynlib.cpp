@@ -6,7 +6,9 @@
 
 namespace sys {
 
-DynLib::~DynLib() { close(); }
+DynLib::~DynLib() {
+    close();
+}
 
 DynLib& DynLib::operator=(DynLib&& o) noexcept {
     if (this != &o) {

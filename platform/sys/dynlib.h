@@ -10,12 +10,13 @@
 namespace sys {
 
 class DynLib {
-public:
+  public:
     DynLib() = default;
     ~DynLib();
     DynLib(const DynLib&) = delete;
     DynLib& operator=(const DynLib&) = delete;
-    DynLib(DynLib&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)), path_(std::move(o.path_)) {}
+    DynLib(DynLib&& o) noexcept
+        : handle_(std::exchange(o.handle_, nullptr)), path_(std::move(o.path_)) {}
     DynLib& operator=(DynLib&& o) noexcept;
 
     // Opens `fileName` from the folder of the module that contains `caller`.
@@ -35,7 +36,7 @@ public:
         return fn != nullptr;
     }
 
-private:
+  private:
     void* handle_ = nullptr;
     std::filesystem::path path_;
     std::string error_;
@@ -45,7 +46,7 @@ private:
 // first lookup and never closed, so the targets stay loaded for the life of the process; a
 // file that did not open is not tried again. Not thread-safe: used while a library loads.
 class BindTargets {
-public:
+  public:
     explicit BindTargets(const void* caller) : caller_(caller) {}
     BindTargets(const BindTargets&) = delete;
     BindTargets& operator=(const BindTargets&) = delete;
@@ -58,7 +59,7 @@ public:
         return fn != nullptr;
     }
 
-private:
+  private:
     struct Target {
         std::string library;
         DynLib* lib = nullptr;  // never closed
