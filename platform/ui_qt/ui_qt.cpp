@@ -963,7 +963,15 @@ void QtView::Sync(Binding& b) {
         }
         int mh = win->menuBar ? win->menuBar->sizeHint().height() : 0;
         win->move(f->Left(), f->Top());
-        win->resize(f->Width(), f->Height() + mh);
+        // A border that is not sizeable keeps the window at the form's size.
+        const ui::TFormBorderStyle bs = f->BorderStyle();
+        if (bs == ui::bsDialog || bs == ui::bsSingle || bs == ui::bsToolWindow) {
+            win->setFixedSize(f->Width(), f->Height() + mh);
+        } else {
+            win->setMinimumSize(0, 0);
+            win->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            win->resize(f->Width(), f->Height() + mh);
+        }
         win->setWindowOpacity(f->AlphaBlendValue() / 255.0);
         b.inner->update();
         return;

@@ -132,22 +132,27 @@ TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
     EXPECT_GT(drawn(img, w.FrameSpect.Spect), 2000) << "the waterfall shows the columns";
 }
 
-// While reading runs the window's close command is greyed: the frame offers no close button and
-// a close request from the window system leaves the window open.
+// While reading runs the window's close command is greyed and its border fixed: the frame offers
+// no close button, cannot be resized, and a close request from the window system leaves it open.
 TEST_F(DiagramsView, CloseCommandSwitchedOff) {
     TDiagramForm& w = *DiagramForm;
     QWidget* win = ui_qt::widgetOf(&w)->window();
     ASSERT_NE(win, nullptr);
     w.SetCloseEnabled(false);
+    w.SetBorderStyle(ui::bsDialog);
     settle();
     EXPECT_FALSE(win->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    win = ui_qt::widgetOf(&w)->window();
+    EXPECT_EQ(win->minimumSize(), win->maximumSize()) << "a dialog border cannot be resized";
     win->close();
     settle();
     settle();
     EXPECT_TRUE(w.Visible());
     w.SetCloseEnabled(true);
+    w.SetBorderStyle(ui::bsSizeable);
     settle();
     win = ui_qt::widgetOf(&w)->window();
+    EXPECT_NE(win->minimumSize(), win->maximumSize());
     win->close();
     settle();
     settle();
