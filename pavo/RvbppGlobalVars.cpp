@@ -49,7 +49,8 @@ void judge(Slot& sl, float a) {
         sl.accState = kAccTopOfScale;
         sl.accFactor = 1;
     } else {
-        sl.accFactor = 1 / std::sqrt(a / 100);
+        // No signal level at all leaves the factor neutral instead of infinite.
+        sl.accFactor = a > 0 ? 1 / std::sqrt(a / 100) : 1;
     }
 }
 

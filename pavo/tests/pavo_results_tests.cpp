@@ -162,6 +162,7 @@ TEST_F(PavoResults, SignalLevelCorrectionTakesItsThreeStates) {
         {"a higher previous value is held", 100, 0, 10, 0, 64, 25, 64, kAccNormal, 1.25f},
         {"little signal takes the raw value", 100, 0, 10, 1, 64, 25, 25, kAccNormal, 2},
         {"a rising value is taken", 100, 0, 10, 0, 16, 36, 36, kAccNormal, 1 / 0.6f},
+        {"no signal level: a neutral factor", 100, 0, 0, 0, -1, 0, 0, kAccNormal, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
