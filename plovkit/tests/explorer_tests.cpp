@@ -266,6 +266,12 @@ TEST_F(Explorer, ValuesAndLogGoToTheWorkingFolder) {
     EXPECT_EQ(shown[0].request.filter, "Text (*.txt)|*.txt");
     EXPECT_EQ(shown[0].request.value.rfind(dir_ + "/Logging_Memo_", 0), 0u) << shown[0].request.value;
     EXPECT_EQ(readFile(log), "first line\r\n\r\n  third\r\n");
+    // Names are Windows-1252 texts; a file that cannot be written reaches the caller's report.
+    ui::Responder::Push(ui::DialogAnswer::Value(dir_ + "/log\xB5.txt"));
+    x().SaveLogMemototxtFileClick(nullptr);
+    EXPECT_EQ(readFile(dir_ + "/log\u00B5.txt"), "first line\r\n\r\n  third\r\n");
+    ui::Responder::Push(ui::DialogAnswer::Value(dir_ + "/missing/log.txt"));
+    EXPECT_THROW(x().SaveLogMemototxtFileClick(nullptr), std::runtime_error);
 }
 
 TEST_F(Explorer, HeaderReaderListsTheStoredChart) {

@@ -72,8 +72,11 @@ void TFormDebugDataExplorer::SaveLogMemototxtFileClick(ui::TObject*) {
         while (!l.empty() && l.back() == ' ') l.pop_back();
         trimmed.Add(l);
     }
-    if (!trimmed.SaveToFile(SaveDialog.FileName))
-        throw std::runtime_error("Cannot create file " + SaveDialog.FileName);
+    const std::string text = trimmed.Text();
+    std::ofstream out(sys::pathFromCp1252(SaveDialog.FileName), std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out) out.close();
+    if (!out) throw std::runtime_error("Cannot create file " + SaveDialog.FileName);
 }
 
 std::string TFormDebugDataExplorer::ScreenshotFileName(int year, int month, int day, int hour, int minute,
