@@ -752,6 +752,14 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         QObject::connect(le, &QLineEdit::textEdited, [e](const QString& s) {
             if (!g_syncing) userEvent([&] { e->UserSetText(fromQt(s)); });
         });
+        // The model knows the caret, so keys it handles itself insert where the user sees it.
+        QObject::connect(le, &QLineEdit::cursorPositionChanged, [e, le](int, int pos) {
+            if (g_syncing) return;
+            SyncGuard g;
+            le->setProperty("mvSelStart", pos);
+            e->SetSelStart(pos);
+            e->SetSelLength(static_cast<int>(le->selectedText().size()));
+        });
         w = le;
     } else if (auto* m = dynamic_cast<ui::TMemo*>(c)) {
         auto* te = new QPlainTextEdit(parent);
@@ -983,6 +991,10 @@ void QtView::Sync(Binding& b) {
         const int limit = e->MaxLength() > 0 ? std::max<int>(e->MaxLength(), static_cast<int>(t.size())) : 32767;
         if (q->maxLength() != limit) q->setMaxLength(limit);
         if (q->text() != t) q->setText(t);
+        if (q->property("mvSelStart").toInt() != e->SelStart() && !q->hasSelectedText()) {
+            q->setProperty("mvSelStart", e->SelStart());
+            q->setCursorPosition(e->SelStart());
+        }
         q->setReadOnly(e->ReadOnly());
         q->setEchoMode(e->PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
         q->setAlignment(e->Alignment() == ui::taCenter ? Qt::AlignHCenter : e->Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignLeft);

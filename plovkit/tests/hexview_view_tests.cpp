@@ -15,6 +15,7 @@
 #include "Adc_autoconfig.h"
 #include "Adc_manualconfig.h"
 #include "HdrRawDataExplorer.h"
+#include "HexEdit.h"
 #include "frames_fixture.h"
 #include "ui_qt.h"
 
@@ -126,4 +127,34 @@ TEST_F(HexViewQt, AboutAndConfigurationWindowsFitTheirCaptions) {
                                    std::filesystem::copy_options::overwrite_existing);
         f->Hide();
     }
+}
+
+TEST_F(HexViewQt, HexEditTypedThroughTheLineEdit) {
+    ui::TForm host(nullptr);
+    host.SetBounds(0, 0, 200, 60);
+    THexEdit edit(&host);
+    edit.SetParent(&host);
+    edit.SetBounds(10, 10, 120, 23);
+    edit.SetText("1234");
+    host.Show();
+    settle();
+    auto* line = qobject_cast<QLineEdit*>(ui_qt::widgetOf(&edit));
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    settle();
+    line->setCursorPosition(1);
+    QTest::keyClick(line, Qt::Key_9, Qt::NoModifier);
+    settle();
+    EXPECT_EQ(edit.Text(), "1934");
+    EXPECT_EQ(line->text(), "1934");
+    EXPECT_EQ(line->cursorPosition(), 2);
+    const int beeps = ui::BeepCount();
+    QTest::keyClick(line, Qt::Key_G, Qt::NoModifier);
+    settle();
+    EXPECT_EQ(line->text(), "1934");
+    EXPECT_EQ(ui::BeepCount(), beeps + 1);
+    QTest::keyClick(line, Qt::Key_Up, Qt::NoModifier);
+    settle();
+    EXPECT_EQ(line->text(), "1935");
+    host.Hide();
 }

@@ -10,6 +10,7 @@ set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Adc_autoconfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Adc_manualconfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HexEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvIniFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvAdvSpinEdit.cpp
