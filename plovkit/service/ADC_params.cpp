@@ -25,8 +25,7 @@ bool UseCommaDecimal() {
 }
 
 void DataExplorerRefresh() {
-    // The explorer's refresh button runs the form's refresh.
-    if (FormDebugDataExplorer && MainForm) MainForm->RefreshAll(nullptr);
+    if (FormDebugDataExplorer) FormDebugDataExplorer->RefreshClick(nullptr);
 }
 
 std::string& HostFolderOverride() {
