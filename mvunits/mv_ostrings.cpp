@@ -111,6 +111,49 @@ std::string formatfloat(std::string_view pattern, double value) {
     // A value that rounds to zero carries no sign.
     const bool zero = s.find_first_not_of("0.") == std::string::npos;
     return (value < 0 && !zero ? "-" : "") + s;
+
+namespace {
+
+char separatorOr(char sep) { return sep ? sep : systemFormatSettings().DecimalSeparator; }
+
+// value rounded half away from zero to `decimals` decimals, as "[-]int.frac" with '.'.
+std::string fixedText(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    double r = std::round(std::fabs(value) * scale) / scale;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    std::string s = buf;
+    if (value < 0 && r != 0) s.insert(s.begin(), '-');
+    return s;
+}
+
+}  // namespace
+
+std::string floatToStrFixed(double value, int precision, int digits, char sep) {
+    if (!std::isfinite(value)) return value != value ? "NAN" : (value < 0 ? "-INF" : "INF");
+    precision = std::clamp(precision, 1, 18);
+    digits = std::clamp(digits, 0, 18);
+    std::string s;
+    if (value != 0 && std::fabs(value) >= std::pow(10.0, precision)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*E", precision - 1, value);
+        s = buf;
+    } else {
+        double v = value;
+        if (v != 0) {
+            // Rounded to the significant digits first.
+            const int mag = static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+            const int keep = precision - mag;
+            if (keep < digits) {
+                const double scale = std::pow(10.0, keep);
+                v = std::round(v * scale) / scale;
+            }
+        }
+        s = fixedText(v, digits);
+    }
+    for (char& c : s)
+        if (c == '.') c = separatorOr(sep);
+    return s;
 }
 
 std::string ansiUpperCase(std::string_view text) {

@@ -35,6 +35,10 @@ std::string floatToStr(double value, char decimalSeparator = '.');
 // A number by a picture of digits: "0" a digit always shown, "#" a digit shown when needed,
 // one "." before the decimals ("0000.0", "#0.0", "000"); "." as decimal separator.
 std::string formatfloat(std::string_view pattern, double value);
+// Fixed-point text rounded to `precision` significant digits and written with `digits`
+// decimals; a number with more integer digits than `precision` is written with an exponent.
+// The separator is the system one unless given.
+std::string floatToStrFixed(double value, int precision, int digits, char decimalSeparator = 0);
 // Upper case of a Windows-1252 text.
 std::string ansiUpperCase(std::string_view text);
 std::string trimBlanks(std::string_view text);

@@ -30,4 +30,12 @@ set(TARNEX_LIB_SOURCES
   uf_export.cpp
   uf_report.cpp
   tarnex_start.cpp
-  ufr_inputvalue.cpp)
+  ufr_inputvalue.cpp
+  ufr_hochlabel.cpp
+  ufr_channelmess.cpp
+  u_scopes.cpp
+  uf_comments.cpp
+  uf_mess.cpp
+  ufr_chastatus.cpp
+  uf_status.cpp)
+

@@ -14,6 +14,9 @@
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
+#include "uf_comments.h"
+#include "uf_status.h"
+#include "ufr_channelmess.h"
 #include "quen.h"
 #include "trxrb.h"
 #include "trxthrmgmt.h"
@@ -122,16 +125,24 @@ TTrx::~TTrx() {
 }
 
 void TTrx::init(const std::array<ui::TFrame*, 3>& frames) {
-    for (int i = 0; i < 3; ++i) fchannels[i]->set_framepointer(frames[i]);
+    for (int i = 0; i < 3; ++i) {
+        fchannels[i]->set_framepointer(frames[i]);
+        if (auto* f = dynamic_cast<Tfr_channelmess*>(frames[i])) f->nome = "Cha" + std::to_string(i);
+    }
     clear_all();
 }
 
 void TTrx::clear_all() {
     allchavar.loading = allchavar.loaded = allchavar.simulated = false;
     for (Tvexdatacalc* c : fchannels) {
+        if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) {
+            f->clear();
+            f->set_messchannel(c->vex.get());
+        }
         c->vex->rheaderstart.headerprobe.clear();
         c->vex->rheaderakt.headerprobe.clear();
     }
+    if (f_comments) f_comments->init();
 }
 
 void TTrx::set_length() {
@@ -238,6 +249,8 @@ int32_t TTrx::reset(bool showmessage) {
         if (state == 0) boardchannels[k] = slots[k].channel;
         boardchannels[k]->vex->rnr.bid = static_cast<uint8_t>(k);
     }
+    if (state == 0 && f_status)
+        for (int k = 0; k < 3; ++k) f_status->frames()[static_cast<size_t>(k)]->set_statuschannel(boardchannels[k]);
     try {
         if (state == 0)
             state = pavo_assign_usb_handles(boardchannels[0]->vex->usbHandle,

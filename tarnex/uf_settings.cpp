@@ -105,10 +105,34 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     b_forcesimul->set_switch(true);
     b_forcesimul->SetAllowAllUp(true);
     b_forcesimul->SetGroupIndex(12);
+    rg_screenshots = make<Trg>(this, "rg_screenshots");
+    rg_screenshots->SetCaption(" Save screenshots as: ");
+    rg_screenshots->Items().Add("JPG");
+    rg_screenshots->Items().Add("BMP");
+    rg_screenshots->SetItemIndex(0);
+    const char* tcnames[4] = {"Overruns", "ACC", "Doppler shift", "Scatter"};
+    for (size_t i = 0; i < cbg_tcvalues.size(); ++i) {
+        cbg_tcvalues[i] = make<ui::TCheckBox>(this, ("cbg_tcvalues" + std::to_string(i)).c_str());
+        cbg_tcvalues[i]->SetCaption(tcnames[i]);
+        cbg_tcvalues[i]->SetBounds(10 + static_cast<int>(i % 2) * 235, 520 + static_cast<int>(i / 2) * 30, 225, 26);
+    }
+    fr_autorefresh = make<Tfr_inputvalue>(this, "fr_autorefresh");
+    fr_autorefresh->init("Probe Auto Refresh Interval in s:", 1, 10, 0, 2);
+    sg_comments = make<ui::TStringGrid>(this, "sg_comments");
+    sg_comments->SetColCount(3);
+    sg_comments->SetRowCount(11);
+    sg_comments->SetCells(1, 0, "Short (3 chars)");
+    sg_comments->SetCells(2, 0, "Description (25 chars)");
+    for (int n = 1; n <= 10; ++n) {
+        sg_comments->SetCells(1, n, n == 10 ? "Co0" : "Co" + std::to_string(n));
+        sg_comments->SetCells(2, n, "Comment " + std::to_string(n));
+    }
+    sg_comments->SetBounds(500, 480, 470, 200);
+    init_axislabel();
     // Parameters in the left column, special settings and tools in the right one.
     const std::vector<std::vector<ui::TControl*>> columns = {
         {cb_siminfinite, ev_mindist, ev_dirfak, fr_threshdisplay, fr_threshmeasure, fr_minACC,
-         b_filter, b_rawsave, b_forcesimul},
+         b_filter, b_rawsave, b_forcesimul, fr_autorefresh, rg_screenshots},
         {cb_overcalib, ev_acc100, ev_fixACC, evp_cal0, evp_cal1, evp_cal2, cb_mcsimul, ev_mcsimamp, ev_mcsimslope,
          ev_mcsimfreqbub, ev_mcsimfreqdopp}};
     // The content panel the main form shows as its "Settings" view.
@@ -148,6 +172,25 @@ Tevp* Tf_settings::evp_cal(int index) const {
         case 2: return evp_cal2;
         default: return nullptr;
     }
+}
+
+void Tf_settings::init_axislabel() {
+    const std::string u =
+        meandauer == 1 ? "s " : "s (mean[" + std::to_string(meandauer) + "s]) ";
+    auto extra = [this](size_t i) { return cbg_tcvalues[i] && cbg_tcvalues[i]->Checked(); };
+    axis_value = {{{"Number/" + u + " vs. time", true},
+                   {"Volume in nl/" + u + " vs. time", true},
+                   {"Flow in l/min vs. time", true},
+                   {"Histogram Bubble Number", true},
+                   {"Histogram Bubble Volume in nl", true},
+                   {"Overruns/" + u, extra(0)},
+                   {"ACC in %", extra(1)},
+                   {"Doppler shift in kHz", extra(2)},
+                   {"Temperature \xB5" "C in \xB0" "C", false},
+                   {"Temperature Probe in \xB0" "C", false},
+                   {"Failruns", false},
+                   {"Sensor max. bubbles", false},
+                   {"Scatter", extra(3)}}};
 }
 
 void Tf_settings::get_colpos(std::array<int32_t, 5>& colours,

@@ -11,7 +11,16 @@
 #include "uc_collapse.h"
 #include "uc_ev.h"
 #include "uc_values.h"
+#include "grids.h"
+#include "ut_trx.h"
 #include "ufr_inputvalue.h"
+
+// One quantity the time-course scopes can show: its caption and whether it may be chosen.
+struct r_axis {
+    std::string alabel;
+    bool aktiv = false;
+};
+inline constexpr int32_t aktscopechannel_max = 13;
 
 class Tf_settings : public TFautoform {
 public:
@@ -41,6 +50,13 @@ public:
     // Tools
     Tbswitch* b_rawsave = nullptr;
     Tbswitch* b_forcesimul = nullptr;
+    // Display
+    Trg* rg_screenshots = nullptr;                     // " Save screenshots as: " JPG, BMP
+    std::array<ui::TCheckBox*, 4> cbg_tcvalues{};      // "show additional TC values"
+    Tfr_inputvalue* fr_autorefresh = nullptr;          // seconds
+    // Comments: 10 rows of short code (column 1) and description (column 2).
+    ui::TStringGrid* sg_comments = nullptr;
+    std::array<r_axis, aktscopechannel_max> axis_value;
 
     ui::TPanel* p_main = nullptr;
 
@@ -53,6 +69,8 @@ public:
     Tevp* evp_cal(int index) const;
     // Colour and position of index 0..4: 0 is the background and "none".
     void get_colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions) const;
+    // Rebuilds the axis table from the averaging duration and the additional values.
+    void init_axislabel();
 };
 
 extern Tf_settings* f_settings;

@@ -34,6 +34,14 @@ void TScopeChannel::SetPointSize(int px) {
     pointSize_ = std::max(0, px);
     Touch();
 }
+void TScopeChannel::SetPointShape(TScopePointShape s) {
+    pointShape_ = s;
+    Touch();
+}
+void TScopeChannel::SetShaded(bool v) {
+    shaded_ = v;
+    Touch();
+}
 void TScopeChannel::SetStyle(TScopeLineStyle s) {
     style_ = s;
     Touch();
@@ -133,6 +141,10 @@ void TScopeAxis::SetLogarithmic(bool v) {
 }
 void TScopeAxis::SetTickStep(double step) {
     tickStep_ = step > 0 && std::isfinite(step) ? step : 0;
+    Touch();
+}
+void TScopeAxis::SetMinorTicks(int n) {
+    minorTicks_ = std::max(0, n);
     Touch();
 }
 void TScopeAxis::SetDecimals(int d) {
@@ -241,6 +253,53 @@ void TScope::ClearCursors() {
 void TScope::AddMark(double x, double y, const std::string& text, TColor c) {
     marks_.push_back({x, y, text, c});
     Touch();
+}
+void TScope::AddMark(const TScopeMark& m) {
+    marks_.push_back(m);
+    Touch();
+}
+void TScope::DeleteMark(int i) {
+    if (i < 0 || i >= MarkCount()) return;
+    marks_.erase(marks_.begin() + i);
+    Touch();
+}
+int TScope::AddCursorLink(int from, int to) {
+    links_.push_back({from, to});
+    Touch();
+    return CursorLinkCount() - 1;
+}
+void TScope::SetNavMode(TScopeNavMode m) {
+    navMode_ = m;
+    Touch();
+}
+void TScope::SetXOnlyZoom(bool v) {
+    xOnlyZoom_ = v;
+    Touch();
+}
+void TScope::SetToolBarVisible(bool v) {
+    toolBar_ = v;
+    Touch();
+}
+void TScope::SetMargins(const TRect& m) {
+    margins_ = m;
+    Touch();
+}
+TRect TScope::PlotArea() const {
+    if (viewArea_.Width() > 0 && viewArea_.Height() > 0) return viewArea_;
+    return {margins_.Left, margins_.Top, Width() - margins_.Right, Height() - margins_.Bottom};
+}
+bool TScope::XAtPixel(int x, double& value) const {
+    const TRect a = PlotArea();
+    if (a.Width() <= 0 || x < a.Left || x > a.Right) return false;
+    double x0, x1, y0, y1;
+    ShownRange(x0, x1, y0, y1);
+    const double f = static_cast<double>(x - a.Left) / a.Width();
+    value = x_.Reversed() ? x1 - f * (x1 - x0) : x0 + f * (x1 - x0);
+    return true;
+}
+void TScope::ZoomOff() {
+    ZoomReset();
+    if (OnZoom) OnZoom(this);
 }
 void TScope::ClearMarks() {
     marks_.clear();

@@ -12,6 +12,8 @@ class TScope;
 class TWaterfall;
 
 enum TScopeLineStyle { slLine, slPoints, slLinePoints, slSteps, slBars };
+// Shape of the points of a channel drawn with points.
+enum TScopePointShape { psDisc, psPlus, psStar };
 
 class UI_API TScopeChannel {
 public:
@@ -35,6 +37,11 @@ public:
     // Points drawn as discs of this size in pixels on top of the line (0: none).
     int PointSize() const { return pointSize_; }
     void SetPointSize(int px);
+    TScopePointShape PointShape() const { return pointShape_; }
+    void SetPointShape(TScopePointShape s);
+    // Bars and points filled down to the x axis.
+    bool Shaded() const { return shaded_; }
+    void SetShaded(bool v);
 
     void AddPoint(double y);           // Y channel
     void AddXY(double x, double y);    // makes the channel X-Y
@@ -66,6 +73,8 @@ private:
     bool visible_ = true;
     int lineWidth_ = 1;
     int pointSize_ = 0;
+    TScopePointShape pointShape_ = psDisc;
+    bool shaded_ = false;
     TScopeLineStyle style_ = slLine;
     double x0_ = 0, dx_ = 1;
     size_t maxPoints_ = 0;
@@ -96,6 +105,9 @@ public:
     void SetTickStep(double step);
     int Decimals() const { return decimals_; }
     void SetDecimals(int d);
+    // Minor ticks between two major ones.
+    int MinorTicks() const { return minorTicks_; }
+    void SetMinorTicks(int n);
     // The label of a tick: the value with Decimals, then OnCustomLabel when set.
     std::string TickLabel(double value) const;
     TAxisLabelEvent OnCustomLabel;
@@ -121,6 +133,7 @@ private:
     bool log_ = false;
     double tickStep_ = 0;
     int decimals_ = -1;
+    int minorTicks_ = 0;
     bool grid_ = true, zeroLine_ = true, reversed_ = false;
 };
 
@@ -133,11 +146,26 @@ struct UI_API TScopeCursor {
     bool Visible = true;
 };
 
+// A text at a point of the plot; Angle turns it counter-clockwise in degrees (90 reads upward).
 struct UI_API TScopeMark {
     double X = 0, Y = 0;
     std::string Text;
     TColor Color = clBlack;
+    int Angle = 0;
+    int FontSize = 0;  // 0: the scope's font size
+    bool Bold = false;
 };
+
+// Two cursors joined: the region between them shaded as the selection.
+struct UI_API TScopeCursorLink {
+    int From = 0, To = 1;
+    bool MeasureLine = false;
+    bool SelectionVisible = false;
+    TColor SelectionColor = clGray;
+};
+
+// What a mouse drag on the plot does: draw a rectangle to zoom, or move the range.
+enum TScopeNavMode { nmZoom, nmPan };
 
 class UI_API TScope : public TWinControl {
     UI_CLASS(TScope)
@@ -176,7 +204,32 @@ public:
     int MarkCount() const { return static_cast<int>(marks_.size()); }
     const TScopeMark& Marks(int i) const { return marks_.at(static_cast<size_t>(i)); }
     void AddMark(double x, double y, const std::string& text, TColor c = clBlack);
+    void AddMark(const TScopeMark& m);
+    void DeleteMark(int i);
     void ClearMarks();
+
+    int CursorLinkCount() const { return static_cast<int>(links_.size()); }
+    TScopeCursorLink& CursorLinks(int i) { return links_.at(static_cast<size_t>(i)); }
+    int AddCursorLink(int from, int to);
+
+    TScopeNavMode NavMode() const { return navMode_; }
+    void SetNavMode(TScopeNavMode m);
+    // Zooms and pans by the mouse change the x range only.
+    bool XOnlyZoom() const { return xOnlyZoom_; }
+    void SetXOnlyZoom(bool v);
+    bool ToolBarVisible() const { return toolBar_; }
+    void SetToolBarVisible(bool v);
+    // Space between the control's edges and the plot area, in pixels.
+    TRect Margins() const { return margins_; }
+    void SetMargins(const TRect& m);
+    // The plot area in client pixels: the view's when it has drawn the scope, else the client
+    // rectangle less the margins.
+    TRect PlotArea() const;
+    void SetViewPlotArea(const TRect& r) { viewArea_ = r; }
+    // The shown x value at a client pixel column; false outside the plot area.
+    bool XAtPixel(int x, double& value) const;
+    // The zoom-off button of the x-axis tool bar: back to the axes' ranges, then OnZoom.
+    void ZoomOff();
 
     // Zoom: a view range over the axes; ZoomReset goes back to the axes' own ranges.
     bool Zoomed() const { return zoomed_; }
@@ -211,6 +264,10 @@ private:
     bool vertical_ = false;
     std::vector<TScopeCursor> cursors_;
     std::vector<TScopeMark> marks_;
+    std::vector<TScopeCursorLink> links_;
+    TScopeNavMode navMode_ = nmZoom;
+    bool xOnlyZoom_ = false, toolBar_ = false;
+    TRect margins_{0, 0, 0, 0}, viewArea_{0, 0, 0, 0};
     bool zoomed_ = false, allowZoom_ = true;
     double zx0_ = 0, zx1_ = 0, zy0_ = 0, zy1_ = 0;
     uint64_t version_ = 0;

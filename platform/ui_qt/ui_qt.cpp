@@ -393,7 +393,7 @@ protected:
                 if (range.size() / (step * m * decade) <= most) return step * m * decade;
         return step;
     }
-    int getSubTickCount(double) override { return 0; }
+    int getSubTickCount(double) override { return axis_->MinorTicks(); }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
         return toQt(axis_->TickLabel(std::fabs(tick) < 1e-9 * std::max(1.0, qaxis_->range().size()) ? 0 : tick));
     }
@@ -401,7 +401,7 @@ protected:
 
 // Ticks, labels, grid and zero line of a model axis on a plot axis.
 void applyAxis(const ui::TScopeAxis& a, QCPAxis* q, ui::TColor gridColor) {
-    const bool custom = a.TickStep() > 0 || a.Decimals() >= 0 || a.OnCustomLabel;
+    const bool custom = a.TickStep() > 0 || a.Decimals() >= 0 || a.OnCustomLabel || a.MinorTicks() > 0;
     auto* mt = dynamic_cast<ModelTicker*>(q->ticker().data());
     if (custom && (!mt || mt->axis_ != &a)) q->setTicker(QSharedPointer<QCPAxisTicker>(new ModelTicker(&a, q)));
     else if (!custom && mt) q->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
@@ -1351,9 +1351,15 @@ void QtView::SyncPlot(Binding& b) {
             case ui::slBars: gr->setLineStyle(QCPGraph::lsImpulse); break;
             default: gr->setLineStyle(QCPGraph::lsLine); break;
             }
-            if (ch.PointSize() > 0)
-                gr->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, toQColor(ch.Color()),
-                                                    toQColor(ch.Color()), ch.PointSize()));
+            const QCPScatterStyle::ScatterShape shape = ch.PointShape() == ui::psPlus ? QCPScatterStyle::ssPlus
+                                                        : ch.PointShape() == ui::psStar ? QCPScatterStyle::ssStar
+                                                                                        : QCPScatterStyle::ssDisc;
+            if (ch.PointSize() > 0 || ch.PointShape() != ui::psDisc)
+                gr->setScatterStyle(QCPScatterStyle(shape, toQColor(ch.Color()), toQColor(ch.Color()),
+                                                    std::max(ch.PointSize(), 5)));
+            // Shaded points and bars stand on the x axis.
+            if (ch.Shaded() && ch.Style() == ui::slPoints) gr->setLineStyle(QCPGraph::lsImpulse);
+            gr->setBrush(Qt::NoBrush);
         }
         double x0, x1, y0, y1;
         s->ShownRange(x0, x1, y0, y1);
@@ -1401,14 +1407,50 @@ void QtView::SyncPlot(Binding& b) {
                 line->point2->setCoords(1, cur.Position);
             }
         }
+        for (int i = 0; i < s->CursorLinkCount(); ++i) {
+            const ui::TScopeCursorLink& l = s->CursorLinks(i);
+            if (!l.SelectionVisible || l.From < 0 || l.To < 0 || l.From >= s->CursorCount() || l.To >= s->CursorCount())
+                continue;
+            const ui::TScopeCursor &a = s->Cursors(l.From), &c = s->Cursors(l.To);
+            if (!a.Visible || !c.Visible) continue;
+            auto* r = new QCPItemRect(plot);
+            r->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            r->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            r->topLeft->setCoords(std::min(a.Position, c.Position), 0);
+            r->bottomRight->setCoords(std::max(a.Position, c.Position), 1);
+            QColor sel = toQColor(l.SelectionColor);
+            sel.setAlpha(90);
+            r->setBrush(QBrush(sel));
+            r->setPen(Qt::NoPen);
+        }
         for (int i = 0; i < s->MarkCount(); ++i) {
             const ui::TScopeMark& m = s->Marks(i);
             auto* t = new QCPItemText(plot);
             t->position->setCoords(m.X, m.Y);
             t->setText(toQt(m.Text));
             t->setColor(toQColor(m.Color));
+            if (m.Angle != 0) {
+                t->setRotation(-m.Angle);
+                t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+            if (m.FontSize > 0 || m.Bold) {
+                QFont f = t->font();
+                if (m.FontSize > 0) f.setPointSize(m.FontSize);
+                f.setBold(m.Bold);
+                t->setFont(f);
+            }
+            t->setClipToAxisRect(false);
         }
-        plot->setInteractions(s->AllowZoom() ? (QCP::iRangeDrag | QCP::iRangeZoom) : QCP::Interactions());
+        QCP::Interactions inter;
+        if (s->AllowZoom()) inter = s->NavMode() == ui::nmPan ? QCP::Interactions(QCP::iRangeDrag) : (QCP::iRangeDrag | QCP::iRangeZoom);
+        plot->setInteractions(inter);
+        if (s->XOnlyZoom()) {
+            plot->axisRect()->setRangeDrag(s->Vertical() ? Qt::Vertical : Qt::Horizontal);
+            plot->axisRect()->setRangeZoom(s->Vertical() ? Qt::Vertical : Qt::Horizontal);
+        } else {
+            plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+            plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+        }
         if (!s->Title().empty()) {
             if (plot->plotLayout()->rowCount() < 2) {
                 plot->plotLayout()->insertRow(0);
@@ -1419,6 +1461,12 @@ void QtView::SyncPlot(Binding& b) {
                 te->setTextColor(fore);
             }
         }
+        const ui::TRect mm = s->Margins();
+        if (mm.Left || mm.Top || mm.Right || mm.Bottom)
+            plot->axisRect()->setMinimumMargins(QMargins(mm.Left, mm.Top, mm.Right, mm.Bottom));
+        // The mouse mapping of the model follows the plot area of the last layout.
+        const QRect ar = plot->axisRect()->rect();
+        if (ar.width() > 0 && ar.height() > 0) s->SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
         b.version = s->Version();
     } else if (auto* wf = dynamic_cast<ui::TWaterfall*>(b.c)) {
         auto* map = qobject_cast<QCPColorMap*>(plot->plottable(0));

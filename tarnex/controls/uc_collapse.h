@@ -83,6 +83,8 @@ public:
     std::string fcaption_checked;     // capt_check
     std::string fcaption_notchecked;
     bool fswitch = false;             // switch
+    int Margin = -1;                  // glyph margin; -1 centres
+    ui::TNotifyEvent onleer;          // a spare event the button never raises itself
 
     void show_checked();
     void set_enabled(bool v);

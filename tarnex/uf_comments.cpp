@@ -1,0 +1,552 @@
+#include "uf_comments.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mvvar.h"
+#include "u_blockfile.h"
+#include "u_scopes.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
+#include "uf_def.h"
+#include "uf_main.h"
+#include "uf_mess.h"
+#include "uf_settings.h"
+
+Tf_comments* f_comments = nullptr;
+
+namespace {
+
+template <class T>
+T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
+    T* c = new T(parent);
+    c->SetName(name);
+    c->SetParent(parent);
+    if (caption) c->SetCaption(caption);
+    return c;
+}
+
+TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
+    auto* p = make<TFlatPanel>(parent, name);
+    p->SetCaption("");
+    p->SetAlign(align);
+    if (size > 0) {
+        if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
+        else p->SetWidth(size);
+    }
+    return p;
+}
+
+constexpr int32_t log_lines = 40;
+
+}  // namespace
+
+Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
+    SetName("f_comments");
+    SetCaption("Comments");
+    SetBorderStyle(ui::bsNone);
+    SetPosition(ui::poScreenCenter);
+    SetBounds(0, 0, 560, 420);
+    Font().SetName("Tahoma");
+    Font().SetStyle(ui::fsBold);
+    // Selection window.
+    p_top = panel(this, "p_top", ui::alTop, 40);
+    p_top->SetCaption("Comment Selection: ");
+    p_top->Font().SetSize(14);
+    b_cancel = make<Tbswitch>(this, "b_cancel", "Cancel");
+    b_cancel->SetAlign(ui::alBottom);
+    b_cancel->SetHeight(50);
+    p_freecomment = panel(this, "p_freecomment", ui::alBottom, 44);
+    e_freecomment = make<ui::TEdit>(p_freecomment, "e_freecomment");
+    e_freecomment->SetText("input free comment");
+    e_freecomment->SetAlign(ui::alClient);
+    b_freecomment = make<Tbswitch>(p_freecomment, "b_freecomment", "Save");
+    b_freecomment->SetAlign(ui::alRight);
+    b_freecomment->SetWidth(100);
+    p_mitte = panel(this, "p_mitte", ui::alClient);
+    p_1 = panel(p_mitte, "p_1", ui::alLeft, 280);
+    p_2 = panel(p_mitte, "p_2", ui::alClient);
+    bc1 = make<Tbswitch>(p_1, "bc1");
+    bc2 = make<Tbswitch>(p_1, "bc2");
+    bc3 = make<Tbswitch>(p_1, "bc3");
+    bc4 = make<Tbswitch>(p_1, "bc4");
+    bc5 = make<Tbswitch>(p_1, "bc5");
+    bc6 = make<Tbswitch>(p_2, "bc6");
+    bc7 = make<Tbswitch>(p_2, "bc7");
+    bc8 = make<Tbswitch>(p_2, "bc8");
+    bc9 = make<Tbswitch>(p_2, "bc9");
+    bc10 = make<Tbswitch>(p_2, "bc10");
+    Timer = new ui::TTimer(this);
+    Timer->SetName("Timer");
+    Timer->SetEnabled(false);
+    Timer->OnTimer = [this](ui::TObject* s) { TimerTimer(s); };
+    // Comment strip.
+    p_comments = panel(this, "p_comments", ui::alNone);
+    p_comments->SetBounds(0, 0, 1200, 80);
+    p_comments->SetVisible(false);
+    p_left = panel(p_comments, "p_left", ui::alLeft, 400);
+    p_action = panel(p_left, "p_action", ui::alRight, 180);
+    p_info = panel(p_left, "p_info", ui::alLeft, 110);
+    l_info1 = make<ui::TLabel>(p_info, "l_info1");
+    l_info2 = make<ui::TLabel>(p_info, "l_info2");
+    l_info3 = make<ui::TLabel>(p_info, "l_info3");
+    for (ui::TLabel* l : {l_info1, l_info2, l_info3}) {
+        l->SetAlign(ui::alLeft);
+        l->SetAutoSize(false);
+    }
+    p_patient1 = panel(p_left, "p_patient1", ui::alTop, 40);
+    p_patient2 = panel(p_left, "p_patient2", ui::alClient);
+    l_activity = make<ui::TLabel>(p_action, "l_activity", "Bubble Activity");
+    l_total = make<ui::TLabel>(p_action, "l_total", "Total values");
+    l_total->SetAlign(ui::alBottom);
+    l_total->SetAlignment(ui::taCenter);
+    l_activity->SetAlignment(ui::taCenter);
+    l_activity->SetLayout(ui::tlCenter);
+    p_times = panel(p_comments, "p_times", ui::alRight, 110);
+    l_times1 = make<ui::TLabel>(p_times, "l_times1");
+    l_times2 = make<ui::TLabel>(p_times, "l_times2");
+    l_times3 = make<ui::TLabel>(p_times, "l_times3");
+    for (ui::TLabel* l : {l_times1, l_times2, l_times3}) {
+        l->SetAlign(ui::alTop);
+        l->SetAutoSize(false);
+        l->SetHeight(24);
+        l->SetAlignment(ui::taCenter);
+    }
+    p_scope = panel(p_comments, "p_scope", ui::alClient);
+    p_vltimeleft = make<TFlatPanel>(p_scope, "p_vltimeleft");
+    vl_timeleft = make<TVerticalLabel>(p_vltimeleft, "vl_timeleft", "abs. time");
+    p_vltimeright = make<TFlatPanel>(p_scope, "p_vltimeright");
+    vl_timeright = make<TVerticalLabel>(p_vltimeright, "vl_timeright", "hh:mm");
+    scope_tc = make<ui::TScope>(p_scope, "scope_tc");
+    p_xaxis = make<TFlatPanel>(p_scope, "p_xaxis");
+    p_xaxis->SetCaption("dd:hh:mm");
+    p_xaxis->SetVisible(false);
+
+    roistat = 0;
+    SetVisible(false);
+    p_info->SetVisible(false);
+    p_action->SetVisible(false);
+    write_memo = true;
+    if (scope_tc->ChannelCount() < 3) scope_tc->SetChannelCount(3);
+    for (int i = 0; i < scope_tc->ChannelCount(); ++i) {
+        scope_tc->Channels(i).SetStyle(ui::slPoints);
+        scope_tc->Channels(i).SetVisible(true);
+    }
+    ctimer = std::make_unique<o_timer>();
+    butarr = {bc1, bc2, bc3, bc4, bc5, bc6, bc7, bc8, bc9, bc10};
+    for (size_t i = 0; i < butarr.size(); ++i) {
+        Tbswitch* b = butarr[i];
+        b->set_switch(true);
+        b->SetGroupIndex(60 + static_cast<int>(i));
+        b->SetAllowAllUp(true);
+        b->SetAlign(ui::alTop);
+        b->SetHeight(60);
+        b->Font().SetSize(12);
+        b->OnClick = [this](ui::TObject* s) { bcClick(s); };
+        set_comments(static_cast<int32_t>(i) + 1, "Co" + std::to_string((i + 1) % 10),
+                     "Comment " + std::to_string(i + 1));
+    }
+    b_cancel->OnClick = [this](ui::TObject* s) { hide_selection(s); };
+    b_freecomment->OnClick = [this](ui::TObject* s) { b_freecommentClick(s); };
+    e_freecomment->OnChange = [this](ui::TObject* s) { e_freecommentChange(s); };
+    e_freecomment->OnEnter = [this](ui::TObject* s) { e_freecommentChange(s); };
+    OnShow = [this](ui::TObject* s) { FormShow(s); };
+    l_activity->OnClick = [this](ui::TObject* s) { l_activityClick(s); };
+    l_total->OnClick = [this](ui::TObject* s) { l_totalClick(s); };
+    vl_timeleft->OnClick = [this](ui::TObject* s) { vl_timeleftclick(s); };
+    for (TFlatPanel* p : {p_patient1, p_patient2})
+        p->OnMouseDown = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int x, int) { load_DB(s, x); };
+    scope_tc->OnZoom = [this](ui::TObject* s) { zoom_changed(s); };
+    scope_tc->XAxis().OnCustomLabel = [this](ui::TObject* s, double v, std::string& l) {
+        scope_tcXAxisCustomLabel(s, v, l);
+    };
+    scope_tc->OnMouseDown = [](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int x, int y) {
+        if (scopes && scopes->zoomstatus != 0) scopes->cursor_set(1, x, s, y);
+    };
+    scope_tc->OnMouseUp = [](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int x, int y) {
+        if (scopes && scopes->zoomstatus != 0) scopes->cursor_set(2, x, s, y);
+    };
+    scope_tc->OnMouseMove = [](ui::TObject* s, ui::TShiftState, int x, int y) {
+        if (scopes && scopes->fcursordown) scopes->cursor_show(x, y, s);
+    };
+    p_scope->OnResize = [this](ui::TObject* s) { p_scopeResize(s); };
+    def_colors();
+}
+
+Tf_comments::~Tf_comments() = default;
+
+void Tf_comments::set_comments(int32_t nr, const std::string& shorttext, const std::string& text) {
+    if (nr < 1 || nr > 10) return;
+    Tbswitch* b = butarr[static_cast<size_t>(nr - 1)];
+    b->SetCaption(shorttext + "\r\n" + text);
+    b->fcaption_checked = b->fcaption_notchecked = b->Caption();
+    b->Margin = -1;
+}
+
+void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::string& ltxt,
+                              int32_t xtime_sec, bool warn) {
+    r_warning w;
+    w.warn = warn;
+    w.bid = abid;
+    w.shrt = stxt.substr(0, r_warning::shrtlen);
+    w.txt = ltxt.substr(0, r_warning::txtlen);
+    Tvexdatacalc* a = trx ? trx->boardchannels[0] : nullptr;
+    if (xtime_sec < 0 && a) xtime_sec = a->rtc.time != 0 ? a->rtc.time : a->rtc_lasttime;
+    if (xtime_sec < 0) xtime_sec = 0;
+    if (abid == 255) {
+        clear_labels();
+        ui::TScopeMark m;
+        m.X = xtime_sec;
+        m.Y = -2;
+        m.Text = stxt;
+        m.Color = LFont.Color();
+        m.Angle = 90;
+        m.FontSize = 12;
+        m.Bold = true;
+        scope_tc->AddMark(m);
+    } else if (abid <= 2 && trx && trx->boardchannels[abid] && !ltxt.empty()) {
+        // Only the three slots have warning arrays; a stored board id of 3 and above marks
+        // nothing.
+        Tvexdata& d = *trx->boardchannels[abid];
+        const auto i = static_cast<size_t>(xtime_sec);
+        if (i < d.vwarnx0.size() && i < d.vwarnx1.size()) {
+            const float y = 8.0f - 3.0f * d.vex->rnr.chanr;
+            if (static_cast<unsigned char>(ltxt[0]) == 1) d.vwarnx1[i] = 1;
+            else if (static_cast<unsigned char>(ltxt[0]) == 9) d.vwarnx1[i] = 2;
+            d.vwarnx0[i] = y;
+        }
+    }
+    if (write_memo) {
+        try {
+            bool plong = false;
+            std::string line = uf_def::get_timestr(false, 2, xtime_sec, plong, trx ? trx->duration : 0);
+            if (ltxt == bubbreakwarn) line += ": " + ltxt;
+            else if (abid <= 2) {
+                const int chanr = trx && trx->boardchannels[abid] ? trx->boardchannels[abid]->vex->rnr.chanr : 0;
+                line += ": " + stxt + std::to_string(chanr + 1) + " " + ltxt;
+            } else if (abid <= 250) {
+                line += ": " + stxt + std::to_string(abid) + " " + ltxt;
+            } else {
+                line += ": " + ltxt;
+            }
+            if (f_mess && f_mess->Memo_log) {
+                ui::TStringList& lines = f_mess->Memo_log->Lines();
+                if (line != last_comment_mtxt) lines.Add(line);
+                last_comment_mtxt = line;
+                while (lines.Count() > log_lines) lines.Delete(0);
+            }
+        } catch (...) {
+        }
+    }
+    if (trx && trx->allchavar.pavo_running && blockfile) {
+        w.xtime = static_cast<float>(xtime_sec / 86400.0);
+        w.bid = abid;
+        blockfile->work_warn(false, w, xtime_sec, abid);
+    }
+}
+
+void Tf_comments::clear_labels() {
+    const Tvexdatacalc* a = trx ? trx->boardchannels[0] : nullptr;
+    if (!a || a->vtime.empty()) return;
+    while (scope_tc->MarkCount() > 1 && scope_tc->Marks(0).X < a->vtime[0]) scope_tc->DeleteMark(0);
+}
+
+void Tf_comments::clear_alllabel() {
+    scope_tc->ClearMarks();
+    if (scope_tc->CursorCount() > 0) scope_tc->SetCursorPosition(0, 0);
+}
+
+void Tf_comments::init() {
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_times, p_info, p_action, p_comments,
+                                                               p_left, l_info1, l_info2, l_info3,
+                                                               l_times2, l_times3})
+        c->SetCaption("");
+    l_times1->SetCaption("00:00:00");
+    p_comments->SetHeight(80);
+    if (f_mess) {
+        p_comments->SetParent(f_mess->p_top);
+        p_comments->SetAlign(ui::alTop);
+        p_comments->SetVisible(true);
+        f_mess->p_top->SetAutoSize(true);
+        f_mess->p_top->SetHeight(80);
+    }
+    p_scope->SetAlign(ui::alClient);
+    l_activity->SetAlign(ui::alClient);
+    if (f_mess) f_mess->fr_channelmess1->init_scope_tc(scope_tc);
+    scope_tc->SetAlign(ui::alClient);
+    scope_tc->ZoomReset();
+    for (int i = 0; i < scope_tc->ChannelCount(); ++i) scope_tc->Channels(i).Clear();
+    for (int i = 0; i < 3; ++i) {
+        ui::TScopeChannel& c = scope_tc->Channels(i);
+        c.SetStyle(ui::slPoints);
+        c.SetPointShape(ui::psPlus);
+        c.SetPointSize(5);
+        c.SetVisible(true);
+    }
+    scope_tc->XAxis().SetVisible(true);
+    scope_tc->YAxis().SetAutoScale(false);
+    scope_tc->YAxis().SetRange(0, 10);
+    scope_tc->YAxis().SetVisible(false);
+    scope_tc->SetMargins({30, 2, 0, 2});
+    LFont.Assign(scope_tc->Font());
+    scope_tc->SetNavMode(ui::nmPan);
+    scope_tc->SetXOnlyZoom(true);
+    def_colors();
+    Repaint();
+}
+
+void Tf_comments::draw_tc() {
+    if (!trx) return;
+    if (!trx->allchavar.daytime) {
+        vl_timeright->Font().SetColor(cfont);
+        vl_timeleft->Font().SetColor(cback);
+        vl_timeleft->SetCaption("abs. time");
+    } else {
+        vl_timeright->Font().SetColor(ui::clFuchsia);
+        vl_timeleft->Font().SetColor(ui::clFuchsia);
+        vl_timeleft->SetCaption("Day time");
+    }
+    if (trx->rawsave()) {
+        vl_timeright->Font().SetColor(ui::clRed);
+        if (f_main) f_main->SetCaption("Rawsave on");
+    }
+    l_times2->Font().SetColor(vl_timeright->Font().Color());
+    l_times3->Font().SetColor(vl_timeright->Font().Color());
+    scope_tc->Font().SetColor(vl_timeright->Font().Color());
+    double hi = 0, lo = 3.4e38;
+    for (ui::TScope* s : Tscopes::channelscopes()) {
+        if (!s) continue;
+        double x0, x1, y0, y1;
+        s->ShownRange(x0, x1, y0, y1);
+        hi = std::max(hi, x1);
+        lo = std::min(lo, x0);
+    }
+    if (lo <= hi) scope_tc->ZoomTo(lo, hi, 0, 10);
+    const Tvexdatacalc* a = trx->boardchannels[0];
+    if (a && scope_tc->CursorCount() > 0 && a->aktpos >= 0 && static_cast<size_t>(a->aktpos) < a->vtime.size())
+        scope_tc->Cursors(0).Position = std::max(scope_tc->Cursors(0).Position, static_cast<double>(a->vtime[static_cast<size_t>(a->aktpos)]));
+    for (int k = 0; k < 3; ++k) {
+        const Tvexdatacalc* c = trx->boardchannels[static_cast<size_t>(k)];
+        if (!c) continue;
+        const size_t n = std::min({static_cast<size_t>(tc_anz) + 1, c->vtime.size(), c->vwarnx0.size()});
+        scope_tc->Channels(k).SetXYData(c->vtime.data(), c->vwarnx0.data(), n);
+    }
+    show_cursor_times();
+    Repaint();
+}
+
+void Tf_comments::show_cursor_times() {
+    if (!trx) return;
+    bool plong = false;
+    const int32_t dur = trx->duration;
+    l_times1->SetCaption(uf_def::get_timestr(false, 2, dur, plong, dur));
+    auto at = [&](int i) {
+        const double p = i < scope_tc->CursorCount() ? scope_tc->Cursors(i).Position : 0;
+        return static_cast<int32_t>(std::lround(p));
+    };
+    if (trx->allchavar.pavo_running) {
+        l_times2->SetCaption(l_times1->Caption());
+    } else {
+        const uint8_t z = scopes ? scopes->zoomstatus : 0;
+        if (z == 0) {
+            l_times2->SetCaption(uf_def::get_timestr(true, 2, at(0), plong, dur));
+            l_times3->SetCaption("");
+        } else {
+            const int a = z == 1 ? 1 : 3;
+            const int32_t p = std::min(at(a), at(a + 1)), q = std::max(at(a), at(a + 1));
+            l_times2->SetCaption(uf_def::get_timestr(true, 2, p, plong, dur));
+            l_times3->SetCaption(uf_def::get_timestr(true, 2, q, plong, dur));
+        }
+    }
+    const int size = l_times1->Caption().size() < 9 ? 14 : 12;
+    for (ui::TLabel* l : {l_times1, l_times2, l_times3}) l->Font().SetSize(size);
+}
+
+void Tf_comments::set_totalshow(int32_t mode) {
+    roistat = mode;
+    if (mode == -2) {
+        l_total->SetCaption("ROI Values");
+        mode = -1;
+    } else if (mode == -1) {
+        l_total->SetCaption("Actual Values");
+    } else if (mode == 1) {
+        l_total->SetCaption("Total Values");
+    }
+    if (f_mess)
+        for (Tfr_channelmess* f : f_mess->frames()) f->p_bubvalues->SetTag(mode);
+    if (scopes && scopes->scope) scopes->CursorsPositionChange(scopes->scope);
+}
+
+void Tf_comments::l_activityClick(ui::TObject*) {
+    if (!trx) return;
+    trx->allchavar.activeorg = !trx->allchavar.activeorg;
+    const bool org = trx->allchavar.activeorg;
+    l_activity->SetCaption(org ? "Signal Activity" : "Bubble Activity");
+    l_activity->Font().SetColor(org ? ui::clFuchsia : cback);
+    if (!f_mess) return;
+    for (Tfr_channelmess* f : f_mess->frames()) {
+        f->scope_act->SetVisible(!org);
+        f->scope_org->SetVisible(org);
+        (org ? f->scope_org : f->scope_act)->Font().SetColor(org ? ui::clFuchsia : cfont);
+    }
+}
+
+void Tf_comments::l_totalClick(ui::TObject*) {
+    if (!f_mess) return;
+    set_totalshow(-static_cast<int32_t>(f_mess->fr_channelmess1->p_bubvalues->Tag()));
+    if (!trx) return;
+    for (Tvexdatacalc* c : trx->boardchannels) {
+        if (!c) continue;
+        if (trx->allchavar.pavo_running) {
+            c->rtc.rbub.num = 0;
+            c->rtc.rflow.anz_ok = 20;
+        }
+        if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) f->p_flowResize(f);
+    }
+}
+
+void Tf_comments::vl_timeleftclick(ui::TObject*) {
+    if (!trx) return;
+    trx->allchavar.daytime = !trx->allchavar.daytime;
+    draw_tc();
+}
+
+void Tf_comments::load_DB(ui::TObject*, int x) {
+    if (!trx || !trx->allchavar.loaded || x >= 105) return;
+    // The main window's database button belongs to the main form's shell.
+}
+
+void Tf_comments::bcClick(ui::TObject*) {
+    int r = 0;
+    for (size_t i = 0; i < butarr.size() && !r; ++i)
+        if (butarr[i]->Down()) r = static_cast<int>(i) + 1;
+    if (r > 0) {
+        std::string shrt = "Co" + std::to_string(r % 10), txt = "Comment " + std::to_string(r);
+        if (f_settings && f_settings->sg_comments) {
+            shrt = f_settings->sg_comments->Cells(1, r);
+            txt = f_settings->sg_comments->Cells(2, r);
+        }
+        add_comment(255, shrt, txt, -1, false);
+    }
+    hide_selection(this);
+}
+
+void Tf_comments::b_freecommentClick(ui::TObject*) {
+    add_comment(255, "FCo", e_freecomment->Text(), -1, false);
+    hide_selection(this);
+}
+
+void Tf_comments::hide_selection(ui::TObject*) {
+    Timer->SetEnabled(false);
+    Hide();
+    if (f_mess) f_mess->b_comments->SetDown(false);
+}
+
+void Tf_comments::FormShow(ui::TObject*) {
+    Timer->SetInterval(200);
+    Timer->SetEnabled(true);
+    ctimer->init(0);
+    for (Tbswitch* b : butarr) b->SetDown(false);
+    p_freecomment->SetVisible(mvvar::koenner);
+    TimerTimer(this);
+}
+
+void Tf_comments::TimerTimer(ui::TObject*) {
+    const int64_t s = ctimer->lz_sec();
+    p_top->SetCaption("Comments Selection: " + std::to_string(Formshowsec - s) + "s");
+    if (s >= Formshowsec) hide_selection(this);
+}
+
+void Tf_comments::e_freecommentChange(ui::TObject*) { ctimer->init(0); }
+
+void Tf_comments::p_scopeResize(ui::TObject*) {
+    if (!f_mess) return;
+    const int w = f_mess->p_bleft->Width();
+    const int m = p_left->Margins().Left;
+    l_info1->SetWidth(w);
+    l_info2->SetCaption("");
+    l_info3->SetCaption("");
+    Tfr_channelmess* f1 = f_mess->fr_channelmess1;
+    if (f1->p_probes->Visible()) {
+        p_info->SetWidth(w + f1->p_probes->Width() + f1->p_probeselcolort->Width() - m);
+        l_info2->SetWidth(f1->p_probes->Width());
+        l_info2->SetCaption("Probe Info");
+    } else {
+        l_info2->SetWidth(0);
+        l_info3->SetWidth(0);
+        int pw = f_mess->p_bleft->Visible() ? w + f1->p_probeselcolort->Width() - m
+                                            : f1->p_probeselcolort->Width();
+        if (f_mess->p_logs->Visible()) {
+            pw += f_mess->p_logs->Width();
+            l_info3->SetWidth(f_mess->p_logs->Width());
+            l_info3->SetCaption("Log Info");
+        }
+        if (f_mess->p_patient->Visible()) {
+            pw += f_mess->p_patient->Width();
+            l_info3->SetWidth(f_mess->p_patient->Width());
+            l_info3->SetCaption("Patient Info");
+        }
+        p_info->SetWidth(pw);
+    }
+    l_activity->SetVisible(!(trx && trx->allchavar.loaded));
+    p_xaxis->SetBounds(p_scope->ClientWidth() - p_xaxis->Width(), p_scope->ClientHeight() - p_xaxis->Height() - 5,
+                       p_xaxis->Width(), p_xaxis->Height());
+    p_times->SetWidth(f_mess->p_messen->Visible() ? f_mess->p_messen->Width()
+                      : f_mess->p_loaded->Visible() ? f_mess->p_loaded->Width()
+                                                    : 0);
+    p_action->SetWidth(f1->p_action->Width());
+    l_total->SetWidth(f1->p_bubvalues->Width() - 5);
+    p_left->SetWidth(p_info->Width() + (p_action->Visible() ? p_action->Width() : 0));
+    p_vltimeleft->SetBounds(10, 0, vl_timeleft->Width(), p_scope->ClientHeight());
+    p_vltimeright->SetBounds(p_scope->ClientWidth() - vl_timeright->Width(),
+                             static_cast<int>(vl_timeright->Tag()), vl_timeright->Width(),
+                             p_scope->ClientHeight() - static_cast<int>(vl_timeright->Tag()));
+    vl_timeleft->SetAlign(ui::alClient);
+    vl_timeright->SetAlign(ui::alClient);
+}
+
+void Tf_comments::scope_tcXAxisCustomLabel(ui::TObject*, double value, std::string& label) {
+    double x0, x1, y0, y1;
+    scope_tc->ShownRange(x0, x1, y0, y1);
+    const auto ref = static_cast<int32_t>(std::lround(x1));
+    bool plong = false;
+    label = uf_def::get_timestr(true, 1, static_cast<int32_t>(std::lround(value)), plong, ref);
+    const bool longhours = ref >= 100 * 3600;
+    const std::string fmt = longhours ? "hhh:mm" : "hh:mm";
+    if (vl_timeright->Caption() != fmt) {
+        vl_timeright->SetCaption(fmt);
+        vl_timeright->SetTag(longhours ? 0 : 20);
+        scope_tc->SetMargins({longhours ? 20 : 30, 2, 0, 2});
+        if (!longhours) p_xaxis->SetWidth(70);
+        for (ui::TScope* s : Tscopes::channelscopes())
+            if (s) s->SetMargins({0, 0, longhours ? 30 : 25, 0});
+    }
+    p_xaxis->SetCaption(label);
+}
+
+void Tf_comments::zoom_changed(ui::TObject* sender) {
+    if (scopes && !scopes->finzooming) scopes->zoom_changed(sender);
+}
+
+void Tf_comments::scope_tcXAxisToolBarButtonsZoomOffClick(ui::TObject*) {
+    for (ui::TScope* s : Tscopes::channelscopes())
+        if (s) s->ZoomOff();
+}
+
+void Tf_comments::def_colors() {
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             p_top, p_freecomment, p_mitte, p_1, p_2, p_comments, p_left, p_info, p_patient1,
+             p_patient2, p_action, p_scope, p_xaxis, p_vltimeleft, p_vltimeright, p_times, l_info1,
+             l_info2, l_info3, l_times1, l_times2, l_times3, vl_timeright}) {
+        c->SetColor(cback);
+        c->Font().SetColor(cfont);
+    }
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{l_activity, l_total, vl_timeleft, p_vltimeleft}) {
+        c->SetColor(butcol);
+        c->Font().SetColor(cback);
+    }
+    for (int i = 0; i < scope_tc->CursorCount(); ++i) scope_tc->Cursors(i).Color = cfont;
+    scope_tc->SetGridColor(cfont);
+    scope_tc->SetPlotColor(cback);
+    SetColor(cfont);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The comment window: a small selection window with ten comment buttons and a free comment,
+// and the comment strip on top of the measurement screen with the warning signs of the three
+// channels, the comment labels and the measurement and cursor times. Every comment and
+// warning goes through add_comment.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "extctrls.h"
+#include "flatstyle.h"
+#include "mv_otimer.h"
+#include "scope.h"
+#include "stdctrls.h"
+#include "uc_autoform.h"
+#include "uc_collapse.h"
+
+class Tf_comments : public TFautoform {
+public:
+    explicit Tf_comments(ui::TComponent* owner);
+    ~Tf_comments() override;
+
+    std::string last_comment_mtxt;
+    double ctime = 0;
+    std::unique_ptr<o_timer> ctimer;
+    ui::TFont LFont;
+    int32_t roistat = 0;
+    std::array<Tbswitch*, 10> butarr{};
+    bool write_memo = true;
+
+    // Selection window
+    Tbswitch* b_cancel = nullptr;
+    TFlatPanel* p_top = nullptr;
+    TFlatPanel* p_freecomment = nullptr;
+    ui::TEdit* e_freecomment = nullptr;
+    Tbswitch* b_freecomment = nullptr;
+    TFlatPanel* p_mitte = nullptr;
+    TFlatPanel *p_1 = nullptr, *p_2 = nullptr;
+    Tbswitch *bc1 = nullptr, *bc2 = nullptr, *bc3 = nullptr, *bc4 = nullptr, *bc5 = nullptr,
+             *bc6 = nullptr, *bc7 = nullptr, *bc8 = nullptr, *bc9 = nullptr, *bc10 = nullptr;
+    ui::TTimer* Timer = nullptr;
+    // Comment strip
+    TFlatPanel* p_comments = nullptr;
+    TFlatPanel* p_left = nullptr;
+    TFlatPanel* p_info = nullptr;
+    ui::TLabel *l_info1 = nullptr, *l_info2 = nullptr, *l_info3 = nullptr;
+    TFlatPanel *p_patient1 = nullptr, *p_patient2 = nullptr;
+    TFlatPanel* p_action = nullptr;
+    ui::TLabel *l_activity = nullptr, *l_total = nullptr;
+    TFlatPanel* p_scope = nullptr;
+    ui::TScope* scope_tc = nullptr;
+    TFlatPanel* p_xaxis = nullptr;
+    TFlatPanel *p_vltimeleft = nullptr, *p_vltimeright = nullptr;
+    TVerticalLabel *vl_timeleft = nullptr, *vl_timeright = nullptr;
+    TFlatPanel* p_times = nullptr;
+    ui::TLabel *l_times1 = nullptr, *l_times2 = nullptr, *l_times3 = nullptr;
+
+    void add_comment(uint8_t abid, const std::string& stxt, const std::string& ltxt,
+                     int32_t xtime_sec, bool warn);
+    void set_comments(int32_t nr, const std::string& shorttext, const std::string& text);
+    void init();
+    void draw_tc();
+    void show_cursor_times();
+    void set_totalshow(int32_t mode);
+    void clear_alllabel();
+    void clear_labels();
+    void l_activityClick(ui::TObject* sender);
+    void l_totalClick(ui::TObject* sender);
+    void vl_timeleftclick(ui::TObject* sender);
+    void load_DB(ui::TObject* sender, int x);
+    void bcClick(ui::TObject* sender);
+    void b_freecommentClick(ui::TObject* sender);
+    void hide_selection(ui::TObject* sender);
+    void FormShow(ui::TObject* sender);
+    void TimerTimer(ui::TObject* sender);
+    void e_freecommentChange(ui::TObject* sender);
+    void p_scopeResize(ui::TObject* sender);
+    void scope_tcXAxisCustomLabel(ui::TObject* sender, double value, std::string& label);
+    void zoom_changed(ui::TObject* sender);
+    void scope_tcXAxisToolBarButtonsZoomOffClick(ui::TObject* sender);
+    void def_colors();
+};
+
+extern Tf_comments* f_comments;

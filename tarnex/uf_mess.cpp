@@ -1,0 +1,461 @@
+#include "uf_mess.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "mv_oreg.h"
+#include "mv_ostrings.h"
+#include "mvtools.h"
+#include "u_scopes.h"
+#include "uc_db.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
+#include "uf_comments.h"
+#include "uf_def.h"
+#include "uf_main.h"
+#include "uf_settings.h"
+#include "uf_status.h"
+
+Tf_mess* f_mess = nullptr;
+
+namespace {
+
+template <class T>
+T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
+    T* c = new T(parent);
+    c->SetName(name);
+    c->SetParent(parent);
+    if (caption) c->SetCaption(caption);
+    return c;
+}
+
+TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
+    auto* p = make<TFlatPanel>(parent, name);
+    p->SetCaption("");
+    p->SetAlign(align);
+    if (size > 0) {
+        if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
+        else p->SetWidth(size);
+    }
+    return p;
+}
+
+Tbswitch* button(ui::TWinControl* parent, const char* name, const char* caption, ui::TAlign align,
+                 int height, int group = 0) {
+    auto* b = make<Tbswitch>(parent, name, caption);
+    b->SetAlign(align);
+    b->SetHeight(height);
+    b->SetMargins({3, 3, 3, 3});
+    b->SetAlignWithMargins(true);
+    if (group) {
+        b->set_switch(true);
+        b->SetGroupIndex(group);
+        b->SetAllowAllUp(true);
+    }
+    return b;
+}
+
+void colours(ui::TControl* c) {
+    c->SetColor(cback);
+    c->Font().SetColor(cfont);
+}
+
+}  // namespace
+
+Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
+    SetName("f_mess");
+    SetCaption("TRX Measure");
+    SetBorderStyle(ui::bsNone);
+    SetColor(ui::clBlack);
+    Font().SetName("Tahoma");
+    Font().SetStyle(ui::fsBold);
+    SetBounds(0, 0, 1600, 1000);
+    p_main = panel(this, "p_main", ui::alClient);
+    p_mitte = panel(p_main, "p_mitte", ui::alClient);
+    p_top = panel(p_mitte, "p_top", ui::alTop, 80);
+    p_bleft = panel(p_mitte, "p_bleft", ui::alLeft, 110);
+    bs_patinfo = button(p_bleft, "bs_patinfo", "Patient Info", ui::alTop, 130, 21);
+    bs_probeinfo = button(p_bleft, "bs_probeinfo", "Probe Info", ui::alTop, 130, 21);
+    bs_logs = button(p_bleft, "bs_logs", "Logs", ui::alTop, 130, 21);
+    bs_export = button(p_bleft, "bs_export", "Export", ui::alTop, 130);
+    b_stop = button(p_bleft, "b_stop", "End Measure", ui::alBottom, 130);
+    b_back = button(p_bleft, "b_back", "back to  main", ui::alBottom, 130);
+    for (Tbswitch* b : {bs_patinfo, bs_probeinfo, bs_logs, bs_export, b_stop, b_back}) {
+        b->SetWidth(104);
+        b->Font().SetHeight(-17);
+    }
+    for (Tbswitch* b : {b_stop, b_back}) b->SetColorBorder(ui::clRed);
+    p_messen = panel(p_mitte, "p_messen", ui::alRight, 110);
+    b_sound = button(p_messen, "b_sound", "Sound", ui::alTop, 100, 31);
+    b_filter = button(p_messen, "b_filter", "Filter", ui::alTop, 100, 32);
+    bs_break = button(p_messen, "bs_break", "Break", ui::alTop, 100, 33);
+    b_comments = button(p_messen, "b_comments", "Comments", ui::alTop, 100, 34);
+    b_screenshot = button(p_messen, "b_screenshot", "Screenshot", ui::alTop, 100);
+    p_loaded = panel(p_mitte, "p_loaded", ui::alRight, 110);
+    b_left = button(p_loaded, "b_left", "Shift left", ui::alNone, 60);
+    b_right = button(p_loaded, "b_right", "Shift right", ui::alNone, 60);
+    b_left2 = button(p_loaded, "b_left2", "Cursor2 left", ui::alNone, 60);
+    b_right2 = button(p_loaded, "b_right2", "Cursor2 right", ui::alNone, 60);
+    b_zoomin = button(p_loaded, "b_zoomin", "Zoom in", ui::alNone, 60);
+    b_zoomout = button(p_loaded, "b_zoomout", "Zoom out", ui::alNone, 60);
+    b_zoomoff = button(p_loaded, "b_zoomoff", "Zoom off", ui::alNone, 60);
+    b_zoom = button(p_loaded, "b_zoom", "X - Zoom", ui::alBottom, 60, 35);
+    b_roi = button(p_loaded, "b_roi", "X - ROI ", ui::alBottom, 60, 35);
+    {
+        const int h = 66;
+        int i = 0;
+        for (Tbswitch* b : {b_left, b_right, b_left2, b_right2, b_zoomin, b_zoomout, b_zoomoff})
+            b->SetBounds(3, 3 + h * i++, 104, 60);
+    }
+    p_logs = panel(p_mitte, "p_logs", ui::alLeft, 300);
+    l_logs = make<ui::TLabel>(p_logs, "l_logs", "Log Info");
+    l_logs->SetVisible(false);
+    cp_gauss = make<Tcp>(p_logs, "cp_gauss");
+    cp_gauss->SetAlign(ui::alTop);
+    cp_gauss->SetHeight(200);
+    cp_gauss->Setheadercaption("Gauss");
+    cb_yscalemax = make<ui::TCheckBox>(cp_gauss, "cb_yscalemax", "Yaxis to max");
+    cb_yscalemax->SetBounds(8, 30, 200, 24);
+    cb_hist2000 = make<ui::TCheckBox>(cp_gauss, "cb_hist2000", "Hist all (bin2000)");
+    cb_hist2000->SetBounds(8, 60, 200, 24);
+    Memo_log = make<ui::TMemo>(p_logs, "Memo_log");
+    Memo_log->SetReadOnly(true);
+    Memo_log->SetAlign(ui::alClient);
+    p_patient = panel(p_mitte, "p_patient", ui::alLeft, 300);
+    const char* caps[8] = {"Patient name:", "Patient diagnose:", "Patient ident:", "Patient Sex + DOB:",
+                           "Record Date:", "Record Observer:", "Record Ident:", "Record Note:"};
+    const char* names[8] = {"l_patname", "l_patdiag", "l_patident", "l_patdob",
+                            "l_date", "l_observer", "l_rident", "l_rnote"};
+    ui::TLabel** labels[8] = {&l_patname, &l_patdiag, &l_patident, &l_patdob,
+                              &l_date, &l_observer, &l_rident, &l_rnote};
+    for (int i = 0; i < 8; ++i) {
+        TFlatPanel* p = panel(p_patient, ("p_pat" + std::to_string(i)).c_str(), ui::alTop, 70);
+        p->SetTop(i * 70);
+        p->SetCaption(caps[i]);
+        p->SetAlignment(ui::taLeftJustify);
+        p_patcaptions[static_cast<size_t>(i)] = p;
+        *labels[i] = make<ui::TLabel>(p, names[i]);
+        (*labels[i])->SetAlign(ui::alBottom);
+        (*labels[i])->SetAutoSize(false);
+        (*labels[i])->SetHeight(30);
+    }
+    p_dias = panel(p_mitte, "p_dias", ui::alClient);
+    fr_channelmess1 = make<Tfr_channelmess>(p_dias, "fr_channelmess1");
+    fr_channelmess2 = make<Tfr_channelmess>(p_dias, "fr_channelmess2");
+    fr_channelmess3 = make<Tfr_channelmess>(p_dias, "fr_channelmess3");
+    for (Tfr_channelmess* f : frames()) f->SetAlign(ui::alTop);
+    fr_channelmess3->SetTop(2000);
+    fr_channelmess2->SetTop(1000);
+    p_dias->OnResize = [this](ui::TObject* s) { p_diasResize(s); };
+    p_mitte->OnResize = [this](ui::TObject* s) { p_diasResize(s); };
+    OnResize = [this](ui::TObject* s) { FormResize(s); };
+    OnKeyDown = [this](ui::TObject* s, uint16_t& key, ui::TShiftState) { FormKeyDown(s, key); };
+    SetKeyPreview(true);
+    bs_probeinfo->OnClick = [this](ui::TObject* s) { show_it(s); };
+    bs_logs->OnClick = [this](ui::TObject* s) { show_it(s); };
+    bs_patinfo->OnClick = [this](ui::TObject* s) { bs_patinfoClick(s); };
+    bs_export->OnClick = [this](ui::TObject* s) { bs_exportClick(s); };
+    b_stop->OnClick = [this](ui::TObject* s) { b_stopClick(s); };
+    b_back->OnClick = [this](ui::TObject* s) { b_backClick(s); };
+    bs_break->OnClick = [this](ui::TObject* s) { bs_breakClick(s); };
+    b_comments->OnClick = [this](ui::TObject* s) { b_commentsClick(s); };
+    b_sound->OnClick = [this](ui::TObject* s) { b_soundClick(s); };
+    b_filter->OnClick = [this](ui::TObject* s) { b_filterClick(s); };
+    b_screenshot->OnClick = [this](ui::TObject* s) { b_screenshotClick(s); };
+    for (Tbswitch* b : {b_left, b_right, b_left2, b_right2, b_zoomin, b_zoomout, b_zoomoff, b_zoom, b_roi})
+        if (!b->OnClick) b->OnClick = [this](ui::TObject* s) { buttons_init(s); };
+    // FormCreate
+    pfeiltimer = std::make_unique<o_timer>();
+    pfeilstatus = false;
+    SetVisible(false);
+    for (TFlatPanel* p : {p_main, p_mitte, p_dias}) {
+        p->SetAlign(ui::alClient);
+        p->SetPadding({0, 0, 0, 0});
+    }
+}
+
+Tf_mess::~Tf_mess() = default;
+
+void Tf_mess::Init() {
+    silent = false;
+    buttons_init(nullptr);
+    uf_def::defpanels(p_main, p_mitte, p_bleft, p_top);
+    for (TFlatPanel* p : {p_logs, p_patient, p_messen, p_loaded}) p->SetVisible(false);
+    for (TFlatPanel* p : {p_mitte, p_messen, p_loaded, p_bleft}) p->SetCaption("");
+    if (f_comments) f_comments->init();
+    for (Tfr_channelmess* f : frames()) f->init();
+    p_diasResize(p_dias);
+    if (f_comments) f_comments->p_scopeResize(f_comments->p_scope);
+    p_logs->SetWidth(300);
+    Memo_log->SetAlign(ui::alClient);
+    p_patient->SetWidth(300);
+    p_messen->SetAlign(ui::alRight);
+    p_loaded->SetAlign(ui::alRight);
+    p_bleft->SetAlign(ui::alLeft);
+    p_bleft->SetLeft(0);
+    p_logs->SetAlign(ui::alLeft);
+    p_patient->SetAlign(ui::alLeft);
+    cp_gauss->SetAutoSize(true);
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_bleft, p_dias, p_messen, p_loaded, p_logs,
+                                                               p_patient, Memo_log, l_logs, cb_hist2000}) {
+        colours(c);
+        if (c != cb_hist2000) c->SetCaption("");
+    }
+    cb_hist2000->SetCaption("Hist all (bin2000)");
+    Memo_log->Font().SetSize(10);
+    Memo_log->SetColor(ui::clBlack);
+    for (TFlatPanel* p : {static_cast<TFlatPanel*>(cp_gauss), p_patient}) {
+        p->SetColorHighLight(cfont);
+        p->SetColorShadow(cfont);
+    }
+    for (size_t i = 0; i < p_patcaptions.size(); ++i) {
+        colours(p_patcaptions[i]);
+        p_patcaptions[i]->Font().SetSize(12);
+    }
+    for (ui::TLabel* l : {l_patname, l_patdiag, l_patident, l_patdob, l_date, l_observer, l_rident, l_rnote}) {
+        colours(l);
+        l->Font().SetSize(13);
+    }
+    l_logs->SetVisible(false);
+    if (trx)
+        for (int k = 0; k < 3; ++k) {
+            Tvexdatacalc* c = trx->boardchannels[static_cast<size_t>(k)];
+            if (c) frames()[static_cast<size_t>(k)]->set_messchannel(c->vex.get());
+        }
+    if (scopes) scopes->b_zoomroiClick(nullptr);
+}
+
+void Tf_mess::buttons_init(ui::TObject*) {
+    const std::pair<Tbswitch*, void (Tscopes::*)(ui::TObject*)> arrows[] = {
+        {b_left, &Tscopes::b_leftClick},
+        {b_left2, &Tscopes::b_left2Click},
+        {b_right, &Tscopes::b_rightClick},
+        {b_right2, &Tscopes::b_right2Click}};
+    for (auto [b, fn] : arrows) {
+        b->onleer = [fn = fn](ui::TObject* s) {
+            if (scopes) (scopes->*fn)(s);
+        };
+        b->OnMouseDown = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int, int) { pfeil_down(s); };
+        b->OnMouseUp = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int, int) { pfeil_up(s); };
+        b->OnClick = nullptr;
+    }
+    for (Tbswitch* b : {b_roi, b_zoom})
+        b->OnClick = [](ui::TObject* s) {
+            if (scopes) scopes->b_zoomroiClick(s);
+        };
+    b_zoomin->OnClick = [](ui::TObject* s) {
+        if (scopes) scopes->b_zoominClick(s);
+    };
+    b_zoomout->OnClick = [](ui::TObject* s) {
+        if (scopes) scopes->b_zoomoutClick(s);
+    };
+    b_zoomoff->OnClick = [](ui::TObject* s) {
+        if (scopes) scopes->b_zoomoffClick(s);
+    };
+    const std::pair<Tbswitch*, const char*> caps[] = {{b_back, "Back to\r\nMain"},
+                                                      {b_stop, "End\r\nMeasurement"},
+                                                      {bs_probeinfo, "Probe\r\nInfo"},
+                                                      {bs_patinfo, "Patient\r\nInfo"},
+                                                      {bs_break, "Bubble\r\nBreak"}};
+    for (auto [b, c] : caps) {
+        b->SetCaption(c);
+        b->fcaption_checked = b->fcaption_notchecked = c;
+        b->Margin = butmargin;
+    }
+}
+
+void Tf_mess::FormResize(ui::TObject*) {
+    for (Tfr_channelmess* f : frames()) f->p_scopeResize(f);
+}
+
+void Tf_mess::p_diasResize(ui::TObject*) {
+    const int h = p_dias->ClientHeight() / 3;
+    for (Tfr_channelmess* f : frames()) f->SetHeight(h);
+}
+
+void Tf_mess::FormKeyDown(ui::TObject* sender, uint16_t& key) {
+    if (!scopes) return;
+    if (key == 37) scopes->b_leftClick(sender);
+    else if (key == 39) scopes->b_rightClick(sender);
+}
+
+void Tf_mess::show_it(ui::TObject*) {
+    const int left = p_bleft->Width() + 1;
+    p_logs->SetLeft(left);
+    p_patient->SetLeft(left);
+    bs_export->SetVisible(trx && trx->allchavar.loaded);
+    p_patient->SetVisible(bs_patinfo->Down());
+    p_logs->SetVisible(bs_logs->Down());
+    if (trx)
+        for (Tvexdatacalc* c : trx->boardchannels) {
+            auto* f = c ? dynamic_cast<Tfr_channelmess*>(c->pmessframe()) : nullptr;
+            if (!f) continue;
+            f->p_probeselcolort->SetWidth(bs_probeinfo->Down() ? 0 : 65);
+            f->p_probes->SetVisible(bs_probeinfo->Down());
+            if (f->p_probes->Visible()) f->p_probesResize(f);
+            f->p_bubact->SetVisible(!trx->allchavar.loaded);
+            if (f->p_bubact->Visible()) f->p_action->SetWidth(350);
+            else
+                f->p_action->SetWidth(f->p_bubvalues->Width() + 2 * f->p_bubvalues->Margins().Left +
+                                      2 * f->p_action->Margins().Left);
+        }
+    ui::Application::ProcessMessages();
+    if (f_comments) f_comments->p_scopeResize(f_comments->p_scope);
+}
+
+void Tf_mess::b_stopClick(ui::TObject*) {
+    uf_def::mymessage(false, false, "Question ?", "Finish measurement?", ui::mtConfirmation,
+                      ui::mbYes | ui::mbNo);
+}
+
+void Tf_mess::b_backClick(ui::TObject*) {
+    b_zoom->SetDown(false);
+    b_roi->SetDown(false);
+    if (scopes) scopes->b_zoomroiClick(b_back);
+    p_main->SetVisible(false);
+    if (trx) trx->allchavar.loaded = false;
+    bs_logs->SetDown(false);
+    bs_patinfo->SetDown(false);
+    p_messen->SetVisible(false);
+    p_loaded->SetVisible(false);
+    for (Tfr_channelmess* f : frames()) f->p_bubact->SetVisible(true);
+    if (f_comments) {
+        f_comments->p_info->SetVisible(false);
+        f_comments->p_action->SetVisible(false);
+    }
+    const bool autorefresh = trx && trx->anzopen > 0;
+    if (f_main) f_main->bs_proberefresh->SetDown(autorefresh);
+    if (trx) trx->clear_all();
+    p_main->SetVisible(false);
+    if (f_status) {
+        if (autorefresh) f_status->fStatustimerTimer(f_status);
+        f_status->fStatustimer->SetEnabled(autorefresh);
+    }
+}
+
+void Tf_mess::bs_breakClick(ui::TObject*) {
+    if (!f_comments) return;
+    if (bs_break->Down()) f_comments->add_comment(255, "Bon", "Break on", -1, false);
+    else f_comments->add_comment(255, "Bof", "Break off", -1, false);
+}
+
+void Tf_mess::b_commentsClick(ui::TObject*) {
+    if (!f_comments) return;
+    if (f_comments->Visible()) f_comments->hide_selection(this);
+    else f_comments->Show();
+}
+
+void Tf_mess::b_soundClick(ui::TObject*) {
+    // The audio volume window follows the button once it exists.
+}
+
+void Tf_mess::b_filterClick(ui::TObject*) {
+    ui::Application::ProcessMessages();
+    // The filter window follows the button once it exists.
+}
+
+void Tf_mess::bs_exportClick(ui::TObject*) {
+    // The export window opens here once it exists.
+}
+
+void Tf_mess::bs_patinfoClick(ui::TObject* sender) {
+    if (PatDB) {
+        const r_patient& p = PatDB->actpat;
+        const r_record& r = PatDB->actrec;
+        l_patname->SetCaption(p.Name);
+        l_patdob->SetCaption(p.sex.empty() ? p.DOB : p.sex + "   " + p.DOB);
+        l_patident->SetCaption(p.ident);
+        l_patdiag->SetCaption(p.diag);
+        l_observer->SetCaption(r.observer);
+        l_rident->SetCaption(r.ident);
+        l_rnote->SetCaption(r.note);
+    }
+    show_it(sender);
+}
+
+bool Tf_mess::pics_save(int32_t format, const std::string& path, std::string& filename,
+                        const ui::TBitmap& picture, const std::string& name) {
+    filename.clear();
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        ostring_tool st;
+        const std::string joined =
+            st.substitute("//", "/", includeTrailingPathDelimiter(path) + (name.empty() ? "image" : name));
+        std::string jpg, bmp;
+        if (format < 10) {
+            for (int n = 1;; ++n) {
+                char num[24];
+                std::snprintf(num, sizeof num, "_%.3d", n);
+                jpg = joined + num + ".jpg";
+                bmp = joined + num + ".bmp";
+                if (!fileExists(jpg) && !fileExists(bmp)) break;
+            }
+        } else {
+            format -= 10;
+            jpg = joined + ".jpg";
+            bmp = joined + ".bmp";
+        }
+        switch (format) {
+            case 0:
+                if (picture.SaveToFile(jpg)) filename = jpg;
+                break;
+            case 1:
+                if (picture.SaveToFile(bmp)) filename = bmp;
+                break;
+            case 2:
+                if (picture.SaveToFile(jpg) && picture.SaveToFile(bmp)) filename = jpg;
+                break;
+            default: break;
+        }
+    } catch (...) {
+        filename.clear();
+    }
+    return !filename.empty();
+}
+
+void Tf_mess::b_screenshotClick(ui::TObject*) {
+    const std::string folder = (mvtools::oreg ? mvtools::oreg->programpath : std::string()) + Exportdir;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string base = extractFileName(PatDB ? PatDB->readstr(5) : std::string());
+    ui::TBitmap picture;
+    ui::TForm* window = f_main ? static_cast<ui::TForm*>(f_main) : static_cast<ui::TForm*>(this);
+    const std::string grab = includeTrailingPathDelimiter(folder) + ".screen.png";
+    const bool taken = window->SaveToPng(grab) && picture.LoadFromFile(grab);
+    std::filesystem::remove(grab, ec);
+    std::string saved;
+    const int32_t format = f_settings && f_settings->rg_screenshots ? f_settings->rg_screenshots->ItemIndex() : 0;
+    if (taken && pics_save(format, folder, saved, picture, base))
+        uf_def::mymessage(false, false, "Information",
+                          "Screenshot saved to: \r\n" + folder + "/" + extractFileName(saved),
+                          ui::mtInformation, ui::mbOK);
+    else
+        uf_def::mymessage(false, false, "Error !!!", "Error saving Screenshot", ui::mtError, ui::mbOK);
+}
+
+void Tf_mess::pfeil_down(ui::TObject* sender) {
+    auto* b = dynamic_cast<Tbswitch*>(sender);
+    if (!b) return;
+    b->SetTag(1);
+    b->SetDown(true);
+    if (b->onleer) b->onleer(b);
+    pfeiltimer->init(0);
+    const int64_t start = pfeiltimer->laufz();
+    while (true) {
+        ui::Application::ProcessMessages();
+        if (b->Tag() != 1) break;
+        if (pfeiltimer->laufz() - start > 500) {
+            if (scopes) scopes->scope_pfeilfak = 10;
+            if (b->onleer) b->onleer(b);
+        }
+    }
+    b->SetDown(false);
+    ui::Application::ProcessMessages();
+    b->SetTag(1);
+    if (scopes) scopes->scope_pfeilfak = 1;
+}
+
+void Tf_mess::pfeil_up(ui::TObject* sender) {
+    if (auto* b = dynamic_cast<Tbswitch*>(sender)) b->SetTag(2);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The measurement screen: the three channel frames with the comment strip on top, the left
+// button column, the button column of a running measurement, the navigation column of a
+// stopped or loaded one, and the log and patient side panels.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "extctrls.h"
+#include "flatstyle.h"
+#include "graphics.h"
+#include "mv_otimer.h"
+#include "stdctrls.h"
+#include "uc_autoform.h"
+#include "uc_collapse.h"
+#include "ufr_channelmess.h"
+
+class Tf_mess : public TFautoform {
+public:
+    explicit Tf_mess(ui::TComponent* owner);
+    ~Tf_mess() override;
+
+    std::unique_ptr<o_timer> pfeiltimer;
+    bool pfeilstatus = false;
+    bool silent = false;
+
+    TFlatPanel* p_main = nullptr;
+    TFlatPanel* p_mitte = nullptr;
+    TFlatPanel* p_top = nullptr;
+    TFlatPanel* p_bleft = nullptr;
+    Tbswitch *bs_patinfo = nullptr, *bs_probeinfo = nullptr, *bs_logs = nullptr,
+             *bs_export = nullptr, *b_back = nullptr, *b_stop = nullptr;
+    TFlatPanel* p_logs = nullptr;
+    ui::TLabel* l_logs = nullptr;
+    Tcp* cp_gauss = nullptr;
+    ui::TCheckBox* cb_yscalemax = nullptr;  // "Yaxis to max"
+    ui::TCheckBox* cb_hist2000 = nullptr;   // "Hist all (bin2000)"
+    ui::TMemo* Memo_log = nullptr;
+    TFlatPanel* p_patient = nullptr;
+    std::array<TFlatPanel*, 8> p_patcaptions{};
+    ui::TLabel *l_patname = nullptr, *l_patdiag = nullptr, *l_patident = nullptr,
+               *l_patdob = nullptr, *l_date = nullptr, *l_observer = nullptr,
+               *l_rident = nullptr, *l_rnote = nullptr;
+    TFlatPanel* p_dias = nullptr;
+    Tfr_channelmess *fr_channelmess1 = nullptr, *fr_channelmess2 = nullptr,
+                    *fr_channelmess3 = nullptr;
+    TFlatPanel* p_loaded = nullptr;
+    Tbswitch *b_left = nullptr, *b_right = nullptr, *b_left2 = nullptr, *b_right2 = nullptr,
+             *b_zoomin = nullptr, *b_zoomout = nullptr, *b_zoomoff = nullptr, *b_zoom = nullptr,
+             *b_roi = nullptr;
+    TFlatPanel* p_messen = nullptr;
+    Tbswitch *b_sound = nullptr, *b_filter = nullptr, *bs_break = nullptr,
+             *b_comments = nullptr, *b_screenshot = nullptr;
+
+    // The three frames in display order.
+    std::array<Tfr_channelmess*, 3> frames() const {
+        return {fr_channelmess1, fr_channelmess2, fr_channelmess3};
+    }
+
+    void Init();
+    void show_it(ui::TObject* sender);
+    void buttons_init(ui::TObject* sender);
+    void FormResize(ui::TObject* sender);
+    void p_diasResize(ui::TObject* sender);
+    void FormKeyDown(ui::TObject* sender, uint16_t& key);
+    void b_stopClick(ui::TObject* sender);
+    void b_backClick(ui::TObject* sender);
+    void bs_breakClick(ui::TObject* sender);
+    void b_commentsClick(ui::TObject* sender);
+    void b_soundClick(ui::TObject* sender);
+    void b_filterClick(ui::TObject* sender);
+    void bs_exportClick(ui::TObject* sender);
+    void bs_patinfoClick(ui::TObject* sender);
+    void b_screenshotClick(ui::TObject* sender);
+    // Saves the picture as "<path>/<name>_<n>.jpg" and/or ".bmp" (format 0 JPEG, 1 bitmap,
+    // 2 both; 10 and above without a number); the saved name, empty on failure.
+    static bool pics_save(int32_t format, const std::string& path, std::string& filename,
+                          const ui::TBitmap& picture, const std::string& name);
+    void pfeil_down(ui::TObject* sender);
+    void pfeil_up(ui::TObject* sender);
+};
+
+extern Tf_mess* f_mess;
