@@ -111,6 +111,7 @@ std::string formatfloat(std::string_view pattern, double value) {
     // A value that rounds to zero carries no sign.
     const bool zero = s.find_first_not_of("0.") == std::string::npos;
     return (value < 0 && !zero ? "-" : "") + s;
+}
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include "trxthrmgmt.h"
 #include "u_blockfile.h"
 #include "uc_trx.h"
+#include "uf_comments.h"
 #include "uf_def.h"
+#include "uf_mess.h"
 #include "uf_settings.h"
 
 r_livegate livegate;
@@ -551,7 +553,7 @@ int32_t Tvexdatacalc::drawtcall() {
 
 // ---- screen parts ----------------------------------------------------------------------------
 
-bool Tvexdatacalc::break_on() const { return false; }
+bool Tvexdatacalc::break_on() const { return f_mess && f_mess->bs_break->Down(); }
 
 bool Tvexdatacalc::frame_errordetails() const { return false; }
 
@@ -561,7 +563,10 @@ void Tvexdatacalc::frame_warning(bool, const std::string&) {}
 
 void Tvexdatacalc::frame_reset() {}
 
-void Tvexdatacalc::add_comment(uint8_t, const std::string&, const std::string&, float, bool) {}
+void Tvexdatacalc::add_comment(uint8_t bid, const std::string& shrt, const std::string& txt, float time,
+                               bool warn) {
+    if (f_comments) f_comments->add_comment(bid, shrt, txt, static_cast<int32_t>(std::lround(time)), warn);
+}
 
 // ---- probe header items --------------------------------------------------------------------
 
