@@ -150,6 +150,8 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
             y += 42;
         }
     }
+    for (ui::TCheckBox* c : cbg_tcvalues) c->SetParent(p_main);
+    sg_comments->SetParent(p_main);
 }
 
 void Tf_settings::init() {}
