@@ -151,6 +151,8 @@ TEST(BDDetection, ResultLibraryModesFindTheSceneToo) {
     }
 }
 
+// A frame that meets a rebuild skips the weighting and the smoothing, so its bubbles may differ
+// from either option set's; what holds is a bounded list of finite sizes.
 TEST(BDDetection, RunsStayCleanWhileOptionsAreRebuiltOnAnotherThread) {
     BDT_SetLogCallback(nullptr);  // the rebuilds log every time
     const auto s = scene(200, false);
@@ -172,25 +174,35 @@ TEST(BDDetection, RunsStayCleanWhileOptionsAreRebuiltOnAnotherThread) {
             cv.notify_all();
         }
     });
+    // The rebuilding thread ends however this test leaves.
+    struct Join {
+        std::atomic<bool>& done;
+        std::thread& t;
+        ~Join() {
+            done = true;
+            t.join();
+        }
+    } join{done, other};
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return rebuilds > 0; }));
     }
     const auto options = hostOptions();
+    // Accepted bubbles lie more than a half window apart.
+    const float halfWindow = options[1] * 1000.0f / 40.0f;
+    const float most = 2048.0f / halfWindow + 1.0f;
     for (uint32_t f = 0; f < 200; ++f) {
         const auto frame = bdtest::bubbleFrame(s, f);
         BDBubbleOutput rec;
         ASSERT_EQ(BDT_ProcessBubbleRawData(d.h, frame.data(), &rec), 0);
         ASSERT_EQ(BDT_Execute(d.h, options.data(), &rec.count), 0);
-        ASSERT_LE(rec.count, 4.0f);
+        ASSERT_LE(rec.count, most) << f;
         for (int32_t k = 0; k < static_cast<int32_t>(rec.count); ++k) {
             const BDBubble* b = BDT_GetBubble(d.h, k);
             ASSERT_NE(b, nullptr);
             ASSERT_TRUE(std::isfinite(b->size) && b->size > 0) << f;
         }
     }
-    done = true;
-    other.join();
 }
 
 TEST(BDDetection, AloneInItsFolderItLogsToStandardOutputAndCallsNoResultLibrary) {
