@@ -18,10 +18,13 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
+#include "uf_comments.h"
 #include "uf_live.h"
 #include "uf_main.h"
 #include "uf_sysinfo.h"
 #include "uf_settings.h"
+#include "uf_status.h"
+#include "ufr_channelmess.h"
 
 namespace {
 
@@ -43,8 +46,13 @@ void progress(const std::string& text) {
 
 // ---- what the pass shows on the screens -----------------------------------------------------
 
-void show_readindex(Tvexdatacalc&, int64_t, int64_t) {}
-void draw_comments() {}
+void show_readindex(Tvexdatacalc& c, int64_t w, int64_t r) {
+    if (auto* f = dynamic_cast<Tfr_channelmess*>(c.fpframe))
+        f->l_typ->SetCaption("w=" + std::to_string(w) + "; r=" + std::to_string(r));
+}
+void draw_comments() {
+    if (f_comments) f_comments->draw_tc();
+}
 void show_live() {
     if (f_live) f_live->show_live();
 }
@@ -55,7 +63,9 @@ int32_t refresh_devices() {
     if (f_sysinfo) return f_sysinfo->sysrefresh(true, true);
     return trx ? trx->reset(true) : 3;
 }
-void show_status() {}
+void show_status() {
+    if (f_status) f_status->show_status(false);
+}
 
 }  // namespace
 

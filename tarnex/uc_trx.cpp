@@ -135,6 +135,7 @@ void TTrx::init(const std::array<ui::TFrame*, 3>& frames) {
 void TTrx::clear_all() {
     allchavar.loading = allchavar.loaded = allchavar.simulated = false;
     for (Tvexdatacalc* c : fchannels) {
+        c->clear_alls();
         if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) {
             f->clear();
             f->set_messchannel(c->vex.get());

@@ -4,8 +4,10 @@
 
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "uf_comments.h"
 #include "uf_def.h"
 #include "uf_live.h"
+#include "uf_mess.h"
 #include "uf_settings.h"
 
 Tf_filter* f_filter = nullptr;
@@ -28,9 +30,7 @@ Tbswitch* choiceButton(Tf_filter* f, const char* name, const char* caption) {
 
 // The comment window's entry for a change of the filter.
 void filterComment(const std::string& shrt, const std::string& txt, int32_t second) {
-    (void)shrt;
-    (void)txt;
-    (void)second;
+    if (f_comments) f_comments->add_comment(255, shrt, txt, second, false);
 }
 
 }  // namespace
@@ -96,8 +96,16 @@ void Tf_filter::FormHide(ui::TObject*) {
     static const char* const uses[3] = {"1", "2", "3"};
     if (grid) grid->SetCells(1, ut_quen::ENalgo::ovap_use, uses[was]);
     const ui::TColor colour = was == 0 ? ui::clBlack : cfilter;
+    // The measurement screen's button shows the choice; the settings' button takes its look.
+    std::string caption = captions[was];
+    if (f_mess && f_mess->b_filter) {
+        f_mess->b_filter->SetCaption(caption);
+        f_mess->b_filter->Font().SetColor(colour);
+        caption = f_mess->b_filter->Caption();
+        f_mess->b_filter->SetDown(false);
+    }
     if (f_settings) {
-        f_settings->b_filter->SetCaption(captions[was]);
+        f_settings->b_filter->SetCaption(caption);
         f_settings->b_filter->Font().SetColor(colour);
         f_settings->b_filter->SetDown(false);
     }

@@ -8,6 +8,8 @@
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
 #include "uf_main.h"
+#include "uf_mess.h"
+#include "ufr_channelmess.h"
 #include "volumo.h"
 
 Tf_volume* f_volume = nullptr;
@@ -28,13 +30,17 @@ T* make(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const 
     return c;
 }
 
-// The text of slot k's box: the probe kind and position of its channel.
+// The text of slot k's box: the probe kind and position shown by its channel frame.
 std::string slotText(const Tvexdatacalc& c, int k) {
     static const char* const names[3] = {" Board A", " Board B", " Board C"};
-    const r_probe& p = c.vex->rheaderakt.headerprobe;
-    std::string kind = p.typ == 1 ? "Bubble" : (p.typ == 2 ? "Flow" : "");
-    if (kind.empty()) return names[k];
-    return " " + kind + " " + p.selposition;
+    const auto* f = dynamic_cast<const Tfr_channelmess*>(c.fpframe);
+    if (!f) return names[k];
+    return f->l_typ->Caption() + " " + f->l_pos->Caption();
+}
+
+void soundButtons(bool down) {
+    if (f_main && f_main->b_sound) f_main->b_sound->SetDown(down);
+    if (f_mess && f_mess->b_sound) f_mess->b_sound->SetDown(down);
 }
 
 }  // namespace
@@ -91,7 +97,7 @@ Tf_volume::Tf_volume(ui::TComponent* owner) : TFautoform(owner) {
     };
     OnHide = [this](ui::TObject*) {
         showtimer->SetEnabled(false);
-        if (f_main && f_main->b_sound) f_main->b_sound->SetDown(false);
+        soundButtons(false);
     };
 }
 
@@ -114,7 +120,7 @@ ui::TCheckBox* Tf_volume::board(int k) const {
 }
 
 void Tf_volume::show_it(bool Value) {
-    if (f_main && f_main->b_sound) f_main->b_sound->SetDown(Value);
+    soundButtons(Value);
     if (Value) {
         for (int k = 0; k < 3; ++k) {
             ui::TCheckBox* b = board(k);

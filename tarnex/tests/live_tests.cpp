@@ -14,6 +14,7 @@
 #include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_volume.h"
+#include "ufr_channelmess.h"
 #include "volumo.h"
 
 namespace fs = std::filesystem;
@@ -324,10 +325,17 @@ TEST_F(Volume, OnlyBubbleProbesCanSoundAndTheLastOneOffMutes) {
         p.selposition = "venous";
         f_volume->board(k)->SetChecked(true);
     }
+    // Slot A's box takes its frame's probe kind and position.
+    auto* frame = new Tfr_channelmess(nullptr);
+    frame->l_typ->SetCaption("Bubble");
+    frame->l_pos->SetCaption("venous");
+    trx->boardchannels[0]->set_framepointer(frame);
     f_volume->show_it(true);
+    trx->boardchannels[0]->set_framepointer(nullptr);
+    ui::Free(frame);
     EXPECT_TRUE(f_volume->Visible());
     EXPECT_TRUE(f_volume->cb_boardA->Enabled());
-    EXPECT_EQ(f_volume->cb_boardA->Caption(), " Bubble venous");
+    EXPECT_EQ(f_volume->cb_boardA->Caption(), "Bubble venous");
     for (ui::TCheckBox* b : {f_volume->cb_boardb, f_volume->cb_boardC}) {
         EXPECT_FALSE(b->Enabled());
         EXPECT_FALSE(b->Checked());

@@ -1,0 +1,102 @@
+// The per-second evaluation with the measurement and comment screens: the break switch, the
+// warning panel and ACC label of the channel frame, gap comments and the value panels.
+
+#include "mvvar.h"
+#include "screens_support.h"
+
+namespace P = ut_quen::ENoutpara;
+
+namespace {
+
+class EvalScreen : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        for (auto* c : trx->boardchannels) c->clear_alls();
+        trx->allchavar.algovalues[ut_quen::ENalgo::ACC_thresh] = 10;
+    }
+    Tfr_channelmess& frame(int k) { return *f_mess->frames()[size_t(k)]; }
+    void second(int k, int32_t typ) {
+        Tvex& v = *slot(k).vex;
+        v.sumsec.fill(0);
+        v.hisec.fill(0);
+        v.rheaderakt.headerprobe.typ = typ;
+        v.sumsec[P::zero] = 25;
+        v.sumsec[P::last_acc] = 25 * 80;
+    }
+};
+
+}  // namespace
+
+TEST_F(EvalScreen, BreakWithEmdReportsEmdAndShowsTheWarning) {
+    second(0, 1);
+    f_mess->bs_break->SetDown(true);
+    slot(0).vex->sumsec[P::stoerung] = -2;
+    EXPECT_EQ(slot(0).eval_tcr(4), -23);
+    EXPECT_EQ(slot(0).rwarning.txt, "\x01" "EMD detected!!!");
+    EXPECT_TRUE(frame(0).p_warning->Visible());
+    EXPECT_EQ(frame(0).l_warning->Caption(), "\x01" "EMD detected!!!");
+    EXPECT_EQ(frame(0).l_acc->Caption(), "ACC = 80%");
+    // Break alone: no bubble values, the break text.
+    second(0, 1);
+    EXPECT_EQ(slot(0).eval_tcr(5), -30);
+    EXPECT_EQ(slot(0).rwarning.txt, "Bubble Break On");
+    EXPECT_EQ(slot(0).rtc.rbub.num, ut_quen::nanbub);
+    f_mess->bs_break->SetDown(false);
+    second(0, 1);
+    EXPECT_EQ(slot(0).eval_tcr(6), 0);
+    EXPECT_FALSE(frame(0).p_warning->Visible());
+}
+
+TEST_F(EvalScreen, AJumpLeavesOneDataLostCommentPerGapSecondAtTheSecondBefore) {
+    for (int32_t s : {1, 2, 5}) {
+        second(1, 1);
+        slot(1).eval_tcr(s);
+        EXPECT_EQ(slot(1).draw_tc(), 4);
+    }
+    int lost = 0;
+    for (const std::string& l : logLines()) lost += l.find("data lost") != std::string::npos;
+    EXPECT_EQ(lost, 2);
+    const float y = 8.0f - 3.0f * slot(1).vex->rnr.chanr;
+    EXPECT_EQ(slot(1).vwarnx0[2], y);
+    EXPECT_EQ(slot(1).vwarnx0[3], y);
+    EXPECT_EQ(slot(1).vwarnx0[4], -100);
+    // The frame's time course shows the appended seconds.
+    EXPECT_EQ(frame(1).scope_tc->Channels(0).Count(), size_t(tc_anz));
+    EXPECT_EQ(frame(1).scope_tc->Channels(0).YAt(3), ut_quen::nanbub);
+}
+
+TEST_F(EvalScreen, ValuePanelsShowNoDataAndHideOnAProbeError) {
+    second(0, 1);
+    f_mess->bs_break->SetDown(true);
+    slot(0).eval_tcr(3);
+    frame(0).p_bubvalues->SetTag(-1);
+    slot(0).draw_totalvalues();
+    EXPECT_TRUE(frame(0).p_bubvalues->Visible());
+    EXPECT_FALSE(frame(0).p_flow->Visible());
+    EXPECT_EQ(frame(0).l_number1->Caption(), "");
+    f_mess->bs_break->SetDown(false);
+    second(0, 1);
+    slot(0).vex->hisec[2002] = 7;
+    slot(0).eval_tcr(4);
+    slot(0).draw_totalvalues();
+    EXPECT_EQ(frame(0).l_number1->Caption(), "Number");
+    EXPECT_EQ(frame(0).l_over1->Caption(), "OverRanges (>=2000\xB5m)");
+    // A probe changed: the panels go.
+    second(0, 1);
+    slot(0).vex->rheaderakt.headerprobe.SNstr = "other";
+    EXPECT_EQ(slot(0).eval_tcr(5), 1);
+    slot(0).draw_totalvalues();
+    EXPECT_FALSE(frame(0).p_bubvalues->Visible());
+    EXPECT_FALSE(frame(0).p_bubact->Visible());
+    // A flow second with too few valid frames while threads run.
+    second(2, 2);
+    slot(2).vex->sumsec[P::flowzok] = 10;
+    slot(2).eval_tcr(5);
+    trx->allchavar.pavo_running = true;
+    slot(2).draw_totalvalues();
+    trx->allchavar.pavo_running = false;
+    EXPECT_TRUE(frame(2).p_flow->Visible());
+    EXPECT_EQ(frame(2).l_flow2->Caption(), "No data");
+    EXPECT_TRUE(frame(2).bs_errordetails->Visible());
+}
