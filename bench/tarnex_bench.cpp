@@ -14,8 +14,11 @@
 #include "trxrb.h"
 #include "u_blockfile.h"
 #include "u_messen.h"
+#include "u_scopes.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "uf_comments.h"
+#include "uf_mess.h"
 #include "ut_trx.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +26,8 @@ namespace P = ut_quen::ENoutpara;
 
 namespace {
 
-// The system without boards, each slot with a bubble probe, and a block file.
+// The system without boards, with the measurement and comment screens (no view: headless
+// drawing), each slot with a bubble probe, and a block file.
 struct System {
     fs::path dir = fs::temp_directory_path() / ("tarnex_bench_" + std::to_string(::getpid()));
     System() {
@@ -31,6 +35,11 @@ struct System {
         mvtools::mvtools_init();
         ut_trx_init();
         trx = TTrx::create("trx");
+        scopes = new Tscopes;
+        f_comments = ui::Application::CreateForm<Tf_comments>(nullptr);
+        f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);
+        trx->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
+        f_mess->Init();
         for (int k = 0; k < 3; ++k) {
             Tvexdatacalc* c = trx->boardchannels[size_t(k)];
             c->vex->rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
@@ -45,6 +54,12 @@ struct System {
     ~System() {
         delete blockfile;
         blockfile = nullptr;
+        ui::Free(f_comments);
+        f_comments = nullptr;
+        ui::Free(f_mess);
+        f_mess = nullptr;
+        delete scopes;
+        scopes = nullptr;
         delete trx;
         trx = nullptr;
         std::error_code ec;
