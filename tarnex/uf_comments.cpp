@@ -11,6 +11,7 @@
 #include "uf_def.h"
 #include "uf_main.h"
 #include "uf_mess.h"
+#include "uf_orsena.h"
 #include "uf_settings.h"
 
 Tf_comments* f_comments = nullptr;
@@ -139,8 +140,8 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
         b->set_switch(true);
         b->SetGroupIndex(60 + static_cast<int>(i));
         b->SetAllowAllUp(true);
+        b->SetBounds(0, static_cast<int>(i % 5) * 60, 280, 60);
         b->SetAlign(ui::alTop);
-        b->SetHeight(60);
         b->Font().SetSize(12);
         b->OnClick = [this](ui::TObject* s) { bcClick(s); };
         set_comments(static_cast<int32_t>(i) + 1, "Co" + std::to_string((i + 1) % 10),
@@ -412,8 +413,9 @@ void Tf_comments::vl_timeleftclick(ui::TObject*) {
 }
 
 void Tf_comments::load_DB(ui::TObject*, int x) {
-    if (!trx || !trx->allchavar.loaded || x >= 105) return;
-    // The main window's database button belongs to the main form's shell.
+    if (!trx || !trx->allchavar.loaded || x >= 105 || !f_main) return;
+    f_main->bs_load->SetDown(true);
+    f_main->bs_loadClick();
 }
 
 void Tf_comments::bcClick(ui::TObject*) {
@@ -447,7 +449,7 @@ void Tf_comments::FormShow(ui::TObject*) {
     Timer->SetEnabled(true);
     ctimer->init(0);
     for (Tbswitch* b : butarr) b->SetDown(false);
-    p_freecomment->SetVisible(mvvar::koenner);
+    p_freecomment->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
     TimerTimer(this);
 }
 

@@ -34,6 +34,10 @@
 #include "uf_live.h"
 #include "uf_main.h"
 #include "uf_message.h"
+#include "u_scopes.h"
+#include "uf_comments.h"
+#include "uf_mess.h"
+#include "uf_status.h"
 #include "uf_orsena.h"
 #include "uf_report.h"
 #include "uf_volume.h"
@@ -270,7 +274,9 @@ void Tf_def::Init() {
     // 1
     FTPon = mvtools::oapi && mvtools::oapi->check_params("ftp");
     progress(10);
-    // 3 (the scopes of step 2 come with the measurement screen)
+    // 2
+    if (!scopes) scopes = new Tscopes;
+    // 3
     atomic_message = std::make_unique<omessage_tool>();
     atomic_status = std::make_unique<Tatomic>(0);
     set_atomic_status(0);
@@ -285,7 +291,14 @@ void Tf_def::Init() {
     f_message = new Tf_message(this);
     f_message->SetVisible(false);
     progress(25);
+    // 7, 8, 9
+    f_mess = ui::Application::CreateForm<Tf_mess>(this);
+    f_mess->SetVisible(false);
     progress(30);
+    f_comments = ui::Application::CreateForm<Tf_comments>(this);
+    f_comments->SetVisible(false);
+    f_status = ui::Application::CreateForm<Tf_status>(this);
+    f_status->SetVisible(false);
     progress(40);
     // 10, 11
     if (!f_settings) f_settings = ui::Application::CreateForm<Tf_settings>(this);
@@ -296,6 +309,7 @@ void Tf_def::Init() {
     // 12, 13
     trx = TTrx::create("trx");
     progress(55);
+    if (trx) trx->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
     progress(60);
     // 14
     f_live = ui::Application::CreateForm<Tf_live>(this);
@@ -316,18 +330,26 @@ void Tf_def::Init() {
     progress(75);
     // 18: the content panels move into the main form, which switches between them.
     if (f_main) {
+        f_mess->p_main->SetParent(f_main->p_main);
         f_settings->p_main->SetParent(f_main->p_main);
+        f_status->p_main->SetParent(f_main->p_main);
         f_sysinfo->p_main->SetParent(f_main->p_main);
     }
     progress(80);
     // 19
+    f_mess->Init();
     f_settings->init();
+    f_status->init();
     f_sysinfo->init();
     progress(85);
     // 20
     f_settings->p_main->SetVisible(false);
     f_sysinfo->p_main->SetVisible(false);
+    f_mess->p_main->SetVisible(false);
+    f_status->p_main->SetVisible(false);
     progress(90);
+    // 21
+    f_mess->FormResize(f_mess);
     // 22
     if (trx) {
         const std::string db = trx->allchavar.dbdat;
@@ -336,6 +358,9 @@ void Tf_def::Init() {
         PatDB->init(db, (folder.empty() ? std::string() : folder + "/") + "Data", program + "Archives");
     }
     progress(100);
+    // 23
+    if (trx)
+        for (size_t k = 0; k < 3; ++k) f_status->frames()[k]->set_statuschannel(trx->boardchannels[k]);
     // 24
     gauss_create();
     gauss_setcallbackproc(&uf_def::callback_gauss);
@@ -372,6 +397,7 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
     });
     guarded(failed, [] { freeForm(f_sysinfo); });
     guarded(failed, [] { freeForm(f_settings); });
+    guarded(failed, [] { freeForm(f_status); });
     guarded(failed, [] { freeForm(f_datetimeconfirm); });
     guarded(failed, [] {
         if (blockfile) blockfile->close();
@@ -387,6 +413,12 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
     guarded(failed, [] {
         freeForm(f_volume);
         uf_live_free();
+    });
+    guarded(failed, [] { freeForm(f_mess); });
+    guarded(failed, [] { freeForm(f_comments); });
+    guarded(failed, [] {
+        delete scopes;
+        scopes = nullptr;
     });
     // Last: the measurement system (threads, calculation, device library, channels).
     guarded(failed, [] {

@@ -12,6 +12,9 @@
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
 #include "uf_def.h"
+#include "uf_export.h"
+#include "uf_filter.h"
+#include "uf_volume.h"
 #include "uf_main.h"
 #include "uf_settings.h"
 #include "uf_status.h"
@@ -143,9 +146,12 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     fr_channelmess1 = make<Tfr_channelmess>(p_dias, "fr_channelmess1");
     fr_channelmess2 = make<Tfr_channelmess>(p_dias, "fr_channelmess2");
     fr_channelmess3 = make<Tfr_channelmess>(p_dias, "fr_channelmess3");
-    for (Tfr_channelmess* f : frames()) f->SetAlign(ui::alTop);
-    fr_channelmess3->SetTop(2000);
-    fr_channelmess2->SetTop(1000);
+    int top = 0;
+    for (Tfr_channelmess* f : frames()) {
+        f->SetBounds(0, top, p_dias->ClientWidth(), 300);
+        f->SetAlign(ui::alTop);
+        top += 300;
+    }
     p_dias->OnResize = [this](ui::TObject* s) { p_diasResize(s); };
     p_mitte->OnResize = [this](ui::TObject* s) { p_diasResize(s); };
     OnResize = [this](ui::TObject* s) { FormResize(s); };
@@ -202,6 +208,11 @@ void Tf_mess::Init() {
         if (c != cb_hist2000) c->SetCaption("");
     }
     cb_hist2000->SetCaption("Hist all (bin2000)");
+    for (TFlatPanel* p : {p_bleft, p_messen, p_loaded})
+        for (int i = 0; i < p->ControlCount(); ++i) {
+            p->Controls(i)->SetParentFont(false);
+            p->Controls(i)->Font().SetColor(ui::clBlack);
+        }
     Memo_log->Font().SetSize(10);
     Memo_log->SetColor(ui::clBlack);
     for (TFlatPanel* p : {static_cast<TFlatPanel*>(cp_gauss), p_patient}) {
@@ -312,7 +323,9 @@ void Tf_mess::b_backClick(ui::TObject*) {
     b_zoom->SetDown(false);
     b_roi->SetDown(false);
     if (scopes) scopes->b_zoomroiClick(b_back);
+    if (f_main) f_main->pause(true);
     p_main->SetVisible(false);
+    // The derived files close with the measurement file conversion once it exists.
     if (trx) trx->allchavar.loaded = false;
     bs_logs->SetDown(false);
     bs_patinfo->SetDown(false);
@@ -331,6 +344,10 @@ void Tf_mess::b_backClick(ui::TObject*) {
         if (autorefresh) f_status->fStatustimerTimer(f_status);
         f_status->fStatustimer->SetEnabled(autorefresh);
     }
+    if (f_main) {
+        f_main->show_status(false);
+        f_main->pause(false);
+    }
 }
 
 void Tf_mess::bs_breakClick(ui::TObject*) {
@@ -346,16 +363,22 @@ void Tf_mess::b_commentsClick(ui::TObject*) {
 }
 
 void Tf_mess::b_soundClick(ui::TObject*) {
-    // The audio volume window follows the button once it exists.
+    if (f_volume) f_volume->show_it(b_sound->Down());
 }
 
 void Tf_mess::b_filterClick(ui::TObject*) {
+    if (f_settings && f_settings->b_filter) {
+        b_filter->SetCaption(f_settings->b_filter->Caption());
+        b_filter->fcaption_checked = b_filter->fcaption_notchecked = b_filter->Caption();
+    }
     ui::Application::ProcessMessages();
-    // The filter window follows the button once it exists.
+    if (!f_filter) return;
+    if (b_filter->Down()) f_filter->Show();
+    else f_filter->Hide();
 }
 
 void Tf_mess::bs_exportClick(ui::TObject*) {
-    // The export window opens here once it exists.
+    if (f_export) f_export->ShowModal();
 }
 
 void Tf_mess::bs_patinfoClick(ui::TObject* sender) {

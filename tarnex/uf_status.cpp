@@ -13,6 +13,7 @@
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "uf_settings.h"
+#include "uf_sysinfo.h"
 #include "ut_quen.h"
 
 Tf_status* f_status = nullptr;
@@ -100,7 +101,7 @@ Tf_status::Tf_status(ui::TComponent* owner) : TFautoform(owner) {
     p_bleft = panel(p_mitte, "p_bleft", ui::alLeft, 10);
     p_bleft->SetVisible(false);
     p_top = panel(p_mitte, "p_top", ui::alTop, 50);
-    p_boardrnr = panel(p_top, "p_boardrnr", ui::alLeft, 80);
+    p_boardrnr = panel(p_top, "p_boardrnr", ui::alRight, 80);
     l_boardnr = make<ui::TLabel>(p_boardrnr, "l_boardnr", "Board Number");
     p_probe = panel(p_top, "p_probe", ui::alLeft, 200);
     p_probe->SetCaption("Probe");
@@ -111,6 +112,11 @@ Tf_status::Tf_status(ui::TComponent* owner) : TFautoform(owner) {
     p_selections = panel(p_top, "p_selections", ui::alLeft, 300);
     p_selections->SetCaption("Select your choice:");
     p_selections->SetVisible(false);
+    int left = 0;
+    for (TFlatPanel* p : {p_probe, p_values, p_selector, p_selections}) {
+        p->SetLeft(left);
+        left += p->Width();
+    }
     p_chanr = panel(p_top, "p_chanr", ui::alClient);
     l_chanr = make<ui::TLabel>(p_chanr, "l_chanr", "Channel Number");
     fr_chastatus1 = make<Tfr_chastatus>(p_mitte, "fr_chastatus1");
@@ -175,6 +181,7 @@ void Tf_status::show_status(bool org) {
     if (!trx) return;
     const bool vorcheck = trx->allchavar.vorcheck;
     p_main->SetVisible(vorcheck);
+    if (f_main && f_main->p_info) f_main->p_info->SetVisible(!vorcheck);
     for (size_t p = 0; p < 3; ++p) {
         Tvexdatacalc* c = trx->boardchannels[p];
         Tfr_chastatus* fr = frames()[p];
@@ -260,6 +267,7 @@ void Tf_status::show_status(bool org) {
         fr->p_valuesResize(fr);
     }
     setprobechannelnumber();
+    statusrows();
     if (f_main) f_main->Repaint();
 }
 
@@ -292,12 +300,38 @@ void Tf_status::setprobechannelnumber() {
     }
 }
 
+void Tf_status::statusrows() {
+    if (!f_main || !trx) return;
+    Tfr_statusbar* head = f_main->fr_statusbar[0];
+    const int n = head ? head->Status->PanelCount() : 6;
+    for (size_t p = 0; p < 3; ++p) {
+        Tfr_statusbar* row = f_main->fr_statusbar[p + 1];
+        const Tvexdatacalc* c = trx->boardchannels[p];
+        if (!row || !c) continue;
+        const r_probe& pr = c->vex->rheaderakt.headerprobe;
+        const bool shown = pr.typ == 1 || pr.typ == 2;
+        const bool known = shown || pr.typ == -1 || pr.typ == -2 || pr.typ == 0;
+        std::array<std::string, 6> texts;
+        if (known) texts[0] = std::to_string(p + 1);
+        if (shown)
+            texts = {std::to_string(p + 1), frames()[p]->l_probename->Caption(), pr.selposition, pr.sizestr,
+                     pr.SNstr, std::to_string(c->vex->rnr.chanr + 1)};
+        for (int i = 0; i < n && i < row->Status->PanelCount(); ++i) {
+            const std::string t = i < 6 ? texts[static_cast<size_t>(i)] : "";
+            row->Status->Panels(i).SetText(t.empty() ? "-" : t);
+        }
+        if (std::abs(pr.typ) == 1 || std::abs(pr.typ) == 2) row->set_color(pr.selcolor, cback);
+        else row->set_color(cfont, cback);
+    }
+}
+
 void Tf_status::fStatustimerTimer(ui::TObject*) {
     if (!trx || trx->allchavar.loaded) return;
+    if (f_sysinfo && f_sysinfo->frefreshactiv) return;
     if (!f_main || !f_main->bs_proberefresh->Down()) return;
-    // The device refresh of the system information window runs here once it exists; until
-    // then the timer stays stopped after its first tick.
     fStatustimer->SetEnabled(false);
+    const int32_t r = f_sysinfo ? f_sysinfo->sysrefresh(false, true) : -1;
+    if (r == 0) fStatustimer->SetEnabled(true);
 }
 
 void Tf_status::p_mitteResize(ui::TObject*) {

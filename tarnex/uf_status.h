@@ -45,6 +45,8 @@ public:
     void setprobechannelnumber();
     bool check_colorpositions();
     void fStatustimerTimer(ui::TObject* sender);
+    // The probe summary in the main window's status rows.
+    void statusrows();
     void p_mitteResize(ui::TObject* sender);
     void selector(bool) {}
     // The timer interval for a refresh time in seconds: at least one second.

@@ -517,6 +517,10 @@ void Tfr_channelmess::set_messchannel(Tvex* p) {
             break;
     }
     l_pos2->SetCaption(l_pos->Caption());
+    for (TVerticalLabel* l : {l_typ, l_pos}) {
+        l->SetColor(cback);
+        l->Canvas().Brush().SetColor(cback);
+    }
     SetColor(cback);
     for (TFlatPanel* q : {p_frame, p_probes, p_probeselcolort, p_action, p_scope, p_scope2}) {
         q->SetColor(cback);

@@ -6,6 +6,7 @@
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
 #include "uf_message.h"
+#include "uf_main.h"
 #include "uf_settings.h"
 #include "uf_status.h"
 
@@ -53,7 +54,7 @@ Tfr_chastatus::Tfr_chastatus(ui::TComponent* owner) : ui::TFrame(owner) {
     Font().SetName("Tahoma");
     Font().SetSize(12);
     p_frame = panel(this, "p_frame", ui::alClient);
-    p_boardnr = panel(p_frame, "p_boardnr", ui::alLeft, 80);
+    p_boardnr = panel(p_frame, "p_boardnr", ui::alRight, 80);
     p_boardnr->Font().SetSize(20);
     p_probe = panel(p_frame, "p_probe", ui::alLeft, 200);
     l_probename = make<ui::TLabel>(p_probe, "l_probename");
@@ -103,6 +104,11 @@ Tfr_chastatus::Tfr_chastatus(ui::TComponent* owner) : ui::TFrame(owner) {
     bs3->SetAlign(ui::alLeft);
     bs2->SetAlign(ui::alClient);
     bs4->SetAlign(ui::alClient);
+    int left = 0;
+    for (TFlatPanel* p : {p_probe, p_values, p_selector, p_selections}) {
+        p->SetLeft(left);
+        left += p->Width();
+    }
     p_chanr = panel(p_frame, "p_chanr", ui::alClient);
     p_chanr->Font().SetSize(28);
     bs_reset = make<Tbswitch>(p_chanr, "bs_reset", "Reset to\r\norigin");
@@ -249,6 +255,12 @@ void Tfr_chastatus::bs_selection(ui::TObject*) {
         }
         f_status->p_bleft->SetEnabled(true);
         f_status->p_chanr->SetVisible(true);
+    }
+    if (f_main && f_status) {
+        const bool ok = f_status->check_colorpositions();
+        f_main->b_simul->set_enabled(ok);
+        f_main->bs_measure->set_enabled(f_main->b_simul->get_enabled() && !(trx && trx->allchavar.simul));
+        f_main->b_mCsimul->set_enabled(f_main->bs_measure->get_enabled());
     }
     p_chanr->SetVisible(true);
     bs_reset->SetVisible(std::abs(pr.selected_col) != orgcol || std::abs(pr.selected_pos) != orgcol);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "forms.h"
 #include "mv_ostrings.h"
 
 namespace {
@@ -20,6 +21,14 @@ std::string pic(std::string_view picture, double value) {
     for (char& c : s)
         if (c == '.') c = systemFormatSettings().DecimalSeparator;
     return s;
+}
+
+// The width of a label's text: measured by the view when there is one.
+int textwidth(const ui::TLabel* l) {
+    if (l->Caption().empty()) return 0;
+    if (ui::View* v = ui::Application::GetView()) return v->TextExtent(l->Caption(), l->Font()).cx;
+    const int size = l->Font().Size() > 0 ? l->Font().Size() : 10;
+    return static_cast<int>(l->Caption().size()) * size * 3 / 4;
 }
 
 }  // namespace
@@ -103,7 +112,15 @@ void Tfr_hochlabel::finish() {
     } else {
         Label3->SetAutoSize(true);
     }
-    p_hoch->SetWidth(Label1->Width() + Label2->Width() + Label3->Width() + 2);
+    // "*", base, exponent and unit side by side, in this order.
+    int x = 0;
+    for (ui::TLabel* l : {l_point, Label1, Label2, Label3}) {
+        l->SetAutoSize(false);
+        l->SetAlign(ui::alNone);
+        l->SetBounds(x, l == l_point ? ClientHeight() / 3 : 0, textwidth(l), p_hoch->ClientHeight());
+        x += l->Width();
+    }
+    p_hoch->SetWidth(Label1->Width() + Label2->Width() + Label3->Width() + l_point->Width() + 2);
 }
 
 void Tfr_hochlabel::set_num_string(float value) {
@@ -162,4 +179,7 @@ void Tfr_hochlabel::set_leer() {
     for (ui::TLabel* l : {Label0, Label1, Label2, Label3}) l->SetCaption("");
 }
 
-void Tfr_hochlabel::FrameResize() { l_point->SetMargins({0, ClientHeight() / 3, 0, 0}); }
+void Tfr_hochlabel::FrameResize() {
+    l_point->SetMargins({0, ClientHeight() / 3, 0, 0});
+    l_point->SetTop(ClientHeight() / 3);
+}

@@ -55,11 +55,14 @@ TEST(ScreenRules, CountsAndVolumesAreWrittenWithTheirPowerOfTen) {
             EXPECT_EQ(h.Label2->Caption(), c.exponent) << c.value;
         }
     }
-    // An empty unit takes no room: the power panel is base and exponent plus 2 pixels.
+    // An empty unit takes no room: the power panel is the "*", base and exponent plus 2 pixels.
     h.set_text("5", "10", "3", "");
     EXPECT_EQ(h.Label3->Width(), 0);
     EXPECT_FALSE(h.Label3->Visible());
-    EXPECT_EQ(h.p_hoch->Width(), h.Label1->Width() + h.Label2->Width() + 2);
+    EXPECT_EQ(h.p_hoch->Width(), h.l_point->Width() + h.Label1->Width() + h.Label2->Width() + 2);
+    h.set_text("5", "10", "3", "nl");
+    EXPECT_GT(h.Label3->Width(), 0);
+    EXPECT_EQ(h.p_hoch->Width(), h.l_point->Width() + h.Label1->Width() + h.Label2->Width() + h.Label3->Width() + 2);
 }
 
 TEST(ScreenRules, YAxisRangesAndLabelScales) {
@@ -395,6 +398,14 @@ TEST_F(ScreensTest, StatusRowsFollowTheProbeKindAndNumberTheDisplayChannels) {
     EXPECT_EQ(slot(0).pmessframe(), f_mess->fr_channelmess2);
     EXPECT_EQ(a.p_chanr->Caption(), "2");
     EXPECT_EQ(f_mess->fr_channelmess2->l_typ->Caption(), "Flow");
+    // The main window's status rows: socket, kind, position, size, serial, channel.
+    ui::TStatusBar& rowC = *f_main->fr_statusbar[3]->Status;
+    EXPECT_EQ(rowC.Panels(0).Text(), "3");
+    EXPECT_EQ(rowC.Panels(1).Text(), "Bubble");
+    EXPECT_EQ(rowC.Panels(5).Text(), "1");
+    ui::TStatusBar& rowB = *f_main->fr_statusbar[2]->Status;
+    EXPECT_EQ(rowB.Panels(0).Text(), "2");
+    for (int i = 1; i < rowB.PanelCount(); ++i) EXPECT_EQ(rowB.Panels(i).Text(), "-") << i;
     slot(0).rtc.rflow.anz_ok = 13;
     f_status->show_status(false);
     EXPECT_EQ(a.l_acc->Caption(), "Flow = 1.3 l/min");
@@ -431,12 +442,16 @@ TEST_F(ScreensTest, ChoosingAColourSetsThePositionAndConflictsAreRefusedInSimula
     EXPECT_TRUE(f_message->Visible());
     EXPECT_EQ(f_message->message,
               "This combination of Probe colors and positions is not allowed.\rSelect an other combination or change the probes.");
+    EXPECT_FALSE(f_main->b_simul->get_enabled());
+    EXPECT_FALSE(f_main->bs_measure->get_enabled());
     // Reset takes the probe's own colour again.
     f_message->Hide();
     a.bs_resetClick(a.bs_reset);
     EXPECT_EQ(probe(0).selected_col, 1);
     EXPECT_TRUE(f_status->check_colorpositions());
     EXPECT_FALSE(a.bs_reset->Visible());
+    EXPECT_TRUE(f_main->b_simul->get_enabled());
+    EXPECT_FALSE(f_main->bs_measure->get_enabled());  // not while simulating
 }
 
 TEST_F(ScreensTest, TheAutoRefreshWaitsForItsButtonAndNeverRunsFasterThanASecond) {

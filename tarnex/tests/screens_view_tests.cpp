@@ -1,0 +1,174 @@
+// The measurement screen, the status screen and the comment selection window rendered
+// through the Qt view, and screenshots written by it.
+
+#include <QImage>
+#include <cstdlib>
+#include <set>
+
+#include "mv_ostrings.h"
+#include "screens_support.h"
+#include "ui_qt.h"
+
+namespace {
+
+size_t colours(const std::string& png) {
+    QImage img(QString::fromStdString(png));
+    std::set<QRgb> c;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3) c.insert(img.pixel(x, y));
+    return c.size();
+}
+
+void keep(const std::string& png, const std::string& name) {
+    std::error_code ec;
+    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / name,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+class ScreensView : public ScreensTest {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ui_qt::install();
+        ScreensTest::SetUp();
+    }
+    void TearDown() override {
+        ScreensTest::TearDown();
+        ui_qt::uninstall();
+    }
+    // Slot A a bubble probe, B a flow sensor, C none, with a few minutes of values.
+    void fill() {
+        probe(0).typ = 1;
+        probe(0).probecolor = 1;
+        probe(0).probesize = 1;
+        probe(0).bubprobe.Probe_Serie = 21;
+        probe(0).bubprobe.Probe_number = 7;
+        probe(1).typ = 2;
+        probe(1).probecolor = 2;
+        probe(1).probesize = 1;
+        probe(2).typ = 0;
+        for (int k = 0; k < 2; ++k) {
+            probe(k).selected_pos = int8_t(probe(k).probecolor);
+            probe(k).setstrings();
+        }
+        f_status->show_status(true);
+        const int n = 300;
+        for (int k = 0; k < 2; ++k) {
+            Tvexdatacalc& c = slot(k);
+            for (int i = 0; i < n; ++i) {
+                c.vtime[size_t(i)] = float(i);
+                c.vnum[size_t(i)] = float(20 + 15 * std::sin(i / 9.0) + (i % 37 == 0 ? 30 : 0));
+                c.vflow[size_t(i)] = float(1.2 + 0.3 * std::cos(i / 20.0));
+            }
+            c.vwarnx0[60] = 5;
+            c.vwarnx0[120] = 5;
+            c.vwarnx1[120] = 1;
+            auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+            ASSERT_NE(f, nullptr);
+            const int ch = k == 0 ? 0 : 2;
+            f->scope_tc->Channels(ch).SetXYData(c.vtime.data(), (k == 0 ? c.vnum : c.vflow).data(), size_t(n));
+            f->scope_tc->XAxis().SetRange(0, n);
+            f->show_scopechannel(-1);
+            std::vector<double> act(2000);
+            for (size_t i = 0; i < act.size(); ++i) act[i] = 1 + 500 * std::exp(-double(i) / 300.0);
+            f->scope_act->Channels(0).SetData(act);
+            f->hl_number->set_num_string(123456);
+            f->hl_over->set_num_string(12);
+            f->hl_volume->set_vol_string(2.5f);
+            f->l_number1->SetCaption("Number");
+            f->l_over1->SetCaption("Overrange");
+            f->l_volume1->SetCaption("Volume in nl");
+            f->l_acc->SetCaption("ACC = 87 %");
+            f->l_flow1->SetCaption("Flow in l/min");
+            f->l_flow2->SetCaption("1.2");
+            f->l_flow3->SetCaption("mean 1.3");
+        }
+        trx->duration = n;
+        f_comments->add_comment(255, "Co1", "Comment1", 83, false);
+        f_comments->add_comment(0, "War", "data lost", 60, true);
+        f_comments->draw_tc();
+    }
+};
+
+TEST_F(ScreensView, TheMeasurementScreenShowsBubbleFlowAndEmptyFrames) {
+    fill();
+    f_mess->SetBounds(0, 0, 1600, 1000);
+    f_mess->p_main->SetVisible(true);
+    f_mess->p_bleft->SetVisible(true);
+    f_mess->p_messen->SetVisible(true);
+    f_mess->Show();
+    f_mess->FormResize(f_mess);
+    f_mess->show_it(f_mess);
+    ui::Application::ProcessMessages();
+    const std::string png = dir.file("mess.png");
+    ASSERT_TRUE(f_mess->SaveToPng(png));
+    EXPECT_GT(colours(png), 8u);
+    for (const auto& line : ui_qt::clippedCaptions(f_mess)) ADD_FAILURE() << line;
+    keep(png, "tarnex_measurement.png");
+    EXPECT_EQ(f_mess->fr_channelmess1->l_typ->Caption(), "Bubble");
+    EXPECT_EQ(f_mess->fr_channelmess2->l_typ->Caption(), "Flow");
+    EXPECT_EQ(f_mess->fr_channelmess3->l_typ->Caption(), "none");
+    f_mess->Hide();
+}
+
+TEST_F(ScreensView, TheStatusScreenAndTheCommentSelectionRender) {
+    fill();
+    trx->allchavar.vorcheck = true;
+    f_status->show_status(false);
+    f_status->SetBounds(0, 0, 1400, 800);
+    f_status->Show();
+    ui::Application::ProcessMessages();
+    const std::string png = dir.file("status.png");
+    ASSERT_TRUE(f_status->SaveToPng(png));
+    EXPECT_GT(colours(png), 4u);
+    for (const auto& line : ui_qt::clippedCaptions(f_status)) ADD_FAILURE() << line;
+    keep(png, "tarnex_status.png");
+    f_status->Hide();
+
+    f_comments->Show();
+    ui::Application::ProcessMessages();
+    const std::string sel = dir.file("comments.png");
+    ASSERT_TRUE(f_comments->SaveToPng(sel));
+    EXPECT_GT(colours(sel), 3u);
+    for (const auto& line : ui_qt::clippedCaptions(f_comments)) ADD_FAILURE() << line;
+    keep(sel, "tarnex_comments.png");
+    f_comments->hide_selection(f_comments);
+}
+
+TEST_F(ScreensView, ScreenshotsAreNumberedAndSkipTakenNumbers) {
+    ui::TBitmap pic;
+    pic.SetSize(40, 30);
+    pic.Canvas().Brush().SetColor(ui::clRed);
+    pic.Canvas().FillRect(ui::Rect(0, 0, 40, 30));
+    const std::string folder = dir.file("Exports");
+    std::filesystem::create_directories(folder);
+    for (int n = 1; n <= 99; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/M0001_%.3d.jpg", n);
+        writeAll(folder + name, "x");
+    }
+    writeAll(folder + "/M0001_101.bmp", "x");
+    std::string saved;
+    ASSERT_TRUE(Tf_mess::pics_save(0, folder, saved, pic, "M0001"));
+    EXPECT_EQ(saved, folder + "/M0001_100.jpg");
+    ASSERT_TRUE(Tf_mess::pics_save(2, folder, saved, pic, "M0001"));
+    EXPECT_EQ(saved, folder + "/M0001_102.jpg");
+    EXPECT_TRUE(fileExists(folder + "/M0001_102.bmp"));
+    ASSERT_TRUE(Tf_mess::pics_save(11, folder, saved, pic, ""));
+    EXPECT_EQ(saved, folder + "/image.bmp");
+    EXPECT_FALSE(Tf_mess::pics_save(3, folder, saved, pic, "M0001"));
+    EXPECT_TRUE(saved.empty());
+    QImage img(QString::fromStdString(folder + "/M0001_100.jpg"));
+    EXPECT_EQ(img.width(), 40);
+    // The screen's button saves the main window and says where.
+    mvtools::oreg->programpath = dir.folder();
+    f_main->Show();
+    ui::Application::ProcessMessages();
+    f_mess->b_screenshotClick(f_mess->b_screenshot);
+    ASSERT_NE(f_message, nullptr);
+    EXPECT_EQ(f_message->message.rfind("Screenshot saved to: \r\n" + dir.folder() + "Exports/", 0), 0u)
+        << f_message->message;
+    f_main->Hide();
+}
+
+}  // namespace
