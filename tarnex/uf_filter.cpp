@@ -100,12 +100,14 @@ void Tf_filter::FormHide(ui::TObject*) {
     std::string caption = captions[was];
     if (f_mess && f_mess->b_filter) {
         f_mess->b_filter->SetCaption(caption);
+        f_mess->b_filter->fcaption_checked = f_mess->b_filter->fcaption_notchecked = caption;
         f_mess->b_filter->Font().SetColor(colour);
         caption = f_mess->b_filter->Caption();
         f_mess->b_filter->SetDown(false);
     }
     if (f_settings) {
         f_settings->b_filter->SetCaption(caption);
+        f_settings->b_filter->fcaption_checked = f_settings->b_filter->fcaption_notchecked = caption;
         f_settings->b_filter->Font().SetColor(colour);
         f_settings->b_filter->SetDown(false);
     }

@@ -3,6 +3,9 @@
 
 #include "mvvar.h"
 #include "screens_support.h"
+#include "uf_def.h"
+#include "uf_filter.h"
+#include "uf_volume.h"
 
 namespace P = ut_quen::ENoutpara;
 
@@ -99,4 +102,25 @@ TEST_F(EvalScreen, ValuePanelsShowNoDataAndHideOnAProbeError) {
     EXPECT_TRUE(frame(2).p_flow->Visible());
     EXPECT_EQ(frame(2).l_flow2->Caption(), "No data");
     EXPECT_TRUE(frame(2).bs_errordetails->Visible());
+}
+
+TEST_F(EvalScreen, TheScreensSoundAndFilterButtonsOpenTheirWindows) {
+    f_volume = ui::Application::CreateForm<Tf_volume>(nullptr);
+    f_filter = ui::Application::CreateForm<Tf_filter>(nullptr);
+    f_mess->b_sound->Click();
+    EXPECT_TRUE(f_volume->Visible());
+    f_volume->show_it(false);
+    EXPECT_FALSE(f_mess->b_sound->Down());
+    f_mess->b_filter->Click();
+    EXPECT_TRUE(f_filter->Visible());
+    f_filter->b_filter2->Click();
+    EXPECT_FALSE(f_filter->Visible());
+    EXPECT_EQ(f_mess->b_filter->Caption(), "EMD delete");
+    EXPECT_EQ(f_mess->b_filter->Font().Color(), cfilter);
+    EXPECT_EQ(f_settings->b_filter->Caption(), "EMD delete");
+    EXPECT_FALSE(f_mess->b_filter->Down());
+    ui::Free(f_filter);
+    f_filter = nullptr;
+    ui::Free(f_volume);
+    f_volume = nullptr;
 }
