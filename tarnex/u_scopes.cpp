@@ -387,8 +387,11 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
             }
         }
     }
-    // The range loads of the derived files and the drawing of the totals follow once those
-    // files can be opened here.
+    // The range loads of the derived time-course, histogram and comment files follow once
+    // those files can be opened here.
+    if (trx)
+        for (Tvexdatacalc* c : trx->boardchannels)
+            if (c) c->draw_totalvalues();
     for (int i = 0; i < 5 && m && i < m->CursorCount(); ++i) m->Cursors(i).Visible = visi[static_cast<size_t>(i)];
     return false;
 }

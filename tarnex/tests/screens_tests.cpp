@@ -465,6 +465,10 @@ TEST_F(ScreensTest, TheAutoRefreshWaitsForItsButtonAndNeverRunsFasterThanASecond
     f_main->bs_proberefresh->SetDown(true);
     f_status->fStatustimerTimer(f_status->fStatustimer);
     EXPECT_TRUE(f_status->fStatustimer->Enabled());
+    // A refresh that does not return 0 (here: no system information window) stops it.
+    trx->allchavar.loaded = false;
+    f_status->fStatustimerTimer(f_status->fStatustimer);
+    EXPECT_FALSE(f_status->fStatustimer->Enabled());
 }
 
 // ---- navigation -----------------------------------------------------------------------------
@@ -488,6 +492,13 @@ TEST_F(ScreensTest, CursorsAreClampedSnappedAndShowTheirSecond) {
     EXPECT_FLOAT_EQ(slot(1).rtc.rbub.num, 51);
     EXPECT_FLOAT_EQ(slot(2).rtc.rflow.flow, 0.05f);
     EXPECT_FLOAT_EQ(slot(2).rtc.sum_num, 1002);
+    // The frame shows the second's values, or the last run's sums in the total mode.
+    probe(1).typ = 1;
+    f_comments->set_totalshow(-1);
+    EXPECT_EQ(f_mess->fr_channelmess2->hl_number->Label0->Caption(), "51");
+    f_comments->set_totalshow(1);
+    EXPECT_EQ(f_comments->l_total->Caption(), "Total Values");
+    EXPECT_EQ(f_mess->fr_channelmess2->hl_number->Label0->Caption(), "1001");
     // All four scopes carry the cursor.
     for (ui::TScope* s : Tscopes::channelscopes()) EXPECT_EQ(s->Cursors(0).Position, 5);
     EXPECT_EQ(f_comments->l_times2->Caption(), "00:00:05");
@@ -523,6 +534,8 @@ TEST_F(ScreensTest, TheZoomWindowIsWidenedShiftedAndZoomedWithinTheRun) {
         s->ShownRange(x0, x1, y0, y1);
         EXPECT_EQ(x0, 3540);
         EXPECT_EQ(x1, 3600);
+        EXPECT_EQ(s->Channels(12).LineWidth(), 12);  // marks widen on short windows
+        EXPECT_EQ(s->Channels(13).PointSize(), 4);
     }
     // Shifting right at the end keeps the width and ends at the duration.
     m.Cursors(1).Position = 3000;
