@@ -66,7 +66,10 @@ void TMainForm::btnReadRawDataClick(ui::TObject* sender) {
             break;
         case 3:
         case 5:
+            DoStartMeasuringStm7();
+            break;
         case 7:
+            UpdateDiagramChannelCaptions();
             DoStartMeasuringStm7();
             break;
         default:

@@ -78,8 +78,10 @@ void TMainForm::ProcessRawFrame(uint8_t board) {
             break;
         case 3:
         case 5:
+            ProcessFrameByDomain(board);
+            break;
         case 7:
-            // The firmware-7 displays take the frame from its copy above once they exist.
+            ProcessFrameByBoardDescription(board);
             break;
         default:
             adc::ShowQurimBox(UndefinedIdentityText(id));
