@@ -18,7 +18,6 @@
 #include "uf_main.h"
 #include "uf_settings.h"
 #include "uf_status.h"
-#include "uf_volume.h"
 
 Tf_mess* f_mess = nullptr;
 
