@@ -150,39 +150,35 @@ void Tscopes::b_zoomoffClick(ui::TObject*) {
     CursorsPositionChange(m);
 }
 
-void Tscopes::b_zoominClick(ui::TObject*) {
+void Tscopes::zoom_window(bool in) {
     ui::TScope* m = master();
     if (!m) return;
     const double mn = xmin(m), mx = xmax(m);
     const int32_t step = find_stepsize1(rnd(mx - mn));
     m->XAxis().SetTickStep(step);
     const int32_t k = rnd((mx - mn) / step);
-    const double s = static_cast<double>(step) * (k / 2);
-    if (s < 30) return;
-    zoom_x(m, mn, mn + s);
+    double a = 0, b = 0;
+    if (in) {
+        // Half the window in whole steps, from its start; nothing under 30 s.
+        const double s = static_cast<double>(step) * (k / 2);
+        if (s < 30) return;
+        a = mn;
+        b = mn + s;
+    } else {
+        // Twice the window, ending at the run's end at the latest.
+        const double c = static_cast<double>(step) * std::max(2 * k, 2);
+        b = std::min(trx ? static_cast<double>(trx->duration) : 0.0, mn + c);
+        a = b - c;
+    }
+    zoom_x(m, a, b);
     zoom_changed(m);
-    set_cursor(m, 1, mn);
-    set_cursor(m, 2, mn + s);
+    set_cursor(m, 1, a);
+    set_cursor(m, 2, b);
     CursorsPositionChange(m);
 }
 
-void Tscopes::b_zoomoutClick(ui::TObject*) {
-    ui::TScope* m = master();
-    if (!m) return;
-    const double mn = xmin(m), mx = xmax(m);
-    const int32_t step = find_stepsize1(rnd(mx - mn));
-    m->XAxis().SetTickStep(step);
-    const int32_t k = rnd((mx - mn) / step);
-    const int32_t n = std::max(2 * k, 2);
-    const double c = static_cast<double>(step) * n;
-    const double duration = trx ? trx->duration : 0;
-    const double end = std::min(duration, mn + c);
-    zoom_x(m, end - c, end);
-    zoom_changed(m);
-    set_cursor(m, 1, end - c);
-    set_cursor(m, 2, end);
-    CursorsPositionChange(m);
-}
+void Tscopes::b_zoominClick(ui::TObject*) { zoom_window(true); }
+void Tscopes::b_zoomoutClick(ui::TObject*) { zoom_window(false); }
 
 void Tscopes::move_cursor(int i, int direction) {
     ui::TScope* m = master();

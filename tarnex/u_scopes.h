@@ -52,6 +52,7 @@ public:
 
 private:
     void move_cursor(int cursor, int direction);
+    void zoom_window(bool in);
     void pass_zoom(ui::TScope* to, ui::TScope* from);
 };
 

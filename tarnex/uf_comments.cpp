@@ -9,6 +9,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
+#include "uf_parts.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "uf_orsena.h"
@@ -18,25 +19,9 @@ Tf_comments* f_comments = nullptr;
 
 namespace {
 
-template <class T>
-T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
-    T* c = new T(parent);
-    c->SetName(name);
-    c->SetParent(parent);
-    if (caption) c->SetCaption(caption);
-    return c;
-}
-
-TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
-    auto* p = make<TFlatPanel>(parent, name);
-    p->SetCaption("");
-    p->SetAlign(align);
-    if (size > 0) {
-        if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
-        else p->SetWidth(size);
-    }
-    return p;
-}
+using uf_parts::border;
+using uf_parts::make;
+using uf_parts::panel;
 
 constexpr int32_t log_lines = 40;
 

@@ -12,6 +12,7 @@
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
 #include "uf_def.h"
+#include "uf_parts.h"
 #include "uf_export.h"
 #include "uf_filter.h"
 #include "uf_volume.h"
@@ -23,25 +24,9 @@ Tf_mess* f_mess = nullptr;
 
 namespace {
 
-template <class T>
-T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
-    T* c = new T(parent);
-    c->SetName(name);
-    c->SetParent(parent);
-    if (caption) c->SetCaption(caption);
-    return c;
-}
-
-TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
-    auto* p = make<TFlatPanel>(parent, name);
-    p->SetCaption("");
-    p->SetAlign(align);
-    if (size > 0) {
-        if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
-        else p->SetWidth(size);
-    }
-    return p;
-}
+using uf_parts::border;
+using uf_parts::make;
+using uf_parts::panel;
 
 Tbswitch* button(ui::TWinControl* parent, const char* name, const char* caption, ui::TAlign align,
                  int height, int group = 0) {

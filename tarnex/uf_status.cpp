@@ -10,6 +10,7 @@
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
 #include "uf_def.h"
+#include "uf_parts.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "uf_settings.h"
@@ -20,25 +21,9 @@ Tf_status* f_status = nullptr;
 
 namespace {
 
-template <class T>
-T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
-    T* c = new T(parent);
-    c->SetName(name);
-    c->SetParent(parent);
-    if (caption) c->SetCaption(caption);
-    return c;
-}
-
-TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
-    auto* p = make<TFlatPanel>(parent, name);
-    p->SetCaption("");
-    p->SetAlign(align);
-    if (size > 0) {
-        if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
-        else p->SetWidth(size);
-    }
-    return p;
-}
+using uf_parts::border;
+using uf_parts::make;
+using uf_parts::panel;
 
 std::string fix(float v, int precision, int digits) { return floatToStrFixed(v, precision, digits); }
 
@@ -131,6 +116,10 @@ Tf_status::Tf_status(ui::TComponent* owner) : TFautoform(owner) {
 }
 
 void Tf_status::init() {
+    if (f_main) {
+        f_main->bs_back->SetAllowAllUp(true);
+        f_main->bs_measure->SetAllowAllUp(true);
+    }
     uf_def::defpanels(p_main, p_mitte, p_bleft, p_top);
     p_mitte->SetCaption("");
     p_selector->SetCaption("");

@@ -10,35 +10,15 @@
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
 #include "uf_def.h"
+#include "uf_parts.h"
 #include "uf_mess.h"
 #include "uf_settings.h"
 
 namespace {
 
-template <class T>
-T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
-    T* c = new T(parent);
-    c->SetName(name);
-    c->SetParent(parent);
-    if (caption) c->SetCaption(caption);
-    return c;
-}
-
-TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
-    auto* p = make<TFlatPanel>(parent, name);
-    p->SetCaption("");
-    p->SetAlign(align);
-    if (size > 0) {
-        if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
-        else p->SetWidth(size);
-    }
-    return p;
-}
-
-void border(TFlatPanel* p, ui::TColor c) {
-    p->SetColorHighLight(c);
-    p->SetColorShadow(c);
-}
+using uf_parts::border;
+using uf_parts::make;
+using uf_parts::panel;
 
 // The y zoom of a scope, kept while its x range is zoomed.
 void zoom_y(ui::TScope* s, double bottom, double top) {

@@ -5,6 +5,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
+#include "uf_parts.h"
 #include "uf_message.h"
 #include "uf_main.h"
 #include "uf_settings.h"
@@ -12,30 +13,9 @@
 
 namespace {
 
-template <class T>
-T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
-    T* c = new T(parent);
-    c->SetName(name);
-    c->SetParent(parent);
-    if (caption) c->SetCaption(caption);
-    return c;
-}
-
-TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
-    auto* p = make<TFlatPanel>(parent, name);
-    p->SetCaption("");
-    p->SetAlign(align);
-    if (size > 0) {
-        if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
-        else p->SetWidth(size);
-    }
-    return p;
-}
-
-void border(TFlatPanel* p, ui::TColor c) {
-    p->SetColorHighLight(c);
-    p->SetColorShadow(c);
-}
+using uf_parts::border;
+using uf_parts::make;
+using uf_parts::panel;
 
 void read_sets(std::array<int32_t, 5>& cols, std::array<std::string, 5>& poss) {
     if (f_settings) f_settings->get_colpos(cols, poss);
