@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "mv_datetime.h"
+#include "mv_oreg.h"
 #include "rawgen.h"
 #include "trx_support.h"
 #include "trxthrmgmt.h"
@@ -155,6 +156,27 @@ TEST_F(Live, SetAndSendReachesTheCalculation) {
         u_messen::getdata();
         return slot0().liverow(A::erg)[P::threshopt] == 77.0f;
     }, 20000));
+}
+
+// A value edited in the grid is in the option table once the window closes, and stored
+// under its name; the check lists keep their states.
+TEST_F(Live, ClosingTheWindowKeepsTheEditedOptions) {
+    f_live->Show();
+    f_live->sg_algo->SetCells(1, ut_quen::ENalgo::fwrongdirfak, "6");
+    f_live->cbl_time->SetChecked(7, true);
+    f_live->Close();
+    EXPECT_FALSE(f_live->Visible());
+    EXPECT_EQ(trx->allchavar.algovalues[ut_quen::ENalgo::fwrongdirfak], 6.0f);
+    auto* reg = mvtools::oreg->reg;
+    ASSERT_NE(reg, nullptr);
+    EXPECT_TRUE(reg->ReadBool("f_live cbl_time", "7", false));
+    const std::string name = trx->allchavar.algostrings[ut_quen::ENalgo::fwrongdirfak];
+    EXPECT_EQ(reg->ReadFloat("f_live ALGOS", name, 0), 6.0);
+    // A new window reads the list states back.
+    ui::Free(f_live);
+    f_live = ui::Application::CreateForm<Tf_live>(nullptr);
+    EXPECT_TRUE(f_live->cbl_time->Checked(7));
+    EXPECT_TRUE(f_live->fr_scope2->scope1->Channels(7).Visible());
 }
 
 TEST_F(Live, ADisturbedFramePausesTheWindowAndColoursItsText) {
