@@ -14,6 +14,10 @@ set(TARNEX_LIB_SOURCES
   uc_trx.cpp
   uc_db.cpp
   u_blockfile.cpp
+  u_filertc.cpp
+  u_filehst.cpp
+  u_filecmt.cpp
+  u_fileconvert.cpp
   u_secrets.cpp
   gauss_dll.cpp
   mv_pw.cpp

@@ -23,6 +23,7 @@
 #include "mvvar.h"
 #include "sys.h"
 #include "u_blockfile.h"
+#include "u_fileconvert.h"
 #include "u_secrets.h"
 #include "uc_db.h"
 #include "uc_trx.h"
@@ -282,6 +283,7 @@ void Tf_def::Init() {
     set_atomic_status(0);
     // 4
     if (!blockfile) blockfile = new Tblockfile;
+    if (!fileconvert) fileconvert = new tfileconvert;
     progress(15);
     // 5: the version information object lives with the utility units.
     if (!oabout) oabout = new o_about();
@@ -403,6 +405,8 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
         if (blockfile) blockfile->close();
         delete blockfile;
         blockfile = nullptr;
+        delete fileconvert;
+        fileconvert = nullptr;
     });
     guarded(failed, [this] { atomic_status.reset(); });
     guarded(failed, [this] {

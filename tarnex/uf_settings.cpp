@@ -94,7 +94,9 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
         number(this, "ev_mcsimfreqbub", "\xB5" "C Freq Bub (25-1000 Hz)", 25, 1000, 0, 500);
     ev_mcsimfreqdopp =
         number(this, "ev_mcsimfreqdopp", "\xB5" "C Freq Dopp(100-10000 Hz)", 100, 10000, 0, 3000);
-    for (Tmcb* c : {cb_overcalib, cb_mcsimul}) c->freg_read = aus;
+    cb_trx2ascii = check(this, "cb_trx2ascii", "     export to Ascii (only debug)", false);
+    mcb_skipprecheck = check(this, "mcb_skipprecheck", "    skip pre check", false);
+    for (Tmcb* c : {cb_overcalib, cb_mcsimul, cb_trx2ascii, mcb_skipprecheck}) c->freg_read = aus;
     b_rawsave = make<Tbswitch>(this, "b_rawsave");
     b_rawsave->SetCaption("Save Raw Data");
     b_rawsave->set_switch(true);
@@ -134,7 +136,7 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
         {cb_siminfinite, ev_mindist, ev_dirfak, fr_threshdisplay, fr_threshmeasure, fr_minACC,
          b_filter, b_rawsave, b_forcesimul, fr_autorefresh, rg_screenshots},
         {cb_overcalib, ev_acc100, ev_fixACC, evp_cal0, evp_cal1, evp_cal2, cb_mcsimul, ev_mcsimamp, ev_mcsimslope,
-         ev_mcsimfreqbub, ev_mcsimfreqdopp}};
+         ev_mcsimfreqbub, ev_mcsimfreqdopp, cb_trx2ascii, mcb_skipprecheck}};
     // The content panel the main form shows as its "Settings" view.
     p_main = make<ui::TPanel>(this, "p_main");
     p_main->SetAlign(ui::alClient);

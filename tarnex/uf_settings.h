@@ -47,6 +47,8 @@ public:
     Tev* ev_mcsimslope = nullptr;
     Tev* ev_mcsimfreqbub = nullptr;
     Tev* ev_mcsimfreqdopp = nullptr;
+    Tmcb* cb_trx2ascii = nullptr;      // text twins of the measurement files
+    Tmcb* mcb_skipprecheck = nullptr;  // the measurement skips its pre check
     // Tools
     Tbswitch* b_rawsave = nullptr;
     Tbswitch* b_forcesimul = nullptr;

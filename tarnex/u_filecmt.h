@@ -1,0 +1,46 @@
+#pragma once
+// The comment file of a stored measurement: 140-byte records (second, board or 255 for a
+// comment for all boards, short text and text as length-prefixed single-byte strings).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mv_files.h"
+#include "ut_trx.h"
+
+namespace ui {
+class TMemo;
+}
+class Tvexdata;
+
+inline constexpr int32_t comment_len = 140;
+inline constexpr size_t comment_stxtlen = 3;
+inline constexpr size_t comment_ltxtlen = 128;
+
+class t_filecmt {
+public:
+    t_filecmt();
+    ~t_filecmt();
+    t_filecmt(const t_filecmt&) = delete;
+    t_filecmt& operator=(const t_filecmt&) = delete;
+
+    std::string last_comment_mtxt;
+    std::unique_ptr<o_funt> fcmtbin;
+    std::unique_ptr<o_fchar> ftxt;
+
+    // Appends the channel's warning record as a comment record of that second.
+    void add(int32_t second, const Tvexdata& channel);
+    // The next record; false when no whole record is left.
+    bool getline(r_warning& rwarning);
+    // 0; 10 the file cannot be opened; 11 an exception.
+    int32_t load_all(ui::TMemo* memo);
+    // 0; -1 the duration is 0; -2 the file cannot be opened; else the failed reads.
+    int32_t load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* memo);
+
+    static void record2bytes(int32_t second, const r_warning& w, uint8_t* p);
+    static std::string twinline(int32_t second, const r_warning& w);
+
+private:
+    bool reopen();
+};

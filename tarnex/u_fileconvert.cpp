@@ -1,0 +1,257 @@
+#include "u_fileconvert.h"
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "mv_ostrings.h"
+#include "sys.h"
+#include "u_blockfile.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
+#include "uf_def.h"
+#include "uf_settings.h"
+
+tfileconvert* fileconvert = nullptr;
+
+namespace {
+
+bool ascii() { return f_settings && f_settings->cb_trx2ascii && f_settings->cb_trx2ascii->get_checked(); }
+
+void remove(const std::string& name) {
+    std::error_code ec;
+    std::filesystem::remove(sys::pathFromCp1252(name), ec);
+}
+
+double ballVolume(double d) { return std::numbers::pi / 6.0 * d * d * d * 1e-6; }
+
+}  // namespace
+
+tfileconvert::tfileconvert()
+    : tfilertc(std::make_unique<t_filertc>()),
+      tfilehst(std::make_unique<t_filehst>()),
+      tfilehst2000(std::make_unique<T_filehst2000>()),
+      tfilecmt(std::make_unique<t_filecmt>()) {}
+
+tfileconvert::~tfileconvert() {
+    tfilertc->headfile->fclose();
+    tfilehst->headfile->fclose();
+    tfilehst2000->headfile->fclose();
+    tfilecmt->fcmtbin->fclose();
+}
+
+void tfileconvert::save_header(o_header& header) {
+    if (blockfile) blockfile->save_header(header);
+    else header.clear();
+    header.add("Duration", std::to_string(trx ? trx->duration : 0));
+}
+
+int32_t tfileconvert::load_header(o_header& header, int& pos) {
+    if (blockfile) blockfile->load_header(header, pos);
+    if (trx) trx->duration = static_cast<int32_t>(std::lround(header.get_value(pos, "Duration")));
+    return 0;
+}
+
+int32_t tfileconvert::new_(const std::string& dat) {
+    fstatus = -10;
+    errortxt.clear();
+    created.clear();
+    const bool twins = ascii();
+    const auto make = [&](o_header& h, o_fchar& txt, const std::string& name, int32_t failure) {
+        remove(name);
+        save_header(h);
+        if (h.fnew(name)) created.push_back(name);
+        else fstatus -= failure;
+        if (twins) {
+            if (txt.fnew(name + ".txt")) created.push_back(name + ".txt");
+        }
+    };
+    make(*tfilertc->headfile, *tfilertc->ftxt, dat + ext_tc, 1);
+    t_filertc::clear_zeile(tfilertc->zeile);
+    tfilertc->belegt = {};
+    make(*tfilehst->headfile, *tfilehst->ftxt, dat + ext_hst, 4);
+    tfilehst->aktzeile = r_zeilehst{};
+    make(*tfilehst2000->headfile, *tfilehst2000->ftxt, dat + ext_hst2000, 8);
+    const std::string cmt = dat + ext_cmt;
+    if (tfilecmt->fcmtbin->fnew(cmt)) created.push_back(cmt);
+    else fstatus -= 16;
+    if (twins && tfilecmt->ftxt->fnew(cmt + ".txt")) created.push_back(cmt + ".txt");
+    return fstatus + 10;
+}
+
+void tfileconvert::delete_created() {
+    for (const std::string& name : created) remove(name);
+    created.clear();
+}
+
+int32_t tfileconvert::open(const std::string& dat) {
+    fstatus = 10;
+    created.clear();
+    if (trx) trx->allchavar.loading = true;
+    // Time course: its rows end at the end marker.
+    t_filertc& rtc = *tfilertc;
+    rtc.posi = 0;
+    rtc.zeile.sectime = 0;
+    if (rtc.headfile->fopen(dat + ext_tc)) {
+        int pos = 0;
+        load_header(*rtc.headfile, pos);
+        rtc.posistart = static_cast<int32_t>(rtc.headfile->startdata);
+        rtc.posiend = 0;
+        ufile& f = rtc.headfile->ff;
+        const int64_t size = f.filesize();
+        const int64_t from = size - 4883 + 1;
+        bool found = false;
+        for (int64_t i = 0; i <= 1000 && !found; ++i) {
+            const int64_t at = from + i;
+            if (at < rtc.posistart || at + 6 > size) continue;
+            uint8_t m[6];
+            if (f.seek(at) && f.blockread(m, 6) == 6 && std::equal(m, m + 6, hst_block_const.begin())) {
+                rtc.posiend = static_cast<int32_t>(at);
+                found = true;
+            }
+        }
+        if (!found) fstatus += 2;
+    } else {
+        fstatus += 1;
+    }
+    if (!tfilecmt->fcmtbin->fopen(dat + ext_cmt)) fstatus += 8;
+    const auto openhst = [&](t_filehst& h, const std::string& name, int32_t failure) {
+        h.posi = h.posistart = h.posiend = 0;
+        h.aktzeile.sectime = 0;
+        if (!h.headfile->fopen(name)) {
+            fstatus += failure;
+            return;
+        }
+        int pos = 0;
+        load_header(*h.headfile, pos);
+        h.posistart = static_cast<int32_t>(h.headfile->startdata);
+        h.posiend = static_cast<int32_t>(h.headfile->ff.filesize());
+    };
+    openhst(*tfilehst, dat + ext_hst, 4);
+    openhst(*tfilehst2000, dat + ext_hst2000, 16);
+    return fstatus - 10;
+}
+
+void tfileconvert::close() {
+    if (fstatus >= -20 && fstatus <= -10 && trx) {
+        const int32_t s = tfilertc->zeile.sectime;
+        for (int32_t c = 0; c < 3; ++c) add_rtc(s + 1, c);
+        add_hst(s + 1);
+        ufile& f = tfilertc->headfile->ff;
+        if (tfilertc->headfile->is_open() && f.seek(f.filesize())) {
+            f.blockwrite(hst_block_const.data(), int64_t(hst_block_const.size()));
+            for (int32_t b = 0; b < 3; ++b) {
+                // The histograms in board order: the channel of that board, else the slot's.
+                Tvexdatacalc* ch = trx->boardchannels[static_cast<size_t>(b)];
+                for (Tvexdatacalc* c : trx->boardchannels)
+                    if (c && c->vex && c->vex->rnr.bid == b) ch = c;
+                uint8_t bytes[2 * hidraw_len] = {};
+                if (ch)
+                    for (size_t k = 0; k < 203; ++k) {
+                        filebytes::put_f32(bytes + 4 * k, ch->all_rhidraw.hidrawbub[k]);
+                        filebytes::put_f32(bytes + hidraw_len + 4 * k, ch->all_rhidraw.hidrawvol[k]);
+                    }
+                f.blockwrite(bytes, 2 * hidraw_len);
+            }
+        }
+    }
+    tfilertc->headfile->fclose();
+    tfilertc->ftxt->fclose();
+    tfilehst->headfile->fclose();
+    tfilehst->ftxt->fclose();
+    tfilehst2000->headfile->fclose();
+    tfilehst2000->ftxt->fclose();
+    tfilecmt->fcmtbin->fclose();
+    tfilecmt->ftxt->fclose();
+    fstatus = 0;
+    if (errortxt.size() > 500) errortxt = "to many time errors;";
+    if (!errortxt.empty()) uf_def::mymessage(false, false, "Error !!!", errortxt, ui::mtError, ui::mbOK);
+    errortxt.clear();
+}
+
+int32_t tfileconvert::add_rtc(int32_t s, int32_t channel) {
+    if (!trx || channel < 0 || channel > 2) return -1;
+    Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(channel)];
+    t_filertc& f = *tfilertc;
+    int32_t result = 0;
+    if (f.zeile.sectime < s) result = f.save();
+    else if (s < f.zeile.sectime) result = -1;
+    // A board number outside the slots takes the channel's own position.
+    const uint8_t bid = ch.vex && ch.vex->rnr.bid <= 2 ? ch.vex->rnr.bid : static_cast<uint8_t>(channel);
+    if (result >= 0) {
+        f.zeile.sectime = s;
+        if (ch.rtc.rbub.num >= 0) {
+            ch.rtc.rbub.over = static_cast<float>(ch.tmp_hiover);
+            ch.rtc.rbub.num = static_cast<float>(ch.tmp_hinum);
+            ch.rtc.rbub.vol = ch.tmp_hivol;
+        }
+        f.zeile.rtcarr[bid] = ch.rtc;
+        f.belegt[bid] = true;
+        ch.tmp_hinum = ch.tmp_hiover = 0;
+        ch.tmp_hivol = 0;
+    }
+    if (result != 0)
+        errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(bid) + file_tz +
+                    "tc convert: " + (result == -1 ? "time to small" : "exception");
+    return result;
+}
+
+int32_t tfileconvert::add_hst(int32_t s) {
+    if (!trx) return -2;
+    t_filehst& h = *tfilehst;
+    int32_t result = 0;
+    int32_t board = 0;
+    if (s < h.aktzeile.sectime) {
+        result = -1;
+    } else {
+        h.aktzeile.sectime = s;
+        for (size_t i = 0; i < 3 && result == 0; ++i) {
+            try {
+                Tvexdatacalc& ch = *trx->boardchannels[i];
+                Tvex& vex = *ch.vex;
+                const size_t b = vex.rnr.bid <= 2 ? vex.rnr.bid : i;
+                board = static_cast<int32_t>(b);
+                const int32_t limit = ut_quen::overrangesize(vex.rheaderakt.headerprobe.probesize);
+                ch.sel_rhidraw.hidrawbub.fill(0);
+                ch.sel_rhidraw.hidrawvol.fill(0);
+                for (int32_t j = 0; j <= 2000; ++j) {
+                    const float c = vex.hisec[static_cast<size_t>(j)];
+                    if (c == 0) continue;
+                    double f = 0;
+                    size_t k = 0, g = 0;
+                    if (j < limit) {
+                        f = ballVolume(j);
+                        k = static_cast<size_t>(j / 10);
+                        g = static_cast<size_t>(j);
+                    } else {
+                        f = ballVolume(limit);
+                        k = 201;
+                        g = 2001;
+                    }
+                    ch.hiall[g] += c;
+                    h.aktzeile.hinumsec[b][k] += std::round(c);
+                    h.aktzeile.hivolsec[b][k] += static_cast<float>(c * f);
+                    ch.all_rhidraw.hidrawbub[k] += c;
+                    ch.sel_rhidraw.hidrawbub[k] += c;
+                    const auto v = static_cast<float>(std::round(c * f));
+                    ch.all_rhidraw.hidrawvol[k] += v;
+                    ch.sel_rhidraw.hidrawvol[k] += v;
+                }
+                ch.all_rhidraw.hidrawbub[201] += vex.hisec[ut_quen::his_over];
+                ch.sel_rhidraw.hidrawbub[201] += vex.hisec[ut_quen::his_over];
+            } catch (...) {
+                result = -2;
+            }
+        }
+        if (result == 0) result = h.save();
+    }
+    h.aktzeile = r_zeilehst{};
+    h.aktzeile.sectime = s;
+    for (Tvexdatacalc* ch : trx->boardchannels)
+        if (ch && ch->vex) ch->vex->hisec.fill(0);
+    if (result != 0)
+        errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(board) + file_tz +
+                    "his convert: " +
+                    (result == -2 ? "exception " : result == -1 ? "time to small" : "error saving his file");
+    return result;
+}

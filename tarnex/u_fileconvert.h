@@ -1,0 +1,48 @@
+#pragma once
+// The conversion object: the four derived files of one measurement (time course, per-second
+// and whole-measurement histograms, comments), created from a block file second by second and
+// opened again when a converted measurement is loaded.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "u_filecmt.h"
+#include "u_filehst.h"
+#include "u_filertc.h"
+
+class tfileconvert {
+public:
+    tfileconvert();
+    ~tfileconvert();
+    tfileconvert(const tfileconvert&) = delete;
+    tfileconvert& operator=(const tfileconvert&) = delete;
+
+    // 0 idle; -10 minus the failures after new; 10 plus the failures after open.
+    int32_t fstatus = 0;
+    std::string errortxt;
+    std::unique_ptr<t_filertc> tfilertc;
+    std::unique_ptr<t_filehst> tfilehst;
+    std::unique_ptr<T_filehst2000> tfilehst2000;
+    std::unique_ptr<t_filecmt> tfilecmt;
+    // The files the last new created (data files and text twins).
+    std::vector<std::string> created;
+
+    // 0, or minus the sum of 1 ".tc", 4 ".his", 8 ".his2000", 16 ".cmt" not created.
+    int32_t new_(const std::string& dat);
+    // 0, or the sum of 1 ".tc", 2 its end marker, 4 ".his", 8 ".cmt", 16 ".his2000" missing.
+    int32_t open(const std::string& dat);
+    // Finishes a conversion begun by new, closes every file and reports the collected errors.
+    void close();
+    // 0; -1 the second lies before the row being built; 2 writing the previous row failed.
+    int32_t add_rtc(int32_t second, int32_t channel);
+    // 0; -1 the second lies before the row being built; -2 a board failed; 1 the write failed.
+    int32_t add_hst(int32_t second);
+    void save_header(o_header& header);
+    int32_t load_header(o_header& header, int& pos);
+    // Deletes the files the last new created.
+    void delete_created();
+};
+
+extern tfileconvert* fileconvert;
