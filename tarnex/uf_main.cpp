@@ -15,6 +15,10 @@
 #include "uc_trx.h"
 #include "uf_def.h"
 #include "uf_message.h"
+#include "u_scopes.h"
+#include "uf_comments.h"
+#include "uf_mess.h"
+#include "uf_status.h"
 #include "uf_orsena.h"
 #include "uf_settings.h"
 #include "uf_sysinfo.h"
@@ -236,7 +240,13 @@ void Tf_main::show_status(bool measurebutton) {
         bs_sysinfo->SetDown(false);
         bs_settings->SetDown(false);
     }
+    if (f_status) f_status->selector(bs_measure->Visible());
     p_info->SetVisible(measurebutton || (!bs_settings->Down() && !bs_sysinfo->Down() && !busyview));
+    if (f_mess) {
+        f_mess->p_main->SetVisible(busyview);
+        f_mess->p_bleft->SetVisible(busyview);
+        if (loaded) f_mess->p_loaded->SetVisible(true);
+    }
     p_bleft->SetVisible(!busyview || preCheck());
     if (loaded) p_bleft->SetVisible(false);
     show_it();
@@ -249,6 +259,7 @@ void Tf_main::show_status(bool measurebutton) {
     if (f_sysinfo && f_sysinfo->p_main->Visible()) title = "System Info:";
     if (f_settings && f_settings->p_main && f_settings->p_main->Visible()) title = "Settings:";
     l_screen->SetCaption(title);
+    if (f_comments) f_comments->p_patient2->Font().SetColor(f_comments->p_patient1->Font().Color());
 }
 
 void Tf_main::show_buttons(bool measurebutton) {
@@ -267,6 +278,10 @@ void Tf_main::show_buttons(bool measurebutton) {
     b_sound->SetVisible(preCheck());
     b_sound->set_enabled(preCheck() && !fileSimulation());
     bs_refreshboards->SetVisible(expert || (trx && trx->boardtype == btKLV));
+    if (f_mess) {
+        f_mess->b_sound->set_enabled(!fileSimulation());
+        for (Tfr_channelmess* f : f_mess->frames()) f->p_linlog->SetVisible(expert);
+    }
     place_buttons();
 }
 
@@ -296,6 +311,7 @@ void Tf_main::show_it() {
     Statusbar->Panels(0).SetText(std::to_string(Width()) + "x" + std::to_string(Height()));
     Statusbar->SetVisible(mvvar::koenner);
     if (f_sysinfo) f_sysinfo->p_buttons->SetVisible(mvvar::koenner);
+    if (f_mess) f_mess->cp_gauss->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
     if (f_def) f_def->show_it();
     if (bs_measure->Down()) {
         bs_sysinfo->SetDown(false);
@@ -442,6 +458,7 @@ void Tf_main::bs_proberefreshClick() {
 void Tf_main::a_koennerExecute() {
     if (!mvvar::koenner && !mvtools::morvapw()) return;
     mvvar::koenner = !mvvar::koenner;
+    if (scopes) scopes->setall_scopebuttons(mvvar::koenner);
     show_it();
     show_buttons(false);
 }

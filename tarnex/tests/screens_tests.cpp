@@ -610,3 +610,24 @@ TEST_F(ScreensTest, AHeldArrowRepeatsAfterHalfASecondWithTenfoldSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, TheMainFormShowsTheMeasurementScreenForALoadedMeasurement) {
+    trx->allchavar.loaded = true;
+    f_main->show_status(false);
+    EXPECT_TRUE(f_mess->p_main->Visible());
+    EXPECT_TRUE(f_mess->p_loaded->Visible());
+    EXPECT_FALSE(f_main->p_bleft->Visible());
+    EXPECT_FALSE(f_mess->fr_channelmess1->p_linlog->Visible());
+    mvvar::koenner = true;
+    f_main->show_buttons(false);
+    EXPECT_TRUE(f_mess->fr_channelmess1->p_linlog->Visible());
+    mvvar::koenner = false;
+    f_main->show_buttons(false);
+    trx->allchavar.loaded = false;
+    f_main->show_status(false);
+    EXPECT_FALSE(f_mess->p_main->Visible());
+}
+
+}  // namespace
