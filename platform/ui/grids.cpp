@@ -230,7 +230,7 @@ TGridCoord TStringGrid::MouseCoord(int x, int y) const {
         return -1;
     };
     TGridCoord g{find(x, fixedCols_, leftCol_, cols_, true), find(y, fixedRows_, topRow_, rows_, false)};
-    if (x >= ClientWidth() || y >= ClientHeight() || g.X < 0 || g.Y < 0) return {-1, -1};
+    if (g.X < 0 || g.Y < 0) return {-1, -1};
     return g;
 }
 int TStringGrid::VisibleColCount() const {

@@ -95,8 +95,9 @@ public:
     void SetSelection(const TGridRect& r);
     // Cell rectangle in control coordinates (scrolling not counted).
     TRect CellRect(int col, int row) const;
-    // The cell under a point of the client area as shown: the fixed cells first, then the
-    // columns from LeftCol and the rows from TopRow; {-1, -1} over no cell.
+    // The cell under a point as shown: the fixed cells first, then the columns from LeftCol and
+    // the rows from TopRow, also beyond the client area (a drag below the grid points at the rows
+    // after the visible ones); {-1, -1} over no cell.
     TGridCoord MouseCoord(int x, int y) const;
     // Scrollable columns and rows that fit whole in the client area from LeftCol and TopRow.
     int VisibleColCount() const;

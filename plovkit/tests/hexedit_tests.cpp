@@ -122,9 +122,22 @@ TEST_F(HexEditTest, KeyFilterOverwriteAndBackspace) {
     edit.DoExit();
     EXPECT_EQ(edit.Text(), "0");
 
+    // Cut and paste do nothing.
+    edit.SetText("AB");
+    edit.SelectAll();
+    ui::Clipboard().SetAsText("77");
+    uint16_t paste = 'V';
+    edit.DoKeyDown(paste, ui::ssCtrl);
+    uint16_t cut = ui::VK_DELETE;
+    edit.DoKeyDown(cut, ui::ssShift);
+    EXPECT_EQ(paste, 0);
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(edit.Text(), "AB");
+
     // Without overwrite, digits are inserted and Backspace deletes.
     edit.Overwrite = false;
     edit.SetText("12");
+    edit.SetSelLength(0);
     edit.SetSelStart(1);
     type('a');
     EXPECT_EQ(edit.Text(), "1A2");

@@ -156,6 +156,20 @@ TEST_F(HexViewTest, DragRulesSelectOneCellAndScrollOneStep) {
     EXPECT_EQ(g.TopRow(), 1);
     EXPECT_EQ(g.LeftCol(), 1);
     EXPECT_EQ(g.Selection(), (ui::TGridRect{3, 4, 3, 4}));
+    // Below the visible rows: one row down per move, the selection on the row under the mouse.
+    g.SetTopRow(1);
+    const int below = 12 * 20 + 5;  // row 12: two rows past the nine shown
+    g.MouseMove(ui::ssLeft, 100, below);
+    EXPECT_EQ(g.TopRow(), 2);
+    EXPECT_EQ(g.Selection(), (ui::TGridRect{1, 12, 1, 12}));
+    g.MouseMove(ui::ssLeft, 100, below);
+    EXPECT_EQ(g.TopRow(), 3);
+    EXPECT_EQ(g.Selection(), (ui::TGridRect{1, 13, 1, 13}));
+    // Past the last row of the grid: no cell, so one row up; the selection stays.
+    g.MouseMove(ui::ssLeft, 100, 100000);
+    EXPECT_EQ(g.TopRow(), 2);
+    EXPECT_EQ(g.Selection(), (ui::TGridRect{1, 13, 1, 13}));
+    g.SetSelection({3, 4, 3, 4});
     // Scrolled right, a drag beside the grid steps back one column per move.
     g.SetLeftCol(3);
     g.MouseMove(ui::ssLeft, -1, 30);

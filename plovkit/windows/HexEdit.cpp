@@ -99,6 +99,13 @@ void THexEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         Key = 0;
         return;
     }
+    // Cut and paste end here: nothing is cut or pasted.
+    const bool cut = (Key == 'X' && Shift == ui::ssCtrl) || (Key == ui::VK_DELETE && Shift == ui::ssShift);
+    const bool paste = (Key == 'V' && Shift == ui::ssCtrl) || (Key == ui::VK_INSERT && Shift == ui::ssShift);
+    if (cut || paste) {
+        Key = 0;
+        return;
+    }
     ui::TEdit::KeyDown(Key, Shift);
 }
 
@@ -116,6 +123,10 @@ void THexEdit::KeyPress(char& Key) {
         // Backspace only moves the caret.
         SetSelLength(0);
         SetSelStart(std::max(caret - 1, 0));
+        Key = 0;
+        return;
+    }
+    if (Key == 22 || Key == 24) {  // the paste and cut characters
         Key = 0;
         return;
     }
