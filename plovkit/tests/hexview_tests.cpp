@@ -460,3 +460,20 @@ TEST_F(HexViewTest, ShowRawDataHexViewKeepsOneWindowOnTheCallersBytes) {
     delete w;
     EXPECT_EQ(FormHdrRawExplorer, nullptr);
 }
+
+TEST_F(HexViewTest, AFileBeyondTheByteCountIsRefusedLikeAFailedAllocation) {
+    TFormHdrRawExplorer x(nullptr);
+    THexGrid& g = x.FrameHexViewer.HexGrid;
+    open(x, writeFile("twenty.bin", iota(20)));
+    ASSERT_EQ(g.BufferSize(), 20);
+    // A sparse file of 2 GiB: one byte more than the 32-bit byte count holds.
+    const std::string big = file("big.bin");
+    std::ofstream(big, std::ios::binary).put('x');
+    std::filesystem::resize_file(big, uint64_t{1} << 31);
+    open(x, big);
+    EXPECT_EQ(x.Label_Status.Caption(), "Can not allocate memory!");
+    EXPECT_EQ(g.GetBuffer(), nullptr);
+    EXPECT_EQ(g.BufferSize(), 0);
+    EXPECT_EQ(x.FileBuffer(), nullptr);
+    EXPECT_EQ(g.GetCellText(1, 1), "");
+}
