@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "u_fileconvert.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
@@ -383,8 +384,17 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
             }
         }
     }
-    // The range loads of the derived time-course, histogram and comment files follow once
-    // those files can be opened here.
+    const int32_t s1 = rnd(sec1), s2 = rnd(sec2);
+    if (fileconvert) {
+        if (zoomstatus != 1) {
+            if (fileconvert->tfilertc) fileconvert->tfilertc->load_range(s1, s2);
+            Tfr_channelmess* f0 = nullptr;
+            if (trx && trx->boardchannels[0]) f0 = dynamic_cast<Tfr_channelmess*>(trx->boardchannels[0]->pmessframe());
+            if (f0 && f0->p_bubvalues->Tag() < 0 && fileconvert->tfilehst) fileconvert->tfilehst->load_range(s1, s2);
+        }
+        if (f_mess && f_mess->bs_logs->Down() && fileconvert->tfilecmt)
+            fileconvert->tfilecmt->load_range(s1, s2, f_mess->Memo_log);
+    }
     if (trx)
         for (Tvexdatacalc* c : trx->boardchannels)
             if (c) c->draw_totalvalues();

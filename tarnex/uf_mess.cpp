@@ -7,6 +7,7 @@
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "u_scopes.h"
+#include "u_fileconvert.h"
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
@@ -310,7 +311,7 @@ void Tf_mess::b_backClick(ui::TObject*) {
     if (scopes) scopes->b_zoomroiClick(b_back);
     if (f_main) f_main->pause(true);
     p_main->SetVisible(false);
-    // The derived files close with the measurement file conversion once it exists.
+    if (fileconvert) fileconvert->close();
     if (trx) trx->allchavar.loaded = false;
     bs_logs->SetDown(false);
     bs_patinfo->SetDown(false);
