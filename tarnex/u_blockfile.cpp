@@ -3,14 +3,25 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 
+#include "mv_omess.h"
 #include "mv_ostrings.h"
+#include "mv_otimer.h"
+#include "mvtools.h"
+#include "sys.h"
+#include "u_fileconvert.h"
+#include "u_scopes.h"
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
+#include "uf_comments.h"
+#include "uf_main.h"
+#include "uf_mess.h"
 #include "uf_settings.h"
+#include "ufr_channelmess.h"
 
 float ablockfileversion = 0;
 Tblockfile* blockfile = nullptr;
@@ -351,4 +362,188 @@ int32_t Tblockfile::get_hst(int32_t board) {
     vex.hisec[ut_quen::his_vol] = ch.tmp_hivol;
     posi = pos;
     return lasterr = 0;
+}
+
+// ---- conversion and loading -----------------------------------------------------------------
+
+namespace {
+
+bool exists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(sys::pathFromCp1252(name), ec);
+}
+
+void removeFile(const std::string& name) {
+    std::error_code ec;
+    std::filesystem::remove(sys::pathFromCp1252(name), ec);
+}
+
+bool asciiTwins() { return f_settings && f_settings->cb_trx2ascii && f_settings->cb_trx2ascii->get_checked(); }
+
+}  // namespace
+
+int32_t Tblockfile::find_duration(int64_t firstblock) {
+    int32_t duration = 0;
+    ufile& f = fheader->ff;
+    const int64_t size = f.filesize();
+    // Whole blocks counted from the header end; a cut last block is not one.
+    for (int64_t k = (size - firstblock) / blocklen - 1; k >= 0; --k) {
+        if (!f.seek(firstblock + k * blocklen) || read_it() != 0) break;
+        int32_t kind = 0, board = 0, second = 0;
+        // A comment for all boards (board 3) is a block like the others here.
+        if (get_kennung(kind, board, second) > 0 || board == -2) break;
+        duration = second;
+        if (second != 0) break;
+    }
+    f.seek(firstblock);
+    return duration;
+}
+
+int32_t Tblockfile::convert2pp(const std::string& dat) {
+    if (!trx || !fileconvert) return 1;
+    fileconvert->created.clear();
+    int32_t error = 0;
+    const int64_t first = open(dat);
+    if (first < 1) error = 1;
+    if (error == 0) {
+        trx->duration = find_duration(first);
+        try {
+            if (PatDB && PatDB->pactrec && PatDB->pactrec->note.empty()) {
+                PatDB->pactrec->note = "[" + mvtools::ostr->durationstr(true, trx->duration / 86400.0) + "]";
+                PatDB->setrec(*PatDB->pactrec);
+            }
+        } catch (...) {
+        }
+        error = fileconvert->new_(dat);
+    }
+    o_timer ptimer;
+    ptimer.init(300);
+    if (mvtools::omessage) mvtools::omessage->show("Moment please", "Measurement convert");
+    t_filertc::clear_zeile(fileconvert->tfilertc->zeile);
+    for (Tvexdatacalc* ch : trx->boardchannels) {
+        ch->tmp_hinum = ch->tmp_hiover = 0;
+        ch->tmp_hivol = 0;
+    }
+    int32_t hsec = 0;
+    if (error == 0) {
+        ufile& f = fheader->ff;
+        const int64_t size = f.filesize();
+        f.seek(first);
+        while (f.filepos() < size) {
+            try {
+                if (read_it() != 0) continue;
+                int32_t kind = 0, board = 0, second = 0;
+                const int32_t k = get_kennung(kind, board, second);
+                if (board < 0) board = 0;
+                if (k > 0) continue;
+                Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(board)];
+                if (kind == 1) {
+                    if (work_warn(true, ch.rwarning, second, board) == 0) fileconvert->tfilecmt->add(second, ch);
+                } else if (kind == 2) {
+                    const int32_t r = work_rtc(true, ch.rtc, second, board);
+                    Tvexdatacalc::doppler_check(&ch.rtc.rbub.doppler, &ch.rtc_lastdoppler);
+                    if (r == 0) fileconvert->add_rtc(second, board);
+                } else if (kind == 3) {
+                    if (hsec < second) fileconvert->add_hst(hsec);
+                    hsec = second;
+                    get_hst(board);
+                } else {
+                    lasterr = 4;
+                }
+            } catch (...) {
+                lasterr = 9;
+            }
+            if (ptimer.over() && mvtools::omessage) mvtools::omessage->pbar(double(size), double(f.filepos()));
+        }
+    }
+    const int32_t last = fileconvert->add_hst(hsec);
+    const int32_t result = error != 0 ? error : last;
+    fileconvert->tfilehst2000->save();
+    if (mvtools::omessage) mvtools::omessage->hide();
+    close();
+    fileconvert->close();
+    if (result != 0) {
+        // Nothing half written stays behind: the next load converts again.
+        fileconvert->delete_created();
+        ::error("error loading:" + extractFileName(dat));
+    }
+    return result;
+}
+
+int32_t Tblockfile::load(const std::string& dat) {
+    if (!trx || !fileconvert) return -1;
+    if (mvtools::omessage) mvtools::omessage->show("Moment please", "Data loading");
+    if (f_mess && f_mess->p_main) f_mess->p_main->Hide();
+    trx->clear_all();
+    const std::string tc = dat + ext_tc, his = dat + ext_hst;
+    const bool have_trx = exists(dat);
+    // The derived files go only when the block file can make them again.
+    if (asciiTwins() && have_trx)
+        for (const std::string& ext : {ext_hst, ext_hst2000, ext_tc, ext_cmt}) removeFile(dat + ext);
+    int32_t result = 0;
+    if (!(exists(his) && exists(tc))) result = have_trx && convert2pp(dat) == 0 ? 0 : -1;
+    if (result == 0) {
+        result = fileconvert->open(dat);
+        const long thresh = f_settings ? std::lround(f_settings->fr_threshdisplay->value()) : 0;
+        if (result == 0 && tmp_threshdisplay != thresh) {
+            fileconvert->close();
+            result = convert2pp(dat);
+            if (result == 0) result = fileconvert->open(dat);
+        }
+        if (result == 0) result = fileconvert->tfilertc->load_all();
+        if (result == 0) result = fileconvert->tfilecmt->load_all(nullptr);
+        if (result == 0) result = fileconvert->tfilehst2000->load();
+        if (result == 0)
+            for (Tvexdatacalc* ch : trx->boardchannels) {
+                ch->hiall[ut_quen::his_over] = ch->rtc.sum_over;
+                ch->hiall[ut_quen::his_count] = ch->rtc.sum_num;
+                ch->hiall[ut_quen::his_vol] = ch->rtc.sum_vol;
+            }
+        fileconvert->close();
+    }
+    if (result == 0) {
+        trx->allchavar.loaded = true;
+        for (Tvexdatacalc* ch : trx->boardchannels) {
+            if (auto* frame = dynamic_cast<Tfr_channelmess*>(ch->pmessframe())) frame->set_messchannel(ch->vex.get());
+            ch->drawtcall();
+        }
+        if (f_comments) f_comments->set_totalshow(1);
+        if (f_mess) {
+            for (Tbswitch* b : {f_mess->b_zoom, f_mess->b_roi})
+                if (b) b->SetDown(false);
+        }
+        if (ui::TScope* m = Tscopes::master()) {
+            for (int i = 0; i < 5 && i < m->CursorCount(); ++i) m->SetCursorPosition(i, 0);
+            if (scopes) {
+                scopes->scope = m;
+                scopes->setall_cursor();
+                scopes->b_zoomoffClick(nullptr);
+            }
+        }
+    }
+    trx->allchavar.loading = false;
+    if (f_mess) {
+        if (f_mess->p_main) f_mess->p_main->Show();
+        if (f_mess->b_stop) f_mess->b_stop->Hide();
+    }
+    if (mvtools::omessage) mvtools::omessage->hide();
+    if (f_mess) f_mess->show_it(nullptr);
+    if (f_main) f_main->show_status(false);
+    return result;
+}
+
+int32_t Tblockfile::load_hst2000(const std::string& dat) {
+    try {
+        if (!trx || !fileconvert) return 1;
+        trx->clear_all();
+        T_filehst2000& h = *fileconvert->tfilehst2000;
+        if (!h.headfile->fopen(dat)) return 1;
+        int pos = 0;
+        load_header(*h.headfile, pos);
+        const int32_t result = h.load();
+        h.headfile->fclose();
+        return result;
+    } catch (...) {
+        return 20;
+    }
 }

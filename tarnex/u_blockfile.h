@@ -49,6 +49,16 @@ public:
     int32_t read_it();
     int32_t get_kennung(int32_t& kind, int32_t& board, int32_t& second);
 
+    // Converts the block file dat into its derived files; 0 or an error code.
+    int32_t convert2pp(const std::string& dat);
+    // Loads the measurement of dat (converting when needed) into the channels and screens; 0,
+    // -1 when no conversion could be made, else the failed step's result.
+    int32_t load(const std::string& dat);
+    // Loads only the whole-measurement histograms of the ".his2000" file dat; 0, 1 or 20.
+    int32_t load_hst2000(const std::string& dat);
+    // The measurement duration: the second of the last whole block with a nonzero second.
+    int32_t find_duration(int64_t firstblock);
+
 private:
     int32_t write_it();
     int32_t set_kennung(int32_t kind, int32_t board, int32_t second);

@@ -1,0 +1,167 @@
+// Conversion of block files written by the block-file writer into the derived files, and
+// loading a stored measurement into the channels and screens.
+
+#include <filesystem>
+
+#include "measfile_support.h"
+#include "uf_message.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Gen {
+    int first = 1, last = 120, boards = 3;
+    bool finalComment = false;
+    std::vector<int> sizes = {10, 25, 40};  // one bubble of each size per second and board
+};
+
+}  // namespace
+
+class ConvertTest : public MeasfileTest {
+protected:
+    void writeBlocks(const Gen& g) {
+        trx->anzdev = g.boards;
+        ASSERT_TRUE(blockfile->new_(dat));
+        for (int s = g.first; s <= g.last; ++s)
+            for (int b = 0; b < g.boards; ++b) {
+                std::array<float, ut_quen::hiseclen> hs{};
+                for (int size : g.sizes) hs[size_t(size)] += 1;
+                ASSERT_EQ(blockfile->save_hisec(b, s, hs.data()), 0);
+                r_tc r;
+                r.rnr = {uint8_t(b), uint8_t(b), uint8_t(b)};
+                r.typ = 1;
+                r.time = s;
+                r.rbub = {99, 9, 9, 50, 1, 2};
+                r.temp_stm = 30;
+                ASSERT_EQ(blockfile->work_rtc(false, r, s, b), 0);
+            }
+        if (g.finalComment) {
+            r_warning w{0, false, 255, "Co1", "end of test"};
+            ASSERT_EQ(blockfile->work_warn(false, w, g.last, 255), 0);
+        }
+        blockfile->close();
+    }
+    size_t rows(const std::string& file, size_t rowlen, size_t tail = 0) {
+        return (fs::file_size(file) - size_t(headerEnd(file)) - tail) / rowlen;
+    }
+    std::string message() const { return f_message ? f_message->message : std::string(); }
+};
+
+TEST_F(ConvertTest, BlocksBecomeRowsWithRecountedBubblesAndTheExtraHistogramRow) {
+    writeBlocks({.finalComment = true});
+    // A block cut short at the end is skipped; the duration comes from the last whole block.
+    std::string all = readAll(dat);
+    all += std::string(30, char(0xFA));
+    writeAll(dat, all);
+    ASSERT_EQ(blockfile->convert2pp(dat), 0);
+    EXPECT_EQ(trx->duration, 120);
+    // Row 0 is empty; seconds 1..120 follow, then marker and histograms.
+    EXPECT_EQ(rows(dat + ".tc", 232, 4878), 121u);
+    EXPECT_EQ(rows(dat + ".his", 4876), 122u);
+    ASSERT_EQ(fileconvert->open(dat), 0);
+    r_zeilertc row;
+    ASSERT_TRUE(fileconvert->tfilertc->read_row(0, row));
+    EXPECT_EQ(row.sectime, 0);
+    EXPECT_EQ(row.rtcarr[1].typ, 0);
+    ASSERT_TRUE(fileconvert->tfilertc->read_row(5, row));
+    EXPECT_EQ(row.sectime, 5);
+    // 10 um is below the display threshold of 20: two bubbles counted, not the stored 99.
+    EXPECT_EQ(row.rtcarr[2].rbub.num, 2);
+    EXPECT_EQ(row.rtcarr[2].rbub.acc, 50);
+    EXPECT_EQ(row.rtcarr[2].rnr.bid, 2);
+    r_zeilehst h;
+    ASSERT_TRUE(fileconvert->tfilehst->read_row(121, h));
+    EXPECT_EQ(h.sectime, 121);
+    ASSERT_TRUE(fileconvert->tfilehst->read_row(120, h));
+    EXPECT_EQ(h.hinumsec[1][2], 1);
+    EXPECT_EQ(h.hinumsec[1][1], 0);
+    r_warning w;
+    ASSERT_TRUE(fileconvert->tfilecmt->getline(w));
+    EXPECT_EQ(w.xtime, 120);
+    EXPECT_EQ(w.bid, 255);
+    fileconvert->close();
+    EXPECT_EQ(PatDB->pactrec->note, "[00:02:00]");
+}
+
+TEST_F(ConvertTest, DurationTextTimeErrorsAndAMissingBlockFile) {
+    writeBlocks({.first = 3725, .last = 3725, .boards = 1});
+    // A second block for an earlier second of the same board comes too late.
+    ASSERT_GE(blockfile->open(dat), 1);
+    blockfile->fheader->ff.seek(blockfile->fheader->ff.filesize());
+    r_tc r;
+    r.rnr = {0, 0, 0};
+    r.typ = 1;
+    r.time = 100;
+    ASSERT_EQ(blockfile->work_rtc(false, r, 100, 0), 0);
+    // A final comment for all boards still counts for the duration.
+    r_warning w{0, false, 255, "Co1", "end"};
+    ASSERT_EQ(blockfile->work_warn(false, w, 3725, 255), 0);
+    blockfile->close();
+    PatDB->pactrec->note.clear();
+    ASSERT_EQ(blockfile->convert2pp(dat), 0);
+    EXPECT_EQ(PatDB->pactrec->note, "[01:02:05]");
+    EXPECT_EQ(trx->duration, 3725);
+    EXPECT_NE(message().find("tc convert: time to small"), std::string::npos) << message();
+    EXPECT_EQ(blockfile->convert2pp(dir.file("none.trx")), 1);
+    EXPECT_EQ(message(), "error loading:none.trx");
+    EXPECT_FALSE(fs::exists(dir.file("none.trx.tc")));
+}
+
+TEST_F(ConvertTest, AFailedConversionLeavesNothingHalfWritten) {
+    writeBlocks({.last = 10});
+    // The histogram file cannot be created where a folder of its name is.
+    fs::create_directory(dat + ".his");
+    writeAll(dat + ".his/keep", "x");
+    EXPECT_NE(blockfile->convert2pp(dat), 0);
+    EXPECT_EQ(message(), "error loading:M0001.trx");
+    for (const char* ext : {".tc", ".his2000", ".cmt"}) EXPECT_FALSE(fs::exists(dat + ext)) << ext;
+    EXPECT_TRUE(fs::is_directory(dat + ".his"));
+}
+
+TEST_F(ConvertTest, LoadConvertsOnceShowsTheRunAndReconvertsAfterAThresholdChange) {
+    writeBlocks({.last = 3600, .finalComment = true});
+    ASSERT_EQ(blockfile->load(dat), 0);
+    EXPECT_TRUE(trx->allchavar.loaded);
+    EXPECT_FALSE(trx->allchavar.loading);
+    EXPECT_EQ(tc_anz, 3601);
+    EXPECT_EQ(slot(0).vnum[100], 2);
+    EXPECT_EQ(slot(1).rtc.sum_num, 2 * 3600);
+    EXPECT_EQ(slot(1).hiall[ut_quen::his_count], 2 * 3600);
+    EXPECT_EQ(slot(1).hiall[25], 3600);
+    EXPECT_EQ(slot(1).hiall[10], 0);
+    EXPECT_TRUE(f_mess->p_main->Visible());
+    EXPECT_FALSE(f_mess->b_stop->Visible());
+    const auto stamp = fs::last_write_time(dat + ".tc");
+    // Unchanged threshold: the derived files are loaded as they are.
+    ASSERT_EQ(blockfile->load(dat), 0);
+    EXPECT_EQ(fs::last_write_time(dat + ".tc"), stamp);
+    // A new display threshold converts again: only the 40-um bubbles count now.
+    f_settings->fr_threshdisplay->set_value(30);
+    ASSERT_EQ(blockfile->load(dat), 0);
+    EXPECT_EQ(slot(2).rtc.sum_num, 3600);
+    ASSERT_EQ(blockfile->load_hst2000(dat + ".his2000"), 0);
+    EXPECT_EQ(slot(2).hiall[40], 3600);
+    EXPECT_EQ(slot(2).hiall[25], 0);
+    EXPECT_EQ(blockfile->load_hst2000(dat + ".none"), 1);
+}
+
+TEST_F(ConvertTest, DerivedFilesWithoutTheBlockFileStayIntact) {
+    writeBlocks({.last = 30});
+    ASSERT_EQ(blockfile->load(dat), 0);
+    fs::remove(dat);
+    const auto size = fs::file_size(dat + ".tc");
+    // The text-twin switch does not delete the only copy.
+    f_settings->cb_trx2ascii->set_checked(true);
+    ASSERT_EQ(blockfile->load(dat), 0);
+    EXPECT_EQ(slot(0).rtc.sum_num, 60);
+    // After a threshold change the repeated conversion fails and nothing is loaded.
+    f_settings->fr_threshdisplay->set_value(30);
+    EXPECT_NE(blockfile->load(dat), 0);
+    EXPECT_EQ(message(), "error loading:M0001.trx");
+    EXPECT_FALSE(trx->allchavar.loaded);
+    EXPECT_EQ(fs::file_size(dat + ".tc"), size);
+    EXPECT_TRUE(fs::exists(dat + ".his"));
+    // Without block file and derived files nothing can be loaded.
+    EXPECT_EQ(blockfile->load(dir.file("none.trx")), -1);
+}
