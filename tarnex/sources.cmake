@@ -19,6 +19,8 @@ set(TARNEX_LIB_SOURCES
   u_filecmt.cpp
   u_fileconvert.cpp
   u_secrets.cpp
+  u_gauss.cpp
+  u_gaussfit.cpp
   gauss_dll.cpp
   mv_pw.cpp
   uf_def.cpp

@@ -1,0 +1,202 @@
+// The Gauss fit of bubble-size histograms: recovery of exact peaks, the log, cancelling,
+// singular steps, and the dispersion of a histogram.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "forms.h"
+#include "stdctrls.h"
+#include "u_gauss.h"
+#include "u_gaussfit.h"
+
+namespace {
+
+struct Peak {
+    double s, m, a;
+};
+
+// n classes of width 1 at sizes 1..n holding the exact sum of the peaks.
+std::unique_ptr<gauss_rec> histogram(int n, std::initializer_list<Peak> peaks) {
+    auto gr = std::make_unique<gauss_rec>();
+    gr->pktanz = n;
+    gr->dx = 1;
+    for (int i = 1; i <= n; ++i) {
+        double y = 0;
+        for (const Peak& p : peaks) y += p.a * std::exp(-(i - p.m) * (i - p.m) / (2 * p.s * p.s));
+        gr->xa[size_t(i)] = i;
+        gr->ya[size_t(i)] = y;
+    }
+    gr->text = "channel 1";
+    return gr;
+}
+
+int countLines(const ui::TMemo& memo, const std::string& line) {
+    int n = 0;
+    for (int i = 0; i < memo.Lines().Count(); ++i) n += memo.Lines()[i] == line;
+    return n;
+}
+
+class GaussFit : public ::testing::Test {
+protected:
+    ui::TMemo memo{nullptr};
+};
+
+}  // namespace
+
+TEST_F(GaussFit, ExactPeaksAreRecoveredAndLogged) {
+    struct Case {
+        std::initializer_list<Peak> truth;
+        std::array<double, 9> start;
+        int panz;
+    };
+    const Case cases[] = {
+        {{{12, 80, 500}}, {-10, 90, 400}, 3},  // a negative start sigma is taken as its value
+        {{{8, 50, 300}, {15, 130, 120}}, {7, 45, 250, 17, 140, 100}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panz);
+        auto gr = histogram(200, c.truth);
+        gr->panz = gr->pfit = c.panz;
+        gr->para = c.start;
+        memo.Lines().Clear();
+        Gauss_it(false, 1, *gr, &memo);
+        size_t k = 0;
+        for (const Peak& p : c.truth) {
+            EXPECT_NEAR(gr->para[k], p.s, 1e-4 * p.s);
+            EXPECT_NEAR(gr->para[k + 1], p.m, 1e-4 * p.m);
+            EXPECT_NEAR(gr->para[k + 2], p.a, 1e-4 * p.a);
+            k += 3;
+        }
+        EXPECT_LT(my_chi(1, *gr), 1e-8);
+        ASSERT_GE(memo.Lines().Count(), 10 + 4 * c.panz / 3);
+        EXPECT_EQ(memo.Lines()[0], "*******  start  *****************************");
+        const int r = memo.Lines().IndexOf("results\tchannel 1");
+        ASSERT_GE(r, 1);
+        // Exact data reach chi-square 0, which never stops by its relative change: the
+        // damping grows out of range and the fit ends by its restarts.
+        EXPECT_EQ(memo.Lines()[r + 1].rfind("err = ", 0), 0u);
+        EXPECT_EQ(memo.Lines()[r + 2].rfind("Iterations:\t", 0), 0u);
+        EXPECT_EQ(memo.Lines()[r + 3].rfind("chi-square:\t", 0), 0u);
+        EXPECT_EQ(memo.Lines()[r + 4].rfind("delta chi  :\t", 0), 0u);
+        EXPECT_EQ(memo.Lines()[r + 5].rfind("alamda     :\t", 0), 0u);
+        EXPECT_EQ(memo.Lines()[r + 6].rfind("sig0       :\t", 0), 0u);
+        EXPECT_EQ(memo.Lines()[r + 7], "-------------------------------------------------");
+        EXPECT_EQ(memo.Lines()[r + 8], "\t   start:\t ende ");
+        if (c.panz == 3) {
+            EXPECT_EQ(memo.Lines()[r + 9], "[1] sigma:\t   -10.0\t12.0");
+            EXPECT_EQ(memo.Lines()[r + 10], "[2] my:\t   90.0\t80.0");
+            EXPECT_EQ(memo.Lines()[r + 11], "[3] area:\t   400.0\t500.0");
+            EXPECT_EQ(memo.Lines()[r + 12], " ");
+        }
+    }
+}
+
+TEST_F(GaussFit, NoisyHistogramStopsByTheRelativeChange) {
+    auto gr = histogram(200, {{12, 80, 500}});
+    for (int i = 1; i <= 200; ++i) gr->ya[size_t(i)] += 0.5 * std::sin(i * 7.3);
+    gr->panz = gr->pfit = 3;
+    gr->para = {10, 90, 400};
+    Gauss_it(false, 1, *gr, &memo);
+    EXPECT_EQ(countLines(memo, "*******  start  *****************************"), 1);
+    const int r = memo.Lines().IndexOf("results\tchannel 1");
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(memo.Lines()[r + 1], "err = 0\t");
+    EXPECT_NE(memo.Lines()[r + 3].find("E-01"), std::string::npos);  // about 0.125
+    EXPECT_EQ(memo.Lines()[r + 6], "sig0       :\t1.0E-02");
+    EXPECT_NEAR(gr->chisquare = my_chi(1, *gr), 0.125, 0.01);
+    EXPECT_NEAR(gr->para[1], 80, 0.05);
+}
+
+TEST_F(GaussFit, VolumeModelIsWeightedWithTheBubbleVolume) {
+    auto gr = histogram(200, {{10, 100, 1}});
+    for (int i = 1; i <= 200; ++i) gr->ya[size_t(i)] *= M_PI * i * i * i / 6;
+    gr->panz = gr->pfit = 3;
+    gr->para = {9, 95, 1.2};
+    Gauss_it(false, 4, *gr, &memo);
+    EXPECT_NEAR(gr->para[0], 10, 1e-3);
+    EXPECT_NEAR(gr->para[1], 100, 1e-3);
+    EXPECT_NEAR(gr->para[2], 1, 1e-4);
+}
+
+TEST_F(GaussFit, DisabledPeakAddsNothingAndKeepsItsParameters) {
+    for (double off : {0.0, 4294967295.0}) {
+        SCOPED_TRACE(off);
+        auto gr = histogram(200, {{12, 80, 500}});
+        gr->panz = 6;
+        gr->pfit = 3;
+        gr->para = {11, 85, 450, off, 150, 1000};
+        Gauss_it(false, 1, *gr, &memo);
+        EXPECT_NEAR(gr->para[0], 12, 1e-3);
+        EXPECT_NEAR(gr->para[1], 80, 1e-3);
+        EXPECT_NEAR(gr->para[2], 500, 1e-2);
+        EXPECT_EQ(gr->para[3], off);
+        EXPECT_EQ(gr->para[4], 150);
+        EXPECT_EQ(gr->para[5], 1000);
+    }
+}
+
+TEST_F(GaussFit, SingularStepRestartsFromTheBestParametersUntilSigmaIsSmall) {
+    // The disabled second peak is fitted too: its rows of the curvature are zero.
+    auto gr = histogram(200, {{12, 80, 500}});
+    gr->panz = gr->pfit = 6;
+    gr->para = {11, 85, 450, 0, 150, 1000};
+    Gauss_it(false, 1, *gr, &memo);
+    EXPECT_GE(countLines(memo, "*******  start  *****************************"), 3);
+    EXPECT_EQ(memo.Lines().IndexOf("err = 2\tpause 2 in GAUSSJ - singular matrix") > 0, true);
+    EXPECT_EQ(gr->para[3], 0);
+    EXPECT_EQ(gr->para[4], 150);
+    EXPECT_EQ(gr->para[5], 1000);
+    EXPECT_LT(std::fabs(gr->para[1] - 80), 5.0);  // the first peak moved towards its value
+}
+
+TEST_F(GaussFit, CancelStopsAfterTheIterationAndKeepsTheParametersReached) {
+    auto gr = histogram(200, {{12, 80, 500}});
+    gr->panz = gr->pfit = 3;
+    gr->para = {8, 95, 300};
+    ui::Application::Queue([] { cancel_calc = true; });
+    Gauss_it(false, 1, *gr, &memo);
+    EXPECT_GE(memo.Lines().IndexOf("calculation canceled \tchannel 1"), 1);
+    EXPECT_EQ(memo.Lines().IndexOf("Iterations:\t1"), memo.Lines().IndexOf("calculation canceled \tchannel 1") + 2);
+    EXPECT_NE(gr->para[1], 95);  // one step was taken
+    EXPECT_GT(std::fabs(gr->para[1] - 80), 1e-3);
+}
+
+TEST(GaussErrors, TextsOfTheCodes) {
+    EXPECT_EQ(get_errtxt(0), "err = 0\t");
+    EXPECT_EQ(get_errtxt(1), "err = 1\tpause 1 in GAUSSJ - singular matrix");
+    EXPECT_EQ(get_errtxt(5), "err = 5\tpause 2 in routine MRQMIN\rImproper permutation in LISTA");
+    EXPECT_EQ(get_errtxt(10), "err = 10\t\xDC" "berlauf alamda");
+    EXPECT_EQ(get_errtxt(3), "err = 3\t");
+}
+
+TEST(GaussChi, MeanSquaredDifferenceAboveTheLowerBound) {
+    const double yo[] = {0, 1, 5, 3, -1};
+    const double yn[] = {0, 2, 5, 1, 9};
+    EXPECT_DOUBLE_EQ(Chi_quad(4, yo, yn, 0), (1.0 + 0 + 4) / 3);
+    EXPECT_TRUE(std::isinf(Chi_quad(4, yo, yn, 100)));
+}
+
+TEST(GaussDispersion, CountsAreRoundedAndOneBubbleGivesMinusOne) {
+    auto gr = std::make_unique<gauss_rec>();
+    gr->pktanz = 3;
+    gr->xa[1] = 10;
+    gr->xa[2] = 20;
+    gr->xa[3] = 30;
+    float esd = 0, sem = 0;
+    int32_t n = 0;
+    gr->ya[2] = 1.2;  // one bubble
+    calc_SDs(20, *gr, esd, sem, n);
+    EXPECT_EQ(esd, -1);
+    EXPECT_EQ(sem, -1);
+    EXPECT_EQ(n, 1);
+    gr->ya = {};
+    gr->ya[1] = 1.4;  // 1
+    gr->ya[2] = 2.5;  // 2 (to even)
+    gr->ya[3] = 0.6;  // 1
+    calc_SDs(20, *gr, esd, sem, n);
+    EXPECT_EQ(n, 4);
+    EXPECT_FLOAT_EQ(esd, std::sqrt(200.0f / 3));
+    EXPECT_FLOAT_EQ(sem, std::sqrt(200.0f / 3) / 2);
+}
