@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "mv_mathe.h"
 
 constexpr int32_t gauss_maxpkt = 16384;  // points of a record, index 1 to gauss_maxpkt
 
@@ -34,3 +37,45 @@ double my_chi(int32_t fktnr, gauss_rec& gr);
 // Standard deviation and standard error around my, each point's size counted round(ya) times;
 // both -1 with fewer than two bubbles.
 void calc_SDs(float my, const gauss_rec& gr, float& ESD, float& SEM, int32_t& n);
+
+// Statistics of one channel's histogram.
+struct stat_rec {
+    double mean = 0, stdev = 0, summe = 0, maxvalue = 0, maxyvalue = 0;
+    int32_t count = 0;
+    double flaeche = 0, q25 = 0, q50 = 0, q75 = 0, meanrek = 0, meanrekproz = 0;
+};
+
+// One channel of the Gauss histogram window.
+struct dat_rec {
+    bool an = false;
+    int32_t datanz = 0;  // classes delivered
+    int32_t xsanz = 0;   // points of the curve arrays
+    uint32_t col = 0;
+    std::array<double, 2> bereich{0, 2000};  // size range of fits and statistics (um)
+    std::array<double, 2> curpos{0, 2000};   // range used by the last calculation
+    stat_rec stat;
+    gauss_rec gr;
+    float gryint = 0;  // sum of the fit input counts
+    std::vector<float> xw, yh;  // sizes and counts, datanz + 10 entries
+    std::vector<float> xw_shift, xws, yp, yp1, yp2, yp3;
+    float prunder = 0, prin = 0, prover = 0;
+    // Parameter block of the newer source (10 entries or empty): [1] bubbles above the size
+    // limit, [2] total count, [4] size limit, [5] class width.
+    std::vector<float> gausspara;
+};
+
+// Takes anz classes of a source holding srclen values per array: what the source holds of
+// the first anz + 10 values, the rest zero. pgp (10 values) or null.
+void set_source(dat_rec& d, int32_t anz, const float* py, const float* px, int32_t srclen, uint32_t col,
+                const float* pgp = nullptr);
+// Rebuilds the fit input from the classes inside bereich (bounds inclusive) counting at least Yug.
+void set_gauss_daten(dat_rec& d);
+// Sets gryint to the sum of the fit input counts; true when it is above 0.
+bool check_datarr(dat_rec& d);
+// Statistics of the classes 0 to datanz + 1; the quantile levels q1, q2 in %. chw is the
+// class width used when the source gave no parameter block.
+stat_rec calc_stat(dat_rec& d, double q1, double q2, double chw);
+// Percentages of the counted bubbles below, inside and above curpos.
+void calc_range(dat_rec& d);
+// Sum of the first n counts whose size lies in [ug, og].
+double counts(int32_t n, double ug, double og, const float* py, const float* px);

@@ -200,3 +200,104 @@ TEST(GaussDispersion, CountsAreRoundedAndOneBubbleGivesMinusOne) {
     EXPECT_FLOAT_EQ(esd, std::sqrt(200.0f / 3));
     EXPECT_FLOAT_EQ(sem, std::sqrt(200.0f / 3) / 2);
 }
+
+namespace {
+
+// A channel of n classes of width 10 at sizes 0, 10, 20, ... from a source of n + 3 values.
+std::unique_ptr<dat_rec> channel(std::vector<float> counts, bool block) {
+    const int32_t n = int32_t(counts.size());
+    std::vector<float> px(size_t(n) + 3), py(size_t(n) + 3, 0.0f);
+    for (int32_t i = 0; i < n + 3; ++i) px[size_t(i)] = 10.0f * float(i);
+    std::copy(counts.begin(), counts.end(), py.begin());
+    const float pgp[10] = {0, 4, 0, 0, 35, 10, 0, 0, 0, 0};  // 4 above a limit of 35 um
+    auto d = std::make_unique<dat_rec>();
+    set_source(*d, n, py.data(), px.data(), n + 3, 0x1132E6, block ? pgp : nullptr);
+    return d;
+}
+
+}  // namespace
+
+TEST(GaussChannel, SourceShorterThanTheClassesPlusTenIsZeroFilled) {
+    auto d = channel({1, 2, 3}, false);
+    ASSERT_EQ(d->xw.size(), 13u);
+    EXPECT_EQ(d->datanz, 3);
+    EXPECT_EQ(d->col, 0x1132E6u);
+    EXPECT_EQ(d->xw[5], 50.0f);
+    EXPECT_EQ(d->xw[6], 0.0f);
+    EXPECT_EQ(d->xw[12], 0.0f);
+    EXPECT_TRUE(d->gausspara.empty());
+}
+
+TEST(GaussChannel, FitInputTakesTheClassesOnBothBoundsInclusive) {
+    auto d = channel({5, 6, 7, 8, 9}, false);
+    d->bereich = {10, 30};
+    set_gauss_daten(*d);
+    ASSERT_EQ(d->gr.pktanz, 3);
+    EXPECT_EQ(d->gr.xa[1], 10);
+    EXPECT_EQ(d->gr.xa[3], 30);
+    EXPECT_EQ(d->gr.ya[3], 8);
+    EXPECT_EQ(d->gr.dx, 10);
+    EXPECT_TRUE(check_datarr(*d));
+    EXPECT_EQ(d->gryint, 21.0f);
+    EXPECT_EQ(counts(5, 10, 30, d->yh.data(), d->xw.data()), 21);
+    d->bereich = {11, 19};
+    set_gauss_daten(*d);
+    EXPECT_EQ(d->gr.pktanz, 0);
+    EXPECT_FALSE(check_datarr(*d));
+}
+
+TEST(GaussChannel, StatisticsCountWholeUnitsAndTheAreaTheExactCount) {
+    auto d = channel({0, 2.6f, 0, 0}, true);
+    const stat_rec s = calc_stat(*d, 25, 75, 10);
+    // Class 1 twice (2.6 whole units), the 4 above the limit at the limit 35.
+    EXPECT_EQ(s.count, 6);
+    EXPECT_NEAR(s.flaeche, (2.6 + 4) * 10, 1e-5);
+    EXPECT_DOUBLE_EQ(s.mean, (2 * 10.0 + 4 * 35) / 6);
+    EXPECT_DOUBLE_EQ(s.maxvalue, 35);
+    EXPECT_NEAR(s.maxyvalue, 4, 1e-6);
+    EXPECT_NEAR(s.summe, 160, 1e-9);
+    EXPECT_EQ(d->yh[5], 4.0f);
+}
+
+TEST(GaussChannel, QuantilesCountFromClassOneAgainstTheBlockTotal) {
+    struct Case {
+        std::vector<float> counts;
+        bool block;
+        double q25, q50, q75;
+    };
+    const Case cases[] = {
+        // Class 0's 100 bubbles do not count; the total of the block is 0: every level at once.
+        {{100, 1, 1, 1, 1}, true, 0, 0, 0},
+        // Without a block the total is the sum of the classes (class 0 included).
+        {{0, 1, 1, 1, 1}, false, 10, 20, 30},
+        // Levels no class reaches take the last class.
+        {{4, 1, 1, 0, 0}, false, 20, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counts[0]);
+        auto d = channel(c.counts, c.block);
+        const stat_rec s = calc_stat(*d, 25, 75, 10);
+        EXPECT_EQ(s.q25, c.q25);
+        EXPECT_EQ(s.q50, c.q50);
+        EXPECT_EQ(s.q75, c.q75);
+    }
+    // With the block's total of 4 and class 0 left out.
+    auto d = channel({50, 1, 1, 1, 1}, true);
+    d->gausspara[2] = 4;
+    const stat_rec s = calc_stat(*d, 25, 75, 10);
+    EXPECT_EQ(s.q25, 10);
+    EXPECT_EQ(s.q50, 20);
+    EXPECT_EQ(s.q75, 30);
+}
+
+TEST(GaussChannel, RangePercentagesUseRoundedSizesAndCounts) {
+    auto d = channel({1, 1.4f, 2, 1, 0}, false);
+    d->curpos = {10, 20};
+    calc_range(*d);
+    EXPECT_FLOAT_EQ(d->prunder, 20);
+    EXPECT_FLOAT_EQ(d->prin, 60);
+    EXPECT_FLOAT_EQ(d->prover, 20);
+    auto e = channel({0, 0}, false);
+    calc_range(*e);
+    EXPECT_EQ(e->prin, 0);
+}
