@@ -149,12 +149,13 @@ TEST(SqldbOpen, TwoConnectionsWriteTheSameFileWithoutLosingRows) {
     TempDir dir;
     const fs::path file = dir.path / "shared.db";
     Database(file, OpenMode::ReadWriteCreate).executeScript("CREATE TABLE t (who, n)");
-    auto writer = [&](int64_t who) {
-        Database db(file, OpenMode::ReadWrite);
+    // Both connections are open before either writes, so only the writes meet each other.
+    Database first(file, OpenMode::ReadWrite), second(file, OpenMode::ReadWrite);
+    auto writer = [&](Database& db, int64_t who) {
         db.setBusyTimeout(60000);
         for (int64_t n = 0; n < 100; ++n) db.execute("INSERT INTO t VALUES (?, ?)", {who, n});
     };
-    std::thread a(writer, 1), b(writer, 2);
+    std::thread a(writer, std::ref(first), 1), b(writer, std::ref(second), 2);
     a.join();
     b.join();
     Database db(file, OpenMode::ReadOnly);
