@@ -70,7 +70,7 @@ struct Sdk {
     int32_t (*GetErrorMessage)(int32_t, char*, int32_t*) = nullptr;
     int32_t (*Mute)(uint8_t) = nullptr;
     void (*Test)() = nullptr;
-    int32_t (*AutoConfig)(int32_t) = nullptr;
+    void (*AutoConfig)(int32_t) = nullptr;  // the SDK export has no result
 };
 
 struct Runvel {

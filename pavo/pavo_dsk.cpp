@@ -241,7 +241,11 @@ MV_API int32_t pavo_DSK_SetParams(float* values) {
     return guarded("pavo_DSK_SetParams", [&] { return fwd(sdk().SetParams, values); });
 }
 MV_API int32_t pavo_DSK_AutoConfig(int32_t mode) {
-    return guarded("pavo_DSK_AutoConfig", [&] { return fwd(sdk().AutoConfig, mode); });
+    return guarded("pavo_DSK_AutoConfig", [&]() -> int32_t {
+        if (!sdk().AutoConfig) return pavo_unbound;
+        sdk().AutoConfig(mode);
+        return 0;
+    });
 }
 MV_API int32_t pavo_DSK_SelectConnector(int32_t connector) {
     return guarded("pavo_DSK_SelectConnector",

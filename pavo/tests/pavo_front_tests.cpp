@@ -234,6 +234,12 @@ TEST_F(PavoFront, OneCallbackReceivesTheLinesOfPavoTheDetectorAndTheSdk) {
     EXPECT_TRUE(Lines::all().empty()) << Lines::all().front();
 }
 
+// The SDK's automatic configuration has no result of its own: the wrapper answers 0 once it ran.
+TEST_F(PavoFront, AutomaticConfigurationAnswersZeroOnceTheSdkRanIt) {
+    ASSERT_GE(startSdk({boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1)}), 0);
+    EXPECT_EQ(pavo_DSK_AutoConfig(0), 0);
+}
+
 TEST_F(PavoFront, SlotCallsOutsideTheSlotsOrBeforeInitAreRefused) {
     float buf[4096];
     uint8_t bytes[4096];
