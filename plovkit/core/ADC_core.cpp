@@ -53,6 +53,8 @@ void TMainForm::btnReadRawDataClick(ui::TObject* sender) {
         adc::ShowQurimBox(" No usb board available");
         return;
     }
+    // A running replay of the diagram window ends: slot 0's frame buffer gets one writer.
+    OfflineRawFile.StopReplay = 1;
     SetStatusPanelText("Acquiring raw data running", 1);
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(true);
     itemDataDiagramViewClick(sender);

@@ -97,6 +97,7 @@ std::array<uint8_t, 1024> UsbCommandBuffer{};
 std::array<uint8_t, 1024> UsbWriteDataBuffer{};
 std::array<uint8_t, 1024> UsbSpareBuffer{};
 std::array<char, 1024> ErrorTextBuffer{};
+OfflineRawFileState OfflineRawFile;
 uint32_t UsbWriteDataCount = 0;
 std::array<uint8_t, 64> UsbSendBlock{};
 std::array<uint8_t, 64> UsbReceiveBlock{};

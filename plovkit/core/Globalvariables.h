@@ -155,6 +155,14 @@ extern std::array<uint8_t, kMaxDevices> RawHeaderWritten;
 // The value tables of identity-7 boards while saving is on; empty otherwise.
 extern std::string PressureTableName;
 extern std::string TembraTableName;
+// The diagram window's loaded raw-data file: its name, the highest frame index and the
+// replay's stop request (1 ends a replay at its next step). GUI thread only.
+struct OfflineRawFileState {
+    std::string FileName;
+    int32_t MaxFrameIndex = 0;
+    uint8_t StopReplay = 0;
+};
+extern OfflineRawFileState OfflineRawFile;
 // Serialises the replacing of the raw-data file names with a writer's use of them.
 std::mutex& RawFileNameLock();
 // Board family and firmware identity 0..8 chosen by the host; 5 at load and never reset, in the

@@ -135,7 +135,7 @@ void TDiagramForm::Build() {
         {tbtnStartReadingData, "tbtnStartReadingData", "Start", "start read raw data"},
         {tbtnStopReadingData, "tbtnStopReadingData", "Stop", "stop read raw data"},
         {tbtnSep1, "tbtnSep1", nullptr, nullptr},
-        {tbtnLoadraw, "tbtnLoadraw", "Load Raw", ""},
+        {tbtnLoadraw, "tbtnLoadraw", "Load Raw", "load raw data from file"},
         {tbtnSaveraw, "tbtnSaveraw", "Save Raw", "save raw data to file"},
     };
     for (const Btn& b : buttons) {
@@ -155,6 +155,7 @@ void TDiagramForm::Build() {
     tbtnStartReadingData.OnClick = [this](ui::TObject* s) { tbtnStartReadingDataClick(s); };
     tbtnStopReadingData.OnClick = [this](ui::TObject* s) { tbtnStopReadingDataClick(s); };
     tbtnSaveraw.OnClick = [this](ui::TObject* s) { tbtnSaveRawDataClick(s); };
+    tbtnLoadraw.OnClick = [this](ui::TObject* s) { tbtnLoadrawClick(s); };
     ToolBar.ArrangeButtons();
 
     MainPanel_RawDataDiagram.SetName("MainPanel_RawDataDiagram");
@@ -255,6 +256,7 @@ void TDiagramForm::Build() {
     ToolBar_OfflineDataCtrl.SetAlign(ui::alBottom);
     ToolBar_OfflineDataCtrl.SetVisible(false);
     Bare(ToolBar_OfflineDataCtrl);
+    BuildOfflineBar();
 
     OnClose = [this](ui::TObject* s, ui::TCloseAction& a) { FormClose(s, a); };
     OnDestroy = [this](ui::TObject* s) { FormDestroy(s); };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FrameSpectrogram.h"
+#include "RvAdvSpinEdit.h"
 #include "RvIniFile.h"
 #include "ScopeBase.h"
 #include "ui.h"
@@ -44,6 +45,15 @@ class TDiagramForm : public ui::TForm {
     TScopeBase FrameScope3{nullptr};
     TFrameSpect FrameSpect{nullptr};
     ui::TPanel ToolBar_OfflineDataCtrl{this};
+    ui::TLabel Label_ShowHeader{this};
+    ui::TCheckBox cbShowHeaderConverted{this};
+    ui::TCheckBox cbShowHeaderInHexViewer{this};
+    ui::TLabel Label_FrmIdx{this};
+    TRvAdvSpinEdit AdvSpinEdit_FrmIndex{this};
+    ui::TLabel LabelOfflineDataFrameIndex{this};
+    ui::TButton btnOfflineDataRun{this};
+    ui::TButton btnOfflineDataStop{this};
+    ui::TButton btnOfflineDataSaveCurrentFrm{this};
 
     // The settings store: the window's own component until SetIniFile binds the main form's.
     TRvIniFile* IniFile = nullptr;
@@ -82,8 +92,19 @@ class TDiagramForm : public ui::TForm {
     void tbtnStopReadingDataClick(ui::TObject* sender);
     void tbtnSaveRawDataClick(ui::TObject* sender);
 
+    // ---- offline view of a raw-data file ----
+    void tbtnLoadrawClick(ui::TObject* sender);
+    void AdvSpinEdit_FrmIndexChange(ui::TObject* sender);
+    // Reads record `index` of the loaded file into slot 0's frame buffer and processes it.
+    void ShowFrame(int32_t index);
+    void DispConvertedHeader();
+    void btnOfflineDataRunClick(ui::TObject* sender);
+    void btnOfflineDataStopClick(ui::TObject* sender);
+    void btnOfflineDataSaveCurrentFrmClick(ui::TObject* sender);
+
   private:
     void Build();
+    void BuildOfflineBar();
     void SetupScope(uint8_t board, int mode);
     void SetSaveButton(bool down, const std::string& caption);
     TRvIniFile ownIniFile_{this};

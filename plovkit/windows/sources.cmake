@@ -17,5 +17,6 @@ set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ScaleXY.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScopeBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSpectrogram.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Adc_diagrams.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/Adc_diagrams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Adc_diagrams_offline.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/explorer.cmake)
