@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "forms.h"
@@ -15,6 +16,10 @@
 #include "mvvar.h"
 #include "trxrb.h"
 #include "trxthrmgmt.h"
+#include "sys.h"
+#include "u_blockfile.h"
+#include "uc_db.h"
+#include "uf_mess.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
@@ -220,6 +225,122 @@ int32_t neustart() {
     for (Tvexdatacalc* c : t.fchannels) c->vex->rheaderakt.neustartflag = true;
     if (mvtools::omessage) mvtools::omessage->close();
     return result;
+}
+
+}  // namespace u_messen
+
+// ---- the procedure's steps -------------------------------------------------------------------
+
+namespace u_messen {
+
+std::string errors_messen(int32_t code) {
+    const std::string n = std::to_string(code);
+    const std::string simdat = trx ? trx->allchavar.simdat : std::string();
+    switch (std::abs(code)) {
+        case 0: return "Ok, measurement finished !";
+        case 1: return n + ": No probe connected, no measurement";
+        case 2: return n + ": Database selection canceled";
+        case 3: return n + ": No valid Patient selected";
+        case 4: return n + ": Error starting pre check";
+        case 5: return n + ": Exception while pre check";
+        case 6: return n + ": Pre check canceled";
+        case 10: return n + ": Simulation file not found" + "\r" + simdat;
+        case 11: return n + ": Error reading Simulation header" + "\r" + simdat;
+        case 24: return n + ": No automatic rescan while precheck possible";
+        case 25: return n + ": No automatic rescan while measurement possible";
+        case 26: return n + ": Disc space less than reserve";
+        case 102: return n + ": No valid database selected";
+        default: break;
+    }
+    const std::string pavo = "\r(pavoerror=" + std::to_string(trx ? trx->last_error : 0) + ")";
+    switch (std::abs(code)) {
+        case 20: return n + ": Lost reconnection to board(s)" + pavo;
+        case 21: return n + ": Exception while automatic restart" + pavo;
+        case 22: return n + ": No automatic restart possible" + pavo;
+        case 23: return n + ": No automatic Simualtion restart possible" + pavo;
+        default: return "error=" + n;
+    }
+}
+
+int32_t checkdisc() { return f_sysinfo && f_sysinfo->checkfreespace(1) >= 8 ? 26 : 0; }
+
+int32_t check_start_simul(int32_t code) {
+    if (!trx) return 10;
+    if (trx->set_simdats(trx->allchavar.simdat) == 0) code = 10;
+    const bool simbutton = f_main && f_main->b_simul && f_main->b_simul->Down();
+    if (simbutton || code != 0 || trx->get_simdatheaders() > 0) return code;
+    return 11;
+}
+
+int32_t Mess_start(uint8_t mode) {
+    if (!trx) return 1;
+    int32_t result = 0;
+    trx->duration = 0;
+    trx->allchavar.loaded = false;
+    if (f_mess && f_mess->Memo_log) {
+        f_mess->Memo_log->Lines().Clear();
+        f_mess->Memo_log->SetScrollBars(ui::ssNone);
+    }
+    if (f_comments) f_comments->clear_labels();
+    meandauer = 1;
+    const std::string base = PatDB ? PatDB->readstr(5) : std::string();
+    if (mode == 1) {
+        if (f_live && f_live->b_sendalgo) f_live->b_sendalgoClick(nullptr);
+        for (Tvexdatacalc* ch : trx->boardchannels) {
+            Tvex& v = *ch->vex;
+            v.rheaderakt.mtime_ms = v.rheaderakt.last_mtime_ms = v.rheaderakt.mtime_offsetms = 0;
+            v.rheaderakt.mtime_ms0 = -1;
+            if (v.fsimdat) v.fsimdat->fclose();
+            v.sim = trx->allchavar.simul;
+            v.hasnewdats = false;
+            v.overtimer->init(overtout * 1000);
+            ch->vormess_accstat.ResetValues();
+            v.rheaderakt.neustartflag = false;
+        }
+        result = trx->pavo_start();
+    } else if (mode == 0) {
+        trx->set_rawdats(base + ".rawvo3");
+        trx->allchavar.abs_startdatetime = nowDateTime();
+        const double d = trx->allchavar.abs_startdatetime;
+        trx->allchavar.abs_offsettime = static_cast<float>((d - std::floor(d)) * 86400.0);
+        // A measurement without its block file would run and then claim success.
+        if (base.empty() || !blockfile || !blockfile->new_(base + ext_trx)) result = mess_noblockfile;
+    }
+    trx->set_rawsave(f_settings && f_settings->b_rawsave && f_settings->b_rawsave->Down());
+    if (f_mess) {
+        for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main), static_cast<ui::TControl*>(f_mess->p_bleft),
+                                static_cast<ui::TControl*>(f_mess->p_messen)})
+            if (c) c->Show();
+        if (f_mess->p_loaded) f_mess->p_loaded->Hide();
+    }
+    trx->allchavar.lasttimemin = -2;
+    trx->allchavar.timemin = -1;
+    return result;
+}
+
+void Mess_stop(bool quiet) {
+    if (!trx) return;
+    trx->pavo_stop(quiet);
+    if (blockfile) blockfile->close();
+    if (f_main && f_main->bs_measure) f_main->bs_measure->SetDown(false);
+    if (f_mess) {
+        if (f_mess->p_messen) f_mess->p_messen->Hide();
+        if (f_mess->p_loaded) f_mess->p_loaded->Show();
+    }
+    for (Tvexdatacalc* ch : trx->boardchannels) {
+        if (auto* frame = dynamic_cast<Tfr_channelmess*>(ch->pmessframe()))
+            if (frame->p_warning) frame->p_warning->Hide();
+        ch->save_lastruninfo();
+    }
+}
+
+void del_lastmess(double mid) {
+    if (blockfile) blockfile->close();
+    if (PatDB) {
+        std::error_code ec;
+        std::filesystem::remove(sys::pathFromCp1252(PatDB->readstr(5) + ext_trx), ec);
+        PatDB->delrec(mid);
+    }
 }
 
 }  // namespace u_messen

@@ -4,6 +4,7 @@
 // restart of the measurement threads when a board falls silent.
 
 #include <cstdint>
+#include <string>
 
 namespace u_messen {
 
@@ -14,5 +15,22 @@ int32_t getdata();
 // 0 restarted; 20 the stop failed (then the rescan decides); 21 the restart raised; 22 the
 // restart failed; 24 or 25 the rescan after a failed stop failed (pre check, measurement).
 int32_t neustart();
+
+// The code of a measurement to refuse a start without its block file.
+inline constexpr int32_t mess_noblockfile = 7;
+
+// The result text of a measurement code.
+std::string errors_messen(int32_t code);
+// 26 when the free disc space is below the reserve, else 0.
+int32_t checkdisc();
+// 10 no simulation file of the set; 11 none of their headers could be read; else code.
+int32_t check_start_simul(int32_t code);
+// Mode 1 starts the threads (their result), mode 0 the block file and the raw-data names (0,
+// or mess_noblockfile when the block file cannot be created); the common steps always.
+int32_t Mess_start(uint8_t mode);
+// Stops the threads and closes the block file.
+void Mess_stop(bool quiet);
+// Deletes the block file of the current record and the record of that identifier.
+void del_lastmess(double mid);
 
 }  // namespace u_messen

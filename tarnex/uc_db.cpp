@@ -122,6 +122,15 @@ std::string c_trxdb::readstr(int32_t n) const {
     }
 }
 
+bool c_trxdb::delrec(double mid) {
+    if (!conn_) return false;
+    try {
+        return conn_->execute("DELETE FROM Record WHERE MID=?1", {mid}) > 0;
+    } catch (const sqldb::Error&) {
+        return false;
+    }
+}
+
 bool c_trxdb::setrec(const r_record& rec) {
     bool stored = false;
     if (conn_) {

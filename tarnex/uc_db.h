@@ -60,6 +60,8 @@ public:
     // Stores the record row of rec's MID (in the open database, and as the current record
     // when it is that one); true when stored.
     bool setrec(const r_record& rec);
+    // Deletes the record row of that identifier; true when one was deleted.
+    bool delrec(double mid);
     void write_fileheader(o_header& header) const;
     // Reads the items into a temporary patient and record; the current rows stay.
     void read_fileheader(const o_header& header, int& position) const;

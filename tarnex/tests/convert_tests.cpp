@@ -4,7 +4,10 @@
 #include <filesystem>
 
 #include "measfile_support.h"
+#include "u_messen.h"
 #include "uf_message.h"
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -164,4 +167,38 @@ TEST_F(ConvertTest, DerivedFilesWithoutTheBlockFileStayIntact) {
     EXPECT_TRUE(fs::exists(dat + ".his"));
     // Without block file and derived files nothing can be loaded.
     EXPECT_EQ(blockfile->load(dir.file("none.trx")), -1);
+}
+
+TEST_F(ConvertTest, ProcedureTextsAndTheBlockFileAtTheStart) {
+    trx->last_error = -64994;
+    trx->allchavar.simdat = "/data/sim0.rawvo3";
+    const std::vector<std::pair<int, std::string>> texts = {
+        {0, "Ok, measurement finished !"},
+        {-6, "-6: Pre check canceled"},
+        {21, "21: Exception while automatic restart\r(pavoerror=-64994)"},
+        {-23, "-23: No automatic Simualtion restart possible\r(pavoerror=-64994)"},
+        {10, "10: Simulation file not found\r/data/sim0.rawvo3"},
+        {26, "26: Disc space less than reserve"},
+        {-102, "-102: No valid database selected"},
+        {7, "error=7"}};
+    for (const auto& [code, text] : texts) EXPECT_EQ(u_messen::errors_messen(code), text) << code;
+    // A data folder that cannot be written refuses the start; the code deletes the record.
+    const fs::path ro = dir.path() / "ro";
+    fs::create_directory(ro);
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+    PatDB->dbdatadir = ro.string() + "/";
+    PatDB->pactrec->path = "M0002";
+    if (::geteuid() != 0) {
+        EXPECT_EQ(u_messen::Mess_start(0), u_messen::mess_noblockfile);
+        EXPECT_FALSE(fs::exists(ro / "M0002.trx"));
+    }
+    fs::permissions(ro, fs::perms::owner_all);
+    ASSERT_EQ(u_messen::Mess_start(0), 0);
+    EXPECT_TRUE(fs::exists(ro / "M0002.trx"));
+    EXPECT_TRUE(f_mess->p_messen->Visible());
+    u_messen::Mess_stop(true);
+    EXPECT_FALSE(blockfile->fheader->is_open());
+    EXPECT_TRUE(f_mess->p_loaded->Visible());
+    u_messen::del_lastmess(PatDB->pactrec->MID);
+    EXPECT_FALSE(fs::exists(ro / "M0002.trx"));
 }
