@@ -160,4 +160,40 @@ TEST_F(DiagramsView, CloseCommandSwitchedOff) {
     EXPECT_EQ(DiagramForm, &w);
 }
 
+
+// A raw-data file loaded from the offline bar and one of its frames shown: the bar's controls fit
+// and the frame is drawn in the first scope.
+TEST_F(DiagramsView, OfflineBarWithALoadedFrame) {
+    TDiagramForm& w = *DiagramForm;
+    const std::string file = dir_ + "/offline.rawvo2";
+    RawFileName[0] = file;
+    RawHeaderWritten[0] = 0;
+    RawSaveFlag.exchange(1);
+    for (uint32_t k = 0; k < 3; ++k) {
+        rawgen::Scene s;
+        s.noise = 20;
+        s.toneAmplitude = 400;
+        s.toneHz = 40.0 * 25000.0 / 1024;
+        const std::vector<uint8_t> f = rawgen::frame(s, rawgen::Layout::oldBoards(), k);
+        std::copy(f.begin(), f.end(), DeviceSlots[0].frameBuffer.begin());
+        form().WriteRawFrameToFile(0);
+    }
+    RawSaveFlag.exchange(0);
+    RawFileName[0].clear();
+    ui::Responder::Push(ui::DialogAnswer::Value(file));
+    w.tbtnLoadrawClick(nullptr);
+    w.FrameScope1.ChannelBox(0).SetChecked(true);
+    w.FrameScope1.cbChannelVisibleClick(nullptr);
+    w.AdvSpinEdit_FrmIndex.SetFloatValue(2);
+    settle();
+    EXPECT_TRUE(w.ToolBar_OfflineDataCtrl.Visible());
+    EXPECT_EQ(w.LabelOfflineDataFrameIndex.Caption(), "/3");
+    EXPECT_FALSE(w.FrameScope2.Visible());
+    for (const std::string& c : clipped(w)) ADD_FAILURE() << c;
+    QImage img = picture("DiagramForm_offline.png");
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(drawn(img, w.FrameScope1.Scope), 2000);
+    EXPECT_GT(drawn(img, w.ToolBar_OfflineDataCtrl), 200) << "the bar's controls are drawn";
+}
+
 }  // namespace
