@@ -79,3 +79,35 @@ stat_rec calc_stat(dat_rec& d, double q1, double q2, double chw);
 void calc_range(dat_rec& d);
 // Sum of the first n counts whose size lies in [ug, og].
 double counts(int32_t n, double ug, double og, const float* py, const float* px);
+
+namespace ui {
+class TMemo;
+}
+
+// The evaluation choices of the Gauss histogram window.
+struct gauss_modes {
+    int32_t rg_function = 0;      // 0 statistics ... 7 percentile middle
+    int32_t rg_my = 0;            // 0: mu2 = mu1 * 2, 1: mu2 = mu1 / 2
+    bool cb_single = true;        // sample the single peaks too
+    bool cb_mrfit = false;        // modes 5 to 7 fit 3 parameters (else statistics)
+    int32_t rg_meanrek = 2;       // start of the recursive mean: lower half, all, upper half
+    double ev_mrprozwidth = 50;   // %
+    double ev_mrprozcancel = 0;   // %
+    double evp_quantil1 = 75;     // % of the percentile middle
+    std::array<double, 2> evp_quantil2{25, 75};
+    ui::TMemo* memo = nullptr;    // the fit log
+    std::string* l_rechtsoben = nullptr;  // the percentage lines of modes 5 and 7
+};
+
+// Runs the fit on gr with model fktnr; a call while a fit runs returns at once.
+void fit_gausspara(int32_t fktnr, gauss_rec& gr, const gauss_modes& m);
+// True while fit_gausspara runs (the window's "cancel fit" is enabled).
+bool gauss_fit_running();
+// Evaluates channel ch (1 to 3) with mode fktnr; neu builds fresh start values.
+void calc_grs(dat_rec& d, int32_t ch, int32_t fktnr, bool neu, const gauss_modes& m);
+// Dispersion of the channel's fit input around my: whole range, below and above my.
+void calc_varianzen(dat_rec& d, double my);
+// Samples the fitted curves of a channel into yp (and yp1 to yp3 with single peaks).
+void show_daten(dat_rec& d, const gauss_modes& m);
+// Fills py at the sizes xws from gr's model fktnr inside the channel's range.
+void para_to_daten(const dat_rec& d, bool alles, std::vector<float>& py, gauss_rec& gr, int32_t fktnr);

@@ -301,3 +301,102 @@ TEST(GaussChannel, RangePercentagesUseRoundedSizesAndCounts) {
     calc_range(*e);
     EXPECT_EQ(e->prin, 0);
 }
+
+namespace {
+
+// A channel of Gauss-shaped counts at sizes 0, 1, 2, ... (class width 1) with its sample sizes.
+std::unique_ptr<dat_rec> gauss_channel(int n, std::initializer_list<Peak> peaks) {
+    std::vector<float> px(size_t(n) + 10), py(size_t(n) + 10, 0.0f);
+    for (int i = 0; i < n + 10; ++i) px[size_t(i)] = float(i);
+    for (int i = 0; i < n; ++i)
+        for (const Peak& p : peaks) py[size_t(i)] += float(p.a * std::exp(-(i - p.m) * (i - p.m) / (2 * p.s * p.s)));
+    auto d = std::make_unique<dat_rec>();
+    set_source(*d, n, py.data(), px.data(), n + 10, 0xFF0000);
+    d->xsanz = n;
+    d->xws.resize(size_t(n));
+    for (int i = 0; i < n; ++i) d->xws[size_t(i)] = float(i);
+    for (auto* v : {&d->yp, &d->yp1, &d->yp2, &d->yp3}) v->assign(size_t(n), 0.0f);
+    set_gauss_daten(*d);
+    return d;
+}
+
+}  // namespace
+
+TEST(GaussModes, StatisticsAndOnePeakFitGiveTheCurveOfTheHistogram) {
+    auto d = gauss_channel(300, {{15, 120, 400}});
+    gauss_modes m;
+    calc_grs(*d, 1, 0, true, m);
+    EXPECT_NEAR(d->gr.para[1], 120, 0.5);
+    EXPECT_NEAR(d->gr.para[0], 15, 0.5);
+    EXPECT_NEAR(d->gr.para[2], d->stat.flaeche / (std::sqrt(2 * M_PI) * d->gr.para[0]), 1e-6);
+    EXPECT_EQ(d->gr.pfit, 0);
+    EXPECT_EQ(d->curpos, d->bereich);
+    EXPECT_GT(d->gr.esdl, 0);
+    EXPECT_GT(d->gr.esdr, 0);
+    calc_grs(*d, 1, 1, true, m);
+    EXPECT_NEAR(d->gr.para[0], 15, 0.02);
+    EXPECT_NEAR(d->gr.para[1], 120, 0.02);
+    EXPECT_NEAR(d->gr.para[2], 400, 0.5);
+    EXPECT_EQ(d->gr.pfit, 3);
+    show_daten(*d, m);
+    EXPECT_NEAR(d->yp[120], 400, 0.5);
+    EXPECT_NEAR(d->yp1[120], 400, 0.5);
+    EXPECT_EQ(d->yp2[120], 0);  // the second peak's amplitude is 0: no curve
+    m.cb_single = false;
+    d->yp1.assign(300, 7.0f);
+    show_daten(*d, m);
+    EXPECT_EQ(d->yp1[120], 7.0f);
+}
+
+TEST(GaussModes, TwoAndThreePeakFitsRecoverTwoPeaks) {
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        auto d = gauss_channel(400, {{10, 80, 300}, {20, 200, 150}});
+        gauss_modes m;
+        m.rg_function = mode;
+        calc_grs(*d, 1, mode, true, m);
+        EXPECT_EQ(d->gr.panz, mode * 3);
+        EXPECT_LT(my_chi(1, d->gr), 1.0);
+    }
+}
+
+TEST(GaussModes, RecursiveMeanWindowIsTruncatedAndTheUserRangeRestored) {
+    for (double centre : {100.0, 101.7}) {
+        SCOPED_TRACE(centre);
+        auto d = gauss_channel(300, {{10, centre, 200}});
+        d->bereich = {10, 290};
+        set_gauss_daten(*d);
+        gauss_modes m;
+        std::string label;
+        m.l_rechtsoben = &label;
+        calc_grs(*d, 1, 5, true, m);
+        const double mr = o_math().mean_rekursiv(300, 50, 0, 1, d->xw.data(), d->yh.data());
+        EXPECT_DOUBLE_EQ(d->stat.meanrek, mr);
+        EXPECT_EQ(d->curpos[0], std::trunc(mr - mr / 2));
+        EXPECT_EQ(d->curpos[1], std::trunc(mr + mr / 2));
+        if (centre == 100.0) {
+            EXPECT_EQ(d->curpos[0], 50);
+            EXPECT_EQ(d->curpos[1], 150);
+        }
+        EXPECT_EQ(d->bereich[0], 10);
+        EXPECT_EQ(d->bereich[1], 290);
+        EXPECT_EQ(d->gr.xa[1], 10);
+        EXPECT_GT(d->stat.meanrekproz, 0.99);
+        EXPECT_EQ(label.rfind("CH=1: all=", 0), 0u);
+        EXPECT_EQ(label.substr(label.size() - 3), "%\n\r");
+    }
+}
+
+TEST(GaussModes, EmptyUserRangeGivesAShareOfZero) {
+    auto d = gauss_channel(300, {{10, 100, 200}});
+    d->bereich = {290, 299};  // holds nearly nothing: counts below Yug do not matter here
+    for (auto& y : d->yh)
+        if (&y - d->yh.data() >= 290) y = 0;
+    set_gauss_daten(*d);
+    gauss_modes m;
+    std::string label;
+    m.l_rechtsoben = &label;
+    calc_grs(*d, 1, 7, true, m);
+    EXPECT_EQ(d->stat.meanrekproz, 0);
+    EXPECT_NE(label.find("  0.0%"), std::string::npos);
+}
