@@ -7,6 +7,7 @@
 
 #include "mv_ostrings.h"
 #include "screens_support.h"
+#include "u_fileconvert.h"
 #include "ui_qt.h"
 
 namespace {
@@ -172,3 +173,45 @@ TEST_F(ScreensView, ScreenshotsAreNumberedAndSkipTakenNumbers) {
 }
 
 }  // namespace
+
+TEST_F(ScreensView, AStoredMeasurementLoadsIntoTheMeasurementScreen) {
+    probe(0).typ = 1;
+    probe(0).probecolor = 1;
+    probe(0).probesize = 1;
+    probe(0).selected_pos = 1;
+    probe(0).setstrings();
+    fileconvert = new tfileconvert;
+    const std::string dat = dir.file("M0001.trx");
+    trx->anzdev = 1;
+    ASSERT_TRUE(blockfile->new_(dat));
+    for (int s = 1; s <= 600; ++s) {
+        std::array<float, ut_quen::hiseclen> hs{};
+        for (int i = 0; i < 5 + int(10 * (1 + std::sin(s / 40.0))); ++i) hs[size_t(30 + (i * 53 + s) % 300)] += 1;
+        ASSERT_EQ(blockfile->save_hisec(0, s, hs.data()), 0);
+        r_tc r;
+        r.rnr = {0, 0, 0};
+        r.typ = 1;
+        r.time = s;
+        r.rbub = {0, 0, 0, 60, 1, 2};
+        ASSERT_EQ(blockfile->work_rtc(false, r, s, 0), 0);
+        if (s == 200) {
+            r_warning w{0, false, 255, "Co1", "Comment1"};
+            ASSERT_EQ(blockfile->work_warn(false, w, s, 255), 0);
+        }
+    }
+    blockfile->close();
+    f_mess->SetBounds(0, 0, 1600, 1000);
+    f_mess->Show();
+    ASSERT_EQ(blockfile->load(dat), 0);
+    EXPECT_TRUE(trx->allchavar.loaded);
+    EXPECT_EQ(trx->duration, 600);
+    f_mess->FormResize(f_mess);
+    ui::Application::ProcessMessages();
+    const std::string png = dir.file("loaded.png");
+    ASSERT_TRUE(f_mess->SaveToPng(png));
+    EXPECT_GT(colours(png), 8u);
+    keep(png, "tarnex_loaded.png");
+    f_mess->Hide();
+    delete fileconvert;
+    fileconvert = nullptr;
+}
