@@ -47,6 +47,9 @@ Tf_morvapw::Tf_morvapw(ui::TComponent* owner) : ui::TForm(owner) {
     l_datetime = new ui::TLabel(this);
     l_datetime->SetName("l_datetime");
     l_datetime->SetParent(p_bottom);
+    l_datetime->SetAutoSize(false);
+    l_datetime->SetWidth(180);
+    l_datetime->SetAlignment(ui::taRightJustify);
     l_datetime->SetAlign(ui::alRight);
     l_datetime->Font().SetColor(cfont);
     TouchKeyboard = new ui::TTouchKeyboard(this);
@@ -54,6 +57,8 @@ Tf_morvapw::Tf_morvapw(ui::TComponent* owner) : ui::TForm(owner) {
     TouchKeyboard->SetParent(this);
     TouchKeyboard->SetAlign(ui::alClient);
     TouchKeyboard->Target = Edit;
+    TouchKeyboard->SetColor(cback);
+    TouchKeyboard->Font().SetColor(cfont);
     Timer = new ui::TTimer(this);
     Timer->SetInterval(500);
     Timer->SetEnabled(false);

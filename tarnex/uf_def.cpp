@@ -45,6 +45,7 @@
 #include "uf_settime.h"
 #include "uf_settings.h"
 #include "uf_sysinfo.h"
+#include "ufr_channelmess.h"
 
 Tf_def* f_def = nullptr;
 o_timer* starttimer = nullptr;
@@ -366,6 +367,20 @@ void Tf_def::Init() {
     // 24
     gauss_create();
     gauss_setcallbackproc(&uf_def::callback_gauss);
+    uf_def::gauss_view = [] {
+        uf_def::r_gaussview v;
+        if (!f_mess) return v;
+        v.hist2000 = f_mess->cb_hist2000->Checked();
+        const auto frames = f_mess->frames();
+        for (size_t c = 0; c < 3; ++c) {
+            Tfr_channelmess* fr = frames[c];
+            if (!fr) continue;
+            v.whole[c] = fr->p_bubvalues->Tag() == 1;
+            v.counts[c] = fr->aktscopechannel == 3;
+            v.colour[c] = fr->l_typ->Font().Color();
+        }
+        return v;
+    };
     // 25
     f_Orsena->init();
     // 26
@@ -421,6 +436,7 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
     guarded(failed, [] { freeForm(f_mess); });
     guarded(failed, [] { freeForm(f_comments); });
     guarded(failed, [] {
+        uf_def::gauss_view = nullptr;
         delete scopes;
         scopes = nullptr;
     });

@@ -452,7 +452,9 @@ void Tf_main::bs_refreshboardsClick() {
 }
 
 void Tf_main::bs_proberefreshClick() {
-    // The status screen's timer follows the button; it comes with the status screen.
+    if (!f_status) return;
+    f_status->fStatustimer->SetEnabled(bs_proberefresh->Down());
+    if (f_status->fStatustimer->Enabled()) f_status->fStatustimerTimer(f_status->fStatustimer);
 }
 
 void Tf_main::a_koennerExecute() {

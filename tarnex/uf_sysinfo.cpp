@@ -18,6 +18,7 @@
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
 #include "uf_main.h"
+#include "uf_status.h"
 
 Tf_sysinfo* f_sysinfo = nullptr;
 
@@ -210,6 +211,7 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
     if (f_def) f_def->set_atomic_status(-10);
     frefreshactiv = false;
     try {
+        if (f_status) f_status->show_status(true);
         show_refresh();
     } catch (...) {
     }
@@ -266,7 +268,8 @@ int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
 void Tf_sysinfo::show_refresh() {
     show_SWversions();
     show_sg1();
-    // During the pre check the measurement button follows the status screen's colour check.
+    if (trx && trx->allchavar.vorcheck && f_main && f_status)
+        f_main->bs_measure->SetEnabled(f_status->check_colorpositions());
 }
 
 void Tf_sysinfo::show_SWversions() {

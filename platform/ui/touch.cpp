@@ -1,5 +1,6 @@
 #include "touch.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace ui {
@@ -95,8 +96,16 @@ void TSpinner::arrange() {
         Column& c = columns_[static_cast<size_t>(i)];
         c.up->SetBounds(i * w + 2, 0, w - 4, bh);
         c.value_panel->SetBounds(i * w + 2, bh, w - 4, vh);
-        c.value_panel->Font().SetHeight(-(vh * 2 / 3 > 8 ? vh * 2 / 3 : 8));
         c.down->SetBounds(i * w + 2, bh + vh, w - 4, bh);
+        // The wheel's font in the sizes of its parts.
+        for (TControl* part : std::initializer_list<TControl*>{c.up, c.value_panel, c.down}) {
+            part->Font().SetName(Font().Name());
+            part->Font().SetColor(Font().Color());
+        }
+        c.value_panel->SetColor(Color());
+        c.value_panel->Font().SetHeight(-(vh * 2 / 3 > 8 ? vh * 2 / 3 : 8));
+        c.up->Font().SetHeight(-(bh / 2 > 8 ? bh / 2 : 8));
+        c.down->Font().SetHeight(-(bh / 2 > 8 ? bh / 2 : 8));
     }
 }
 
@@ -148,6 +157,8 @@ void TTouchKeyboard::arrange() {
     for (size_t i = 0; i < keys_.size(); ++i) {
         const int col = static_cast<int>(i % 3), row = static_cast<int>(i / 3);
         keys_[i]->SetBounds(col * w + 2, row * h + 2, w - 4, h - 4);
+        keys_[i]->Font().SetName(Font().Name());
+        keys_[i]->Font().SetColor(Font().Color());
         keys_[i]->Font().SetHeight(-(h / 3 > 8 ? h / 3 : 8));
     }
 }

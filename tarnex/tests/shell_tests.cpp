@@ -14,6 +14,7 @@
 #include "uf_orsena.h"
 #include "uf_settime.h"
 #include "uf_settings.h"
+#include "uf_status.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,23 @@ TEST_F(ShellTest, StartsOnThreeBoardsAndShutsDownCountingRuns) {
         EXPECT_EQ(trx->anzopen, 3);
         EXPECT_NE(f_main->p_version->Caption().find("Ver:"), std::string::npos);
         for (int c = 1; c <= 3; ++c) EXPECT_NE(f_sysinfo->SG1->Cells(c, 1), "-") << c;
+        // The socket rows of the main screen, filled from the boards.
+        for (size_t k = 1; k <= 3; ++k) {
+            const ui::TStatusBar& row = *f_main->fr_statusbar[k]->Status;
+            EXPECT_EQ(const_cast<ui::TStatusBar&>(row).Panels(0).Text(), std::to_string(k));
+            EXPECT_EQ(const_cast<ui::TStatusBar&>(row).Panels(1).Text(), "Bubble");
+            EXPECT_NE(const_cast<ui::TStatusBar&>(row).Panels(4).Text(), "-");
+            EXPECT_NE(const_cast<ui::TStatusBar&>(row).Panels(5).Text(), "256");
+        }
+        EXPECT_TRUE(f_status->fStatustimer->Enabled());
+        // Start-up times in the expert status bar.
+        const std::pair<int, const char*> times[] = {
+            {1, "s = create"}, {3, "s = inits"}, {4, "s = refresh status"}, {5, "s = all"}};
+        for (auto [panel, text] : times)
+            EXPECT_TRUE(std::regex_match(f_main->Statusbar->Panels(panel).Text(),
+                                         std::regex(std::string(R"(\d+\.\d\d)") + text)))
+                << f_main->Statusbar->Panels(panel).Text();
+        EXPECT_FALSE(f_main->Statusbar->Visible());
         EXPECT_TRUE(messages().empty()) << messages()[0].request.text;
         ASSERT_TRUE(closeProgram());
         EXPECT_EQ(f_main, nullptr);

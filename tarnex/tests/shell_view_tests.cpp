@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <set>
 
+#include "mv_pw.h"
 #include "shell_support.h"
+#include "uf_datetimeconfirm.h"
+#include "uf_settime.h"
 #include "ui_qt.h"
 
 namespace {
@@ -84,5 +87,35 @@ TEST_F(ShellTest, MainWindowAndExitScreenRender) {
     EXPECT_EQ(f_main, nullptr);
     EXPECT_EQ(trx, nullptr);
     mvtools::release_doppelstart();
+    ui_qt::uninstall();
+}
+
+TEST_F(ShellTest, TouchFormsRender) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    struct Shot {
+        ui::TForm* form;
+        const char* name;
+    };
+    auto* code = new Tf_morvapw(nullptr);
+    auto* settime = new Tf_settime(nullptr);
+    auto* confirm = new Tf_datetimeconfirm(nullptr);
+    for (Shot s : {Shot{code, "tarnex_code.png"}, Shot{settime, "tarnex_settime.png"},
+                   Shot{confirm, "tarnex_datetimeconfirm.png"}}) {
+        s.form->Show();
+        ui::Application::ProcessMessages();
+        const std::string png = dir.file(s.name);
+        ASSERT_TRUE(s.form->SaveToPng(png)) << s.name;
+        EXPECT_GT(colours(png), 3u) << s.name;
+        for (const auto& line : ui_qt::clippedCaptions(s.form)) ADD_FAILURE() << line;
+        keep(png, s.name);
+        s.form->Hide();
+    }
+    // A key of the keypad types into the code field through the view.
+    code->TouchKeyboard->Press("7");
+    EXPECT_EQ(code->Edit->Text(), "7");
+    delete code;
+    delete settime;
+    delete confirm;
     ui_qt::uninstall();
 }
