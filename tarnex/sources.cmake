@@ -21,6 +21,7 @@ set(TARNEX_LIB_SOURCES
   u_secrets.cpp
   u_gauss.cpp
   u_gaussfit.cpp
+  u_calib.cpp
   gauss_dll.cpp
   mv_pw.cpp
   uf_def.cpp
