@@ -48,6 +48,7 @@ Tblockfile::~Tblockfile() {
 }
 
 bool Tblockfile::new_(const std::string& dat) {
+    writeerror_shown = false;
     save_header(*fheader);
     return fheader->fnew(dat);
 }
@@ -204,6 +205,11 @@ int32_t Tblockfile::write_it() {
         lasterr = fheader->ff.blockwrite(blockarray.data(), blocklen) == blocklen ? 0 : 1;
     } catch (...) {
         lasterr = 2;
+    }
+    // A measurement that cannot be stored is reported once, never silently.
+    if (lasterr != 0 && !writeerror_shown) {
+        writeerror_shown = true;
+        error("error writing:" + fheader->fname);
     }
     return lasterr;
 }

@@ -202,3 +202,17 @@ TEST_F(ConvertTest, ProcedureTextsAndTheBlockFileAtTheStart) {
     u_messen::del_lastmess(PatDB->pactrec->MID);
     EXPECT_FALSE(fs::exists(ro / "M0002.trx"));
 }
+
+TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {
+    ASSERT_TRUE(blockfile->new_(dat));
+    blockfile->fheader->ff.close();  // the file is gone from under the writer
+    r_tc r;
+    r.rnr = {0, 0, 0};
+    r.typ = 1;
+    EXPECT_EQ(blockfile->work_rtc(false, r, 1, 0), 1);
+    EXPECT_EQ(message(), "error writing:" + dat);
+    f_message->message.clear();
+    EXPECT_EQ(blockfile->work_rtc(false, r, 2, 0), 1);
+    EXPECT_EQ(message(), "");
+    blockfile->close();
+}
