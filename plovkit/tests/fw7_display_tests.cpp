@@ -290,6 +290,16 @@ TEST_F(Fw7Display, UndefinedSelectionWarnsOnceAndFailsEveryFrame) {
     feed(0, frame(0, 4));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Undefined measure_type_c1: 240"});
     EXPECT_EQ(scope(0).Scope.XAxis().Title(), "Time [ms]");
+    // A bubble probe again with no domain chosen: the warning, no set-up, audio enabled.
+    scenes_[0].probes[0] = kBubble;
+    DiagramForm->rbDomainT.SetChecked(false);
+    ASSERT_EQ(DiagramForm->GetDomain(), -1);
+    form().EnableAudioButtons(1);
+    scope(0).Scope.XAxis().SetTitle("y");
+    feed(0, frame(0, 5));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Undefined domain: -1"});
+    EXPECT_EQ(scope(0).Scope.XAxis().Title(), "y");
+    EXPECT_TRUE(form().tbtnAudioOnUsbLoop.Enabled());
 }
 
 TEST_F(Fw7Display, DamagedFramesShowTheExceptionDialogEvenWhenQuiet) {

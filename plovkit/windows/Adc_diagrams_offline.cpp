@@ -62,6 +62,9 @@ void TDiagramForm::BuildOfflineBar() {
         c.SetParent(&bar);
         c.SetBounds(left, 4, width, 22);
     };
+    // Labels keep the row's height so that their text centres on the controls beside them.
+    for (ui::TLabel* l : {&Label_ShowHeader, &Label_FrmIdx, &LabelOfflineDataFrameIndex})
+        l->SetAutoSize(false);
     place(Label_ShowHeader, "Label_ShowHeader", 8, 80);
     Label_ShowHeader.SetCaption("Show Header");
     Label_ShowHeader.SetLayout(ui::tlCenter);
