@@ -13,10 +13,10 @@ namespace ui {
 namespace {
 
 // Windows-1252 0x80..0x9F as UTF-16 (undefined bytes keep their value).
-constexpr uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::u16string FromCp1252(const std::string& s) {
     std::u16string out;
@@ -26,7 +26,7 @@ std::u16string FromCp1252(const std::string& s) {
 }
 
 class Bytes {
-public:
+  public:
     void u8(unsigned v) { b_.push_back(static_cast<char>(v & 0xFF)); }
     void u16(unsigned v) {
         u8(v);
@@ -44,7 +44,7 @@ public:
     size_t size() const { return b_.size(); }
     std::string& str() { return b_; }
 
-private:
+  private:
     std::string b_;
 };
 
@@ -187,10 +187,12 @@ std::string Sheet(const std::vector<std::vector<std::string>>& cells) {
     return s.str();
 }
 
-constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD, kNoStream = 0xFFFFFFFF;
+constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD,
+                   kNoStream = 0xFFFFFFFF;
 constexpr size_t kSector = 512;
 
-void DirEntry(Bytes& d, const std::u16string& name, unsigned type, uint32_t child, uint32_t start, uint32_t size) {
+void DirEntry(Bytes& d, const std::u16string& name, unsigned type, uint32_t child, uint32_t start,
+              uint32_t size) {
     for (size_t i = 0; i < 32; ++i) d.u16(i < name.size() ? name[i] : 0);
     d.u16(name.empty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
     d.u8(type);
@@ -199,7 +201,7 @@ void DirEntry(Bytes& d, const std::u16string& name, unsigned type, uint32_t chil
     d.u32(kNoStream);
     d.u32(child);
     for (int i = 0; i < 4; ++i) d.u32(0);  // class id
-    d.u32(0);                               // state bits
+    d.u32(0);                              // state bits
     for (int i = 0; i < 4; ++i) d.u32(0);  // creation and modification times
     d.u32(start);
     d.u32(size);
@@ -235,7 +237,8 @@ std::string CompoundFile(std::string stream) {
     h.u32(0);
     h.u32(kEnd);
     h.u32(0);
-    for (size_t i = 0; i < 109; ++i) h.u32(i < fatSectors ? firstFat + static_cast<uint32_t>(i) : kFree);
+    for (size_t i = 0; i < 109; ++i)
+        h.u32(i < fatSectors ? firstFat + static_cast<uint32_t>(i) : kFree);
 
     std::string out = h.str();
     stream.resize(streamSectors * kSector, '\0');
@@ -267,7 +270,8 @@ void WriteXlsWorkbook(const std::string& fileName, const std::string& sheetName,
     size_t patch = 0;
     std::string globals = Globals(sheetName, 0, &patch);
     const uint32_t offset = static_cast<uint32_t>(globals.size());
-    for (int i = 0; i < 4; ++i) globals[patch + static_cast<size_t>(i)] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        globals[patch + static_cast<size_t>(i)] = static_cast<char>((offset >> (8 * i)) & 0xFF);
     const std::string file = CompoundFile(globals + Sheet(cells));
 
     // Written beside the target and moved over it, so a failure leaves no half-written file.
@@ -301,12 +305,14 @@ void TGridExcelIO::XLSExport(const std::string& fileName) {
     std::error_code ec;
     if (std::filesystem::exists(sys::pathFromCp1252(fileName), ec)) {
         std::string text = OverwriteQuestion;
-        if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, fileName);
+        if (const size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, fileName);
         if (MessageDlg(text, mtConfirmation, mbYesNo) != mrYes) return;
     }
     std::vector<std::vector<std::string>> cells(static_cast<size_t>(grid_->RowCount()));
     for (int r = 0; r < grid_->RowCount(); ++r)
-        for (int c = 0; c < grid_->ColCount(); ++c) cells[static_cast<size_t>(r)].push_back(grid_->Cells(c, r));
+        for (int c = 0; c < grid_->ColCount(); ++c)
+            cells[static_cast<size_t>(r)].push_back(grid_->Cells(c, r));
     WriteXlsWorkbook(fileName, SheetName, cells);
 }
 

@@ -17,7 +17,7 @@ UI_API void WriteXlsWorkbook(const std::string& fileName, const std::string& she
 // The grid exporter component: exports the whole bound grid from cell (0, 0) to sheet cell A1.
 class UI_API TGridExcelIO : public TComponent {
     UI_CLASS(TGridExcelIO)
-public:
+  public:
     explicit TGridExcelIO(TComponent* owner);
     TStringGrid* Grid() const { return grid_; }
     void SetGrid(TStringGrid* g) { grid_ = g; }
@@ -28,7 +28,7 @@ public:
     // Throws std::runtime_error without a grid or when the file cannot be written.
     void XLSExport(const std::string& fileName);
 
-private:
+  private:
     TStringGrid* grid_ = nullptr;
 };
 

@@ -11,7 +11,7 @@
 namespace {
 
 class Components : public FramesTest {
-protected:
+  protected:
     std::string file(const std::string& name, const std::string& text) {
         const std::string p = dir_ + "/" + name;
         std::ofstream(p, std::ios::binary) << text;
@@ -40,7 +40,8 @@ protected:
 TEST_F(Components, EditReadsItsModeAndContentFromTwoKeys) {
     TRvIniFile ini(nullptr);
     EXPECT_EQ(ini.FileName(), "default.ini");
-    ini.SetFileName(file("a.ini", "[S]\nnum.Numeric=1\nnum.Value=2.5\ntxt.Numeric=0\ntxt.Value=KLV 7 \n"));
+    ini.SetFileName(
+        file("a.ini", "[S]\nnum.Numeric=1\nnum.Value=2.5\ntxt.Numeric=0\ntxt.Value=KLV 7 \n"));
     TRvEdit e(nullptr);
     EXPECT_EQ(e.IniKey(), "Morva_Edit_Component");
     EXPECT_EQ(e.Text(), "0");
@@ -94,10 +95,14 @@ TEST_F(Components, EditConfirmsRoundsAndClampsOnEnter) {
         bool warns;
     };
     const Case cases[] = {
-        {0.5, "12.3", 12.5, "12.5", false}, {0.5, "12.2", 12, "12", false},
-        {1, "10000.4", 10000, "10000", false}, {1, "10000.6", 10000, "10000", true},
-        {1, "-3", 0, "0", true},              {1, "-2.5", 0, "0", true},
-        {1, "2.5", 3, "3", false},             {1, "4,5", 5, "5", false},
+        {0.5, "12.3", 12.5, "12.5", false},
+        {0.5, "12.2", 12, "12", false},
+        {1, "10000.4", 10000, "10000", false},
+        {1, "10000.6", 10000, "10000", true},
+        {1, "-3", 0, "0", true},
+        {1, "-2.5", 0, "0", true},
+        {1, "2.5", 3, "3", false},
+        {1, "4,5", 5, "5", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -109,7 +114,8 @@ TEST_F(Components, EditConfirmsRoundsAndClampsOnEnter) {
         EXPECT_EQ(order.back(), c.text);
         const auto w = warnings();
         if (c.warns)
-            EXPECT_EQ(w, std::vector<std::string>{"Board_Parameter_SN: Input value expired range [0-10000]"});
+            EXPECT_EQ(w, std::vector<std::string>{
+                             "Board_Parameter_SN: Input value expired range [0-10000]"});
         else
             EXPECT_TRUE(w.empty());
     }
@@ -136,7 +142,8 @@ TEST_F(Components, EditConfirmsRoundsAndClampsOnEnter) {
     e.SetMaxTextSize(8);
     enter(e, "0123456789");
     EXPECT_EQ(e.Text(), "01234567");
-    EXPECT_EQ(warnings(), std::vector<std::string>{"Board_Parameter_SN: Input text expired the maximal length 8"});
+    EXPECT_EQ(warnings(), std::vector<std::string>{
+                              "Board_Parameter_SN: Input text expired the maximal length 8"});
     enter(e, "abcdefgh");
     EXPECT_EQ(e.Text(), "abcdefgh");
     EXPECT_TRUE(warnings().empty());

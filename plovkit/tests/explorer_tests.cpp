@@ -18,7 +18,7 @@ namespace gv = Globalvariables;
 namespace {
 
 class Explorer : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         form().btnDebugDataExplorerClick(nullptr);
@@ -65,7 +65,8 @@ TEST_F(Explorer, OpensInTheLogViewWithBothGridsSetUp) {
     const ui::TStringGrid& u = x().SGUsbArray;
     EXPECT_EQ(u.Cells(0, 0), "USB Parameter Array");
     EXPECT_EQ(u.Merges(), (std::vector<ui::TGridRect>{{0, 0, 5, 0}}));
-    EXPECT_EQ(u.Rows(1), (std::vector<std::string>{"Nr", "Parameter", "Value", "Byte 0", "Byte 1", "Action"}));
+    EXPECT_EQ(u.Rows(1),
+              (std::vector<std::string>{"Nr", "Parameter", "Value", "Byte 0", "Byte 1", "Action"}));
     const int w = u.Width() - 30;
     EXPECT_EQ(u.ColWidths(1), w / 3);
     EXPECT_EQ(u.ColWidths(2), w / 6 + 10);
@@ -127,9 +128,10 @@ TEST_F(Explorer, TheMainFormListsItsRecordAndChartIntoTheGrids) {
     ASSERT_EQ(u.RowCount(), chart.EventCount() + 2);
     for (int32_t i = 0; i < chart.EventCount(); ++i) {
         const THwParam& e = chart.entries[static_cast<size_t>(i)];
-        EXPECT_EQ(u.Rows(i + 2), (std::vector<std::string>{std::to_string(i + 1), e.name, ChartValueText(e.value, '.'),
-                                                          std::to_string(e.hiByte), std::to_string(e.loByte),
-                                                          std::to_string(e.actionNr)}));
+        EXPECT_EQ(u.Rows(i + 2),
+                  (std::vector<std::string>{std::to_string(i + 1), e.name,
+                                            ChartValueText(e.value, '.'), std::to_string(e.hiByte),
+                                            std::to_string(e.loByte), std::to_string(e.actionNr)}));
     }
     const ui::TStringGrid& g = x().SGUiInput;
     EXPECT_EQ(g.Cells(1, 1), "Hardware Selection");
@@ -200,7 +202,8 @@ TEST_F(Explorer, WorkbooksReadBackWithEveryCellInPlace) {
         std::string s = "1 Sheet1\n";
         for (int r = 0; r < g.RowCount(); ++r)
             for (int c = 0; c < g.ColCount(); ++c)
-                if (!g.Cells(c, r).empty()) s += std::to_string(r) + " " + std::to_string(c) + " " + g.Cells(c, r) + "\n";
+                if (!g.Cells(c, r).empty())
+                    s += std::to_string(r) + " " + std::to_string(c) + " " + g.Cells(c, r) + "\n";
         return s;
     };
     EXPECT_EQ(read(file), expected(x().SGUsbArray));
@@ -238,7 +241,8 @@ TEST_F(Explorer, ValuesAndLogGoToTheWorkingFolder) {
     form().UpdateAll();
     x().SaveUiParamValuesTxtClick(nullptr);
     const std::string text = readFile(dir_ + "/UiInputValues.txt");
-    EXPECT_EQ(text.substr(0, x().SGUiInput.Cells(2, 1).size() + 2), x().SGUiInput.Cells(2, 1) + "\r\n");
+    EXPECT_EQ(text.substr(0, x().SGUiInput.Cells(2, 1).size() + 2),
+              x().SGUiInput.Cells(2, 1) + "\r\n");
 
     // A file that cannot be created: an error box, the status line stays.
     x().StatusBar.Panels(0).SetText("before");
@@ -248,7 +252,8 @@ TEST_F(Explorer, ValuesAndLogGoToTheWorkingFolder) {
     auto shown = takeDialogs();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.type, ui::mtError);
-    EXPECT_EQ(shown[0].request.text, "Cannot create file " + dir_ + "/sub/missing/UiInputValues.txt");
+    EXPECT_EQ(shown[0].request.text,
+              "Cannot create file " + dir_ + "/sub/missing/UiInputValues.txt");
     EXPECT_EQ(x().StatusBar.Panels(0).Text(), "before");
     gv::SdkWorkingFolder = dir_;
 
@@ -264,7 +269,8 @@ TEST_F(Explorer, ValuesAndLogGoToTheWorkingFolder) {
     shown = takeDialogs();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.filter, "Text (*.txt)|*.txt");
-    EXPECT_EQ(shown[0].request.value.rfind(dir_ + "/Logging_Memo_", 0), 0u) << shown[0].request.value;
+    EXPECT_EQ(shown[0].request.value.rfind(dir_ + "/Logging_Memo_", 0), 0u)
+        << shown[0].request.value;
     EXPECT_EQ(readFile(log), "first line\r\n\r\n  third\r\n");
     // Names are Windows-1252 texts; a file that cannot be written reaches the caller's report.
     ui::Responder::Push(ui::DialogAnswer::Value(dir_ + "/log\xB5.txt"));
@@ -278,13 +284,15 @@ TEST_F(Explorer, HeaderReaderListsTheStoredChart) {
     // A small older raw file: the parameter array from byte 64 holds three events.
     std::vector<uint8_t> file(400, 0);
     uint8_t* a = file.data() + 64;
-    const uint8_t events[][3] = {{0x00, 0x02, 1}, {0x00, 0x03, 2}, {0x00, 0x13, 3}, {0x00, 0x0E, 114}};
+    const uint8_t events[][3] = {
+        {0x00, 0x02, 1}, {0x00, 0x03, 2}, {0x00, 0x13, 3}, {0x00, 0x0E, 114}};
     for (size_t i = 0; i < 4; ++i) std::copy_n(events[i], 3, a + 105 + 3 * i);
     a[55] = 105 + 12 - 54;
     const std::string path = dir_ + "/Data.rawvo2";
     {
         std::ofstream o(path, std::ios::binary);
-        o.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        o.write(reinterpret_cast<const char*>(file.data()),
+                static_cast<std::streamsize>(file.size()));
     }
     x().GuiLog.LineLimit = 0;
     x().SetLogHold(true);  // the listing is written all the same
@@ -334,7 +342,8 @@ TEST_F(Explorer, HeaderReaderListsTheStoredChart) {
 
     THwParam cycle{"Cycle", 1, 2, 3, 3.0f};
     EXPECT_EQ(TFormDebugDataExplorer::HeaderListingLine(cycle, '.'),
-              "Cycle" + std::string(15, ' ') + "3" + std::string(9, ' ') + "1         2           3         ");
+              "Cycle" + std::string(15, ' ') + "3" + std::string(9, ' ') +
+                  "1         2           3         ");
     THwParam small{"x", 0, 0, 0, 0.005f};
     EXPECT_EQ(TFormDebugDataExplorer::HeaderListingLine(small, '.').substr(20, 10), "0         ");
 }
@@ -411,8 +420,9 @@ TEST_F(Explorer, BeautifiersFillTheGridWindow) {
         EXPECT_EQ(g.Grid.ColWidths(0), 40);
         EXPECT_EQ(g.Grid.ColWidths(1), (g.Grid.Width() - 40) / 2);
         for (size_t k = 0; k < c.rows.size(); ++k)
-            EXPECT_EQ(g.Grid.Rows(static_cast<int>(k) + 1),
-                      (std::vector<std::string>{std::to_string(k), c.rows[k].first, c.rows[k].second}));
+            EXPECT_EQ(
+                g.Grid.Rows(static_cast<int>(k) + 1),
+                (std::vector<std::string>{std::to_string(k), c.rows[k].first, c.rows[k].second}));
         g.Hide();
     }
     // Refused: the grid window is not touched.
@@ -443,7 +453,8 @@ TEST_F(Explorer, ReferenceTextsLineByLine) {
     const auto lines = [](const std::string& t) {
         std::vector<std::string> out;
         size_t at = 0;
-        for (size_t e; (e = t.find("\r\n", at)) != std::string::npos; at = e + 2) out.push_back(t.substr(at, e - at));
+        for (size_t e; (e = t.find("\r\n", at)) != std::string::npos; at = e + 2)
+            out.push_back(t.substr(at, e - at));
         if (at < t.size()) out.push_back(t.substr(at) + "<no line end>");
         return out;
     };
@@ -452,9 +463,13 @@ TEST_F(Explorer, ReferenceTextsLineByLine) {
     ASSERT_EQ(usb.size(), 58u);
     EXPECT_EQ(usb[0], rule);
     EXPECT_EQ(usb[1], "     256 Bytes Data Array               ");
-    EXPECT_EQ(usb[14], "[1     ] Sonde SN Byte 2          A..Z               Art der Sonde (3/8\"; 1/2\"; 1/4\" etc.)");
-    EXPECT_EQ(usb[27], "[0     ] Farbkodierung der Sonde: (1, 2, 3, 4) = (Blau, Rot, Gruen, Gelb) 250-Keine Sonde "
-                       "angescholssen");
+    EXPECT_EQ(usb[14],
+              "[1     ] Sonde SN Byte 2          A..Z               Art der Sonde (3/8\"; 1/2\"; "
+              "1/4\" etc.)");
+    EXPECT_EQ(
+        usb[27],
+        "[0     ] Farbkodierung der Sonde: (1, 2, 3, 4) = (Blau, Rot, Gruen, Gelb) 250-Keine Sonde "
+        "angescholssen");
     EXPECT_EQ(usb[39], "     Probe State Descriptions ");
     EXPECT_EQ(usb[55], "0x98   Flow sensor is connected but there is NACK auf Befehl_Handshake.");
     EXPECT_EQ(usb[56], "");
@@ -462,14 +477,22 @@ TEST_F(Explorer, ReferenceTextsLineByLine) {
     const auto probe = lines(TFormDebugDataExplorer::ProbeArrayText());
     ASSERT_EQ(probe.size(), 11u);
     EXPECT_EQ(probe[1], "               Probe Data Array 56 Bytes               ");
-    EXPECT_EQ(probe[4], "[0    ] Sonde SN Byte 1          1..255             Serie der Konstruktion");
-    EXPECT_EQ(probe[10], "[10 11] Sondenkalib. Faktor b    -32767..+32767     Ganzzahliges Absolutglied<no line end>");
+    EXPECT_EQ(probe[4],
+              "[0    ] Sonde SN Byte 1          1..255             Serie der Konstruktion");
+    EXPECT_EQ(probe[10],
+              "[10 11] Sondenkalib. Faktor b    -32767..+32767     Ganzzahliges Absolutglied<no "
+              "line end>");
     const auto codes = lines(TFormDebugDataExplorer::ErrorCodeText());
     ASSERT_EQ(codes.size(), 32u);
-    EXPECT_EQ(codes[6], "  2 Hardware bei Init ausgefallen, aber kann noch in die Funktionierung gebracht werden  ");
-    EXPECT_EQ(codes[11], " 12 Keiner Sensor ist dran, aber Bubble Sensor wurde fuer dieses Befehl erwartet ");
+    EXPECT_EQ(codes[6],
+              "  2 Hardware bei Init ausgefallen, aber kann noch in die Funktionierung gebracht "
+              "werden  ");
+    EXPECT_EQ(codes[11],
+              " 12 Keiner Sensor ist dran, aber Bubble Sensor wurde fuer dieses Befehl erwartet ");
     EXPECT_EQ(codes[15], "     Confirmation Error Code Descriptions ");
-    EXPECT_EQ(codes[25], "  7 SPI-Kommunikation mit ATXmega \"Read_Calib\" nach \"Write_Calib\" ist nicht moeglich");
+    EXPECT_EQ(
+        codes[25],
+        "  7 SPI-Kommunikation mit ATXmega \"Read_Calib\" nach \"Write_Calib\" ist nicht moeglich");
     EXPECT_EQ(codes[31], "");
 
     // Into the one text window: replaced, then appended under the new caption.
@@ -515,7 +538,8 @@ TEST_F(Explorer, LogLimitHoldAndClearing) {
         int before;  // lines already there
         size_t after;
     };
-    for (const Case c : {Case{200, 199, 200}, Case{200, 200, 1}, Case{1, 1, 1}, Case{0, 500, 501}, Case{-3, 300, 301}}) {
+    for (const Case c : {Case{200, 199, 200}, Case{200, 200, 1}, Case{1, 1, 1}, Case{0, 500, 501},
+                         Case{-3, 300, 301}}) {
         x().ClearLogClick(nullptr);
         x().GuiLog.LineLimit = c.limit;
         for (int i = 0; i < c.before; ++i) x().GuiLog.AddLine("x");
@@ -549,7 +573,8 @@ TEST_F(Explorer, LogLimitHoldAndClearing) {
         const char* text;
         int32_t limit;
     };
-    for (const Panel pc : {Panel{true, "50", 50}, Panel{false, "50", 0}, Panel{true, "0", 0}, Panel{true, "-5", -5}}) {
+    for (const Panel pc : {Panel{true, "50", 50}, Panel{false, "50", 0}, Panel{true, "0", 0},
+                           Panel{true, "-5", -5}}) {
         ui::Free(FormDebugDataExplorer);
         CtrlPanelDlg->checkbox_max_lines_for_clear_log.SetChecked(pc.checked);
         CtrlPanelDlg->edit_max_lines_for_clear_log.SetText(pc.text);

@@ -44,11 +44,13 @@ std::array<uint8_t, 256> Array(const std::vector<Ev>& events) {
 
 std::vector<Want> Entries(const HwParam& c) {
     std::vector<Want> out;
-    for (const THwParam& e : c.entries) out.push_back({e.name, e.value, e.hiByte, e.loByte, e.actionNr});
+    for (const THwParam& e : c.entries)
+        out.push_back({e.name, e.value, e.hiByte, e.loByte, e.actionNr});
     return out;
 }
 
-void ExpectEntries(const std::vector<Want>& got, const std::vector<Want>& want, const std::string& what) {
+void ExpectEntries(const std::vector<Want>& got, const std::vector<Want>& want,
+                   const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(what + ", entry " + std::to_string(i));
@@ -83,7 +85,8 @@ TEST(TimingChart, EdgeCases) {
     auto e25 = At(200, 25), e28 = At(201, 28), e26 = At(300, 26), e27 = At(301, 27);
     std::vector<Case> cases = {
         {"256 zero bytes", zeros, {}},
-        {"receive gate", Array({e25, e28, e26, e27}),
+        {"receive gate",
+         Array({e25, e28, e26, e27}),
          {{"Bubble Gate On", 6250, 0, 200, 25}, {"Bubble Gate Off", 9375, 1, 44, 26}}},
         {"receive gate and peak detector",
          Array({e25, e28, e26, e27, At(400, 26), At(401, 28), At(500, 26), At(501, 27)}),
@@ -91,29 +94,47 @@ TEST(TimingChart, EdgeCases) {
           {"Bubble Gate Off", 9375, 1, 44, 26},
           {"Ref On", 12500, 1, 144, 26},
           {"Ref Off", 15625, 1, 244, 26}}},
-        {"two reference starts", Array({e25, e28, e26, At(302, 28), At(400, 26), At(401, 28)}),
-         {{"Bubble Gate On", 6250, 0, 200, 25}, {"Ref On", 9375, 1, 44, 26}, {"Ref On", 12500, 1, 144, 26}}},
-        {"first pair without 25", Array({At(10, 26), e28, e26, e27}), {{"Bubble Gate Off", 9375, 1, 44, 26}}},
+        {"two reference starts",
+         Array({e25, e28, e26, At(302, 28), At(400, 26), At(401, 28)}),
+         {{"Bubble Gate On", 6250, 0, 200, 25},
+          {"Ref On", 9375, 1, 44, 26},
+          {"Ref On", 12500, 1, 144, 26}}},
+        {"first pair without 25",
+         Array({At(10, 26), e28, e26, e27}),
+         {{"Bubble Gate Off", 9375, 1, 44, 26}}},
         {"two reference events", Array({e25, e28}), {}},
         // The first pair needs a third reference event.
         {"three reference events", Array({e25, e28, e26}), {{"Bubble Gate On", 6250, 0, 200, 25}}},
-        {"burst of two cycles", Array({At(2, 1), At(3, 2), At(19, 3), At(35, 2), At(51, 3)}),
+        {"burst of two cycles",
+         Array({At(2, 1), At(3, 2), At(19, 3), At(35, 2), At(51, 3)}),
          {{"Burst Start", 62.5, 0, 2, 1}, {"Cycle", 2, 0, 2, 1}, {"Freq", 1.0f, 0, 2, 1}}},
-        {"cycle across a 256-tick boundary", Array({At(2, 1), At(250, 2), At(266, 3)}),
+        {"cycle across a 256-tick boundary",
+         Array({At(2, 1), At(250, 2), At(266, 3)}),
          {{"Burst Start", 62.5, 0, 2, 1}, {"Cycle", 1, 0, 2, 1}, {"Freq", 1.0f, 0, 2, 1}}},
         // The event that ends the count goes on to the table.
-        {"burst without cycles", Array({At(2, 1), At(9, 7)}),
-         {{"Burst Start", 62.5, 0, 2, 1}, {"Cycle", 0, 0, 2, 1}, {"Send Gate On", 281.25, 0, 9, 7}}},
-        {"second action-2 event starts the cycle", Array({At(2, 1), At(3, 2), At(11, 2), At(15, 3)}),
+        {"burst without cycles",
+         Array({At(2, 1), At(9, 7)}),
+         {{"Burst Start", 62.5, 0, 2, 1},
+          {"Cycle", 0, 0, 2, 1},
+          {"Send Gate On", 281.25, 0, 9, 7}}},
+        {"second action-2 event starts the cycle",
+         Array({At(2, 1), At(3, 2), At(11, 2), At(15, 3)}),
          {{"Burst Start", 62.5, 0, 2, 1}, {"Cycle", 1, 0, 2, 1}, {"Freq", 4.0f, 0, 2, 1}}},
-        {"an action-2 event without its pair", Array({At(2, 1), At(3, 2), At(5, 5), At(9, 8)}),
-         {{"Burst Start", 62.5, 0, 2, 1}, {"Cycle", 0, 0, 2, 1}, {"Send Gate Off", 281.25, 0, 9, 8}}},
-        {"cycles up to the end of the list", Array({At(2, 1), At(3, 2), At(7, 3), At(11, 2)}),
+        {"an action-2 event without its pair",
+         Array({At(2, 1), At(3, 2), At(5, 5), At(9, 8)}),
+         {{"Burst Start", 62.5, 0, 2, 1},
+          {"Cycle", 0, 0, 2, 1},
+          {"Send Gate Off", 281.25, 0, 9, 8}}},
+        {"cycles up to the end of the list",
+         Array({At(2, 1), At(3, 2), At(7, 3), At(11, 2)}),
          {{"Burst Start", 62.5, 0, 2, 1}, {"Cycle", 1, 0, 2, 1}, {"Freq", 4.0f, 0, 2, 1}}},
-        {"burst start at FF FF", Array({At(0xFFFF, 1)}),
+        {"burst start at FF FF",
+         Array({At(0xFFFF, 1)}),
          {{"Burst Start", 2047968.75, 0xFF, 0xFF, 1}, {"Cycle", 0, 0xFF, 0xFF, 1}}},
         {"byte 2 is a burst start", byte2, {{"Burst Start", 125, 0, 4, 1}, {"Cycle", 0, 0, 4, 1}}},
-        {"list end beyond the array", beyond, {{"Send Gate On", 250, 0, 8, 7}, {"Send Gate Off", 500, 0, 16, 8}}},
+        {"list end beyond the array",
+         beyond,
+         {{"Send Gate On", 250, 0, 8, 7}, {"Send Gate Off", 500, 0, 16, 8}}},
     };
     struct Rule {
         uint8_t action, hi, lo;
@@ -158,11 +179,13 @@ TEST(TimingChart, EdgeCases) {
         {119, 0x00, 0x41, "Time Peak", 3000},
     };
     for (const Rule& r : rules)
-        cases.push_back({"table", Array({{r.hi, r.lo, r.action}}), {{r.label, r.value, r.hi, r.lo, r.action}}});
+        cases.push_back(
+            {"table", Array({{r.hi, r.lo, r.action}}), {{r.label, r.value, r.hi, r.lo, r.action}}});
     for (const Case& c : cases) {
         HwParam chart;
         chart.Build(c.array.data());
-        ExpectEntries(Entries(chart), c.want, c.name + std::string(" ") + std::to_string(c.array[107]));
+        ExpectEntries(Entries(chart), c.want,
+                      c.name + std::string(" ") + std::to_string(c.array[107]));
         EXPECT_EQ(chart.EventCount(), static_cast<int32_t>(c.want.size())) << c.name;
         if (!c.want.empty()) {
             EXPECT_EQ(chart.current.name, c.want.back().name) << c.name;
@@ -194,7 +217,8 @@ TEST(TimingChart, RepetitionTimeTakesTheLatestHighPartOfItsOwnBuild) {
     ExpectEntries(Entries(chart), {{"Rep Time", 4562.5f, 0, 5, 116}}, "115 then 116");
     a = Array({At(1, 115), At(7, 7), At(3, 115), At(0, 116)});
     chart.Build(a.data());
-    ExpectEntries(Entries(chart), {{"Send Gate On", 218.75f, 0, 7, 7}, {"Rep Time", 6406.25f, 0, 0, 116}},
+    ExpectEntries(Entries(chart),
+                  {{"Send Gate On", 218.75f, 0, 7, 7}, {"Rep Time", 6406.25f, 0, 0, 116}},
                   "two high parts");
     // Rebuilt from an array without a high part: nothing carries over.
     a = Array({At(5, 116)});
@@ -202,7 +226,8 @@ TEST(TimingChart, RepetitionTimeTakesTheLatestHighPartOfItsOwnBuild) {
     ExpectEntries(Entries(chart), {{"Rep Time", 562.5f, 0, 5, 116}}, "rebuilt");
     a = Array({At(1, 7), At(9, 120), At(17, 8)});
     chart.Build(a.data());
-    ExpectEntries(Entries(chart), {{"Send Gate On", 31.25f, 0, 1, 7}, {"Send Gate Off", 531.25f, 0, 17, 8}},
+    ExpectEntries(Entries(chart),
+                  {{"Send Gate On", 31.25f, 0, 1, 7}, {"Send Gate Off", 531.25f, 0, 17, 8}},
                   "7, 120, 8");
 }
 
@@ -220,11 +245,12 @@ TEST(TimingChart, TheConversionsArrayForHardwareSelectionOne) {
     // first, then the group of bytes 102..104 (file number bytes 1, 7, 9: action 9), then the
     // timing list in event order.
     const std::vector<std::string> want = {
-        "Bubble Gate On", "Bubble Gate Off", "NFI Gain", "NFQ Gain", "HF Gain Mode", "HF Gain Range",
-        "HF LNA ON", "HF VGA ON", "Gain Ref", "Gain Bubble", "Mix Freq", "Rep Time", "Filter Freq",
-        "Time NF IQ", "Time Peak", "Receive Trans On", "Send Gate On", "Burst Start", "Cycle", "Freq",
-        "Send Gate Off", "Receive Gate On", "Mix Enable On", "Mix Reset Off", "Mix Reset On",
-        "Mix Enable Off", "Receive Gate Off"};
+        "Bubble Gate On",   "Bubble Gate Off", "NFI Gain",      "NFQ Gain",      "HF Gain Mode",
+        "HF Gain Range",    "HF LNA ON",       "HF VGA ON",     "Gain Ref",      "Gain Bubble",
+        "Mix Freq",         "Rep Time",        "Filter Freq",   "Time NF IQ",    "Time Peak",
+        "Receive Trans On", "Send Gate On",    "Burst Start",   "Cycle",         "Freq",
+        "Send Gate Off",    "Receive Gate On", "Mix Enable On", "Mix Reset Off", "Mix Reset On",
+        "Mix Enable Off",   "Receive Gate Off"};
     EXPECT_EQ(names, want);
     auto find = [&](const std::string& n) {
         for (const THwParam& e : chart.entries)
@@ -244,9 +270,10 @@ TEST(TimingChart, TableTextsRoundOnceInDouble) {
         float v;
         const char* text;
     };
-    const Case cases[] = {{12.345678f, "12.35"}, {0.125f, "0.13"}, {-0.125f, "-0.12"}, {0.005f, "0"},
-                          {62.5f, "62.5"},      {1.234f, "1.23"},  {2.346f, "2.35"},   {2.344f, "2.34"},
-                          {2.004f, "2"},        {2047968.75f, "2047968.75"}};
+    const Case cases[] = {
+        {12.345678f, "12.35"}, {0.125f, "0.13"},           {-0.125f, "-0.12"}, {0.005f, "0"},
+        {62.5f, "62.5"},       {1.234f, "1.23"},           {2.346f, "2.35"},   {2.344f, "2.34"},
+        {2.004f, "2"},         {2047968.75f, "2047968.75"}};
     for (const Case& c : cases) EXPECT_EQ(ChartValueText(c.v, '.'), c.text) << c.v;
     EXPECT_EQ(ChartValueText(2.346f, ','), "2,35");
 }

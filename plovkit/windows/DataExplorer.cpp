@@ -20,18 +20,24 @@ struct UiParam {
     bool rounded;  // shown rounded to hundredths, else as is
 };
 constexpr UiParam kUiParams[TFormDebugDataExplorer::kUiParamRows] = {
-    {"Hardware Selection", false},  {"Sender Mode", false},          {"Signal Input", false},
-    {"FileNr Byte0", false},        {"FileNr Byte1", false},         {"FileNr Byte2", false},
-    {"Frequency", false},           {"PRF Time", false},             {"Sender Enabled", false},
-    {"Cycles", false},              {"Receiver Enabled", false},     {"Receiver Start Time", true},
-    {"Receiver Gate Size", false},  {"Pd Enabled", false},           {"Pd Start Time", true},
-    {"Pd Gate Size", false},        {"Bub HF Gain", true},           {"Ref HF Gain", true},
-    {"Doppler NF Gain", true},      {"NF Filter Freq", true},        {"Probe Color", false},
-    {"Probe Serial", false},        {"Probe Type", false},           {"Probe Number", false},
-    {"Probe Calib A", true},        {"Probe Calib B", false},        {"Board SN [0]", false},
-    {"Board SN [1]", false},        {"Board SN [2]", false},         {"Board SN [3]", false},
-    {"Board SN [4]", false},        {"Board SN [5]", false},         {"Board SN [6]", false},
-    {"Board SN [7]", false},        {"Board SN [8]", false},         {"Board HW Rev", false},
+    {"Hardware Selection", false},  {"Sender Mode", false},
+    {"Signal Input", false},        {"FileNr Byte0", false},
+    {"FileNr Byte1", false},        {"FileNr Byte2", false},
+    {"Frequency", false},           {"PRF Time", false},
+    {"Sender Enabled", false},      {"Cycles", false},
+    {"Receiver Enabled", false},    {"Receiver Start Time", true},
+    {"Receiver Gate Size", false},  {"Pd Enabled", false},
+    {"Pd Start Time", true},        {"Pd Gate Size", false},
+    {"Bub HF Gain", true},          {"Ref HF Gain", true},
+    {"Doppler NF Gain", true},      {"NF Filter Freq", true},
+    {"Probe Color", false},         {"Probe Serial", false},
+    {"Probe Type", false},          {"Probe Number", false},
+    {"Probe Calib A", true},        {"Probe Calib B", false},
+    {"Board SN [0]", false},        {"Board SN [1]", false},
+    {"Board SN [2]", false},        {"Board SN [3]", false},
+    {"Board SN [4]", false},        {"Board SN [5]", false},
+    {"Board SN [6]", false},        {"Board SN [7]", false},
+    {"Board SN [8]", false},        {"Board HW Rev", false},
     {"Board NF Gain Adjust", true}, {"Board HF Bub Gain Adjust", true},
 };
 
@@ -74,10 +80,11 @@ TFormDebugDataExplorer::TFormDebugDataExplorer(ui::TComponent* owner) : ui::TFor
         const char* caption;
         const char* hint;
     };
-    for (const Tool& t : {Tool{ToolButtonShowOutputArray, "ToolButtonShowOutputArray", "A", "Show Output Array"},
-                          Tool{ToolButton1, "ToolButton1", "", ""},
-                          Tool{ToolButtonShowLogging, "ToolButtonShowLogging", "L", "Show Logging Messages"},
-                          Tool{ToolButton2, "ToolButton2", "", ""}}) {
+    for (const Tool& t :
+         {Tool{ToolButtonShowOutputArray, "ToolButtonShowOutputArray", "A", "Show Output Array"},
+          Tool{ToolButton1, "ToolButton1", "", ""},
+          Tool{ToolButtonShowLogging, "ToolButtonShowLogging", "L", "Show Logging Messages"},
+          Tool{ToolButton2, "ToolButton2", "", ""}}) {
         t.b.SetName(t.name);
         t.b.SetParent(&ToolBar);
         if (*t.caption) {
@@ -144,7 +151,8 @@ void TFormDebugDataExplorer::BuildMenu() {
     };
     const Item items[] = {
         {File1, nullptr, "File1", "File", 0, {}},
-        {Refresh, &File1, "Refresh", "Refresh", ui::VK_F5, h(&TFormDebugDataExplorer::RefreshClick)},
+        {Refresh, &File1, "Refresh", "Refresh", ui::VK_F5,
+         h(&TFormDebugDataExplorer::RefreshClick)},
         {N1, &File1, "N1", "-", 0, {}},
         {SaveLogMemototxtFile, &File1, "SaveLogMemototxtFile", "Save Log Memo to txt File", 0,
          h(&TFormDebugDataExplorer::SaveLogMemototxtFileClick)},
@@ -154,7 +162,8 @@ void TFormDebugDataExplorer::BuildMenu() {
          h(&TFormDebugDataExplorer::SaveUiParamValuesTxtClick)},
         {SaveUsbArrayXls, &File1, "SaveUsbArrayXls", "Save Usb Array to xls", 0,
          h(&TFormDebugDataExplorer::SaveUsbArrayXlsClick)},
-        {screenshot, &File1, "screenshot", "Take Screenshot", 0, h(&TFormDebugDataExplorer::screenshotClick)},
+        {screenshot, &File1, "screenshot", "Take Screenshot", 0,
+         h(&TFormDebugDataExplorer::screenshotClick)},
         {N2, &File1, "N2", "-", 0, {}},
         {Readrawvo2Header, &File1, "Readrawvo2Header", "Read *.rawvo2 Header", 0,
          h(&TFormDebugDataExplorer::Readrawvo2HeaderClick)},
@@ -169,16 +178,16 @@ void TFormDebugDataExplorer::BuildMenu() {
          h(&TFormDebugDataExplorer::ShowOutputArrayClick)},
         {ShowLogging, &View1, "ShowLogging", "Show Logging", ShortCut('L', ui::ssCtrl),
          h(&TFormDebugDataExplorer::ShowLoggingClick)},
-        {ShowUsbByteArray, &View1, "ShowUsbByteArray", "Show Usb Byte Array", ShortCut('U', ui::ssCtrl),
-         h(&TFormDebugDataExplorer::ShowUsbByteArrayClick)},
+        {ShowUsbByteArray, &View1, "ShowUsbByteArray", "Show Usb Byte Array",
+         ShortCut('U', ui::ssCtrl), h(&TFormDebugDataExplorer::ShowUsbByteArrayClick)},
         {N4, &View1, "N4", "-", 0, {}},
         {HexByteArrayBeautifier, &View1, "HexByteArrayBeautifier", "Hex Byte Array Beautifier", 0,
          h(&TFormDebugDataExplorer::HexByteArrayBeautifierClick)},
         {DecByteArrayBeautifier, &View1, "DecByteArrayBeautifier", "Decimal Byte Array Beautifier",
          ShortCut('B', ui::ssCtrl), h(&TFormDebugDataExplorer::DecByteArrayBeautifierClick)},
         {N5, &View1, "N5", "-", 0, {}},
-        {ShowUlvernUi, &View1, "ShowUlvernUi", "Show Ulverns UI from DLL", ShortCut('R', ui::ssCtrl),
-         h(&TFormDebugDataExplorer::ShowUlvernUiClick)},
+        {ShowUlvernUi, &View1, "ShowUlvernUi", "Show Ulverns UI from DLL",
+         ShortCut('R', ui::ssCtrl), h(&TFormDebugDataExplorer::ShowUlvernUiClick)},
         {Help1, nullptr, "Help1", "Help", 0, {}},
         {N256BytesUsbDataArray, &Help1, "N256BytesUsbDataArray", "256 Bytes Usb Data Array", 0,
          h(&TFormDebugDataExplorer::N256BytesUsbDataArrayClick)},
@@ -234,7 +243,9 @@ void TFormDebugDataExplorer::ShowLogView() {
     GuiLog.Show();
 }
 
-void TFormDebugDataExplorer::ShowLoggingClick(ui::TObject*) { ShowLogView(); }
+void TFormDebugDataExplorer::ShowLoggingClick(ui::TObject*) {
+    ShowLogView();
+}
 
 void TFormDebugDataExplorer::ShowExpertPlotClick(ui::TObject*) {
     GuiLog.Hide();
@@ -296,7 +307,8 @@ void TFormDebugDataExplorer::DisplaySGUiParamName() {
 void TFormDebugDataExplorer::DisplaySGUiParamValue(const float* values) {
     if (!values) return;
     const char sep = gv::DecimalSeparator.load();
-    for (int r = 1; r <= kUiParamRows; ++r) SGUiInput.SetCells(2, r, UiParamValueText(r, values[r - 1], sep));
+    for (int r = 1; r <= kUiParamRows; ++r)
+        SGUiInput.SetCells(2, r, UiParamValueText(r, values[r - 1], sep));
 }
 
 void TFormDebugDataExplorer::ClearSGUiInput() {
@@ -336,7 +348,9 @@ void TFormDebugDataExplorer::ClearAllTablesClick(ui::TObject*) {
     ClearSGUiInput();
 }
 
-void TFormDebugDataExplorer::ClearLogClick(ui::TObject*) { GuiLog.AdvMemoLog.Lines().Clear(); }
+void TFormDebugDataExplorer::ClearLogClick(ui::TObject*) {
+    GuiLog.AdvMemoLog.Lines().Clear();
+}
 
 void TFormDebugDataExplorer::FormKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState) {
     if (key == ui::VK_ESCAPE && MainForm) MainForm->btnExitClick(sender);

@@ -14,7 +14,7 @@
 
 class TFormDebugDataExplorer : public ui::TForm {
     UI_CLASS(TFormDebugDataExplorer)
-public:
+  public:
     // Throws the control panel's conversion error when its log line limit is no whole number.
     explicit TFormDebugDataExplorer(ui::TComponent* owner);
     // Clears FormDebugDataExplorer when it names this window.
@@ -24,13 +24,15 @@ public:
     static constexpr int kUiParamRows = 38;
 
     ui::TMainMenu DataExplorerMenu{this};
-    ui::TMenuItem File1{this}, Refresh{this}, N1{this}, SaveLogMemototxtFile{this}, SaveUiParamXls{this},
-        SaveUiParamValuesTxt{this}, SaveUsbArrayXls{this}, screenshot{this}, N2{this}, Readrawvo2Header{this},
-        N3{this}, Exit{this};
+    ui::TMenuItem File1{this}, Refresh{this}, N1{this}, SaveLogMemototxtFile{this},
+        SaveUiParamXls{this}, SaveUiParamValuesTxt{this}, SaveUsbArrayXls{this}, screenshot{this},
+        N2{this}, Readrawvo2Header{this}, N3{this}, Exit{this};
     ui::TMenuItem Edit1{this}, ClearAllTables{this}, ClearLog{this};
-    ui::TMenuItem View1{this}, ShowOutputArray{this}, ShowLogging{this}, ShowUsbByteArray{this}, N4{this},
-        HexByteArrayBeautifier{this}, DecByteArrayBeautifier{this}, N5{this}, ShowUlvernUi{this};
-    ui::TMenuItem Help1{this}, N256BytesUsbDataArray{this}, ProbeArrayDesc{this}, HSConfimCode{this};
+    ui::TMenuItem View1{this}, ShowOutputArray{this}, ShowLogging{this}, ShowUsbByteArray{this},
+        N4{this}, HexByteArrayBeautifier{this}, DecByteArrayBeautifier{this}, N5{this},
+        ShowUlvernUi{this};
+    ui::TMenuItem Help1{this}, N256BytesUsbDataArray{this}, ProbeArrayDesc{this},
+        HSConfimCode{this};
     ui::TToolBar ToolBar{this};
     ui::TToolButton ToolButtonShowOutputArray{this}, ToolButton1{this}, ToolButtonShowLogging{this},
         ToolButton2{this};
@@ -78,9 +80,10 @@ public:
     void SaveLogMemototxtFileClick(ui::TObject* sender);
     void screenshotClick(ui::TObject* sender);
     void Readrawvo2HeaderClick(ui::TObject* sender);
-    static std::string LogMemoFileName(int year, int month, int day, int hour, int minute, int second, int ms);
-    static std::string ScreenshotFileName(int year, int month, int day, int hour, int minute, int second,
-                                          int ms);
+    static std::string LogMemoFileName(int year, int month, int day, int hour, int minute,
+                                       int second, int ms);
+    static std::string ScreenshotFileName(int year, int month, int day, int hour, int minute,
+                                          int second, int ms);
     // One listing line of a chart entry: five fields padded to 20, 10, 10, 12 and 10 characters.
     static std::string HeaderListingLine(const THwParam& e, char decimalSeparator);
 
@@ -108,7 +111,7 @@ public:
     static std::string ProbeArrayText();
     static std::string ErrorCodeText();
 
-private:
+  private:
     void BuildMenu();
     void SaveGridXls(ui::TStringGrid& grid, const char* fileName);
     void ByteArrayBeautifier(int base);

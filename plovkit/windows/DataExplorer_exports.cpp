@@ -12,7 +12,9 @@ namespace gv = Globalvariables;
 
 namespace {
 
-std::string InWorkingFolder(const std::string& name) { return gv::SdkWorkingFolder + "/" + name; }
+std::string InWorkingFolder(const std::string& name) {
+    return gv::SdkWorkingFolder + "/" + name;
+}
 
 std::string Padded(std::string s, size_t width) {
     if (s.size() < width) s.append(width - s.size(), ' ');
@@ -32,9 +34,13 @@ void TFormDebugDataExplorer::SaveGridXls(ui::TStringGrid& grid, const char* file
     AdvGridExcelIO.XLSExport(SaveDialog.FileName);
 }
 
-void TFormDebugDataExplorer::SaveUiParamXlsClick(ui::TObject*) { SaveGridXls(SGUiInput, "Qurim_UiInput.xls"); }
+void TFormDebugDataExplorer::SaveUiParamXlsClick(ui::TObject*) {
+    SaveGridXls(SGUiInput, "Qurim_UiInput.xls");
+}
 
-void TFormDebugDataExplorer::SaveUsbArrayXlsClick(ui::TObject*) { SaveGridXls(SGUsbArray, "Qurim_UsbOutput.xls"); }
+void TFormDebugDataExplorer::SaveUsbArrayXlsClick(ui::TObject*) {
+    SaveGridXls(SGUsbArray, "Qurim_UsbOutput.xls");
+}
 
 void TFormDebugDataExplorer::SaveUiParamValuesTxtClick(ui::TObject*) {
     const std::string path = InWorkingFolder("UiInputValues.txt");
@@ -50,11 +56,11 @@ void TFormDebugDataExplorer::SaveUiParamValuesTxtClick(ui::TObject*) {
     StatusBar.Panels(0).SetText("Save values to: " + path);
 }
 
-std::string TFormDebugDataExplorer::LogMemoFileName(int year, int month, int day, int hour, int minute, int second,
-                                                    int ms) {
+std::string TFormDebugDataExplorer::LogMemoFileName(int year, int month, int day, int hour,
+                                                    int minute, int second, int ms) {
     char name[96];
-    std::snprintf(name, sizeof name, "Logging_Memo_%d-%02d-%02d_%02d-%02d-%02d-%03d.txt", year, month, day, hour,
-                  minute, second, ms);
+    std::snprintf(name, sizeof name, "Logging_Memo_%d-%02d-%02d_%02d-%02d-%02d-%03d.txt", year,
+                  month, day, hour, minute, second, ms);
     return name;
 }
 
@@ -79,13 +85,13 @@ void TFormDebugDataExplorer::SaveLogMemototxtFileClick(ui::TObject*) {
     if (!out) throw std::runtime_error("Cannot create file " + SaveDialog.FileName);
 }
 
-std::string TFormDebugDataExplorer::ScreenshotFileName(int year, int month, int day, int hour, int minute,
-                                                       int second, int ms) {
+std::string TFormDebugDataExplorer::ScreenshotFileName(int year, int month, int day, int hour,
+                                                       int minute, int second, int ms) {
     char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
     char name[128];
-    std::snprintf(name, sizeof name, "Qurim_DataExplorer_Screenshot_%s_%02d-%02d-%02d-%03d.png", date, hour, minute,
-                  second, ms);
+    std::snprintf(name, sizeof name, "Qurim_DataExplorer_Screenshot_%s_%02d-%02d-%02d-%03d.png",
+                  date, hour, minute, second, ms);
     return name;
 }
 
@@ -100,8 +106,9 @@ void TFormDebugDataExplorer::screenshotClick(ui::TObject*) {
 }
 
 std::string TFormDebugDataExplorer::HeaderListingLine(const THwParam& e, char sep) {
-    return Padded(e.name, 20) + Padded(ChartValueText(e.value, sep), 10) + Padded(std::to_string(e.actionNr), 10) +
-           Padded(std::to_string(e.hiByte), 12) + Padded(std::to_string(e.loByte), 10);
+    return Padded(e.name, 20) + Padded(ChartValueText(e.value, sep), 10) +
+           Padded(std::to_string(e.actionNr), 10) + Padded(std::to_string(e.hiByte), 12) +
+           Padded(std::to_string(e.loByte), 10);
 }
 
 void TFormDebugDataExplorer::Readrawvo2HeaderClick(ui::TObject* sender) {
@@ -118,7 +125,8 @@ void TFormDebugDataExplorer::Readrawvo2HeaderClick(ui::TObject* sender) {
             ui::MessageDlg("Cannot open file " + path, ui::mtError, ui::mbOK);
             return;
         }
-        in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size()));
+        in.read(reinterpret_cast<char*>(record.data()),
+                static_cast<std::streamsize>(record.size()));
     }
     std::copy_n(record.begin() + 64, block.size(), block.begin());
     chart.Build(block.data());

@@ -17,10 +17,12 @@ struct Label {
     const char* name;
 };
 constexpr Label kEdges[] = {
-    {7, "Send Gate On"},      {8, "Send Gate Off"},      {9, "Receive Trans On"}, {10, "Receive Trans Off"},
-    {11, "Receive Gate On"},  {12, "Receive Gate Off"},  {13, "Dischar Gate On"},  {14, "Dischar Gate Off"},
-    {15, "Mix Enable On"},    {16, "Mix Enable Off"},    {17, "Mix Reset On"},     {18, "Mix Reset Off"},
-    {19, "Peak Shotdown On"}, {20, "Peak Shotdown Off"}, {21, "Peak Reset On"},    {22, "Peak Reset Off"},
+    {7, "Send Gate On"},       {8, "Send Gate Off"},      {9, "Receive Trans On"},
+    {10, "Receive Trans Off"}, {11, "Receive Gate On"},   {12, "Receive Gate Off"},
+    {13, "Dischar Gate On"},   {14, "Dischar Gate Off"},  {15, "Mix Enable On"},
+    {16, "Mix Enable Off"},    {17, "Mix Reset On"},      {18, "Mix Reset Off"},
+    {19, "Peak Shotdown On"},  {20, "Peak Shotdown Off"}, {21, "Peak Reset On"},
+    {22, "Peak Reset Off"},
 };
 
 }  // namespace
@@ -68,7 +70,8 @@ void HwParam::Build(const uint8_t* a) {
                                       {6, 8, 26, 27, "Ref Off"}};
     for (const Pair& p : kPairs) {
         if (ref.size() < p.atLeast) continue;
-        if (ref[p.first].action == p.a1 && ref[p.first + 1].action == p.a2) AppendEdge(p.label, ref[p.first]);
+        if (ref[p.first].action == p.a1 && ref[p.first + 1].action == p.a2)
+            AppendEdge(p.label, ref[p.first]);
     }
 
     size_t i = 0;
@@ -118,45 +121,60 @@ void HwParam::TableEntry(const Event& e, uint16_t& repHigh) {
         return;
     }
     switch (a) {
-    case 100:
-    case 101: {
-        const double h = e.hi & 0x7F;
-        Append(a == 100 ? "Gain Ref" : "Gain Bubble", e, static_cast<float>(h + e.lo * kHundredth));
-        return;
-    }
-    case 102:
-    case 103:
-        Append(a == 102 ? "NFI Gain" : "NFQ Gain", e, static_cast<float>(e.hi + e.lo * kHundredth));
-        return;
-    case 104: Append("HF Gain Mode", e, static_cast<float>(v)); return;
-    case 105: Append("HF Gain Range", e, static_cast<float>(v)); return;
-    case 106: Append("HF LNA ON", e, static_cast<float>(v)); return;
-    case 107: Append("HF VGA ON", e, static_cast<float>(v)); return;
-    case 112: {
-        const int k = v < 128 ? 0 : (v > 142 ? 14 : v - 128);
-        const float factor = 16.0f / static_cast<float>(k + 2);
-        Append("Mix Freq", e, 4.0f * factor);
-        return;
-    }
-    case 114:
-        // Both operands are exact in a float, so one float division gives the nearest float.
-        Append("Filter Freq", e, 375.0f / static_cast<float>(v + 1));
-        return;
-    case 115: repHigh = v; return;
-    case 116:
-        Append("Rep Time", e, static_cast<float>((repHigh * 64.0 + v + 13) * kTickNs));
-        return;
-    case 118:
-    case 119: {
-        const int64_t b = (static_cast<int64_t>(v) * 1000 + 1000) / 24;
-        Append(a == 118 ? "Time NF IQ" : "Time Peak", e, static_cast<float>(1625 + b / 2));
-        return;
-    }
-    default: return;
+        case 100:
+        case 101: {
+            const double h = e.hi & 0x7F;
+            Append(a == 100 ? "Gain Ref" : "Gain Bubble", e,
+                   static_cast<float>(h + e.lo * kHundredth));
+            return;
+        }
+        case 102:
+        case 103:
+            Append(a == 102 ? "NFI Gain" : "NFQ Gain", e,
+                   static_cast<float>(e.hi + e.lo * kHundredth));
+            return;
+        case 104:
+            Append("HF Gain Mode", e, static_cast<float>(v));
+            return;
+        case 105:
+            Append("HF Gain Range", e, static_cast<float>(v));
+            return;
+        case 106:
+            Append("HF LNA ON", e, static_cast<float>(v));
+            return;
+        case 107:
+            Append("HF VGA ON", e, static_cast<float>(v));
+            return;
+        case 112: {
+            const int k = v < 128 ? 0 : (v > 142 ? 14 : v - 128);
+            const float factor = 16.0f / static_cast<float>(k + 2);
+            Append("Mix Freq", e, 4.0f * factor);
+            return;
+        }
+        case 114:
+            // Both operands are exact in a float, so one float division gives the nearest float.
+            Append("Filter Freq", e, 375.0f / static_cast<float>(v + 1));
+            return;
+        case 115:
+            repHigh = v;
+            return;
+        case 116:
+            Append("Rep Time", e, static_cast<float>((repHigh * 64.0 + v + 13) * kTickNs));
+            return;
+        case 118:
+        case 119: {
+            const int64_t b = (static_cast<int64_t>(v) * 1000 + 1000) / 24;
+            Append(a == 118 ? "Time NF IQ" : "Time Peak", e, static_cast<float>(1625 + b / 2));
+            return;
+        }
+        default:
+            return;
     }
 }
 
-double RoundedHundredths(float v) { return std::floor(static_cast<double>(v) * 100 + 0.5) * 0.01; }
+double RoundedHundredths(float v) {
+    return std::floor(static_cast<double>(v) * 100 + 0.5) * 0.01;
+}
 
 std::string TableNumberText(double v, char decimalSeparator) {
     std::string s = ui::FloatToStr(v);

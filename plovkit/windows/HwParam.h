@@ -17,7 +17,7 @@ struct THwParam {
 };
 
 class HwParam {
-public:
+  public:
     HwParam();
     ~HwParam();
 
@@ -28,7 +28,7 @@ public:
     std::vector<THwParam> entries;
     THwParam current;  // the entry last appended
 
-private:
+  private:
     struct Event {
         uint8_t hi, lo, action;
         uint16_t ticks() const { return static_cast<uint16_t>(hi * 256 + lo); }

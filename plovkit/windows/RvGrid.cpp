@@ -34,7 +34,8 @@ TRvGridForm::TRvGridForm(ui::TComponent* owner) : ui::TForm(owner) {
     Grid.SetShowSelection(false);
 }
 
-void TRvGridForm::InitGrid(const std::string& caption, int32_t rows, int32_t columns, const int32_t* widths) {
+void TRvGridForm::InitGrid(const std::string& caption, int32_t rows, int32_t columns,
+                           const int32_t* widths) {
     rows = std::max(rows, 0);
     columns = std::max(columns, 0);
     SetCaption(caption);
@@ -64,7 +65,9 @@ void TRvGridForm::ClearCells() {
     Grid.Invalidate();
 }
 
-void TRvGridForm::SetCell(int32_t row, int32_t column, const std::string& text) { Grid.SetCells(column, row, text); }
+void TRvGridForm::SetCell(int32_t row, int32_t column, const std::string& text) {
+    Grid.SetCells(column, row, text);
+}
 
 void TRvGridForm::SetCellInt(int32_t row, int32_t column, int32_t value) {
     Grid.SetCells(column, row, std::to_string(value));

@@ -10,7 +10,7 @@
 
 class TRvGridForm : public ui::TForm {
     UI_CLASS(TRvGridForm)
-public:
+  public:
     explicit TRvGridForm(ui::TComponent* owner);
 
     ui::TStringGrid Grid{this};

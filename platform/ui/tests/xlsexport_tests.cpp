@@ -37,16 +37,18 @@ TEST(XlsExport, WorkbooksOfEverySizeReadBackCellByCell) {
     };
     // One cell, a stream just over the smallest size, and one that needs two allocation sectors.
     for (const Case c : {Case{1, 1}, Case{40, 6}, Case{700, 30}}) {
-        std::vector<std::vector<std::string>> cells(static_cast<size_t>(c.rows),
-                                                    std::vector<std::string>(static_cast<size_t>(c.cols)));
+        std::vector<std::vector<std::string>> cells(
+            static_cast<size_t>(c.rows), std::vector<std::string>(static_cast<size_t>(c.cols)));
         std::string want = "Sheet1\n";
         for (int r = 0; r < c.rows; ++r)
             for (int k = 0; k < c.cols; ++k) {
                 if ((r + k) % 5 == 3) continue;  // empty cells stay empty
                 const std::string t = std::to_string(r) + "/" + std::to_string(k);
                 // Windows-1252: the euro sign and u with diaeresis.
-                cells[static_cast<size_t>(r)][static_cast<size_t>(k)] = k == 1 ? t + " \x80 \xFC" : t;
-                want += std::to_string(r) + " " + std::to_string(k) + " " + (k == 1 ? t + " \u20AC \u00FC" : t) + "\n";
+                cells[static_cast<size_t>(r)][static_cast<size_t>(k)] =
+                    k == 1 ? t + " \x80 \xFC" : t;
+                want += std::to_string(r) + " " + std::to_string(k) + " " +
+                        (k == 1 ? t + " \u20AC \u00FC" : t) + "\n";
             }
         const std::string file = (dir / ("g" + std::to_string(c.rows) + ".xls")).string();
         ui::WriteXlsWorkbook(file, "Sheet1", cells);
@@ -54,6 +56,7 @@ TEST(XlsExport, WorkbooksOfEverySizeReadBackCellByCell) {
         EXPECT_EQ(ReadBack(file, dir), want) << c.rows << " x " << c.cols;
     }
     // A folder that does not exist: an error, and nothing left behind.
-    EXPECT_THROW(ui::WriteXlsWorkbook((dir / "none" / "x.xls").string(), "Sheet1", {{"a"}}), std::runtime_error);
+    EXPECT_THROW(ui::WriteXlsWorkbook((dir / "none" / "x.xls").string(), "Sheet1", {{"a"}}),
+                 std::runtime_error);
     std::filesystem::remove_all(dir);
 }

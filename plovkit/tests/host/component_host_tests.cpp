@@ -10,8 +10,8 @@
 #include "RvIniFile.h"
 
 TEST(ComponentHost, MakesAnIniBoundEdit) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("plovkit_component_host_" + std::to_string(::getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("plovkit_component_host_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string ini = (dir / "host.ini").string();
     std::ofstream(ini) << "[Host]\nSerial.Numeric=1\nSerial.Value=41.7\n";
