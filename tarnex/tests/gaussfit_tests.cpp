@@ -400,3 +400,21 @@ TEST(GaussModes, EmptyUserRangeGivesAShareOfZero) {
     EXPECT_EQ(d->stat.meanrekproz, 0);
     EXPECT_NE(label.find("  0.0%"), std::string::npos);
 }
+
+TEST(GaussModes, TwoSidedPercentilesEvaluateBetweenTheWholeRangeQuartiles) {
+    auto d = gauss_channel(300, {{20, 150, 100}});
+    d->bereich = {100, 200};
+    set_gauss_daten(*d);
+    gauss_modes m;
+    d->bereich = {0, 2000};
+    const stat_rec whole = calc_stat(*d, 25, 75, 1);
+    d->bereich = {100, 200};
+    m.cb_mrfit = true;
+    calc_grs(*d, 1, 6, true, m);
+    EXPECT_EQ(d->curpos[0], whole.q25);
+    EXPECT_EQ(d->curpos[1], whole.q75);
+    EXPECT_EQ(d->bereich[0], 100);
+    EXPECT_EQ(d->bereich[1], 200);
+    EXPECT_NEAR(d->gr.para[1], 150, 0.05);  // the one-peak fit inside the quartiles
+    EXPECT_NEAR(d->prin, 50, 3);
+}
