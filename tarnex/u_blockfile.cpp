@@ -37,9 +37,9 @@ void error(const std::string& text) {
     uf_def::mymessage(false, false, "Error !!!", text, ui::mtError, ui::mbOK);
 }
 
-double ballVolume(double d) { return std::numbers::pi / 6.0 * d * d * d * 1e-6; }
-
 }  // namespace
+
+double ballVolume(double d) { return std::numbers::pi / 6.0 * d * d * d * 1e-6; }
 
 Tblockfile::Tblockfile() : fheader(std::make_unique<o_header>()) {}
 

@@ -16,6 +16,8 @@ inline constexpr int32_t chasize = 80;
 inline constexpr float blockfileversion = 3.0f;
 inline constexpr int32_t blocklen = 64;
 inline constexpr int32_t hisec_perblock = 13;
+// Volume in nanolitres of a bubble of size d (um).
+double ballVolume(double d);
 // Version read from the last header (0 when it had none).
 extern float ablockfileversion;
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <numbers>
 
 #include "mv_ostrings.h"
 #include "sys.h"
@@ -22,8 +21,6 @@ void remove(const std::string& name) {
     std::error_code ec;
     std::filesystem::remove(sys::pathFromCp1252(name), ec);
 }
-
-double ballVolume(double d) { return std::numbers::pi / 6.0 * d * d * d * 1e-6; }
 
 }  // namespace
 
