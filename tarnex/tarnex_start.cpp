@@ -1,9 +1,11 @@
 #include "tarnex_start.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "dialogs.h"
 #include "forms.h"
+#include "h_pavo.h"
 #include "mv_omess.h"
 #include "mv_oreg.h"
 #include "mv_otimer.h"
@@ -24,6 +26,16 @@ namespace tarnex_start {
 
 namespace {
 
+// Trace records of Pavo, the SDK and the bubble detector come without line ends: each becomes
+// one line on standard error, so standard output stays the program's own and the records stay
+// readable.
+void traceLine(const char* line) {
+    if (!line) return;
+    const size_t n = std::strlen(line);
+    std::fwrite(line, 1, n, stderr);
+    if (n == 0 || line[n - 1] != '\n') std::fputc('\n', stderr);
+}
+
 std::string seconds(double micros) {
     char t[32];
     std::snprintf(t, sizeof t, "%.2f", micros / 1e6);
@@ -33,6 +45,7 @@ std::string seconds(double micros) {
 }  // namespace
 
 int32_t startup() {
+    pavo_set_log_cb(&traceLine);
     mvtools::mvtools_init();
     mvtools::set_expert_code_entry(&mv_pw::_morvapw);
     ut_trx_init();

@@ -1,5 +1,6 @@
 #include "ui_qt.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -455,8 +456,17 @@ public:
                                     int(std::lround(s->logicalDotsPerInch())));
         }
         ui::TPopupMenu::ShowHook() = [this](ui::TPopupMenu* m, int x, int y) { Popup(m, x, y); };
+        // The application's idle handler runs whenever the loop has nothing left to do.
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            idle_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
+                if (ui::Application::OnIdle())
+                    ui::Application::Guarded([] {
+                        if (auto& idle = ui::Application::OnIdle()) idle(nullptr);
+                    });
+            });
     }
     ~QtView() override {
+        QObject::disconnect(idle_);
         SyncGuard guard;
         ui::TPopupMenu::ShowHook() = nullptr;
         qApp->removeEventFilter(this);
@@ -694,6 +704,7 @@ private:
     friend class AppFilter;
     AppFilter appFilter_{this};
     QTimer timer_, wakeTimer_;
+    QMetaObject::Connection idle_;
     std::atomic<bool> wakePending_{false};
 };
 
@@ -1256,7 +1267,8 @@ void QtView::SyncStatusBar(Binding& b, ui::TStatusBar* s) {
             continue;
         }
         ui::TStatusPanel& p = s->Panels(i);
-        int pw = i == n - 1 ? std::max(p.Width(), s->Width() - x) : p.Width();
+        // The last panel ends at the bar's right edge, whatever its own width.
+        int pw = i == n - 1 ? std::max(0, s->Width() - x) : p.Width();
         l->setGeometry(x, 0, pw, s->Height());
         x += pw;
         bool html = s->Html() || p.Style() == ui::psHTML;

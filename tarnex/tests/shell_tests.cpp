@@ -22,7 +22,11 @@ TEST_F(ShellTest, StartsOnThreeBoardsAndShutsDownCountingRuns) {
     ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::nullopt; });
     for (int run = 1; run <= 3; ++run) {
         useSettings();
-        ASSERT_EQ(startProgram(), 0) << run;
+        // The libraries' trace records go to standard error, never to standard output.
+        testing::internal::CaptureStdout();
+        const int32_t started = startProgram();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << run;
+        ASSERT_EQ(started, 0) << run;
         ASSERT_NE(f_main, nullptr);
         EXPECT_TRUE(f_main->Visible());
         EXPECT_FALSE(f_def->Visible());
