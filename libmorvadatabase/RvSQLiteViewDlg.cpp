@@ -214,7 +214,8 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     for (const char* s : {"No compression (Fast)", "Normal compression (Slow)",
                           "Ultra compression (Very slow)"})
         CompressionLevel.Items().Add(s);
-    CompressionLevel.SetItemIndex(1);
+    // The level the run uses follows the radio button checked at the start.
+    CompressionLevel.SetItemIndex(0);
     CompressionLevel.SetVisible(false);
     btnArchiveSelected.SetName("btnArchiveSelected");
     btnArchiveSelected.SetParent(&PanelArchiveOption);
@@ -498,6 +499,28 @@ void TRvSQLiteViewDlg::BindEvents() {
     bind(ComprLvl_No.OnClick, &TRvSQLiteViewDlg::ComprLvl_NoClick);
     bind(ComprLvl_Normal.OnClick, &TRvSQLiteViewDlg::ComprLvl_NormalClick);
     bind(ComprLvl_Ultra.OnClick, &TRvSQLiteViewDlg::ComprLvl_UltraClick);
+    bind(btnArchiveSelected.OnClick, &TRvSQLiteViewDlg::btnArchiveSelectedClick);
+    bind(AdvSmoothButtonSelectArchivePath.OnClick, &TRvSQLiteViewDlg::AdvSmoothButtonSelectArchivePathClick);
+    bind(AdvDirectoryEditSelectArchivePath.Button.OnClick,
+         &TRvSQLiteViewDlg::AdvSmoothButtonSelectArchivePathClick);
+    bind(btnArchiveSelAllPat.OnClick, &TRvSQLiteViewDlg::btnArchiveSelAllPatClick);
+    bind(btnArchiveSelPat.OnClick, &TRvSQLiteViewDlg::btnArchiveSelPatClick);
+    bind(btnArchiveDeselAllPat.OnClick, &TRvSQLiteViewDlg::btnArchiveDeselAllPatClick);
+    bind(btnArchiveSelAllRec.OnClick, &TRvSQLiteViewDlg::btnArchiveSelAllRecClick);
+    bind(btnArchiveSelRec.OnClick, &TRvSQLiteViewDlg::btnArchiveSelRecClick);
+    bind(btnArchiveDeselAllRec.OnClick, &TRvSQLiteViewDlg::btnArchiveDeselAllRecClick);
+    bind(RvdbCtrlBtns_Pat.DBCtrlBtn_SelectOne.OnClick, &TRvSQLiteViewDlg::btnArchiveSelPatClick);
+    bind(RvdbCtrlBtns_Pat.DBCtrlBtn_SelectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveSelAllPatClick);
+    bind(RvdbCtrlBtns_Pat.DBCtrlBtn_DeselectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveDeselAllPatClick);
+    bind(RvdbCtrlBtns_Rec.DBCtrlBtn_SelectOne.OnClick, &TRvSQLiteViewDlg::btnArchiveSelRecClick);
+    bind(RvdbCtrlBtns_Rec.DBCtrlBtn_SelectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveSelAllRecClick);
+    bind(RvdbCtrlBtns_Rec.DBCtrlBtn_DeselectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveDeselAllRecClick);
+    bind(btnImportPatientDataOK.OnClick, &TRvSQLiteViewDlg::btnImportPatientDataOKClick);
+    bind(btnSelectAllArchives.OnClick, &TRvSQLiteViewDlg::btnSelectAllArchivesClick);
+    bind(btnRefreshArchivesList.OnClick, &TRvSQLiteViewDlg::btnRefreshArchivesListClick);
+    bind(CheckFileListBoxEx.OnClick, &TRvSQLiteViewDlg::CheckFileListBoxExClickCheck);
+    bind(AdvDirectoryEditSource.Button.OnClick, &TRvSQLiteViewDlg::btnSelectImportSrcDirClick);
+    bind(AdvDirectoryEditDest.Button.OnClick, &TRvSQLiteViewDlg::btnSelectImportDestDirClick);
     AdvSmoothTabPagerDBImport.OnShow = [this](ui::TObject* s) {
         Guard([&] { AdvSmoothTabPagerDBImportShow(s); });
     };
@@ -725,6 +748,7 @@ void TRvSQLiteViewDlg::btnDBImportClick(ui::TObject*) {
     CheckFileListBoxEx.Clear();
     AdvSmoothTabPager.SetActivePage(&AdvSmoothTabPagerDBImport);
     AdvDirectoryEditSource.SetText(dbl::State().ArchiveFolder);
+    RefreshArchiveList();
 }
 
 void TRvSQLiteViewDlg::btnImportPatientDataCancelClick(ui::TObject*) {

@@ -24,6 +24,7 @@ public:
     // What the import and archive runs show on the wait bar.
     struct WBDATA {
         std::string TopText, BottomText;
+        int Current = 0, Total = 0;
     };
     WBDATA WbData;
 
@@ -146,6 +147,37 @@ public:
     void ComprLvl_NormalClick(ui::TObject*) { CompressionLevel.SetItemIndex(1); }
     void ComprLvl_UltraClick(ui::TObject*) { CompressionLevel.SetItemIndex(2); }
 
+    void AdvSmoothButtonSelectArchivePathClick(ui::TObject* sender);
+    void btnSelectAllArchivesClick(ui::TObject* sender);
+    void btnRefreshArchivesListClick(ui::TObject* sender);
+    void CheckFileListBoxExClickCheck(ui::TObject* sender);
+
+    // selection marks
+    void SetPatExportFlag(const std::string& pid, int mark);
+    void SetRecExportFlag(const std::string& mid, int mark);
+    void btnArchiveSelPatClick(ui::TObject* sender);
+    void btnArchiveSelAllPatClick(ui::TObject* sender);
+    void btnArchiveDeselAllPatClick(ui::TObject* sender);
+    void btnArchiveSelAllRecClick(ui::TObject* sender);
+    void btnArchiveDeselAllRecClick(ui::TObject* sender);
+    void btnArchiveSelRecClick(ui::TObject* sender);
+
+    // archive run
+    void btnArchiveSelectedClick(ui::TObject* sender);
+    void ReadCompressionLevel();
+    static std::string MakeArchiveName(const std::string& pid, const std::string& mid);
+    int64_t CopyRecordFiles(const std::string& prefix, const std::string& stagingFolder);
+
+    // import
+    void btnImportPatientDataOKClick(ui::TObject* sender);
+    void ImportRvdfHeader(const std::string& path);
+    void ImportTrxHeader(const std::string& path);
+    void RefreshArchiveList();
+    void CountSelectedArchives();
+    void AdvDirectoryEditSourceAfterClipboardPaste(ui::TObject* sender);
+    void btnSelectImportSrcDirClick(ui::TObject* sender);
+    void btnSelectImportDestDirClick(ui::TObject* sender);
+
     void UpdateOkButton();
     void CollectResultRow();
     void ShowArchiveMenu();
@@ -224,6 +256,12 @@ private:
     int LastNumber(const std::string& pid);
     int64_t InsertRecordRow(const std::string& pid, const std::string& mid, int number);
     std::string Quoted(const std::string& table) const;
+    bool PickFolder(TRvDirectoryEdit& edit);
+    void ImportArchive(const std::string& archive, const std::string& name);
+    void WriteHeaderRows(const std::string& path);
+    void ArchiveRecord(const std::string& pid, const std::string& mid, const std::string& observer,
+                       const std::string& note, const std::string& folder, int counter, int total,
+                       std::vector<std::string>& usedNames);
 };
 
 // The one browser and wait bar of the library (created by the first successful DBL_DBInit).

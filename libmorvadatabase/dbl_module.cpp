@@ -1,8 +1,10 @@
 #include "dbl_module.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
@@ -43,7 +45,7 @@ void FormatLocalTime(const char* format, char* buffer) {
     if (std::strftime(buffer, 128, format, &local) == 0) buffer[0] = '\0';
 }
 
-int ExtractArchive(const std::string& archive, const std::string& folder) {
+int ExtractArchive(const std::string& archive, const std::string& folder, int32_t* unpacked) {
     const fs::path a = sys::pathFromCp1252(archive);
     if (a.extension().string() != ".7z") {
         MessageStream().str("");
@@ -64,8 +66,53 @@ int ExtractArchive(const std::string& archive, const std::string& folder) {
             return -2;
         }
     }
-    UTV_7zDecompress(archive.c_str(), folder.c_str(), false);
+    const int32_t r = UTV_7zDecompress(archive.c_str(), folder.c_str(), false);
+    if (unpacked) *unpacked = r;
     return 0;
+}
+
+std::string CleanFileNameText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) c = '_';
+    }
+    return out;
+}
+
+int LevelForSize(int64_t bytes, int chosenLevel) {
+    const float gib = static_cast<float>(static_cast<double>(bytes) / 1073741824.0);
+    return gib < 1.0f ? chosenLevel : 0;
+}
+
+bool CopyWhole(const fs::path& source, const fs::path& target, bool keepExisting) {
+    std::error_code ec;
+    if (keepExisting && fs::symlink_status(target, ec).type() != fs::file_type::not_found) return false;
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw fs::filesystem_error("copy", target, std::error_code(errno, std::generic_category()));
+    ::close(fd);
+    const fs::path tmp = tmpl;
+    try {
+        fs::copy_file(source, tmp, fs::copy_options::overwrite_existing);
+        if (keepExisting) {
+            // A target made meanwhile is kept as well.
+            if (::link(tmp.c_str(), target.c_str()) != 0) {
+                const int error = errno;
+                fs::remove(tmp, ec);
+                if (error == EEXIST) return false;
+                throw fs::filesystem_error("copy", source, target,
+                                           std::error_code(error, std::generic_category()));
+            }
+            fs::remove(tmp, ec);
+        } else {
+            fs::rename(tmp, target);
+        }
+    } catch (...) {
+        fs::remove(tmp, ec);
+        throw;
+    }
+    return true;
 }
 
 std::vector<std::string> SplitPatterns(std::string_view text) {

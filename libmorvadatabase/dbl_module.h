@@ -35,8 +35,21 @@ void ShowLibError(const std::string& text);
 // strftime of the local time into a buffer of 128 characters.
 void FormatLocalTime(const char* format, char* buffer128);
 
-// 0 unpacked (whatever the unpacking's own result), -1 no ".7z" name, -2 folder not made.
-int ExtractArchive(const std::string& archive, const std::string& folder);
+// 0 unpacked (whatever the unpacking's own result, which goes to unpacked when given), -1 no
+// ".7z" name, -2 folder not made.
+int ExtractArchive(const std::string& archive, const std::string& folder, int32_t* unpacked = nullptr);
+
+// A text made fit for a file name: control characters and " * / : < > ? \ | become "_".
+std::string CleanFileNameText(std::string_view text);
+
+// The 7z level an archive of that many bytes is packed with: the chosen one below 1 GiB as
+// single precision counts it, else 0.
+int LevelForSize(int64_t bytes, int chosenLevel);
+
+// Copies source to target through a temporary name in the target's folder, renamed when whole.
+// With keepExisting an existing target is left as it is (false returned); errors throw.
+bool CopyWhole(const std::filesystem::path& source, const std::filesystem::path& target,
+               bool keepExisting);
 
 std::vector<std::string> SplitPatterns(std::string_view text);
 

@@ -307,7 +307,9 @@ UI_DEFINE_CLASS(TOpenDialog, TComponent,
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 bool TOpenDialog::Execute() {
     DialogRequest r;
-    r.kind = kind_;
+    // Picking folders: the folder dialog, which may also make new folders.
+    r.kind = (Options & ofPickFolders) ? DialogKind::Folder : kind_;
+    r.allowCreate = (Options & ofPickFolders) != 0;
     r.caption = Title.empty() ? (kind_ == DialogKind::SaveFile ? "Save As" : "Open") : Title;
     r.value = FileName;
     r.filter = Filter;

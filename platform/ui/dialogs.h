@@ -126,7 +126,7 @@ UI_API int MessageBox(const std::string& text, const std::string& caption, uint3
 UI_API std::string MsgDlgCaption(TMsgDlgType t);
 
 enum : uint32_t { ofOverwritePrompt = 1, ofHideReadOnly = 2, ofAllowMultiSelect = 4, ofPathMustExist = 8,
-                  ofFileMustExist = 16, ofNoChangeDir = 32 };
+                  ofFileMustExist = 16, ofNoChangeDir = 32, ofPickFolders = 64 };
 
 class UI_API TOpenDialog : public TComponent {
     UI_CLASS(TOpenDialog)
