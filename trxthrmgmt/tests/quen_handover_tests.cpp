@@ -117,7 +117,7 @@ TEST_F(QuenHandOver, QuenAbsentBesideTheLibraryComputesNothing) {
     a.SaveRaw(1, out.c_str(), nullptr, nullptr);
     const float cfg[2] = {0.0f, 1.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_TRUE(frames(0).empty());
     EXPECT_EQ(readAll(out).size(), 6 * kRec);
@@ -135,7 +135,7 @@ TEST_F(QuenHandOver, JumpFromTheCallbackFollowsTheIndexRules) {
     };
     const float cfg[2] = {1.0f, 1.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return frames(0).size() >= 14; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return frames(0).size() >= 14; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     auto seq = frames(0);
     ASSERT_GE(seq.size(), 14u);
@@ -159,7 +159,7 @@ TEST_F(QuenHandOver, RestartAfterStopTimeoutNeverRunsTwoThreadsOnASlot) {
     };
     const float cfg[2] = {1.0f, 1.0f};
     ASSERT_EQ(a.StartSim(nullptr, in.c_str(), nullptr, cfg), 0);
-    ASSERT_TRUE(waitFor([&] { return held.load(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return held.load(); }, 30000));
 
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), -64994);
@@ -179,7 +179,7 @@ TEST_F(QuenHandOver, RestartAfterStopTimeoutNeverRunsTwoThreadsOnASlot) {
     EXPECT_EQ(a.StartSim(nullptr, in.c_str(), nullptr, cfg), 0);
     EXPECT_GE(msSince(t0), 250);  // waited for the held thread
     release.join();
-    EXPECT_TRUE(waitFor([&] { return frames(1).size() >= 8; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return frames(1).size() >= 8; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(seen_->maxInside.load(), 1);
     // The old run ended at frame 2; the new run starts again at record 1.

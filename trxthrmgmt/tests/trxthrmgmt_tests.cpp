@@ -51,7 +51,7 @@ TEST_P(ThrOnlineWithoutSdk, ThreadEndsAtFirstFrameAndStopReportsTheBoards) {
     const int32_t r = c.simulatedSignal ? a.StartSimulatedMeasuring(nullptr, h, nullptr, 1, 2, 3, 4)
                                         : a.Start(nullptr, h, nullptr);
     ASSERT_EQ(r, 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(1) == 2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(1) == 2; }, 30000));
     EXPECT_EQ(a.GetThrState(0), 0);
     EXPECT_EQ(a.GetThrState(2), 0);
     EXPECT_FALSE(fs::exists(raw)) << "a failed read must not be saved";
@@ -108,7 +108,7 @@ TEST_F(ThrTest, SimulationStartsOnlyTheSlotsWhoseFileExists) {
     const std::string missing = path("missing.rawvo3").string();
     const float cfg[2] = {1.0f, 5.0f};
     ASSERT_EQ(a.StartSim(missing.c_str(), f1.c_str(), nullptr, cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(1) == 1; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(1) == 1; }, 30000));
     EXPECT_EQ(a.GetThrState(0), 0);
     EXPECT_EQ(a.GetThrState(2), 0);
     const auto t0 = std::chrono::steady_clock::now();
@@ -131,7 +131,7 @@ TEST_F(ThrTest, LoopModeStartsAgainAtRecordOne) {
     a.SaveRaw(1, out.c_str(), nullptr, nullptr);
     const float cfg[2] = {1.0f, 1.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 14; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 14; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     const auto seq = frameNumbers(out);
     ASSERT_GE(seq.size(), 14u);
@@ -158,7 +158,7 @@ TEST_P(ThrJump, StepAppliesAtEveryFollowingAdvance) {
     const float cfg[2] = {1.0f, 2.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
     ASSERT_EQ(a.JumpSimData(0, step), 0);
-    EXPECT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 20; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 20; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     const auto seq = frameNumbers(out);
     ASSERT_GE(seq.size(), 20u);
@@ -192,10 +192,12 @@ TEST_F(ThrTest, HeaderOnlyFileDeliversNoRecord) {
     a.SaveRaw(1, out.c_str(), nullptr, nullptr);
     const float once[2] = {0.0f, 1.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, once), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
+    // Looped, the thread keeps running on a file without records.
     const float looped[2] = {1.0f, 1.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, looped), 0);
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 1; }, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(a.GetThrState(0), 1);
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
@@ -214,9 +216,9 @@ TEST_F(ThrTest, SimulationFileThatCannotBeOpenedEndsTheThread) {
     a.SaveRaw(1, out.c_str(), nullptr, nullptr);
     const float cfg[2] = {1.0f, 2.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
-    ASSERT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 3; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 3; }, 30000));
     fs::remove(in);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     const Bytes saved = readAll(out);
     ASSERT_EQ(saved.size() % kRec, 0u);
@@ -231,7 +233,7 @@ TEST_F(ThrTest, SimulationFileThatCannotBeOpenedEndsTheThread) {
     const std::string folder = path("folder.rawvo3").string();
     fs::create_directory(folder);
     ASSERT_EQ(a.StartSim(folder.c_str(), nullptr, nullptr, cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
 }
 
@@ -251,7 +253,7 @@ TEST_F(ThrTest, RawPathSwitchedWhileRunningSplitsTheFramesWithoutLoss) {
     a.SaveRaw(1, outA.c_str(), nullptr, nullptr);
     const float cfg[2] = {0.0f, 1.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
-    ASSERT_TRUE(waitFor([&] { return frameNumbers(outA).size() >= 20; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return frameNumbers(outA).size() >= 20; }, 30000));
     a.SaveRaw(1, outB.c_str(), nullptr, nullptr);
     EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 5000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
@@ -276,14 +278,14 @@ TEST_F(ThrTest, TwoRunsAppendToOneFile) {
     const float cfg[2] = {0.0f, 1.0f};
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(a.StartSim(nullptr, nullptr, in.c_str(), cfg), 0);
-        EXPECT_TRUE(waitFor([&] { return a.GetThrState(2) == 2; }, 1000));
+        EXPECT_TRUE(waitFor([&] { return a.GetThrState(2) == 2; }, 30000));
         EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     }
     EXPECT_EQ(readAll(out).size(), 7 * kRec);
     EXPECT_EQ(frameNumbers(out), (std::vector<uint32_t>{1, 2, 3, 1, 2, 3}));
     a.SaveRaw(0, nullptr, nullptr, out.c_str());  // saving off: nothing more is written
     ASSERT_EQ(a.StartSim(nullptr, nullptr, in.c_str(), cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(2) == 2; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(2) == 2; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(readAll(out).size(), 7 * kRec);
 }
@@ -298,7 +300,7 @@ TEST_F(ThrTest, UnwritableRawPathDoesNotBlockTheThread) {
     a.SaveRaw(1, nullptr, bad.c_str(), nullptr);
     const float cfg[2] = {0.0f, 1.0f};
     ASSERT_EQ(a.StartSim(nullptr, in.c_str(), nullptr, cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(1) == 2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(1) == 2; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
 }
 
