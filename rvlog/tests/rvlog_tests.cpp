@@ -138,7 +138,7 @@ TEST_F(RvLog, FileSinkNamesItsFileFromTheClockAndLosesRecordsItCannotWrite) {
 TEST(RvLogBaseName, TakesThePartBehindTheLastSeparator) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\src\\plovkit\\unit.cpp", "unit.cpp"},
-        {"/work/linkvex/linkvex.cpp", "linkvex.cpp"},
+        {"/home/build/linkvex/linkvex.cpp", "linkvex.cpp"},
         {"plain.cpp", "plain.cpp"},
         {"", ""},
     };
