@@ -499,7 +499,9 @@ public:
         Rearm();
         QApplication::exec();
     }
-    void Quit() override { QCoreApplication::quit(); }
+    // The model has decided: leave the loop without Qt asking the windows again (quit() may be
+    // refused by a window that will not close).
+    void Quit() override { QCoreApplication::exit(0); }
 
     void Changed(ui::TComponent* c, std::string_view prop) override {
         if (!c) return;
