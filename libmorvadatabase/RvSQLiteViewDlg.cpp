@@ -690,15 +690,7 @@ void TRvSQLiteViewDlg::btnDBOKClick(ui::TObject*) {
     tabRec.Post();
     CollectResultRow();
     if (OnlineMode) ConfirmNewRecords();
-    PatBookmark = tabPat.GetBookmark();
-    RecBookmark = tabRec.GetBookmark();
-    try {
-        WriteLayout();
-    } catch (const std::exception& e) {
-        dbl::ShowLibError(std::string(" ") + e.what());
-    }
-    SetModalResult(ui::mrOk);
-    if (!Modal()) Hide();
+    CloseWith(ui::mrOk);
 }
 
 void TRvSQLiteViewDlg::btnDBCancelClick(ui::TObject*) {
@@ -708,6 +700,11 @@ void TRvSQLiteViewDlg::btnDBCancelClick(ui::TObject*) {
     DiscardNewRecords();
     HideArchiveMenu();
     SizeSelectionPanels();
+    CloseWith(ui::mrCancel);
+}
+
+// Both ends of the browser keep the current rows and the layout, whatever the layout file does.
+void TRvSQLiteViewDlg::CloseWith(int modalResult) {
     PatBookmark = tabPat.GetBookmark();
     RecBookmark = tabRec.GetBookmark();
     try {
@@ -715,7 +712,7 @@ void TRvSQLiteViewDlg::btnDBCancelClick(ui::TObject*) {
     } catch (const std::exception& e) {
         dbl::ShowLibError(std::string(" ") + e.what());
     }
-    SetModalResult(ui::mrCancel);
+    SetModalResult(modalResult);
     if (!Modal()) Hide();
 }
 

@@ -135,6 +135,7 @@ public:
     void FormKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState shift);
     void btnDBOKClick(ui::TObject* sender);
     void btnDBCancelClick(ui::TObject* sender);
+    void CloseWith(int modalResult);
     void btnShowEditDBClick(ui::TObject* sender);
     void btnHideEditDBClick(ui::TObject* sender);
     void btnDBImportClick(ui::TObject* sender);
