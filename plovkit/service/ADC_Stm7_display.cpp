@@ -235,13 +235,7 @@ void TMainForm::ProcessConnector1Frame(uint8_t board) {
         ShowDecodeFailure(h, kFlowC1Failed);
         return;
     }
-    AddFlowTrendPoint(board);
-    text += "[Connector: 1]";
-    AppendFlowValuesText(board, text);
-    if (PanelChecked(&TCtrlPanelDlg::ShowProbeStatus))
-        text += "[ProbeErrCode: " + std::to_string(RAWVO_ProbeStatusC1(h)) + "]";
-    if (DiagramForm)
-        if (TScopeBase* f = DiagramForm->GetScopeFrame(board)) f->DisplayStatusText(text);
+    ShowFlowFrame(board, 1, RAWVO_ProbeStatusC1(h), text);
 }
 
 void TMainForm::ProcessConnector2Frame(uint8_t board) {
@@ -253,11 +247,16 @@ void TMainForm::ProcessConnector2Frame(uint8_t board) {
         ShowDecodeFailure(h, kFlowC2Failed);
         return;
     }
+    ShowFlowFrame(board, 2, RAWVO_ProbeStatusC2(h), text);
+}
+
+// A decoded flow frame of either connector: its trend point and its status line.
+void TMainForm::ShowFlowFrame(uint8_t board, int connector, int probeStatus, std::string& text) {
     AddFlowTrendPoint(board);
-    text += "[Connector: 2]";
+    text += "[Connector: " + std::to_string(connector) + "]";
     AppendFlowValuesText(board, text);
     if (PanelChecked(&TCtrlPanelDlg::ShowProbeStatus))
-        text += "[ProbeErrCode: " + std::to_string(RAWVO_ProbeStatusC2(h)) + "]";
+        text += "[ProbeErrCode: " + std::to_string(probeStatus) + "]";
     if (DiagramForm)
         if (TScopeBase* f = DiagramForm->GetScopeFrame(board)) f->DisplayStatusText(text);
 }

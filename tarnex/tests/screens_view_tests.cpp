@@ -6,25 +6,12 @@
 #include <set>
 
 #include "mv_ostrings.h"
+#include "png_support.h"
 #include "screens_support.h"
 #include "u_fileconvert.h"
 #include "ui_qt.h"
 
 namespace {
-
-size_t colours(const std::string& png) {
-    QImage img(QString::fromStdString(png));
-    std::set<QRgb> c;
-    for (int y = 0; y < img.height(); y += 3)
-        for (int x = 0; x < img.width(); x += 3) c.insert(img.pixel(x, y));
-    return c.size();
-}
-
-void keep(const std::string& png, const std::string& name) {
-    std::error_code ec;
-    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / name,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-}
 
 class ScreensView : public ScreensTest {
 protected:

@@ -5,28 +5,11 @@
 #include <set>
 
 #include "mv_pw.h"
+#include "png_support.h"
 #include "shell_support.h"
 #include "uf_datetimeconfirm.h"
 #include "uf_settime.h"
 #include "ui_qt.h"
-
-namespace {
-
-size_t colours(const std::string& png) {
-    QImage img(QString::fromStdString(png));
-    std::set<QRgb> c;
-    for (int y = 0; y < img.height(); y += 3)
-        for (int x = 0; x < img.width(); x += 3) c.insert(img.pixel(x, y));
-    return c.size();
-}
-
-void keep(const std::string& png, const std::string& name) {
-    std::error_code ec;
-    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / name,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-}
-
-}  // namespace
 
 TEST_F(ShellTest, MainWindowAndExitScreenRender) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

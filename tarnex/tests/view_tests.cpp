@@ -12,6 +12,7 @@
 #include "forms.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
+#include "png_support.h"
 #include "test_util.h"
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
@@ -21,19 +22,6 @@
 #include "uf_message.h"
 #include "uf_settings.h"
 #include "ui_qt.h"
-
-namespace {
-
-// Distinct colours of a rendered form, sampled.
-size_t colours(const std::string& png) {
-    QImage img(QString::fromStdString(png));
-    std::set<QRgb> c;
-    for (int y = 0; y < img.height(); y += 3)
-        for (int x = 0; x < img.width(); x += 3) c.insert(img.pixel(x, y));
-    return c.size();
-}
-
-}  // namespace
 
 TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -54,9 +42,7 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
         ASSERT_TRUE(f->SaveToPng(png)) << f->Name();
         EXPECT_GT(colours(png), 4u) << f->Name();
         for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << f->Name() << ": " << c;
-        std::error_code ec;
-        std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / ("tarnex_" + f->Name() + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        keep(png, "tarnex_" + f->Name() + ".png");
     }
     uf_def::mymessage_hide();
     EXPECT_FALSE(f_message->Visible());
@@ -77,9 +63,7 @@ void renderForm(ui::TForm* f, const TempDir& dir) {
     ASSERT_TRUE(f->SaveToPng(png)) << f->Name();
     EXPECT_GT(colours(png), 4u) << f->Name();
     for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << f->Name() << ": " << c;
-    std::error_code ec;
-    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / ("tarnex_" + f->Name() + ".png"),
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    keep(png, "tarnex_" + f->Name() + ".png");
 }
 
 }  // namespace
