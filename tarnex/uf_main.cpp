@@ -14,6 +14,7 @@
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uf_def.h"
+#include "uf_live.h"
 #include "uf_message.h"
 #include "u_scopes.h"
 #include "uf_comments.h"
@@ -481,6 +482,9 @@ bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
     else if (alt && key == 'M') b_mCsimul->Click();
     else if (alt && key == 'S') b_simul->Click();
     else if (alt && key == 'G') gauss_show(1);
+    else if (alt && key == 'L') {
+        if (f_live) f_live->SetVisible(!f_live->Visible());
+    }
     else if (!alt && key == 'B') a_fensterrandExecute();
     else if (!alt && key == 'H' && (sh || (f_Orsena && f_Orsena->orsena_state != 0))) a_orsenaExecute();
     else if (alt && key == 'R') {

@@ -11,6 +11,7 @@
 #include "mv_pw.h"
 #include "shell_support.h"
 #include "uc_vexdatacalc.h"
+#include "uf_live.h"
 #include "uf_orsena.h"
 #include "uf_settime.h"
 #include "uf_settings.h"
@@ -655,6 +656,13 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
     EXPECT_EQ(f_main->BorderStyle(), ui::bsDialog);
     f_main->action_key('B', ui::ssCtrl);
     EXPECT_EQ(f_main->BorderStyle(), ui::bsNone);
+    // Ctrl+Alt+L shows and hides the live window.
+    ASSERT_NE(f_live, nullptr);
+    EXPECT_FALSE(f_live->Visible());
+    EXPECT_TRUE(f_main->action_key('L', ui::ssCtrl | ui::ssAlt));
+    EXPECT_TRUE(f_live->Visible());
+    EXPECT_TRUE(f_main->action_key('L', ui::ssCtrl | ui::ssAlt));
+    EXPECT_FALSE(f_live->Visible());
     // "Open Database": the record dialog is not there, so the load is cancelled.
     ui::Responder::PushResult(ui::mrOk);
     f_main->bs_load->Click();
