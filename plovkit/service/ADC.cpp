@@ -642,6 +642,7 @@ void TMainForm::BindEvents() {
     };
     BindMeasuringEvents();
     BindBoardCommandEvents();
+    BindMenuCommandEvents();
 }
 
 std::vector<TRvAdvSpinEdit*> TMainForm::SpinFields() {

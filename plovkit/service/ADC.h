@@ -170,6 +170,9 @@ public:
     // ---- members of the firmware-7 command set and the old-protocol board access ----
 #include "ADC_Stm7_members.inc"
 
+    // ---- menu and toolbar commands ----
+#include "ADC_menu_members.inc"
+
     // ---- members defined by the protocol core (ADC_core.cpp, core.cmake) ----
     void btnStopReadRawDataClick(ui::TObject* sender);
     void ExeBtnStopClicked();

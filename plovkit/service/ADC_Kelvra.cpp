@@ -1,8 +1,12 @@
 // The firmware-7 probe read by connector: connector 1 carries a bubble probe or a flow sensor,
-// connector 2 only a flow sensor; the probe found decides which probe panel is shown.
+// connector 2 only a flow sensor; the probe found decides which probe panel is shown. Also the
+// header read of the first selected board with a fresh request ID.
+#include <algorithm>
+
 #include "ADC.h"
 #include "Globalvariables.h"
 #include "R4b4_globalvars.h"
+#include "plovkit.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -74,4 +78,19 @@ void TMainForm::DoReadProbeParamKelvra() {
     AdvGroupBox_FlowSensor.SetVisible(true);
     AdvGroupBox_FlowSensor.SetAlign(ui::alBottom);
     ui::Application::ProcessMessages();
+}
+
+void TMainForm::NextHeaderRequestId() {
+    const int32_t board = SelectedBoards.empty() ? -1 : SelectedBoards.front();
+    RvUSB_Device handle = gv::I2H(board);
+    const int32_t header = std::clamp(gv::FrameLayout.Hdr, 0, gv::kHeaderBufferBytes);
+    uint8_t* buffer = gv::UsbCommandBuffer.data();
+    std::fill_n(buffer, header, uint8_t{0});
+    const int next = HeaderRequestId + 1;
+    HeaderRequestId = static_cast<uint8_t>(next >= 250 ? 1 : next);
+    DSK_ReadHeaderData(handle, HeaderRequestId, header, buffer);
+    // The view keeps showing its own copy: the header buffer serves every later exchange.
+    std::vector<uint8_t>& copy = HeaderViewCopy[board >= 0 && board < gv::kMaxDevices ? board : 0];
+    copy.assign(buffer, buffer + header);
+    gv::ShowRawDataHexView(copy.data(), header);
 }

@@ -1,6 +1,6 @@
 # The service main form TMainForm and its units: parameters and status, firmware-7 and
 # old-protocol commands, board and probe reads and writes, scan, calibration, start of
-# measuring, the reading threads and the raw-data file writer.
+# measuring, the reading threads and the raw-data file writer, the menu commands.
 set(PLOVKIT_SERVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ADC.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ADC_params.cpp
@@ -17,4 +17,5 @@ set(PLOVKIT_SERVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ThreadReadRawData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ADC_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ADC_calib.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ADC_connector.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ADC_connector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ADC_menu.cpp)
