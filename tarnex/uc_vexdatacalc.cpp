@@ -677,15 +677,13 @@ int32_t Tvexdatacalc::drawtcall() {
         if (f && f->scope_tc->CursorCount() > 0) f->scope_tc->SetCursorPosition(0, duration);
         if (f) f->show_scopechannel(-1);
         draw_totalvalues();
-        if (f) {
+        // The axes take the run's length too, so that a later zoom-off shows the whole run.
+        for (ui::TScope* s : {f ? f->scope_tc : nullptr, f_comments ? f_comments->scope_tc : nullptr}) {
+            if (!s) continue;
             double x0, x1, y0, y1;
-            f->scope_tc->ShownRange(x0, x1, y0, y1);
-            f->scope_tc->ZoomTo(0, duration, y0, y1);
-        }
-        if (f_comments && f_comments->scope_tc) {
-            double x0, x1, y0, y1;
-            f_comments->scope_tc->ShownRange(x0, x1, y0, y1);
-            f_comments->scope_tc->ZoomTo(0, duration, y0, y1);
+            s->ShownRange(x0, x1, y0, y1);
+            if (duration > 0) s->XAxis().SetRange(0, duration);
+            s->ZoomTo(0, duration, y0, y1);
         }
         if (f_comments) f_comments->draw_tc();
     } catch (...) {

@@ -731,6 +731,8 @@ void Tfr_channelmess::p_bubvaluesResize(ui::TObject*) {
     hl_number->SetBounds(0, 20, w, v);
     l_over1->SetBounds(0, v + 20, w, 40);
     hl_over->SetBounds(0, v + 40, w, v);
+    // The two-line caption reaches into the value frame below it: keep it in front.
+    l_over1->BringToFront();
     l_volume1->SetBounds(0, 2 * v + 60, w, 20);
     hl_volume->SetBounds(0, 2 * v + 80, w, v);
 }

@@ -525,6 +525,12 @@ public:
             return;
         }
         if (prop == "Menu") menusDirty_ = true;
+        if (prop == "Order") {
+            // Children stack in the model's order: the last one is in front.
+            if (auto* wc = dynamic_cast<ui::TWinControl*>(ctl))
+                for (ui::TControl* ch : wc->ControlList())
+                    if (auto cit = map_.find(ch); cit != map_.end() && cit->second.w) cit->second.w->raise();
+        }
         Sync(it->second);
     }
     void Destroyed(ui::TComponent* c) override {

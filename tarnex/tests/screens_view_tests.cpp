@@ -192,6 +192,13 @@ TEST_F(ScreensView, AStoredMeasurementLoadsIntoTheMeasurementScreen) {
     ASSERT_EQ(blockfile->load(dat), 0);
     EXPECT_TRUE(trx->allchavar.loaded);
     EXPECT_EQ(trx->duration, 600);
+    // The time courses show the whole run, also after the load's zoom-off.
+    for (ui::TScope* s : {f_mess->fr_channelmess1->scope_tc, f_comments->scope_tc}) {
+        double x0, x1, y0, y1;
+        s->ShownRange(x0, x1, y0, y1);
+        EXPECT_EQ(x0, 0);
+        EXPECT_EQ(x1, 600);
+    }
     f_mess->FormResize(f_mess);
     ui::Application::ProcessMessages();
     const std::string png = dir.file("loaded.png");
