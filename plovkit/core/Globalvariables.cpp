@@ -13,7 +13,7 @@
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "HdrRawDataExplorer.h"
-#include "U_vexconvert_zu.h"
+#include "param_conversion.h"
 #include "runvel.h"
 #include "sdk_trace.h"
 #include "sys.h"
@@ -39,13 +39,13 @@ bool parseWholeNumber(const std::string& text, int64_t& out) {
 }
 
 U_vextypes::ftrans_arr& floatRecord() {
-    return ftrans_arr_ref ? *ftrans_arr_ref : *U_vexconvert_zu::vex_uiarray_ptr();
+    return ftrans_arr_ref ? *ftrans_arr_ref : *paramconv::FloatRecord();
 }
 U_vextypes::para_arr& boardArray() {
-    return para_arr_ref ? *para_arr_ref : *U_vexconvert_zu::vex_param_ptr();
+    return para_arr_ref ? *para_arr_ref : *paramconv::ParamArray();
 }
 U_vextypes::calib_arr& calibArray() {
-    return calib_arr_ref ? *calib_arr_ref : *U_vexconvert_zu::vex_param_calib_ptr();
+    return calib_arr_ref ? *calib_arr_ref : *paramconv::CalibArray();
 }
 
 // One word of two bytes, first byte low.
@@ -169,15 +169,6 @@ char RegionalDecimalSeparator() {
     return c;
 }
 
-void BindParameterArrayPointers() {
-#if PLOVSET_BUILD
-    trans_arr_ref = &U_vextypes::itransarr;
-#endif
-    ftrans_arr_ref = U_vexconvert_zu::vex_uiarray_ptr();
-    para_arr_ref = U_vexconvert_zu::vex_param_ptr();
-    calib_arr_ref = U_vexconvert_zu::vex_param_calib_ptr();
-}
-
 void InitGlobalVariables() {
 #if PLOVSET_BUILD
     trans_arr_ref = nullptr;
@@ -261,7 +252,7 @@ RvUSB_Device GetDeviceHandleBySerialNumber(const char* text) {
 
 void ClearParameterArrays() {
 #if PLOVSET_BUILD
-    std::fill_n((trans_arr_ref ? *trans_arr_ref : U_vextypes::itransarr).begin(), 55, 0);
+    std::fill_n((trans_arr_ref ? *trans_arr_ref : *paramconv::ByteRecord()).begin(), 55, 0);
     std::fill_n(floatRecord().begin(), 55, 0.0f);
     std::fill_n(boardArray().begin(), 255, 0);
     std::fill_n(calibArray().begin(), 31, 0);

@@ -6,6 +6,7 @@
 #include "ADC_detail.h"
 #include "Globalvariables.h"
 #include "linkvex.h"
+#include "param_conversion.h"
 #include "sdk_traits.h"
 #include "sysutils.h"
 #include "toolwen.h"
@@ -670,7 +671,11 @@ std::vector<TRvAdvSpinEdit*> TMainForm::SpinFields() {
 }
 
 void TMainForm::InitRunState() {
+#if PLOVSET_BUILD
+    InitParameterArrays();
+#else
     BindParameterArrays();
+#endif
     for (int b = 0; b < 3; ++b) {
         StopFlag[static_cast<size_t>(b)].exchange(0);
         ThreadEndedFlag[static_cast<size_t>(b)].exchange(0);
@@ -747,6 +752,7 @@ void TMainForm::btnExitClick(ui::TObject*) {
 void TMainForm::FormClose(ui::TObject*, ui::TCloseAction&) {
     SaveAllSettings();
     try {
+        paramconv::Release();
         LVX_Deinit();
     } catch (...) {
         // A failing shut-down of the transport must not keep the form open.

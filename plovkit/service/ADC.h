@@ -210,7 +210,11 @@ public:
     void cvtUiInput2UsbArray();
     void cvtUsbArray2UiInput();
     void UpdateAll();
+#if PLOVSET_BUILD
+    void InitParameterArrays();
+#else
     void BindParameterArrays();
+#endif
     static std::string GetParamWarningText(int32_t code);
     static std::string SetParamWarningText(int32_t code);
 

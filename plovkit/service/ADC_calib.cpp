@@ -10,6 +10,7 @@
 #include "ADC_detail.h"
 #include "Globalvariables.h"
 #include "SDK.h"
+#include "gain_bytes.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -153,12 +154,4 @@ void TMainForm::DoWriteCalib() {
     SetStatusPanelText("Write calib completed...", 1);
 }
 
-void TMainForm::CvtGainDbToBytes(double value, uint8_t* out) {
-    // The magnitude in hundredths, halves rounded up, held as a single.
-    const float n = static_cast<float>(std::floor(std::fabs(value) * 100.0 + 0.5));
-    const uint32_t total = std::isfinite(n) && n < 4.0e9f ? static_cast<uint32_t>(n) : 0;
-    const auto whole = static_cast<uint8_t>(total / 100);
-    const auto hundredths = static_cast<uint8_t>(total - 100u * whole);
-    out[0] = static_cast<uint8_t>((whole & 0x7F) | (value < 0.0 ? 0x80 : 0x00));
-    out[1] = hundredths;
-}
+void TMainForm::CvtGainDbToBytes(double value, uint8_t* out) { gainbytes::DbToBytes(value, out); }

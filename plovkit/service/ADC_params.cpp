@@ -10,7 +10,7 @@
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
-#include "U_vexconvert_zu.h"
+#include "param_conversion.h"
 #include "linkvex.h"
 #include "sdk_traits.h"
 #include "sys.h"
@@ -501,10 +501,13 @@ struct ConversionTraits {
 }  // namespace
 
 // The two conversions share every step but the direction, the texts, the slot and the state.
-static void Convert(TMainForm& m, const ConversionTraits& t, int32_t (*convert)(),
+static void Convert(TMainForm& m, const ConversionTraits& t, int32_t (*convert)(bool), void (*finish)(),
                     std::string (*text)(int32_t), int32_t& state) {
-    m.dispVexArray(std::string(t.tag) + " Input");
-    m.SetLastResult(convert());
+    if constexpr (!sdktraits::kOlderBuild) m.dispVexArray(std::string(t.tag) + " Input");
+    // The conversion's own messages only on request, never while quiet; before the control
+    // panel exists the plain conversion runs.
+    const bool withMessages = CtrlPanelDlg && CtrlPanelDlg->show_convert_dlgmsg.Checked() && !gv::QuietFlag.load();
+    m.SetLastResult(convert(withMessages));
     m.ClearErrWarnSlot(t.slot);
     const std::string codeText = text(m.LastResult);
     m.MsgStream.str(std::string());
@@ -522,17 +525,18 @@ static void Convert(TMainForm& m, const ConversionTraits& t, int32_t (*convert)(
     SDK_TRACE(rvlog::INFO, adc::kSource, t.tag) << message;
     gv::GuiLog(message);
     m.SetStatusPanelText(message, 1);
-    m.dispVexArray(std::string(t.tag) + " Output");
+    finish();
+    if constexpr (!sdktraits::kOlderBuild) m.dispVexArray(std::string(t.tag) + " Output");
 }
 
 void TMainForm::cvtUiInput2UsbArray() {
     static const ConversionTraits t{"TMainForm::cvtUiInput2UsbArray", "set_param error code ", 0, 1, 2};
-    Convert(*this, t, &U_vexconvert_zu::vex_ui2usb, &SetParamWarningText, SetParamState);
+    Convert(*this, t, &paramconv::ToBoard, [] {}, &SetParamWarningText, SetParamState);
 }
 
 void TMainForm::cvtUsbArray2UiInput() {
     static const ConversionTraits t{"TMainForm::cvtUsbArray2UiInput", "get_param error code ", 1, 3, 4};
-    Convert(*this, t, &U_vexconvert_zu::vex_usb2ui, &GetParamWarningText, GetParamState);
+    Convert(*this, t, &paramconv::FromBoard, &paramconv::FromBoardFinish, &GetParamWarningText, GetParamState);
 }
 
 void TMainForm::UpdateAll() {
@@ -556,13 +560,6 @@ void TMainForm::UpdateAll() {
     UpdateEnabled = true;
     DispTimingChart();
     ExplorerShowUiParams(false);
-}
-
-void TMainForm::BindParameterArrays() {
-    gv::BindParameterArrayPointers();
-    gv::ClearParameterArrays();
-    GetAllParamFromUiFields();
-    cvtUiInput2UsbArray();
 }
 
 // ---- probe and calibration arrays ----------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "RvGrid.h"
-#include "U_vexconvert_zu.h"
+#include "param_conversion.h"
 #include "runvel.h"
 
 namespace {
@@ -177,7 +177,7 @@ std::vector<std::string> TFormDebugDataExplorer::ByteListing(const uint8_t* a) {
 void TFormDebugDataExplorer::ShowUsbByteArrayClick(ui::TObject* sender) {
     ShowLoggingClick(sender);
     // Read on the GUI thread without a lock, never written.
-    const U_vextypes::para_arr* p = U_vexconvert_zu::vex_param_ptr();
+    const U_vextypes::para_arr* p = paramconv::ParamArray();
     for (const std::string& l : ByteListing(p->data())) GuiLog.AddLine(l);
 }
 

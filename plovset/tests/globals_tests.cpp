@@ -8,6 +8,7 @@
 #include "SdkWindows.h"
 #include "SetFormParameterValues.h"
 #include "U_vextypes.h"
+#include "vexconvert.h"
 #include "plovkit.h"
 #include "runvel.h"
 #include "sdk_fixture.h"
@@ -119,11 +120,11 @@ TEST_F(Plovset, IdentityIsZeroAtLoadAndOneAfterEveryCreationOfTheMainForm) {
     ASSERT_EQ(DSK_SetStmFirmwareIdent(7), 0);
     ASSERT_EQ(DSK_Init(), 0);
     EXPECT_EQ(FirmwareIdentity.load(), 1);  // set before the form: lost
-    // The form took the four arrays, the byte record first.
-    EXPECT_EQ(trans_arr_ref, &U_vextypes::itransarr);
-    EXPECT_NE(ftrans_arr_ref, nullptr);
-    EXPECT_NE(para_arr_ref, nullptr);
-    EXPECT_NE(calib_arr_ref, nullptr);
+    // The form took the conversion library's four arrays.
+    EXPECT_EQ(static_cast<void*>(trans_arr_ref), static_cast<void*>(ConvertByteRecordPtr()));
+    EXPECT_EQ(static_cast<void*>(ftrans_arr_ref), static_cast<void*>(ConvertFloatRecordPtr()));
+    EXPECT_EQ(static_cast<void*>(para_arr_ref), static_cast<void*>(ConvertParamArrayPtr()));
+    EXPECT_EQ(static_cast<void*>(calib_arr_ref), static_cast<void*>(ConvertCalibArrayPtr()));
     ASSERT_EQ(DSK_SetStmFirmwareIdent(7), 0);
     ASSERT_EQ(DSK_Init(), 0);  // the windows exist: nothing is made anew
     EXPECT_EQ(FirmwareIdentity.load(), 7);
@@ -140,7 +141,7 @@ TEST_F(Plovset, IdentityIsZeroAtLoadAndOneAfterEveryCreationOfTheMainForm) {
 
 TEST(PlovsetArrays, ClearingZeroFillsExactlyItsByteCountsAndTheFormCreationNullsThePointers) {
     BindParameterArrayPointers();
-    ASSERT_EQ(trans_arr_ref, &U_vextypes::itransarr);
+    ASSERT_EQ(static_cast<void*>(trans_arr_ref), static_cast<void*>(ConvertByteRecordPtr()));
     trans_arr_ref->fill(0xA5);
     ftrans_arr_ref->fill(7.5f);
     para_arr_ref->fill(0xA5);
