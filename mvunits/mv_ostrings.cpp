@@ -108,6 +108,17 @@ std::string formatfloat(std::string_view pattern, double value) {
         intlen = 0;
     }
     if (static_cast<int>(intlen) < digits) s.insert(0, static_cast<size_t>(digits) - intlen, '0');
+    // Decimals after the last "0" of the picture are shown only when not zero.
+    if (dot != std::string_view::npos) {
+        const std::string_view frac = pattern.substr(dot + 1);
+        const size_t last0 = frac.rfind('0');
+        const size_t keep = last0 == std::string_view::npos ? 0 : last0 + 1;
+        const size_t p = s.find('.');
+        if (p != std::string::npos) {
+            while (s.size() > p + 1 + keep && s.back() == '0') s.pop_back();
+            if (s.back() == '.') s.pop_back();
+        }
+    }
     // A value that rounds to zero carries no sign.
     const bool zero = s.find_first_not_of("0.") == std::string::npos;
     return (value < 0 && !zero ? "-" : "") + s;

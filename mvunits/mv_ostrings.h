@@ -33,7 +33,8 @@ bool tryStrToInt(std::string_view text, int64_t& value);
 // Shortest text that reads back as the same double, with the given separator.
 std::string floatToStr(double value, char decimalSeparator = '.');
 // A number by a picture of digits: "0" a digit always shown, "#" a digit shown when needed,
-// one "." before the decimals ("0000.0", "#0.0", "000"); "." as decimal separator.
+// one "." before the decimals ("0000.0", "#0.0", "000", "####.#": trailing "#" decimals are
+// left out when zero); "." as decimal separator.
 std::string formatfloat(std::string_view pattern, double value);
 // Fixed-point text rounded to `precision` significant digits and written with `digits`
 // decimals; a number with more integer digits than `precision` is written with an exponent.

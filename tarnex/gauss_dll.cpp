@@ -1,16 +1,11 @@
 #include "gauss_dll.h"
 
+#include "forms.h"
+
 Tf_gausshist* f_gauss = nullptr;
 
-Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : ui::TForm(owner) {
-    SetName("f_gauss");
-    SetCaption("gauss fit");
-    SetBounds(0, 0, 900, 600);
-    SetVisible(false);
-}
-
 void gauss_create() {
-    if (!f_gauss) f_gauss = new Tf_gausshist(nullptr);
+    if (!f_gauss) f_gauss = ui::Application::CreateForm<Tf_gausshist>(nullptr);
 }
 
 void gauss_free() {
@@ -18,33 +13,39 @@ void gauss_free() {
     f_gauss = nullptr;
     if (g) {
         g->Hide();
-        delete g;
+        ui::Free(g);
     }
 }
 
 void gauss_setcallbackproc(void (*callback)()) {
-    if (!f_gauss) return;
-    f_gauss->callbackprocvar = callback;
-    f_gauss->callbackset = callback != nullptr;
+    callbackprocvar = callback;
+    if (f_gauss) f_gauss->callbackset = callback != nullptr;
 }
+
+namespace {
+
+int32_t taken(int32_t nr, int32_t anz, ui::TColor col) {
+    const dat_rec& d = f_gauss->ch(nr);
+    if (d.col != uint32_t(col)) return 3;
+    return d.datanz == anz ? 0 : 2;
+}
+
+}  // namespace
 
 int32_t gauss_setsource2024(int32_t nr, int32_t anz, ui::TColor col, const float* px, const float* py,
-                            const float* pgp) {
+                            const float* pgp, int32_t srclen) {
     if (!f_gauss) return 1;
     if (nr < 1 || nr > 3 || anz < 0 || !px || !py) return 2;
-    Tf_gausshist::Source& s = f_gauss->sources[static_cast<size_t>(nr - 1)];
-    s.col = col;
-    s.px.assign(px, px + anz);
-    s.py.assign(py, py + anz);
-    s.pgp.clear();
-    if (pgp) s.pgp.assign(pgp, pgp + 11);
-    s.anz = anz;
-    if (s.col != col) return 3;
-    return s.anz == anz ? 0 : 2;
+    f_gauss->set_source2024(nr, anz, py, px, pgp, col, srclen < 0 ? anz : srclen);
+    return taken(nr, anz, col);
 }
 
-int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px, const float* py) {
-    return gauss_setsource2024(nr, anz, col, px, py, nullptr);
+int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px, const float* py,
+                        int32_t srclen) {
+    if (!f_gauss) return 1;
+    if (nr < 1 || nr > 3 || anz < 0 || !px || !py) return 2;
+    f_gauss->set_source(nr, anz, py, px, col, srclen < 0 ? anz : srclen);
+    return taken(nr, anz, col);
 }
 
 void gauss_show(int32_t an) {
@@ -54,5 +55,5 @@ void gauss_show(int32_t an) {
 }
 
 void gauss_refresh() {
-    if (f_gauss && f_gauss->callbackprocvar) f_gauss->callbackprocvar();
+    if (f_gauss) f_gauss->b_refreshClick(nullptr);
 }

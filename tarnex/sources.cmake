@@ -23,6 +23,7 @@ set(TARNEX_LIB_SOURCES
   u_gaussfit.cpp
   u_calib.cpp
   gauss_dll.cpp
+  uf_gausshist.cpp
   mv_pw.cpp
   uf_def.cpp
   uf_message.cpp

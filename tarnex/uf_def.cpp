@@ -694,7 +694,7 @@ void callback_gauss() {
             for (size_t j = 1; j <= 202; ++j) d.hidrawx[j] = d.hidrawx[j - 1] + width;
             if (bubble)
                 sum += gauss_setsource2024(static_cast<int32_t>(c) + 1, 200, view.colour[c], d.hidrawx.data(),
-                                           y.data(), d.higausspara.data());
+                                           y.data(), d.higausspara.data(), int32_t(y.size()));
         } else {
             d.higausspara[1] = d.hiall[2001];
             d.higausspara[2] = d.hiall[2002];
@@ -702,7 +702,7 @@ void callback_gauss() {
             d.higausspara[5] = 10.0f * (d.hiallx[2] - d.hiallx[1]);
             if (bubble)
                 sum += gauss_setsource2024(static_cast<int32_t>(c) + 1, 2000, view.colour[c], d.hiallx.data(),
-                                           d.hiall.data(), d.higausspara.data());
+                                           d.hiall.data(), d.higausspara.data(), int32_t(d.hiall.size()));
         }
     }
     if (sum != 0)

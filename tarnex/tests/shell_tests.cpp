@@ -580,15 +580,18 @@ TEST_F(ShellTest, GaussCallbackHandsOverBubbleChannelsOnly) {
     ASSERT_NE(f_gauss, nullptr);
     for (auto* ch : trx->boardchannels) ASSERT_EQ(ch->rtc.typ, 1);
     trx->boardchannels[1]->rtc.typ = 2;  // a flow sensor is skipped
-    for (auto& s : f_gauss->sources) s = {};
+    for (dat_rec& d : f_gauss->datarr) d = {};
     uf_def::callback_gauss();
-    EXPECT_EQ(f_gauss->sources[0].anz, 200);
-    EXPECT_EQ(f_gauss->sources[1].anz, 0);
-    EXPECT_EQ(f_gauss->sources[2].anz, 200);
-    const auto& px = f_gauss->sources[0].px;
+    EXPECT_EQ(f_gauss->datarr[0].datanz, 200);
+    EXPECT_EQ(f_gauss->datarr[1].datanz, 0);
+    EXPECT_EQ(f_gauss->datarr[2].datanz, 200);
+    const auto& px = f_gauss->datarr[0].xw;
+    ASSERT_EQ(px.size(), 210u);
     EXPECT_FLOAT_EQ(px[5] - px[4], px[2] - px[1]);  // classes of equal width
-    ASSERT_EQ(f_gauss->sources[2].pgp.size(), 11u);
-    EXPECT_FLOAT_EQ(f_gauss->sources[2].pgp[5], px[2] - px[1]);
+    EXPECT_FLOAT_EQ(px[202] - px[201], px[2] - px[1]);
+    EXPECT_EQ(px[203], 0.0f);  // beyond the source's 203 values
+    ASSERT_EQ(f_gauss->datarr[2].gausspara.size(), 10u);
+    EXPECT_FLOAT_EQ(f_gauss->datarr[2].gausspara[5], px[2] - px[1]);
     EXPECT_TRUE(messages().empty());
     // The 2000-class histogram of the whole measurement.
     uf_def::gauss_view = [] {
@@ -597,7 +600,7 @@ TEST_F(ShellTest, GaussCallbackHandsOverBubbleChannelsOnly) {
         return v;
     };
     uf_def::callback_gauss();
-    EXPECT_EQ(f_gauss->sources[0].anz, 2000);
+    EXPECT_EQ(f_gauss->datarr[0].datanz, 2000);
     uf_def::gauss_view = nullptr;
     // Without the window every hand-over fails: one summed report.
     gauss_free();

@@ -1,0 +1,114 @@
+// The Gauss histogram window on a loaded measurement of three bubble channels, rendered
+// through the Qt view.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gauss_dll.h"
+#include "png_support.h"
+#include "screens_support.h"
+#include "u_fileconvert.h"
+#include "uf_def.h"
+#include "ui_qt.h"
+
+namespace {
+
+class GaussView : public ScreensTest {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ui_qt::install();
+        ScreensTest::SetUp();
+    }
+    void TearDown() override {
+        gauss_free();
+        uf_def::gauss_view = nullptr;
+        delete fileconvert;
+        fileconvert = nullptr;
+        ScreensTest::TearDown();
+        ui_qt::uninstall();
+    }
+    // A stored measurement of three bubble channels with one peak each (centres 80, 150 and
+    // 260 um), loaded; the window's data source is the program's own callback.
+    void loadThreePeaks() {
+        const double mu[3] = {80, 150, 260}, sd[3] = {15, 25, 40};
+        for (int k = 0; k < 3; ++k) {
+            probe(k).typ = 1;
+            probe(k).probecolor = uint8_t(k + 1);
+            probe(k).probesize = 1;
+            probe(k).selected_pos = int8_t(k + 1);
+            probe(k).setstrings();
+        }
+        fileconvert = new tfileconvert;
+        const std::string dat = dir.file("M0001.trx");
+        trx->anzdev = 3;
+        ASSERT_TRUE(blockfile->new_(dat));
+        for (int s = 1; s <= 60; ++s) {
+            for (int b = 0; b < 3; ++b) {
+                std::array<float, ut_quen::hiseclen> hs{};
+                for (int j = 0; j <= 600; ++j)
+                    hs[size_t(j)] = float(std::nearbyint(20 * std::exp(-std::pow(j - mu[b], 2) / (2 * sd[b] * sd[b]))));
+                ASSERT_EQ(blockfile->save_hisec(b, s, hs.data()), 0);
+                r_tc r;
+                r.rnr = {uint8_t(b), uint8_t(b), uint8_t(b)};
+                r.typ = 1;
+                r.time = s;
+                r.rbub = {0, 0, 0, 60, 1, 2};
+                ASSERT_EQ(blockfile->work_rtc(false, r, s, b), 0);
+            }
+        }
+        blockfile->close();
+        ASSERT_EQ(blockfile->load(dat), 0);
+        gauss_create();
+        gauss_setcallbackproc(&uf_def::callback_gauss);
+        uf_def::gauss_view = [] {
+            uf_def::r_gaussview v;
+            for (size_t c = 0; c < 3; ++c) {
+                v.whole[c] = true;
+                v.counts[c] = true;
+                v.colour[c] = mvvar::colarr_cha[c];
+            }
+            return v;
+        };
+    }
+};
+
+TEST_F(GaussView, ThreeChannelsOfALoadedMeasurementAreFittedAndDrawn) {
+    loadThreePeaks();
+    Tf_gausshist& g = *f_gauss;
+    g.rg_function->SetItemIndex(1);  // "fit 3 para"
+    g.Show();
+    gauss_refresh();
+    ui::Application::ProcessMessages();
+    const double mu[3] = {80, 150, 260};
+    for (int k = 1; k <= 3; ++k) {
+        const dat_rec& d = g.ch(k);
+        EXPECT_EQ(d.datanz, 200) << k;
+        EXPECT_TRUE(d.an) << k;
+        EXPECT_NEAR(d.gr.para[1], mu[k - 1], 6) << k;  // class centres are 10 um apart
+        EXPECT_TRUE(std::isfinite(d.gr.chisquare)) << k;
+        EXPECT_EQ(g.colgrid->Cells(k, 1), "0");
+        EXPECT_EQ(g.colgrid->Cells(k, 2), "2000");
+        EXPECT_FALSE(g.colgrid->Cells(k, 11).empty()) << k;  // "µ=Mean" of the 2024 layout
+        EXPECT_TRUE(g.scope->Channels(k + 11).Visible()) << k;  // "all peak"
+        EXPECT_GT(g.scope->Channels(k + 11).Count(), 0u) << k;
+    }
+    EXPECT_EQ(g.colgrid->Cells(0, 11), "\xB5=Mean");
+    EXPECT_FLOAT_EQ(g.chw, 10.0f);
+    g.FormResize(&g);
+    ui::Application::ProcessMessages();
+    const std::string png = dir.file("gauss.png");
+    ASSERT_TRUE(g.SaveToPng(png));
+    EXPECT_GT(colours(png), 8u);
+    for (const auto& line : ui_qt::clippedCaptions(&g)) ADD_FAILURE() << line;
+    keep(png, "tarnex_gauss.png");
+    // The evaluation choices page.
+    g.pc_right->SetActivePage(g.ts_para);
+    ui::Application::ProcessMessages();
+    const std::string png2 = dir.file("gauss_para.png");
+    ASSERT_TRUE(g.SaveToPng(png2));
+    for (const auto& line : ui_qt::clippedCaptions(&g)) ADD_FAILURE() << line;
+    keep(png2, "tarnex_gauss_para.png");
+}
+
+}  // namespace
