@@ -38,6 +38,17 @@ inline constexpr std::array<uint8_t, 24> kRequestCodes{
     0x66, 0x29, 0x69, 0x67, 0x95, 0x25, 0x27, 0x26, 0x90, 0x91, 0x54, 0x62};
 #endif
 
+// The about box's module list, by the names the files have in the run tree; the older build
+// names the outside conversion library first.
+#if PLOVSET_BUILD
+inline constexpr std::array<const char*, 7> kAboutModules{
+    "libVexDopplerConvert.so", "libPlovset.so", "libLinkvex.so", "libRunvel.so",
+    "libNumvex.so",            "libRawvo.so",   "libToolwen.so"};
+#else
+inline constexpr std::array<const char*, 6> kAboutModules{
+    "libPlovkit.so", "libLinkvex.so", "libRunvel.so", "libNumvex.so", "libRawvo.so", "libToolwen.so"};
+#endif
+
 // Source line a trace line carries: the older build's fixed number, else the compiler's.
 constexpr int Line(int older, int current) {
     return kOlderBuild ? older : current;

@@ -1,9 +1,11 @@
-// TFormAbout: the service window's about box: the kit's title, the SDK's six libraries with
+// TFormAbout: the service window's about box: the kit's title, the SDK's libraries with
 // version and file date, the maker's lines, and the texts "Copyright.txt" and "ChangeLog.txt".
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
+
+#include "sdk_traits.h"
 
 #include "ui.h"
 
@@ -25,8 +27,8 @@ public:
     void btnExitClick(ui::TObject* Sender);
 
     // The libraries listed, by the names they have in the run tree (looked up by Toolwen).
-    std::array<std::string, 6> Modules{"libPlovkit.so", "libLinkvex.so", "libRunvel.so",
-                                       "libNumvex.so",  "libRawvo.so",   "libToolwen.so"};
+    std::vector<std::string> Modules{sdktraits::kAboutModules.begin(),
+                                     sdktraits::kAboutModules.end()};
 
 private:
     void ShowTextFile(const char* name);

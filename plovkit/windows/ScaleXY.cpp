@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Globalvariables.h"
+
 namespace {
 void place(ui::TControl& c, ui::TWinControl* parent, const char* name, int left, int top, int width,
            int height) {
@@ -12,8 +14,25 @@ void place(ui::TControl& c, ui::TWinControl* parent, const char* name, int left,
     c.Font().SetHeight(16);
 }
 
+#if PLOVSET_BUILD
+const char* const kRangeMessage =
+    "The minimal value must be less than the maximal one. The current input values are:";
+
+// The whole text as a number with the process's decimal separator as its only decimal mark.
+std::optional<double> toNumber(const std::string& text) {
+    const char sep = Globalvariables::DecimalSeparator.load();
+    std::string s = text;
+    if (sep != '.') {
+        if (s.find('.') != std::string::npos) return std::nullopt;
+        for (char& c : s)
+            if (c == sep) c = '.';
+    }
+    return ui::TryStrToFloat(s);
+}
+#else
 const char* const kRangeMessage =
     "Minimal value must be less than the maximal one. The current input values are:";
+#endif
 }  // namespace
 
 // The controls of one axis.
@@ -71,19 +90,27 @@ TFrameXYScale::TFrameXYScale(ui::TComponent* owner) : ui::TFrame(owner) {
             };
         }
     }
+    cbXAutoRange.OnClick = [this](ui::TObject* s) { cbXAutoRangeClick(s); };
+    cbYAutoRange.OnClick = [this](ui::TObject* s) { cbYAutoRangeClick(s); };
+#if PLOVSET_BUILD
+    // No default ranges: the edits keep the form's texts until a reading or a user changes them.
+    edtXMin.SetText("-2000");
+    edtXMax.SetText("2000");
+    edtYMin.SetText("-2000");
+    edtYMax.SetText("2000");
+#else
     edtXMin.SetText("0");
     edtXMax.SetText("1000");
     edtYMin.SetText("-2000");
     edtYMax.SetText("2000");
-    cbXAutoRange.OnClick = [this](ui::TObject* s) { cbXAutoRangeClick(s); };
-    cbYAutoRange.OnClick = [this](ui::TObject* s) { cbYAutoRangeClick(s); };
-
     SetDefaults(0, 0, 1000, 0, -2000, 2000);
     restore_ = {XMin, XMax, YMin, YMax};
+#endif
 }
 
 TFrameXYScale::~TFrameXYScale() = default;
 
+#if !PLOVSET_BUILD
 void TFrameXYScale::SetDefaults(double xAuto, double xMin, double xMax, double yAuto, double yMin,
                                 double yMax) {
     defaults_ = {xAuto, xMin, xMax, yAuto, yMin, yMax};
@@ -94,6 +121,7 @@ void TFrameXYScale::SetDefaults(double xAuto, double xMin, double xMax, double y
     edtYMin.SetText(ui::FloatToStr(std::floor(yMin)));
     edtYMax.SetText(ui::FloatToStr(std::floor(yMax)));
 }
+#endif
 
 void TFrameXYScale::ReadIni() {
     if (!IniFile) return;
@@ -109,12 +137,22 @@ void TFrameXYScale::ReadIni() {
         auto num = [&](const char* key, double def) {
             return IniFile->ReadFloat(IniSection, k + key, def);
         };
+#if PLOVSET_BUILD
+        // Fixed defaults, each axis's limits before its switch.
+        edtXMin.SetText(ui::FloatToStr(num(".XMin", 0)));
+        edtXMax.SetText(ui::FloatToStr(num(".XMax", 1024)));
+        cbXAutoRange.SetChecked(num(".XAuto", 1) != 0);
+        edtYMin.SetText(ui::FloatToStr(num(".YMin", -2000)));
+        edtYMax.SetText(ui::FloatToStr(num(".YMax", 2000)));
+        cbYAutoRange.SetChecked(num(".YAuto", 1) != 0);
+#else
         cbXAutoRange.SetChecked(num(".XAuto", defaults_[0]) != 0);
         edtXMin.SetText(ui::FloatToStr(num(".XMin", defaults_[1])));
         edtXMax.SetText(ui::FloatToStr(num(".XMax", defaults_[2])));
         cbYAutoRange.SetChecked(num(".YAuto", defaults_[3]) != 0);
         edtYMin.SetText(ui::FloatToStr(num(".YMin", defaults_[4])));
         edtYMax.SetText(ui::FloatToStr(num(".YMax", defaults_[5])));
+#endif
     }
     // One check of the loaded values; an owner bound to the edits' change event checks and
     // applies them in its handler.
@@ -135,6 +173,36 @@ void TFrameXYScale::WriteIni() {
     IniFile->WriteFloat(IniSection, k + ".YAuto", cbYAutoRange.Checked() ? 1 : 0);
 }
 
+#if PLOVSET_BUILD
+// The four limits as one unit: both axes are checked and stored whatever their switches say, and
+// a refused input leaves the edits as typed.
+void TFrameXYScale::CheckAndApplyRange() {
+    if (hold_) return;
+    ui::TEdit* edits[] = {&edtXMin, &edtXMax, &edtYMin, &edtYMax};
+    for (ui::TEdit* e : edits)
+        if (e->Text() == "-") return;
+    XAuto = cbXAutoRange.Checked();
+    YAuto = cbYAutoRange.Checked();
+    std::array<double, 4> v{};
+    for (size_t i = 0; i < 4; ++i) {
+        const auto n = toNumber(edits[i]->Text());
+        if (!n) {
+            DisplayMsgBox("Can not convert the input string to a floating number.");
+            return;
+        }
+        v[i] = *n;
+    }
+    if (v[0] < v[1] && v[2] < v[3]) {
+        double* stored[] = {&XMin, &XMax, &YMin, &YMax};
+        for (size_t i = 0; i < 4; ++i)
+            if (*stored[i] != v[i]) *stored[i] = v[i];
+        return;
+    }
+    DisplayMsgBox(std::string(kRangeMessage) + "\r\nxmin = " + ui::FloatToStr(v[0]) +
+                  "; xmax = " + ui::FloatToStr(v[1]) + "\r\nymin = " + ui::FloatToStr(v[2]) +
+                  "; ymax = " + ui::FloatToStr(v[3]));
+}
+#else
 bool TFrameXYScale::CheckAxis(bool x, double& mn, double& mx) {
     Axis a = axis(x);
     auto lo = ui::TryStrToFloat(a.min.Text());
@@ -188,6 +256,7 @@ void TFrameXYScale::CheckAndApplyRange() {
         YMax = y1;
     }
 }
+#endif
 
 void TFrameXYScale::DisplayMsgBox(const std::string& text) {
     ui::MessageDlg(text, ui::mtInformation, ui::mbOK, 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RvIniFile.h"
+#include "sdk_traits.h"
 #include "ui.h"
 
 class TFrameXYScale : public ui::TFrame {
@@ -34,9 +35,11 @@ class TFrameXYScale : public ui::TFrame {
     double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
     bool XAuto = false, YAuto = false;
 
+#if !PLOVSET_BUILD
     // Stores the defaults used when reading and shows them rounded down to whole numbers.
     void SetDefaults(double xAuto, double xMin, double xMax, double yAuto, double yMin,
                      double yMax);
+#endif
     // Reads the six keys into the controls, then checks the loaded ranges once.
     void ReadIni();
     // Throws the conversion error at the first edit that holds no number.
@@ -54,10 +57,12 @@ class TFrameXYScale : public ui::TFrame {
     struct Axis;
     Axis axis(bool x);
     void AutoRangeClick(bool x);
+#if !PLOVSET_BUILD
     // Checks one axis; true with the parsed pair when it is accepted.
     bool CheckAxis(bool x, double& mn, double& mx);
     std::array<double, 4> restore_{};   // XMin, XMax, YMin, YMax at the start of a check
     std::array<double, 6> defaults_{};  // XAuto, XMin, XMax, YAuto, YMin, YMax
+#endif
     // While set, checks do nothing: the frame's own writes into its edits and the loading of
     // the six values run their change events without re-entering the check.
     int hold_ = 0;

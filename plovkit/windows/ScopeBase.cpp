@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Globalvariables.h"
+#include "sdk_traits.h"
 
 namespace {
 constexpr int kBoxWidth = 50;
@@ -23,7 +24,7 @@ struct BoxSpec {
 constexpr BoxSpec kBoxes[5] = {
     {"CheckBoxCh0", "Ch0", "original I signal", ui::clBlue, true},
     {"CheckBoxCh1", "Ch1", "original Q signal", ui::clRed, true},
-    {"CheckBoxCh2", "Ch2", "original REF signal", ui::clLime, true},
+    {"CheckBoxCh2", "Ch2", "original REF signal", ui::clLime, !sdktraits::kOlderBuild},
     {"CheckBoxCh3", "Ch3", "Magnitude = sqrt(I*I+Q*Q)", kHighlight, false},
     {"CheckBoxCh4", "Ch4", "Run Bubble Detector Algo", ui::clFuchsia, false},
 };
