@@ -23,6 +23,9 @@ void FromBoardFinish() { ConvertRecord(0); }
 
 void Release() { ConvertDeinit(); }
 
+// Ordinal 12 of the library, with its single argument 1; its result is not looked at.
+void ShowWindow() { ConvertShowWindow(1); }
+
 }  // namespace paramconv
 
 namespace Globalvariables {

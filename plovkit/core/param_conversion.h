@@ -23,5 +23,7 @@ int32_t FromBoard(bool withMessages);
 void FromBoardFinish();
 // Releases the conversion at the form's close.
 void Release();
+// The conversion's own window, where it has one (the explorer's View menu opens it).
+void ShowWindow();
 
 }  // namespace paramconv

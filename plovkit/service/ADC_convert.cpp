@@ -14,6 +14,8 @@ U_vextypes::pcalib_arr CalibArray() { return U_vexconvert_zu::vex_param_calib_pt
 int32_t ToBoard(bool) { return U_vexconvert_zu::vex_ui2usb(); }
 int32_t FromBoard(bool) { return U_vexconvert_zu::vex_usb2ui(); }
 void FromBoardFinish() {}
+void ShowWindow() {}
+
 void Release() {}
 
 }  // namespace paramconv

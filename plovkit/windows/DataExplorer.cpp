@@ -6,6 +6,8 @@
 #include "ADC.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
+#include "param_conversion.h"
+#include "sdk_traits.h"
 
 namespace gv = Globalvariables;
 
@@ -208,8 +210,14 @@ void TFormDebugDataExplorer::BuildMenu() {
     N2.SetVisible(false);
     Readrawvo2Header.SetVisible(false);
     N5.SetVisible(false);
-    ShowUlvernUi.SetVisible(false);
+    ShowUlvernUi.SetVisible(sdktraits::kOlderBuild);
     SetMenu(&DataExplorerMenu);
+}
+
+// Opens the conversion's own window: the older build's library has one, the current build none
+// (its entry stays hidden).
+void TFormDebugDataExplorer::ShowUlvernUiClick(ui::TObject*) {
+    paramconv::ShowWindow();
 }
 
 // ---- log --------------------------------------------------------------------------------------

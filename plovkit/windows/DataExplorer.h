@@ -93,7 +93,7 @@ class TFormDebugDataExplorer : public ui::TForm {
     void ShowUsbByteArrayClick(ui::TObject* sender);
     void DecByteArrayBeautifierClick(ui::TObject*) { ByteArrayBeautifier(10); }
     void HexByteArrayBeautifierClick(ui::TObject*) { ByteArrayBeautifier(16); }
-    void ShowUlvernUiClick(ui::TObject*) {}
+    void ShowUlvernUiClick(ui::TObject*);
     void DisplaySGUsbParamName() {}
     void OpenGaussianFitClick(ui::TObject*) {}
     void ShowExpertPlotClick(ui::TObject* sender);
