@@ -162,7 +162,7 @@ TEST_F(Frames, TheAboutBoxListsSevenModulesTheConversionLibraryFirst) {
     }
     EXPECT_EQ(l[10], "");
     for (const std::string& line : l) EXPECT_EQ(line.find("libPlovkit.so"), std::string::npos);
-    EXPECT_NE(l[4].find(" - Release 1."), std::string::npos) << l[4];
+    for (size_t i : {3, 4}) EXPECT_NE(l[i].find(" - Release 1."), std::string::npos) << l[i];
 }
 
 }  // namespace
