@@ -677,6 +677,8 @@ void callback_gauss() {
         const int32_t sizecode = d.vex->rheaderakt.headerprobe.probesize;
         d.higausspara[4] = static_cast<float>(ut_quen::overrangesize(sizecode));
         const bool bubble = d.rtc.typ == 1;
+        // The window's channels are the display channels.
+        const int32_t nr = (d.vex->rnr.chanr <= 2 ? int32_t(d.vex->rnr.chanr) : int32_t(c)) + 1;
         if (!view.hist2000) {
             const r_hidraw& h = view.whole[c] ? d.all_rhidraw : d.sel_rhidraw;
             const std::array<float, 203>& y = view.counts[c] ? h.hidrawbub : h.hidrawvol;
@@ -693,7 +695,7 @@ void callback_gauss() {
             d.higausspara[5] = width;
             for (size_t j = 1; j <= 202; ++j) d.hidrawx[j] = d.hidrawx[j - 1] + width;
             if (bubble)
-                sum += gauss_setsource2024(static_cast<int32_t>(c) + 1, 200, view.colour[c], d.hidrawx.data(),
+                sum += gauss_setsource2024(nr, 200, view.colour[c], d.hidrawx.data(),
                                            y.data(), d.higausspara.data(), int32_t(y.size()));
         } else {
             d.higausspara[1] = d.hiall[2001];
@@ -701,7 +703,7 @@ void callback_gauss() {
             d.higausspara[3] = d.hiall[2003];
             d.higausspara[5] = 10.0f * (d.hiallx[2] - d.hiallx[1]);
             if (bubble)
-                sum += gauss_setsource2024(static_cast<int32_t>(c) + 1, 2000, view.colour[c], d.hiallx.data(),
+                sum += gauss_setsource2024(nr, 2000, view.colour[c], d.hiallx.data(),
                                            d.hiall.data(), d.higausspara.data(), int32_t(d.hiall.size()));
         }
     }

@@ -11,6 +11,8 @@
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "gauss_dll.h"
+#include "mv_omess.h"
 #include "uf_comments.h"
 #include "uf_def.h"
 #include "uf_parts.h"
@@ -103,10 +105,62 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     cp_gauss->SetAlign(ui::alTop);
     cp_gauss->SetHeight(200);
     cp_gauss->Setheadercaption("Gauss");
-    cb_yscalemax = make<ui::TCheckBox>(cp_gauss, "cb_yscalemax", "Yaxis to max");
-    cb_yscalemax->SetBounds(8, 30, 200, 24);
-    cb_hist2000 = make<ui::TCheckBox>(cp_gauss, "cb_hist2000", "Hist all (bin2000)");
-    cb_hist2000->SetBounds(8, 60, 200, 24);
+    cp_gauss->SetColor(ui::clBlack);
+    cp_gauss->setheadercolor(ui::clSilver);
+    uf_parts::border(cp_gauss, ui::clRed);
+    p_gaussselection = panel(cp_gauss, "p_gaussselection", ui::alTop, 26);
+    p_gaussselection->SetTop(20);
+    cb_dark = make<Tcb>(p_gaussselection, "cb_dark", "dark");
+    cb_dark->SetBounds(4, 3, 56, 20);
+    cb_panelhide = make<Tcb>(p_gaussselection, "cb_panelhide", "hide Probe info");
+    cb_panelhide->SetBounds(62, 3, 120, 20);
+    auto* yscale = make<Tcb>(p_gaussselection, "cb_yscalemax", "Yaxis to max");
+    yscale->freg_read = aus;
+    yscale->freg_write = aus;
+    yscale->SetBounds(184, 3, 110, 20);
+    yscale->SetChecked(true);
+    cb_yscalemax = yscale;
+    sg_gauss = make<ui::TStringGrid>(cp_gauss, "sg_gauss");
+    sg_gauss->SetAlign(ui::alTop);
+    sg_gauss->SetTop(50);
+    sg_gauss->SetHeight(225);
+    sg_gauss->SetColCount(4);
+    sg_gauss->SetRowCount(10);
+    sg_gauss->SetFixedCols(0);
+    sg_gauss->SetFixedRows(0);
+    sg_gauss->SetDefaultRowHeight(21);
+    sg_gauss->SetDefaultDrawing(false);
+    sg_gauss->SetShowSelection(false);
+    sg_gauss->Font().SetColor(ui::clGreen);
+    sg_gauss->Font().SetStyle(ui::fsBold);
+    sg_gauss->OnDrawCell = [this](ui::TObject*, int c, int r, ui::TRect rect, ui::TGridDrawState) {
+        sg_gaussDrawCell(c, r, rect);
+    };
+    b_b2number = make<Tbswitch>(cp_gauss, "b_b2number", "Bubble number");
+    b_gaussnum = make<Tbswitch>(cp_gauss, "b_gaussnum", "Histogram statistic");
+    for (Tbswitch* b : {b_b2number, b_gaussnum}) {
+        b->SetAlign(ui::alTop);
+        b->SetHeight(30);
+        b->SetTop(300);
+        b->SetMargins({3, 3, 3, 3});
+        b->SetAlignWithMargins(true);
+        b->SetParentFont(false);
+        b->Font().SetColor(ui::clBlack);
+    }
+    cp_gauss->getheaderfont().SetColor(ui::clBlack);
+    auto* hist2000 = make<Tcb>(cp_gauss, "cb_hist2000", "Hist all (bin2000)");
+    hist2000->freg_read = aus;
+    hist2000->freg_write = aus;
+    hist2000->SetAlign(ui::alTop);
+    hist2000->SetTop(400);
+    hist2000->SetHeight(24);
+    cb_hist2000 = hist2000;
+    b_gaussnum->OnClick = [this](ui::TObject* s) { b_gaussnumClick(s); };
+    b_b2number->OnClick = [this](ui::TObject* s) { b_b2numberClick(s); };
+    cb_yscalemax->OnClick = [this](ui::TObject* s) { cb_yscalemaxClick(s); };
+    cb_dark->OnClick = [this](ui::TObject* s) { gaussgrid(s); };
+    cb_panelhide->OnClick = [this](ui::TObject* s) { gaussgrid(s); };
+    cp_gauss->Oncollapse = [this](ui::TObject* s) { cp_gausscollapse(s); };
     Memo_log = make<ui::TMemo>(p_logs, "Memo_log");
     Memo_log->SetReadOnly(true);
     Memo_log->SetAlign(ui::alClient);
@@ -176,6 +230,8 @@ void Tf_mess::Init() {
     for (TFlatPanel* p : {p_mitte, p_messen, p_loaded, p_bleft}) p->SetCaption("");
     if (f_comments) f_comments->init();
     for (Tfr_channelmess* f : frames()) f->init();
+    sg_gauss->SetColor(ui::clBlack);
+    gaussgrid(nullptr);
     p_diasResize(p_dias);
     if (f_comments) f_comments->p_scopeResize(f_comments->p_scope);
     p_logs->SetWidth(300);
@@ -467,4 +523,197 @@ void Tf_mess::pfeil_down(ui::TObject* sender) {
 
 void Tf_mess::pfeil_up(ui::TObject* sender) {
     if (auto* b = dynamic_cast<Tbswitch*>(sender)) b->SetTag(2);
+}
+
+namespace {
+
+// The frame of a board slot and its channel data, when both exist.
+Tfr_channelmess* slotframe(Tvexdatacalc* ch) {
+    return ch ? dynamic_cast<Tfr_channelmess*>(ch->pmessframe()) : nullptr;
+}
+
+bool bubbleprobe(const Tvexdatacalc* ch) { return ch && ch->rtc.typ == 1; }
+
+// The Gauss window's record of a display channel (0 to 2), if there is one.
+const dat_rec* gaussrecord(int n) {
+    if (!f_gauss || n < 0 || n > 2) return nullptr;
+    return &f_gauss->ch(n + 1);
+}
+
+}  // namespace
+
+void Tf_mess::b_gaussnumClick(ui::TObject*) {
+    b_gaussnum->SetEnabled(false);
+    try {
+        if (cb_hist2000->Checked()) {
+            b_roi->SetDown(false);
+            if (scopes) scopes->b_zoomroiClick(b_roi);
+        }
+        if (trx)
+            for (Tvexdatacalc* ch : trx->boardchannels)
+                if (Tfr_channelmess* f = slotframe(ch); f && bubbleprobe(ch)) f->show_scopechannel(3);
+        ui::Application::ProcessMessages();
+        gausscalc();
+    } catch (...) {
+        b_gaussnum->SetEnabled(true);
+        throw;
+    }
+    b_gaussnum->SetEnabled(true);
+}
+
+void Tf_mess::gausscalc() {
+    b_gaussnum->SetEnabled(false);
+    if (!silent && mvtools::omessage) {
+        mvtools::omessage->show("Moment please", "calculate Gauss fit ");
+        ui::Application::ProcessMessages();
+    }
+    try {
+        gauss_refresh();
+    } catch (...) {
+        if (mvtools::omessage) mvtools::omessage->hide();
+        b_gaussnum->SetEnabled(true);
+        throw;
+    }
+    if (mvtools::omessage) mvtools::omessage->hide();
+    if (trx)
+        for (Tvexdatacalc* ch : trx->boardchannels) {
+            Tfr_channelmess* f = slotframe(ch);
+            if (!f) continue;
+            ui::TScope* s = f->scope_hi;
+            if (s->ChannelCount() < 10) s->SetChannelCount(10);
+            const dat_rec* d = gaussrecord(ch->vex->rnr.chanr);
+            if (!bubbleprobe(ch) || !d) {
+                s->Channels(9).SetVisible(false);
+                s->Channels(8).SetVisible(false);
+                continue;
+            }
+            const ui::TColor col = f->l_typ->Font().Color();
+            for (int i : {8, 9}) {
+                ui::TScopeChannel& c = s->Channels(i);
+                c.SetStyle(ui::slLine);
+                c.SetLineWidth(5);
+                c.SetVisible(true);
+                c.SetColor(col);
+                c.SetPointSize(0);
+            }
+            s->Channels(8).SetLineWidth(3);
+            s->Channels(9).SetXYData(d->xws.data(), d->yp.data(), std::min(size_t(std::max(d->xsanz, 0)), d->yp.size()));
+            const float c = float(s->YAxis().Max());
+            float y1 = 0, g = 0;
+            if (cb_yscalemax->Checked()) {
+                y1 = c / 8;
+                g = y1 / 2;
+            } else {
+                y1 = c - c / 6;
+                g = y1 / 10;
+            }
+            const float y2 = y1 - g;
+            const stat_rec& st = d->stat;
+            s->Channels(8).Clear();
+            s->Channels(8).SetXYData(std::vector<double>{st.q25, st.q25, st.q75, st.q75, st.q25, st.q50, st.q50, st.mean, st.mean},
+                                     std::vector<double>{y1, y2, y2, y1, y1, y1, y2, y2, y1 - 2 * g});
+            while (s->CursorCount() < 3) s->AddCursor(ui::ckVertical, 0, col);
+            for (int i = 0; i < 3; ++i) {
+                s->Cursors(i).Color = col;
+                s->Cursors(i).Visible = true;
+            }
+            if (s->CursorLinkCount() == 0) s->AddCursorLink(1, 2);
+            ui::TScopeCursorLink& link = s->CursorLinks(0);
+            link.From = 1;
+            link.To = 2;
+            link.MeasureLine = false;
+            link.SelectionVisible = true;
+            s->SetCursorPosition(0, d->gr.para[1]);
+            s->SetCursorPosition(1, d->curpos[0]);
+            s->SetCursorPosition(2, d->curpos[1]);
+            s->Touch();
+            s->Repaint();
+        }
+    ui::Application::ProcessMessages();
+    gaussgrid(nullptr);
+    b_gaussnum->SetEnabled(true);
+}
+
+void Tf_mess::gausspanel_size() {
+    if (!cp_gauss->AutoSize() || cp_gauss->IsCollapsed) return;
+    int top = cp_gauss->HeaderPanel ? cp_gauss->HeaderPanel->Height() : 0;
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_gaussselection, sg_gauss, b_b2number, b_gaussnum,
+                                                               cb_hist2000}) {
+        c->SetTop(top);
+        top += c->Height() + (c->AlignWithMargins() ? c->Margins().Top + c->Margins().Bottom : 0);
+    }
+    cp_gauss->SetHeight(top + 4);
+}
+
+void Tf_mess::gaussgrid(ui::TObject*) {
+    if (!fis_init) return;
+    cp_gauss->SetAutoSize(true);
+    sg_gauss->SetHeight(225);
+    gausspanel_size();
+    sg_gauss->SetRowCount(10);
+    sg_gauss->ClearCells();
+    const bool dark = cb_dark->Checked();
+    sg_gauss->Font().SetSize(10);
+    sg_gauss->Font().SetStyle(ui::fsBold);
+    for (int c = 0; c < 4; ++c) {
+        sg_gauss->SetColWidths(c, c == 0 ? 100 : 60);
+        sg_gaussfont[size_t(c)] = c == 0 || dark ? ui::clBlack : ui::clWhite;
+        sg_gausscolor[size_t(c)] = sg_gauss->Color();
+    }
+    const char* heads[4] = {"Bez", "CH1", "CH2", "CH3"};
+    const char* rows[10] = {"", "Mean \xB5m", "Stddev %", "", "Median \xB5m", "QL %", "QR %", "QW %", "", ""};
+    for (int c = 0; c < 4; ++c) sg_gauss->SetCells(c, 0, heads[c]);
+    for (int r = 1; r < 10; ++r) sg_gauss->SetCells(0, r, rows[r]);
+    if (trx)
+        for (Tvexdatacalc* ch : trx->boardchannels) {
+            Tfr_channelmess* f = slotframe(ch);
+            if (!f) continue;
+            f->p_probes->SetVisible(!cb_panelhide->Checked());
+            f->p_probeselcolort->SetVisible(!cb_panelhide->Checked());
+            const int n = ch->vex->rnr.chanr;
+            const dat_rec* d = gaussrecord(n);
+            if (!bubbleprobe(ch) || !d) continue;
+            const int k = n + 1;
+            sg_gausscolor[size_t(k)] = f->l_typ->Font().Color();
+            const double mu = d->gr.para[1], sigma = d->gr.para[0];
+            const stat_rec& st = d->stat;
+            sg_gauss->SetCells(k, 1, formatfloat("###0", mu));
+            sg_gauss->SetCells(k, 2, mu != 0 ? formatfloat("###0.0", sigma * 100 / mu) : std::string("-"));
+            sg_gauss->SetCells(k, 4, formatfloat("####", st.q50));
+            if (st.q50 != 0) {
+                const double ql = (st.q50 - st.q25) * 100 / st.q50, qr = (st.q75 - st.q50) * 100 / st.q50;
+                sg_gauss->SetCells(k, 5, formatfloat("##0.0", ql));
+                sg_gauss->SetCells(k, 6, formatfloat("##0.0", qr));
+                sg_gauss->SetCells(k, 7, formatfloat("##0.0", ql + qr));
+            }
+        }
+    sg_gauss->Repaint();
+}
+
+void Tf_mess::sg_gaussDrawCell(int c, int r, const ui::TRect& rect) {
+    ui::TCanvas& cv = sg_gauss->Canvas();
+    const bool blank = r == 3 || r == 8 || r == 9;
+    cv.Brush().Color = blank ? sg_gauss->Color() : sg_gausscolor[size_t(std::clamp(c, 0, 3))];
+    if (c == 0 && !blank) cv.Brush().Color = ui::clWhite;
+    cv.FillRect(rect);
+    cv.Font().Assign(sg_gauss->Font());
+    cv.Font().SetColor(sg_gaussfont[size_t(std::clamp(c, 0, 3))]);
+    cv.TextRect(rect, rect.Left + 2, rect.Top + 2, sg_gauss->Cells(c, r));
+}
+
+void Tf_mess::b_b2numberClick(ui::TObject*) {
+    if (trx)
+        for (Tvexdatacalc* ch : trx->boardchannels)
+            if (Tfr_channelmess* f = slotframe(ch); f && bubbleprobe(ch)) f->show_scopechannel(0);
+    ui::Application::ProcessMessages();
+}
+
+void Tf_mess::cb_yscalemaxClick(ui::TObject*) {
+    for (Tfr_channelmess* f : frames())
+        if (f) f->show_scopechannel(f->aktscopechannel);
+}
+
+void Tf_mess::cp_gausscollapse(ui::TObject*) {
+    cp_gauss->SetAutoSize(!cp_gauss->IsCollapsed);
+    gausspanel_size();
 }

@@ -12,9 +12,11 @@
 #include "flatstyle.h"
 #include "graphics.h"
 #include "mv_otimer.h"
+#include "grids.h"
 #include "stdctrls.h"
 #include "uc_autoform.h"
 #include "uc_collapse.h"
+#include "uc_values.h"
 #include "ufr_channelmess.h"
 
 class Tf_mess : public TFautoform {
@@ -35,8 +37,15 @@ public:
     TFlatPanel* p_logs = nullptr;
     ui::TLabel* l_logs = nullptr;
     Tcp* cp_gauss = nullptr;
+    TFlatPanel* p_gaussselection = nullptr;
+    Tcb* cb_dark = nullptr;                 // "dark"
+    Tcb* cb_panelhide = nullptr;            // "hide Probe info"
     ui::TCheckBox* cb_yscalemax = nullptr;  // "Yaxis to max"
+    ui::TStringGrid* sg_gauss = nullptr;    // statistics of the Gauss window, by display channel
+    Tbswitch *b_b2number = nullptr, *b_gaussnum = nullptr;
     ui::TCheckBox* cb_hist2000 = nullptr;   // "Hist all (bin2000)"
+    std::array<ui::TColor, 4> sg_gausscolor{ui::clBlack, ui::clBlack, ui::clBlack, ui::clBlack};
+    std::array<ui::TColor, 4> sg_gaussfont{ui::clBlack, ui::clBlack, ui::clBlack, ui::clBlack};
     ui::TMemo* Memo_log = nullptr;
     TFlatPanel* p_patient = nullptr;
     std::array<TFlatPanel*, 8> p_patcaptions{};
@@ -78,6 +87,17 @@ public:
     // 2 both; 10 and above without a number); the saved name, empty on failure.
     static bool pics_save(int32_t format, const std::string& path, std::string& filename,
                           const ui::TBitmap& picture, const std::string& name);
+    // The histogram statistics: the Gauss window's fit of every bubble channel, its marks in the
+    // channels' histogram scopes and the table.
+    void b_gaussnumClick(ui::TObject* sender);
+    void gausscalc();
+    void gaussgrid(ui::TObject* sender);
+    void b_b2numberClick(ui::TObject* sender);
+    void cb_yscalemaxClick(ui::TObject* sender);
+    void cp_gausscollapse(ui::TObject* sender);
+    void sg_gaussDrawCell(int col, int row, const ui::TRect& r);
+    // The panel's height from its parts while it is expanded.
+    void gausspanel_size();
     void pfeil_down(ui::TObject* sender);
     void pfeil_up(ui::TObject* sender);
 };

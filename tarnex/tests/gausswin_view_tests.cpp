@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gauss_dll.h"
+#include "mv_omess.h"
 #include "png_support.h"
 #include "screens_support.h"
 #include "u_fileconvert.h"
@@ -28,17 +29,26 @@ protected:
         ScreensTest::TearDown();
         ui_qt::uninstall();
     }
+    // The peak centre of display channel n.
+    double displayMean(int n) {
+        for (int s = 0; s < 3; ++s)
+            if (trx->boardchannels[size_t(s)]->vex->rnr.chanr == n) return mu[s];
+        return -1;
+    }
+    const double mu[3] = {80, 150, 260};
     // A stored measurement of three bubble channels with one peak each (centres 80, 150 and
     // 260 um), loaded; the window's data source is the program's own callback.
     void loadThreePeaks() {
-        const double mu[3] = {80, 150, 260}, sd[3] = {15, 25, 40};
+        const double sd[3] = {15, 25, 40};
         for (int k = 0; k < 3; ++k) {
             probe(k).typ = 1;
             probe(k).probecolor = uint8_t(k + 1);
             probe(k).probesize = 1;
             probe(k).selected_pos = int8_t(k + 1);
             probe(k).setstrings();
+            trx->boardchannels[k]->vex->rnr.chanr = uint8_t(k);
         }
+        f_status->show_status(true);  // the frames take the probes' colours
         fileconvert = new tfileconvert;
         const std::string dat = dir.file("M0001.trx");
         trx->anzdev = 3;
@@ -80,12 +90,12 @@ TEST_F(GaussView, ThreeChannelsOfALoadedMeasurementAreFittedAndDrawn) {
     g.Show();
     gauss_refresh();
     ui::Application::ProcessMessages();
-    const double mu[3] = {80, 150, 260};
+    // The window's channels are the display channels.
     for (int k = 1; k <= 3; ++k) {
         const dat_rec& d = g.ch(k);
         EXPECT_EQ(d.datanz, 200) << k;
         EXPECT_TRUE(d.an) << k;
-        EXPECT_NEAR(d.gr.para[1], mu[k - 1], 6) << k;  // class centres are 10 um apart
+        EXPECT_NEAR(d.gr.para[1], displayMean(k - 1), 6) << k;  // class centres are 10 um apart
         EXPECT_TRUE(std::isfinite(d.gr.chisquare)) << k;
         EXPECT_EQ(g.colgrid->Cells(k, 1), "0");
         EXPECT_EQ(g.colgrid->Cells(k, 2), "2000");
@@ -112,3 +122,53 @@ TEST_F(GaussView, ThreeChannelsOfALoadedMeasurementAreFittedAndDrawn) {
 }
 
 }  // namespace
+
+TEST_F(GaussView, TheHistogramStatisticFillsThePanelAndMarksTheScopes) {
+    loadThreePeaks();
+    f_mess->SetBounds(0, 0, 1600, 1000);
+    f_mess->p_main->SetVisible(true);
+    f_mess->Show();
+    f_mess->bs_logs->SetDown(true);
+    f_mess->show_it(f_mess->bs_logs);
+    f_mess->FormResize(f_mess);
+    f_mess->cb_yscalemax->SetChecked(false);
+    f_mess->silent = true;  // no progress window
+    f_mess->b_gaussnumClick(f_mess->b_gaussnum);
+    EXPECT_TRUE(f_mess->b_gaussnum->Enabled());
+    EXPECT_FALSE(mvtools::omessage->visible());
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        Tfr_channelmess* fr = f_mess->frames()[size_t(k)];
+        EXPECT_EQ(fr->aktscopechannel, 3);
+        const double m = std::stod(f_mess->sg_gauss->Cells(k + 1, 1));
+        EXPECT_NEAR(m, displayMean(k), 1);
+        EXPECT_FALSE(f_mess->sg_gauss->Cells(k + 1, 7).empty());  // QW
+        // The box of the quartiles near the top of the scope.
+        ui::TScope* s = fr->scope_hi;
+        const double c = s->YAxis().Max();
+        ASSERT_EQ(s->Channels(8).Count(), 9u);
+        EXPECT_NEAR(s->Channels(8).YAt(0), c - c / 6, 1e-3 * c);
+        EXPECT_NEAR(s->Channels(8).YAt(1), 0.75 * c, 1e-3 * c);
+        EXPECT_TRUE(s->Channels(9).Visible());
+        EXPECT_NEAR(s->Cursors(0).Position, f_gauss->ch(k + 1).gr.para[1], 1e-9);
+    }
+    EXPECT_EQ(f_mess->sg_gauss->Cells(0, 4), "Median \xB5m");
+    f_mess->cp_gauss->SetVisible(true);  // expert view
+    ui::Application::ProcessMessages();
+    for (const auto& line : ui_qt::clippedCaptions(f_mess)) ADD_FAILURE() << line;
+    const std::string png = dir.file("stat.png");
+    ASSERT_TRUE(f_mess->SaveToPng(png));
+    EXPECT_GT(colours(png), 8u);
+    keep(png, "tarnex_gauss_statistic.png");
+    // A box low in the scope with "Yaxis to max"; hiding the probe info hides every frame's.
+    f_mess->cb_yscalemax->SetChecked(true);
+    f_mess->gausscalc();
+    ui::TScope* s = f_mess->frames()[0]->scope_hi;
+    EXPECT_NEAR(s->Channels(8).YAt(0), s->YAxis().Max() / 8, 1e-3 * s->YAxis().Max());
+    f_mess->cb_panelhide->SetChecked(true);
+    for (Tfr_channelmess* fr : f_mess->frames()) EXPECT_FALSE(fr->p_probes->Visible());
+    // A fit with mean 0 shows "-" as deviation.
+    f_gauss->ch(1).gr.para[1] = 0;
+    f_mess->gaussgrid(nullptr);
+    EXPECT_EQ(f_mess->sg_gauss->Cells(1, 2), "-");
+}
