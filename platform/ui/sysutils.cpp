@@ -121,6 +121,32 @@ std::optional<int64_t> TryStrToInt(std::string_view in) {
     int64_t r = static_cast<int64_t>(v);
     return neg ? -r : r;
 }
+std::optional<int32_t> TryStrToInt32(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return std::nullopt;
+    uint64_t v = 0;
+    const auto res = std::from_chars(s.data() + i, s.data() + s.size(), v, base);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+    if (base == 16) {
+        if (v > UINT32_MAX) return std::nullopt;
+        const auto bits = static_cast<int32_t>(static_cast<uint32_t>(v));
+        return neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(bits)) : bits;
+    }
+    if (v > static_cast<uint64_t>(INT32_MAX) + (neg ? 1 : 0)) return std::nullopt;
+    const auto r = static_cast<int64_t>(v);
+    return static_cast<int32_t>(neg ? -r : r);
+}
 int64_t StrToIntDef(std::string_view s, int64_t def) {
     auto v = TryStrToInt(s);
     return v ? *v : def;

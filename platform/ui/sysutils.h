@@ -29,6 +29,9 @@ UI_API std::string IntToHex(uint64_t v, int digits);
 UI_API std::optional<int64_t> TryStrToInt(std::string_view s);
 UI_API int64_t StrToIntDef(std::string_view s, int64_t def);
 UI_API int64_t StrToInt(std::string_view s);
+// The strict 32-bit form: leading blanks, a sign, then decimal digits, or hexadecimal digits
+// after "$", "x" or "0x" (either case); nothing may follow. Hexadecimal takes 32 bits.
+UI_API std::optional<int32_t> TryStrToInt32(std::string_view s);
 
 UI_API std::string Trim(std::string_view s);
 UI_API std::string TrimLeft(std::string_view s);

@@ -88,6 +88,13 @@ MV_API int32_t DSK_GetAndCheckHandshake(void* device, uint8_t command);
 MV_API int32_t DSK_GetAndCheckConfirmationStatusArray(void* device, uint16_t checksum,
                                                       uint8_t* status64);
 
+/* ---- external configuration data (0x91) and commands (0x90) to a firmware-7 board ----
+   -2773 when the board confirmed the block; -2775 (data) or -2776 (command) when it refused the
+   request, also as last result; a null block is refused with -2792. The block pointer is read
+   for exactly 64 bytes. */
+MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64);
+MV_API int32_t DSK_SendExCommand(void* device, uint8_t command);
+
 /* ---- board commands of the service form (values: room for 49, count out 49) ---- */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);

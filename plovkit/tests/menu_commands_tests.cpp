@@ -13,6 +13,7 @@
 #include "form_fixture.h"
 #include "plovkit.h"
 #include "raw_frame_layout.h"
+#include "sdk_trace.h"
 
 using ::testing::ElementsAre;
 namespace gv = Globalvariables;
@@ -191,4 +192,249 @@ TEST_F(MenuCommands, StopDisconnectExitWithoutReadingClosesOnlyTheMainForm) {
     EXPECT_EQ(gv::deviceCount.load(), 0);
     EXPECT_EQ(DiagramForm, nullptr);
     EXPECT_FALSE(form().Visible());
+}
+
+// ---- external configuration data and commands --------------------------------------------------
+
+namespace {
+
+Bytes Block(std::initializer_list<int> head) {
+    Bytes b(64, 0);
+    size_t i = 0;
+    for (int v : head) b[i++] = static_cast<uint8_t>(v);
+    return b;
+}
+
+}  // namespace
+
+// The typed list as the board receives it: the data block after the 0x91 request.
+TEST_F(MenuCommands, ConfigDataCommandSendsTheTypedListAsOneBlock) {
+    boards(1);
+    std::string seventy;
+    Bytes firstSixtyFour(64, 0);
+    for (int i = 0; i < 70; ++i) {
+        seventy += (i ? "," : "") + std::to_string(i + 1);
+        if (i < 64) firstSixtyFour[static_cast<size_t>(i)] = static_cast<uint8_t>(i + 1);
+    }
+    struct Case {
+        std::optional<std::string> typed;  // none: Cancel
+        Bytes block;
+    };
+    const Case cases[] = {
+        {std::nullopt, Block({})},
+        {"0", Block({})},
+        {"", Block({})},
+        {"1,2,3", Block({1, 2, 3})},
+        {"1, 2, 3", Block({1, 2, 3})},
+        {"1 ,2", Block({1})},
+        {"1,,2", Block({1})},
+        {"12abc", Block({12})},
+        {"1.5", Block({1})},
+        {"-1,256,300", Block({255, 0, 44})},
+        {"0x10", Block({0})},
+        {"010", Block({10})},
+        {seventy, firstSixtyFour},
+        {"2147483648,5", Block({})},
+        {"-2147483648,7", Block({0, 7})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.value_or("(cancel)"));
+        board(0)->clearReceived();
+        ui::Responder::Push(c.typed ? ui::DialogAnswer::Value(*c.typed) : ui::DialogAnswer::Result(ui::mrCancel));
+        form().iteMenuSendConfigData0x91.Click();
+        const std::vector<Bytes> got = board(0)->received();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_TRUE(fw7::IsAnswerOf(got[0].data(), 0x91));
+        EXPECT_EQ(got[1], c.block);
+        const std::vector<ui::DialogRecord> d = takeDialogs();
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(d[0].request.caption, "External configuration data");
+        EXPECT_EQ(d[0].request.text, "Comma separated data: ");
+        EXPECT_EQ(d[0].request.value, "0");
+        EXPECT_EQ(d[1].request.text, "Set external config data completed...");
+        EXPECT_EQ(form().StatusBar.Panels(1).Text(), "Send external config data completed");
+    }
+    EXPECT_EQ(gv::LastResult.load(), 0);
+}
+
+TEST_F(MenuCommands, TypedNumberCommandsConvertTheWholeText) {
+    boards(1);
+    struct Case {
+        const char* typed;
+        std::optional<int> commandId;  // none: nothing sent
+        bool refused;
+    };
+    const Case cases[] = {
+        {"100", 100, false}, {"0", 0, false},      {"0x64", 100, false}, {"$64", 100, false},
+        {"x64", 100, false}, {" 100", 100, false}, {"300", 44, false},   {"256", 0, false},
+        {"-1", {}, false},   {"-5", {}, false},    {"abc", {}, true},    {"", {}, true},
+        {"100 ", {}, true},  {"2147483648", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.typed + "'");
+        board(0)->clearReceived();
+        form().StatusBar.Panels(1).SetText("idle");
+        ui::Responder::Push(ui::DialogAnswer::Value(c.typed));
+        form().itemMenuSendExCommand0x90.Click();
+        const std::vector<Bytes> got = board(0)->received();
+        std::vector<Shown> d = shown();
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(d.front(), (Shown{"Command ID input", "Please enter the command ID in decimal (e.g. 100): "}));
+        if (c.commandId) {
+            ASSERT_EQ(got.size(), 2u);
+            EXPECT_EQ(got[1], Block({*c.commandId, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A}));
+            EXPECT_EQ(form().StatusBar.Panels(1).Text(), "Start sending external command to SN0");
+            EXPECT_EQ(d.back().text, "Set external command completed...");
+        } else {
+            EXPECT_TRUE(got.empty());
+            EXPECT_EQ(form().StatusBar.Panels(1).Text(), "idle");
+            if (c.refused)
+                EXPECT_EQ(d.back(), (Shown{"Error", "Can not process the input command ID!"}));
+            else
+                EXPECT_EQ(d.size(), 1u);
+        }
+    }
+    // Cancel gives back the preset "-1": nothing.
+    ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));
+    form().itemMenuSendExCommand0x90.Click();
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_TRUE(board(0)->received().empty());
+    // Refused quietly: no error dialog.
+    gv::QuietFlag = true;
+    ui::Responder::Push(ui::DialogAnswer::Value("abc"));
+    form().itemMenuSendExCommand0x90.Click();
+    EXPECT_EQ(shown().size(), 1u);
+    gv::QuietFlag = false;
+
+    for (const auto& [typed, interval] : {std::pair{"25", 25}, std::pair{"70000", 4464}}) {
+        ui::Responder::Push(ui::DialogAnswer::Value(typed));
+        form().itemMenuSetWatchDogInterval.Click();
+        EXPECT_EQ(board(0)->watchdogInterval(), interval);
+    }
+    forgetDialogs();
+    ui::Responder::Push(ui::DialogAnswer::Value("abc"));
+    form().itemMenuSetWatchDogInterval.Click();
+    EXPECT_EQ(shown().back(), (Shown{"Error", "Can not process the input interval!"}));
+    EXPECT_EQ(board(0)->watchdogInterval(), 4464);
+}
+
+TEST_F(MenuCommands, BlockExportsAnnounceTheSumAndReportEveryStep) {
+    boards(1);
+    struct Case {
+        const char* name;
+        std::function<int32_t()> call;
+        uint8_t code;
+        uint8_t hi, lo;
+    };
+    Bytes ones(64, 0xFF), zeros(64, 0);
+    const Case cases[] = {
+        {"command 100", [&] { return DSK_SendExCommand(handle(0), 100); }, 0x90, 0x00, 0x6E},
+        {"command 250", [&] { return DSK_SendExCommand(handle(0), 250); }, 0x90, 0x01, 0x04},
+        {"block of 0xFF", [&] { return DSK_SendConfigData(handle(0), ones.data()); }, 0x91, 0x3F, 0xC0},
+        {"block of zeros", [&] { return DSK_SendConfigData(handle(0), zeros.data()); }, 0x91, 0x00, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board(0)->clearReceived();
+        gv::LastResult = 9;
+        EXPECT_EQ(c.call(), SDK::SDK_CONFIRMATION_OK);
+        EXPECT_EQ(gv::LastResult.load(), 9);
+        const std::vector<Bytes> got = board(0)->received();
+        ASSERT_EQ(got.size(), 2u);
+        Bytes request = Packet(c.code);
+        request[1] = c.hi;
+        request[2] = c.lo;
+        EXPECT_EQ(got[0], request);
+        // The prepared packet keeps the last sum.
+        const gv::RequestPacket& kept = gv::RequestPackets[c.code == 0x90 ? gv::EX_COMMAND : gv::EX_DATA];
+        EXPECT_EQ(kept[1], c.hi);
+        EXPECT_EQ(kept[2], c.lo);
+        EXPECT_THAT(shown(), ElementsAre(Shown{"Information", c.code == 0x90 ? "Set external command completed..."
+                                                                             : "Set external config data completed..."}));
+    }
+
+    // Lines 1 to 8 of one run, also in the window log.
+    explorer();
+    clearTrace();
+    gv::QuietFlag = true;  // the success box shows all the same
+    EXPECT_EQ(DSK_SendExCommand(handle(0), 100), SDK::SDK_CONFIRMATION_OK);
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Information", "Set external command completed..."}));
+    Bytes request = Packet(0x90);
+    request[2] = 0x6E;
+    const Bytes block = Block({100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10});
+    const std::vector<std::string> lines = messages("SDK", "DSK_SendExCommand", "INFO");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex(
+                              R"(\[[0-9]{2}-[0-9]{2}-[0-9]+ [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\] \[#Plovkit#\] Send ExCommand \(0x90\))"));
+    EXPECT_EQ(lines[1], "Send external command step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
+    EXPECT_EQ(lines[2], "Send external command step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
+    EXPECT_THAT(lines[1], ::testing::StartsWith("Send external command step 1 (HEX): fc,0,6e,90,"));
+    EXPECT_EQ(lines[3], "Please wait...");
+    EXPECT_EQ(lines[4], "Send external command step 2");
+    EXPECT_EQ(lines[5], "Send external command step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
+    EXPECT_EQ(lines[6], "Send external command step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
+    EXPECT_EQ(lines[7], "Set external command completed...");
+    const std::vector<std::string> gui = guiLines();
+    EXPECT_THAT(gui, ::testing::Contains(::testing::HasSubstr("Set external command completed...")));
+    EXPECT_THAT(gui, ::testing::Contains(::testing::HasSubstr("Please wait...")));
+}
+
+TEST_F(MenuCommands, BlockExportsRefusals) {
+    boards(1);
+    Bytes block(64, 1);
+    // Without a handle or a block nothing is sent or logged.
+    gv::LastResult = 9;
+    EXPECT_EQ(DSK_SendConfigData(nullptr, block.data()), SDK::SDK_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DSK_SendExCommand(nullptr, 1), SDK::SDK_ERR_INVALID_HANDLE);
+    EXPECT_EQ(DSK_SendConfigData(handle(0), nullptr), SDK::SDK_ERR_DATA_FORMAT);
+    EXPECT_EQ(gv::LastResult.load(), 9);
+    EXPECT_TRUE(board(0)->received().empty());
+    EXPECT_TRUE(traceLines().empty());
+
+    // A refused confirmation: its code, the last result untouched.
+    board(0)->inject(boardsim::Fault::RefusedConfirmation);
+    gv::LastResult = 9;
+    const int32_t r = DSK_SendExCommand(handle(0), 7);
+    EXPECT_NE(r, SDK::SDK_CONFIRMATION_OK);
+    EXPECT_LT(r, 0);
+    EXPECT_EQ(gv::LastResult.load(), 9);
+    EXPECT_THAT(shown(), ::testing::Contains(Shown{"Error", "Set external command failed"}));
+
+    // A refused handshake (any cause) becomes the export's own code, also as last result; the
+    // request has gone out, the block has not. Identity 1 reads no handshake at all, so it
+    // comes last: the board's answer stays unread.
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {"status 1", [&] { board(0)->inject(boardsim::Fault::RefusedStatus); }, true},
+        {"identity 1", [] { gv::FirmwareIdentity = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool command : {false, true}) {
+            board(0)->clearReceived();
+            gv::FirmwareIdentity = 5;
+            gv::QuietFlag = c.quiet;
+            c.prepare();
+            gv::LastResult = 9;
+            const int32_t got = command ? DSK_SendExCommand(handle(0), 1) : DSK_SendConfigData(handle(0), block.data());
+            const int32_t expected = command ? SDK::SDK_ERR_EX_COMMAND : SDK::SDK_ERR_EX_CONFIG_DATA;
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(gv::LastResult.load(), expected);
+            EXPECT_EQ(board(0)->received().size(), 1u);
+            const std::vector<Shown> d = shown();
+            const Shown box{"Error", command ? "Send external command" : "Send external config data to device failed."};
+            if (c.quiet)
+                EXPECT_TRUE(d.empty());
+            else
+                EXPECT_THAT(d, ::testing::Contains(box));
+        }
+    }
+    gv::FirmwareIdentity = 5;
+    gv::QuietFlag = false;
+    EXPECT_EQ(SDK::SDK_ERR_EX_CONFIG_DATA, -2775);
+    EXPECT_EQ(SDK::SDK_ERR_EX_COMMAND, -2776);
 }

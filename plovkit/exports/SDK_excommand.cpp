@@ -1,0 +1,115 @@
+// External configuration data (0x91) and external commands (0x90): a 64-byte block whose
+// meaning belongs to the board, announced by its sum, sent after the board's handshake and
+// confirmed by its status answer.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Globalvariables.h"
+#include "R4O3_GlobalVars.h"
+#include "SDK.h"
+#include "SDK_frame.h"
+#include "linkvex.h"
+#include "plovkit.h"
+#include "runvel.h"
+#include "rvlog.h"
+#include "sdk_trace.h"
+
+namespace gv = Globalvariables;
+
+namespace {
+
+// What the two exports differ in.
+struct BlockExchange {
+    const char* tag;
+    gv::RequestPacketId packet;
+    const char* first;        // line 1 after the stamp
+    const char* step;         // "Send external config data" / "Send external command"
+    int32_t handshakeFailed;  // result and last result of a refused handshake
+    const char* handshakeBox;
+    const char* completed;
+    const char* failedBox;
+};
+
+// Request, handshake, block, confirmation; the block is already in the data-block buffer.
+int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
+    gv::RequestPacket& request = gv::RequestPackets[x.packet];
+    const auto& block = gv::UsbSendBlock;
+    // At most 64 x 255: the sum never wraps.
+    const uint16_t sum = gv::DataBlockChecksum(block.data(), block.size());
+    gv::SetRequestChecksum(request, sum);
+
+    LVX_Request(handle, request.data(), 64, nullptr, 0, 500, 0);
+    const std::string step = x.step;
+    SDK_LOG(rvlog::INFO, x.tag, step + " step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
+    SDK_LOG(rvlog::INFO, x.tag, step + " step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
+    SDK_LOG(rvlog::INFO, x.tag, "Please wait...");
+    SDK_LOG(rvlog::INFO, x.tag, step + " step 2");
+    if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, gv::RequestCode(x.packet)) != 0) {
+        sdkframe::SetLast(x.handshakeFailed);
+        gv::ShowErrorUnlessQuiet(x.handshakeBox);
+        return x.handshakeFailed;
+    }
+
+    LVX_Write(handle, block.data(), 64, &R4O3_GlobalVars::UsbTransferCount, 500, 0);
+    SDK_LOG(rvlog::INFO, x.tag, step + " step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
+    SDK_LOG(rvlog::INFO, x.tag, step + " step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
+    const int32_t confirmed = R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, sum);
+    if (confirmed == SDK::SDK_CONFIRMATION_OK) {
+        SDK_LOG(rvlog::INFO, x.tag, x.completed);
+        // The success box shows also while muted.
+        InfoDlg(x.completed);
+    } else {
+        gv::ShowErrorUnlessQuiet(x.failedBox);
+    }
+    return confirmed;
+}
+
+}  // namespace
+
+#if !PLOVSET_BUILD
+MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64) {
+    static constexpr BlockExchange x{"DSK_SendConfigData",
+                                     gv::EX_DATA,
+                                     "Send ExData (0x91)",
+                                     "Send external config data",
+                                     SDK::SDK_ERR_EX_CONFIG_DATA,
+                                     "Send external config data to device failed.",
+                                     "Set external config data completed...",
+                                     "Set external config data failed"};
+    return sdkframe::GuardLast(x.tag, SDK::SDK_ERR_EX_CONFIG_DATA, [&]() -> int32_t {
+        if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
+        // The export reads 64 bytes from the pointer: without one nothing is sent.
+        if (!block64) return SDK::SDK_ERR_DATA_FORMAT;
+        SDK_LOG(rvlog::INFO, x.tag, sdkframe::Stamp() + x.first);
+        gv::RequestPacket& request = gv::RequestPackets[x.packet];
+        request[1] = request[2] = 0;
+        gv::UsbSendBlock.fill(0);
+        std::memcpy(gv::UsbSendBlock.data(), block64, 64);
+        return SendBlock(x, sdkframe::Dev(device));
+    });
+}
+#endif
+
+MV_API int32_t DSK_SendExCommand(void* device, uint8_t command) {
+    static constexpr BlockExchange x{"DSK_SendExCommand",
+                                     gv::EX_COMMAND,
+                                     "Send ExCommand (0x90)",
+                                     "Send external command",
+                                     SDK::SDK_ERR_EX_COMMAND,
+                                     "Send external command",
+                                     "Set external command completed...",
+                                     "Set external command failed"};
+    return sdkframe::GuardLast(x.tag, SDK::SDK_ERR_EX_COMMAND, [&]() -> int32_t {
+        if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
+        SDK_LOG(rvlog::INFO, x.tag, sdkframe::Stamp() + x.first);
+        // The older build traces the configured time-out here; the exchange keeps its 500 ms.
+        if constexpr (sdktraits::kOlderBuild) gv::GetUsbTimeOutMs();
+        gv::RequestPacket& request = gv::RequestPackets[x.packet];
+        request[1] = request[2] = 0;
+        gv::UsbSendBlock.fill(0);
+        gv::UsbSendBlock[0] = command;
+        gv::UsbSendBlock[10] = 0x0A;
+        return SendBlock(x, sdkframe::Dev(device));
+    });
+}
