@@ -44,6 +44,10 @@ BoardConfig BoardConfig::firmware7(int index, uint8_t identity) {
     c.serialNumber = "TRX000000" + std::to_string(index + 1);
     c.scene.seed = static_cast<uint32_t>(100 + index);
     c.scene.probeNumber = static_cast<uint16_t>(345 + index);
+    // Three boards carry three differently coloured probes, as a measurement needs: venous,
+    // middle and arterial (colours 1, 3, 2), so the channels are numbered in slot order.
+    constexpr uint8_t colours[3] = {1, 3, 2};
+    c.scene.probeColor = colours[std::clamp(index, 0, 2)];
     return c;
 }
 

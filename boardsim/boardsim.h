@@ -55,7 +55,8 @@ struct BOARDSIM_API BoardConfig {
 
     bool oldProtocol() const { return identity == 1 || identity == 4 || identity == 6; }
 
-    // A healthy firmware-7 board for slot `index` (0..2): names "TRX_A".., bubble probe on C1.
+    // A healthy firmware-7 board for slot `index` (0..2): names "TRX_A".., bubble probe on C1
+    // of colour 1, 3 or 2 (venous, middle, arterial).
     static BoardConfig firmware7(int index, uint8_t identity = 5);
     // An old-protocol board (identity 1, 4 or 6) with the 6208-byte frame.
     static BoardConfig oldBoard(int index, uint8_t identity = 6);

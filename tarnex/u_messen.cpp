@@ -11,6 +11,7 @@
 #include "h_pavo.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
+#include "mv_otimer.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
@@ -24,11 +25,15 @@
 #include "uc_vexdatacalc.h"
 #include "uf_def.h"
 #include "uf_comments.h"
+#include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_main.h"
+#include "uf_message.h"
 #include "uf_sysinfo.h"
 #include "uf_settings.h"
 #include "uf_status.h"
+#include "uf_volume.h"
+#include "u_scopes.h"
 #include "ufr_channelmess.h"
 
 namespace {
@@ -281,7 +286,16 @@ int32_t Mess_start(uint8_t mode) {
         f_mess->Memo_log->Lines().Clear();
         f_mess->Memo_log->SetScrollBars(ui::ssNone);
     }
-    if (f_comments) f_comments->clear_labels();
+    if (f_comments) {
+        Tf_comments& c = *f_comments;
+        c.clear_alllabel();
+        c.p_info->Show();
+        c.p_action->Show();
+        c.p_scopeResize(c.p_scope);
+        for (ui::TLabel* l : {c.l_times1, c.l_times2, c.l_times3}) l->SetCaption("");
+        c.l_times2->Hide();
+        c.l_times3->Hide();
+    }
     meandauer = 1;
     const std::string base = PatDB ? PatDB->readstr(5) : std::string();
     if (mode == 1) {
@@ -307,6 +321,7 @@ int32_t Mess_start(uint8_t mode) {
         if (base.empty() || !blockfile || !blockfile->new_(base + ext_trx)) result = mess_noblockfile;
     }
     trx->set_rawsave(f_settings && f_settings->b_rawsave && f_settings->b_rawsave->Down());
+    if (f_main) f_main->p_bleft->Hide();
     if (f_mess) {
         for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main), static_cast<ui::TControl*>(f_mess->p_bleft),
                                 static_cast<ui::TControl*>(f_mess->p_messen)})
@@ -327,6 +342,13 @@ void Mess_stop(bool quiet) {
         if (f_mess->p_messen) f_mess->p_messen->Hide();
         if (f_mess->p_loaded) f_mess->p_loaded->Show();
     }
+    if (f_comments) {
+        for (ui::TLabel* l : {f_comments->l_times2, f_comments->l_times3}) {
+            l->SetCaption("");
+            l->Show();
+        }
+        f_comments->p_scopeResize(f_comments->p_scope);
+    }
     for (Tvexdatacalc* ch : trx->boardchannels) {
         if (auto* frame = dynamic_cast<Tfr_channelmess*>(ch->pmessframe()))
             if (frame->p_warning) frame->p_warning->Hide();
@@ -341,6 +363,282 @@ void del_lastmess(double mid) {
         std::filesystem::remove(sys::pathFromCp1252(PatDB->readstr(5) + ext_trx), ec);
         PatDB->delrec(mid);
     }
+}
+
+}  // namespace u_messen
+
+// ---- the procedure ------------------------------------------------------------------------------
+
+namespace {
+
+using u_messen::getdata;
+using u_messen::Mess_stop;
+
+void note(const std::string& text) {
+    uf_def::mymessage(false, false, "Moment please", text, ui::mtInformation, 0);
+}
+void hide_progress() {
+    if (mvtools::omessage) mvtools::omessage->hide();
+}
+bool colours_ok() { return !f_status || f_status->check_colorpositions(); }
+bool down(const Tbswitch* b) { return b && b->Down(); }
+
+// The pre check proper, after its start: the warm-up, then passes on the live status screen
+// until the measurement button (with a passing colour and position check), the back button, a
+// cancelled loop or the skip box ends it. The pre check's code, not yet negated.
+int32_t precheck_loop(TTrx& t) {
+    r_allchavar& a = t.allchavar;
+    Tf_main& m = *f_main;
+    o_timer warmup;
+    warmup.init(2000);
+    while (getdata() != 100 && !warmup.over_cont() && !a.messcanceled) {
+    }
+    int32_t last = 0;
+    for (;;) {
+        ui::Application::ProcessMessages();
+        for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderstart.headerprobe.SNstr.clear();
+        if (f_status) f_status->show_status(true);
+        for (;;) {
+            try {
+                last = getdata();
+            } catch (...) {
+                return 5;
+            }
+            if (last == 100) {
+                if (f_status) f_status->show_status(false);
+                last = 0;
+            }
+            bool skip = false;
+            if (f_settings && f_settings->mcb_skipprecheck->get_checked()) {
+                skip = true;
+                m.b_simul->SetDown(true);
+                if (m.b_simul->OnClick) m.b_simul->OnClick(m.b_simul);
+            }
+            m.show_buttons(true);
+            ui::Application::ProcessMessages();
+            if (skip || a.messcanceled || down(m.bs_measure) || down(m.bs_back)) break;
+        }
+        if (down(m.bs_back)) {
+            progress("Stop pre check");
+            Mess_stop(true);
+            return 6;
+        }
+        // A loop cancelled by a failed restart ends the pre check with the restart's code.
+        if (colours_ok() || a.messcanceled) {
+            m.bs_measure->SetDown(true);
+            m.bs_measure->set_enabled(false);
+            if (f_status) f_status->show_status(false);
+            ui::Application::ProcessMessages();
+            return last;
+        }
+    }
+}
+
+// Each slot's second of its current header, the smallest of the three.
+int64_t smallest_second(const TTrx& t) {
+    int64_t s = second(t.fchannels[0]->vex->rheaderakt);
+    for (const Tvexdatacalc* c : t.fchannels) s = std::min(s, second(c->vex->rheaderakt));
+    return s;
+}
+
+// The data loop of the measurement proper, until the stop question is answered Yes or the
+// loop is cancelled.
+void data_loop(TTrx& t) {
+    r_allchavar& a = t.allchavar;
+    if (f_main) f_main->show_status(false);
+    if (f_mess) f_mess->p_main->Show();
+    if (ui::TScope* m = Tscopes::master()) {
+        if (m->CursorCount() > 0) m->Cursors(0).Visible = true;
+        if (m->CursorCount() > 1) m->Cursors(1).Visible = false;
+        m->ZoomReset();
+        if (scopes) {
+            scopes->scope = m;
+            scopes->setall_cursor();
+        }
+    }
+    for (ui::TScope* s : Tscopes::channelscopes())
+        if (s) s->ZoomReset();
+    ui::Application::ProcessMessages();
+    a.abs_starttime = nowDateTime();
+    a.offsetmisec = 0;
+    a.timemin = smallest_second(t);
+    a.lasttimemin = a.timemin;
+    for (Tvexdatacalc* c : t.boardchannels) {
+        Tvex& v = *c->vex;
+        v.rheaderakt.mtime_offsetms = -a.timemin * 1000;
+        v.rheaderakt.last_mtime_ms = 0;
+        if (a.simul) {
+            v.rheaderstart = v.rheadersimstart;
+            v.rheaderakt = v.rheadersimstart;
+        } else {
+            v.rheaderstart = v.rheaderakt;
+        }
+        v.firstrun = true;
+        v.rheaderakt.zlast = 0xFFFFFFFFu;
+    }
+    if (f_message) f_message->buttonerg = 0;
+    if (f_filter) f_filter->Hide();
+    try {
+        do {
+            try {
+                getdata();
+            } catch (...) {
+                uf_def::mymessage(true, false, "Error !!!", "error in inner data loop ", ui::mtError, ui::mbOK);
+            }
+            ui::Application::ProcessMessages();
+            if (f_message && f_message->buttonerg == ui::mrYes && !f_message->modal) a.messcanceled = true;
+        } while (!a.messcanceled);
+    } catch (...) {
+        uf_def::mymessage(true, false, "Error !!!", "error in outer data loop ", ui::mtError, ui::mbOK);
+    }
+}
+
+}  // namespace
+
+namespace u_messen {
+
+int32_t vorcheck_messung() {
+    if (!trx || !f_main) return -1000;
+    TTrx& t = *trx;
+    r_allchavar& a = t.allchavar;
+    Tf_main& m = *f_main;
+    int32_t code = 0;
+    try {
+        m.bs_measure->set_enabled(false);
+        m.bs_back->set_enabled(false);
+        note("Start pre check");
+        for (Tvexdatacalc* c : t.boardchannels) c->vex->clearheader(c->vex->rheaderakt);
+        t.clear_all();
+        if (f_sysinfo) f_sysinfo->sysrefresh(false, false);
+        m.bs_measure->SetDown(false);
+        m.bs_back->SetDown(false);
+        a.vorcheck = true;
+
+        if (a.simul) code = check_start_simul(0);
+        if (code == 0) code = Mess_start(1);
+
+        m.show_status(true);
+        m.pause(false);
+        m.b_simul->SetVisible(a.simul);
+        m.b_simul->set_enabled(a.simul);
+        m.bs_measure->set_enabled(true);
+        m.bs_back->set_enabled(true);
+        for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderstart = c->vex->rheaderakt;
+        m.bs_measure->set_enabled(colours_ok());
+        note("Start pre check");
+        ui::Application::ProcessMessages();
+        t.flowsensorpause(3000);
+        uf_def::mymessage_hide();
+        hide_progress();
+
+        if (code != 0) {
+            uf_def::mymessage(false, false, "Error !!!", "Error while pre check", ui::mtError, ui::mbOK);
+            code = 4;
+        } else {
+            code = precheck_loop(t);
+        }
+    } catch (...) {
+        code = 1000;
+    }
+    a.vorcheck = false;
+    m.bs_measure->SetDown(true);
+    m.bs_refreshboards->SetVisible(mvvar::koenner || (f_def && f_def->PCuser));
+    hide_progress();
+    m.show_status(false);
+    return -code;
+}
+
+int32_t Messung() {
+    if (!trx || !f_main) return 1;
+    TTrx& t = *trx;
+    r_allchavar& a = t.allchavar;
+    Tf_main& m = *f_main;
+    a.messcanceled = false;
+    for (Tvexdatacalc* c : t.boardchannels) c->vex->firstrun = false;
+    if (f_message) f_message->buttonerg = 0;
+    int32_t code = 0;
+    double mid = 0;
+    const bool autorefresh = m.bs_proberefresh->Down();
+    t.tc_anz_loaded = false;
+    if (f_mess) {
+        f_mess->b_back->Hide();
+        f_mess->b_stop->Show();
+    }
+    a.simulated = a.simul = false;
+    a.activeorg = true;
+    if (f_comments) f_comments->l_activityClick(f_comments->l_activity);
+
+    code = checkdisc();
+    m.pause(true);
+
+    if (code == 0) {
+        if ((!PatDB || !PatDB->is_init()) && f_settings) f_settings->select_database();
+        if (!PatDB || !PatDB->is_init()) code = -102;
+        else if (PatDB->Start() != 0) code = 2;
+        else mid = PatDB->pactrec->MID;
+    }
+    if (code == 0) {
+        if (f_comments) {
+            f_comments->p_patient1->SetCaption(PatDB->pactpat->Name);
+            f_comments->p_patient2->SetCaption(PatDB->pactrec->ident);
+        }
+        m.bs_proberefresh->SetDown(false);
+        if (f_status) f_status->fStatustimer->SetEnabled(false);
+        if (t.anzopen == 0) a.simul = true;
+    }
+    // No audio during the measurement unless the settings ask for it.
+    if (!a.simul && f_volume) f_volume->cb_mute->SetChecked(true);
+    a.abs_starttime = nowDateTime();
+
+    if (code == 0) {
+        m.bs_measure->SetCaption(m.b_measure_start);
+        code = vorcheck_messung();
+    }
+    if (code == 0 && (a.simul || (f_settings && f_settings->cb_mcsimul->get_checked()))) {
+        // The simulation starts again from its first frame.
+        progress("Stop pre check");
+        Mess_stop(true);
+        code = Mess_start(1);
+        hide_progress();
+    }
+    if (code == 0) {
+        for (Tvexdatacalc* c : t.boardchannels) {
+            c->clear_alls();
+            if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) f->clear();
+        }
+        if (f_status) f_status->p_main->Hide();
+        code = Mess_start(0);
+    }
+    if (f_status) f_status->p_main->SetVisible(a.vorcheck);
+    if (code == 0) {
+        data_loop(t);
+        Mess_stop(false);
+        if (f_sysinfo) f_sysinfo->checkfreespace(2);
+    }
+
+    m.pause(true);
+    if (f_volume) f_volume->cb_mute->SetChecked(true);
+    if (mvtools::omessage) mvtools::omessage->close();
+    t.set_rawsave(false);
+    if (f_volume) f_volume->Hide();
+    if (std::abs(code) >= 4 && std::abs(code) <= 19) del_lastmess(mid);
+    const std::string title = code != 0 ? "Error !!!" : "Information";
+    const ui::TMsgDlgType type = code != 0 ? ui::mtError : ui::mtInformation;
+    if (code == 0 && blockfile && PatDB) code = blockfile->load(PatDB->readstr(5) + ext_trx);
+    if (f_mess) {
+        f_mess->b_back->Show();
+        f_mess->b_stop->Hide();
+    }
+    m.bs_measure->SetCaption(m.b_measure_new);
+    m.bs_measure->set_enabled(true);
+    if (f_settings) f_settings->cb_mcsimul->set_checked(false);
+    m.bs_proberefresh->SetDown(autorefresh);
+    if (f_status) f_status->fStatustimer->SetEnabled(autorefresh);
+    if (f_settings) f_settings->b_rawsave->SetDown(false);
+    t.set_rawsave(false);
+    m.pause(false);
+    if (code != 0) uf_def::mymessage(false, false, title, errors_messen(code), type, ui::mbOK);
+    return code;
 }
 
 }  // namespace u_messen

@@ -8,6 +8,15 @@
 
 namespace u_messen {
 
+// One measurement from the measurement button to the final message: disc and database checks,
+// the pre check, the data loop until the stop question is answered Yes, the stop and the
+// reload of the stored measurement. 0, or the code errors_messen turns into its text.
+int32_t Messung();
+// The pre check on the live status screen: 0 when it ended with the measurement button, else
+// the negated code (-4 start failed, -5 a pass raised, -6 cancelled by the back button, -1000
+// an exception, or the last pass's result negated).
+int32_t vorcheck_messung();
+
 // 0 nothing special; 100 a pre-check record was evaluated; -3 an error in the pass; 23 a
 // simulated channel with a probe stayed silent; a restart's result; the last evaluation's
 // result.

@@ -16,6 +16,7 @@
 #include "uf_def.h"
 #include "uf_live.h"
 #include "uf_message.h"
+#include "u_messen.h"
 #include "u_scopes.h"
 #include "uf_comments.h"
 #include "uf_mess.h"
@@ -396,13 +397,23 @@ void Tf_main::show_datetime() {
 
 void Tf_main::measure_start() {
     bs_measure->SetCaption(b_measure_new);
-    if (preCheck()) return;
-    // The measurement procedure comes with the measurement screen; until then the view
-    // returns to the main screen.
+    // During the pre check the running procedure reads the button; a running measurement is
+    // never started a second time from inside its own loop.
+    if (preCheck() || measuring_) return;
+    measuring_ = true;
     show_it();
+    if (f_mess) f_mess->show_it(nullptr);
+    try {
+        u_messen::Messung();
+    } catch (...) {
+        measuring_ = false;
+        throw;
+    }
+    measuring_ = false;
     bs_sysinfo->SetDown(false);
     bs_settings->SetDown(false);
     bs_measure->SetDown(false);
+    if (f_mess) f_mess->show_it(nullptr);
     show_it();
     show_status(false);
     ui::Application::ProcessMessages();

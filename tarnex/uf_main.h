@@ -75,6 +75,7 @@ private:
     void FormClose(ui::TCloseAction& action);
     void place_buttons();
     bool in_init_ = false;
+    bool measuring_ = false;
 };
 
 extern Tf_main* f_main;
