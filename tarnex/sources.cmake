@@ -24,6 +24,7 @@ set(TARNEX_LIB_SOURCES
   u_calib.cpp
   gauss_dll.cpp
   uf_gausshist.cpp
+  uf_autoeval.cpp
   mv_pw.cpp
   uf_def.cpp
   uf_message.cpp

@@ -12,6 +12,7 @@
 
 #include "forms.h"
 #include "gauss_dll.h"
+#include "uf_autoeval.h"
 #include "k_about.h"
 #include "mv_api.h"
 #include "mv_datetime.h"
@@ -326,6 +327,7 @@ void Tf_def::Init() {
     f_report = ui::Application::CreateForm<Tf_report>(this);
     f_filter = ui::Application::CreateForm<Tf_filter>(this);
     f_datetimeconfirm = ui::Application::CreateForm<Tf_datetimeconfirm>(this);
+    f_autoeval = ui::Application::CreateForm<Tf_autoeval>(this);
     progress(70);
     // 16, 17
     PatDB = new c_trxdb;
@@ -382,6 +384,7 @@ void Tf_def::Init() {
         return v;
     };
     // 25
+    f_autoeval->init();
     f_Orsena->init();
     // 26
     reg_read();
@@ -435,6 +438,7 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
     });
     guarded(failed, [] { freeForm(f_mess); });
     guarded(failed, [] { freeForm(f_comments); });
+    guarded(failed, [] { freeForm(f_autoeval); });
     guarded(failed, [] {
         uf_def::gauss_view = nullptr;
         delete scopes;
@@ -676,7 +680,7 @@ void callback_gauss() {
         Tvexdata& d = *ch;
         const int32_t sizecode = d.vex->rheaderakt.headerprobe.probesize;
         d.higausspara[4] = static_cast<float>(ut_quen::overrangesize(sizecode));
-        const bool bubble = d.rtc.typ == 1;
+        const bool bubble = d.vex->rheaderakt.headerprobe.typ == 1;
         // The window's channels are the display channels.
         const int32_t nr = (d.vex->rnr.chanr <= 2 ? int32_t(d.vex->rnr.chanr) : int32_t(c)) + 1;
         if (!view.hist2000) {

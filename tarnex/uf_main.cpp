@@ -5,6 +5,7 @@
 
 #include "forms.h"
 #include "gauss_dll.h"
+#include "uf_autoeval.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
 #include "mv_ostrings.h"
@@ -477,6 +478,10 @@ void Tf_main::a_koennerExecute() {
     show_buttons(false);
 }
 
+void Tf_main::a_autoevalExecute() {
+    if (f_autoeval) f_autoeval->SetVisible(!f_autoeval->Visible());
+}
+
 void Tf_main::a_fensterrandExecute() {
     SetBorderStyle(BorderStyle() == ui::bsNone ? ui::bsDialog : ui::bsNone);
 }
@@ -493,6 +498,7 @@ bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
     else if (alt && key == 'M') b_mCsimul->Click();
     else if (alt && key == 'S') b_simul->Click();
     else if (alt && key == 'G') gauss_show(1);
+    else if (alt && key == 'A') a_autoevalExecute();
     else if (alt && key == 'L') {
         if (f_live) f_live->SetVisible(!f_live->Visible());
     }

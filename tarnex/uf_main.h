@@ -63,6 +63,8 @@ public:
     void bs_proberefreshClick();
     // Ctrl+Alt+T: expert view on asks the expert code; off is free.
     void a_koennerExecute();
+    // Ctrl+Alt+A: shows or hides the automatic evaluation window.
+    void a_autoevalExecute();
     void a_fensterrandExecute();
     void a_orsenaExecute();
     // The keyboard actions; true when the key was one of them.

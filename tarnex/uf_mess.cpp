@@ -532,7 +532,7 @@ Tfr_channelmess* slotframe(Tvexdatacalc* ch) {
     return ch ? dynamic_cast<Tfr_channelmess*>(ch->pmessframe()) : nullptr;
 }
 
-bool bubbleprobe(const Tvexdatacalc* ch) { return ch && ch->rtc.typ == 1; }
+bool bubbleprobe(const Tvexdatacalc* ch) { return ch && ch->vex->rheaderakt.headerprobe.typ == 1; }
 
 // The Gauss window's record of a display channel (0 to 2), if there is one.
 const dat_rec* gaussrecord(int n) {

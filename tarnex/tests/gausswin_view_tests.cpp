@@ -9,6 +9,7 @@
 #include "png_support.h"
 #include "screens_support.h"
 #include "u_fileconvert.h"
+#include "uf_autoeval.h"
 #include "uf_def.h"
 #include "ui_qt.h"
 
@@ -171,4 +172,176 @@ TEST_F(GaussView, TheHistogramStatisticFillsThePanelAndMarksTheScopes) {
     f_gauss->ch(1).gr.para[1] = 0;
     f_mess->gaussgrid(nullptr);
     EXPECT_EQ(f_mess->sg_gauss->Cells(1, 2), "-");
+}
+
+namespace {
+
+// Three stored reference measurements (optical sizes 100, 150 and 200 um in the records'
+// identifiers, one record whose identifier is no number) whose three bubble channels measure
+// 105, 165 and 225 um; the walk over them stands in for the archive window's.
+class AutoEval : public GaussView {
+protected:
+    void SetUp() override {
+        GaussView::SetUp();
+        for (int k = 0; k < 3; ++k) {
+            probe(k).typ = 1;
+            probe(k).probecolor = uint8_t(k + 1);
+            probe(k).probesize = 1;
+            probe(k).selected_pos = int8_t(k + 1);
+            probe(k).bubprobe.calib_A = 1;
+            probe(k).bubprobe.calib_B = -85;
+            probe(k).setstrings();
+        }
+        f_status->show_status(true);
+        fileconvert = new tfileconvert;
+        trx->anzdev = 3;
+        const int sizes[4] = {105, 165, 225, 165};
+        for (int m = 0; m < 4; ++m) {
+            const std::string dat = dir.file("M" + std::to_string(m) + ".trx");
+            ASSERT_TRUE(blockfile->new_(dat));
+            for (int s = 1; s <= 10; ++s)
+                for (int b = 0; b < 3; ++b) {
+                    std::array<float, ut_quen::hiseclen> hs{};
+                    hs[size_t(sizes[m] - 10)] = 1;
+                    hs[size_t(sizes[m])] = 2;
+                    hs[size_t(sizes[m] + 10)] = 1;
+                    ASSERT_EQ(blockfile->save_hisec(b, s, hs.data()), 0);
+                    r_tc r;
+                    r.rnr = {uint8_t(b), uint8_t(b), uint8_t(b)};
+                    r.typ = 1;
+                    r.time = s;
+                    ASSERT_EQ(blockfile->work_rtc(false, r, s, b), 0);
+                }
+            blockfile->close();
+            ASSERT_EQ(blockfile->load(dat), 0);  // writes the derived files
+        }
+        gauss_create();
+        gauss_setcallbackproc(&uf_def::callback_gauss);
+        uf_def::gauss_view = [] {
+            uf_def::r_gaussview v;
+            for (size_t c = 0; c < 3; ++c) {
+                v.whole[c] = true;
+                v.counts[c] = true;
+                v.colour[c] = mvvar::colarr_cha[c];
+            }
+            return v;
+        };
+        f_autoeval = ui::Application::CreateForm<Tf_autoeval>(nullptr);
+        f_autoeval->init();
+        f_autoeval->rg_calc->SetItemIndex(1);  // "nur his2000"
+        f_autoeval->rg_stat->SetItemIndex(0);  // "Mean"
+        f_autoeval->cb_fast->SetChecked(true);
+        evalwalk.setcallback = [this](void (*cb)()) { callback = cb; };
+        evalwalk.canceled = [this] { return canceled; };
+        evalwalk.setcanceled = [this](bool v) { canceled = v; };
+        evalwalk.evaluation = [this](int32_t) {
+            if (onwalk) onwalk(walks);
+            const char* ids[4] = {"100", "150", "200", "n/a"};
+            for (int m = 0; m < 4 && !canceled; ++m) {
+                PatDB->actpat.ident = "P" + std::to_string(m);
+                PatDB->actrec.ident = ids[m];
+                PatDB->actrec.path = dir.file("M" + std::to_string(m));
+                if (callback) callback();
+            }
+            if (++walks >= rounds) canceled = true;  // as "Cancel" at the end of the walk
+            return canceled ? 102 : 0;
+        };
+    }
+    void TearDown() override {
+        evalwalk = {};
+        ui::Free(f_autoeval);
+        f_autoeval = nullptr;
+        calib_default = {};
+        GaussView::TearDown();
+    }
+    Tf_autoeval& a() { return *f_autoeval; }
+    void (*callback)() = nullptr;
+    bool canceled = false;
+    int walks = 0, rounds = 1;
+    std::function<void(int)> onwalk;
+};
+
+}  // namespace
+
+TEST_F(AutoEval, ARoundGivesTheRegressionFactorOfEveryChannel) {
+    a().b_startClick();
+    EXPECT_TRUE(a().b_start->Enabled());
+    EXPECT_EQ(a().ranz, 4);
+    EXPECT_EQ(a().sg1->Cells(0, 1), "P0");
+    EXPECT_EQ(a().sg1->Cells(1, 1), "100");
+    EXPECT_EQ(a().sg1->Cells(1, 4), "n/a");
+    const double opt[3] = {100, 150, 200}, meas[3] = {105, 165, 225};
+    double sxy = 0, sxx = 0;
+    for (int m = 0; m < 3; ++m) {
+        sxy += opt[m] * meas[m];
+        sxx += opt[m] * opt[m];
+    }
+    for (int q = 0; q < 3; ++q) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(a().sg1->Cells(q + 2, 1), "105");
+        EXPECT_EQ(a().sg1->Cells(q + 2, 4), "165");  // a row, but no point
+        EXPECT_EQ(a().sg1->Cells(2 * q + 11, 1), "1.00");
+        EXPECT_EQ(a().sg1->Cells(2 * q + 12, 1), "-85");
+        EXPECT_EQ(a().xoptp_mw[3], 0.0f);
+        EXPECT_NEAR(a().newcalib[size_t(q)].linregc, sxy / sxx, 1e-9);
+        EXPECT_NEAR(a().newcalib[size_t(q)].a, std::round(sxx / sxy * 1e5) / 1e5, 1e-9);
+        EXPECT_DOUBLE_EQ(a().bestcalib[size_t(q)].a, a().newcalib[size_t(q)].a);
+        EXPECT_LT(a().bestcalib[size_t(q)].chi3, 4294967295.0);
+    }
+    EXPECT_EQ(a().sg2->Cells(0, a().row2 + 5), "Regfak");
+    EXPECT_EQ(a().chicount, 1);
+    EXPECT_TRUE(!f_message || f_message->message.empty()) << f_message->message;
+    a().Show();
+    a().p_rightResize(a().p_right);
+    a().cp_set1Resize(a().cp_set1);
+    ui::Application::ProcessMessages();
+    const std::string png = dir.file("autoeval.png");
+    ASSERT_TRUE(a().SaveToPng(png));
+    EXPECT_GT(colours(png), 8u);
+    for (const auto& line : ui_qt::clippedCaptions(&a())) ADD_FAILURE() << line;
+    keep(png, "tarnex_autoeval.png");
+}
+
+TEST_F(AutoEval, IterationScansAroundTheBestSetWithTenfoldFinerSteps) {
+    std::vector<double> trial, base, best;
+    onwalk = [this, &trial, &base, &best](int w) {
+        if (w == 1) a().rg_fit->SetItemIndex(2);  // "iteration" after the first round
+        trial.push_back(a().roundcalib[0].a);
+        base.push_back(a().itercalib[0].a);
+        best.push_back(a().bestcalib[0].a);
+    };
+    rounds = 15;
+    a().b_startClick();
+    ASSERT_EQ(trial.size(), 15u);
+    const double a0 = base[2];
+    const double steps[11] = {0.1, -0.1, 0.2, -0.2, 0.3, -0.3, 0.4, -0.4, 0.5, -0.5, 0.6};
+    for (int k = 0; k < 11; ++k) EXPECT_NEAR(trial[size_t(k + 2)], a0 + steps[k], 1e-5) << k;
+    EXPECT_NEAR(trial[13], best[13] + 0.01, 1e-5);
+    EXPECT_NEAR(trial[14], base[14] - 0.01, 1e-5);
+    EXPECT_TRUE(a().scope2->Visible());
+}
+
+TEST_F(AutoEval, FitReversesAndShrinksItsStepWithoutImprovement) {
+    Tf_autoeval& w = a();
+    w.init();
+    w.rg_fit->SetItemIndex(1);  // "fit": step 0.05
+    for (r_calib* c : {&w.bestcalib[0], &w.newcalib[0], &w.roundcalib[0]}) {
+        c->typ = 1;
+        c->a = 1;
+        c->b = -85;
+        calibs_calc(*c);
+    }
+    w.newcalib[0].linregc = 1;
+    w.bestcalib[0].chi3 = 0;  // nothing beats it
+    w.ranz = 1;
+    w.xoptp_mw[0] = 100;
+    w.yakup_mw[0][0] = 110;
+    w.yakup0[0][0] = 190;
+    const double expect[3] = {-0.05 / 3, 0.05 / 9, -0.05 / 27};
+    for (double f : expect) {
+        w.chi_rel();
+        EXPECT_NEAR(w.bestcalib[0].fak, f, 1e-12);
+        EXPECT_NEAR(w.roundcalib[0].a, std::round((1 + f) * 1e5) / 1e5, 1e-12);
+    }
+    EXPECT_EQ(w.sg2->Cells(5, w.row2 + 20), "-0.0019");
 }

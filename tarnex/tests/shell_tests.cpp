@@ -578,8 +578,8 @@ TEST_F(ShellTest, DatabaseOpeningAndItsResults) {
 TEST_F(ShellTest, GaussCallbackHandsOverBubbleChannelsOnly) {
     ASSERT_EQ(startProgram(), 0);
     ASSERT_NE(f_gauss, nullptr);
-    for (auto* ch : trx->boardchannels) ASSERT_EQ(ch->rtc.typ, 1);
-    trx->boardchannels[1]->rtc.typ = 2;  // a flow sensor is skipped
+    for (auto* ch : trx->boardchannels) ASSERT_EQ(ch->vex->rheaderakt.headerprobe.typ, 1);
+    trx->boardchannels[1]->vex->rheaderakt.headerprobe.typ = 2;  // a flow sensor is skipped
     for (dat_rec& d : f_gauss->datarr) d = {};
     uf_def::callback_gauss();
     EXPECT_EQ(f_gauss->datarr[0].datanz, 200);
@@ -609,7 +609,7 @@ TEST_F(ShellTest, GaussCallbackHandsOverBubbleChannelsOnly) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].request.text, "Error in callback1\rerror= 2");
     // No bubble probe at all: nothing handed over, no message.
-    for (auto* ch : trx->boardchannels) ch->rtc.typ = 0;
+    for (auto* ch : trx->boardchannels) ch->vex->rheaderakt.headerprobe.typ = 0;
     uf_def::callback_gauss();
     EXPECT_EQ(messages().size(), 1u);
 }
