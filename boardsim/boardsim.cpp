@@ -415,7 +415,7 @@ void Board::commandFw7(const uint8_t* p) {
         case 0x54: {
             queueAnswer(handshake(code));
             std::vector<uint8_t> a = packet(code);
-            a[14] = kStatusOk;  // flow zero adjusted
+            a[14] = config_.flowZeroResult;
             queueAnswer(std::move(a));
             return;
         }

@@ -48,6 +48,7 @@ struct BOARDSIM_API BoardConfig {
     uint8_t hardwareStatus = 250;  // connect answer byte 0
     uint8_t application = 1;
     uint8_t hardwareNumber = 1;
+    uint8_t flowZeroResult = 250;  // byte 14 of the flow zero adjustment answer (250: adjusted)
     // ATX 1.2, STM 7.0.3, 01.02.2024 15:30:45
     std::array<uint8_t, 17> firmware{12, 70, 3, '0', '1', '0', '2', '2', '0', '2',
                                      '4', '1', '5', '3', '0', '4', '5'};

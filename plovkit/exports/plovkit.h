@@ -95,6 +95,14 @@ MV_API int32_t DSK_GetAndCheckConfirmationStatusArray(void* device, uint16_t che
 MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64);
 MV_API int32_t DSK_SendExCommand(void* device, uint8_t command);
 
+/* ---- flow sensor zero adjustment (identities 3 and 5) ----
+   The board of the handle adjusts the zero level of the flow sensor on `connector` (1 or 2)
+   while nothing flows; its answer is read after waitMs milliseconds (a negative wait is 0), which
+   stay in the service window's wait field. 0 adjusted; -2742..-2734 the board's failure step;
+   -2744 an undefined answer or another identity; -2788 no board, not exactly one selected board
+   or the request refused; -2797 unknown handle; -2799 before DSK_Init. Blocks for the wait. */
+MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int32_t waitMs);
+
 /* ---- board commands of the service form (values: room for 49, count out 49) ---- */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);

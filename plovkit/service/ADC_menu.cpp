@@ -132,4 +132,5 @@ void TMainForm::BindMenuCommandEvents() {
 #endif
     itemMenuSendExCommand0x90.OnClick = bind(&TMainForm::itemMenuSendExCommand0x90Click);
     itemMenuSetWatchDogInterval.OnClick = bind(&TMainForm::itemMenuSetWatchDogIntervalClick);
+    itemMenuFlowSensorAutoAdjust.OnClick = bind(&TMainForm::itemMenuFlowSensorAutoAdjustClick);
 }

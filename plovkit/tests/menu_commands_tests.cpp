@@ -438,3 +438,199 @@ TEST_F(MenuCommands, BlockExportsRefusals) {
     EXPECT_EQ(SDK::SDK_ERR_EX_CONFIG_DATA, -2775);
     EXPECT_EQ(SDK::SDK_ERR_EX_COMMAND, -2776);
 }
+
+// ---- flow sensor zero adjustment -----------------------------------------------------------------
+
+class FlowZero : public MenuCommands {
+  protected:
+    void SetUp() override {
+        MenuCommands::SetUp();
+        ASSERT_NE(CtrlPanelDlg, nullptr);
+        CtrlPanelDlg->edit_waittime_write_read.SetText("0");
+    }
+    void board(uint8_t result) {
+        boardsim::BoardConfig c = boardsim::BoardConfig::firmware7(0);
+        c.flowZeroResult = result;
+        attach({c}, 20.0);
+        gv::DeviceSlots[0].serialNumber = "SN0";
+        MenuCommands::board(0)->clearReceived();
+        form().SelectedBoards = {0};
+        form().UiStateConnected();
+        forgetDialogs();
+        clearTrace();
+    }
+    std::vector<std::string> lines() { return messages("ADC", "TMainForm::DoFlowSensorAutoZeroAdjust", "INFO"); }
+    static std::string Report(int byte14, const std::string& message) {
+        return "Set flow sensor auto adjust returned:\n    - Byte 14: " + std::to_string(byte14) +
+               "\n    - Message: " + message + "\n\n    " +
+               (byte14 == 250 ? "--> Erfolgreich!!!" : "--> Nicht erfolgreich!!!");
+    }
+};
+
+TEST_F(FlowZero, ExportTurnsByte14IntoTheResult) {
+    struct Case {
+        uint8_t byte14;
+        int32_t result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {250, 0, "Kein Fehler"},
+        {31, -2737, "State<>0 bei \"Flow_cmd_GetValues\" aufgetretten"},
+        {22, -2739, "Der eingestellte Wert bei \"Zero_0\" ist nicht 0"},
+        {42, -2734, "Der eingestellte Wert bei \"Flow_Zero\" ist ungleich der gew\xFCnschten Wert"},
+        {7, -2744, "Undefined Byte14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.byte14));
+        board(c.byte14);
+        gv::LastResult = 9;
+        EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 30), c.result);
+        EXPECT_EQ(gv::LastResult.load(), c.result);
+        EXPECT_EQ(CtrlPanelDlg->edit_waittime_write_read.Text(), "30");
+        const std::vector<Bytes> got = MenuCommands::board(0)->received();
+        ASSERT_EQ(got.size(), 1u);
+        Bytes request = Packet(0x54);
+        request[10] = 1;
+        EXPECT_EQ(got[0], request);
+        EXPECT_THAT(shown(), ElementsAre(Shown{"Information", Report(c.byte14, c.message)}));
+        const std::vector<std::string> l = lines();
+        ASSERT_EQ(l.size(), 5u);
+        EXPECT_THAT(l[0], ::testing::EndsWith("] [#Plovkit#] Flow Sensor Auto Adjust SN0"));
+        EXPECT_EQ(l[1], "Sleep 30 milliseconds");
+        // The board's answer: 0x54 in bytes 3 to 9, the result in byte 14.
+        Bytes answer(64, 0);
+        answer[0] = 0xFC;
+        std::fill(answer.begin() + 3, answer.begin() + 10, 0x54);
+        answer[14] = c.byte14;
+        answer[63] = 0xFD;
+        std::string dec, hex;
+        for (uint8_t b : answer) {
+            dec += std::to_string(b) + ", ";
+            hex += sdktrace::hexLower(b) + ", ";
+        }
+        EXPECT_EQ(l[2], "Flow zero auto adjust response data (DEC): " + dec);
+        EXPECT_EQ(l[3], "Flow zero auto adjust response data (HEX): " + hex);
+        EXPECT_EQ(l[4], Report(c.byte14, c.message));
+        EXPECT_EQ(form().StatusBar.Panels(1).Text(), "Start flow sensor auto adjust on SN0");
+    }
+    EXPECT_THAT(messages("ADC", "TMainForm::DispCommStatus"),
+                ::testing::Contains(::testing::StartsWith("Send request flow zero auto adjust (HEX): FC,00,00,54,")));
+}
+
+TEST_F(FlowZero, ExportRefusals) {
+    board(250);
+    gv::LastResult = 9;
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(nullptr, 1, 0), SDK::SDK_ERR_INVALID_HANDLE);
+    int foreign = 0;
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(&foreign, 1, 0), SDK::SDK_ERR_INVALID_HANDLE);
+    for (int identity : {1, 7}) {
+        gv::FirmwareIdentity = identity;
+        EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), SDK::SDK_ERR_FLOW_UNDEFINED);
+        EXPECT_THAT(shown(), ElementsAre(Shown{kQurimCaption, TMainForm::FlowSensorIdentityText(identity)}));
+    }
+    EXPECT_EQ(TMainForm::FlowSensorIdentityText(7),
+              " This function is only available on Kelvra or Tarnex. The current firmware vesion ident is 7");
+    gv::QuietFlag = true;
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), SDK::SDK_ERR_FLOW_UNDEFINED);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(gv::LastResult.load(), 9);
+    EXPECT_TRUE(MenuCommands::board(0)->received().empty());
+
+    // A refused handshake: -2788 in both results, no wait, the wait left in the field.
+    gv::FirmwareIdentity = 5;
+    MenuCommands::board(0)->inject(boardsim::Fault::RefusedStatus);
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 2, 10000), -2788);
+    EXPECT_EQ(gv::LastResult.load(), -2788);
+    EXPECT_EQ(form().LastResult, -2788);
+    EXPECT_EQ(CtrlPanelDlg->edit_waittime_write_read.Text(), "10000");
+    EXPECT_EQ(MenuCommands::board(0)->received().size(), 1u);
+    EXPECT_EQ(MenuCommands::board(0)->received()[0][10], 2);
+    EXPECT_THAT(lines(), ::testing::Not(::testing::Contains(::testing::StartsWith("Sleep"))));
+    EXPECT_TRUE(shown().empty());
+    // The refused board still sends its result answer.
+    gv::PurgeUsb(handle(0));
+
+    // Quiet: no box, the lines as usual; a negative wait is none.
+    clearTrace();
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, -50), 0);
+    EXPECT_EQ(CtrlPanelDlg->edit_waittime_write_read.Text(), "0");
+    EXPECT_TRUE(shown().empty());
+    EXPECT_THAT(lines(), ::testing::Contains("Sleep 0 milliseconds"));
+    EXPECT_THAT(lines(), ::testing::Contains(Report(250, "Kein Fehler")));
+
+    // Without the main form.
+    gv::QuietFlag = false;
+    DestroySdkWindows();
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), SDK::SDK_ERR_NO_MAIN_FORM);
+    EXPECT_EQ(gv::LastResult.load(), SDK::SDK_ERR_NO_MAIN_FORM);
+    create();
+}
+
+// The answer does not come: byte 14 reads 0.
+TEST_F(FlowZero, NoAnswerIsUndefined) {
+    board(250);
+    setTraceHook([&](const std::string& record) {
+        if (record.find("Sleep 0 milliseconds") != std::string::npos)
+            MenuCommands::board(0)->inject(boardsim::Fault::ReadTimeout);
+    });
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), -2744);
+    setTraceHook({});
+    EXPECT_EQ(gv::LastResult.load(), -2744);
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Information", Report(0, "Undefined Byte14")}));
+    EXPECT_THAT(lines(), ::testing::Contains(::testing::StartsWith("Flow zero auto adjust response data (DEC): 0, 0, 0,")));
+}
+
+TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
+    board(250);
+    struct Case {
+        std::optional<std::string> typed;  // none: Cancel
+        std::optional<uint8_t> connector;  // none: nothing sent
+        const char* error;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}, nullptr}, {"0", {}, nullptr},
+        {"2", 2, nullptr},           {"1", 1, nullptr},
+        {"3", {}, "The connector must be 1 or 2!"},
+        {"257", {}, "The connector must be 1 or 2!"},
+        {"abc", {}, "Can not process the input connector string!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.value_or("(cancel)"));
+        MenuCommands::board(0)->clearReceived();
+        ui::Responder::Push(c.typed ? ui::DialogAnswer::Value(*c.typed) : ui::DialogAnswer::Result(ui::mrCancel));
+        form().itemMenuFlowSensorAutoAdjust.Click();
+        const std::vector<Bytes> got = MenuCommands::board(0)->received();
+        std::vector<Shown> d = shown();
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(d.front(), (Shown{"Select Connector", "Connector (1 or 2): "}));
+        if (c.connector) {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0][10], *c.connector);
+            ASSERT_EQ(d.size(), 2u);
+            EXPECT_THAT(d[1].text, ::testing::EndsWith("--> Erfolgreich!!!"));
+        } else {
+            EXPECT_TRUE(got.empty());
+            if (c.error)
+                EXPECT_THAT(d, ElementsAre(d.front(), Shown{"Error", c.error}));
+            else
+                EXPECT_EQ(d.size(), 1u);
+        }
+    }
+    // A wait that is no whole number ends the run after the handshake.
+    CtrlPanelDlg->edit_waittime_write_read.SetText("abc");
+    ui::Responder::Push(ui::DialogAnswer::Value("1"));
+    form().itemMenuFlowSensorAutoAdjust.Click();
+    EXPECT_THAT(shown(), ElementsAre(::testing::_, Shown{"Error", "Can not process the input connector string!"}));
+    CtrlPanelDlg->edit_waittime_write_read.SetText("0");
+
+    form().SelectedBoards = {0, 0};
+    ui::Responder::Push(ui::DialogAnswer::Value("1"));
+    gv::LastResult = 9;
+    form().itemMenuFlowSensorAutoAdjust.Click();
+    EXPECT_THAT(shown(), ElementsAre(::testing::_, Shown{"Error", "Data can only be to ONE device. Please select one device!"}));
+    EXPECT_EQ(gv::LastResult.load(), 9);
+
+    gv::FirmwareIdentity = 7;
+    form().itemMenuFlowSensorAutoAdjust.Click();
+    EXPECT_THAT(shown(), ElementsAre(Shown{kQurimCaption, TMainForm::FlowSensorIdentityText(7)}));
+}

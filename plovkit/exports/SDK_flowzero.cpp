@@ -1,0 +1,35 @@
+// Flow sensor zero adjustment of one board: the service form's adjustment run for the board of
+// the handle with the host's wait time.
+
+#include <algorithm>
+#include <string>
+
+#include "ADC.h"
+#include "ADC_detail.h"
+#include "ControlPanelDlg.h"
+#include "Globalvariables.h"
+#include "SDK.h"
+#include "SDK_frame.h"
+#include "plovkit.h"
+
+namespace gv = Globalvariables;
+
+MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int32_t waitMs) {
+    return sdkframe::GuardLast("DSK_FlowSensorAutoZeroAdjust", SDK::SDK_ERR_FLOW_UNDEFINED, [&]() -> int32_t {
+        if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
+        const int32_t identity = gv::FirmwareIdentity.load();
+        if (identity != 3 && identity != 5) {
+            adc::ShowQurimBox(TMainForm::FlowSensorIdentityText(identity));
+            return SDK::SDK_ERR_FLOW_UNDEFINED;
+        }
+        sdkframe::SetLast(0);
+        TMainForm* form = MainForm;
+        if (!form) return sdkframe::SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
+        form->SelectBoardByHandle(sdkframe::Dev(device));
+        // The field keeps the wait afterwards; a negative one is no wait.
+        if (CtrlPanelDlg) CtrlPanelDlg->edit_waittime_write_read.SetText(std::to_string(std::max(waitMs, 0)));
+        const int32_t result = form->DoFlowSensorAutoZeroAdjust(connector);
+        sdkframe::SetLast(result == SDK::SDK_FLOW_OK ? 0 : result);
+        return sdkframe::Last();
+    });
+}
