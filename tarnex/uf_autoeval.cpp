@@ -27,6 +27,12 @@ namespace {
 using uf_parts::make;
 using uf_parts::panel;
 
+// The form a control lies on: it owns the controls whose values it stores.
+ui::TComponent* formof(ui::TControl* c) {
+    while (c && !dynamic_cast<ui::TForm*>(c)) c = c->Parent();
+    return c;
+}
+
 const char* const sg1heads[17] = {"Name",      "Size",      "Ch1",       "Ch2",       "Ch3",       "Err1 li %",
                                   "Err1 re %", "Err2 li %", "Err2 re %", "Err3 li %", "Err3 re %", "A1",
                                   "B1",        "A2",        "B2",        "A3",        "B3"};
@@ -59,7 +65,7 @@ ui::TButton* button(ui::TWinControl* parent, const char* name, const char* capti
 
 Tcb* checkbox(ui::TWinControl* parent, const char* name, const char* caption, int left, int top, int width,
               bool checked) {
-    auto* c = make<Tcb>(parent, name, caption);
+    auto* c = make<Tcb>(formof(parent), parent, name, caption);
     c->SetBounds(left, top, width, 20);
     c->SetChecked(checked);
     return c;
@@ -67,7 +73,7 @@ Tcb* checkbox(ui::TWinControl* parent, const char* name, const char* caption, in
 
 Trg* radio(ui::TWinControl* parent, const char* name, const char* caption, std::initializer_list<const char*> items,
            int index, int left, int top, int width, int height, int columns) {
-    auto* r = make<Trg>(parent, name, caption);
+    auto* r = make<Trg>(formof(parent), parent, name, caption);
     for (const char* it : items) r->Items().Add(it);
     r->SetColumns(columns);
     r->SetItemIndex(index);
@@ -77,7 +83,7 @@ Trg* radio(ui::TWinControl* parent, const char* name, const char* caption, std::
 
 Tev* valueedit(ui::TWinControl* parent, const char* name, const char* caption, double mn, double mx, double v,
                int decimals, int left, int top, int width) {
-    auto* e = make<Tev>(parent, name);
+    auto* e = make<Tev>(formof(parent), parent, name);
     e->settext(caption);
     e->SetBounds(left, top, width, 24);
     e->setinteger(1, 40);

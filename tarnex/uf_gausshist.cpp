@@ -27,6 +27,12 @@ namespace {
 using uf_parts::make;
 using uf_parts::panel;
 
+// The form a control lies on: it owns the controls whose values it stores.
+ui::TComponent* formof(ui::TControl* c) {
+    while (c && !dynamic_cast<ui::TForm*>(c)) c = c->Parent();
+    return c;
+}
+
 // The data source saved while an import replaces it.
 void (*imptemp_callbackprocvar)() = nullptr;
 bool imptemp_callbackset = false;
@@ -48,7 +54,7 @@ ui::TButton* button(ui::TWinControl* parent, const char* name, const char* capti
 
 Tcb* checkbox(ui::TWinControl* parent, const char* name, const char* caption, int left, int top, int width,
               bool checked, bool stored = true) {
-    auto* c = make<Tcb>(parent, name, caption);
+    auto* c = make<Tcb>(formof(parent), parent, name, caption);
     c->SetBounds(left, top, width, 20);
     c->SetChecked(checked);
     if (!stored) {
@@ -60,7 +66,7 @@ Tcb* checkbox(ui::TWinControl* parent, const char* name, const char* caption, in
 
 Trg* radio(ui::TWinControl* parent, const char* name, const char* caption, std::initializer_list<const char*> items,
            int index, int top, int height, int columns) {
-    auto* r = make<Trg>(parent, name, caption);
+    auto* r = make<Trg>(formof(parent), parent, name, caption);
     for (const char* it : items) r->Items().Add(it);
     r->SetColumns(columns);
     r->SetItemIndex(index);
@@ -70,7 +76,7 @@ Trg* radio(ui::TWinControl* parent, const char* name, const char* caption, std::
 
 Tev* valueedit(ui::TWinControl* parent, const char* name, const char* caption, double mn, double mx, double v,
                int top, int decimals = 0) {
-    auto* e = make<Tev>(parent, name);
+    auto* e = make<Tev>(formof(parent), parent, name);
     e->settext(caption);
     e->SetBounds(4, top, 224, 22);
     e->setinteger(1, 60);
@@ -85,7 +91,7 @@ Tev* valueedit(ui::TWinControl* parent, const char* name, const char* caption, d
 
 Tevp* valuepair(ui::TWinControl* parent, const char* name, const char* caption, double mn, double mx, double v1,
                 double v2, int top, int proz, bool stored = true) {
-    auto* e = make<Tevp>(parent, name);
+    auto* e = make<Tevp>(formof(parent), parent, name);
     e->settext(caption);
     e->SetBounds(4, top, 224, 22);
     e->setinteger(2, proz);

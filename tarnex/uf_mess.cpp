@@ -110,9 +110,9 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     uf_parts::border(cp_gauss, ui::clRed);
     p_gaussselection = panel(cp_gauss, "p_gaussselection", ui::alTop, 26);
     p_gaussselection->SetTop(20);
-    cb_dark = make<Tcb>(p_gaussselection, "cb_dark", "dark");
+    cb_dark = make<Tcb>(this, p_gaussselection, "cb_dark", "dark");
     cb_dark->SetBounds(4, 3, 56, 20);
-    cb_panelhide = make<Tcb>(p_gaussselection, "cb_panelhide", "hide Probe info");
+    cb_panelhide = make<Tcb>(this, p_gaussselection, "cb_panelhide", "hide Probe info");
     cb_panelhide->SetBounds(62, 3, 120, 20);
     auto* yscale = make<Tcb>(p_gaussselection, "cb_yscalemax", "Yaxis to max");
     yscale->freg_read = aus;

@@ -17,6 +17,16 @@ T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr
     return c;
 }
 
+// The same owned by a form other than its parent, as controls whose values the form stores.
+template <class T>
+T* make(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
+    T* c = new T(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    if (caption) c->SetCaption(caption);
+    return c;
+}
+
 // A flat panel without caption; size is its height for top and bottom alignment, else its width.
 inline TFlatPanel* panel(ui::TWinControl* parent, const char* name, ui::TAlign align, int size = 0) {
     auto* p = make<TFlatPanel>(parent, name);

@@ -284,3 +284,28 @@ TEST_F(GaussWindow, ImportReadsShortLinesAndRefusesLongFiles) {
     ASSERT_TRUE(g().import_hst(dir.file("big.hst")));
     EXPECT_EQ(imp_datanz, imp_maxlines);
 }
+
+TEST_F(GaussWindow, BarWidthFollowsThePlotAndFallsBackTo100) {
+    source(channel({{9, 10}, {10, 20}}), {}, {});
+    g().b_refreshClick();
+    const ui::TRect area = g().scope->PlotArea();
+    const double w = area.Right - area.Left;
+    EXPECT_EQ(g().get_balkenwidth(), int32_t(std::nearbyint(w / (2000 / 10.0))));
+    g().cb_xshift->SetChecked(true);
+    EXPECT_EQ(g().get_balkenwidth(), int32_t(std::nearbyint(w / (2000 / 10.0 * 4))));
+    g().scope->XAxis().SetRange(5, 5);  // no span: the width cannot be computed
+    EXPECT_EQ(g().get_balkenwidth(), 100);
+}
+
+TEST_F(GaussWindow, ChoicesAreStoredButRangesAndShowBoxesStartAfresh) {
+    g().rg_function->SetItemIndex(2);
+    g().ev_mrprozwidth->setsingle(3, 40);
+    g().evp_range1->setvalue(2, 500);
+    g().cb_show2->SetChecked(false);
+    gauss_free();
+    gauss_create();
+    EXPECT_EQ(g().rg_function->ItemIndex(), 2);
+    EXPECT_EQ(g().ev_mrprozwidth->value(), 40);
+    EXPECT_EQ(g().evp_range1->getvalue(2), 2000);
+    EXPECT_TRUE(g().cb_show2->Checked());
+}

@@ -345,3 +345,14 @@ TEST_F(AutoEval, FitReversesAndShrinksItsStepWithoutImprovement) {
     }
     EXPECT_EQ(w.sg2->Cells(5, w.row2 + 20), "-0.0019");
 }
+
+TEST_F(AutoEval, AMeasurementBeyondTheArraysIsLeftOutWithAMessage) {
+    a().was = 1;
+    a().ranz = autoeval_max;
+    PatDB->actrec.path = dir.file("M0");
+    a().callback_dat();
+    ASSERT_NE(f_message, nullptr);
+    EXPECT_NE(f_message->message.find("at most 16385 measurements"), std::string::npos);
+    EXPECT_EQ(a().xoptp_mw.size(), size_t(autoeval_max));
+    EXPECT_EQ(a().ranz, autoeval_max);
+}
