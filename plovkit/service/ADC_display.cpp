@@ -339,6 +339,11 @@ void TMainForm::AddSpectrumColumn(TFrameSpect& f, const float* axis, float* powe
 void TMainForm::ShowBoardHeaderInHexViewer(uint8_t board) {
     if (board >= gv::kMaxDevices || SelectedBoards.empty() || SelectedBoards.front() != board)
         return;
+    ShowFrameHeaderCopy(board);
+}
+
+void TMainForm::ShowFrameHeaderCopy(uint8_t board) {
+    if (board >= gv::kMaxDevices) return;
     // The view shows a copy that only this thread writes: the board's next frame replaces the
     // frame buffer, not what is shown.
     const std::vector<uint8_t>& fb = gv::DeviceSlots[board].frameBuffer;

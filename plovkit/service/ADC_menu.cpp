@@ -5,12 +5,15 @@
 #include <functional>
 
 #include "ADC.h"
+#include "AboutDlg.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
 #include "Adc_diagrams.h"
 #include "Globalvariables.h"
 #include "dialogs.h"
 #include "plovkit.h"
+#include "rawvo.h"
+#include "runvel.h"
 #include "sysutils.h"
 
 namespace gv = Globalvariables;
@@ -120,6 +123,39 @@ void TMainForm::itemMenuSetWatchDogIntervalClick(ui::TObject*) {
                           });
 }
 
+// ---- hex view, conversion, about --------------------------------------------------------------
+
+void TMainForm::itemMenuRawHeaderHexViewClick(ui::TObject*) {
+    // No board needs to be connected: a slot's frame buffer holds zeros until its first frame.
+    ShowFrameHeaderCopy(SelectedBoards.empty() ? 0 : SelectedBoards.front());
+}
+
+void TMainForm::tbtnHexViewerClick(ui::TObject* sender) { itemMenuRawHeaderHexViewClick(sender); }
+
+void TMainForm::itemMenuCvtrawvoBinFileClick(ui::TObject*) {
+    // Both stay set for the dialog's next use, also after a cancel.
+    OpenDialog.Filter = "Raw Data File Version 3(*.rawvo3)|*.rawvo3|All (*.*)|*.*";
+    OpenDialog.Title = "Choose Raw Data File";
+    if (!OpenDialog.Execute()) return;
+    const std::string path = OpenDialog.FileName;
+    if (RAWVO_Convert(path.c_str()) < 0) {
+        ErrDlg("Converted file failed");
+        return;
+    }
+    InfoDlg(("Converted file to " + path + ".txt").c_str());
+}
+
+void TMainForm::itemMenuAboutClick(ui::TObject*) {
+    // Named uniquely among the form's own, as a form made again at run time is.
+    auto* about = new TFormAbout(nullptr);
+    std::string name = about->Name();
+    for (int i = 1; FindComponent(name); ++i) name = about->Name() + "_" + std::to_string(i);
+    about->SetName(name);
+    InsertComponent(about);
+    about->SetCaption("About " + Caption());
+    about->ShowModal();
+}
+
 // ---- bindings -------------------------------------------------------------------------------------
 
 void TMainForm::BindMenuCommandEvents() {
@@ -133,4 +169,8 @@ void TMainForm::BindMenuCommandEvents() {
     itemMenuSendExCommand0x90.OnClick = bind(&TMainForm::itemMenuSendExCommand0x90Click);
     itemMenuSetWatchDogInterval.OnClick = bind(&TMainForm::itemMenuSetWatchDogIntervalClick);
     itemMenuFlowSensorAutoAdjust.OnClick = bind(&TMainForm::itemMenuFlowSensorAutoAdjustClick);
+    itemMenuRawHeaderHexView.OnClick = bind(&TMainForm::itemMenuRawHeaderHexViewClick);
+    tbtnHexViewer.OnClick = bind(&TMainForm::tbtnHexViewerClick);
+    itemMenuCvtrawvoBinFile.OnClick = bind(&TMainForm::itemMenuCvtrawvoBinFileClick);
+    itemMenuAbout.OnClick = bind(&TMainForm::itemMenuAboutClick);
 }

@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ADC_Stm7_detail.h"
+#include "AboutDlg.h"
 #include "Adc_diagrams.h"
 #include "HdrRawDataExplorer.h"
 #include "SDK.h"
@@ -633,4 +635,83 @@ TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
     gv::FirmwareIdentity = 7;
     form().itemMenuFlowSensorAutoAdjust.Click();
     EXPECT_THAT(shown(), ElementsAre(Shown{kQurimCaption, TMainForm::FlowSensorIdentityText(7)}));
+}
+
+// ---- hex view, conversion, about ------------------------------------------------------------------
+
+TEST_F(MenuCommands, HexViewShowsACopyOfTheFirstSelectedBoardsFrameHeader) {
+    for (size_t b = 0; b < 3; ++b)
+        std::fill_n(gv::DeviceSlots[b].frameBuffer.begin(), 512, static_cast<uint8_t>(0x10 * (b + 1)));
+    struct Case {
+        std::vector<uint8_t> selection;
+        uint8_t shown;
+    };
+    for (const Case& c : {Case{{}, 0x10}, Case{{2, 1}, 0x30}, Case{{1}, 0x20}}) {
+        form().SelectedBoards = c.selection;
+        form().tbtnHexViewer.SetEnabled(true);
+        form().tbtnHexViewer.Click();
+        ASSERT_NE(FormHdrRawExplorer, nullptr);
+        EXPECT_TRUE(FormHdrRawExplorer->Visible());
+        const THexGrid& grid = FormHdrRawExplorer->FrameHexViewer.HexGrid;
+        ASSERT_EQ(grid.BufferSize(), 512);
+        EXPECT_TRUE(std::all_of(grid.GetBuffer(), grid.GetBuffer() + 512, [&](uint8_t v) { return v == c.shown; }));
+        EXPECT_NE(grid.GetBuffer(), gv::DeviceSlots[c.selection.empty() ? 0 : c.selection[0]].frameBuffer.data());
+    }
+    // The menu entry does the same, and no dialog comes of it.
+    gv::DeviceSlots[1].frameBuffer[0] = 0x77;
+    form().itemMenuRawHeaderHexView.SetEnabled(true);
+    form().itemMenuRawHeaderHexView.Click();
+    EXPECT_EQ(FormHdrRawExplorer->FrameHexViewer.HexGrid.GetBuffer()[0], 0x77);
+    EXPECT_TRUE(shown().empty());
+    FormHdrRawExplorer->Hide();
+}
+
+TEST_F(MenuCommands, RawFileConversion) {
+    const std::string file = dir_ + "/a.rawvo3";
+    rawgen::Scene scene;
+    ASSERT_TRUE(rawgen::writeRawFile(file, scene, rawgen::Layout::firmware7(), 5));
+    const char* filter = "Raw Data File Version 3(*.rawvo3)|*.rawvo3|All (*.*)|*.*";
+
+    ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));
+    form().itemMenuCvtrawvoBinFile.Click();
+    std::vector<ui::DialogRecord> d = takeDialogs();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].request.kind, ui::DialogKind::OpenFile);
+    EXPECT_EQ(d[0].request.filter, filter);
+    EXPECT_EQ(d[0].request.caption, "Choose Raw Data File");
+    EXPECT_FALSE(std::filesystem::exists(file + ".txt"));
+    EXPECT_EQ(form().OpenDialog.Filter, filter);
+    EXPECT_EQ(form().OpenDialog.Title, "Choose Raw Data File");
+
+    for (int run = 0; run < 2; ++run) {  // the second run replaces the table
+        ui::Responder::Push(ui::DialogAnswer::Value(file));
+        form().itemMenuCvtrawvoBinFile.Click();
+        EXPECT_THAT(shown(), ElementsAre(Shown{"Choose Raw Data File", ""},
+                                         Shown{"Information", "Converted file to " + file + ".txt"}));
+        ASSERT_TRUE(std::filesystem::exists(file + ".txt"));
+        EXPECT_GT(std::filesystem::file_size(file + ".txt"), 0u);
+    }
+
+    ui::Responder::Push(ui::DialogAnswer::Value(dir_ + "/missing.rawvo3"));
+    form().itemMenuCvtrawvoBinFile.Click();
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Choose Raw Data File", ""}, Shown{"Error", "Converted file failed"}));
+}
+
+TEST_F(MenuCommands, EveryAboutRunMakesANewWindow) {
+    form().SetCaption("Service");
+    std::vector<ui::TForm*> windows;
+    ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+        if (r.kind == ui::DialogKind::Form) {
+            windows.push_back(r.form);
+            EXPECT_EQ(r.form->Caption(), "About Service");
+            EXPECT_EQ(r.form->Owner(), &form());
+            return ui::DialogAnswer::Form(ui::mrOk);
+        }
+        return ui::DialogAnswer::Result(ui::mrOk);
+    });
+    form().itemMenuAbout.Click();
+    form().itemMenuAbout.Click();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_NE(windows[0], windows[1]);
+    EXPECT_NE(dynamic_cast<TFormAbout*>(windows[1]), nullptr);
 }
