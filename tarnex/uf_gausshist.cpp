@@ -257,6 +257,11 @@ Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
         ui::Application::ProcessMessages();
         refresh_it();
     };
+    fp_mitte->OnResize = [this](ui::TObject*) {
+        if (!fis_init) return;
+        ui::Application::ProcessMessages();
+        refresh_it();
+    };
 
     b_refresh->OnClick = [this](ui::TObject* s) { b_refreshClick(s); };
     cb_xshift->OnClick = [this](ui::TObject* s) { b_refreshClick(s); };
