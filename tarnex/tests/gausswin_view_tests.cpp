@@ -356,3 +356,17 @@ TEST_F(AutoEval, AMeasurementBeyondTheArraysIsLeftOutWithAMessage) {
     EXPECT_EQ(a().xoptp_mw.size(), size_t(autoeval_max));
     EXPECT_EQ(a().ranz, autoeval_max);
 }
+
+TEST_F(AutoEval, RecomputingEverythingConvertsEachMeasurementFirst) {
+    a().rg_calc->SetItemIndex(0);  // "alles neu"
+    std::vector<bool> ascii;
+    onwalk = [&ascii](int) { ascii.push_back(f_settings->cb_trx2ascii->get_checked()); };
+    rounds = 2;  // the conversion walk and one round
+    a().b_startClick();
+    ASSERT_EQ(ascii.size(), 2u);
+    EXPECT_TRUE(ascii[0]);   // the conversion walk loads with text twins
+    EXPECT_FALSE(ascii[1]);  // the rounds without
+    EXPECT_TRUE(std::filesystem::exists(dir.file("M0.trx.his2000.txt")));
+    EXPECT_EQ(a().ranz, 4);
+    EXPECT_EQ(a().sg1->Cells(2, 3), "225");
+}
