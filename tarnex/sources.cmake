@@ -13,6 +13,10 @@ set(TARNEX_LIB_SOURCES
   uf_volume.cpp
   uc_trx.cpp
   uc_db.cpp
+  uf_db.cpp
+  uf_tabboth.cpp
+  uf_editboth.cpp
+  ufr_dbedit.cpp
   u_blockfile.cpp
   u_filertc.cpp
   u_filehst.cpp

@@ -9,6 +9,7 @@
 #include "mv_ostrings.h"
 #include "sqldb.h"
 #include "sys.h"
+#include "uf_db.h"
 
 c_trxdb* PatDB = nullptr;
 
@@ -18,9 +19,11 @@ namespace {
 
 std::string dateTimeToStr(double v) { return dateToStr(v) + " " + timeToStr(v); }
 
+// Identities are date-time numbers that are looked up by equality: written so they read back
+// as the same number.
 std::string number(double v) {
     char t[64];
-    std::snprintf(t, sizeof t, "%.10g", v);
+    std::snprintf(t, sizeof t, "%.17g", v);
     return t;
 }
 
@@ -42,7 +45,13 @@ bool hasColumns(sqldb::Database& db, const std::string& table, const std::vector
 
 c_trxdb::c_trxdb() = default;
 
-c_trxdb::~c_trxdb() = default;
+c_trxdb::~c_trxdb() {
+    if (fdb_) {
+        fdb_->close_tables();
+        ui::Free(fdb_);
+        fdb_ = nullptr;
+    }
+}
 
 int32_t c_trxdb::init(const std::string& file, const std::string& datafolder,
                       const std::string& archivefolder) {
@@ -50,6 +59,7 @@ int32_t c_trxdb::init(const std::string& file, const std::string& datafolder,
         actpat = r_patient{};
         actrec = r_record{};
         fis_init = false;
+        if (fdb_) fdb_->close_tables();
         conn_.reset();
         dbfile = file;
         archivedir = archivefolder;
@@ -65,12 +75,20 @@ int32_t c_trxdb::init(const std::string& file, const std::string& datafolder,
         } catch (const sqldb::Error&) {
             return 3;
         }
-        // Records of a measurement that was never confirmed.
-        try {
-            db->execute("DELETE FROM Record WHERE Path = ?1", {tempid});
-        } catch (const sqldb::Error&) {
-        }
         conn_ = std::move(db);
+        if (!fdb_) {
+            try {
+                fdb_ = new Tf_db(nullptr);
+            } catch (...) {
+                conn_.reset();
+                return 1;
+            }
+        }
+        // The form opens its tables and removes records of measurements never confirmed.
+        if (const int r = fdb_->init(conn_.get(), dbfile, dbdatadir, archivedir); r != 0) {
+            conn_.reset();
+            return r;
+        }
         pactpat = &actpat;
         pactrec = &actrec;
         fis_init = true;
@@ -117,8 +135,35 @@ std::string c_trxdb::readstr(int32_t n) const {
             const std::string folder = std::filesystem::path(dbfile).parent_path().string();
             return folder.empty() ? folder : folder + "/";
         }
-        case 5: return dbdatadir + (pactrec ? pactrec->path : std::string());
+        case 5:
+            // Only a plain name forms file names (a database file can come from elsewhere).
+            return pactrec && Tf_db::plain_path(pactrec->path) ? dbdatadir + pactrec->path : std::string();
         default: return {};
+    }
+}
+
+int32_t c_trxdb::Start() {
+    if (!fdb_ || !fis_init) return 13;
+    const int32_t r = fdb_->start(true);
+    actpat = fdb_->actpat;
+    actrec = fdb_->actrec;
+    return r;
+}
+
+int32_t c_trxdb::load() {
+    if (!fdb_ || !fis_init) return 12;
+    const int32_t r = fdb_->start(false);
+    actpat = fdb_->actpat;
+    actrec = fdb_->actrec;
+    return r;
+}
+
+void c_trxdb::clear_patrec() {
+    actpat = r_patient{};
+    actrec = r_record{};
+    if (fdb_) {
+        fdb_->actpat = actpat;
+        fdb_->actrec = actrec;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 class o_header;
+class Tf_db;
 namespace sqldb {
 class Database;
 }
@@ -47,15 +48,22 @@ public:
     int32_t init(const std::string& file, const std::string& datafolder,
                  const std::string& archivefolder);
     bool is_init() const { return fis_init; }
-    // The record dialogs are not built yet: both answer "cancelled", never success.
-    int32_t Start() { return 11; }
-    int32_t load() { return 10; }
+    // The record dialogs: a new measurement's record (Start) or an existing one (load).
+    // 0 with the chosen patient and record current; 10/11 cancelled, 12/13 failed, 14 no
+    // valid row.
+    int32_t Start();
+    int32_t load();
+    // The hidden database form (after a successful init).
+    Tf_db* form() const { return fdb_; }
+    // Empties the current patient and record.
+    void clear_patrec();
     // The number, ": " and the text of a result.
     static std::string errortxt(int32_t number);
     std::string aktmessdat() const { return readstr(5); }
 
     // 1 database file, 2 data folder, 3 archive folder, 4 folder of the database file,
-    // 5 the base of every file of the current measurement; another number empty.
+    // 5 the base of every file of the current measurement (empty unless the record's Path is
+    // a plain name); another number empty.
     std::string readstr(int32_t number) const;
     // Stores the record row of rec's MID (in the open database, and as the current record
     // when it is that one); true when stored.
@@ -68,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<sqldb::Database> conn_;
+    Tf_db* fdb_ = nullptr;
     bool fis_init = false;
 };
 

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <charconv>
+#include <cstdlib>
 #include <utility>
 
 namespace sqldb {
@@ -134,6 +136,17 @@ bool Statement::isNull(int column) const {
 }
 
 std::string Statement::text(int column) const {
+    if (sqlite3_column_type(stmt_, column) == SQLITE_FLOAT) {
+        // SQLite's own text keeps 15 digits; a value that does not survive that is written
+        // with the shortest text that reads back as the same number.
+        const double v = sqlite3_column_double(stmt_, column);
+        const unsigned char* p = sqlite3_column_text(stmt_, column);
+        std::string t = p ? reinterpret_cast<const char*>(p) : "";
+        if (std::strtod(t.c_str(), nullptr) == v) return t;
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, r.ptr);
+    }
     const unsigned char* p = sqlite3_column_text(stmt_, column);
     if (!p) return {};
     return std::string(reinterpret_cast<const char*>(p),

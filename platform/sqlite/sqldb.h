@@ -67,7 +67,8 @@ public:
     int columnCount() const;
     std::string columnName(int column) const;
     bool isNull(int column) const;
-    std::string text(int column) const;  // NULL reads as an empty text
+    // NULL reads as an empty text; a REAL as a text that reads back as the same number.
+    std::string text(int column) const;
     std::optional<std::string> optionalText(int column) const;
     int64_t int64(int column) const;
     double real(int column) const;

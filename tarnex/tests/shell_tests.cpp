@@ -566,9 +566,6 @@ TEST_F(ShellTest, DatabaseOpeningAndItsResults) {
         EXPECT_EQ(d.scalar("SELECT Note FROM Record WHERE MID = ?1", {3.5}).value_or(""),
                   "it's \"quoted\"; DROP TABLE Record");
     }
-    // Until the record dialogs exist, both answer "cancelled".
-    EXPECT_EQ(db.Start(), 11);
-    EXPECT_EQ(db.load(), 10);
     EXPECT_EQ(c_trxdb::errortxt(0), "0: OK");
     EXPECT_EQ(c_trxdb::errortxt(14), "14: Database: no valid values");
     EXPECT_EQ(c_trxdb::errortxt(201), "201: Error during import, no DBT-file found");

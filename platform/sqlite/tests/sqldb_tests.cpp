@@ -161,3 +161,17 @@ TEST(SqldbOpen, TwoConnectionsWriteTheSameFileWithoutLosingRows) {
     Database db(file, OpenMode::ReadOnly);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), "200");
 }
+
+TEST_F(Fixture, RealsReadAsTextFindTheirRowAgain) {
+    db.executeScript("CREATE TABLE t (x FLOAT)");
+    // Date-time numbers need more than SQLite's 15 digits; short ones keep SQLite's text.
+    const std::vector<std::pair<double, std::string>> cases = {
+        {46000.123456789012, "46000.12345678901"}, {2.5, "2.5"}, {1.0, "1.0"}, {0.1, "0.1"}};
+    for (const auto& [v, text] : cases) {
+        db.execute("DELETE FROM t");
+        db.execute("INSERT INTO t VALUES (?1)", {v});
+        const std::string got = db.scalar("SELECT x FROM t").value_or("");
+        EXPECT_EQ(got, text);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t WHERE x = ?1", {got}), "1") << got;
+    }
+}

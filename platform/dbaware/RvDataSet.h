@@ -26,7 +26,7 @@ public:
     // its bound values. Takes effect at the next open or refresh.
     void SetFilter(std::string condition, sqldb::Params values);
     // Follows the master's current row: only rows whose detailField equals the master's
-    // masterField are shown.
+    // masterField are shown. Several fields are separated by ";", paired in order ("PID;DID").
     void SetMaster(TRvTable* master, std::string masterField, std::string detailField);
 
     void Open();
@@ -82,7 +82,8 @@ private:
     sqldb::Params values_;
     TRvTable* master_ = nullptr;
     std::string masterField_, detailField_;
-    std::optional<std::string> masterValue_;  // the master's value the rows were read for
+    std::optional<std::vector<std::string>> MasterKey() const;
+    std::optional<std::vector<std::string>> masterValue_;  // the master's values the rows were read for
     std::vector<TRvTable*> details_;
     bool active_ = false;
     std::vector<std::string> fields_;

@@ -7,6 +7,28 @@ namespace dbl {
 
 using sqldb::quoteIdentifier;
 
+namespace {
+
+std::vector<std::string> splitFields(const std::string& list) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(';', start), list.size());
+        out.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> TRvTable::MasterKey() const {
+    if (!master_ || master_->RecNo() < 0) return std::nullopt;
+    std::vector<std::string> key;
+    for (const std::string& f : splitFields(masterField_)) key.push_back(master_->FieldText(f));
+    return key;
+}
+
 void TRvTable::SetFilter(std::string condition, sqldb::Params values) {
     condition_ = std::move(condition);
     values_ = std::move(values);
@@ -49,15 +71,17 @@ void TRvTable::Load() {
         values = values_;
     }
     if (master_) {
+        masterValue_ = MasterKey();
         // Without a master row no detail row is shown.
-        if (master_->RecNo() < 0) {
+        if (!masterValue_) {
             where.push_back("0");
         } else {
-            where.push_back(quoteIdentifier(detailField_) + " = ?");
-            values.push_back(master_->FieldText(masterField_));
+            const std::vector<std::string> details = splitFields(detailField_);
+            for (size_t i = 0; i < details.size() && i < masterValue_->size(); ++i) {
+                where.push_back(quoteIdentifier(details[i]) + " = ?");
+                values.push_back((*masterValue_)[i]);
+            }
         }
-        masterValue_ = master_->RecNo() < 0 ? std::nullopt
-                                             : std::optional<std::string>(master_->FieldText(masterField_));
     }
     for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
     sql += " ORDER BY rowid";
@@ -128,8 +152,7 @@ void TRvTable::Changed() {
 
 void TRvTable::MasterChanged() {
     if (!active_) return;
-    const std::optional<std::string> value =
-        master_->RecNo() < 0 ? std::nullopt : std::optional<std::string>(master_->FieldText(masterField_));
+    const auto value = MasterKey();
     // The same master row read again: the rows are read again and the current row stays.
     if (value == masterValue_) {
         Refresh();

@@ -1,0 +1,219 @@
+#include <set>
+
+#include "db_support.h"
+#include "mv_int2bit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string count(sqldb::Rows r) { return r.rows.empty() || !r.rows[0][0] ? "" : *r.rows[0][0]; }
+
+}  // namespace
+
+TEST_F(DbTest, NewMeasurementOnAnEmptyTableMakesAPatientAndConfirmsTheRecord) {
+    touch("demo.trx");
+    int32_t result = dialog(true, [&] {
+        // The empty patient list got its "no name" patient, the temporary record sits under it.
+        ASSERT_EQ(db->tabPat.RecordCount(), 1);
+        EXPECT_EQ(db->tabPat.FieldText("Name"), "no name");
+        ASSERT_EQ(db->tabRec.RecordCount(), 1);
+        EXPECT_EQ(db->tabRec.FieldText("Path"), c_trxdb::tempid);
+        EXPECT_EQ(db->tabRec.FieldText("MIdent"), "No Ident");
+        EXPECT_TRUE(tab().Visible());
+        EXPECT_EQ(tab().b_select->Caption(), "Edit\r\nMeasurement");
+        EXPECT_EQ(tab().fsprungweite, 10);
+        tab().b_select->Click();  // the record view with the start button
+        EXPECT_FALSE(tab().Visible());
+        EXPECT_TRUE(edit().Visible());
+        EXPECT_TRUE(edit().b_start->Visible());
+        EXPECT_FALSE(edit().p_pat->Visible());
+        edit().fr_Observer->DBEdit->UserSetText("Dr. O'Neil\"; DROP TABLE Record; --");
+        edit().b_start->Click();
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_FALSE(tab().Visible());
+    EXPECT_FALSE(edit().Visible());
+    const r_record& r = *PatDB->pactrec;
+    const r_patient& p = *PatDB->pactpat;
+    EXPECT_EQ(r.path, "PID" + Tf_db::PID2str(p.PID) + "_MID" + Tf_db::PID2str(r.MID));
+    EXPECT_EQ(r.path.size(), std::string("PID2026.12.19_12.00.00.000_MID2026.12.19_12.00.00.000").size());
+    EXPECT_FALSE(o_int2bit::getbit(r.state, 1));
+    EXPECT_TRUE(o_int2bit::getbit(r.state, 2));
+    EXPECT_EQ(r.PID, p.PID);
+    EXPECT_EQ(r.ident, "no ident 1");
+    EXPECT_EQ(PatDB->readstr(5), datadir() + r.path);
+    // Stored as typed, found again by the identities read back.
+    auto stored = rows("SELECT Observer, Path, State FROM Record WHERE MID = ?1 AND PID = ?2", {r.MID, p.PID});
+    ASSERT_EQ(stored.rows.size(), 1u);
+    EXPECT_EQ(*stored.rows[0][0], "Dr. O'Neil\"; DROP TABLE Record; --");
+    EXPECT_EQ(*stored.rows[0][1], r.path);
+    EXPECT_EQ(*stored.rows[0][2], std::to_string(r.state));
+    // Nothing is seeded into the new measurement's files.
+    EXPECT_FALSE(exists(r.path + ".trx"));
+}
+
+TEST_F(DbTest, TheTemporaryRecordFollowsThePatientAndGoesOnCancel) {
+    exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
+    exec("INSERT INTO Patient VALUES (45001.25, 'B2', 'Bert', '', 'm', '', 'd2', 0)");
+    exec("INSERT INTO Record VALUES (45001.5, 'first', '', '', 4, 45001.25, 'd2', 'M1')");
+    std::set<std::string> owners;
+    const int32_t result = dialog(true, [&] {
+        for (int row : {0, 1, 0}) {
+            db->tabPat.MoveTo(row);
+            ui::Application::ProcessMessages();
+            ASSERT_GE(db->tabRec.RecNo(), 0);
+            EXPECT_EQ(db->tabRec.FieldText("Path"), c_trxdb::tempid);
+            EXPECT_EQ(db->tabRec.FieldText("PID"), db->tabPat.FieldText("PID"));
+            EXPECT_EQ(db->tabRec.FieldText("DID"), db->tabPat.FieldText("DID"));
+            owners.insert(db->tabPat.FieldText("Name"));
+        }
+        EXPECT_EQ(db->tabRec.RecordCount(), 1);  // Anna has only the temporary one
+        // "Back" from the record view keeps it.
+        tab().b_select->Click();
+        edit().b_back->Click();
+        EXPECT_TRUE(tab().Visible());
+        EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE Path = ?1", {c_trxdb::tempid})), "1");
+        tab().b_cancel->Click();
+    });
+    EXPECT_EQ(result, 11);
+    EXPECT_EQ(owners, (std::set<std::string>{"Anna", "Bert"}));
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE Path = ?1", {c_trxdb::tempid})), "0");
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "1");
+    EXPECT_EQ(c_trxdb::errortxt(result), "11: Database: Cancel starting");
+}
+
+TEST_F(DbTest, LoadGivesTheChosenRecordOr14WithoutOne) {
+    exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
+    EXPECT_EQ(dialog(false, [&] { tab().dbg_pat->OnDblClick(tab().dbg_pat); }), 14);
+    exec("INSERT INTO Record VALUES (45000.5, 'one', 'obs', 'n', 4, 45000.25, 'd1', 'M1')");
+    exec("INSERT INTO Record VALUES (45000.75, 'two', 'obs', 'n', 4, 45000.25, 'd1', 'M2')");
+    const int32_t result = dialog(false, [&] {
+        EXPECT_EQ(tab().b_select->Caption(), "Load\r\nMeasurement");
+        EXPECT_EQ(tab().fsprungweite, 4);
+        EXPECT_EQ(db->tabRec.FieldText("MIdent"), "one");  // the row of the last dialog's end
+        tab().b_recdown->Click();
+        tab().b_recdown->Click();
+        EXPECT_EQ(db->tabRec.FieldText("MIdent"), "two");
+        tab().b_recup->Click();
+        tab().b_select->Click();
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(PatDB->pactrec->ident, "one");
+    EXPECT_EQ(PatDB->pactpat->Name, "Anna");
+    EXPECT_EQ(PatDB->readstr(5), datadir() + "M1");
+    EXPECT_EQ(dialog(false, [&] { tab().b_cancel->Click(); }), 10);
+}
+
+TEST_F(DbTest, TheLastPatientStaysInNewModeAndGoesInLoadMode) {
+    exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
+    answer(ui::mrOk);
+    EXPECT_EQ(dialog(true, [&] {
+                  tab().b_patdel->Click();
+                  EXPECT_EQ(db->tabPat.RecordCount(), 1);
+                  tab().b_cancel->Click();
+              }),
+              11);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0].find("Delete last patient not posssible while starting a measurement"), std::string::npos);
+    exec("INSERT INTO Record VALUES (45000.5, 'one', '', '', 4, 45000.25, 'd1', 'M1')");
+    touch("M1.trx");
+    answer(ui::mrYes);
+    EXPECT_EQ(dialog(false, [&] {
+                  tab().b_patdel->Click();
+                  tab().b_cancel->Click();
+              }),
+              10);
+    EXPECT_NE(shown().at(1).find("Delete this Patient from database"), std::string::npos);
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Patient")), "0");
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "0");
+    EXPECT_FALSE(exists("M1.trx"));
+}
+
+TEST_F(DbTest, MarkingARecordMarksItsPatientAndBack) {
+    exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
+    exec("INSERT INTO Record VALUES (45000.5, 'one', '', '', 4, 45000.25, 'd1', 'M1')");
+    exec("INSERT INTO Record VALUES (45000.75, 'two', '', '', 4, 45000.25, 'd1', 'M2')");
+    const auto marked = [&](const std::string& sql) {
+        std::vector<bool> v;
+        for (const auto& row : rows(sql).rows) v.push_back(o_int2bit::getbit(uint32_t(std::stoul(*row[0])), 3));
+        return v;
+    };
+    dialog(false, [&] {
+        tab().b_archive->Click();
+        db->tabRec.Last();
+        EXPECT_TRUE(tab().b_recmark->Visible());
+        EXPECT_FALSE(tab().b_patadd->Visible());
+        tab().b_recmark->Click();
+        EXPECT_EQ(tab().b_recmark->Caption(), "Deselect");
+        EXPECT_TRUE(tab().b_patmark->Down());
+        EXPECT_EQ(marked("SELECT State FROM Patient"), std::vector<bool>{true});
+        EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"), (std::vector<bool>{false, true}));
+        tab().b_recmark->Click();
+        EXPECT_FALSE(tab().b_patmark->Down());
+        EXPECT_EQ(marked("SELECT State FROM Patient"), std::vector<bool>{false});
+        tab().b_patmark->Click();
+        EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"), (std::vector<bool>{true, true}));
+        tab().b_patmarkall->Click();
+        tab().b_patmarkall->Click();
+        EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"), (std::vector<bool>{false, false}));
+        tab().b_archback->Click();
+        EXPECT_TRUE(tab().b_patadd->Visible());
+        tab().b_cancel->Click();
+    });
+    // Other bits stay.
+    EXPECT_EQ(count(rows("SELECT min(State) FROM Record")), "4");
+}
+
+TEST_F(DbTest, DeletingARecordTakesOnlyItsOwnFilesAndRefusesForeignPaths) {
+    exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
+    exec("INSERT INTO Record VALUES (45000.5, 'one', '', '', 4, 45000.25, 'd1', 'M1')");
+    exec("INSERT INTO Record VALUES (45000.6, 'bad', '', '', 4, 45000.25, 'd1', '../Database/TRX')");
+    exec("INSERT INTO Record VALUES (45000.7, 'empty', '', '', 4, 45000.25, 'd1', '')");
+    for (const char* f : {"M1.trx", "M1.trx.tc", "M11.rawvo3", "M12.trx", "M1x.trx"}) touch(f);
+    answer(ui::mrNo);
+    answer(ui::mrYes);
+    answer(ui::mrYes);
+    answer(ui::mrYes);
+    dialog(false, [&] {
+        db->tabRec.First();
+        tab().b_recdel->Click();  // No: nothing goes
+        EXPECT_EQ(db->tabRec.RecordCount(), 3);
+        tab().b_recdel->Click();
+        EXPECT_EQ(db->tabRec.RecordCount(), 2);
+        EXPECT_EQ(db->tabRec.FieldText("MIdent"), "bad");
+        tab().b_recdel->Click();
+        tab().b_recdel->Click();
+        EXPECT_TRUE(db->tabRec.IsEmpty());
+        tab().b_cancel->Click();
+    });
+    EXPECT_NE(shown().at(0).find("Delete this measurement from Database and also all the saved data?"), std::string::npos);
+    for (const char* f : {"M1.trx", "M1.trx.tc", "M11.rawvo3"}) EXPECT_FALSE(exists(f)) << f;
+    for (const char* f : {"M12.trx", "M1x.trx"}) EXPECT_TRUE(exists(f)) << f;
+    EXPECT_TRUE(fs::exists(dbfile()));
+    // A path that is no plain name forms no file name.
+    PatDB->pactrec->path = "../Database/TRX";
+    EXPECT_EQ(PatDB->readstr(5), "");
+    PatDB->pactrec->path = "";
+    EXPECT_EQ(PatDB->readstr(5), "");
+}
+
+TEST_F(DbTest, PatientTextsAreStoredAsTypedThroughTheEditForm) {
+    const std::string name = "O'Hara \"Jr\"'); DELETE FROM Patient; --";
+    const int32_t result = dialog(true, [&] {
+        tab().b_edit->Click();
+        EXPECT_TRUE(edit().p_pat->Visible());
+        EXPECT_FALSE(edit().p_rec->Visible());
+        EXPECT_FALSE(edit().b_start->Visible());
+        edit().fr_name->DBEdit->UserSetText("");
+        edit().keyboard->Target = edit().fr_name->DBEdit;
+        for (char c : std::string("AB")) edit().keyboard->Press(std::string(1, c));
+        edit().fr_name->DBEdit->UserSetText(edit().fr_name->DBEdit->Text() + name);
+        edit().b_back->Click();
+        tab().b_select->Click();
+        edit().b_start->Click();
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(PatDB->pactpat->Name, "AB" + name);
+    EXPECT_EQ(count(rows("SELECT Name FROM Patient")), "AB" + name);
+}
