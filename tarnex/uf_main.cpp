@@ -17,6 +17,7 @@
 #include "uf_def.h"
 #include "uf_live.h"
 #include "uf_message.h"
+#include "u_blockfile.h"
 #include "u_messen.h"
 #include "u_scopes.h"
 #include "uf_comments.h"
@@ -433,7 +434,21 @@ void Tf_main::bs_loadClick() {
         }
         if (!PatDB || !PatDB->is_init()) result = -102;
         else if (PatDB->load() != 0) result = -10;
-        else result = -10;  // loading a record needs the block file loader
+        else if (PatDB->aktmessdat().empty() || !blockfile) result = -1;  // a record naming no file
+        else result = blockfile->load(PatDB->aktmessdat() + ext_trx);
+        if (result == 0) {
+            if (f_comments) {
+                f_comments->p_info->SetVisible(true);
+                f_comments->p_action->SetVisible(true);
+                f_comments->p_patient1->SetCaption(PatDB->pactpat->Name);
+                f_comments->p_patient2->SetCaption(PatDB->pactrec->ident);
+            }
+            if (f_mess) {
+                f_mess->b_zoom->SetDown(false);
+                f_mess->b_roi->SetDown(false);
+            }
+            if (scopes) scopes->b_zoomroiClick(nullptr);
+        }
     }
     std::string text;
     if (pressed) {

@@ -10,6 +10,8 @@
 #include "mv_omess.h"
 #include "mv_pw.h"
 #include "shell_support.h"
+#include "uf_db.h"
+#include "uf_tabboth.h"
 #include "uc_vexdatacalc.h"
 #include "uf_live.h"
 #include "uf_orsena.h"
@@ -663,8 +665,16 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
     EXPECT_TRUE(f_live->Visible());
     EXPECT_TRUE(f_main->action_key('L', ui::ssCtrl | ui::ssAlt));
     EXPECT_FALSE(f_live->Visible());
-    // "Open Database": the record dialog is not there, so the load is cancelled.
+    // "Open Database": the record dialog left with "Back" cancels the load.
     ui::Responder::PushResult(ui::mrOk);
+    ui::TTimer back(nullptr);
+    back.SetInterval(1);
+    back.OnTimer = [&](ui::TObject*) {
+        if (!PatDB->form() || !PatDB->form()->f_tabboth->Visible()) return;
+        back.SetEnabled(false);
+        PatDB->form()->f_tabboth->b_cancel->Click();
+    };
+    back.SetEnabled(true);
     f_main->bs_load->Click();
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].request.text, "Data loading canceled");
