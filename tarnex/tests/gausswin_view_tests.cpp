@@ -240,7 +240,8 @@ protected:
             for (int m = 0; m < 4 && !canceled; ++m) {
                 PatDB->actpat.ident = "P" + std::to_string(m);
                 PatDB->actrec.ident = ids[m];
-                PatDB->actrec.path = dir.file("M" + std::to_string(m));
+                PatDB->dbdatadir = dir.folder();
+                PatDB->actrec.path = "M" + std::to_string(m);
                 if (callback) callback();
             }
             if (++walks >= rounds) canceled = true;  // as "Cancel" at the end of the walk
