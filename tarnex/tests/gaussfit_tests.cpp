@@ -418,3 +418,21 @@ TEST(GaussModes, TwoSidedPercentilesEvaluateBetweenTheWholeRangeQuartiles) {
     EXPECT_NEAR(d->gr.para[1], 150, 0.05);  // the one-peak fit inside the quartiles
     EXPECT_NEAR(d->prin, 50, 3);
 }
+
+TEST(GaussModes, NinePeakStartTakesTheFirstVariantOnATie) {
+    // One class only: no deviation, so every peak is disabled and both six-parameter variants
+    // end with the same chi-square.
+    std::vector<float> px(210), py(210, 0.0f);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = float(i);
+    py[100] = 50;
+    auto d = std::make_unique<dat_rec>();
+    set_source(*d, 200, py.data(), px.data(), 210, 0);
+    set_gauss_daten(*d);
+    gauss_modes m;
+    m.rg_function = 3;
+    calc_grs(*d, 1, 3, true, m);
+    EXPECT_EQ(d->gr.para[0], 0);
+    EXPECT_DOUBLE_EQ(d->gr.para[1], 100);
+    EXPECT_DOUBLE_EQ(d->gr.para[4], 200);  // the first variant: mu2 = mu1 * 2 ...
+    EXPECT_DOUBLE_EQ(d->gr.para[7], 50);   // ... and mu3 = mu1 / 2
+}
