@@ -172,6 +172,15 @@ TEST_F(GaussView, TheHistogramStatisticFillsThePanelAndMarksTheScopes) {
     f_gauss->ch(1).gr.para[1] = 0;
     f_mess->gaussgrid(nullptr);
     EXPECT_EQ(f_mess->sg_gauss->Cells(1, 2), "-");
+    // A channel without a bubble probe gets no column and no marks.
+    Tvexdatacalc& flow = slot(2);
+    flow.vex->rheaderakt.headerprobe.typ = 2;
+    const int col = flow.vex->rnr.chanr + 1;
+    f_mess->gausscalc();
+    EXPECT_EQ(f_mess->sg_gauss->Cells(col, 1), "");
+    ui::TScope* fs = f_mess->frames()[size_t(col - 1)]->scope_hi;
+    EXPECT_FALSE(fs->Channels(8).Visible());
+    EXPECT_FALSE(fs->Channels(9).Visible());
 }
 
 namespace {
