@@ -468,8 +468,21 @@ void data_loop(TTrx& t) {
         v.rheaderakt.mtime_offsetms = -a.timemin * 1000;
         v.rheaderakt.last_mtime_ms = 0;
         if (a.simul) {
+            // The probe and its selections from the pre check, the time keeping of the files
+            // started again from their first frame.
+            const r_header fresh = v.rheaderakt;
             v.rheaderstart = v.rheadersimstart;
             v.rheaderakt = v.rheadersimstart;
+            r_header& h = v.rheaderakt;
+            h.neustartflag = fresh.neustartflag;
+            h.zact = fresh.zact;
+            h.zs = fresh.zs;
+            h.zlast = fresh.zlast;
+            h.zfail = fresh.zfail;
+            h.mtime_ms = fresh.mtime_ms;
+            h.mtime_ms0 = fresh.mtime_ms0;
+            h.last_mtime_ms = fresh.last_mtime_ms;
+            h.mtime_offsetms = fresh.mtime_offsetms;
         } else {
             v.rheaderstart = v.rheaderakt;
         }
@@ -616,6 +629,9 @@ int32_t Messung() {
         if (f_sysinfo) f_sysinfo->checkfreespace(2);
     }
 
+    // A start refused after the pre check (or a pre check that failed with its threads
+    // still running) would leave the boards measuring with nothing stored.
+    if (a.pavo_running) t.pavo_stop(true);
     m.pause(true);
     if (f_volume) f_volume->cb_mute->SetChecked(true);
     if (mvtools::omessage) mvtools::omessage->close();

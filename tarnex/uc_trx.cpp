@@ -354,6 +354,9 @@ int32_t TTrx::start_sim() {
                           ui::mtError, ui::mbOK);
         return -2000;
     }
+    // Every slot of a simulation is computed from its own file, never as a virtual device
+    // from slot 0's frames (a start on boards may have marked empty slots virtual).
+    for (int32_t i = 0; i < 3; ++i) _quen_setvirtualdevice(i, false);
     const bool loop = (f_settings && f_settings->cb_siminfinite->get_checked()) ||
                       allchavar.vorcheck;
     const float cfg[2] = {loop ? 1.0f : 0.0f, static_cast<float>(allchavar.simpause)};

@@ -163,6 +163,7 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     };
     b_simul->OnClick = [this](ui::TObject*) {
         if (trx) trx->allchavar.simul = true;
+        u_messen::check_start_simul(0);
         bs_measure->SetDown(true);
     };
     b_mCsimul->OnClick = [this](ui::TObject*) {

@@ -1,5 +1,8 @@
-// The measurement procedure in the whole program on simulated boards: the pre check ended by
-// the measurement button or cancelled by the back button, and the refusals before it starts.
+// The measurement procedure in the whole program on simulated boards and on a raw-data
+// simulation without boards: the record dialog, the pre check ended by the measurement or
+// simulation button or cancelled by the back button, about ten seconds of measurement stopped
+// through the question's Yes, the stored measurement loaded into the screens; and the refusals
+// (no database, a cancelled record dialog, a data folder the block file cannot be written to).
 // The steps a user takes run from a timer inside the procedure's own message loop.
 
 #include <chrono>
@@ -7,11 +10,15 @@
 #include <functional>
 
 #include "extctrls.h"
+#include "rawgen.h"
 #include "trxrb.h"
 #include "shell_support.h"
 #include "u_messen.h"
 #include "uc_vexdatacalc.h"
+#include "uf_db.h"
+#include "uf_editboth.h"
 #include "uf_mess.h"
+#include "uf_tabboth.h"
 #include "uf_settings.h"
 #include "uf_status.h"
 
@@ -69,19 +76,85 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::nullopt; });
-        ASSERT_EQ(startProgram(), 0);
-        ASSERT_EQ(trx->anzopen, 3);
     }
     void TearDown() override {
         if (trx && trx->allchavar.pavo_running) trx->pavo_stop(true);
         ShellTest::TearDown();
     }
+    // The program on that many simulated boards.
+    void start(int boards) {
+        if (boards == 0) boardsim::Bench::instance().configure({});
+        else boardsim::Bench::instance().configureDefault(boards);
+        ASSERT_EQ(startProgram(), 0);
+        ASSERT_EQ(trx->anzopen, boards);
+    }
     std::string shown() const { return f_message && f_message->Visible() ? f_message->message : ""; }
+
+    // What a user does in one measurement, as script steps.
+    Script::Step confirmNewRecord() {
+        return {[] { return PatDB->form() && PatDB->form()->f_tabboth->Visible(); },
+                [] {
+                    PatDB->form()->f_tabboth->b_select->Click();
+                    PatDB->form()->f_editboth->b_start->Click();
+                }};
+    }
+    Script::Step endPreCheck(Tbswitch* button) {
+        return {[button] {
+                    return trx->allchavar.vorcheck && f_status->p_main->Visible() && button->Visible() &&
+                           button->get_enabled() && allAtSecond(2);
+                },
+                [button] { button->Click(); }};
+    }
+    Script::Step askToStop(int seconds) {
+        return {[seconds] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= seconds; },
+                [] { f_mess->b_stop->Click(); }};
+    }
+    Script::Step answerYes() {
+        return {[] { return f_message && f_message->Visible() && f_message->message == "Finish measurement?"; },
+                [] { f_message->b_yes->Click(); }};
+    }
+    // Ends whatever the procedure waits for: the record dialog, the pre check or the loop.
+    std::function<void()> bail() {
+        return [] {
+            if (PatDB->form() && PatDB->form()->f_tabboth->Visible()) PatDB->form()->f_tabboth->b_cancel->Click();
+            else if (trx->allchavar.vorcheck) f_main->bs_back->Click();
+            else trx->allchavar.messcanceled = true;
+        };
+    }
+    int records() {
+        sqldb::Database db(dir.file("Database/TRX.rdb"), sqldb::OpenMode::ReadOnly);
+        const auto r = db.query("SELECT COUNT(*) FROM Record", {});
+        return r.rows.empty() || !r.rows[0][0] ? -1 : std::stoi(*r.rows[0][0]);
+    }
+    // The stored measurement is loaded into the measurement screen.
+    void expectLoaded(int seconds) {
+        const std::string base = PatDB->readstr(5);
+        for (const char* ext : {".trx", ".trx.tc", ".trx.his", ".trx.his2000", ".trx.cmt"})
+            EXPECT_TRUE(fs::exists(base + ext)) << base << ext;
+        EXPECT_TRUE(trx->allchavar.loaded);
+        EXPECT_FALSE(trx->allchavar.pavo_running);
+        EXPECT_GE(trx->duration, seconds);
+        EXPECT_TRUE(f_mess->p_main->Visible());
+        EXPECT_TRUE(f_mess->p_loaded->Visible());
+        EXPECT_TRUE(f_mess->b_back->Visible());
+        EXPECT_FALSE(f_mess->b_stop->Visible());
+        EXPECT_EQ(f_main->bs_measure->Caption(), f_main->b_measure_new);
+        EXPECT_TRUE(f_main->Visible());
+        EXPECT_EQ(records(), 1);
+        // Every slot's seconds from the first on, under the slot's own board number.
+        for (int k = 0; k < 3; ++k) {
+            const Tvexdatacalc& c = *trx->boardchannels[size_t(k)];
+            EXPECT_EQ(c.vex->rnr.bid, k);
+            ASSERT_GT(c.vtime.size(), size_t(seconds));
+            for (int i = 0; i <= seconds; ++i) EXPECT_EQ(c.vtime[size_t(i)], float(i)) << k;
+        }
+    }
 };
 
 }  // namespace
 
 TEST_F(Procedure, ThePreCheckEndsWithTheMeasurementButtonOrIsCancelledByBack) {
+    start(3);
     Tf_main& m = *f_main;
     // As the procedure does before its pre check: no device auto refresh meanwhile.
     m.bs_proberefresh->SetDown(false);
@@ -114,6 +187,7 @@ TEST_F(Procedure, ThePreCheckEndsWithTheMeasurementButtonOrIsCancelledByBack) {
 }
 
 TEST_F(Procedure, WithoutADatabaseOrItsRecordNothingStarts) {
+    start(3);
     Tf_main& m = *f_main;
     // No database: the chooser runs; cancelled, the measurement is refused.
     delete PatDB;
@@ -129,5 +203,88 @@ TEST_F(Procedure, WithoutADatabaseOrItsRecordNothingStarts) {
     EXPECT_TRUE(m.bs_proberefresh->Down());
     EXPECT_TRUE(f_mess->b_back->Visible());
     EXPECT_FALSE(f_mess->b_stop->Visible());
+    // The database chosen, its record dialog cancelled: no record is left behind.
+    ASSERT_EQ(PatDB->init(dir.file("Database/TRX.rdb"), dir.file("Database/Data"), dir.file("Archives")), 0);
+    {
+        Script user({{[] { return PatDB->form() && PatDB->form()->f_tabboth->Visible(); },
+                      [] { PatDB->form()->f_tabboth->b_cancel->Click(); }}},
+                    60000, bail());
+        m.bs_measure->Click();
+        EXPECT_TRUE(user.through());
+    }
+    EXPECT_EQ(shown(), "2: Database selection canceled");
+    EXPECT_EQ(records(), 0);
+    EXPECT_FALSE(trx->allchavar.pavo_running);
 }
 
+
+TEST_F(Procedure, OnThreeBoardsAMeasurementIsStoredLoadedAndShown) {
+    start(3);
+    Tf_main& m = *f_main;
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), askToStop(10), answerYes()}, 120000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    EXPECT_EQ(shown(), "");
+    expectLoaded(10);
+    EXPECT_TRUE(m.bs_proberefresh->Down());  // the auto refresh is back
+}
+
+TEST_F(Procedure, ARawDataSimulationWithoutBoardsIsMeasuredLikeBoards) {
+    start(0);
+    // Three files of a set, one per slot, with probes of three colours.
+    const std::string folder = PatDB->readstr(2);
+    for (int k = 0; k < 3; ++k) {
+        rawgen::Scene scene = rawgen::Scene::demo();
+        scene.seed = uint32_t(7 + k);
+        scene.probeColor = uint8_t(k == 0 ? 1 : k == 1 ? 3 : 2);
+        scene.probeNumber = uint16_t(500 + k);
+        ASSERT_TRUE(rawgen::writeRawFile(folder + "sim" + std::to_string(k) + ".rawvo3", scene,
+                                         rawgen::Layout::firmware7(), 25 * 40));
+    }
+    trx->allchavar.simdat = folder + "sim0.rawvo3";
+    Tf_main& m = *f_main;
+    // Without boards the simulation button ends the pre check.
+    Script user({confirmNewRecord(), endPreCheck(m.b_simul), askToStop(10), answerYes()}, 120000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    EXPECT_EQ(shown(), "");
+    expectLoaded(10);
+}
+
+TEST_F(Procedure, ACancelledPreCheckOrAnUnwritableFolderDeletesTheRecord) {
+    start(3);
+    Tf_main& m = *f_main;
+    {
+        Script user({confirmNewRecord(), {[] { return trx->allchavar.vorcheck && allAtSecond(1); },
+                                          [&] { m.bs_back->Click(); }}},
+                    120000, bail());
+        m.bs_measure->Click();
+        EXPECT_TRUE(user.through());
+    }
+    EXPECT_EQ(shown(), "-6: Pre check canceled");
+    EXPECT_EQ(records(), 0);
+    EXPECT_FALSE(fs::exists(PatDB->readstr(5) + ".trx"));
+    EXPECT_FALSE(trx->allchavar.pavo_running);
+    EXPECT_FALSE(trx->allchavar.loaded);
+    // A data folder the block file cannot be written into refuses the start after the pre
+    // check. The administrator writes into a read-only folder, so for root it lies below a file.
+    const fs::path ro = dir.path() / "Database" / "ro";
+    if (::geteuid() != 0) {
+        fs::create_directory(ro);
+        fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+        PatDB->dbdatadir = ro.string() + "/";
+    } else {
+        writeAll(ro.string(), "a file");
+        PatDB->dbdatadir = ro.string() + "/Data/";
+    }
+    {
+        Script user({confirmNewRecord(), endPreCheck(m.bs_measure)}, 120000, bail());
+        m.bs_measure->Click();
+        EXPECT_TRUE(user.through());
+    }
+    EXPECT_EQ(shown(), "error=" + std::to_string(u_messen::mess_noblockfile));
+    EXPECT_EQ(records(), 0);
+    EXPECT_FALSE(trx->allchavar.pavo_running);
+    EXPECT_FALSE(trx->allchavar.loaded);
+    fs::permissions(dir.path() / "Database", fs::perms::owner_all, fs::perm_options::add);
+}
