@@ -41,14 +41,17 @@ void evaluate(benchmark::State& state, int classes, double width, int mode) {
         for (int c = 0; c < 3; ++c) calc_grs(*ch[c], c + 1, mode, true, m);
 }
 
-void BM_Fit9ParaThreeChannels2000Classes(benchmark::State& state) { evaluate(state, 2000, 1, 3); }
+void BM_Fit9ParaThreeChannels2000Classes(benchmark::State& state) {
+    evaluate(state, 2000, 1, 3);
+}
 
 // The window's own cycle: statistics, fits and drawing of the three channels it holds.
 std::vector<std::unique_ptr<dat_rec>> sources;
 void feed() {
     for (int c = 0; c < 3; ++c) {
         const dat_rec& d = *sources[size_t(c)];
-        gauss_setsource(c + 1, d.datanz, 0x1000 * (c + 1), d.xw.data(), d.yh.data(), int32_t(d.xw.size()));
+        gauss_setsource(c + 1, d.datanz, 0x1000 * (c + 1), d.xw.data(), d.yh.data(),
+                        int32_t(d.xw.size()));
     }
 }
 
@@ -71,7 +74,9 @@ void BM_UpdateItFit9ParaThreeChannels2000Classes(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(tmpl, ec);
 }
-void BM_StatistikThreeChannels200Classes(benchmark::State& state) { evaluate(state, 200, 10, 0); }
+void BM_StatistikThreeChannels200Classes(benchmark::State& state) {
+    evaluate(state, 200, 10, 0);
+}
 
 }  // namespace
 

@@ -32,8 +32,8 @@ int32_t taken(int32_t nr, int32_t anz, ui::TColor col) {
 
 }  // namespace
 
-int32_t gauss_setsource2024(int32_t nr, int32_t anz, ui::TColor col, const float* px, const float* py,
-                            const float* pgp, int32_t srclen) {
+int32_t gauss_setsource2024(int32_t nr, int32_t anz, ui::TColor col, const float* px,
+                            const float* py, const float* pgp, int32_t srclen) {
     if (!f_gauss) return 1;
     if (nr < 1 || nr > 3 || anz < 0 || !px || !py) return 2;
     f_gauss->set_source2024(nr, anz, py, px, pgp, col, srclen < 0 ? anz : srclen);
@@ -50,8 +50,10 @@ int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px
 
 void gauss_show(int32_t an) {
     if (!f_gauss) return;
-    if (an != 0) f_gauss->Show();
-    else f_gauss->Hide();
+    if (an != 0)
+        f_gauss->Show();
+    else
+        f_gauss->Hide();
 }
 
 void gauss_refresh() {

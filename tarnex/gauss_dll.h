@@ -16,8 +16,8 @@ void gauss_setcallbackproc(void (*callback)());
 // anz afterwards, 2 otherwise.
 int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px, const float* py,
                         int32_t srclen = -1);
-int32_t gauss_setsource2024(int32_t nr, int32_t anz, ui::TColor col, const float* px, const float* py,
-                            const float* pgp, int32_t srclen = -1);
+int32_t gauss_setsource2024(int32_t nr, int32_t anz, ui::TColor col, const float* px,
+                            const float* py, const float* pgp, int32_t srclen = -1);
 void gauss_show(int32_t an);
 // Re-reads the data source, recomputes and redraws the window.
 void gauss_refresh();

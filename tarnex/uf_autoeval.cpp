@@ -24,20 +24,19 @@ r_evalwalk evalwalk;
 
 namespace {
 
+using uf_parts::checkbox;
 using uf_parts::make;
 using uf_parts::panel;
+using uf_parts::radio;
 
-// The form a control lies on: it owns the controls whose values it stores.
-ui::TComponent* formof(ui::TControl* c) {
-    while (c && !dynamic_cast<ui::TForm*>(c)) c = c->Parent();
-    return c;
+const char* const sg1heads[17] = {"Name",      "Size",      "Ch1",       "Ch2",       "Ch3",
+                                  "Err1 li %", "Err1 re %", "Err2 li %", "Err2 re %", "Err3 li %",
+                                  "Err3 re %", "A1",        "B1",        "A2",        "B2",
+                                  "A3",        "B3"};
+
+std::string fixed(double v, int p, int d) {
+    return floatToStrFixed(v, p, d);
 }
-
-const char* const sg1heads[17] = {"Name",      "Size",      "Ch1",       "Ch2",       "Ch3",       "Err1 li %",
-                                  "Err1 re %", "Err2 li %", "Err2 re %", "Err3 li %", "Err3 re %", "A1",
-                                  "B1",        "A2",        "B2",        "A3",        "B3"};
-
-std::string fixed(double v, int p, int d) { return floatToStrFixed(v, p, d); }
 
 std::string general(double v, int digits) {
     char buf[64];
@@ -55,45 +54,6 @@ bool number(const std::string& text, double& v) {
     for (char& c : t)
         if (c == ',') c = '.';
     return !t.empty() && tryStrToFloat(t, v, '.');
-}
-
-ui::TButton* button(ui::TWinControl* parent, const char* name, const char* caption, int left, int width) {
-    auto* b = make<ui::TButton>(parent, name, caption);
-    b->SetBounds(left, 4, width, 28);
-    return b;
-}
-
-Tcb* checkbox(ui::TWinControl* parent, const char* name, const char* caption, int left, int top, int width,
-              bool checked) {
-    auto* c = make<Tcb>(formof(parent), parent, name, caption);
-    c->SetBounds(left, top, width, 20);
-    c->SetChecked(checked);
-    return c;
-}
-
-Trg* radio(ui::TWinControl* parent, const char* name, const char* caption, std::initializer_list<const char*> items,
-           int index, int left, int top, int width, int height, int columns) {
-    auto* r = make<Trg>(formof(parent), parent, name, caption);
-    for (const char* it : items) r->Items().Add(it);
-    r->SetColumns(columns);
-    r->SetItemIndex(index);
-    r->SetBounds(left, top, width, height);
-    return r;
-}
-
-Tev* valueedit(ui::TWinControl* parent, const char* name, const char* caption, double mn, double mx, double v,
-               int decimals, int left, int top, int width) {
-    auto* e = make<Tev>(formof(parent), parent, name);
-    e->settext(caption);
-    e->SetBounds(left, top, width, 24);
-    e->setinteger(1, 40);
-    e->setinteger(3, decimals);
-    e->setsingle(0, mn);
-    e->setsingle(1, mx);
-    e->setsingle(2, decimals ? 0.01 : 1);
-    e->setsingle(3, v);
-    e->refresh_it();
-    return e;
 }
 
 ui::TStringGrid* grid(ui::TWinControl* parent, const char* name, int cols) {
@@ -156,13 +116,13 @@ Tf_autoeval::Tf_autoeval(ui::TComponent* owner) : TFautoform(owner) {
     b_start->set_switch(true);
     b_start->SetGroupIndex(11);
     b_start->SetAllowAllUp(true);
-    b_cancel = button(p_top, "b_cancel", "Cancel", 78, 70);
+    b_cancel = uf_parts::button(p_top, "b_cancel", "Cancel", 78, 4, 70, 28);
     cb_file = checkbox(p_top, "cb_file", "Stop file", 154, 9, 80, false);
     cb_round = checkbox(p_top, "cb_round", "Stop round", 236, 9, 96, false);
     cb_fast = checkbox(p_top, "cb_fast", "fast", 334, 9, 60, false);
     rg_stat = radio(p_top, "rg_stat", "", {"Mean", "Median"}, 1, 396, 0, 150, 36, 2);
-    b_stop = button(p_top, "b_stop", "Stop round", 552, 90);
-    b_cont = button(p_top, "b_cont", "Continue", 646, 80);
+    b_stop = uf_parts::button(p_top, "b_stop", "Stop round", 552, 4, 90, 28);
+    b_cont = uf_parts::button(p_top, "b_cont", "Continue", 646, 4, 80, 28);
     b_showbest = make<Tbswitch>(p_top, "b_showbest", "Show best");
     b_showbest->SetBounds(730, 4, 90, 28);
     b_showbest->set_switch(true);
@@ -170,29 +130,34 @@ Tf_autoeval::Tf_autoeval(ui::TComponent* owner) : TFautoform(owner) {
     b_showbest->SetAllowAllUp(true);
     l_count = make<ui::TLabel>(p_top, "l_count", "Count = 0");
     l_count->SetBounds(828, 10, 110, 20);
-    b_start3 = button(p_top, "b_start3", "Start3", 944, 70);
-    b_close = button(p_top, "b_close", "Close", 1020, 70);
+    b_start3 = uf_parts::button(p_top, "b_start3", "Start3", 944, 4, 70, 28);
+    b_close = uf_parts::button(p_top, "b_close", "Close", 1020, 4, 70, 28);
 
     p_left = panel(this, "p_left", ui::alLeft, 700);
     cp_set1 = panel(p_left, "cp_set1", ui::alTop, 80);
-    rg_calc = radio(cp_set1, "rg_calc", "Rechne", {"alles neu", "nur his2000"}, 0, 0, 0, 175, 78, 1);
-    rg_size = radio(cp_set1, "rg_size", "Size [\xB5m] Measure", {"Mident", "Observer"}, 0, 175, 0, 175, 78, 1);
-    rg_name = radio(cp_set1, "rg_name", "Bezeichner (Patient)", {"Pident", "Name"}, 0, 350, 0, 175, 78, 1);
-    rg_fit = radio(cp_set1, "rg_fit", "fit/iteration", {"none", "fit", "iteration"}, 0, 525, 0, 175, 78, 1);
+    rg_calc =
+        radio(cp_set1, "rg_calc", "Rechne", {"alles neu", "nur his2000"}, 0, 0, 0, 175, 78, 1);
+    rg_size = radio(cp_set1, "rg_size", "Size [\xB5m] Measure", {"Mident", "Observer"}, 0, 175, 0,
+                    175, 78, 1);
+    rg_name = radio(cp_set1, "rg_name", "Bezeichner (Patient)", {"Pident", "Name"}, 0, 350, 0, 175,
+                    78, 1);
+    rg_fit = radio(cp_set1, "rg_fit", "fit/iteration", {"none", "fit", "iteration"}, 0, 525, 0, 175,
+                   78, 1);
     p_calib = panel(p_left, "p_calib", ui::alTop, 32);
-    ev_gopt = valueedit(p_calib, "ev_gopt", "gopt [\xB5m]", -1000, 1000, 85, 0, 0, 4, 140);
+    ev_gopt = uf_parts::valueedit(p_calib, "ev_gopt", "gopt [\xB5m]", -1000, 1000, 85, 0, 0, 4, 140,
+                                  24, 40);
     ev_gopt->setinteger(1, 55);
-    ev_a1 = valueedit(p_calib, "ev_a1", "A1", 0, 100, 1, 2, 140, 4, 140);
-    ev_a2 = valueedit(p_calib, "ev_a2", "A2", 0, 100, 1, 2, 280, 4, 140);
-    ev_a3 = valueedit(p_calib, "ev_a3", "A3", 0, 100, 1, 2, 420, 4, 140);
+    ev_a1 = uf_parts::valueedit(p_calib, "ev_a1", "A1", 0, 100, 1, 2, 140, 4, 140, 24, 40);
+    ev_a2 = uf_parts::valueedit(p_calib, "ev_a2", "A2", 0, 100, 1, 2, 280, 4, 140, 24, 40);
+    ev_a3 = uf_parts::valueedit(p_calib, "ev_a3", "A3", 0, 100, 1, 2, 420, 4, 140, 24, 40);
     cb_caliba = checkbox(p_calib, "cb_caliba", "Use A", 566, 6, 100, false);
     TFlatPanel* p_tablebar = panel(p_left, "p_tablebar", ui::alBottom, 32);
     cb_dark = checkbox(p_tablebar, "cb_dark", "dark", 4, 6, 60, true);
     cb1 = checkbox(p_tablebar, "cb1", "dark", 66, 6, 60, true);
-    b_copysel = button(p_tablebar, "b_copysel", "copy sel", 130, 80);
-    b_copysel3 = button(p_tablebar, "b_copysel3", "copy sel", 214, 80);
-    b_copyall = button(p_tablebar, "b_copyall", "copy all", 298, 80);
-    b_save2ascii = button(p_tablebar, "b_save2ascii", "Save2ASCII", 382, 90);
+    b_copysel = uf_parts::button(p_tablebar, "b_copysel", "copy sel", 130, 4, 80, 28);
+    b_copysel3 = uf_parts::button(p_tablebar, "b_copysel3", "copy sel", 214, 4, 80, 28);
+    b_copyall = uf_parts::button(p_tablebar, "b_copyall", "copy all", 298, 4, 80, 28);
+    b_save2ascii = uf_parts::button(p_tablebar, "b_save2ascii", "Save2ASCII", 382, 4, 90, 28);
     pc_tables = make<ui::TPageControl>(p_left, "pc_tables");
     pc_tables->SetAlign(ui::alClient);
     ts_sg1 = make<ui::TTabSheet>(pc_tables, "ts_sg1", "results");
@@ -209,9 +174,10 @@ Tf_autoeval::Tf_autoeval(ui::TComponent* owner) : TFautoform(owner) {
         g->OnDrawCell = [this, g](ui::TObject*, int c, int r, ui::TRect rect, ui::TGridDrawState) {
             ui::TCanvas& cv = g->Canvas();
             const bool dark = cb_dark->Checked();
-            ui::TColor bg = c < 2 ? (dark ? ui::clWhite : ui::TColor(0x808080))
-                                  : (c < int(colcolor.size()) && colcolor[size_t(c)] ? colcolor[size_t(c)]
-                                                                                     : g->Color());
+            ui::TColor bg =
+                c < 2 ? (dark ? ui::clWhite : ui::TColor(0x808080))
+                      : (c < int(colcolor.size()) && colcolor[size_t(c)] ? colcolor[size_t(c)]
+                                                                         : g->Color());
             if (r == 0) bg = ui::clBtnFace;
             cv.Brush().Color = bg;
             cv.FillRect(rect);
@@ -279,8 +245,8 @@ void Tf_autoeval::cleardat() {
     xoptp_mw.assign(autoeval_max, 0);
     xoptl.assign(autoeval_max, 0);
     for (int i = 0; i < 3; ++i)
-        for (auto* v : {&yakup_mw[size_t(i)], &yakup0[size_t(i)], &err_li[size_t(i)], &err_re[size_t(i)],
-                        &yakul0[size_t(i)], &yakul[size_t(i)]})
+        for (auto* v : {&yakup_mw[size_t(i)], &yakup0[size_t(i)], &err_li[size_t(i)],
+                        &err_re[size_t(i)], &yakul0[size_t(i)], &yakul[size_t(i)]})
             v->assign(autoeval_max, 0);
     overflow_ = false;
     reset_sg1();
@@ -298,7 +264,9 @@ void Tf_autoeval::reset_sg1() {
     redraw_sg1();
 }
 
-bool Tf_autoeval::walk_canceled() const { return !evalwalk.evaluation || (evalwalk.canceled && evalwalk.canceled()); }
+bool Tf_autoeval::walk_canceled() const {
+    return !evalwalk.evaluation || (evalwalk.canceled && evalwalk.canceled());
+}
 
 void Tf_autoeval::walk(int32_t w) {
     if (evalwalk.evaluation) evalwalk.evaluation(w);
@@ -306,7 +274,8 @@ void Tf_autoeval::walk(int32_t w) {
 
 void Tf_autoeval::b_startClick(ui::TObject*) {
     for (int i = 0; i < 3; ++i)
-        for (auto* v : {&chix[size_t(i)], &chiy1[size_t(i)], &chiy2[size_t(i)]}) v->assign(autoeval_max, 0);
+        for (auto* v : {&chix[size_t(i)], &chiy1[size_t(i)], &chiy2[size_t(i)]})
+            v->assign(autoeval_max, 0);
     chicount = 0;
     b_start->SetEnabled(false);
     b_close->SetEnabled(false);
@@ -345,8 +314,10 @@ void Tf_autoeval::b_startClick(ui::TObject*) {
                 chix[i][size_t(chicount)] = float(newcalib[i].a);
                 chiy1[i][size_t(chicount)] = chi1[i];
                 chiy2[i][size_t(chicount)] = chi2[i];
-                scope2->Channels(int(i)).SetXYData(chix[i].data() + 1, chiy1[i].data() + 1, size_t(chicount));
-                scope2->Channels(int(i) + 3).SetXYData(chix[i].data() + 1, chiy2[i].data() + 1, size_t(chicount));
+                scope2->Channels(int(i)).SetXYData(chix[i].data() + 1, chiy1[i].data() + 1,
+                                                   size_t(chicount));
+                scope2->Channels(int(i) + 3)
+                    .SetXYData(chix[i].data() + 1, chiy2[i].data() + 1, size_t(chicount));
             }
         } else if (!overflow_) {
             overflow_ = true;
@@ -462,8 +433,8 @@ void Tf_autoeval::callback_dat() {
             fc.typ = pr.typ;
             if (cb_caliba->Checked()) fc.a = (q == 0 ? ev_a1 : q == 1 ? ev_a2 : ev_a3)->value();
             if (calibs_calc(fc) != 0)
-                uf_def::mymessage(false, false, "Error !!!", "Error calib fak round calculation", ui::mtError,
-                                  ui::mbOK);
+                uf_def::mymessage(false, false, "Error !!!", "Error calib fak round calculation",
+                                  ui::mtError, ui::mbOK);
             r_calib& rc = roundcalib[size_t(n)];
             if (rc.a == 0) {
                 rc = fc;
@@ -532,7 +503,8 @@ void Tf_autoeval::regression() {
         for (size_t i = 0; i < 3; ++i) {
             newcalib[i].typ = roundcalib[i].typ;
             Linreg.linregabs.ResetValues();
-            for (int r = 0; r < ranz; ++r) Linreg.linregabs.NextValue(yakup_mw[i][size_t(r)], xoptp_mw[size_t(r)]);
+            for (int r = 0; r < ranz; ++r)
+                Linreg.linregabs.NextValue(yakup_mw[i][size_t(r)], xoptp_mw[size_t(r)]);
             double A = 0, B = 0, C = 0;
             Linreg.linregabs.GetCoef(A, B, C);
             if (fits()) C = 1;
@@ -543,8 +515,8 @@ void Tf_autoeval::regression() {
                 newcalib[i].a = 1 / newcalib[i].ra;
                 if (calibs_calc(newcalib[i]) != 0)
                     uf_def::mymessage(false, false, "Error !!!",
-                                      "Error newcalib calc in regession " + std::to_string(i), ui::mtError,
-                                      ui::mbOK);
+                                      "Error newcalib calc in regession " + std::to_string(i),
+                                      ui::mtError, ui::mbOK);
                 else
                     draw_sg(int(i));
             }
@@ -596,7 +568,11 @@ void Tf_autoeval::chi_rel() {
             chi2[p] = float(std::sqrt(S2) * 100 / l);
             chi3[p] = float(std::sqrt(S3) * 100 / l);
             for (int k = 0; k < 3; ++k)
-                sg2->SetCells(2 * int(p) + 5, row2 + 11 + k, fixed(k == 0 ? chi1[p] : k == 1 ? chi2[p] : chi3[p], 6, 5));
+                sg2->SetCells(2 * int(p) + 5, row2 + 11 + k,
+                              fixed(k == 0   ? chi1[p]
+                                    : k == 1 ? chi2[p]
+                                             : chi3[p],
+                                    6, 5));
         } else {
             chi1[p] = float(bestcalib[p].chi1 + 100);
             chi2[p] = float(bestcalib[p].chi2 + 100);
@@ -611,7 +587,8 @@ void Tf_autoeval::chi_rel() {
             bestcalib[p].chi3 = chi3[p];
             bestcalib[p].fak = fak;
             const int c = 2 * int(p) + 5, r = row2;
-            const char* labels[7] = {"chi1", "chi2", "chi3", "Best A/B", "Best chi1", "Best chi2", "Best chi3"};
+            const char* labels[7] = {"chi1",      "chi2",      "chi3",     "Best A/B",
+                                     "Best chi1", "Best chi2", "Best chi3"};
             for (int k = 0; k < 7; ++k) sg2->SetCells(0, r + 11 + k, labels[k]);
             sg2->SetCells(c, r + 14, fixed(bestcalib[p].a, 6, 5));
             sg2->SetCells(c + 1, r + 14, fixed(bestcalib[p].b, 4, 0));
@@ -624,17 +601,20 @@ void Tf_autoeval::chi_rel() {
                 sg3->SetCells(int(p) + 2, rr, sg1->Cells(int(p) + 2, rr));
             }
             const char* blabels[4] = {"Best A", "Best Chi1", "Best Chi2", "round"};
-            const std::string bvals[5] = {fixed(bestcalib[p].a, 6, 5), fixed(bestcalib[p].chi1, 6, 5),
-                                          fixed(bestcalib[p].chi2, 6, 5), fixed(bestcalib[p].chi3, 6, 5),
-                                          std::to_string(fcount)};
+            const std::string bvals[5] = {fixed(bestcalib[p].a, 6, 5),
+                                          fixed(bestcalib[p].chi1, 6, 5),
+                                          fixed(bestcalib[p].chi2, 6, 5),
+                                          fixed(bestcalib[p].chi3, 6, 5), std::to_string(fcount)};
             for (int k = 0; k < 5; ++k) {
                 if (k < 4) sg3->SetCells(1, ranz + 2 + k, blabels[k]);
                 sg3->SetCells(int(p) + 2, ranz + 2 + k, bvals[k]);
             }
         }
         if (fits()) {
-            if (better) sg2->SetCells(int(p) + 2, row2 + 20, general(bestcalib[p].fak, 3));
-            else bestcalib[p].fak = -bestcalib[p].fak / 3;
+            if (better)
+                sg2->SetCells(int(p) + 2, row2 + 20, general(bestcalib[p].fak, 3));
+            else
+                bestcalib[p].fak = -bestcalib[p].fak / 3;
             const double fak = bestcalib[p].fak;
             const double a = bestcalib[p].a + newcalib[p].a * fak;
             roundcalib[p] = bestcalib[p];
@@ -703,11 +683,17 @@ void Tf_autoeval::b_cancelClick(ui::TObject*) {
     b_cont->SetTag(10);
 }
 
-void Tf_autoeval::b_contClick(ui::TObject*) { b_cont->SetTag(10); }
+void Tf_autoeval::b_contClick(ui::TObject*) {
+    b_cont->SetTag(10);
+}
 
-void Tf_autoeval::b_stopClick(ui::TObject*) { cb_round->SetChecked(true); }
+void Tf_autoeval::b_stopClick(ui::TObject*) {
+    cb_round->SetChecked(true);
+}
 
-void Tf_autoeval::cb_darkClick(ui::TObject*) { redraw_sg1(); }
+void Tf_autoeval::cb_darkClick(ui::TObject*) {
+    redraw_sg1();
+}
 
 void Tf_autoeval::copy_selection(ui::TStringGrid* g) {
     const ui::TGridRect s = g->Selection();
@@ -722,9 +708,15 @@ void Tf_autoeval::copy_selection(ui::TStringGrid* g) {
     ui::Clipboard().SetAsText(text);
 }
 
-void Tf_autoeval::b_copyselClick(ui::TObject*) { copy_selection(sg1); }
-void Tf_autoeval::b_copysel3Click(ui::TObject*) { copy_selection(sg3); }
-void Tf_autoeval::b_closeClick(ui::TObject*) { Close(); }
+void Tf_autoeval::b_copyselClick(ui::TObject*) {
+    copy_selection(sg1);
+}
+void Tf_autoeval::b_copysel3Click(ui::TObject*) {
+    copy_selection(sg3);
+}
+void Tf_autoeval::b_closeClick(ui::TObject*) {
+    Close();
+}
 
 void Tf_autoeval::p_rightResize(ui::TObject*) {
     scope0->SetHeight(std::max(50, p_right->ClientHeight() / 2));

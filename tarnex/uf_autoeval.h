@@ -35,7 +35,7 @@ extern r_evalwalk evalwalk;
 constexpr int32_t autoeval_max = 16385;  // measurements of a round and rounds of the history
 
 class Tf_autoeval : public TFautoform {
-public:
+  public:
     explicit Tf_autoeval(ui::TComponent* owner);
 
     // Top bar.
@@ -55,7 +55,8 @@ public:
     ui::TTabSheet *ts_sg1 = nullptr, *ts_sg2 = nullptr, *ts_sg3 = nullptr;
     ui::TStringGrid *sg1 = nullptr, *sg2 = nullptr, *sg3 = nullptr;
     Tcb *cb_dark = nullptr, *cb1 = nullptr;
-    ui::TButton *b_copysel = nullptr, *b_copysel3 = nullptr, *b_copyall = nullptr, *b_save2ascii = nullptr;
+    ui::TButton *b_copysel = nullptr, *b_copysel3 = nullptr, *b_copyall = nullptr,
+                *b_save2ascii = nullptr;
     // Right: acoustic against optical size, quality against A.
     TFlatPanel* p_right = nullptr;
     ui::TScope *scope0 = nullptr, *scope1 = nullptr, *scope2 = nullptr;
@@ -65,9 +66,9 @@ public:
     int32_t ranz = 0;
     uint8_t was = 0;
     TLinreg2 Linreg;
-    std::vector<float> xoptp_mw;                       // optical size per measurement
+    std::vector<float> xoptp_mw;  // optical size per measurement
     std::array<std::vector<float>, 3> yakup_mw, yakup0, err_li, err_re;
-    std::vector<float> xoptl;                          // sizes 0, 1, 2, ...
+    std::vector<float> xoptl;  // sizes 0, 1, 2, ...
     std::array<std::vector<float>, 3> yakul0, yakul;
     std::array<std::vector<float>, 3> chix, chiy1, chiy2;  // quality history
     std::array<float, 3> chi1{}, chi2{}, chi3{};
@@ -101,7 +102,7 @@ public:
     void reset_sg1();
     void redraw_sg1();
 
-private:
+  private:
     void namecells();
     void pause_file();
     void countrow();

@@ -1,12 +1,12 @@
 #include "uf_gausshist.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-
-#include <unistd.h>
 
 #include "dialogs.h"
 #include "gauss_dll.h"
@@ -24,14 +24,11 @@ bool impact = false;
 
 namespace {
 
+using uf_parts::checkbox;
+using uf_parts::formof;
 using uf_parts::make;
 using uf_parts::panel;
-
-// The form a control lies on: it owns the controls whose values it stores.
-ui::TComponent* formof(ui::TControl* c) {
-    while (c && !dynamic_cast<ui::TForm*>(c)) c = c->Parent();
-    return c;
-}
+using uf_parts::radio;
 
 // The data source saved while an import replaces it.
 void (*imptemp_callbackprocvar)() = nullptr;
@@ -46,51 +43,8 @@ struct ImportArrays {
     }
 } import_arrays_cleanup;
 
-ui::TButton* button(ui::TWinControl* parent, const char* name, const char* caption, int left, int width) {
-    auto* b = make<ui::TButton>(parent, name, caption);
-    b->SetBounds(left, 4, width, 26);
-    return b;
-}
-
-Tcb* checkbox(ui::TWinControl* parent, const char* name, const char* caption, int left, int top, int width,
-              bool checked, bool stored = true) {
-    auto* c = make<Tcb>(formof(parent), parent, name, caption);
-    c->SetBounds(left, top, width, 20);
-    c->SetChecked(checked);
-    if (!stored) {
-        c->freg_read = aus;
-        c->freg_write = aus;
-    }
-    return c;
-}
-
-Trg* radio(ui::TWinControl* parent, const char* name, const char* caption, std::initializer_list<const char*> items,
-           int index, int top, int height, int columns) {
-    auto* r = make<Trg>(formof(parent), parent, name, caption);
-    for (const char* it : items) r->Items().Add(it);
-    r->SetColumns(columns);
-    r->SetItemIndex(index);
-    r->SetBounds(4, top, 224, height);
-    return r;
-}
-
-Tev* valueedit(ui::TWinControl* parent, const char* name, const char* caption, double mn, double mx, double v,
-               int top, int decimals = 0) {
-    auto* e = make<Tev>(formof(parent), parent, name);
-    e->settext(caption);
-    e->SetBounds(4, top, 224, 22);
-    e->setinteger(1, 60);
-    e->setinteger(3, decimals);
-    e->setsingle(0, mn);
-    e->setsingle(1, mx);
-    e->setsingle(2, 1);
-    e->setsingle(3, v);
-    e->refresh_it();
-    return e;
-}
-
-Tevp* valuepair(ui::TWinControl* parent, const char* name, const char* caption, double mn, double mx, double v1,
-                double v2, int top, int proz, bool stored = true) {
+Tevp* valuepair(ui::TWinControl* parent, const char* name, const char* caption, double mn,
+                double mx, double v1, double v2, int top, int proz, bool stored = true) {
     auto* e = make<Tevp>(formof(parent), parent, name);
     e->settext(caption);
     e->SetBounds(4, top, 224, 22);
@@ -107,14 +61,17 @@ Tevp* valuepair(ui::TWinControl* parent, const char* name, const char* caption, 
     return e;
 }
 
-std::string fixed(double v, int p, int d) { return floatToStrFixed(v, p, d); }
+std::string fixed(double v, int p, int d) {
+    return floatToStrFixed(v, p, d);
+}
 
 // Reads the leading number of a ";"-separated field ("." or "," as separator), 0 when none.
 double field_number(std::string& line) {
     std::string part = take_until(line, ';');
     std::string num;
     for (char c : part)
-        if (c == ',' || c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e')
+        if (c == ',' || c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9') || c == 'E' ||
+            c == 'e')
             num += c == ',' ? '.' : c;
     double v = 0;
     return tryStrToFloat(num, v, '.') ? v : 0.0;
@@ -126,7 +83,9 @@ void imp_source() {
     const ui::TColor cols[3] = {0xFFFF00, 0xFF00FF, 0x00FF00};
     const std::vector<float>* ys[3] = {&imp_y1, &imp_y2, &imp_y3};
     for (int k = 0; k < 3; ++k)
-        if (f_gauss) f_gauss->set_source(k + 1, imp_datanz, ys[k]->data(), imp_x.data(), cols[k], imp_datanz);
+        if (f_gauss)
+            f_gauss->set_source(k + 1, imp_datanz, ys[k]->data(), imp_x.data(), cols[k],
+                                imp_datanz);
 }
 
 Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
@@ -144,13 +103,13 @@ Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
     SetMenu(mm_gauss);
 
     p_top = panel(this, "p_top", ui::alTop, 34);
-    b_refresh = button(p_top, "b_refresh", "refresh", 4, 70);
-    b_recalc = button(p_top, "b_recalc", "recalc", 78, 70);
-    b_cancelfit = button(p_top, "b_cancelfit", "cancel fit", 152, 80);
+    b_refresh = uf_parts::button(p_top, "b_refresh", "refresh", 4, 4, 70, 26);
+    b_recalc = uf_parts::button(p_top, "b_recalc", "recalc", 78, 4, 70, 26);
+    b_cancelfit = uf_parts::button(p_top, "b_cancelfit", "cancel fit", 152, 4, 80, 26);
     b_cancelfit->SetEnabled(false);
-    b_resetrange = button(p_top, "b_resetrange", "reset range", 236, 90);
-    b_export = button(p_top, "b_export", "export", 330, 70);
-    b_import = button(p_top, "b_import", "import OPT", 404, 90);
+    b_resetrange = uf_parts::button(p_top, "b_resetrange", "reset range", 236, 4, 90, 26);
+    b_export = uf_parts::button(p_top, "b_export", "export", 330, 4, 70, 26);
+    b_import = uf_parts::button(p_top, "b_import", "import OPT", 404, 4, 90, 26);
     cb_import = checkbox(p_top, "cb_import", "import active", 500, 7, 110, false, false);
     cb_import->SetEnabled(false);
     bsw_colors = make<Tbswitch>(p_top, "bsw_colors", "colors");
@@ -163,7 +122,7 @@ Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
     cb_show2 = checkbox(p_top, "cb_show2", "show2", 760, 7, 66, true, false);
     cb_show3 = checkbox(p_top, "cb_show3", "show3", 828, 7, 66, true, false);
     cb_xshift = checkbox(p_top, "cb_xshift", "show x-shift", 898, 7, 110, false);
-    b_close = button(p_top, "b_close", "close", 1100, 70);
+    b_close = uf_parts::button(p_top, "b_close", "close", 1100, 4, 70, 26);
     b_close->SetAlign(ui::alRight);
 
     p_right = panel(this, "p_right", ui::alRight, 240);
@@ -204,11 +163,18 @@ Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
 
     int top = 4;
     rg_function = radio(ts_para, "rg_function", "fit parameter",
-                        {"Statistik", "fit 3 para", "fit 6 para", "fit 9 para", "Gauss-Volume", "mean-rekursiv",
-                         "Perc zweiseitig", "Perc middle"},
-                        0, top, 112, 2);
+                        {"Statistik", "fit 3 para", "fit 6 para", "fit 9 para", "Gauss-Volume",
+                         "mean-rekursiv", "Perc zweiseitig", "Perc middle"},
+                        0, 4, top, 224, 112, 2);
     top += 116;
-    rg_my = radio(ts_para, "rg_my", "\xB5" "2", {"\xB5" "1 *2", "\xB5" "2 /2"}, 0, top, 40, 2);
+    rg_my = radio(ts_para, "rg_my",
+                  "\xB5"
+                  "2",
+                  {"\xB5"
+                   "1 *2",
+                   "\xB5"
+                   "2 /2"},
+                  0, 4, top, 224, 40, 2);
     top += 44;
     cb_single = checkbox(ts_para, "cb_single", "show single gauss", 4, top, 224, true);
     top += 20;
@@ -216,17 +182,22 @@ Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
     top += 20;
     cb_mrfit = checkbox(ts_para, "cb_mrfit", "calc Fit3 (else statisistik)", 4, top, 224, false);
     top += 22;
-    rg_meanrek = radio(ts_para, "rg_meanrek", "Start mean rekursiv", {"-1/2 ", "all", "+1/2"}, 2, top, 40, 3);
+    rg_meanrek = radio(ts_para, "rg_meanrek", "Start mean rekursiv", {"-1/2 ", "all", "+1/2"}, 2, 4,
+                       top, 224, 40, 3);
     top += 44;
-    ev_mrprozwidth = valueedit(ts_para, "ev_mrprozwidth", "proz width", 0, 100, 50, top);
+    ev_mrprozwidth = uf_parts::valueedit(ts_para, "ev_mrprozwidth", "proz width", 0, 100, 50, 0, 4,
+                                         top, 224, 22, 60);
     top += 24;
-    ev_mrprozcancel = valueedit(ts_para, "ev_mrprozcancel", "proz cancel", 0, 100, 0, top);
+    ev_mrprozcancel = uf_parts::valueedit(ts_para, "ev_mrprozcancel", "proz cancel", 0, 100, 0, 0,
+                                          4, top, 224, 22, 60);
     top += 24;
-    evp_quantil1 = valueedit(ts_para, "evp_quantil1", " Percentile middle  %", 0, 100, 75, top);
+    evp_quantil1 = uf_parts::valueedit(ts_para, "evp_quantil1", " Percentile middle  %", 0, 100, 75,
+                                       0, 4, top, 224, 22, 60);
     top += 24;
     evp_quantil2 = valuepair(ts_para, "evp_quantil2", "Zwei Percentile %", 0, 100, 25, 75, top, 46);
     top += 24;
-    ev_xsizefak = valueedit(ts_para, "ev_xsizefak", "xsize fak", 1, 1000, 1, top);
+    ev_xsizefak = uf_parts::valueedit(ts_para, "ev_xsizefak", "xsize fak", 1, 1000, 1, 0, 4, top,
+                                      224, 22, 60);
     top += 26;
     evp_range1 = valuepair(ts_para, "evp_range1", "range1", 0, 100000, 0, 2000, top, 26, false);
     top += 24;
@@ -236,7 +207,8 @@ Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
     top += 26;
     cb_inverscolor = checkbox(ts_para, "cb_inverscolor", "table font invers", 4, top, 224, false);
     top += 22;
-    rg_colgrid = radio(ts_para, "rg_colgrid", "Colgrid versions", {"Ver1", "Ver2", "2021", "2024"}, 3, top, 40, 4);
+    rg_colgrid = radio(ts_para, "rg_colgrid", "Colgrid versions", {"Ver1", "Ver2", "2021", "2024"},
+                       3, 4, top, 224, 40, 4);
 
     Memo1 = make<ui::TMemo>(ts_memo, "Memo1");
     Memo1->SetAlign(ui::alClient);
@@ -266,10 +238,13 @@ Tf_gausshist::Tf_gausshist(ui::TComponent* owner) : TFautoform(owner) {
     b_refresh->OnClick = [this](ui::TObject* s) { b_refreshClick(s); };
     cb_xshift->OnClick = [this](ui::TObject* s) { b_refreshClick(s); };
     b_recalc->OnClick = [this](ui::TObject* s) { recalc_it(s); };
-    for (Trg* r : {rg_function, rg_my, rg_meanrek}) r->OnClick = [this](ui::TObject* s) { recalc_it(s); };
-    for (Tcb* c : {cb_single, cb_fit, cb_mrfit}) c->OnClick = [this](ui::TObject* s) { recalc_it(s); };
+    for (Trg* r : {rg_function, rg_my, rg_meanrek})
+        r->OnClick = [this](ui::TObject* s) { recalc_it(s); };
+    for (Tcb* c : {cb_single, cb_fit, cb_mrfit})
+        c->OnClick = [this](ui::TObject* s) { recalc_it(s); };
     ev_xsizefak->valuechanged = [this](ui::TObject* s) { recalc_it(s); };
-    for (Tcb* c : {cb_show1, cb_show2, cb_show3}) c->OnClick = [this](ui::TObject* s) { cb_showClick(s); };
+    for (Tcb* c : {cb_show1, cb_show2, cb_show3})
+        c->OnClick = [this](ui::TObject* s) { cb_showClick(s); };
     b_resetrange->OnClick = [this](ui::TObject* s) { b_resetrangeClick(s); };
     for (Tevp* e : {evp_range1, evp_range2, evp_range3}) {
         e->value1changed = [this](ui::TObject* s) { evp_rangevaluechanged(s); };
@@ -322,14 +297,14 @@ gauss_modes Tf_gausshist::modes() {
     return m;
 }
 
-void Tf_gausshist::set_source(int32_t n, int32_t anz, const float* py, const float* px, uint32_t col,
-                              int32_t srclen) {
+void Tf_gausshist::set_source(int32_t n, int32_t anz, const float* py, const float* px,
+                              uint32_t col, int32_t srclen) {
     if (n < 1 || n > 3) return;
     ::set_source(ch(n), anz, py, px, srclen, col);
 }
 
-void Tf_gausshist::set_source2024(int32_t n, int32_t anz, const float* py, const float* px, const float* pgp,
-                                  uint32_t col, int32_t srclen) {
+void Tf_gausshist::set_source2024(int32_t n, int32_t anz, const float* py, const float* px,
+                                  const float* pgp, uint32_t col, int32_t srclen) {
     if (n < 1 || n > 3) return;
     ::set_source(ch(n), anz, py, px, srclen, col, pgp);
 }
@@ -345,7 +320,9 @@ void Tf_gausshist::source_get() {
         d.gr.ya.fill(0);
         d.gryint = 0;
         d.xsanz = 0;
-        for (auto* v : {&d.xw, &d.yh, &d.xw_shift, &d.xws, &d.yp, &d.yp1, &d.yp2, &d.yp3, &d.gausspara}) v->clear();
+        for (auto* v :
+             {&d.xw, &d.yh, &d.xw_shift, &d.xws, &d.yp, &d.yp1, &d.yp2, &d.yp3, &d.gausspara})
+            v->clear();
     }
     if (callbackset && callbackprocvar) callbackprocvar();
     histmx = 1;
@@ -373,7 +350,8 @@ void Tf_gausshist::source_get() {
     }
     xoff = cb_xshift->Checked() ? chw / 4 : 0;
     double mx = 0;
-    for (int n = 1; n <= 3; ++n) mx = std::max({mx, evp_range(n)->getvalue(1), evp_range(n)->getvalue(2)});
+    for (int n = 1; n <= 3; ++n)
+        mx = std::max({mx, evp_range(n)->getvalue(1), evp_range(n)->getvalue(2)});
     histmx = int32_t(std::nearbyint(mx));
     evp_rangevaluechanged(nullptr);
 }
@@ -401,7 +379,9 @@ void Tf_gausshist::update_it() {
     m.l_rechtsoben = &label;
     for (int n = 1; n <= 3; ++n) {
         dat_rec& d = ch(n);
-        if (d.datanz > 0) d.stat = calc_stat(d, std::nearbyint(m.evp_quantil2[0]), std::nearbyint(m.evp_quantil2[1]), chw);
+        if (d.datanz > 0)
+            d.stat = calc_stat(d, std::nearbyint(m.evp_quantil2[0]),
+                               std::nearbyint(m.evp_quantil2[1]), chw);
     }
     evaluating = true;
     b_cancelfit->SetEnabled(true);
@@ -451,7 +431,9 @@ void Tf_gausshist::b_cancelfitClick(ui::TObject*) {
     b_cancelfit->SetEnabled(false);
 }
 
-void Tf_gausshist::b_closeClick(ui::TObject*) { Hide(); }
+void Tf_gausshist::b_closeClick(ui::TObject*) {
+    Hide();
+}
 
 void Tf_gausshist::FormResize(ui::TObject*) {
     p_right->SetWidth(240);
@@ -469,7 +451,8 @@ int32_t Tf_gausshist::get_balkenwidth() {
     balkenwidth = std::isfinite(bw) && std::fabs(bw) < 1e6 ? int32_t(std::nearbyint(bw)) : 100;
     sv_bw->settext(0, "width  bw|chw");
     sv_bw->settext(1, std::to_string(int64_t(w)));
-    sv_bw->settext(2, std::to_string(balkenwidth) + " | " + std::to_string(int64_t(std::nearbyint(chw))));
+    sv_bw->settext(
+        2, std::to_string(balkenwidth) + " | " + std::to_string(int64_t(std::nearbyint(chw))));
     return balkenwidth;
 }
 
@@ -516,7 +499,8 @@ void Tf_gausshist::refresh_it() {
         dat_rec& d = ch(k);
         if (d.gryint == 0 || d.datanz <= 0) continue;
         const size_t n = size_t(d.datanz);
-        scope->Channels(k - 1).SetXYData(d.xw_shift.data(), d.yh.data(), std::min(n, d.xw_shift.size()));
+        scope->Channels(k - 1).SetXYData(d.xw_shift.data(), d.yh.data(),
+                                         std::min(n, d.xw_shift.size()));
         const size_t xs = size_t(d.xsanz);
         scope->Channels(k + 2).SetXYData(d.xws.data(), d.yp1.data(), xs);
         scope->Channels(k + 5).SetXYData(d.xws.data(), d.yp2.data(), xs);
@@ -524,8 +508,10 @@ void Tf_gausshist::refresh_it() {
         scope->Channels(k + 11).SetXYData(d.xws.data(), d.yp.data(), xs);
         const double y0 = T - 3.0 * (k - 1) * dd;
         const stat_rec& s = d.stat;
-        const std::vector<double> bx{s.q25, s.q25, s.q75, s.q75, s.q25, s.q50, s.q50, s.mean, s.mean};
-        const std::vector<double> by{y0, y0 - dd, y0 - dd, y0, y0, y0, y0 - dd, y0 - dd, y0 - 2 * dd};
+        const std::vector<double> bx{s.q25, s.q25, s.q75,  s.q75, s.q25,
+                                     s.q50, s.q50, s.mean, s.mean};
+        const std::vector<double> by{y0, y0 - dd, y0 - dd, y0,         y0,
+                                     y0, y0 - dd, y0 - dd, y0 - 2 * dd};
         scope->Channels(k + 14).SetXYData(bx, by);
         set_gauss_daten(d);
         d.gr.text = "Channel" + std::to_string(k);
@@ -550,16 +536,41 @@ void Tf_gausshist::refresh_it() {
 void Tf_gausshist::fill_table() {
     colgrid->SetRowCount(35);
     const int layout = rg_colgrid->ItemIndex();
-    const int lq = int(std::nearbyint(evp_quantil2->getvalue(1))), uq = int(std::nearbyint(evp_quantil2->getvalue(2)));
+    const int lq = int(std::nearbyint(evp_quantil2->getvalue(1))),
+              uq = int(std::nearbyint(evp_quantil2->getvalue(2)));
     const std::string lo = std::to_string(lq), up = std::to_string(uq);
     std::vector<std::string> labels(35);
     for (int r = 1; r < 35; ++r) labels[size_t(r)] = colgrid->Cells(0, r);
-    const char* common[10] = {"", "Begin", "End", "Count", "chi\xB2", "peak1", "\xB5" "1", "Error1 %", "sigma1", "Amp1"};
+    const char* common[10] = {"",
+                              "Begin",
+                              "End",
+                              "Count",
+                              "chi\xB2",
+                              "peak1",
+                              "\xB5"
+                              "1",
+                              "Error1 %",
+                              "sigma1",
+                              "Amp1"};
     for (int r = 1; r <= 9; ++r) labels[size_t(r)] = common[r];
     auto set = [&](int r, const std::string& s) { labels[size_t(r)] = s; };
     if (layout == 0) {
-        const char* v1[] = {"peak2", "\xB5" "2", "Error2 %", "sigma2", "Amp2", "peak3", "\xB5" "3", "Error3 %",
-                            "sigma3", "Amp3", "Quantile", "mean [\xB5m]", "Q50 [\xB5m]", "error [%]"};
+        const char* v1[] = {"peak2",
+                            "\xB5"
+                            "2",
+                            "Error2 %",
+                            "sigma2",
+                            "Amp2",
+                            "peak3",
+                            "\xB5"
+                            "3",
+                            "Error3 %",
+                            "sigma3",
+                            "Amp3",
+                            "Quantile",
+                            "mean [\xB5m]",
+                            "Q50 [\xB5m]",
+                            "error [%]"};
         for (int r = 10; r <= 23; ++r) set(r, v1[r - 10]);
         set(24, "Q" + lo + "[\xB5m]");
         set(25, "Q" + up + "[\xB5m]");
@@ -577,8 +588,8 @@ void Tf_gausshist::fill_table() {
     } else {
         for (int r = layout == 2 ? 11 : 10; r < 35; ++r) set(r, "");
         if (layout == 2) {
-            const char* v[] = {"Area", "FWHW \xB5m", "FWHW %", "UG \xB5m", "OG \xB5m", "Ranges", "In %", "Under %",
-                               "Over %test"};
+            const char* v[] = {"Area",   "FWHW \xB5m", "FWHW %",  "UG \xB5m",  "OG \xB5m",
+                               "Ranges", "In %",       "Under %", "Over %test"};
             for (int r = 10; r <= 18; ++r) set(r, v[r - 10]);
         } else {
             set(10, "Stat2");
@@ -605,7 +616,9 @@ void Tf_gausshist::fill_table() {
         const auto& p = d.gr.para;
         const stat_rec& s = d.stat;
         auto cell = [&](int r, const std::string& v) { colgrid->SetCells(k, r, v); };
-        auto err = [&](double sigma, double mu) { return mu == 0 ? std::string("-") : fixed(sigma * 100 / mu, 4, 1); };
+        auto err = [&](double sigma, double mu) {
+            return mu == 0 ? std::string("-") : fixed(sigma * 100 / mu, 4, 1);
+        };
         cell(1, fixed(d.bereich[0], 4, 0));
         cell(2, fixed(d.bereich[1], 4, 0));
         cell(3, fixed(s.count, 4, 0));
@@ -702,8 +715,10 @@ void Tf_gausshist::set_colors(ui::TColor col1, ui::TColor col2) {
 }
 
 void Tf_gausshist::bsw_colorsClick(ui::TObject*) {
-    if (bsw_colors->Down()) set_colors(ui::clWhite, ui::clBlack);
-    else set_colors(ui::clBlack, ui::clWhite);
+    if (bsw_colors->Down())
+        set_colors(ui::clWhite, ui::clBlack);
+    else
+        set_colors(ui::clBlack, ui::clWhite);
 }
 
 bool Tf_gausshist::export_hst(const std::string& filename) {
@@ -725,7 +740,8 @@ bool Tf_gausshist::export_hst(const std::string& filename) {
     f.fwriteln("x1 ; y1 ; x2 ; y2");
     for (size_t i = 0; i < n; ++i) {
         std::string line;
-        for (double v : {x[i], y[0][i], y[1][i], y[2][i]}) line += floatToStrFixed(v, 6, 3, '.') + " ; ";
+        for (double v : {x[i], y[0][i], y[1][i], y[2][i]})
+            line += floatToStrFixed(v, 6, 3, '.') + " ; ";
         f.fwriteln(line);
     }
     f.fclose();
@@ -736,7 +752,8 @@ void Tf_gausshist::b_exportClick(ui::TObject*) {
     if (!mvtools::SaveDialog || !mvtools::SaveDialog->Execute()) return;
     const std::string name = changeFileExt(mvtools::SaveDialog->FileName, ".hst");
     if (!export_hst(name))
-        uf_def::mymessage(false, false, "Error !!!", "File could not be written: " + name, ui::mtError, ui::mbOK);
+        uf_def::mymessage(false, false, "Error !!!", "File could not be written: " + name,
+                          ui::mtError, ui::mbOK);
 }
 
 bool Tf_gausshist::import_hst(const std::string& filename) {
@@ -762,9 +779,10 @@ bool Tf_gausshist::import_hst(const std::string& filename) {
     } while (in.peek() != std::char_traits<char>::eof() && in.good());
     if (in.bad()) return false;
     if (!more) {
-        uf_def::mymessage(false, false, "Error !!!",
-                          "The file holds more than " + std::to_string(imp_maxlines) + " lines: " + filename,
-                          ui::mtError, ui::mbOK);
+        uf_def::mymessage(
+            false, false, "Error !!!",
+            "The file holds more than " + std::to_string(imp_maxlines) + " lines: " + filename,
+            ui::mtError, ui::mbOK);
         return false;
     }
     for (auto* v : {&x, &y1, &y2, &y3}) v->resize(size_t(rows));
@@ -777,8 +795,8 @@ bool Tf_gausshist::import_hst(const std::string& filename) {
 }
 
 void Tf_gausshist::b_importClick(ui::TObject*) {
-    if (mvtools::OpenDialog && mvtools::OpenDialog->Execute() && fileExists(mvtools::OpenDialog->FileName) &&
-        import_hst(mvtools::OpenDialog->FileName)) {
+    if (mvtools::OpenDialog && mvtools::OpenDialog->Execute() &&
+        fileExists(mvtools::OpenDialog->FileName) && import_hst(mvtools::OpenDialog->FileName)) {
         if (!impact) {
             imptemp_callbackprocvar = callbackprocvar;
             imptemp_callbackset = callbackset;
@@ -808,7 +826,9 @@ void Tf_gausshist::cb_importClick(ui::TObject*) {
 void Tf_gausshist::m_printClick(ui::TObject*) {
     Repaint();
     ui::TBitmap picture;
-    const std::string grab = (std::filesystem::temp_directory_path() / ("gauss_print_" + std::to_string(::getpid()) + ".png")).string();
+    const std::string grab = (std::filesystem::temp_directory_path() /
+                              ("gauss_print_" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     const bool taken = SaveToPng(grab) && picture.LoadFromFile(grab);
     std::error_code ec;
     std::filesystem::remove(grab, ec);

@@ -21,15 +21,17 @@
 #include "uc_values.h"
 
 class Tf_gausshist : public TFautoform {
-public:
+  public:
     explicit Tf_gausshist(ui::TComponent* owner);
     ~Tf_gausshist() override;
 
     // Top bar.
     TFlatPanel* p_top = nullptr;
-    ui::TButton *b_refresh = nullptr, *b_recalc = nullptr, *b_cancelfit = nullptr, *b_resetrange = nullptr,
-                *b_export = nullptr, *b_import = nullptr, *b_close = nullptr;
-    Tcb *cb_import = nullptr, *cb_show1 = nullptr, *cb_show2 = nullptr, *cb_show3 = nullptr, *cb_xshift = nullptr;
+    ui::TButton *b_refresh = nullptr, *b_recalc = nullptr, *b_cancelfit = nullptr,
+                *b_resetrange = nullptr, *b_export = nullptr, *b_import = nullptr,
+                *b_close = nullptr;
+    Tcb *cb_import = nullptr, *cb_show1 = nullptr, *cb_show2 = nullptr, *cb_show3 = nullptr,
+        *cb_xshift = nullptr;
     Tbswitch* bsw_colors = nullptr;
     Tsv* sv_bw = nullptr;
     // Plot.
@@ -44,8 +46,10 @@ public:
     ui::TMemo* Memo1 = nullptr;
     Trg *rg_function = nullptr, *rg_my = nullptr, *rg_meanrek = nullptr, *rg_colgrid = nullptr;
     Tcb *cb_single = nullptr, *cb_fit = nullptr, *cb_mrfit = nullptr, *cb_inverscolor = nullptr;
-    Tev *ev_mrprozwidth = nullptr, *ev_mrprozcancel = nullptr, *evp_quantil1 = nullptr, *ev_xsizefak = nullptr;
-    Tevp *evp_quantil2 = nullptr, *evp_range1 = nullptr, *evp_range2 = nullptr, *evp_range3 = nullptr;
+    Tev *ev_mrprozwidth = nullptr, *ev_mrprozcancel = nullptr, *evp_quantil1 = nullptr,
+        *ev_xsizefak = nullptr;
+    Tevp *evp_quantil2 = nullptr, *evp_range1 = nullptr, *evp_range2 = nullptr,
+         *evp_range3 = nullptr;
     ui::TMainMenu* mm_gauss = nullptr;
     ui::TMenuItem* m_print = nullptr;
 
@@ -56,7 +60,7 @@ public:
     o_stat destat;
     bool change = false;
     bool callbackset = false;
-    bool evaluating = false;  // a channel evaluation runs: the range handler only copies
+    bool evaluating = false;        // a channel evaluation runs: the range handler only copies
     std::array<dat_rec, 3> datarr;  // channels 1 to 3
     // Column colours of the result table (font and background), by column.
     std::array<ui::TColor, 4> colbrush{ui::clBtnFace, ui::clSilver, ui::clSilver, ui::clSilver};
@@ -69,9 +73,10 @@ public:
     gauss_modes modes();
 
     // Channel n (1 to 3) takes anz classes from a source holding srclen values per array.
-    void set_source(int32_t n, int32_t anz, const float* py, const float* px, uint32_t col, int32_t srclen);
-    void set_source2024(int32_t n, int32_t anz, const float* py, const float* px, const float* pgp, uint32_t col,
-                        int32_t srclen);
+    void set_source(int32_t n, int32_t anz, const float* py, const float* px, uint32_t col,
+                    int32_t srclen);
+    void set_source2024(int32_t n, int32_t anz, const float* py, const float* px, const float* pgp,
+                        uint32_t col, int32_t srclen);
     void source_get();
     void update_it();
     void recalc_it(ui::TObject* sender = nullptr);
@@ -98,7 +103,7 @@ public:
     // Reads an ".hst" file into the import arrays; false (arrays untouched) when it cannot.
     bool import_hst(const std::string& filename);
 
-private:
+  private:
     void fill_table();
     void draw_cell(int col, int row, const ui::TRect& r);
 };

@@ -45,7 +45,7 @@ Channel channel(std::initializer_list<std::pair<int, float>> counts, bool block 
 }
 
 class GaussWindow : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         mvtools::mvtools_init();
@@ -69,10 +69,11 @@ protected:
             for (int k = 0; k < 3; ++k) {
                 Channel& ch = chans[size_t(k)];
                 if (ch.x.empty()) continue;
-                const int32_t r = block ? gauss_setsource2024(k + 1, 200, int(0x1000 * (k + 1)), ch.x.data(),
-                                                              ch.y.data(), ch.gp.data(), int32_t(ch.x.size()))
-                                        : gauss_setsource(k + 1, 200, int(0x1000 * (k + 1)), ch.x.data(),
-                                                          ch.y.data(), int32_t(ch.x.size()));
+                const int32_t r =
+                    block ? gauss_setsource2024(k + 1, 200, int(0x1000 * (k + 1)), ch.x.data(),
+                                                ch.y.data(), ch.gp.data(), int32_t(ch.x.size()))
+                          : gauss_setsource(k + 1, 200, int(0x1000 * (k + 1)), ch.x.data(),
+                                            ch.y.data(), int32_t(ch.x.size()));
                 EXPECT_EQ(r, 0);
             }
         };
@@ -137,9 +138,9 @@ TEST_F(GaussWindow, BoxPlotsStepDownFromTheTopOfTheYAxis) {
         EXPECT_DOUBLE_EQ(box.YAt(0), top) << k;
         EXPECT_DOUBLE_EQ(box.YAt(1), top - 10) << k;
         EXPECT_DOUBLE_EQ(box.YAt(8), top - 20) << k;  // the mean tick ends 10 below the box
-        EXPECT_DOUBLE_EQ(box.XAt(0), 95);              // q25
-        EXPECT_DOUBLE_EQ(box.XAt(2), 105);             // q75
-        EXPECT_DOUBLE_EQ(box.XAt(7), 105);             // mean
+        EXPECT_DOUBLE_EQ(box.XAt(0), 95);             // q25
+        EXPECT_DOUBLE_EQ(box.XAt(2), 105);            // q75
+        EXPECT_DOUBLE_EQ(box.XAt(7), 105);            // mean
         EXPECT_EQ(box.Color(), ui::TColor(0x1000 * k));
     }
     EXPECT_EQ(g().scope->YAxis().Max(), 30);  // the counts' own top again
@@ -155,20 +156,56 @@ TEST_F(GaussWindow, TheResultTableLayoutsShowTheStatistics) {
     };
     const Case cases[] = {
         {3,
-         {{1, "Begin", "0"}, {2, "End", "2000"}, {3, "Count", "40"}, {6, "\xB5" "1", "105"}, {7, "Error1 %", "6.8"},
-          {8, "sigma1", "7.16"}, {9, "Amp1", "22.3"}, {10, "Stat2", ""}, {11, "\xB5=Mean", "105"},
-          {12, "Q50 \xB5m", "105"}, {13, "Q25 \xB5m", "95"}, {14, "Q75 \xB5m", "105"}, {16, "QL \xB5m", "10"},
-          {17, "QR \xB5m", "0"}, {18, "QL %", "9.5"}, {19, "QR %", "0.0"}, {21, "QW %", "9.5"}}},
+         {{1, "Begin", "0"},
+          {2, "End", "2000"},
+          {3, "Count", "40"},
+          {6,
+           "\xB5"
+           "1",
+           "105"},
+          {7, "Error1 %", "6.8"},
+          {8, "sigma1", "7.16"},
+          {9, "Amp1", "22.3"},
+          {10, "Stat2", ""},
+          {11, "\xB5=Mean", "105"},
+          {12, "Q50 \xB5m", "105"},
+          {13, "Q25 \xB5m", "95"},
+          {14, "Q75 \xB5m", "105"},
+          {16, "QL \xB5m", "10"},
+          {17, "QR \xB5m", "0"},
+          {18, "QL %", "9.5"},
+          {19, "QR %", "0.0"},
+          {21, "QW %", "9.5"}}},
         {0,
-         {{10, "peak2", "400.0"}, {11, "\xB5" "2", "0.0"}, {12, "Error2 %", "-"}, {21, "mean [\xB5m]", "105.0"},
-          {23, "error [%]", "9.5"}, {24, "Q25[\xB5m]", "95.0"}, {25, "Q75[\xB5m]", "105.0"},
+         {{10, "peak2", "400.0"},
+          {11,
+           "\xB5"
+           "2",
+           "0.0"},
+          {12, "Error2 %", "-"},
+          {21, "mean [\xB5m]", "105.0"},
+          {23, "error [%]", "9.5"},
+          {24, "Q25[\xB5m]", "95.0"},
+          {25, "Q75[\xB5m]", "105.0"},
           {26, "Delta R-L [\xB5m]", "-10.0"}}},
         {1,
-         {{11, "My", "105.0"}, {12, "SDn", "40.0"}, {13, "ESD", "7.2"}, {14, "ESD %", "6.8"}, {16, "SEM", "1.1"},
-          {22, "ESD L", "5.9"}, {23, "ESD R", "5.9"}, {24, "Q25[\xB5m]", ""}}},
+         {{11, "My", "105.0"},
+          {12, "SDn", "40.0"},
+          {13, "ESD", "7.2"},
+          {14, "ESD %", "6.8"},
+          {16, "SEM", "1.1"},
+          {22, "ESD L", "5.9"},
+          {23, "ESD R", "5.9"},
+          {24, "Q25[\xB5m]", ""}}},
         {2,
-         {{10, "Area", "400.0"}, {11, "FWHW \xB5m", "17"}, {12, "FWHW %", "16"}, {13, "UG \xB5m", "0"},
-          {14, "OG \xB5m", "2000"}, {16, "In %", "100.0"}, {17, "Under %", "0.0"}, {18, "Over %test", "0.0"},
+         {{10, "Area", "400.0"},
+          {11, "FWHW \xB5m", "17"},
+          {12, "FWHW %", "16"},
+          {13, "UG \xB5m", "0"},
+          {14, "OG \xB5m", "2000"},
+          {16, "In %", "100.0"},
+          {17, "Under %", "0.0"},
+          {18, "Over %test", "0.0"},
           {24, "", ""}}},
     };
     for (const Case& c : cases) {
@@ -258,7 +295,7 @@ TEST_F(GaussWindow, ImportReadsShortLinesAndRefusesLongFiles) {
     const Case cases[] = {
         {"x1 ; y1 ; x2 ; y2\r\n5.000 ; 2.000 ; \r\n15,5 ; 1 ; 2 ; 3 ; \r\n", 2, {15.5f, 1, 2, 3}},
         {"x1 ; y1 ; x2 ; y2\n5 ; 2\n", 1, {5, 2, 0, 0}},  // missing numbers read 0
-        {"x1 ; y1 ; x2 ; y2\r\n", 1, {0, 0, 0, 0}},        // only the first line: one row of zeros
+        {"x1 ; y1 ; x2 ; y2\r\n", 1, {0, 0, 0, 0}},       // only the first line: one row of zeros
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -16,7 +16,7 @@
 namespace {
 
 class GaussView : public ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();
@@ -58,7 +58,8 @@ protected:
             for (int b = 0; b < 3; ++b) {
                 std::array<float, ut_quen::hiseclen> hs{};
                 for (int j = 0; j <= 600; ++j)
-                    hs[size_t(j)] = float(std::nearbyint(20 * std::exp(-std::pow(j - mu[b], 2) / (2 * sd[b] * sd[b]))));
+                    hs[size_t(j)] = float(std::nearbyint(
+                        20 * std::exp(-std::pow(j - mu[b], 2) / (2 * sd[b] * sd[b]))));
                 ASSERT_EQ(blockfile->save_hisec(b, s, hs.data()), 0);
                 r_tc r;
                 r.rnr = {uint8_t(b), uint8_t(b), uint8_t(b)};
@@ -100,7 +101,7 @@ TEST_F(GaussView, ThreeChannelsOfALoadedMeasurementAreFittedAndDrawn) {
         EXPECT_TRUE(std::isfinite(d.gr.chisquare)) << k;
         EXPECT_EQ(g.colgrid->Cells(k, 1), "0");
         EXPECT_EQ(g.colgrid->Cells(k, 2), "2000");
-        EXPECT_FALSE(g.colgrid->Cells(k, 11).empty()) << k;  // "µ=Mean" of the 2024 layout
+        EXPECT_FALSE(g.colgrid->Cells(k, 11).empty()) << k;     // "µ=Mean" of the 2024 layout
         EXPECT_TRUE(g.scope->Channels(k + 11).Visible()) << k;  // "all peak"
         EXPECT_GT(g.scope->Channels(k + 11).Count(), 0u) << k;
     }
@@ -189,7 +190,7 @@ namespace {
 // identifiers, one record whose identifier is no number) whose three bubble channels measure
 // 105, 165 and 225 um; the walk over them stands in for the archive window's.
 class AutoEval : public GaussView {
-protected:
+  protected:
     void SetUp() override {
         GaussView::SetUp();
         for (int k = 0; k < 3; ++k) {
