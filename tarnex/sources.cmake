@@ -14,9 +14,12 @@ set(TARNEX_LIB_SOURCES
   uc_trx.cpp
   uc_db.cpp
   uf_db.cpp
+  uf_db_grids.cpp
   uf_tabboth.cpp
   uf_editboth.cpp
   ufr_dbedit.cpp
+  uf_7z.cpp
+  uf_import.cpp
   u_blockfile.cpp
   u_filertc.cpp
   u_filehst.cpp

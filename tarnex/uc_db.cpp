@@ -119,8 +119,11 @@ std::string c_trxdb::errortxt(int32_t nr) {
         case 104: t = "Error reading DBT-file"; break;
         case 105: t = "Error creating last_archive.log"; break;
         case 106: t = "Exception writing last_archive.log"; break;
+        case 107: t = "Error writing the archive"; break;
+        case 108: t = "Record path is no plain file name"; break;
         case 200: t = "Error during import, measure exists"; break;
         case 201: t = "Error during import, no DBT-file found"; break;
+        case 202: t = "Error during import, archive refused"; break;
         default: break;
     }
     return std::to_string(nr) + ": " + t;

@@ -10,7 +10,10 @@
 #include "mvtools.h"
 #include "mvvar.h"
 #include "uf_def.h"
+#include "uf_7z.h"
+#include "uf_autoeval.h"
 #include "uf_editboth.h"
+#include "uf_import.h"
 #include "uf_tabboth.h"
 
 Tf_db* f_db = nullptr;
@@ -51,9 +54,67 @@ Tf_db::Tf_db(ui::TComponent* owner) : ui::TForm(owner) {
     tabRec.OnDataChange.push_back([this] { recChanged(); });
     f_tabboth = new Tf_tabboth(this, this);
     f_editboth = new Tf_editboth(this, this);
+    f_import = new Tf_import(this, this);
+    f_tabboth->b_archiveform->OnClick = [this](ui::TObject*) { archiv_it(); };
+    f_tabboth->b_import->OnClick = [this](ui::TObject*) { import_it(); };
+    // The automatic evaluation walks the marked records through the archive window.
+    evalwalk.setcallback = [](void (*cb)()) { callbackeval = cb; };
+    evalwalk.evaluation = [this](int32_t was) {
+        if (!f_7z) f_7z = new Tf_7z(this, this);
+        return f_7z->evaluation(was);
+    };
+    evalwalk.canceled = [this] { return f_7z && f_7z->canceled; };
+    evalwalk.setcanceled = [this](bool v) {
+        if (f_7z) f_7z->canceled = v;
+    };
 }
 
-Tf_db::~Tf_db() { close_tables(); }
+Tf_db::~Tf_db() {
+    evalwalk = {};
+    callbackeval = nullptr;
+    close_tables();
+}
+
+void Tf_db::make_current() {
+    getpat(actpat);
+    getrec(actrec, tabRec);
+    if (PatDB && PatDB->form() == this) {
+        PatDB->actpat = actpat;
+        PatDB->actrec = actrec;
+    }
+}
+
+int Tf_db::archiv_it() {
+    int r = 0;
+    try {
+        if (!f_7z) f_7z = new Tf_7z(this, this);
+    } catch (const std::exception&) {
+        r = 100;
+    }
+    if (r == 0) r = f_7z->init();
+    if (r == 0) {
+        f_tabboth->Hide();
+        f_7z->Show();
+        f_7z->schleife(false);
+        f_7z->Hide();
+        f_7z->ShowModal();
+    }
+    f_tabboth->show_view();
+    f_tabboth->Show();
+    if (r != 0)
+        uf_def::mymessage(true, true, "Error !!!", c_trxdb::errortxt(r), ui::mtError, ui::mbOK);
+    return r;
+}
+
+void Tf_db::import_it() {
+    f_tabboth->Hide();
+    if (f_import->folder.empty()) f_import->set_folder(archivedir);
+    f_import->ShowModal();
+    tabPat.Refresh();
+    tabRec.Refresh();
+    f_tabboth->show_view();
+    f_tabboth->Show();
+}
 
 void Tf_db::close_tables() {
     is_init = false;
@@ -89,6 +150,7 @@ int Tf_db::init(sqldb::Database* connection, const std::string& file, const std:
     myrowheight = 65;
     titleheight = 50;
     dbg_margin_top = 20;
+    setup_grids();
     f_editboth->bind();
     del_temprecs();
     is_init = true;

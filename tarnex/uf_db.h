@@ -10,7 +10,10 @@
 #include "uc_db.h"
 
 class Tf_tabboth;
+class TRvDBGrid;
 class Tf_editboth;
+class Tf_7z;
+class Tf_import;
 
 class Tf_db : public ui::TForm {
 public:
@@ -34,6 +37,8 @@ public:
 
     Tf_tabboth* f_tabboth = nullptr;
     Tf_editboth* f_editboth = nullptr;
+    Tf_7z* f_7z = nullptr;
+    Tf_import* f_import = nullptr;
 
     // Binds and opens the tables on the open connection: 0, or 3 when a table cannot be
     // opened. Records left temporary are removed.
@@ -62,8 +67,21 @@ public:
     // Write every column into the current row of the table and post.
     bool setpat(const r_patient& p);
     bool setrec(const r_record& r, dbl::TRvTable& table);
+    // The current rows of both tables become the current patient and record (also the
+    // facade's).
+    void make_current();
+    // The archive window over the marked records (0, or the code reported), and the import.
+    int archiv_it();
+    void import_it();
     uint32_t status_pat(uint32_t value);
     uint32_t status_rec(uint32_t value);
+
+    // The grids of the table form: set up once the tables are open, their row heights, a
+    // title click sorting by that column, and the drawing of one cell.
+    void setup_grids();
+    void row_heights();
+    void title_click(TRvDBGrid* grid, int column);
+    void draw_cell(TRvDBGrid& grid, bool pat, int col, int row, const ui::TRect& rect);
 
     // "yyyy.mm.dd_hh.nn.ss.zzz"
     static std::string PID2str(double datetime);

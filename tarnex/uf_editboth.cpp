@@ -48,6 +48,8 @@ Tf_editboth::Tf_editboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), d
     keyboard->SetName("keyboard");
     keyboard->SetParent(p_bottom);
     keyboard->SetAlign(ui::alClient);
+    keyboard->Font().SetHeight(-22);
+    keyboard->Font().SetStyle(ui::fsBold);
     p_buttons = panel(this, this, "p_buttons");
     p_buttons->SetAlign(ui::alRight);
     p_buttons->SetWidth(170);
@@ -79,6 +81,15 @@ Tf_editboth::Tf_editboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), d
         f->SetParent(parent);
         return f;
     };
+    for (auto [parent, caption] : {std::pair{p_pat, "Patient"}, std::pair{p_rec, "Measurement"}}) {
+        auto* title = new ui::TLabel(this);
+        title->SetParent(parent);
+        title->SetCaption(caption);
+        title->Font().SetHeight(-22);
+        title->Font().SetStyle(ui::fsBold);
+        title->Font().SetColor(cfont);
+        title->SetBounds(0, 0, 400, 30);
+    }
     fr_pid = frame(p_pat, "fr_pid");
     fr_pident = frame(p_pat, "fr_pident");
     fr_name = frame(p_pat, "fr_name");

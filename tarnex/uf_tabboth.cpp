@@ -82,6 +82,10 @@ Tf_tabboth::Tf_tabboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_
     dbg_rec->SetName("dbg_rec");
     dbg_rec->SetParent(p_rec);
     dbg_rec->SetAlign(ui::alClient);
+    dbg_pat->SetLeftCol(0);
+    dbg_rec->SetLeftCol(0);
+    dbg_pat->SetDataSource(&db_->tabPat);
+    dbg_rec->SetDataSource(&db_->tabRec);
 
     b_cancel = button<ui::TButton>(this, p_left, "b_cancel", "Back");
     b_edit = button<ui::TButton>(this, p_left, "b_edit", "Edit");

@@ -1,0 +1,251 @@
+// Archiving marked measurements into real 7z archives, reading them back with libarchive, and
+// importing them again.
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <map>
+
+#include "db_support.h"
+#include "libutilvo.h"
+#include "mv_int2bit.h"
+#include "uf_7z.h"
+#include "uf_import.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, int64_t> entries(const fs::path& file) {
+    std::map<std::string, int64_t> out;
+    archive* a = archive_read_new();
+    archive_read_support_format_7zip(a);
+    if (archive_read_open_filename(a, file.c_str(), 1 << 16) == ARCHIVE_OK) {
+        archive_entry* e = nullptr;
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK) out[archive_entry_pathname(e)] = archive_entry_size(e);
+    }
+    archive_read_free(a);
+    return out;
+}
+
+// A 7z archive written entry by entry, names as given (for archives no packer of ours makes).
+void craft(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& items) {
+    archive* a = archive_write_new();
+    archive_write_set_format_7zip(a);
+    if (archive_write_open_filename(a, file.c_str()) != ARCHIVE_OK) {
+        archive_write_free(a);
+        ADD_FAILURE() << "cannot write " << file;
+        return;
+    }
+    for (const auto& [name, content] : items) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, la_int64_t(content.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, content.data(), content.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+class ArchiveTest : public DbTest {
+protected:
+    // A patient with a confirmed measurement whose files lie in the data folder.
+    std::string addMeasurement(double pid, double mid, const std::string& name, const std::string& ident,
+                               bool marked) {
+        const std::string path = "PID" + Tf_db::PID2str(pid) + "_MID" + Tf_db::PID2str(mid);
+        if (count(rows("SELECT count(*) FROM Patient WHERE PID = ?1", {pid})) == "0")
+            exec("INSERT INTO Patient VALUES (?1, 'id', ?2, '1.1.1970', 'f', 'diag', 'd', 0)", {pid, name});
+        exec("INSERT INTO Record VALUES (?1, ?2, 'obs', 'note', ?3, ?4, 'd', ?5)",
+             {mid, ident, int64_t(marked ? 4 + 8 : 4), pid, path});
+        for (const auto& [ext, size] : std::vector<std::pair<std::string, int>>{
+                 {".trx", 3000}, {".trx.tc", 100}, {".trx.his", 100}, {"1.rawvo3", 5000}})
+            std::ofstream(datadir() + path + ext, std::ios::binary) << std::string(size_t(size), 'a');
+        return path;
+    }
+    static std::string count(const sqldb::Rows& r) { return r.rows.empty() || !r.rows[0][0] ? "" : *r.rows[0][0]; }
+    bool marked(double mid) {
+        return o_int2bit::getbit(uint32_t(std::stoul(count(rows("SELECT State FROM Record WHERE MID = ?1", {mid})))), 3);
+    }
+    std::string archives() const { return dir.file("Archives") + "/"; }
+    std::vector<std::string> archiveFiles() const {
+        std::vector<std::string> v;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(archives(), ec)) v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    // The archive window from the table form, packing once.
+    void archiveMarked(bool raw) {
+        ui::Responder::Push(ui::DialogAnswer::Form(102, [&](ui::TForm&) {
+            Tf_7z& w = *db->f_7z;
+            w.cb_raw->SetChecked(raw);
+            w.b_start->Click();
+        }));
+        answer(ui::mrOk);  // the final message
+        dialog(false, [&] {
+            tab().b_archive->Click();
+            tab().b_archiveform->Click();
+            tab().b_cancel->Click();
+        });
+    }
+    void importAll() {
+        Tf_import& im = *db->f_import;
+        im.set_folder(archives());
+        for (int i = 0; i < im.list_files->Items().Count(); ++i) im.list_files->SetSelected(i, true);
+        answer(ui::mrOk);
+        im.b_importClick();
+    }
+};
+
+}  // namespace
+
+TEST(ArchiveSizes, MegabyteTexts) {
+    const std::vector<std::pair<int64_t, std::string>> cases = {
+        {0, "-"},          {50 * 1024, "0.049"},         {512 * 1024, "0.50"},
+        {5 * 1048576, "5.0"}, {150LL * 1048576, "150"}, {int64_t(99.94 * 1048576), "99.9"}};
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(Tf_7z::size_text(bytes), text) << bytes;
+}
+
+TEST_F(ArchiveTest, MarkedMeasurementsArePackedWithoutDerivedFilesAndUnmarked) {
+    const std::string a = addMeasurement(45000.25, 45000.5, "Anna Smith", "first run", true);
+    const std::string b = addMeasurement(45000.25, 45000.75, "Anna Smith", "second, run", true);
+    const std::string c = addMeasurement(45001.25, 45001.5, "Bert", "not marked", false);
+    exec("UPDATE Patient SET State = 8 WHERE PID = 45000.25");
+    archiveMarked(false);
+    const std::string nameA = "Anna_Smith-first_run-" + a + ".7z";
+    const std::string nameB = "Anna_Smith-second._run-" + b + ".7z";
+    EXPECT_EQ(archiveFiles(), (std::vector<std::string>{nameA, nameB, "last_archive.log"}));
+    EXPECT_EQ(entries(archives() + nameA), (std::map<std::string, int64_t>{{a + ".dbt", entries(archives() + nameA)[a + ".dbt"]},
+                                                                           {a + ".trx", 3000}}));
+    EXPECT_GT(entries(archives() + nameA)[a + ".dbt"], 100);
+    EXPECT_FALSE(marked(45000.5));
+    EXPECT_FALSE(marked(45000.75));
+    EXPECT_EQ(count(rows("SELECT State FROM Patient WHERE PID = 45000.25")), "0");
+    EXPECT_FALSE(fs::exists(datadir() + a + ".dbt"));  // item files only travel inside
+    EXPECT_TRUE(fs::exists(datadir() + a + ".trx"));    // archiving keeps the files
+    // The listing and the log: one line per grid row, every cell followed by a TAB.
+    std::ifstream log(archives() + "last_archive.log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, "Number\tPID\tMID\tPatient Name\tMeasurement Ident\tSize in MB\tState\tError\tPath\t\r");
+    std::getline(log, line);
+    EXPECT_NE(line.find("\tOK, archived\t0\t" + nameA + "\t"), std::string::npos) << line;
+    EXPECT_NE(shown().back().find("Ok, archiving finished"), std::string::npos);
+    // With raw files, the raw-data file goes in too.
+    exec("UPDATE Record SET State = 12 WHERE MID = ?1", {45001.5});
+    fs::remove(archives() + nameA);
+    archiveMarked(true);
+    const std::string nameC = "Bert-not_marked-" + c + ".7z";
+    EXPECT_EQ(entries(archives() + nameC).count(c + "1.rawvo3"), 1u);
+    EXPECT_EQ(entries(archives() + nameC).count(c + ".trx.tc"), 0u);
+    EXPECT_FALSE(fs::exists(archives() + nameA));
+}
+
+TEST_F(ArchiveTest, AFailedPackKeepsItsMarkAndLeavesNoArchive) {
+    const std::string a = addMeasurement(45000.25, 45000.5, "Anna", "one", true);
+    const std::string b = addMeasurement(45000.25, 45000.75, "Anna", "two", true);
+    // Something else holds the first archive's name.
+    fs::create_directories(archives() + "Anna-one-" + a + ".7z/inside");
+    archiveMarked(false);
+    EXPECT_TRUE(marked(45000.5));
+    EXPECT_FALSE(marked(45000.75));
+    EXPECT_EQ(count(rows("SELECT State FROM Patient")), "8");  // one of its records is still marked
+    EXPECT_TRUE(fs::exists(archives() + "Anna-two-" + b + ".7z"));
+    for (const auto& f : archiveFiles()) EXPECT_NE(f.front(), '.') << f;  // no partial archive
+    EXPECT_NE(shown().back().find("Error during archiving\r\n107: Error writing the archive"), std::string::npos)
+        << shown().back();
+}
+
+TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
+    const std::string a = addMeasurement(45000.25, 45000.5, "Anna", "one", true);
+    archiveMarked(true);
+    const std::string archive = "Anna-one-" + a + ".7z";
+    ASSERT_TRUE(fs::exists(archives() + archive));
+    // The measurement is gone from database and data folder, then comes back.
+    exec("DELETE FROM Record");
+    exec("DELETE FROM Patient");
+    for (const auto& e : fs::directory_iterator(datadir())) fs::remove_all(e.path());
+    importAll();
+    EXPECT_EQ(shown().back(), "Import finished.\r\nimported: 1|1");
+    EXPECT_EQ(count(rows("SELECT Path FROM Record WHERE MID = ?1 AND PID = ?2", {45000.5, 45000.25})), a);
+    EXPECT_EQ(count(rows("SELECT Name FROM Patient WHERE PID = ?1", {45000.25})), "Anna");
+    EXPECT_TRUE(fs::exists(datadir() + a + ".trx"));
+    EXPECT_TRUE(fs::exists(datadir() + a + "1.rawvo3"));
+    EXPECT_FALSE(fs::exists(datadir() + a + ".dbt"));
+    EXPECT_FALSE(fs::exists(datadir() + "tmp"));
+    EXPECT_FALSE(fs::exists(archives() + archive));
+    // The same record again: 200, nothing added, the archive stays.
+    exec("UPDATE Record SET State = 12");
+    archiveMarked(false);
+    ASSERT_TRUE(fs::exists(archives() + archive));
+    importAll();
+    EXPECT_EQ(shown().back(),
+              "Import finished.\r\nimported: 0|1\r\n(maybe some of the measurements already exist in database)");
+    EXPECT_TRUE(fs::exists(archives() + archive));
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "1");
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Patient")), "1");
+    db->f_import->tmpdir = datadir() + "tmp/";
+    fs::create_directories(db->f_import->tmpdir);
+    EXPECT_EQ(db->f_import->do_it(archives(), archive), 200);
+}
+
+TEST_F(ArchiveTest, CraftedArchivesWriteNothingOutsideTheTemporaryFolder) {
+    Tf_import& im = *db->f_import;
+    im.tmpdir = datadir() + "tmp/";
+    fs::create_directories(im.tmpdir);
+    fs::create_directories(archives());
+    const std::string p = "PID" + Tf_db::PID2str(45000.25) + "_MID" + Tf_db::PID2str(45000.5);
+    craft(archives() + "none.7z", {{"M1.trx", "data"}});
+    craft(archives() + "up.7z", {{"../../escaped.dbt", "x"}, {p + ".trx", "data"}});
+    craft(archives() + "folder.7z", {{"sub/" + p + ".dbt", "x"}});
+    craft(archives() + "abs.7z", {{dir.file("absolute.dbt"), "x"}});
+    // An item file whose path is not the one its identities give.
+    Tf_7z w(nullptr, db);
+    r_patient pat;
+    pat.PID = 45000.25;
+    r_record rec;
+    rec.MID = 45000.5;
+    rec.PID = 45000.25;
+    rec.path = "M1";
+    ASSERT_EQ(w.write_dbt(pat, rec), 0);
+    fs::create_directories(dir.file("stage"));
+    fs::rename(datadir() + "M1.dbt", dir.file("stage/M1.dbt"));
+    std::ofstream(dir.file("stage/M1.trx")) << "x";
+    ASSERT_EQ(UTV_7zCompress(dir.file("stage").c_str(), (archives() + "foreign.7z").c_str(), 0, false), UTV_OK);
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"none.7z", 201}, {"up.7z", 202}, {"folder.7z", 202}, {"abs.7z", 202}, {"foreign.7z", 104}};
+    for (const auto& [name, code] : cases) {
+        EXPECT_EQ(im.do_it(archives(), name), code) << name;
+        EXPECT_TRUE(fs::exists(archives() + name)) << name;
+        EXPECT_TRUE(fs::is_empty(im.tmpdir)) << name;
+    }
+    EXPECT_FALSE(fs::exists(datadir() + "escaped.dbt"));
+    EXPECT_FALSE(fs::exists(dir.file("escaped.dbt")));
+    EXPECT_FALSE(fs::exists(dir.file("absolute.dbt")));
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "0");
+    for (const auto& e : fs::directory_iterator(datadir())) EXPECT_EQ(e.path().filename(), "tmp");
+}
+
+TEST_F(ArchiveTest, TheEvaluationWalkVisitsMarkedRecordsAndKeepsTheirMarks) {
+    const std::string a = addMeasurement(45000.25, 45000.5, "Anna", "one", true);
+    addMeasurement(45000.25, 45000.75, "Anna", "two", false);
+    const std::string c = addMeasurement(45001.25, 45001.5, "Bert", "three", true);
+    static std::vector<std::string> visited;
+    visited.clear();
+    callbackeval = [] { visited.push_back(PatDB->pactrec->ident + "@" + PatDB->aktmessdat()); };
+    db->tabPat.Refresh();
+    auto* w = new Tf_7z(nullptr, db);
+    ASSERT_EQ(w->init(), 0);
+    EXPECT_EQ(w->evaluation(0), 0);
+    EXPECT_EQ(visited, (std::vector<std::string>{"one@" + datadir() + a, "three@" + datadir() + c}));
+    EXPECT_TRUE(marked(45000.5));
+    EXPECT_TRUE(marked(45001.5));
+    EXPECT_EQ(w->sg->Cells(4, 2), "three");
+    EXPECT_EQ(w->sg->Cells(6, 2), "to archive");
+    callbackeval = nullptr;
+    ui::Free(w);
+}

@@ -1,0 +1,55 @@
+// The database's table, edit and archive windows rendered through the Qt view.
+
+#include <QImage>
+#include <cstdlib>
+
+#include "db_support.h"
+#include "png_support.h"
+#include "uf_7z.h"
+#include "ui_qt.h"
+
+namespace {
+
+void look(ui::TForm& f, const std::string& png, const std::string& name) {
+    ui::Application::ProcessMessages();
+    ASSERT_TRUE(f.SaveToPng(png));
+    QImage img(QString::fromStdString(png));
+    EXPECT_EQ(img.width(), 1280);
+    EXPECT_EQ(img.height(), 800);
+    EXPECT_GT(colours(png), 4u);
+    for (const auto& line : ui_qt::clippedCaptions(&f)) ADD_FAILURE() << name << ": " << line;
+    keep(png, name);
+}
+
+}  // namespace
+
+TEST_F(DbTest, TableEditAndArchiveWindowsRender) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    const char* names[] = {"Anna Smith", "Bert Jones", "Carla Diaz", "Dirk Lang", "Eva Ross"};
+    for (int i = 0; i < 5; ++i) {
+        const double pid = 46000.25 + i;
+        exec("INSERT INTO Patient VALUES (?1, ?2, ?3, '12.03.1961', 'f', 'decompression study', 'd', ?4)",
+             {pid, "P-10" + std::to_string(i), std::string(names[i]), int64_t(i == 1 ? 8 : 0)});
+        for (int k = 0; k < 3; ++k)
+            exec("INSERT INTO Record VALUES (?1, ?2, 'Dr. Weber', 'dive profile 30 m', ?3, ?4, 'd', ?5)",
+                 {pid + 0.1 + k * 0.01, "run " + std::to_string(k + 1), int64_t(k == 0 && i == 1 ? 12 : 4), pid,
+                  "PID" + Tf_db::PID2str(pid) + "_MID" + Tf_db::PID2str(pid + 0.1 + k * 0.01)});
+    }
+    dialog(false, [&] {
+        db->tabPat.MoveTo(1);
+        look(tab(), dir.file("table.png"), "tarnex_db_table.png");
+        tab().b_archive->Click();
+        look(tab(), dir.file("archive_mode.png"), "tarnex_db_table_archive.png");
+        tab().b_archback->Click();
+        tab().b_edit->Click();
+        look(edit(), dir.file("edit.png"), "tarnex_db_edit.png");
+        edit().b_back->Click();
+        ui::Responder::Push(ui::DialogAnswer::Form(102, [&](ui::TForm& f) {
+            look(f, dir.file("archive.png"), "tarnex_db_archive.png");
+        }));
+        tab().b_archive->Click();
+        tab().b_archiveform->Click();
+        tab().b_cancel->Click();
+    });
+}

@@ -1,0 +1,548 @@
+#include "uf_7z.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "libutilvo.h"
+#include "mv_int2bit.h"
+#include "mv_ostrings.h"
+#include "mvtools.h"
+#include "mvvar.h"
+#include "sys.h"
+#include "uf_db.h"
+#include "uf_def.h"
+
+namespace fs = std::filesystem;
+
+TCallbackEval callbackeval = nullptr;
+
+namespace {
+
+constexpr char tab = '\t';
+
+std::string dateTimeText(double v) { return v == 0 ? std::string() : dateToStr(v) + " " + timeToStr(v); }
+
+std::string number17(double v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.17g", v);
+    return t;
+}
+
+ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* name, ui::TAlign align) {
+    auto* p = new ui::TPanel(owner);
+    p->SetName(name);
+    p->SetParent(parent);
+    p->SetCaption("");
+    p->SetShowCaption(false);
+    p->SetBevelOuter(ui::bvNone);
+    p->SetAlign(align);
+    p->SetColor(cback);
+    p->Font().SetColor(cfont);
+    return p;
+}
+
+ui::TLabel* label(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
+    auto* l = new ui::TLabel(owner);
+    l->SetName(name);
+    l->SetParent(parent);
+    l->SetCaption(caption);
+    l->Font().SetColor(cfont);
+    l->Font().SetHeight(-16);
+    return l;
+}
+
+template <class B>
+B* button(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
+    auto* b = new B(owner);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetCaption(caption);
+    b->Font().SetHeight(-18);
+    b->Font().SetStyle(ui::fsBold);
+    b->SetColor(butcol);
+    b->Font().SetColor(cback);
+    return b;
+}
+
+// The archive lists exactly the expected entries with their sizes.
+bool archiveHolds(const fs::path& file, const std::map<std::string, int64_t>& expected) {
+    std::unique_ptr<archive, int (*)(archive*)> a(archive_read_new(), archive_read_free);
+    if (!a || archive_read_support_format_7zip(a.get()) != ARCHIVE_OK ||
+        archive_read_open_filename(a.get(), file.c_str(), 1 << 16) != ARCHIVE_OK)
+        return false;
+    std::map<std::string, int64_t> found;
+    archive_entry* e = nullptr;
+    int r;
+    while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
+        const char* name = archive_entry_pathname(e);
+        found[name ? name : ""] = archive_entry_size(e);
+    }
+    return r == ARCHIVE_EOF && found == expected;
+}
+
+}  // namespace
+
+Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
+    SetName("f_7z");
+    SetCaption("Archive");
+    SetBorderStyle(ui::bsNone);
+    SetFormStyle(ui::fsStayOnTop);
+    SetPosition(ui::poScreenCenter);
+    SetColor(cback);
+    SetBounds(0, 0, 1280, 800);
+    SetKeyPreview(true);
+
+    p_buttons = panel(this, this, "p_buttons", ui::alLeft);
+    p_buttons->SetWidth(170);
+    p_top = panel(this, this, "p_top", ui::alTop);
+    p_top->SetHeight(230);
+    p_bottom = panel(this, this, "p_bottom", ui::alBottom);
+    p_bottom->SetHeight(70);
+    sg = new ui::TStringGrid(this);
+    sg->SetName("sg");
+    sg->SetParent(this);
+    sg->SetAlign(ui::alClient);
+
+    b_start = button<ui::TButton>(this, p_buttons, "b_start", "Start\r\narchiving");
+    b_cancel = button<ui::TSpeedButton>(this, p_buttons, "b_cancel", "Cancel\r\nprocess");
+    b_cancel->SetGroupIndex(1);
+    b_cancel->SetAllowAllUp(true);
+    b_eval = button<ui::TButton>(this, p_buttons, "b_eval", "Start\r\nEvaluation");
+    b_back = button<ui::TButton>(this, p_buttons, "b_back", "Back");
+    int y = 5;
+    for (ui::TControl* b : std::initializer_list<ui::TControl*>{b_start, b_cancel, b_eval, b_back}) {
+        b->SetBounds(5, y, 160, 112);
+        y += 122;
+    }
+
+    l_count = label(this, p_top, "l_count", "");
+    l_count->SetBounds(10, 8, 400, 24);
+    l_info = label(this, p_top, "l_info", "");
+    l_info->SetBounds(10, 36, 1050, 24);
+    l_file = label(this, p_top, "l_file", "");
+    l_file->SetBounds(10, 64, 1050, 24);
+    l_pbfile = label(this, p_top, "l_pbfile", "current file:");
+    l_pbmess = label(this, p_top, "l_pbmess", "current measurement:");
+    l_pball = label(this, p_top, "l_pball", "all measurements:");
+    pb_file = new ui::TProgressBar(this);
+    pb_mess = new ui::TProgressBar(this);
+    pb_all = new ui::TProgressBar(this);
+    int py = 100;
+    for (auto [l, pb, name] : {std::tuple{l_pbfile, pb_file, "pb_file"}, std::tuple{l_pbmess, pb_mess, "pb_mess"},
+                               std::tuple{l_pball, pb_all, "pb_all"}}) {
+        l->SetBounds(10, py, 200, 24);
+        pb->SetName(name);
+        pb->SetParent(p_top);
+        pb->SetBounds(220, py, 500, 22);
+        py += 40;
+    }
+    rg_level = new ui::TRadioGroup(this);
+    rg_level->SetName("rg_level");
+    rg_level->SetParent(p_top);
+    rg_level->SetCaption("Compression level:");
+    rg_level->Items().Add("No (fast)");
+    rg_level->Items().Add("Normal");
+    rg_level->Items().Add("Ultra (slow)");
+    rg_level->SetItemIndex(1);
+    rg_level->SetBounds(760, 96, 200, 120);
+    rg_level->Font().SetColor(cfont);
+    rg_level->SetColor(cback);
+    cb_raw = new ui::TCheckBox(this);
+    cb_raw->SetName("cb_raw");
+    cb_raw->SetParent(p_top);
+    cb_raw->SetCaption("  with raw files");
+    cb_raw->SetBounds(980, 100, 120, 24);
+    cb_raw->Font().SetColor(cfont);
+    cb_raw->SetColor(cback);
+
+    b_pageup = button<ui::TButton>(this, p_bottom, "b_pageup", "Page up");
+    b_pagedown = button<ui::TButton>(this, p_bottom, "b_pagedown", "Page down");
+    b_left = button<ui::TButton>(this, p_bottom, "b_left", "Left");
+    b_right = button<ui::TButton>(this, p_bottom, "b_right", "Right");
+    int x = 10;
+    for (ui::TButton* b : {b_pageup, b_pagedown, b_left, b_right}) {
+        b->SetBounds(x, 5, 160, 60);
+        x += 170;
+    }
+
+    b_start->OnClick = [this](ui::TObject*) { schleife(true); };
+    b_eval->OnClick = [this](ui::TObject*) { evaluation(0); };
+    b_back->OnClick = [this](ui::TObject*) {
+        if (Modal()) SetModalResult(102);
+        else Hide();
+    };
+    b_cancel->OnClick = [this](ui::TObject*) { b_cancelClick(); };
+    cb_raw->OnClick = [this](ui::TObject*) {
+        if (zipping) return;
+        sg->Invalidate();
+        schleife(false);
+    };
+    b_pageup->OnClick = [this](ui::TObject*) { sg->SetRow(std::max(1, sg->Row() - 10)); };
+    b_pagedown->OnClick = [this](ui::TObject*) { sg->SetRow(std::min(sg->RowCount() - 1, sg->Row() + 10)); };
+    b_left->OnClick = [this](ui::TObject*) { sg->SetLeftCol(std::max(0, sg->LeftCol() - 1)); };
+    b_right->OnClick = [this](ui::TObject*) { sg->SetLeftCol(std::min(sg->ColCount() - 1, sg->LeftCol() + 1)); };
+    OnKeyDown = [this](ui::TObject*, uint16_t& key, ui::TShiftState shift) {
+        if ((shift & ui::ssCtrl) && (shift & ui::ssAlt) && key == 'T') {
+            a_koennerExecute();
+            key = 0;
+        }
+    };
+    OnShow = [this](ui::TObject*) { FormShow(); };
+
+    sg->SetColCount(9);
+    sg->SetFixedCols(0);
+    sg->SetLeftCol(0);
+    sg->SetFixedRows(1);
+    sg->SetRowCount(2);
+    sg->SetDefaultRowHeight(28);
+    sg->SetOptions(ui::goFixedVertLine | ui::goFixedHorzLine | ui::goVertLine | ui::goHorzLine | ui::goRowSelect);
+    const char* titles[] = {"Number", "PID", "MID", "Patient Name", "Measurement Ident", "Size in MB", "State", "Error",
+                            "Path"};
+    // The identity columns are wide enough for a date and a time.
+    const int widths[] = {60, 150, 150, 245, 245, 90, 100, 100, 1000};
+    for (int c = 0; c < 9; ++c) {
+        sg->SetCells(c, 0, titles[c]);
+        sg->SetColWidths(c, widths[c]);
+    }
+    sg->SetDefaultDrawing(false);
+    sg->OnDrawCell = [this](ui::TObject*, int col, int row, ui::TRect rect, ui::TGridDrawState state) {
+        ui::TCanvas& cv = sg->Canvas();
+        (void)state;
+        cv.Brush().Color = row == 0 ? col_fixed : row == sg->Row() ? col_selected : cedit;
+        cv.FillRect(rect);
+        cv.Font().SetStyle(row == 0 ? ui::fsBold : ui::fsBold | ui::fsItalic);
+        cv.Font().SetColor(row == 0 ? cback : col_marked);
+        ui::TRect r = rect;
+        r.Left += 3;
+        cv.TextRectFlags(r, sg->Cells(col, row),
+                         (col == 8 && row > 0 ? ui::tfLeft : ui::tfCenter) | ui::tfVCenter | ui::tfSingleLine);
+    };
+}
+
+int Tf_7z::init() {
+    std::error_code ec;
+    const fs::path folder = sys::pathFromCp1252(db_->archivedir);
+    fs::create_directories(folder, ec);
+    if (db_->archivedir.empty() || !fs::is_directory(folder, ec)) return 101;
+    reset(false);
+    return 0;
+}
+
+void Tf_7z::reset(bool keep) {
+    ar = 0;
+    for (ui::TProgressBar* pb : {pb_file, pb_mess, pb_all}) pb->SetPosition(0);
+    pb_all->SetMax(100);
+    istsize = 0;
+    l_count->SetCaption("");
+    l_info->SetCaption("");
+    l_file->SetCaption("");
+    if (!keep) {
+        gr = 0;
+        sollsize = 0;
+        sg->SetRowCount(2);
+        for (int c = 0; c < sg->ColCount(); ++c) sg->SetCells(c, 1, "");
+    }
+}
+
+void Tf_7z::FormShow() {
+    b_eval->SetVisible(mvvar::koenner);
+    b_start->SetEnabled(!zipping);
+    b_eval->SetEnabled(!zipping);
+    b_back->SetEnabled(!zipping);
+    b_cancel->SetEnabled(zipping);
+}
+
+void Tf_7z::a_koennerExecute() {
+    if (!mvvar::koenner && !mvtools::morvapw()) return;
+    mvvar::koenner = !mvvar::koenner;
+    FormShow();
+}
+
+void Tf_7z::b_cancelClick() {
+    if (uf_def::mymessage(true, true, "Question ?",
+                          "You are surre to cancel archiving?\r\n(actual measurement will be finished)",
+                          ui::mtConfirmation, ui::mbYes | ui::mbNo) == 6)
+        canceled = true;
+    b_cancel->SetDown(canceled);
+}
+
+std::string Tf_7z::size_text(int64_t bytes) {
+    if (bytes == 0) return "-";
+    const double mb = double(bytes) / 1024.0 / 1024.0;
+    const int decimals = mb < 0.1 ? 3 : mb < 1 ? 2 : mb >= 100 ? 0 : 1;
+    char t[40];
+    std::snprintf(t, sizeof t, "%.*f", decimals, mb);
+    return t;
+}
+
+std::string Tf_7z::archive_name(const r_patient& p, const r_record& r) const {
+    std::string name = p.Name + "-" + r.ident;
+    name = mvtools::ostr->substitute("  ", " ", name);
+    name = mvtools::ostr->change_char2erlaubt('_', name);
+    name = mvtools::ostr->change_char(',', '.', name);
+    name += "-" + r.path;
+    name = mvtools::ostr->substitute("--", "-", name);
+    name = mvtools::ostr->substitute("__", "_", name);
+    name = mvtools::ostr->substitute("..", ".", name);
+    return name;
+}
+
+int Tf_7z::write_dbt(const r_patient& p, const r_record& r) {
+    try {
+        if (!Tf_db::plain_path(r.path)) return 103;
+        odbt.clear();
+        bool ok = odbt.add("PID", number17(p.PID)) && odbt.add("Name", p.Name) && odbt.add("DOB", p.DOB) &&
+                  odbt.add("Sex", p.sex) && odbt.add("PIdent", p.ident) && odbt.add("Diag", p.diag) &&
+                  odbt.add("DID", p.DID) && odbt.add("state", std::to_string(p.state)) &&
+                  odbt.add("MID", number17(r.MID)) && odbt.add("PID2", number17(r.PID)) &&
+                  odbt.add("MIdent", r.ident) && odbt.add("Observer", r.observer) && odbt.add("Note", r.note) &&
+                  odbt.add("DID", r.DID) && odbt.add("Path", r.path) && odbt.add("state", std::to_string(r.state));
+        ok = ok && odbt.fnew(db_->dbdatadir + r.path + Tf_db::ext_dbt);
+        odbt.fclose();
+        return ok ? 0 : 103;
+    } catch (const std::exception&) {
+        odbt.fclose();
+        return 103;
+    }
+}
+
+int Tf_7z::read_dbt(const std::string& path, r_patient& p, r_record& r) {
+    try {
+        o_header h;
+        if (!h.fopen(path)) return 104;
+        h.fclose();
+        int pos = 0;
+        const auto text = [&](const char* name) { return h.get_string(pos, name); };
+        p.PID = h.get_value(pos, "PID");
+        p.Name = text("Name");
+        p.DOB = text("DOB");
+        p.sex = text("Sex");
+        p.ident = text("PIdent");
+        p.diag = text("Diag");
+        p.DID = text("DID");
+        p.state = uint32_t(std::llround(h.get_value(pos, "state")));
+        r.MID = h.get_value(pos, "MID");
+        r.PID = h.get_value(pos, "PID2");
+        r.ident = text("MIdent");
+        r.observer = text("Observer");
+        r.note = text("Note");
+        r.DID = text("DID");
+        r.path = text("Path");
+        r.state = uint32_t(std::llround(h.get_value(pos, "state")));
+        return 0;
+    } catch (const std::exception&) {
+        return 104;
+    }
+}
+
+int Tf_7z::compress(bool zipit, int64_t& size, const std::string& archive) {
+    size = 0;
+    const r_record& r = db_->actrec;
+    if (r.path.empty()) return 0;
+    if (!Tf_db::plain_path(r.path)) return 108;
+    const fs::path data = sys::pathFromCp1252(db_->dbdatadir);
+    // The block file, the item file and, when chosen, the raw-data files: no derived files.
+    std::map<std::string, int64_t> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data, ec)) {
+        std::error_code ec2;
+        if (!e.is_regular_file(ec2) || e.is_symlink(ec2)) continue;
+        const std::string name = sys::pathToCp1252(e.path().filename());
+        if (!mvtools::is_measurement_file(name, r.path)) continue;
+        const std::string ext = extractFileExt(name);
+        bool wanted = false;
+        for (const std::string& f : filter) wanted = wanted || ext.find(f) != std::string::npos;
+        if (!wanted) continue;
+        const int64_t n = int64_t(fs::file_size(e.path(), ec2));
+        size += n;
+        files[name] = n;
+        if (zipit) l_file->SetCaption(name);
+    }
+    if (!zipit) return 0;
+    const int level = rg_level->ItemIndex() == 0 ? 0 : rg_level->ItemIndex() == 2 ? 9 : 5;
+    const fs::path folder = sys::pathFromCp1252(db_->archivedir);
+    const fs::path target = sys::pathFromCp1252(archive);
+    const fs::path staging = folder / (".pack-" + target.filename().string());
+    const fs::path part = folder / (".part-" + target.filename().string());
+    struct Cleanup {
+        fs::path staging, part;
+        ~Cleanup() {
+            std::error_code e;
+            fs::remove_all(staging, e);
+            fs::remove(part, e);
+        }
+    } cleanup{staging, part};
+    fs::remove_all(staging, ec);
+    fs::remove(part, ec);
+    if (!fs::create_directory(staging, ec)) return 107;
+    for (const auto& [name, n] : files) {
+        const fs::path from = data / sys::pathFromCp1252(name), to = staging / sys::pathFromCp1252(name);
+        std::error_code le;
+        fs::create_hard_link(from, to, le);
+        if (le && !fs::copy_file(from, to, le)) return 107;
+    }
+    pb_file->SetMax(100);
+    pb_file->SetPosition(0);
+    const int32_t rc = UTV_7zCompress(sys::pathToCp1252(staging).c_str(), sys::pathToCp1252(part).c_str(), level, false);
+    ui::Application::ProcessMessages();
+    if (rc != UTV_OK || !archiveHolds(part, files)) return 107;
+    fs::rename(part, target, ec);
+    if (ec) return 107;
+    pb_file->SetPosition(100);
+    return 0;
+}
+
+int Tf_7z::add2grid(bool zipit) {
+    ++ar;
+    const r_patient& p = db_->actpat;
+    const r_record& r = db_->actrec;
+    std::string archive = db_->archivedir + "/" + archive_name(p, r) + Tf_db::ext_7z;
+    archive = mvtools::ostr->substitute("//", "/", archive);
+    if (zipit) {
+        l_count->SetCaption(std::to_string(ar) + " | " + std::to_string(gr));
+        l_info->SetCaption(archive_name(p, r));
+    }
+    while (sg->RowCount() <= ar) sg->SetRowCount(sg->RowCount() + 1);
+    int err = r.path.empty() ? 0 : write_dbt(p, r);
+    sg->SetCells(6, ar, "in process");
+    sg->SetRow(ar);
+    int64_t size = 0;
+    if (err == 0) {
+        err = compress(zipit, size, archive);
+        istsize += size;
+    }
+    sg->SetCells(0, ar, std::to_string(ar));
+    sg->SetCells(1, ar, dateTimeText(p.PID));
+    sg->SetCells(2, ar, dateTimeText(r.MID));
+    sg->SetCells(3, ar, p.Name);
+    sg->SetCells(4, ar, r.ident);
+    sg->SetCells(5, ar, size_text(size));
+    if (!zipit) sg->SetCells(6, ar, "to archive");
+    else if (err == 0 && !r.path.empty()) sg->SetCells(6, ar, "OK, archived");
+    sg->SetCells(7, ar, std::to_string(err));
+    sg->SetCells(8, ar, extractFileName(archive));
+    mvtools::deleteallfiles_ext(Tf_db::ext_dbt, db_->dbdatadir);
+    if (zipit) {
+        pb_all->SetPosition(gr > 0 ? int(std::lround(double(ar) / gr * 100)) : 100);
+    } else {
+        sollsize = istsize;
+        gr = ar;
+        l_count->SetCaption(std::to_string(gr) + " measurements");
+        char t[40];
+        std::snprintf(t, sizeof t, "%.1f", double(sollsize) / 1024.0 / 1024.0);
+        l_info->SetCaption(std::string(t) + " MB");
+    }
+    ui::Application::ProcessMessages();
+    return err;
+}
+
+int Tf_7z::schleife(bool zipit) {
+    filter = {"trx", "dbt"};
+    if (cb_raw->Checked()) filter.push_back("rawvo");
+    canceled = false;
+    zipping = zipit;
+    FormShow();
+    b_cancel->SetDown(false);
+    reset(zipit);
+    lasterror_ = 0;
+    dbl::TRvTable& pats = db_->tabPat;
+    dbl::TRvTable& recs = db_->tabRec;
+    const int keepPat = pats.RecNo();
+    try {
+        for (int i = 0; i < pats.RecordCount() && !canceled; ++i) {
+            pats.MoveTo(i);
+            const int state = recs.FieldIndex("State");
+            bool packed = false;
+            for (int j = 0; j < recs.RecordCount() && !canceled; ++j) {
+                recs.MoveTo(j);
+                if (!o_int2bit::getbit(uint32_t(std::stoll("0" + recs.Cell(j, state))), 3)) continue;
+                db_->make_current();
+                const int err = add2grid(zipit);
+                if (err != 0) lasterror_ = err;
+                // The mark goes only once the archive is whole.
+                if (zipit && err == 0 && !db_->actrec.path.empty()) {
+                    db_->markrec(false);
+                    packed = true;
+                }
+            }
+            if (packed) db_->Check_markpat();
+        }
+    } catch (const std::exception&) {
+        lasterror_ = 107;
+    }
+    if (keepPat >= 0) pats.MoveTo(keepPat);
+    if (zipit) {
+        exp2ascii();
+        if (!canceled) {
+            pb_file->SetPosition(pb_file->Max());
+            pb_mess->SetPosition(pb_mess->Max());
+        }
+        std::string text = "Archivepath: " + db_->archivedir + "\r\n\r\n";
+        text += lasterror_ == 0 ? "Ok, archiving finished"
+                                : "Error during archiving\r\n" + c_trxdb::errortxt(lasterror_);
+        uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
+    }
+    const bool wascanceled = canceled;
+    zipping = false;
+    FormShow();
+    canceled = false;
+    b_cancel->SetDown(false);
+    if (wascanceled) return 102;
+    return lasterror_;
+}
+
+int Tf_7z::evaluation(int was) {
+    ar = 0;
+    filter = {"trx"};
+    canceled = false;
+    FormShow();
+    b_cancel->SetDown(false);
+    dbl::TRvTable& pats = db_->tabPat;
+    dbl::TRvTable& recs = db_->tabRec;
+    const int keepPat = pats.RecNo();
+    for (int i = 0; i < pats.RecordCount() && !canceled; ++i) {
+        pats.MoveTo(i);
+        const int state = recs.FieldIndex("State");
+        for (int j = 0; j < recs.RecordCount() && !canceled; ++j) {
+            recs.MoveTo(j);
+            if (!o_int2bit::getbit(uint32_t(std::stoll("0" + recs.Cell(j, state))), 3)) continue;
+            db_->make_current();
+            add2grid(false);
+            if (was == 0 && callbackeval) callbackeval();
+        }
+    }
+    if (keepPat >= 0) pats.MoveTo(keepPat);
+    FormShow();
+    const bool wascanceled = canceled;
+    canceled = false;
+    return wascanceled ? 102 : 0;
+}
+
+int Tf_7z::exp2ascii() {
+    const std::string file = db_->archivedir + "/last_archive.log";
+    try {
+        std::ofstream out(sys::pathFromCp1252(file), std::ios::binary | std::ios::trunc);
+        if (!out) {
+            l_info->SetCaption(c_trxdb::errortxt(105) + ": " + file);
+            return 105;
+        }
+        for (int r = 0; r < sg->RowCount(); ++r) {
+            for (int c = 0; c < sg->ColCount(); ++c) out << sg->Cells(c, r) << tab;
+            out << "\r\n";
+        }
+        out.close();
+        if (!out) throw std::runtime_error("write");
+        l_info->SetCaption("Log written to  " + file);
+        return 0;
+    } catch (const std::exception&) {
+        l_info->SetCaption(c_trxdb::errortxt(106) + ": " + file);
+        return 106;
+    }
+}
