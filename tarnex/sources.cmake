@@ -45,6 +45,9 @@ set(TARNEX_LIB_SOURCES
   uf_explorer.cpp
   uf_export.cpp
   uf_report.cpp
+  Pages.cpp
+  uf_preview.cpp
+  mv_special.cpp
   tarnex_start.cpp
   ufr_inputvalue.cpp
   ufr_hochlabel.cpp

@@ -34,6 +34,7 @@ const char* kindName(DialogKind k) {
     case DialogKind::Folder: return "folder dialog";
     case DialogKind::Color: return "colour dialog";
     case DialogKind::Form: return "modal form";
+    case DialogKind::PrintSetup: return "printer setup";
     }
     return "dialog";
 }
@@ -315,10 +316,12 @@ bool TOpenDialog::Execute() {
     r.filter = Filter;
     r.initialDir = InitialDir;
     r.defaultExt = DefaultExt;
+    r.filterIndex = FilterIndex;
     r.multiSelect = (Options & ofAllowMultiSelect) != 0;
     DialogAnswer a = ExecuteDialog(r);
     if (a.result != mrOk || a.value.empty()) return false;
     FileName = a.value;
+    if (a.filterIndex > 0) FilterIndex = a.filterIndex;
     files_.Clear();
     for (const auto& f : a.files) files_.Add(f);
     return true;

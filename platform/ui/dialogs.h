@@ -37,7 +37,7 @@ enum : uint32_t {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
-enum class DialogKind { Message, Input, OpenFile, SaveFile, Folder, Color, Form };
+enum class DialogKind { Message, Input, OpenFile, SaveFile, Folder, Color, Form, PrintSetup };
 
 // What a dialog shows.
 struct UI_API DialogRequest {
@@ -52,6 +52,8 @@ struct UI_API DialogRequest {
     std::string filter;                // file dialogs: "Text files (*.txt)|*.txt|All|*.*"
     std::string initialDir;
     std::string defaultExt;
+    int filterIndex = 1;               // file dialogs: the filter chosen first (1-based)
+    int orientation = 0;               // print setup: 0 portrait, 1 landscape
     bool multiSelect = false;
     bool allowCreate = false;          // folder dialogs: the user may make new folders
     TColor color = clBlack;
@@ -64,6 +66,8 @@ struct UI_API DialogAnswer {
     std::string value;                 // input text, file or folder name
     std::vector<std::string> files;    // several files (multi-select); value is the first
     TColor color = clBlack;
+    int filterIndex = 0;               // file dialogs: the filter chosen (1-based; 0 unknown)
+    int orientation = -1;              // print setup: 0 portrait, 1 landscape (-1 unchanged)
     std::function<void(TForm&)> fill;  // a modal form: set its fields before it closes
 
     static DialogAnswer Result(int r) { DialogAnswer a; a.result = r; return a; }

@@ -8,6 +8,7 @@
 
 #include "controls.h"
 #include "dialogs.h"
+#include "printers.h"
 
 namespace ui {
 
@@ -192,6 +193,34 @@ public:
     virtual void SetClipboardText(const std::string& text) { (void)text; }
     virtual std::optional<std::string> ClipboardText() { return std::nullopt; }
     virtual void Beep() {}
+    // Printing (printers.h); a view without it has no printer.
+    virtual std::vector<std::string> PrinterNames() { return {}; }
+    virtual std::string DefaultPrinterName() { return {}; }
+    virtual bool PrinterParameters(const std::string& printer, const std::string& outputFile,
+                                   TPrinterOrientation o, PrinterParams& out) {
+        (void)printer, (void)outputFile, (void)o, (void)out;
+        return false;
+    }
+    virtual bool PrintPages(const PrintJob& job) { (void)job; return false; }
+    virtual bool WritePdf(const std::string& file, const std::vector<std::shared_ptr<const PageRecord>>& pages,
+                          const PdfInfo& info) {
+        (void)file, (void)pages, (void)info;
+        return false;
+    }
+    virtual std::vector<uint32_t> RenderPage(const PageRecord& page, int w, int h) {
+        (void)page, (void)w, (void)h;
+        return {};
+    }
+    // Text measured with the font at a resolution (pixels per inch) other than the screen's.
+    virtual TSize TextExtentAt(const std::string& text, const TFont& font, int ppi) {
+        TSize s = TextExtent(text, font);
+        return {s.cx * ppi / 96, s.cy * ppi / 96};
+    }
+    // Writes the bitmap in the named format ("BMP", "JPG", "PNG").
+    virtual bool SaveImageAs(const TBitmap& bmp, const std::string& file, const std::string& format) {
+        (void)format;
+        return SaveImage(bmp, file);
+    }
 };
 
 // The process's one message loop. Everything is static; state lives in libPlatformUi.

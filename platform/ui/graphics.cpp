@@ -203,6 +203,13 @@ void TCanvas::StretchDraw(const TRect& r, const TBitmap& bmp) {
     op.bitmap = std::make_shared<TBitmap>(bmp);
     Emit(std::move(op));
 }
+void TCanvas::DrawPage(const TRect& r, std::shared_ptr<const PageRecord> page) {
+    if (!page) return;
+    CanvasOp op = Op(CanvasOp::Page);
+    op.r = r;
+    op.page = std::move(page);
+    Emit(std::move(op));
+}
 TSize TCanvas::TextExtent(const std::string& text) {
     if (painter_) return painter_->TextExtent(text, font_);
     if (View* v = Application::GetView()) return v->TextExtent(text, font_);
@@ -293,6 +300,11 @@ bool TBitmap::LoadFromFile(const std::string& fileName) {
 bool TBitmap::SaveToFile(const std::string& fileName) const {
     View* v = Application::GetView();
     return v && v->SaveImage(*this, fileName);
+}
+
+bool TBitmap::SaveToFileAs(const std::string& fileName, const std::string& format) const {
+    View* v = Application::GetView();
+    return v && v->SaveImageAs(*this, fileName, format);
 }
 
 UI_DEFINE_CLASS(TPicture, TPersistent, {})

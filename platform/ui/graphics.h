@@ -76,11 +76,12 @@ public:
 };
 
 class TBitmap;
+struct PageRecord;
 
 // One drawing operation, as a painter receives it.
 struct CanvasOp {
     enum Kind { Line, Rectangle, FillRect, FrameRect, Ellipse, RoundRect, Polyline, Polygon, Text,
-                TextRect, Pixel, Draw, StretchDraw, Clear };
+                TextRect, Pixel, Draw, StretchDraw, Clear, Page };
     Kind kind = Line;
     TRect r;                        // bounds (Line: Left/Top to Right/Bottom)
     std::vector<TPoint> points;     // Polyline, Polygon
@@ -99,6 +100,7 @@ struct CanvasOp {
     // (Text: r's top-left, which r gives unturned; TextRect: the point, else r's centre).
     int fontOrientation = 0;
     std::shared_ptr<const TBitmap> bitmap;  // Draw, StretchDraw
+    std::shared_ptr<const PageRecord> page; // Page: a recorded page stretched into r
     int rx = 0, ry = 0;                     // RoundRect radii
 };
 enum : int { tfLeft = 0, tfCenter = 1, tfRight = 2, tfVCenter = 4, tfBottom = 8, tfSingleLine = 16, tfWordBreak = 32 };
@@ -138,6 +140,8 @@ public:
     void SetPixel(int x, int y, TColor c);
     void Draw(int x, int y, const TBitmap& bmp);
     void StretchDraw(const TRect& r, const TBitmap& bmp);
+    // A recorded page (printers.h) drawn into r.
+    void DrawPage(const TRect& r, std::shared_ptr<const PageRecord> page);
     TSize TextExtent(const std::string& text);
     int TextWidth(const std::string& text) { return TextExtent(text).cx; }
     int TextHeight(const std::string& text) { return TextExtent(text).cy; }
@@ -182,6 +186,8 @@ public:
     // Loading and saving image files needs a view (it decodes and encodes); false without.
     bool LoadFromFile(const std::string& fileName);
     bool SaveToFile(const std::string& fileName) const;
+    // In a named format ("BMP", "JPG", "PNG") whatever the file name says.
+    bool SaveToFileAs(const std::string& fileName, const std::string& format) const;
 
     std::function<void()> ChangeHook;
 

@@ -28,6 +28,7 @@
 #include "forms.h"
 #include "graphics.h"
 #include "grids.h"
+#include "printers.h"
 #include "inifiles.h"
 #include "menus.h"
 #include "scope.h"

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPolygon>
+#include <algorithm>
 
 #include "qt_fonts.h"
 #include "sys.h"
@@ -27,6 +28,11 @@ QFont toQFont(const std::string& name, int size, ui::TFontStyles style) {
     return f;
 }
 QFont toQFont(const ui::TFont& f) { return toQFont(f.Name(), f.Size(), f.Style()); }
+QFont toQFontAt(const std::string& name, int size, ui::TFontStyles style, int ppi) {
+    QFont f = toQFont(name, size, style);
+    f.setPixelSize(std::max(1, int((size > 0 ? size : 8) * ppi / 72.0 + 0.5)));
+    return f;
+}
 
 ui::TSize textExtent(const std::string& text, const ui::TFont& font) {
     // The text's natural width rounded up, as a label lays it out: a rounded advance can be
@@ -91,7 +97,8 @@ void QtPainter::Paint(const ui::CanvasOp& op) {
     }
     case ui::CanvasOp::Text:
     case ui::CanvasOp::TextRect: {
-        QFont f = toQFont(op.fontName, op.fontSize, op.fontStyle);
+        QFont f = fontPpi_ > 0 ? toQFontAt(op.fontName, op.fontSize, op.fontStyle, fontPpi_)
+                               : toQFont(op.fontName, op.fontSize, op.fontStyle);
         p_.setFont(f);
         QString t = toQt(op.text);
         const int ascent = QFontMetrics(f).ascent();
@@ -136,11 +143,25 @@ void QtPainter::Paint(const ui::CanvasOp& op) {
         if (op.bitmap) p_.drawImage(rect(op.r), renderBitmap(*op.bitmap));
         break;
     case ui::CanvasOp::Clear: break;
+    case ui::CanvasOp::Page:
+        if (op.page) paintPage(p_, *op.page, QRectF(rect(op.r)));
+        break;
     }
     p_.restore();
 }
 
 ui::TSize QtPainter::TextExtent(const std::string& text, const ui::TFont& font) { return textExtent(text, font); }
+
+void paintPage(QPainter& p, const ui::PageRecord& page, const QRectF& target) {
+    if (page.Width <= 0 || page.Height <= 0) return;
+    p.save();
+    p.translate(target.topLeft());
+    p.scale(target.width() / page.Width, target.height() / page.Height);
+    p.setClipRect(QRect(0, 0, page.Width, page.Height));
+    QtPainter qp(p, page.PpiY);
+    for (const auto& op : page.Ops) qp.Paint(op);
+    p.restore();
+}
 
 QImage renderBitmap(const ui::TBitmap& b) {
     if (b.Empty()) return QImage();

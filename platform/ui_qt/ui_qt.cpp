@@ -1,5 +1,7 @@
 #include "ui_qt.h"
 
+#include "qt_print.h"
+
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -603,6 +605,26 @@ public:
     bool SaveImage(const ui::TBitmap& bmp, const std::string& file) override {
         QImage img = renderBitmap(bmp);
         return !img.isNull() && img.save(toQt(file));
+    }
+    bool SaveImageAs(const ui::TBitmap& bmp, const std::string& file, const std::string& format) override {
+        QImage img = renderBitmap(bmp);
+        if (format == "BMP" || format == "bmp") img = img.convertToFormat(QImage::Format_RGB32);
+        return !img.isNull() && img.save(toQt(file), format.c_str());
+    }
+    std::vector<std::string> PrinterNames() override { return printerNames(); }
+    std::string DefaultPrinterName() override { return defaultPrinterName(); }
+    bool PrinterParameters(const std::string& printer, const std::string& outputFile, ui::TPrinterOrientation o,
+                           ui::PrinterParams& out) override {
+        return printerParameters(printer, outputFile, o, out);
+    }
+    bool PrintPages(const ui::PrintJob& job) override { return printPages(job); }
+    bool WritePdf(const std::string& file, const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+                  const ui::PdfInfo& info) override {
+        return writePdf(file, pages, info);
+    }
+    std::vector<uint32_t> RenderPage(const ui::PageRecord& page, int w, int h) override { return renderPage(page, w, h); }
+    ui::TSize TextExtentAt(const std::string& text, const ui::TFont& font, int ppi) override {
+        return textExtentAt(text, font, ppi);
     }
 
     QWidget* WidgetOf(const ui::TControl* c) {
@@ -1835,9 +1857,11 @@ std::optional<ui::DialogAnswer> QtView::ShowDialog(const ui::DialogRequest& r) {
             filters << toQt(parts[i]) + " (" + toQt(ui::StringReplaceAll(parts[i + 1], ";", " ")) + ")";
         QString dir = toQt(r.initialDir.empty() ? r.value : r.initialDir + "/" + r.value);
         if (r.kind == ui::DialogKind::SaveFile) {
-            QString f = QFileDialog::getSaveFileName(nullptr, toQt(r.caption), dir, filters.join(";;"));
+            QString chosen = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? filters[r.filterIndex - 1] : QString();
+            QString f = QFileDialog::getSaveFileName(nullptr, toQt(r.caption), dir, filters.join(";;"), &chosen);
             a.result = f.isEmpty() ? ui::mrCancel : ui::mrOk;
             a.value = fromQt(f);
+            a.filterIndex = int(filters.indexOf(chosen)) + 1;
         } else if (r.multiSelect) {
             QStringList fl = QFileDialog::getOpenFileNames(nullptr, toQt(r.caption), dir, filters.join(";;"));
             a.result = fl.isEmpty() ? ui::mrCancel : ui::mrOk;
@@ -1862,6 +1886,7 @@ std::optional<ui::DialogAnswer> QtView::ShowDialog(const ui::DialogRequest& r) {
         return a;
     }
     case ui::DialogKind::Form: return std::nullopt;
+    case ui::DialogKind::PrintSetup: return printSetupDialog(r);
     }
     return std::nullopt;
 }
