@@ -11,6 +11,7 @@
 #include "dialogs.h"
 #include "gauss_dll.h"
 #include "mv_files.h"
+#include "mv_special.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "u_gaussfit.h"
@@ -833,6 +834,6 @@ void Tf_gausshist::m_printClick(ui::TObject*) {
     std::error_code ec;
     std::filesystem::remove(grab, ec);
     Hide();
-    (void)taken;
+    if (taken) mv_special::myprint_bmp(picture);
     Show();
 }
