@@ -336,10 +336,11 @@ int32_t TTrx::start_sim() {
         Tvex& v = *c->vex;
         if (!fileExists(v.simdatname)) continue;
         // The thread and calculation instance of a position in device order serve the
-        // channel there; a channel that discovery left without a device takes that position.
+        // channel there, so its options go to that instance, whatever device number the
+        // file's header names (files of one set may all name the same).
         const auto p = static_cast<size_t>(
             std::find(fchannels.begin(), fchannels.end(), c) - fchannels.begin());
-        if (v.rnr.devid > 2) v.rnr.devid = static_cast<uint8_t>(p);
+        v.rnr.devid = static_cast<uint8_t>(p);
         names[p] = v.simdatname;
         ++found;
         sum += v.send_algoopts(allchavar.algovalues.data());

@@ -249,6 +249,8 @@ TEST_F(Procedure, ARawDataSimulationWithoutBoardsIsMeasuredLikeBoards) {
     EXPECT_TRUE(user.through());
     EXPECT_EQ(shown(), "");
     expectLoaded(10);
+    // Each slot's bubbles were counted from its own file.
+    for (int k = 0; k < 3; ++k) EXPECT_GT(trx->boardchannels[size_t(k)]->rtc.sum_num, 0.0f) << k;
 }
 
 TEST_F(Procedure, ACancelledPreCheckOrAnUnwritableFolderDeletesTheRecord) {
