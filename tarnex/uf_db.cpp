@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Crvdbgrid.h"
 #include "mv_datetime.h"
 #include "mv_int2bit.h"
 #include "mv_otimer.h"
@@ -52,6 +53,33 @@ Tf_db::Tf_db(ui::TComponent* owner) : ui::TForm(owner) {
     tabRec.SetMaster(&tabPat, "PID;DID", "PID;DID");
     tabPat.OnDataChange.push_back([this] { patChanged(); });
     tabRec.OnDataChange.push_back([this] { recChanged(); });
+    SetCaption("Database");
+    SetBounds(0, 0, 900, 600);
+    b_refresh = new ui::TButton(this);
+    b_refresh->SetParent(this);
+    b_refresh->SetName("b_refresh");
+    b_refresh->SetCaption("Refresh");
+    b_refresh->SetAlign(ui::alTop);
+    b_refresh->SetHeight(40);
+    b_refresh->OnClick = [this](ui::TObject*) {
+        tabrec2.Refresh();
+        tabRec.Refresh();
+    };
+    dbg_rec2 = new TRvDBGrid(this);
+    dbg_rec2->SetParent(this);
+    dbg_rec2->SetName("dbg_rec2");
+    dbg_rec2->SetAlign(ui::alTop);
+    dbg_rec2->SetHeight(280);
+    dbg_rec = new TRvDBGrid(this);
+    dbg_rec->SetParent(this);
+    dbg_rec->SetName("dbg_rec");
+    dbg_rec->SetAlign(ui::alClient);
+    for (TRvDBGrid* g : {dbg_rec2, dbg_rec}) {
+        g->SetLeftCol(0);
+        g->SetEditing(false);
+    }
+    dbg_rec2->SetDataSource(&tabrec2);
+    dbg_rec->SetDataSource(&tabRec);
     f_tabboth = new Tf_tabboth(this, this);
     f_editboth = new Tf_editboth(this, this);
     f_import = new Tf_import(this, this);

@@ -7,6 +7,7 @@
 
 #include "RvDataSet.h"
 #include "forms.h"
+#include "stdctrls.h"
 #include "uc_db.h"
 
 class Tf_tabboth;
@@ -39,6 +40,10 @@ public:
     Tf_editboth* f_editboth = nullptr;
     Tf_7z* f_7z = nullptr;
     Tf_import* f_import = nullptr;
+    // The form's own view (only shown on request): both record tables and a refresh.
+    TRvDBGrid* dbg_rec2 = nullptr;
+    TRvDBGrid* dbg_rec = nullptr;
+    ui::TButton* b_refresh = nullptr;
 
     // Binds and opens the tables on the open connection: 0, or 3 when a table cannot be
     // opened. Records left temporary are removed.

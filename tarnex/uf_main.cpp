@@ -13,6 +13,8 @@
 #include "mvvar.h"
 #include "sysutils.h"
 #include "uc_db.h"
+#include "uf_db.h"
+#include "uf_editboth.h"
 #include "uc_trx.h"
 #include "uf_def.h"
 #include "uf_live.h"
@@ -498,6 +500,16 @@ void Tf_main::a_autoevalExecute() {
     if (f_autoeval) f_autoeval->SetVisible(!f_autoeval->Visible());
 }
 
+void Tf_main::a_dbeditExecute() {
+    Tf_db* db = PatDB ? PatDB->form() : nullptr;
+    if (db) db->f_editboth->SetVisible(!db->f_editboth->Visible());
+}
+
+void Tf_main::a_dbshowExecute() {
+    Tf_db* db = PatDB ? PatDB->form() : nullptr;
+    if (db) db->SetVisible(!db->Visible());
+}
+
 void Tf_main::a_fensterrandExecute() {
     SetBorderStyle(BorderStyle() == ui::bsNone ? ui::bsDialog : ui::bsNone);
 }
@@ -519,6 +531,8 @@ bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
         if (f_live) f_live->SetVisible(!f_live->Visible());
     }
     else if (!alt && key == 'B') a_fensterrandExecute();
+    else if (!alt && key == 'E') a_dbeditExecute();
+    else if (alt && key == 'D') a_dbshowExecute();
     else if (!alt && key == 'H' && (sh || (f_Orsena && f_Orsena->orsena_state != 0))) a_orsenaExecute();
     else if (alt && key == 'R') {
         if (f_settings && trx) {

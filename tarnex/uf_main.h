@@ -63,6 +63,8 @@ public:
     void bs_proberefreshClick();
     // Ctrl+Alt+T: expert view on asks the expert code; off is free.
     void a_koennerExecute();
+    void a_dbeditExecute();
+    void a_dbshowExecute();
     // Ctrl+Alt+A: shows or hides the automatic evaluation window.
     void a_autoevalExecute();
     void a_fensterrandExecute();

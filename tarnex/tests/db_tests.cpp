@@ -217,3 +217,32 @@ TEST_F(DbTest, PatientTextsAreStoredAsTypedThroughTheEditForm) {
     EXPECT_EQ(PatDB->pactpat->Name, "AB" + name);
     EXPECT_EQ(count(rows("SELECT Name FROM Patient")), "AB" + name);
 }
+
+TEST_F(DbTest, PagingStopsAtTheEndsAndATitleClickSortsByItsColumn) {
+    const char* names[] = {"Carl", "anna", "Bert", "Dora", "Emil", "Fritz"};
+    for (int i = 0; i < 6; ++i)
+        exec("INSERT INTO Patient VALUES (?1, '', ?2, '', '', '', '', 0)", {45000.25 + i, std::string(names[i])});
+    dialog(false, [&] {
+        db->tabPat.First();
+        tab().b_patdown->Click();
+        EXPECT_EQ(db->tabPat.RecNo(), 4);
+        tab().b_patdown->Click();
+        EXPECT_EQ(db->tabPat.RecNo(), 5);
+        tab().b_patup->Click();
+        tab().b_patup->Click();
+        EXPECT_EQ(db->tabPat.RecNo(), 0);
+        // "Name" by its place in the table's columns; a second click turns the order.
+        db->title_click(tab().dbg_pat, db->tabPat.FieldIndex("Name"));
+        EXPECT_EQ(db->tabPat.Cell(0, 2), "Bert");
+        EXPECT_EQ(db->tabPat.Cell(5, 2), "anna");
+        db->title_click(tab().dbg_pat, db->tabPat.FieldIndex("Name"));
+        EXPECT_EQ(db->tabPat.Cell(0, 2), "anna");
+        db->title_click(tab().dbg_pat, 99);  // no such column: the order stays
+        EXPECT_EQ(db->tabPat.Cell(0, 2), "anna");
+        EXPECT_EQ(tab().dbg_pat->ColWidths(6), 0);  // DID and State hidden
+        EXPECT_EQ(tab().dbg_pat->ColWidths(2), 300);
+        EXPECT_EQ(tab().dbg_rec->ColWidths(3), 600);
+        EXPECT_EQ(tab().dbg_rec->ColWidths(7), 0);
+        tab().b_cancel->Click();
+    });
+}

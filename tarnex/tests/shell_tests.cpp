@@ -11,6 +11,7 @@
 #include "mv_pw.h"
 #include "shell_support.h"
 #include "uf_db.h"
+#include "uf_editboth.h"
 #include "uf_tabboth.h"
 #include "uc_vexdatacalc.h"
 #include "uf_live.h"
@@ -665,6 +666,16 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
     EXPECT_TRUE(f_live->Visible());
     EXPECT_TRUE(f_main->action_key('L', ui::ssCtrl | ui::ssAlt));
     EXPECT_FALSE(f_live->Visible());
+    // Ctrl+E shows and hides the record edit form, Ctrl+Alt+D the database window.
+    ASSERT_NE(PatDB->form(), nullptr);
+    EXPECT_TRUE(f_main->action_key('E', ui::ssCtrl));
+    EXPECT_TRUE(PatDB->form()->f_editboth->Visible());
+    EXPECT_TRUE(f_main->action_key('E', ui::ssCtrl));
+    EXPECT_FALSE(PatDB->form()->f_editboth->Visible());
+    EXPECT_TRUE(f_main->action_key('D', ui::ssCtrl | ui::ssAlt));
+    EXPECT_TRUE(PatDB->form()->Visible());
+    EXPECT_TRUE(f_main->action_key('D', ui::ssCtrl | ui::ssAlt));
+    EXPECT_FALSE(PatDB->form()->Visible());
     // "Open Database": the record dialog left with "Back" cancels the load.
     ui::Responder::PushResult(ui::mrOk);
     ui::TTimer back(nullptr);
