@@ -445,7 +445,12 @@ int64_t smallest_second(const TTrx& t) {
 // loop is cancelled.
 void data_loop(TTrx& t) {
     r_allchavar& a = t.allchavar;
-    if (f_main) f_main->show_status(false);
+    // The measurement button stays down while the measurement runs (a simulation's restart
+    // released it), so the main form shows the measurement screen without its own bar.
+    if (f_main) {
+        f_main->bs_measure->SetDown(true);
+        f_main->show_status(false);
+    }
     if (f_mess) f_mess->p_main->Show();
     if (ui::TScope* m = Tscopes::master()) {
         if (m->CursorCount() > 0) m->Cursors(0).Visible = true;

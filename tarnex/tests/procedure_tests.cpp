@@ -105,10 +105,17 @@ protected:
                 },
                 [button] { button->Click(); }};
     }
+    // Asks to stop once the measurement has run that long; notes whether the running
+    // measurement's screen was shown without the main form's own button bar.
     Script::Step askToStop(int seconds) {
         return {[seconds] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= seconds; },
-                [] { f_mess->b_stop->Click(); }};
+                [this] {
+                    measuringView = f_mess->p_main->Visible() && f_mess->p_messen->Visible() &&
+                                    f_mess->b_stop->Visible() && !f_main->p_bleft->Visible();
+                    f_mess->b_stop->Click();
+                }};
     }
+    bool measuringView = false;
     Script::Step answerYes() {
         return {[] { return f_message && f_message->Visible() && f_message->message == "Finish measurement?"; },
                 [] { f_message->b_yes->Click(); }};
@@ -128,6 +135,7 @@ protected:
     }
     // The stored measurement is loaded into the measurement screen.
     void expectLoaded(int seconds) {
+        EXPECT_TRUE(measuringView);
         const std::string base = PatDB->readstr(5);
         for (const char* ext : {".trx", ".trx.tc", ".trx.his", ".trx.his2000", ".trx.cmt"})
             EXPECT_TRUE(fs::exists(base + ext)) << base << ext;
