@@ -719,6 +719,8 @@ void Tvexdatacalc::frame_reset() {
     f->p_bubvalues->SetTag(1);
     f->init();
     f->clear();
+    // init clears the frame's texts: the probe labels come back from the channel it shows.
+    f->set_messchannel(vex.get());
     f->show_scopechannel(f->aktscopechannel);
     if (f->scope_tc->CursorCount() > 0) f->scope_tc->SetCursorPosition(0, 0);
 }

@@ -51,6 +51,20 @@ TEST_F(EvalScreen, BreakWithEmdReportsEmdAndShowsTheWarning) {
     EXPECT_FALSE(frame(0).p_warning->Visible());
 }
 
+TEST_F(EvalScreen, AChannelResetKeepsTheProbeLabelsOfItsFrame) {
+    // As before a measurement: the frames are bound to bubble probes, then every channel is reset.
+    for (int k = 0; k < 3; ++k) {
+        slot(k).vex->rheaderakt.headerprobe.typ = 1;
+        frame(k).set_messchannel(slot(k).vex.get());
+    }
+    for (auto* c : trx->boardchannels) c->clear_alls();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(frame(k).l_typ->Caption(), "Bubble") << k;
+        EXPECT_EQ(frame(k).l_probename->Caption(), "Bubble") << k;
+        EXPECT_TRUE(frame(k).p_action->Visible()) << k;
+    }
+}
+
 TEST_F(EvalScreen, AJumpLeavesOneDataLostCommentPerGapSecondAtTheSecondBefore) {
     for (int32_t s : {1, 2, 5}) {
         second(1, 1);
