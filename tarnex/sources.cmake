@@ -43,6 +43,7 @@ set(TARNEX_LIB_SOURCES
   uf_settime.cpp
   uf_orsena.cpp
   uf_explorer.cpp
+  h_libMorvaIO.cpp
   uf_export.cpp
   uf_report.cpp
   Pages.cpp

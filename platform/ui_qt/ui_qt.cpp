@@ -211,7 +211,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();  // the model decides; hiding follows from its Visible
-        if (!f_->CloseEnabled()) return;  // the close command is greyed
+        if (!f_ || !f_->CloseEnabled()) return;  // gone, or the close command is greyed
         ui::TForm* f = f_;
         QTimer::singleShot(0, [f] {
             if (g_view) f->Close();
@@ -220,7 +220,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::ActivationChange && !g_syncing && f_->Visible()) f_->ViewActivated(isActiveWindow());
+        // A window whose form is gone may still see its deactivation before it is deleted.
+        if (e->type() == QEvent::ActivationChange && !g_syncing && f_ && f_->Visible()) f_->ViewActivated(isActiveWindow());
         QWidget::changeEvent(e);
     }
 };
@@ -633,7 +634,7 @@ public:
     }
     std::vector<std::string> ClippedCaptions(const ui::TForm* f);
     void FormGeometryFromWindow(FormWindow* w) {
-        if (g_syncing || !w->isVisible()) return;
+        if (g_syncing || !w->f_ || !w->isVisible()) return;
         SyncGuard g;
         w->f_->ViewMovedOrResized(w->x(), w->y(), w->client->width(), w->client->height());
     }
@@ -692,6 +693,7 @@ private:
     // Forgets the bindings inside w and removes the widget once Qt is done with it.
     void Discard(QPointer<QWidget> w) {
         Unbind(w);
+        if (auto* fw = dynamic_cast<FormWindow*>(w.data())) fw->f_ = nullptr;
         if (w) {
             Disconnect(w);
             w->hide();

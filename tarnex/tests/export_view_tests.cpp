@@ -1,0 +1,333 @@
+// The export window and the report on a small generated measurement loaded as usual, through
+// the Qt view offscreen: the workbook read back from its archive, the text export, and the
+// report's PDF read back with poppler's tools.
+
+#include <QWidget>
+#include <filesystem>
+
+#include "measfile_support.h"
+#include "output_support.h"
+#include "png_support.h"
+#include "u_blockfile.h"
+#include "uf_comments.h"
+#include "uf_export.h"
+#include "uf_report.h"
+#include "ufr_channelmess.h"
+#include "xlsx_reader.h"
+
+namespace fs = std::filesystem;
+
+class ExportTest : public MeasfileTest {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ui_qt::install();
+        MeasfileTest::SetUp();
+        PatDB->dbdatadir = dir.folder();
+        PatDB->actrec.path = "M0001";
+        PatDB->actpat.Name = "M\xFCller Hans";
+        PatDB->actpat.ident = "P-17";
+        PatDB->actpat.PID = 46000.5;
+        PatDB->actrec.PID = 46000.5;
+        PatDB->actrec.MID = 46001.25;
+        PatDB->actrec.ident = "run 3";
+        PatDB->actrec.observer = "Dr. Weiss";
+        f_export = ui::Application::CreateForm<Tf_export>(nullptr);
+        f_report = ui::Application::CreateForm<Tf_report>(nullptr);
+    }
+    void TearDown() override {
+        ui::Free(f_report);
+        f_report = nullptr;
+        ui::Free(f_export);
+        f_export = nullptr;
+        MeasfileTest::TearDown();
+    }
+    // A measurement of `last` seconds on three boards, converted and loaded; comments of the
+    // seconds in `comments` ("note #s" for all boards); then the probe kinds of the slots.
+    void loadMeasurement(int last, const std::vector<int>& comments, std::array<int, 3> kinds = {1, 1, 1}) {
+        trx->anzdev = 3;
+        ASSERT_TRUE(blockfile->new_(dat));
+        for (int s = 1; s <= last; ++s) {
+            for (int b = 0; b < 3; ++b) {
+                std::array<float, ut_quen::hiseclen> hs{};
+                hs[25] = 1;
+                hs[40] = 1;
+                ASSERT_EQ(blockfile->save_hisec(b, s, hs.data()), 0);
+                r_tc r;
+                r.rnr = {uint8_t(b), uint8_t(b), uint8_t(b)};
+                r.typ = 1;
+                r.time = s;
+                r.rbub = {2, 9, 1, 50, 1, 2};
+                r.temp_stm = 30;
+                ASSERT_EQ(blockfile->work_rtc(false, r, s, b), 0);
+            }
+            for (int c : comments)
+                if (c == s) {
+                    r_warning w{0, false, 255, "Co1", "note #" + std::to_string(s)};
+                    ASSERT_EQ(blockfile->work_warn(false, w, s, 255), 0);
+                }
+        }
+        blockfile->close();
+        ASSERT_EQ(blockfile->load(dat), 0);
+        for (int k = 0; k < 3; ++k) {
+            slot(k).vex->rnr.chanr = uint8_t(k);
+            slot(k).vex->rnr.devid = uint8_t(k);
+            probe(k).typ = kinds[size_t(k)];
+            probe(k).SNstr = "SN" + std::to_string(k);
+            probe(k).bubprobe.calib_A = 1.25f;
+            if (auto* fr = dynamic_cast<Tfr_channelmess*>(slot(k).pmessframe())) fr->set_messchannel(slot(k).vex.get());
+        }
+    }
+    std::string exported(const std::string& ext) const { return Tf_export::get_expname() + ext; }
+    std::string message() const { return f_message ? f_message->message : std::string(); }
+    void excel() {
+        ui::Responder::PushResult(ui::mrOk);
+        f_export->b_excelClick();
+    }
+};
+
+TEST_F(ExportTest, WorkbookOfThreeBubbleChannelsWithBlocksAndAdditionalValues) {
+    loadMeasurement(20, {3, 3, 7});
+    EXPECT_EQ(fs::path(Tf_export::get_expname()).filename().string(), "M.ller_Hans_" +
+              fs::path(Tf_export::get_expname()).filename().string().substr(12));
+    f_export->cb_alldata->SetChecked(true);
+    excel();
+    ASSERT_EQ(f_export->last_result, 0) << message();
+    const std::string file = exported(".xlsx");
+    EXPECT_EQ(message(), "OK, data exported to: \rExports\\" + fs::path(file).filename().string());
+    const auto sheets = readXlsx(file);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].name, "TC-sheet");
+    EXPECT_EQ(sheets[1].name, "HST_sheet");
+    const XlsxSheet& tc = sheets[0];
+    EXPECT_EQ(tc.text(0, 0), "Patient data");
+    EXPECT_EQ(tc.text(3, 0), "name");
+    EXPECT_EQ(tc.text(3, 1), "M#ller Hans");
+    EXPECT_EQ(tc.text(12, 1), "0");
+    EXPECT_EQ(tc.text(15, 0), "Probes data");
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(tc.text(15, k + 1), "Cha" + std::to_string(k + 1));
+        EXPECT_EQ(tc.text(19, k + 1), "SN" + std::to_string(k));
+        EXPECT_EQ(tc.text(24, k + 1), "1.25");
+    }
+    const int h = 28;
+    EXPECT_EQ(tc.text(h, 0), "Time in s");
+    struct {
+        int col;
+        const char* text;
+    } header[] = {{1, "Cha1 Number"}, {2, "Cha1 Volume in nl"}, {10, "Cha1 SonotBub"}, {11, ""},
+                  {12, "Cha2 Number"}, {21, "Cha2 SonotBub"}, {22, ""}, {23, "Cha3 Number"},
+                  {32, "Cha3 SonotBub"}, {33, ""}, {34, "Warnings/Comments"}};
+    for (const auto& c : header) EXPECT_EQ(tc.text(h, c.col), c.text) << c.col;
+    // Second 5 in row h + 1 + 5.
+    const XlsxCell* vol = tc.at(h + 6, 2);
+    ASSERT_NE(vol, nullptr);
+    EXPECT_EQ(vol->format, "#######0.00");
+    EXPECT_EQ(tc.at(h + 6, 4)->format, "##0.0");
+    EXPECT_EQ(tc.at(h + 6, 5)->format, "####0.00");
+    EXPECT_EQ(tc.at(h + 6, 1)->format, "");
+    EXPECT_EQ(tc.at(h + 6, 0)->number, 5.0);
+    // The comments of a second joined, without "#".
+    const std::string c3 = tc.text(h + 4, 34);
+    EXPECT_NE(c3.find("note 3; "), std::string::npos) << c3;
+    EXPECT_EQ(c3.find('#'), std::string::npos) << c3;
+    EXPECT_EQ(tc.text(h + 6, 34), "");
+
+    const XlsxSheet& hst = sheets[1];
+    EXPECT_EQ(hst.text(0, 0), "Patient data");
+    EXPECT_EQ(hst.text(14, 0), "Probes data");
+    const int t = 27;
+    EXPECT_EQ(hst.text(t, 0), "Time ranges in s");
+    EXPECT_EQ(hst.text(t, 1), "Total range");
+    EXPECT_EQ(hst.text(t, 3), "Roi range");
+    EXPECT_EQ(hst.at(t + 2, 1)->number, 20.0);
+    const int hh = t + 4;
+    EXPECT_EQ(hst.text(hh, 0), "Channel size in mym");
+    EXPECT_EQ(hst.text(hh, 1), "Cha1 Number");
+    EXPECT_EQ(hst.text(hh, 3), "Cha3 Number");
+    EXPECT_EQ(hst.text(hh, 4), "Cha1 ROI Number");
+    EXPECT_EQ(hst.text(hh, 6), "Cha3 ROI Number");
+    EXPECT_EQ(hst.text(hh + 201, 0), "Overranges");
+    for (int q = 1; q <= 3; ++q) {
+        ASSERT_NE(hst.at(hh + 201 + q, 0), nullptr) << q;
+        EXPECT_NE(hst.at(hh + 201 + q, q), nullptr) << q;
+        EXPECT_NE(hst.at(hh + 201 + q, 3 + q), nullptr) << q;
+    }
+    // The region mode is left again.
+    EXPECT_FALSE(f_mess->b_roi->Down());
+
+    // A second export is numbered.
+    excel();
+    EXPECT_TRUE(fs::exists(Tf_export::get_expname() + "_01.xlsx"));
+}
+
+TEST_F(ExportTest, WithoutBlocksAFlowChannelHasOneTcColumnAndTheTextExportHasBubbleChannels) {
+    loadMeasurement(10, {}, {1, 2, 1});
+    f_export->cb_patdata->SetChecked(false);
+    f_export->cb_probedata->SetChecked(false);
+    f_export->mcb_tchist->set_checked(true);
+    excel();
+    const auto sheets = readXlsx(exported(".xlsx"));
+    ASSERT_EQ(sheets.size(), 2u);
+    const XlsxSheet& tc = sheets[0];
+    EXPECT_EQ(tc.text(0, 0), "Time in s");
+    EXPECT_EQ(tc.text(0, 4), "Cha1 ACC in percent");
+    EXPECT_EQ(tc.text(0, 5), "");
+    EXPECT_EQ(tc.text(0, 6), "Cha2 Flow in l/min");
+    EXPECT_EQ(tc.text(0, 8), "Cha3 Number");
+    EXPECT_EQ(tc.text(0, 13), "Warnings/Comments");
+    ASSERT_NE(tc.at(1, 0), nullptr);
+    EXPECT_EQ(tc.at(1, 0)->number, 0.0);
+    EXPECT_EQ(tc.at(2, 6)->format, "#0.00");
+    const XlsxSheet& hst = sheets[1];
+    EXPECT_EQ(hst.text(1, 0), "Time ranges in s");
+    EXPECT_EQ(hst.text(5, 1), "Cha1 Number");
+    EXPECT_EQ(hst.text(5, 2), "Cha3 Number");
+    EXPECT_EQ(hst.text(5, 3), "Cha1 ROI Number");
+    EXPECT_EQ(hst.text(5, 4), "Cha3 ROI Number");
+    EXPECT_EQ(hst.text(5, 5), "");
+
+    const std::string txt = readAll(exported(".txt"));
+    ASSERT_FALSE(txt.empty());
+    const std::string head = txt.substr(0, txt.find("\r\n"));
+    EXPECT_EQ(head.rfind("time in sec;Cha1_5;Cha1_15;", 0), 0u) << head.substr(0, 60);
+    EXPECT_NE(head.find("Cha1_1995;Cha1_over;Cha3_5;"), std::string::npos);
+    EXPECT_EQ(head.find("Cha2"), std::string::npos);
+    EXPECT_EQ(head.back(), ';');
+    size_t lines = 0;
+    for (size_t at = 0; (at = txt.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 1u + 11u);  // the header and seconds 0 to 10
+    EXPECT_NE(txt.find("\r\n5;0;0;1;"), std::string::npos);
+}
+
+TEST_F(ExportTest, AnUnwritableWorkbookIsReported) {
+    loadMeasurement(5, {});
+    writeAll(dir.file("Exports"), "a file where the folder belongs");
+    excel();
+    EXPECT_EQ(f_export->last_result, 1);
+    EXPECT_EQ(message().rfind("Error=1\rProblems while exporting to: \rExports\\", 0), 0u) << message();
+}
+
+TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
+    std::vector<int> comments;
+    for (int s = 1; s <= 121; ++s) comments.push_back(s);
+    loadMeasurement(130, comments);
+    // The measurement screen as the program shows a loaded measurement.
+    f_mess->SetBounds(0, 0, 1280, 800);
+    f_mess->p_main->SetVisible(true);
+    f_mess->p_bleft->SetVisible(true);
+    f_mess->p_messen->SetVisible(true);
+    f_mess->Show();
+    f_mess->FormResize(f_mess);
+    f_mess->show_it(f_mess);
+    f_comments->Show();
+    ui::Application::ProcessMessages();
+    fs::create_directories(dir.file("Exports"));
+    for (int i = 1; i <= 3; ++i) {
+        ui::TBitmap shot;
+        shot.SetSize(320, 200);
+        shot.Canvas().Brush().Color = i == 2 ? ui::clBlue : ui::clGreen;
+        shot.Canvas().FillRect({0, 0, 320, 200});
+        char nr[16];
+        std::snprintf(nr, sizeof nr, "%03d", i);
+        ASSERT_TRUE(shot.SaveToFileAs(dir.file(std::string("Exports/M0001_") + nr + (i == 3 ? ".bmp" : ".jpg")),
+                                      i == 3 ? "BMP" : "JPG"));
+    }
+    const std::string tmpl = dir.file("TRX_Report.fr3");
+    ASSERT_FALSE(fs::exists(tmpl));
+    std::string png;
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        auto& r = dynamic_cast<Tf_report&>(f);
+        png = dir.file("report.png");
+        EXPECT_TRUE(ui_qt::savePng(&r, png));
+        ui::Responder::PushResult(ui::mrOk);
+        r.b_pdf->Click();
+        ui::Responder::PushResult(ui::mrOk);
+        r.b_pdf->Click();
+        r.bs_back->Click();
+    }));
+    f_report->start_it(true, true, true);
+    EXPECT_EQ(ui::Responder::Pending(), 0u) << message();
+    ASSERT_TRUE(fs::exists(tmpl));
+    EXPECT_EQ(readAll(tmpl).rfind("TRX_Report 1", 0), 0u);
+    const std::string pdf = exported(".pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_TRUE(fs::exists(Tf_export::get_expname() + "_01.pdf"));
+    EXPECT_EQ(message(), "OK, data exported to: \rExports\\" + fs::path(Tf_export::get_expname() + "_01.pdf").filename().string());
+    // Four template pages, two log pages (121 lines), two screenshot pages (three pictures).
+    EXPECT_EQ(pdfPages(pdf), 8);
+    const std::string info = pdfInfo(pdf);
+    EXPECT_NE(info.find("Tarnex Report"), std::string::npos) << info;
+    const std::string text = pdfText(pdf);
+    for (const char* s : {"Tarnex Report", "Patient:", "PIdent:", "P-17", "run 3", "Duration = 130s", "Observer: Dr. Weiss",
+                          "Logpage 1", "Logpage 2", "Screenshots", "1 of 8", "8 of 8", "SW-Version: "})
+        EXPECT_NE(text.find(s), std::string::npos) << s;
+    EXPECT_EQ(text.find("[PAGE#]"), std::string::npos);
+    EXPECT_EQ(text.find("[DATE]"), std::string::npos);
+    EXPECT_NE(text.find("note #121"), std::string::npos);
+    // The channel pages carry the copied displays.
+    for (const char* pic : {"p_tc2", "p_num2", "p_vol2", "p_hinum2", "p_hivol2"}) {
+        const report::Object* o = f_report->report.find(pic);
+        ASSERT_NE(o, nullptr) << pic;
+        EXPECT_TRUE(o->picture && !o->picture->Empty()) << pic;
+    }
+    ASSERT_FALSE(png.empty());
+    EXPECT_GT(colours(png), 4u);
+    keep(png, "tarnex_report.png");
+    // The first page and a log page as pictures, for a look.
+    for (int n : {0, 1, 4}) {
+        const auto& page = *f_report->prepared[size_t(n)];
+        auto px = ui::RenderPage(page, page.Width / 2, page.Height / 2);
+        QImage img(page.Width / 2, page.Height / 2, QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, px[size_t(y) * size_t(img.width()) + size_t(x)]);
+        const std::string out = dir.file("page" + std::to_string(n) + ".png");
+        ASSERT_TRUE(img.save(QString::fromStdString(out)));
+        keep(out, "tarnex_report_page" + std::to_string(n + 1) + ".png");
+    }
+}
+
+TEST_F(ExportTest, AnEditedTemplateIsUsedAndAnUnreadableOneIsReported) {
+    loadMeasurement(10, {});
+    const std::string tmpl = dir.file("TRX_Report.fr3");
+    ASSERT_TRUE(report::save(report::builtin(), tmpl));
+    std::string t = readAll(tmpl);
+    const size_t title = t.find("   Tarnex Report   ");
+    ASSERT_NE(title, std::string::npos);
+    t.replace(title, 19, "Edited Title");
+    const size_t dur = t.find("memo|l_duration|");
+    t.erase(dur, t.find('\n', dur) - dur + 1);
+    // An object across the page edge is a legitimate edit.
+    t += "memo|edge|170|100|100|5|Arial|13|B|L|T|-|beyond the edge\n";
+    writeAll(tmpl, t);
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        ui::Responder::PushResult(ui::mrOk);
+        dynamic_cast<Tf_report&>(f).b_pdf->Click();
+    }));
+    f_report->start_it(false, false, false);
+    const std::string text = pdfText(exported(".pdf"));
+    EXPECT_NE(text.find("Edited Title"), std::string::npos);
+    EXPECT_EQ(text.find("Duration ="), std::string::npos);
+    EXPECT_EQ(text.find("Available Comments"), std::string::npos);
+    EXPECT_EQ(pdfPages(exported(".pdf")), 4);
+
+    struct {
+        const char* what;
+        std::string text;
+    } bad[] = {{"not a template", "garbage\n"},
+               {"a negative size", "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\nmemo|a|0|0|-5|5|Arial|13|B|L|T|-|x\n"},
+               {"a size that is no number", "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\npicture|p|0|0|wide|5\n"},
+               {"a huge font", "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\nmemo|a|0|0|5|5|Arial|9999|B|L|T|-|x\n"},
+               {"far too many pages", [] {
+                    std::string s = "TRX_Report 1\n";
+                    for (int i = 0; i < 40; ++i) s += "page|P" + std::to_string(i) + "|9|210|297|15|15|5|5\n";
+                    return s;
+                }()}};
+    for (const auto& b : bad) {
+        writeAll(tmpl, b.text);
+        ui::Responder::PushResult(ui::mrOk);
+        f_report->start_it(true, true, true);
+        EXPECT_EQ(message(), "Error loading Report file:\rTRX_Report.fr3") << b.what;
+        EXPECT_EQ(ui::Responder::Pending(), 0u) << b.what;
+    }
+}
