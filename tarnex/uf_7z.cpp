@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "mvvar.h"
 #include "sys.h"
 #include "uf_db.h"
+#include "uf_dbparts.h"
 #include "uf_def.h"
 
 namespace fs = std::filesystem;
@@ -27,48 +29,10 @@ namespace {
 
 constexpr char tab = '\t';
 
-std::string dateTimeText(double v) { return v == 0 ? std::string() : dateToStr(v) + " " + timeToStr(v); }
-
 std::string number17(double v) {
     char t[40];
     std::snprintf(t, sizeof t, "%.17g", v);
     return t;
-}
-
-ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* name, ui::TAlign align) {
-    auto* p = new ui::TPanel(owner);
-    p->SetName(name);
-    p->SetParent(parent);
-    p->SetCaption("");
-    p->SetShowCaption(false);
-    p->SetBevelOuter(ui::bvNone);
-    p->SetAlign(align);
-    p->SetColor(cback);
-    p->Font().SetColor(cfont);
-    return p;
-}
-
-ui::TLabel* label(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
-    auto* l = new ui::TLabel(owner);
-    l->SetName(name);
-    l->SetParent(parent);
-    l->SetCaption(caption);
-    l->Font().SetColor(cfont);
-    l->Font().SetHeight(-16);
-    return l;
-}
-
-template <class B>
-B* button(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
-    auto* b = new B(owner);
-    b->SetName(name);
-    b->SetParent(parent);
-    b->SetCaption(caption);
-    b->Font().SetHeight(-18);
-    b->Font().SetStyle(ui::fsBold);
-    b->SetColor(butcol);
-    b->Font().SetColor(cback);
-    return b;
 }
 
 // The archive lists exactly the expected entries with their sizes.
@@ -99,44 +63,46 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
     SetBounds(0, 0, 1280, 800);
     SetKeyPreview(true);
 
-    p_buttons = panel(this, this, "p_buttons", ui::alLeft);
+    p_buttons = dbparts::panel(this, this, "p_buttons", ui::alLeft);
     p_buttons->SetWidth(170);
-    p_top = panel(this, this, "p_top", ui::alTop);
+    p_top = dbparts::panel(this, this, "p_top", ui::alTop);
     p_top->SetHeight(230);
-    p_bottom = panel(this, this, "p_bottom", ui::alBottom);
+    p_bottom = dbparts::panel(this, this, "p_bottom", ui::alBottom);
     p_bottom->SetHeight(70);
     sg = new ui::TStringGrid(this);
     sg->SetName("sg");
     sg->SetParent(this);
     sg->SetAlign(ui::alClient);
 
-    b_start = button<ui::TButton>(this, p_buttons, "b_start", "Start\r\narchiving");
-    b_cancel = button<ui::TSpeedButton>(this, p_buttons, "b_cancel", "Cancel\r\nprocess");
+    b_start = dbparts::button<ui::TButton>(this, p_buttons, "b_start", "Start\r\narchiving");
+    b_cancel = dbparts::button<ui::TSpeedButton>(this, p_buttons, "b_cancel", "Cancel\r\nprocess");
     b_cancel->SetGroupIndex(1);
     b_cancel->SetAllowAllUp(true);
-    b_eval = button<ui::TButton>(this, p_buttons, "b_eval", "Start\r\nEvaluation");
-    b_back = button<ui::TButton>(this, p_buttons, "b_back", "Back");
+    b_eval = dbparts::button<ui::TButton>(this, p_buttons, "b_eval", "Start\r\nEvaluation");
+    b_back = dbparts::button<ui::TButton>(this, p_buttons, "b_back", "Back");
     int y = 5;
-    for (ui::TControl* b : std::initializer_list<ui::TControl*>{b_start, b_cancel, b_eval, b_back}) {
+    for (ui::TControl* b :
+         std::initializer_list<ui::TControl*>{b_start, b_cancel, b_eval, b_back}) {
         b->SetBounds(5, y, 160, 112);
         y += 122;
     }
 
-    l_count = label(this, p_top, "l_count", "");
+    l_count = dbparts::label(this, p_top, "l_count", "");
     l_count->SetBounds(10, 8, 400, 24);
-    l_info = label(this, p_top, "l_info", "");
+    l_info = dbparts::label(this, p_top, "l_info", "");
     l_info->SetBounds(10, 36, 1050, 24);
-    l_file = label(this, p_top, "l_file", "");
+    l_file = dbparts::label(this, p_top, "l_file", "");
     l_file->SetBounds(10, 64, 1050, 24);
-    l_pbfile = label(this, p_top, "l_pbfile", "current file:");
-    l_pbmess = label(this, p_top, "l_pbmess", "current measurement:");
-    l_pball = label(this, p_top, "l_pball", "all measurements:");
+    l_pbfile = dbparts::label(this, p_top, "l_pbfile", "current file:");
+    l_pbmess = dbparts::label(this, p_top, "l_pbmess", "current measurement:");
+    l_pball = dbparts::label(this, p_top, "l_pball", "all measurements:");
     pb_file = new ui::TProgressBar(this);
     pb_mess = new ui::TProgressBar(this);
     pb_all = new ui::TProgressBar(this);
     int py = 100;
-    for (auto [l, pb, name] : {std::tuple{l_pbfile, pb_file, "pb_file"}, std::tuple{l_pbmess, pb_mess, "pb_mess"},
-                               std::tuple{l_pball, pb_all, "pb_all"}}) {
+    for (auto [l, pb, name] :
+         {std::tuple{l_pbfile, pb_file, "pb_file"}, std::tuple{l_pbmess, pb_mess, "pb_mess"},
+          std::tuple{l_pball, pb_all, "pb_all"}}) {
         l->SetBounds(10, py, 200, 24);
         pb->SetName(name);
         pb->SetParent(p_top);
@@ -162,10 +128,10 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
     cb_raw->Font().SetColor(cfont);
     cb_raw->SetColor(cback);
 
-    b_pageup = button<ui::TButton>(this, p_bottom, "b_pageup", "Page up");
-    b_pagedown = button<ui::TButton>(this, p_bottom, "b_pagedown", "Page down");
-    b_left = button<ui::TButton>(this, p_bottom, "b_left", "Left");
-    b_right = button<ui::TButton>(this, p_bottom, "b_right", "Right");
+    b_pageup = dbparts::button<ui::TButton>(this, p_bottom, "b_pageup", "Page up");
+    b_pagedown = dbparts::button<ui::TButton>(this, p_bottom, "b_pagedown", "Page down");
+    b_left = dbparts::button<ui::TButton>(this, p_bottom, "b_left", "Left");
+    b_right = dbparts::button<ui::TButton>(this, p_bottom, "b_right", "Right");
     int x = 10;
     for (ui::TButton* b : {b_pageup, b_pagedown, b_left, b_right}) {
         b->SetBounds(x, 5, 160, 60);
@@ -175,8 +141,10 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
     b_start->OnClick = [this](ui::TObject*) { schleife(true); };
     b_eval->OnClick = [this](ui::TObject*) { evaluation(0); };
     b_back->OnClick = [this](ui::TObject*) {
-        if (Modal()) SetModalResult(102);
-        else Hide();
+        if (Modal())
+            SetModalResult(102);
+        else
+            Hide();
     };
     b_cancel->OnClick = [this](ui::TObject*) { b_cancelClick(); };
     cb_raw->OnClick = [this](ui::TObject*) {
@@ -185,9 +153,13 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
         schleife(false);
     };
     b_pageup->OnClick = [this](ui::TObject*) { sg->SetRow(std::max(1, sg->Row() - 10)); };
-    b_pagedown->OnClick = [this](ui::TObject*) { sg->SetRow(std::min(sg->RowCount() - 1, sg->Row() + 10)); };
+    b_pagedown->OnClick = [this](ui::TObject*) {
+        sg->SetRow(std::min(sg->RowCount() - 1, sg->Row() + 10));
+    };
     b_left->OnClick = [this](ui::TObject*) { sg->SetLeftCol(std::max(0, sg->LeftCol() - 1)); };
-    b_right->OnClick = [this](ui::TObject*) { sg->SetLeftCol(std::min(sg->ColCount() - 1, sg->LeftCol() + 1)); };
+    b_right->OnClick = [this](ui::TObject*) {
+        sg->SetLeftCol(std::min(sg->ColCount() - 1, sg->LeftCol() + 1));
+    };
     OnKeyDown = [this](ui::TObject*, uint16_t& key, ui::TShiftState shift) {
         if ((shift & ui::ssCtrl) && (shift & ui::ssAlt) && key == 'T') {
             a_koennerExecute();
@@ -202,9 +174,10 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
     sg->SetFixedRows(1);
     sg->SetRowCount(2);
     sg->SetDefaultRowHeight(28);
-    sg->SetOptions(ui::goFixedVertLine | ui::goFixedHorzLine | ui::goVertLine | ui::goHorzLine | ui::goRowSelect);
-    const char* titles[] = {"Number", "PID", "MID", "Patient Name", "Measurement Ident", "Size in MB", "State", "Error",
-                            "Path"};
+    sg->SetOptions(ui::goFixedVertLine | ui::goFixedHorzLine | ui::goVertLine | ui::goHorzLine |
+                   ui::goRowSelect);
+    const char* titles[] = {"Number",     "PID",   "MID",   "Patient Name", "Measurement Ident",
+                            "Size in MB", "State", "Error", "Path"};
     // The identity columns are wide enough for a date and a time.
     const int widths[] = {60, 150, 150, 245, 245, 90, 100, 100, 1000};
     for (int c = 0; c < 9; ++c) {
@@ -212,7 +185,8 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
         sg->SetColWidths(c, widths[c]);
     }
     sg->SetDefaultDrawing(false);
-    sg->OnDrawCell = [this](ui::TObject*, int col, int row, ui::TRect rect, ui::TGridDrawState state) {
+    sg->OnDrawCell = [this](ui::TObject*, int col, int row, ui::TRect rect,
+                            ui::TGridDrawState state) {
         ui::TCanvas& cv = sg->Canvas();
         (void)state;
         cv.Brush().Color = row == 0 ? col_fixed : row == sg->Row() ? col_selected : cedit;
@@ -221,8 +195,9 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
         cv.Font().SetColor(row == 0 ? cback : col_marked);
         ui::TRect r = rect;
         r.Left += 3;
-        cv.TextRectFlags(r, sg->Cells(col, row),
-                         (col == 8 && row > 0 ? ui::tfLeft : ui::tfCenter) | ui::tfVCenter | ui::tfSingleLine);
+        cv.TextRectFlags(
+            r, sg->Cells(col, row),
+            (col == 8 && row > 0 ? ui::tfLeft : ui::tfCenter) | ui::tfVCenter | ui::tfSingleLine);
     };
 }
 
@@ -266,9 +241,10 @@ void Tf_7z::a_koennerExecute() {
 }
 
 void Tf_7z::b_cancelClick() {
-    if (uf_def::mymessage(true, true, "Question ?",
-                          "You are surre to cancel archiving?\r\n(actual measurement will be finished)",
-                          ui::mtConfirmation, ui::mbYes | ui::mbNo) == 6)
+    if (uf_def::mymessage(
+            true, true, "Question ?",
+            "You are surre to cancel archiving?\r\n(actual measurement will be finished)",
+            ui::mtConfirmation, ui::mbYes | ui::mbNo) == 6)
         canceled = true;
     b_cancel->SetDown(canceled);
 }
@@ -298,12 +274,14 @@ int Tf_7z::write_dbt(const r_patient& p, const r_record& r) {
     try {
         if (!Tf_db::plain_path(r.path)) return 103;
         odbt.clear();
-        bool ok = odbt.add("PID", number17(p.PID)) && odbt.add("Name", p.Name) && odbt.add("DOB", p.DOB) &&
-                  odbt.add("Sex", p.sex) && odbt.add("PIdent", p.ident) && odbt.add("Diag", p.diag) &&
-                  odbt.add("DID", p.DID) && odbt.add("state", std::to_string(p.state)) &&
-                  odbt.add("MID", number17(r.MID)) && odbt.add("PID2", number17(r.PID)) &&
-                  odbt.add("MIdent", r.ident) && odbt.add("Observer", r.observer) && odbt.add("Note", r.note) &&
-                  odbt.add("DID", r.DID) && odbt.add("Path", r.path) && odbt.add("state", std::to_string(r.state));
+        bool ok = odbt.add("PID", number17(p.PID)) && odbt.add("Name", p.Name) &&
+                  odbt.add("DOB", p.DOB) && odbt.add("Sex", p.sex) && odbt.add("PIdent", p.ident) &&
+                  odbt.add("Diag", p.diag) && odbt.add("DID", p.DID) &&
+                  odbt.add("state", std::to_string(p.state)) && odbt.add("MID", number17(r.MID)) &&
+                  odbt.add("PID2", number17(r.PID)) && odbt.add("MIdent", r.ident) &&
+                  odbt.add("Observer", r.observer) && odbt.add("Note", r.note) &&
+                  odbt.add("DID", r.DID) && odbt.add("Path", r.path) &&
+                  odbt.add("state", std::to_string(r.state));
         ok = ok && odbt.fnew(db_->dbdatadir + r.path + Tf_db::ext_dbt);
         odbt.fclose();
         return ok ? 0 : 103;
@@ -383,14 +361,16 @@ int Tf_7z::compress(bool zipit, int64_t& size, const std::string& archive) {
     fs::remove(part, ec);
     if (!fs::create_directory(staging, ec)) return 107;
     for (const auto& [name, n] : files) {
-        const fs::path from = data / sys::pathFromCp1252(name), to = staging / sys::pathFromCp1252(name);
+        const fs::path from = data / sys::pathFromCp1252(name),
+                       to = staging / sys::pathFromCp1252(name);
         std::error_code le;
         fs::create_hard_link(from, to, le);
         if (le && !fs::copy_file(from, to, le)) return 107;
     }
     pb_file->SetMax(100);
     pb_file->SetPosition(0);
-    const int32_t rc = UTV_7zCompress(sys::pathToCp1252(staging).c_str(), sys::pathToCp1252(part).c_str(), level, false);
+    const int32_t rc = UTV_7zCompress(sys::pathToCp1252(staging).c_str(),
+                                      sys::pathToCp1252(part).c_str(), level, false);
     ui::Application::ProcessMessages();
     if (rc != UTV_OK || !archiveHolds(part, files)) return 107;
     fs::rename(part, target, ec);
@@ -419,13 +399,15 @@ int Tf_7z::add2grid(bool zipit) {
         istsize += size;
     }
     sg->SetCells(0, ar, std::to_string(ar));
-    sg->SetCells(1, ar, dateTimeText(p.PID));
-    sg->SetCells(2, ar, dateTimeText(r.MID));
+    sg->SetCells(1, ar, dbparts::datetime(p.PID));
+    sg->SetCells(2, ar, dbparts::datetime(r.MID));
     sg->SetCells(3, ar, p.Name);
     sg->SetCells(4, ar, r.ident);
     sg->SetCells(5, ar, size_text(size));
-    if (!zipit) sg->SetCells(6, ar, "to archive");
-    else if (err == 0 && !r.path.empty()) sg->SetCells(6, ar, "OK, archived");
+    if (!zipit)
+        sg->SetCells(6, ar, "to archive");
+    else if (err == 0 && !r.path.empty())
+        sg->SetCells(6, ar, "OK, archived");
     sg->SetCells(7, ar, std::to_string(err));
     sg->SetCells(8, ar, extractFileName(archive));
     mvtools::deleteallfiles_ext(Tf_db::ext_dbt, db_->dbdatadir);
@@ -443,6 +425,26 @@ int Tf_7z::add2grid(bool zipit) {
     return err;
 }
 
+void Tf_7z::walk_marked(const std::function<bool()>& each) {
+    dbl::TRvTable& pats = db_->tabPat;
+    dbl::TRvTable& recs = db_->tabRec;
+    const int keepPat = pats.RecNo();
+    for (int i = 0; i < pats.RecordCount() && !canceled; ++i) {
+        pats.MoveTo(i);
+        const int state = recs.FieldIndex("State");
+        bool changed = false;
+        for (int j = 0; j < recs.RecordCount() && !canceled; ++j) {
+            recs.MoveTo(j);
+            if (!o_int2bit::getbit(uint32_t(std::stoll("0" + recs.Cell(j, state))), 3)) continue;
+            db_->make_current();
+            changed = each() || changed;
+        }
+        // The patient stays marked while any of its records is.
+        if (changed) db_->Check_markpat();
+    }
+    if (keepPat >= 0) pats.MoveTo(keepPat);
+}
+
 int Tf_7z::schleife(bool zipit) {
     filter = {"trx", "dbt"};
     if (cb_raw->Checked()) filter.push_back("rawvo");
@@ -452,32 +454,20 @@ int Tf_7z::schleife(bool zipit) {
     b_cancel->SetDown(false);
     reset(zipit);
     lasterror_ = 0;
-    dbl::TRvTable& pats = db_->tabPat;
-    dbl::TRvTable& recs = db_->tabRec;
-    const int keepPat = pats.RecNo();
     try {
-        for (int i = 0; i < pats.RecordCount() && !canceled; ++i) {
-            pats.MoveTo(i);
-            const int state = recs.FieldIndex("State");
-            bool packed = false;
-            for (int j = 0; j < recs.RecordCount() && !canceled; ++j) {
-                recs.MoveTo(j);
-                if (!o_int2bit::getbit(uint32_t(std::stoll("0" + recs.Cell(j, state))), 3)) continue;
-                db_->make_current();
-                const int err = add2grid(zipit);
-                if (err != 0) lasterror_ = err;
-                // The mark goes only once the archive is whole.
-                if (zipit && err == 0 && !db_->actrec.path.empty()) {
-                    db_->markrec(false);
-                    packed = true;
-                }
+        walk_marked([&] {
+            const int err = add2grid(zipit);
+            if (err != 0) lasterror_ = err;
+            // The mark goes only once the archive is whole.
+            if (zipit && err == 0 && !db_->actrec.path.empty()) {
+                db_->markrec(false);
+                return true;
             }
-            if (packed) db_->Check_markpat();
-        }
+            return false;
+        });
     } catch (const std::exception&) {
         lasterror_ = 107;
     }
-    if (keepPat >= 0) pats.MoveTo(keepPat);
     if (zipit) {
         exp2ascii();
         if (!canceled) {
@@ -485,8 +475,12 @@ int Tf_7z::schleife(bool zipit) {
             pb_mess->SetPosition(pb_mess->Max());
         }
         std::string text = "Archivepath: " + db_->archivedir + "\r\n\r\n";
-        text += lasterror_ == 0 ? "Ok, archiving finished"
-                                : "Error during archiving\r\n" + c_trxdb::errortxt(lasterror_);
+        if (canceled)
+            text += c_trxdb::errortxt(102);
+        else if (lasterror_ == 0)
+            text += "Ok, archiving finished";
+        else
+            text += "Error during archiving\r\n" + c_trxdb::errortxt(lasterror_);
         uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
     }
     const bool wascanceled = canceled;
@@ -504,21 +498,11 @@ int Tf_7z::evaluation(int was) {
     canceled = false;
     FormShow();
     b_cancel->SetDown(false);
-    dbl::TRvTable& pats = db_->tabPat;
-    dbl::TRvTable& recs = db_->tabRec;
-    const int keepPat = pats.RecNo();
-    for (int i = 0; i < pats.RecordCount() && !canceled; ++i) {
-        pats.MoveTo(i);
-        const int state = recs.FieldIndex("State");
-        for (int j = 0; j < recs.RecordCount() && !canceled; ++j) {
-            recs.MoveTo(j);
-            if (!o_int2bit::getbit(uint32_t(std::stoll("0" + recs.Cell(j, state))), 3)) continue;
-            db_->make_current();
-            add2grid(false);
-            if (was == 0 && callbackeval) callbackeval();
-        }
-    }
-    if (keepPat >= 0) pats.MoveTo(keepPat);
+    walk_marked([&] {
+        add2grid(false);
+        if (was == 0 && callbackeval) callbackeval();
+        return false;
+    });
     FormShow();
     const bool wascanceled = canceled;
     canceled = false;

@@ -4,6 +4,7 @@
 // the marked measurements drives the automatic evaluation.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ using TCallbackEval = void (*)();
 extern TCallbackEval callbackeval;
 
 class Tf_7z : public ui::TForm {
-public:
+  public:
     Tf_7z(ui::TComponent* owner, Tf_db* db);
 
     bool zipping = false;
@@ -72,8 +73,11 @@ public:
     std::string archive_name(const r_patient& p, const r_record& r) const;
     static std::string size_text(int64_t bytes);
 
-private:
+  private:
     int add2grid(bool zipit);
+    // Makes each marked record current in turn and runs each; a true result means marks
+    // changed. Stops once cancelled.
+    void walk_marked(const std::function<bool()>& each);
     int compress(bool zipit, int64_t& size, const std::string& archive);
     void arrange();
     Tf_db* db_;

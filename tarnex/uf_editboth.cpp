@@ -5,30 +5,17 @@
 #include "mv_ostrings.h"
 #include "mvvar.h"
 #include "uf_db.h"
+#include "uf_dbparts.h"
 #include "uf_def.h"
 
 namespace {
 
-ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* name) {
-    auto* p = new ui::TPanel(owner);
-    p->SetName(name);
-    p->SetParent(parent);
-    p->SetCaption("");
-    p->SetShowCaption(false);
-    p->SetBevelOuter(ui::bvNone);
-    p->SetColor(cback);
-    p->Font().SetColor(cfont);
-    return p;
-}
-
 std::string dateTimeText(const std::string& value) {
-    double v = 0;
     try {
-        v = std::stod(value);
+        return dbparts::datetime(std::stod(value));
     } catch (const std::exception&) {
         return {};
     }
-    return v == 0 ? std::string() : dateToStr(v) + " " + timeToStr(v);
 }
 
 }  // namespace
@@ -41,7 +28,7 @@ Tf_editboth::Tf_editboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), d
     SetPosition(ui::poScreenCenter);
     SetColor(cback);
     SetBounds(0, 0, 1280, 800);
-    p_bottom = panel(this, this, "p_bottom");
+    p_bottom = dbparts::panel(this, this, "p_bottom");
     p_bottom->SetAlign(ui::alBottom);
     p_bottom->SetHeight(400);
     keyboard = new TRvTouchKeyboard(this);
@@ -50,13 +37,13 @@ Tf_editboth::Tf_editboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), d
     keyboard->SetAlign(ui::alClient);
     keyboard->Font().SetHeight(-22);
     keyboard->Font().SetStyle(ui::fsBold);
-    p_buttons = panel(this, this, "p_buttons");
+    p_buttons = dbparts::panel(this, this, "p_buttons");
     p_buttons->SetAlign(ui::alRight);
     p_buttons->SetWidth(170);
-    p_main = panel(this, this, "p_main");
+    p_main = dbparts::panel(this, this, "p_main");
     p_main->SetAlign(ui::alClient);
-    p_pat = panel(this, p_main, "p_pat");
-    p_rec = panel(this, p_main, "p_rec");
+    p_pat = dbparts::panel(this, p_main, "p_pat");
+    p_rec = dbparts::panel(this, p_main, "p_rec");
     b_back = new ui::TButton(this);
     b_back->SetName("b_back");
     b_back->SetCaption("Back");

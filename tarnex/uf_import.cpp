@@ -10,49 +10,16 @@
 #include "sys.h"
 #include "uf_7z.h"
 #include "uf_db.h"
+#include "uf_dbparts.h"
 #include "uf_def.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* name, ui::TAlign align) {
-    auto* p = new ui::TPanel(owner);
-    p->SetName(name);
-    p->SetParent(parent);
-    p->SetCaption("");
-    p->SetShowCaption(false);
-    p->SetBevelOuter(ui::bvNone);
-    p->SetAlign(align);
-    p->SetColor(cback);
-    p->Font().SetColor(cfont);
-    return p;
+std::string withSlash(const std::string& s) {
+    return s.empty() || s.back() == '/' ? s : s + "/";
 }
-
-ui::TLabel* label(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
-    auto* l = new ui::TLabel(owner);
-    l->SetName(name);
-    l->SetParent(parent);
-    l->SetCaption(caption);
-    l->Font().SetColor(cfont);
-    l->Font().SetHeight(-16);
-    return l;
-}
-
-template <class B>
-B* button(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
-    auto* b = new B(owner);
-    b->SetName(name);
-    b->SetParent(parent);
-    b->SetCaption(caption);
-    b->Font().SetHeight(-18);
-    b->Font().SetStyle(ui::fsBold);
-    b->SetColor(butcol);
-    b->Font().SetColor(cback);
-    return b;
-}
-
-std::string withSlash(const std::string& s) { return s.empty() || s.back() == '/' ? s : s + "/"; }
 
 }  // namespace
 
@@ -64,11 +31,11 @@ Tf_import::Tf_import(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(d
     SetPosition(ui::poScreenCenter);
     SetColor(cback);
     SetBounds(0, 0, 1280, 800);
-    p_buttons = panel(this, this, "p_buttons", ui::alRight);
+    p_buttons = dbparts::panel(this, this, "p_buttons", ui::alRight);
     p_buttons->SetWidth(170);
-    p_top = panel(this, this, "p_top", ui::alTop);
+    p_top = dbparts::panel(this, this, "p_top", ui::alTop);
     p_top->SetHeight(190);
-    p_left = panel(this, this, "p_left", ui::alLeft);
+    p_left = dbparts::panel(this, this, "p_left", ui::alLeft);
     p_left->SetWidth(300);
     list_dir = new ui::TListBox(this);
     list_dir->SetName("list_dir");
@@ -83,43 +50,47 @@ Tf_import::Tf_import(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(d
         l->Font().SetHeight(-18);
         l->SetColor(cedit);
     }
-    l_path = label(this, p_top, "l_path", "");
+    l_path = dbparts::label(this, p_top, "l_path", "");
     l_path->SetBounds(10, 8, 1000, 24);
-    l_info = label(this, p_top, "l_info", "");
+    l_info = dbparts::label(this, p_top, "l_info", "");
     l_info->SetBounds(10, 36, 1000, 24);
-    l_info2 = label(this, p_top, "l_info2", "Info:");
+    l_info2 = dbparts::label(this, p_top, "l_info2", "Info:");
     l_info2->SetBounds(10, 64, 1000, 24);
-    l_pbfile = label(this, p_top, "l_pbfile", "current file:");
-    l_pbmess = label(this, p_top, "l_pbmess", "current measurement:");
-    l_pball = label(this, p_top, "l_pball", "all measurements:");
+    l_pbfile = dbparts::label(this, p_top, "l_pbfile", "current file:");
+    l_pbmess = dbparts::label(this, p_top, "l_pbmess", "current measurement:");
+    l_pball = dbparts::label(this, p_top, "l_pball", "all measurements:");
     pb_file = new ui::TProgressBar(this);
     pb_mess = new ui::TProgressBar(this);
     pb_all = new ui::TProgressBar(this);
     int y = 96;
-    for (auto [l, pb, name] : {std::tuple{l_pbfile, pb_file, "pb_file"}, std::tuple{l_pbmess, pb_mess, "pb_mess"},
-                               std::tuple{l_pball, pb_all, "pb_all"}}) {
+    for (auto [l, pb, name] :
+         {std::tuple{l_pbfile, pb_file, "pb_file"}, std::tuple{l_pbmess, pb_mess, "pb_mess"},
+          std::tuple{l_pball, pb_all, "pb_all"}}) {
         l->SetBounds(10, y, 200, 24);
         pb->SetName(name);
         pb->SetParent(p_top);
         pb->SetBounds(220, y, 600, 22);
         y += 30;
     }
-    b_back = button<ui::TButton>(this, p_buttons, "b_back", "Back");
-    b_markall = button<ui::TSpeedButton>(this, p_buttons, "b_markall", "Select all");
+    b_back = dbparts::button<ui::TButton>(this, p_buttons, "b_back", "Back");
+    b_markall = dbparts::button<ui::TSpeedButton>(this, p_buttons, "b_markall", "Select all");
     b_markall->SetGroupIndex(1);
     b_markall->SetAllowAllUp(true);
-    b_import = button<ui::TButton>(this, p_buttons, "b_import", "Import");
-    b_cancel = button<ui::TSpeedButton>(this, p_buttons, "b_cancel", "Cancel process");
+    b_import = dbparts::button<ui::TButton>(this, p_buttons, "b_import", "Import");
+    b_cancel = dbparts::button<ui::TSpeedButton>(this, p_buttons, "b_cancel", "Cancel process");
     b_cancel->SetGroupIndex(2);
     b_cancel->SetAllowAllUp(true);
     y = 5;
-    for (ui::TControl* b : std::initializer_list<ui::TControl*>{b_back, b_markall, b_import, b_cancel}) {
+    for (ui::TControl* b :
+         std::initializer_list<ui::TControl*>{b_back, b_markall, b_import, b_cancel}) {
         b->SetBounds(5, y, 160, 120);
         y += 130;
     }
     b_back->OnClick = [this](ui::TObject*) {
-        if (Modal()) SetModalResult(ui::mrOk);
-        else Hide();
+        if (Modal())
+            SetModalResult(ui::mrOk);
+        else
+            Hide();
     };
     b_markall->OnClick = [this](ui::TObject*) { b_markallClick(); };
     b_import->OnClick = [this](ui::TObject*) { b_importClick(); };
@@ -129,11 +100,13 @@ Tf_import::Tf_import(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(d
         const int i = list_dir->ItemIndex();
         if (i < 0) return;
         const std::string name = list_dir->Items()[i];
-        set_folder(name == ".." ? extractFilePath(folder.substr(0, folder.size() - 1)) : folder + name);
+        set_folder(name == ".." ? extractFilePath(folder.substr(0, folder.size() - 1))
+                                : folder + name);
     };
     l_path->OnDblClick = [this](ui::TObject*) {
         const std::string file = mvtools::select_file(folder, "*.*");
-        if (!file.empty() && fs::is_directory(sys::pathFromCp1252(extractFilePath(file)))) set_folder(extractFilePath(file));
+        if (!file.empty() && fs::is_directory(sys::pathFromCp1252(extractFilePath(file))))
+            set_folder(extractFilePath(file));
     };
     init();
 }
@@ -158,8 +131,10 @@ void Tf_import::set_folder(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(sys::pathFromCp1252(folder), ec)) {
         std::error_code ec2;
         const std::string name = sys::pathToCp1252(e.path().filename());
-        if (e.is_directory(ec2)) dirs.push_back(name);
-        else if (e.is_regular_file(ec2) && ansiUpperCase(extractFileExt(name)) == ".7Z") files.push_back(name);
+        if (e.is_directory(ec2))
+            dirs.push_back(name);
+        else if (e.is_regular_file(ec2) && ansiUpperCase(extractFileExt(name)) == ".7Z")
+            files.push_back(name);
     }
     std::sort(dirs.begin(), dirs.end());
     std::sort(files.begin(), files.end());
@@ -237,22 +212,27 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
     fs::remove(sys::pathFromCp1252(tmpdir + dbt), ec);
     // The archived files carry the name made of the record's two identities: nothing else
     // names files here.
-    if (result == 0 && r.path != "PID" + Tf_db::PID2str(r.PID) + "_MID" + Tf_db::PID2str(r.MID)) result = 104;
+    if (result == 0 && r.path != "PID" + Tf_db::PID2str(r.PID) + "_MID" + Tf_db::PID2str(r.MID))
+        result = 104;
     if (result == 0) {
         try {
             sqldb::Database& c = *db_->tabPat.Connection;
-            if (c.scalar("SELECT count(*) FROM Patient WHERE PID = ?1", {p.PID}).value_or("0") == "0") {
-                c.execute("INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) "
-                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                          {p.PID, p.ident, p.Name, p.DOB, p.sex, p.diag, p.DID, int64_t(p.state)});
+            if (c.scalar("SELECT count(*) FROM Patient WHERE PID = ?1", {p.PID}).value_or("0") ==
+                "0") {
+                c.execute(
+                    "INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                    {p.PID, p.ident, p.Name, p.DOB, p.sex, p.diag, p.DID, int64_t(p.state)});
                 db_->tabPat.Refresh();
             }
-            if (c.scalar("SELECT count(*) FROM Record WHERE MID = ?1", {r.MID}).value_or("0") != "0") {
+            if (c.scalar("SELECT count(*) FROM Record WHERE MID = ?1", {r.MID}).value_or("0") !=
+                "0") {
                 result = 200;
             } else {
-                c.execute("INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) "
-                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                          {r.MID, r.ident, r.observer, r.note, int64_t(r.state), r.PID, r.DID, r.path});
+                c.execute(
+                    "INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                    {r.MID, r.ident, r.observer, r.note, int64_t(r.state), r.PID, r.DID, r.path});
                 db_->tabrec2.Refresh();
                 db_->tabRec.Refresh();
                 mvtools::moveallfiles(tmpdir + r.path + ".trx", db_->dbdatadir);
@@ -304,8 +284,10 @@ void Tf_import::b_importClick() {
     b_back->SetEnabled(true);
     b_cancel->SetEnabled(false);
     b_cancel->SetDown(false);
-    std::string text = "Import finished.\r\nimported: " + std::to_string(imported) + "|" + std::to_string(ticked);
-    if (imported != ticked) text += "\r\n(maybe some of the measurements already exist in database)";
+    std::string text =
+        "Import finished.\r\nimported: " + std::to_string(imported) + "|" + std::to_string(ticked);
+    if (imported != ticked)
+        text += "\r\n(maybe some of the measurements already exist in database)";
     uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
     for (ui::TProgressBar* pb : {pb_file, pb_mess, pb_all}) pb->SetPosition(0);
     // The folder listed again; entries left ticked (a cancelled run) stay ticked.
@@ -314,6 +296,7 @@ void Tf_import::b_importClick() {
         if (list_files->Selected(i)) still.push_back(list_files->Items()[i]);
     set_folder(folder);
     for (int i = 0; i < list_files->Items().Count(); ++i)
-        if (std::find(still.begin(), still.end(), list_files->Items()[i]) != still.end()) list_files->SetSelected(i, true);
+        if (std::find(still.begin(), still.end(), list_files->Items()[i]) != still.end())
+            list_files->SetSelected(i, true);
     list_filesClickCheck();
 }

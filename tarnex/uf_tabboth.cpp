@@ -4,39 +4,14 @@
 
 #include "mvvar.h"
 #include "uf_db.h"
+#include "uf_dbparts.h"
 #include "uf_def.h"
 
 namespace {
 
-ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* name, ui::TAlign align) {
-    auto* p = new ui::TPanel(owner);
-    p->SetName(name);
-    p->SetParent(parent);
-    p->SetCaption("");
-    p->SetShowCaption(false);
-    p->SetBevelOuter(ui::bvNone);
-    p->SetAlign(align);
-    p->SetColor(cback);
-    p->Font().SetColor(cfont);
-    return p;
-}
-
-template <class B>
-B* button(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
-    auto* b = new B(owner);
-    b->SetName(name);
-    b->SetParent(parent);
-    b->SetCaption(caption);
-    b->Font().SetHeight(-20);
-    b->Font().SetStyle(ui::fsBold);
-    b->SetColor(butcol);
-    b->Font().SetColor(cback);
-    return b;
-}
-
-ui::TSpeedButton* toggle(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption,
-                         int group) {
-    auto* b = button<ui::TSpeedButton>(owner, parent, name, caption);
+ui::TSpeedButton* toggle(ui::TComponent* owner, ui::TWinControl* parent, const char* name,
+                         const char* caption, int group) {
+    auto* b = dbparts::button<ui::TSpeedButton>(owner, parent, name, caption);
     b->SetGroupIndex(group);
     b->SetAllowAllUp(true);
     return b;
@@ -53,15 +28,15 @@ Tf_tabboth::Tf_tabboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_
     SetColor(cback);
     SetBounds(0, 0, 1280, 800);
 
-    p_left = panel(this, this, "p_left", ui::alLeft);
+    p_left = dbparts::panel(this, this, "p_left", ui::alLeft);
     p_left->SetWidth(170);
-    p_archbar = panel(this, this, "p_archbar", ui::alLeft);
+    p_archbar = dbparts::panel(this, this, "p_archbar", ui::alLeft);
     p_archbar->SetWidth(170);
-    p_main = panel(this, this, "p_main", ui::alClient);
-    p_pat = panel(this, p_main, "p_pat", ui::alTop);
-    p_rec = panel(this, p_main, "p_rec", ui::alClient);
-    p_pattop = panel(this, p_pat, "p_pattop", ui::alTop);
-    p_rectop = panel(this, p_rec, "p_rectop", ui::alTop);
+    p_main = dbparts::panel(this, this, "p_main", ui::alClient);
+    p_pat = dbparts::panel(this, p_main, "p_pat", ui::alTop);
+    p_rec = dbparts::panel(this, p_main, "p_rec", ui::alClient);
+    p_pattop = dbparts::panel(this, p_pat, "p_pattop", ui::alTop);
+    p_rectop = dbparts::panel(this, p_rec, "p_rectop", ui::alTop);
     for (ui::TPanel* p : {p_pattop, p_rectop}) {
         p->SetHeight(20);
         p->SetShowCaption(true);
@@ -70,8 +45,8 @@ Tf_tabboth::Tf_tabboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_
     }
     p_pattop->SetCaption("Patient");
     p_rectop->SetCaption("Measure");
-    p_patbuttons = panel(this, p_pat, "p_patbuttons", ui::alRight);
-    p_recbuttons = panel(this, p_rec, "p_recbuttons", ui::alRight);
+    p_patbuttons = dbparts::panel(this, p_pat, "p_patbuttons", ui::alRight);
+    p_recbuttons = dbparts::panel(this, p_rec, "p_recbuttons", ui::alRight);
     p_patbuttons->SetWidth(170);
     p_recbuttons->SetWidth(170);
     dbg_pat = new TRvDBGrid(this);
@@ -87,27 +62,30 @@ Tf_tabboth::Tf_tabboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_
     dbg_pat->SetDataSource(&db_->tabPat);
     dbg_rec->SetDataSource(&db_->tabRec);
 
-    b_cancel = button<ui::TButton>(this, p_left, "b_cancel", "Back");
-    b_edit = button<ui::TButton>(this, p_left, "b_edit", "Edit");
-    b_select = button<ui::TButton>(this, p_left, "b_select", "Load\r\nMeasurement");
+    b_cancel = dbparts::button<ui::TButton>(this, p_left, "b_cancel", "Back");
+    b_edit = dbparts::button<ui::TButton>(this, p_left, "b_edit", "Edit");
+    b_select = dbparts::button<ui::TButton>(this, p_left, "b_select", "Load\r\nMeasurement");
     b_archive = toggle(this, p_left, "b_archive", "Backup\r\nData", 1);
-    b_import = button<ui::TButton>(this, p_left, "b_import", "Import\r\nBackup");
-    b_archback = button<ui::TButton>(this, p_archbar, "b_archback", "Back");
-    b_archiveform = button<ui::TButton>(this, p_archbar, "b_archiveform", "Archive\r\nForm");
-    b_patup = button<ui::TButton>(this, p_patbuttons, "b_patup", "Page up");
-    b_patdown = button<ui::TButton>(this, p_patbuttons, "b_patdown", "Page down");
-    b_patadd = button<ui::TButton>(this, p_patbuttons, "b_patadd", "Add");
-    b_patdel = button<ui::TButton>(this, p_patbuttons, "b_patdel", "Delete");
+    b_import = dbparts::button<ui::TButton>(this, p_left, "b_import", "Import\r\nBackup");
+    b_archback = dbparts::button<ui::TButton>(this, p_archbar, "b_archback", "Back");
+    b_archiveform =
+        dbparts::button<ui::TButton>(this, p_archbar, "b_archiveform", "Archive\r\nForm");
+    b_patup = dbparts::button<ui::TButton>(this, p_patbuttons, "b_patup", "Page up");
+    b_patdown = dbparts::button<ui::TButton>(this, p_patbuttons, "b_patdown", "Page down");
+    b_patadd = dbparts::button<ui::TButton>(this, p_patbuttons, "b_patadd", "Add");
+    b_patdel = dbparts::button<ui::TButton>(this, p_patbuttons, "b_patdel", "Delete");
     b_patmark = toggle(this, p_patbuttons, "b_patmark", "Select", 2);
     b_patmarkall = toggle(this, p_patbuttons, "b_patmarkall", "Select all", 3);
-    b_recup = button<ui::TButton>(this, p_recbuttons, "b_recup", "Up");
-    b_recdown = button<ui::TButton>(this, p_recbuttons, "b_recdown", "Down");
-    b_recdel = button<ui::TButton>(this, p_recbuttons, "b_recdel", "Delete");
+    b_recup = dbparts::button<ui::TButton>(this, p_recbuttons, "b_recup", "Up");
+    b_recdown = dbparts::button<ui::TButton>(this, p_recbuttons, "b_recdown", "Down");
+    b_recdel = dbparts::button<ui::TButton>(this, p_recbuttons, "b_recdel", "Delete");
     b_recmark = toggle(this, p_recbuttons, "b_recmark", "Select", 4);
 
     const auto selectAction = [this] {
-        if (db_->fnewrec == 1) db_->show_it(1000);
-        else db_->show_it(-3);
+        if (db_->fnewrec == 1)
+            db_->show_it(1000);
+        else
+            db_->show_it(-3);
     };
     b_cancel->OnClick = [this](ui::TObject*) { db_->show_it(db_->fnewrec * 1001); };
     b_edit->OnClick = [this](ui::TObject*) { db_->show_it(db_->fnewrec * 2); };
@@ -122,8 +100,12 @@ Tf_tabboth::Tf_tabboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_
         db_->archiving = false;
         show_view();
     };
-    b_patup->OnClick = [this](ui::TObject*) { db_->tabPat.MoveTo(db_->tabPat.RecNo() - fsprungweite); };
-    b_patdown->OnClick = [this](ui::TObject*) { db_->tabPat.MoveTo(db_->tabPat.RecNo() + fsprungweite); };
+    b_patup->OnClick = [this](ui::TObject*) {
+        db_->tabPat.MoveTo(db_->tabPat.RecNo() - fsprungweite);
+    };
+    b_patdown->OnClick = [this](ui::TObject*) {
+        db_->tabPat.MoveTo(db_->tabPat.RecNo() + fsprungweite);
+    };
     b_patadd->OnClick = [this](ui::TObject*) {
         db_->addpat();
         db_->show_it(db_->fnewrec * 2);
@@ -171,8 +153,8 @@ void Tf_tabboth::show_view() {
     b_recdel->SetVisible(!arch);
     for (ui::TSpeedButton* b : {b_patmark, b_patmarkall, b_recmark}) b->SetVisible(arch);
     b_archive->SetDown(arch);
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{dbg_rec, b_recup, b_recdown, b_recdel, b_archive,
-                                                                 b_import})
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{dbg_rec, b_recup, b_recdown,
+                                                                b_recdel, b_archive, b_import})
         c->SetEnabled(load);
     if (load) {
         b_select->SetCaption("Load\r\nMeasurement");
@@ -197,7 +179,8 @@ void Tf_tabboth::arrange() {
 
     const int lh = std::max(1, (p_left->ClientHeight() - 4 * 5) / 5);
     int y = 0;
-    for (ui::TControl* b : std::initializer_list<ui::TControl*>{b_cancel, b_edit, b_select, b_archive, b_import}) {
+    for (ui::TControl* b :
+         std::initializer_list<ui::TControl*>{b_cancel, b_edit, b_select, b_archive, b_import}) {
         b->SetBounds(5, y, p_left->ClientWidth() - 10, lh);
         y += lh + 5;
     }

@@ -249,3 +249,35 @@ TEST_F(ArchiveTest, TheEvaluationWalkVisitsMarkedRecordsAndKeepsTheirMarks) {
     callbackeval = nullptr;
     ui::Free(w);
 }
+
+TEST_F(ArchiveTest, CancellingFinishesTheMeasurementInHandAndWritesTheLog) {
+    const std::string a = addMeasurement(45000.25, 45000.5, "Anna", "one", true);
+    addMeasurement(45000.25, 45000.75, "Anna", "two", true);
+    // The cancel question comes while the first measurement is packed, and is answered Yes.
+    ui::TTimer press(nullptr);
+    press.SetInterval(1);
+    press.OnTimer = [&](ui::TObject*) {
+        if (!db->f_7z || !db->f_7z->zipping) return;
+        press.SetEnabled(false);
+        answer(ui::mrYes);
+        db->f_7z->b_cancel->Click();
+    };
+    ui::Responder::Push(ui::DialogAnswer::Form(102, [&](ui::TForm&) {
+        press.SetEnabled(true);
+        db->f_7z->b_start->Click();
+    }));
+    ui::Responder::SetHandler([](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+        if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
+        return std::nullopt;
+    });
+    dialog(false, [&] {
+        tab().b_archive->Click();
+        tab().b_archiveform->Click();
+        tab().b_cancel->Click();
+    });
+    EXPECT_EQ(archiveFiles(), (std::vector<std::string>{"Anna-one-" + a + ".7z", "last_archive.log"}));
+    EXPECT_FALSE(marked(45000.5));
+    EXPECT_TRUE(marked(45000.75));
+    EXPECT_NE(shown().back().find("102: Archiving canceled"), std::string::npos) << shown().back();
+    EXPECT_FALSE(db->f_7z->canceled);
+}
