@@ -754,6 +754,23 @@ void Bench::configureDefault(int n) {
     configure(std::move(c));
 }
 
+void Bench::configureDemo(int n) {
+    const rawgen::Scene demo = rawgen::Scene::demo();
+    std::vector<BoardConfig> c;
+    for (int i = 0; i < n; ++i) {
+        BoardConfig b = BoardConfig::firmware7(i);
+        b.scene.noise = demo.noise;
+        // The demo minute over and over, a little later on every board.
+        for (int minute = 0; minute < 60; ++minute)
+            for (rawgen::Bubble bubble : demo.bubbles) {
+                bubble.timeMs += 60000.0 * minute + 230.0 * i;
+                b.scene.bubbles.push_back(bubble);
+            }
+        c.push_back(std::move(b));
+    }
+    configure(std::move(c));
+}
+
 void Bench::clear() {
     std::lock_guard<std::mutex> g(lock_);
     boards_.clear();

@@ -191,6 +191,9 @@ public:
     void configure(std::vector<BoardConfig> boards);
     // n healthy firmware-7 boards.
     void configureDefault(int n);
+    // As configureDefault, each board's probe seeing the demo scene's bubbles for an hour (the
+    // boards a user gets without hardware).
+    void configureDemo(int n);
     // No simulated boards; Linkvex uses USB again.
     void clear();
     bool active() const;

@@ -118,7 +118,7 @@ bool simulationWanted() {
         bench.configure({});
         return true;
     }
-    bench.configureDefault(static_cast<int>(n));
+    bench.configureDemo(static_cast<int>(n));
     return true;
 }
 
