@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "mv_oreg.h"
+#include "mv_ostrings.h"
 #include "mvtools.h"
 #include "uf_def.h"
 
@@ -14,11 +15,6 @@ namespace {
 int32_t mres = 0;
 int32_t errcount = 0;
 const ui::TBitmap* mybmp = nullptr;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 }  // namespace
 
 UI_DEFINE_CLASS(Tf_Preview, TFautoform, {})
@@ -236,7 +232,7 @@ void Tf_Preview::btnsaveClick() {
     try {
         const fs::path parent = fs::path(name).parent_path();
         if (!parent.empty()) fs::create_directories(parent);
-        const bool bmp = upper(fs::path(name).extension().string()) == ".BMP";
+        const bool bmp = ansiUpperCase(fs::path(name).extension().string()) == ".BMP";
         ok = mybmp->SaveToFileAs(name, bmp ? "BMP" : "JPG");
     } catch (const std::exception&) {
         ok = false;

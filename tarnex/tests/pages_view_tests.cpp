@@ -116,6 +116,46 @@ TEST_F(OutputTest, PagesComposeTextBreakLinesAndMoveGroupsWhole) {
     EXPECT_EQ(pages.GetColumnInfo(1).ColLeft, 70);
 }
 
+TEST_F(OutputTest, PagesRepeatHeadersAndFootersAndCollectUnknownWords) {
+    TPages pages(nullptr);
+    ui::TStringList dictionary{"the", "known", "words"}, unknown;
+    pages.SpellCheckDictionary = &dictionary;
+    pages.SpellCheckOutput = &unknown;
+    pages.BeginDoc();
+    pages.AddTextToHeader("Header of page <<pagenumber>>");
+    pages.AddLineToHeader(false);
+    pages.AddTextToFooter("Footer line");
+    for (int i = 0; i < 80; ++i) pages.DrawText("the known words and a mistpyed one " + std::to_string(i));
+    pages.DrawBox(20, 20, 60, 40);
+    pages.DrawBoxFilled(70, 20, 90, 40, ui::clYellow);
+    pages.DrawArrow({20, 50}, {60, 70}, true, 3);
+    pages.EndDoc();
+    ASSERT_GE(pages.PageCount(), 2);
+    for (int n = 0; n < pages.PageCount(); ++n) {
+        const std::string t = pageTexts(*pages.Pages()[size_t(n)]);
+        EXPECT_NE(t.find("Header of page " + std::to_string(n + 1)), std::string::npos) << n;
+        EXPECT_NE(t.find("Footer line"), std::string::npos) << n;
+    }
+    // The footer stands below every text line of the page.
+    const ui::PageRecord& first = *pages.Pages()[0];
+    int footerY = -1, lastTextY = -1;
+    for (const auto& op : first.Ops) {
+        if (op.kind != ui::CanvasOp::Text) continue;
+        if (op.text == "Footer line") footerY = op.r.Top;
+        else lastTextY = std::max(lastTextY, op.r.Top);
+    }
+    EXPECT_GT(footerY, lastTextY);
+    EXPECT_LE(footerY, first.Height - pages.MmToPrinterPxY(10));
+    // "mistpyed", "and", "a" and "one" are not in the dictionary; numbers never count.
+    EXPECT_GE(unknown.IndexOf("mistpyed"), 0);
+    EXPECT_EQ(unknown.IndexOf("known"), -1);
+    EXPECT_EQ(unknown.IndexOf("0"), -1);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(unknown.Objects(unknown.IndexOf("mistpyed"))), 1);
+    const ui::PageRecord& last = *pages.Pages().back();
+    EXPECT_NE(firstOp(last, ui::CanvasOp::Polygon), nullptr);
+    EXPECT_NE(firstOp(last, ui::CanvasOp::Rectangle), nullptr);
+}
+
 TEST_F(OutputTest, PagesRaiseTheirErrors) {
     TPages pages(nullptr);
     pages.BeginDoc();
