@@ -265,11 +265,11 @@ void Tf_autoeval::reset_sg1() {
 }
 
 bool Tf_autoeval::walk_canceled() const {
-    return !evalwalk.evaluation || (evalwalk.canceled && evalwalk.canceled());
+    return !evalwalk.evaluation || walkresult_ == 102 || (evalwalk.canceled && evalwalk.canceled());
 }
 
 void Tf_autoeval::walk(int32_t w) {
-    if (evalwalk.evaluation) evalwalk.evaluation(w);
+    walkresult_ = evalwalk.evaluation ? evalwalk.evaluation(w) : 0;
 }
 
 void Tf_autoeval::b_startClick(ui::TObject*) {
@@ -280,6 +280,8 @@ void Tf_autoeval::b_startClick(ui::TObject*) {
     b_start->SetEnabled(false);
     b_close->SetEnabled(false);
     if (evalwalk.setcanceled) evalwalk.setcanceled(false);
+    cancelpressed_ = false;
+    walkresult_ = 0;
     if (evalwalk.setcallback) evalwalk.setcallback(&eval_cb);
     roundcalib = filecalib = newcalib = calib_default;
     if (rg_calc->ItemIndex() == 0) {
@@ -343,7 +345,9 @@ void Tf_autoeval::b_startClick(ui::TObject*) {
         }
         b_cont->SetTag(0);
         fcount += 1;
+        if (cancelpressed_) walkresult_ = 102;
     } while (!walk_canceled());
+    cancelpressed_ = false;
     if (f_mess) f_mess->silent = false;
     b_start->SetEnabled(true);
     b_close->SetEnabled(true);
@@ -679,6 +683,7 @@ void Tf_autoeval::b_start3Click(ui::TObject*) {
 }
 
 void Tf_autoeval::b_cancelClick(ui::TObject*) {
+    cancelpressed_ = true;
     if (evalwalk.setcanceled) evalwalk.setcanceled(true);
     b_cont->SetTag(10);
 }

@@ -112,6 +112,10 @@ class Tf_autoeval : public TFautoform {
     void copy_selection(ui::TStringGrid* g);
     bool fits() const { return rg_fit->ItemIndex() == 1 || rg_fit->ItemIndex() == 2; }
     bool overflow_ = false;
+    // The last walk's result (102: cancelled) and a "Cancel" pressed since the rounds began: the
+    // walk may clear its own flag when it ends.
+    int32_t walkresult_ = 0;
+    bool cancelpressed_ = false;
 };
 
 extern Tf_autoeval* f_autoeval;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "db_support.h"
 #include "gauss_dll.h"
 #include "mv_omess.h"
 #include "png_support.h"
@@ -380,4 +381,43 @@ TEST_F(AutoEval, RecomputingEverythingConvertsEachMeasurementFirst) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("M0.trx.his2000.txt")));
     EXPECT_EQ(a().ranz, 4);
     EXPECT_EQ(a().sg1->Cells(2, 3), "225");
+}
+
+TEST_F(AutoEval, TheArchiveWindowsWalkOverMarkedRecordsDrivesTheRounds) {
+    // The measurements as marked records of a database file; the archive window's walk.
+    std::filesystem::create_directories(dir.path() / "Database");
+    const std::string dbfile = dir.file("Database/TRX.rdb");
+    writeSchema(dbfile);
+    delete PatDB;
+    PatDB = new c_trxdb;
+    ASSERT_EQ(PatDB->init(dbfile, dir.path().string(), dir.file("Archives")), 0);
+    {
+        sqldb::Database d(dbfile, sqldb::OpenMode::ReadWrite);
+        const char* ids[4] = {"100", "150", "200", "175"};
+        for (int m = 0; m < 4; ++m) {
+            const double pid = 45000 + m, mid = 45000.5 + m;
+            d.execute(
+                "INSERT INTO Patient VALUES (?1, ?2, 'Anna', '1.1.1970', 'f', 'diag', 'd', 0)",
+                {pid, "P" + std::to_string(m)});
+            d.execute("INSERT INTO Record VALUES (?1, ?2, 'obs', 'note', ?3, ?4, 'd', ?5)",
+                      {mid, std::string(ids[m]), int64_t(m == 3 ? 4 : 4 + 8), pid,
+                       "M" + std::to_string(m)});
+        }
+    }
+    PatDB->form()->tabPat.Refresh();
+    ASSERT_TRUE(evalwalk.evaluation);
+    // "Cancel" pressed as the first walk ends (the walk clears its own flag) ends the rounds.
+    const auto archivewalk = evalwalk.evaluation;
+    evalwalk.evaluation = [this, archivewalk](int32_t was) {
+        const int32_t r = archivewalk(was);
+        a().b_cancelClick();
+        return r;
+    };
+    a().b_startClick();
+    EXPECT_EQ(a().ranz, 3);  // the unmarked record is not walked
+    EXPECT_EQ(a().fcount, 1);
+    EXPECT_EQ(a().sg1->Cells(0, 3), "P2");
+    EXPECT_EQ(a().sg1->Cells(1, 3), "200");
+    const double sxy = 100 * 105 + 150 * 165 + 200 * 225, sxx = 100 * 100 + 150 * 150 + 200 * 200;
+    for (size_t q = 0; q < 3; ++q) EXPECT_NEAR(a().newcalib[q].linregc, sxy / sxx, 1e-9) << q;
 }
