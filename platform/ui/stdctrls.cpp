@@ -410,6 +410,11 @@ void TListBox::UserSelect(int i) {
     Click();
 }
 
+void TListBox::UserDblClickItem(int i) {
+    if (!Enabled() || i < 0 || i >= items_.Count()) return;
+    if (OnItemDblClick) OnItemDblClick(this, i);
+}
+
 // ---- spin edits -----------------------------------------------------------------------------
 UI_DEFINE_CLASS(TSpinEdit, TCustomEdit,
                 {prop::Int("MinValue", &TSpinEdit::MinValue, &TSpinEdit::SetMinValue, 0),

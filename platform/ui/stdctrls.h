@@ -318,6 +318,9 @@ public:
     void Clear();
     // A user's click on an item: selects it and raises OnClick.
     void UserSelect(int i);
+    // A user's double click on item i: raises OnItemDblClick with its index.
+    void UserDblClickItem(int i);
+    std::function<void(TObject* sender, int index)> OnItemDblClick;
 
 private:
     void ItemsChanged();

@@ -850,6 +850,10 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         QObject::connect(q, &QListWidget::currentRowChanged, [lb](int r) {
             if (!g_syncing && r >= 0) userEvent([&] { lb->UserSelect(r); });
         });
+        QObject::connect(q, &QListWidget::itemDoubleClicked, [lb, q](QListWidgetItem* item) {
+            const int r = q->row(item);
+            if (!g_syncing && r >= 0) userEvent([&] { lb->UserDblClickItem(r); });
+        });
         w = q;
     } else if (auto* tb = dynamic_cast<ui::TTrackBar*>(c)) {
         auto* q = new QSlider(parent);

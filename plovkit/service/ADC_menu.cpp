@@ -173,4 +173,7 @@ void TMainForm::BindMenuCommandEvents() {
     tbtnHexViewer.OnClick = bind(&TMainForm::tbtnHexViewerClick);
     itemMenuCvtrawvoBinFile.OnClick = bind(&TMainForm::itemMenuCvtrawvoBinFileClick);
     itemMenuAbout.OnClick = bind(&TMainForm::itemMenuAboutClick);
+    AdvPanel_General_Device_ListBox.OnItemDblClick = [this](ui::TObject* s, int i) {
+        AdvPanel_General_Device_ListBoxItemDblClick(s, i);
+    };
 }

@@ -715,3 +715,146 @@ TEST_F(MenuCommands, EveryAboutRunMakesANewWindow) {
     EXPECT_NE(windows[0], windows[1]);
     EXPECT_NE(dynamic_cast<TFormAbout*>(windows[1]), nullptr);
 }
+
+// ---- device information view -------------------------------------------------------------------
+
+class DeviceInfo : public MenuCommands {
+  protected:
+    void SetUp() override {
+        MenuCommands::SetUp();
+        // The text window outlives the tests: each starts with it closed.
+        if (ui::TForm* w = textWindow()) w->Hide();
+    }
+    void TearDown() override {
+        if (ui::TForm* w = textWindow()) w->Hide();
+        MenuCommands::TearDown();
+    }
+    ui::TForm* textWindow() {
+        for (ui::TForm* f : ui::Screen().Forms())
+            if (f->Name() == "RvAsciiDlg" && f->Visible()) return f;
+        return nullptr;
+    }
+    std::vector<std::string> textLines() {
+        std::vector<std::string> out;
+        if (ui::TForm* w = textWindow()) {
+            const ui::TStringList& l = w->Find<ui::TMemo>("memText")->Lines();
+            for (int i = 0; i < l.Count(); ++i) out.push_back(l[i]);
+        }
+        return out;
+    }
+};
+
+// The text of a simulated board, read on the double click.
+TEST_F(DeviceInfo, TextOfASimulatedBoard) {
+    std::vector<boardsim::BoardConfig> c = {boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1)};
+    c[1].manufacturer = "";
+    attach(c, 20.0);
+    for (size_t i = 0; i < 2; ++i) {
+        gv::DeviceSlots[i].serialNumber = "SN" + std::to_string(i);
+        form().AdvPanel_General_Device_ListBox.Items().Add("SN" + std::to_string(i));
+    }
+    gv::DeviceSlots[1].firmwareVersion = "ATX 1.2 STM 7.0.3";
+    form().SelectedBoards = {1};
+    gv::DecimalSeparator = ',';
+    ASSERT_NE(RvWaitbar, nullptr);
+    RvWaitbar->StatusBottom.SetCaption("-");
+    forgetDialogs();
+
+    form().AdvPanel_General_Device_ListBox.UserDblClickItem(1);
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Confirm", "Display all available information for device 'SN1'?\n"
+                                                      "This will take a while..."}));
+    ASSERT_NE(textWindow(), nullptr);
+    EXPECT_EQ(textWindow()->Caption(), "All available information for device 'SN1'\r\n\r\n");
+    const std::string hyphens(76, '-');
+    const std::vector<std::string> expected = {
+        "           Device description 'SN1'        ",
+        hyphens,
+        "USB Serial Number Descriptior: TRX0000002",
+        "USB Manufacturer Descriptior:  ",
+        "USB Product Descriptior:       TRX Doppler board",
+        "Firmware Revision:             ATX 1.2 STM 7.0.3",
+        "Board Calibration SN:          X0000002",
+        hyphens,
+        "",
+        "           Board Parameter 'SN1'        ",
+        hyphens,
+        "Nr   Name                   Value           HiByte  LoByte  ActionNr",
+        hyphens,
+        "0    Bubble Gate On         39968,75        4       255     25    ",
+        "1    Bubble Gate Off        59968,75        7       127     26    ",
+        "2    Burst Start            96031,25        12      1       1     ",
+        "3    Cycle                  0               12      1       1     ",
+        "4    NFI Gain               0,22            0       22      102   ",
+        "5    NFQ Gain               0,22            0       22      103   ",
+        "6    HF Gain Mode           30              0       30      104   ",
+        "7    HF Gain Range          199             0       199     105   ",
+        "8    HF LNA ON              0               0       0       106   ",
+        "9    HF VGA ON              0               0       0       107   ",
+        "10   Gain Ref               9,15            7       215     100   ",
+        "11   Gain Bubble            9,15            7       215     101   ",
+        "12   Mix Freq               16              0       130     112   ",
+        "13   Rep Time               100125          0       55      116   ",
+        "14   Filter Freq            1               1       118     114   ",
+        "15   Time NF IQ             3000            0       65      118   ",
+        "16   Time Peak              87500           16      25      119   ",
+        "17   Send Gate On           31,25           0       1       7     ",
+        "18   Burst Start            62,5            0       2       1     ",
+        "19   Cycle                  4               0       2       1     ",
+        "20   Freq                   4               0       2       1     ",
+        "21   Send Gate Off          1125            0       36      8     ",
+        "22   Receive Gate On        39250           4       232     11    ",
+        "23   Mix Enable On          39281,25        4       233     15    ",
+        "24   Mix Reset Off          39593,75        4       243     18    ",
+        "25   Mix Reset On           60687,5         7       150     17    ",
+        "26   Mix Enable Off         60718,75        7       151     16    ",
+        "27   Receive Gate Off       60750           7       152     12    ",
+    };
+    EXPECT_EQ(textLines(), expected);
+    // The board read went to the selected board; the wait bar ran its steps and is hidden.
+    EXPECT_EQ(requestsTo(1, 0x75).size(), 1u);
+    EXPECT_TRUE(requestsTo(0, 0x75).empty());
+    EXPECT_FALSE(RvWaitbar->Visible());
+    EXPECT_EQ(RvWaitbar->StatusBottom.Caption(), "Showing");
+    EXPECT_EQ(RvWaitbar->StatusTop.Caption(), "Gathering device information");
+}
+
+TEST_F(DeviceInfo, RowValuesRoundToHundredthsWithTheSeparator) {
+    U_vextypes::para_arr none{};
+    const std::string text = TMainForm::DeviceInfoText("S", {}, none.data(), '.');
+    // A parameter set without timing events ends with the header row and its hyphens.
+    EXPECT_TRUE(text.ends_with("ActionNr\r\n" + std::string(76, '-') + "\r\n")) << text;
+    for (const auto& [v, out] : {std::pair{0.125f, "0.13"}, std::pair{-0.125f, "-0.12"}, std::pair{1.005f, "1"}})
+        EXPECT_EQ(ChartValueText(v, '.'), out);
+    EXPECT_EQ(ChartValueText(12.5f, ','), "12,5");
+}
+
+TEST_F(DeviceInfo, CancelQuietAndRefusedEntries) {
+    boards(2);
+    for (int i = 0; i < 2; ++i) form().AdvPanel_General_Device_ListBox.Items().Add("SN" + std::to_string(i));
+    ASSERT_NE(RvWaitbar, nullptr);
+    RvWaitbar->StatusBottom.SetCaption("-");
+    ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));
+    form().AdvPanel_General_Device_ListBox.UserDblClickItem(0);
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_EQ(sentTo(0) + sentTo(1), 0u);
+    EXPECT_EQ(textWindow(), nullptr);
+    EXPECT_EQ(RvWaitbar->StatusBottom.Caption(), "-");
+
+    // Beyond the three slots or beyond the boards found.
+    for (int index : {3, 2}) {
+        form().AdvPanel_General_Device_ListBoxItemDblClick(nullptr, index);
+        const std::vector<ui::DialogRecord> d = takeDialogs();
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].request.text, "Maximal number of device is 3");
+        EXPECT_EQ(d[0].request.buttons, ui::mbClose);
+    }
+    EXPECT_EQ(sentTo(0) + sentTo(1), 0u);
+
+    // Quiet: both dialogs and the text window, no wait bar.
+    gv::QuietFlag = true;
+    form().AdvPanel_General_Device_ListBox.UserDblClickItem(0);
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_NE(textWindow(), nullptr);
+    EXPECT_EQ(RvWaitbar->StatusBottom.Caption(), "-");
+    EXPECT_FALSE(RvWaitbar->Visible());
+}
