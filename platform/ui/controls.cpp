@@ -44,6 +44,11 @@ TControl::~TControl() {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    const TSizeConstraints& k = constraints_;
+    if (k.MaxWidth > 0) width = std::min(width, k.MaxWidth);
+    if (k.MaxHeight > 0) height = std::min(height, k.MaxHeight);
+    width = std::max(width, k.MinWidth);
+    height = std::max(height, k.MinHeight);
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
@@ -83,6 +88,12 @@ void TControl::SetAnchors(TAnchors a) {
     if (a == anchors_) return;
     anchors_ = a;
     Changed("Anchors");
+}
+void TControl::SetConstraints(const TSizeConstraints& c) {
+    if (c == constraints_) return;
+    constraints_ = c;
+    Changed("Constraints");
+    SetBounds(left_, top_, width_, height_);
 }
 void TControl::SetAlignWithMargins(bool v) {
     if (v == alignWithMargins_) return;

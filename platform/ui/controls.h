@@ -9,6 +9,12 @@ class TWinControl;
 class TPopupMenu;
 class TForm;
 
+// Size limits of a control; 0 means no limit.
+struct TSizeConstraints {
+    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+    bool operator==(const TSizeConstraints&) const = default;
+};
+
 class UI_API TControl : public TComponent {
     UI_CLASS(TControl)
 public:
@@ -42,6 +48,9 @@ public:
     void SetAlignWithMargins(bool v);
     TRect Margins() const { return margins_; }  // left, top, right, bottom
     void SetMargins(const TRect& m);
+    // Every later size stays within the limits; the current one is brought into them.
+    const TSizeConstraints& Constraints() const { return constraints_; }
+    void SetConstraints(const TSizeConstraints& c);
 
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool v);
@@ -116,6 +125,7 @@ private:
     TAnchors anchors_ = akLeft | akTop;
     bool alignWithMargins_ = false;
     TRect margins_{3, 3, 3, 3};
+    TSizeConstraints constraints_;
     bool visible_ = true;
     bool enabled_ = true;
     std::string text_;

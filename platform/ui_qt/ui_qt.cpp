@@ -1023,8 +1023,11 @@ void QtView::Sync(Binding& b) {
         if (bs == ui::bsDialog || bs == ui::bsSingle || bs == ui::bsToolWindow) {
             win->setFixedSize(f->Width(), f->Height() + mh);
         } else {
-            win->setMinimumSize(0, 0);
-            win->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            // The form's size limits hold for the user's resizing too.
+            const ui::TSizeConstraints& k = f->Constraints();
+            win->setMinimumSize(k.MinWidth, k.MinHeight > 0 ? k.MinHeight + mh : 0);
+            win->setMaximumSize(k.MaxWidth > 0 ? k.MaxWidth : QWIDGETSIZE_MAX,
+                                k.MaxHeight > 0 ? k.MaxHeight + mh : QWIDGETSIZE_MAX);
             win->resize(f->Width(), f->Height() + mh);
         }
         win->setWindowOpacity(f->AlphaBlendValue() / 255.0);

@@ -57,6 +57,24 @@ MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity);
 MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t hdr);
 MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
 
+/* ---- service window ---- */
+/* Mode 1 hides the scan-and-connect, disconnect and exit commands, any other mode shows them;
+   modal nonzero returns when the window is closed (a window already up goes down first).
+   0 without DSK_Init. */
+MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode);
+/* Layout 1 (timing and gain, 600 wide) or 2 (with board and probe, 800 wide), shown; the form
+   object stays the SDK's. NULL without DSK_Init or for another layout. */
+MV_API void* DSK_GetUi(int32_t layout);
+/* 1 save parameters, 2 open parameters, 3 redraw; only with the access code of the setting
+   "AccessCode" in section [UiFunction] of PlovkitAccess.ini beside the host program (four
+   digits). Without that setting nothing is ever run. */
+MV_API void DSK_PerformUiFunction(int32_t function, const char* access);
+/* Connector 1, 2 or 3 (3: both connectors for a firmware-7 probe read); always 0. */
+MV_API int32_t DSK_SelectConnector(int32_t connector);
+/* Makes a connected board (0 .. device count - 1) the working and only selected board, stops
+   and drains it; the last result, not cleared. -2799 without DSK_Init, -2796 for another index. */
+MV_API int32_t DSK_SetWorkingBoard(int32_t index);
+
 /* ---- automatic configuration ---- */
 /* Scans the bus and, when all boards carry one product code (the first three characters of
    their serial numbers), runs DSK_Init and sets identity, watchdog availability and frame

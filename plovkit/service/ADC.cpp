@@ -38,7 +38,9 @@ void Place(ui::TControl& c, ui::TWinControl* parent, int left, int top, int widt
 }
 
 void Spin(TRvAdvSpinEdit& s, ui::TWinControl* parent, const std::string& label, double minF, double maxF,
-          double step, int decimals, int minI, int maxI, int top, int left = 185, int width = 110) {
+          double step, int decimals, int minI, int maxI, int top, int left = 185, int width = 110,
+          int labelWidth = 175) {
+    s.SetLabelWidth(labelWidth);
     s.SetLabelCaption(label);
     s.SetMinFloatValue(minF);
     s.SetMaxFloatValue(maxF);
@@ -73,6 +75,7 @@ void LabelAt(ui::TLabel& l, ui::TWinControl* parent, const std::string& caption,
 TMainForm::TMainForm(ui::TComponent* owner)
     : ui::TForm(owner),
       MF_OWN(AdvToolBar), MF_OWN(AdvToolBarExpert), MF_OWN(StatusBar), MF_OWN(MainPanel_StandardMode),
+      MF_OWN(Panel_Gain_Gilter_Board_Param), MF_OWN(PanelDeviceList), MF_OWN(Panel_Probe_Info),
       MF_OWN(AdvPanel_DeviceList), MF_OWN(AdvPanel_General_Device_ListBox), MF_OWN(AdvPanel_General),
       MF_OWN(AdvPanel_General_Signalinput), MF_OWN(LabelFileNr), MF_OWN(General_Filenumber_Byte0),
       MF_OWN(General_Filenumber_Byte1), MF_OWN(General_Filenumber_Byte2), MF_OWN(LabelHardwareSelection),
@@ -205,27 +208,55 @@ void TMainForm::BuildControls() {
     MainPanel_StandardMode.SetVisible(false);
     ui::TWinControl* mainPanel = &MainPanel_StandardMode;
 
-    // Column 1: devices, general, board parameter.
-    Group(AdvPanel_DeviceList, mainPanel, "Connected Device(s)", 4, 4, 320, 92);
+    // Four blocks side by side: timing; gain and board; devices, general and messages; probe.
+    // Their margins are those the bare parameter layouts set, so those layouts move nothing.
+    const auto block = [](ui::TControl& c, ui::TWinControl* parent, int left, int width, ui::TAlign align,
+                          const ui::TRect* margins) {
+        c.SetParent(parent);
+        c.SetBounds(left, 0, width, 100);
+        if (margins) {
+            c.SetMargins(*margins);
+            c.SetAlignWithMargins(true);
+        }
+        c.SetAlign(align);
+    };
+    const ui::TRect timingMargins{4, 4, 2, 4}, gainBoardMargins{2, 4, 4, 4}, innerMargins{3, 4, 3, 4};
+    AdvPanel_Timing.SetName("AdvPanel_Timing");
+    AdvPanel_Timing.SetCaption("Timing");
+    block(AdvPanel_Timing, mainPanel, 0, 239, ui::alLeft, &timingMargins);
+    for (ui::TPanel* p : {&Panel_Gain_Gilter_Board_Param, &PanelDeviceList, &Panel_Probe_Info}) {
+        p->SetCaption("");
+        p->SetBevelOuter(ui::bvNone);
+    }
+    Panel_Gain_Gilter_Board_Param.SetName("Panel_Gain_Gilter_Board_Param");
+    block(Panel_Gain_Gilter_Board_Param, mainPanel, 300, 262, ui::alLeft, &gainBoardMargins);
+    PanelDeviceList.SetName("PanelDeviceList");
+    block(PanelDeviceList, mainPanel, 600, 230, ui::alLeft, nullptr);
+    Panel_Probe_Info.SetName("Panel_Probe_Info");
+    block(Panel_Probe_Info, mainPanel, 900, 270, ui::alClient, nullptr);
+
+    // Devices, general settings and the message panel.
+    ui::TWinControl* devices = &PanelDeviceList;
+    Group(AdvPanel_DeviceList, devices, "Connected Device(s)", 4, 4, 222, 92);
     AdvPanel_DeviceList.SetName("AdvPanel_DeviceList");
     AdvPanel_General_Device_ListBox.SetName("AdvPanel_General_Device_ListBox");
-    Place(AdvPanel_General_Device_ListBox, &AdvPanel_DeviceList, 8, 18, 304, 66);
+    Place(AdvPanel_General_Device_ListBox, &AdvPanel_DeviceList, 8, 18, 206, 66);
 
-    Group(AdvPanel_General, mainPanel, "General", 4, 100, 320, 228);
+    Group(AdvPanel_General, devices, "General", 4, 100, 222, 184);
     AdvPanel_General.SetName("AdvPanel_General");
     AdvPanel_General_Signalinput.SetName("AdvPanel_General_Signalinput");
     AdvPanel_General_Signalinput.SetCaption("Signal Input");
     AdvPanel_General_Signalinput.SetColumns(2);
     AdvPanel_General_Signalinput.Items().SetText("Reflection\nTransmis.");
-    Place(AdvPanel_General_Signalinput, &AdvPanel_General, 8, 18, 304, 44);
+    Place(AdvPanel_General_Signalinput, &AdvPanel_General, 8, 18, 206, 44);
     AdvPanel_General_Signalinput.SetItemIndex(0);
     AdvPanel_General_Mode.SetName("AdvPanel_General_Mode");
     AdvPanel_General_Mode.SetCaption("Sender Mode");
     AdvPanel_General_Mode.SetColumns(2);
     AdvPanel_General_Mode.Items().SetText("Pulse\nCW");
-    Place(AdvPanel_General_Mode, &AdvPanel_General, 8, 66, 304, 44);
+    Place(AdvPanel_General_Mode, &AdvPanel_General, 8, 66, 206, 44);
     AdvPanel_General_Mode.SetItemIndex(0);
-    LabelAt(LabelFileNr, &AdvPanel_General, "FileNr", 4, 116, 60);
+    LabelAt(LabelFileNr, &AdvPanel_General, "FileNr", 4, 116, 44);
     General_Filenumber_Byte0.SetName("General_Filenumber_Byte0");
     General_Filenumber_Byte0.SetNumeric(true);
     General_Filenumber_Byte0.SetMinValue(0);
@@ -237,12 +268,12 @@ void TMainForm::BuildControls() {
     General_Filenumber_Byte0.SetIniSection("HardwareParameter");
     General_Filenumber_Byte0.SetIniKey("General_Filenumber_Byte0");
     General_Filenumber_Byte0.SetText("0");
-    Place(General_Filenumber_Byte0, &AdvPanel_General, 70, 116, 70, 24);
+    Place(General_Filenumber_Byte0, &AdvPanel_General, 52, 116, 50, 24);
     General_Filenumber_Byte1.SetName("General_Filenumber_Byte1");
-    Spin(General_Filenumber_Byte1, &AdvPanel_General, "", 0, 255, 1, 0, 0, 255, 116, 146, 80);
+    Spin(General_Filenumber_Byte1, &AdvPanel_General, "", 0, 255, 1, 0, 0, 255, 116, 106, 52);
     General_Filenumber_Byte2.SetName("General_Filenumber_Byte2");
-    Spin(General_Filenumber_Byte2, &AdvPanel_General, "", 0, 255, 1, 0, 0, 255, 116, 232, 80);
-    LabelAt(LabelHardwareSelection, &AdvPanel_General, "HW", 4, 150, 60);
+    Spin(General_Filenumber_Byte2, &AdvPanel_General, "", 0, 255, 1, 0, 0, 255, 116, 162, 52);
+    LabelAt(LabelHardwareSelection, &AdvPanel_General, "HW", 4, 150, 44);
     AdvPanel_General_HardwareSelection.SetName("AdvPanel_General_HardwareSelection");
     AdvPanel_General_HardwareSelection.SetStyle(ui::csDropDownList);
     AdvPanel_General_HardwareSelection.SetHint("Selection hardware type");
@@ -253,12 +284,51 @@ void TMainForm::BuildControls() {
         "#3 Halbrin from SNxx (Mixer pulse without IDT, Sender pulse)");
     AdvPanel_General_HardwareSelection.SetItemIndex(0);
     AdvPanel_General_HardwareSelection.SetEnabled(false);
-    Place(AdvPanel_General_HardwareSelection, &AdvPanel_General, 70, 150, 242, 24);
+    Place(AdvPanel_General_HardwareSelection, &AdvPanel_General, 52, 150, 162, 24);
 
-    Group(AdvPanel_Board_Parameter, mainPanel, "Board Parameter", 4, 332, 320, 200);
+    PanelGeneralErrWarnMsg.SetName("PanelGeneralErrWarnMsg");
+    PanelGeneralErrWarnMsg.SetCaption("");
+    PanelGeneralErrWarnMsg.SetHint("Error/Warning Messages");
+    Place(PanelGeneralErrWarnMsg, devices, 4, 290, 222, 124);
+    GeneralErrWarnMsg.SetName("GeneralErrWarnMsg");
+    GeneralErrWarnMsg.SetAutoSize(false);
+    GeneralErrWarnMsg.SetWordWrap(true);
+    GeneralErrWarnMsg.SetCaption("No errors/warnings");
+    GeneralErrWarnMsg.SetHint("Error/Warning from convert, usb, DLLs. Doppel clicks for details");
+    GeneralErrWarnMsg.SetShowHint(true);
+    Place(GeneralErrWarnMsg, &PanelGeneralErrWarnMsg, 4, 4, 214, 116);
+
+    // Gain and filter above the board parameters.
+    ui::TWinControl* gainBoard = &Panel_Gain_Gilter_Board_Param;
+    AdvPanel_Gain_Filter.SetName("AdvPanel_Gain_Filter");
+    AdvPanel_Gain_Filter.SetCaption("Gain and Filter");
+    block(AdvPanel_Gain_Filter, gainBoard, 0, 262, ui::alTop, &innerMargins);
+    AdvPanel_Gain_Filter.SetHeight(140);
+    ui::TWinControl* gain = &AdvPanel_Gain_Filter;
+    constexpr int kWideLabel = 176, kWideLeft = 182, kWideField = 70;
+    Gain_Filter_Doppler_Gain.SetName("Gain_Filter_Doppler_Gain");
+    Spin(Gain_Filter_Doppler_Gain, gain, "Doppler (NF) Gain [dB]", 5.92, 40, 1, 2, 5, 40, 20, kWideLeft, kWideField,
+         kWideLabel);
+    Gain_Filter_Doppler_Gain.SetHint("Value_dB = 20 *Log(Value*100/1023+1)");
+    Gain_Filter_NF_Filter_Freq.SetName("Gain_Filter_NF_Filter_Freq");
+    Spin(Gain_Filter_NF_Filter_Freq, gain, "NF Filter Freq [kHz]", 0.5, 25, 1, 2, 0, 25, 48, kWideLeft, kWideField,
+         kWideLabel);
+    Gain_Filter_NF_Filter_Freq.SetHint("Value_kHz = 375/(Value+1)");
+    Gain_Filter_Bubble_HF_Gain.SetName("Gain_Filter_Bubble_HF_Gain");
+    Spin(Gain_Filter_Bubble_HF_Gain, gain, "Bubble HF Gain [dB]", 7.502442002, 55.5, 1, 2, 7, 55, 76, kWideLeft,
+         kWideField, kWideLabel);
+    Gain_Filter_Reference_HF_Gain.SetName("Gain_Filter_Reference_HF_Gain");
+    Spin(Gain_Filter_Reference_HF_Gain, gain, "Ref HF Gain [dB]", 7.502442002, 55.5, 1, 2, 7, 55, 104, kWideLeft,
+         kWideField, kWideLabel);
+    for (TRvAdvSpinEdit* s : {&Gain_Filter_Doppler_Gain, &Gain_Filter_NF_Filter_Freq, &Gain_Filter_Bubble_HF_Gain,
+                              &Gain_Filter_Reference_HF_Gain})
+        s->SetShowHint(true);
+
     AdvPanel_Board_Parameter.SetName("AdvPanel_Board_Parameter");
+    AdvPanel_Board_Parameter.SetCaption("Board Parameter");
+    block(AdvPanel_Board_Parameter, gainBoard, 0, 262, ui::alClient, &innerMargins);
     ui::TWinControl* board = &AdvPanel_Board_Parameter;
-    LabelAt(LabelBoardSN, board, "Serial Nr", 6, 20);
+    LabelAt(LabelBoardSN, board, "Serial Nr", 2, 20, 96);
     Board_Parameter_SN.SetName("Board_Parameter_SN");
     Board_Parameter_SN.SetHint("Board Calibration Serial NUmber");
     Board_Parameter_SN.SetNumeric(false);
@@ -266,36 +336,38 @@ void TMainForm::BuildControls() {
     Board_Parameter_SN.SetIniSection("HardwareParameter");
     Board_Parameter_SN.SetIniKey("Board_Parameter_SN");
     Board_Parameter_SN.SetText("0");
-    Place(Board_Parameter_SN, board, 185, 20, 110, 24);
-    LabelAt(LabelHWRev, board, "HW-Rev-Nr", 6, 48);
+    Place(Board_Parameter_SN, board, 102, 20, 150, 24);
+    LabelAt(LabelHWRev, board, "HW-Rev-Nr", 2, 48, 96);
     Board_Parameter_Panel_HW_Rev_Byte0.SetName("Board_Parameter_Panel_HW_Rev_Byte0");
-    Spin(Board_Parameter_Panel_HW_Rev_Byte0, board, "", 0, 9, 1, 0, 0, 9, 48, 185, 52);
+    Spin(Board_Parameter_Panel_HW_Rev_Byte0, board, "", 0, 9, 1, 0, 0, 9, 48, 102, 48);
     Board_Parameter_Panel_HW_Rev_Byte1.SetName("Board_Parameter_Panel_HW_Rev_Byte1");
-    Spin(Board_Parameter_Panel_HW_Rev_Byte1, board, "", 0, 9, 1, 0, 0, 9, 48, 243, 52);
+    Spin(Board_Parameter_Panel_HW_Rev_Byte1, board, "", 0, 9, 1, 0, 0, 9, 48, 154, 48);
     Board_Parameter_NF_Gain_Adjust.SetName("Board_Parameter_NF_Gain_Adjust");
-    Spin(Board_Parameter_NF_Gain_Adjust, board, "NF Gain Adjust [dB]", -5, 5, 0.01, 2, -5, 5, 76);
+    Spin(Board_Parameter_NF_Gain_Adjust, board, "NF Gain Adjust [dB]", -5, 5, 0.01, 2, -5, 5, 76, kWideLeft,
+         kWideField, kWideLabel);
     Board_Parameter_HF_Bub_Gain_Adjust.SetName("Board_Parameter_HF_Bub_Gain_Adjust");
-    Spin(Board_Parameter_HF_Bub_Gain_Adjust, board, "HF Bub Gain Adjust [dB]", -5, 5, 0.012, 2, -5, 5, 104);
+    Spin(Board_Parameter_HF_Bub_Gain_Adjust, board, "HF Bub Gain Adjust [dB]", -5, 5, 0.012, 2, -5, 5, 104,
+         kWideLeft, kWideField, kWideLabel);
     Board_Parameter_HF_Ref_Gain_Adjust.SetName("Board_Parameter_HF_Ref_Gain_Adjust");
-    Spin(Board_Parameter_HF_Ref_Gain_Adjust, board, "HF Ref Gain Adjust [dB]", -5, 5, 0.012, 2, -5, 5, 132);
+    Spin(Board_Parameter_HF_Ref_Gain_Adjust, board, "HF Ref Gain Adjust [dB]", -5, 5, 0.012, 2, -5, 5, 132,
+         kWideLeft, kWideField, kWideLabel);
     for (TRvAdvSpinEdit* s : {&Board_Parameter_NF_Gain_Adjust, &Board_Parameter_HF_Bub_Gain_Adjust,
                               &Board_Parameter_HF_Ref_Gain_Adjust})
         s->SetFloatValue(0);
 
-    // Column 2: timing, gain and filter.
-    Group(AdvPanel_Timing, mainPanel, "Timing", 328, 4, 320, 330);
-    AdvPanel_Timing.SetName("AdvPanel_Timing");
+    // Timing.
     AdvPanel_Timing.SetHint("Timing information");
     ui::TWinControl* timing = &AdvPanel_Timing;
+    constexpr int kTimingLabel = 118, kTimingLeft = 126, kTimingField = 100;
     PRF_Time.SetName("PRF_Time");
-    Spin(PRF_Time, timing, "PRT [\xB5s]", 0, 500, 1, 1, 0, 500, 20);
-    LabelAt(LabelFreqMHz, timing, "Frequency [MHz]", 6, 48);
+    Spin(PRF_Time, timing, "PRT [\xB5s]", 0, 500, 1, 1, 0, 500, 20, kTimingLeft, kTimingField, kTimingLabel);
+    LabelAt(LabelFreqMHz, timing, "Frequency [MHz]", 4, 48, kTimingLabel);
     Timing_Freq_MHz.SetName("Timing_Freq_MHz");
     Timing_Freq_MHz.SetStyle(ui::csDropDownList);
     Timing_Freq_MHz.SetHint("Messfrequenz");
     Timing_Freq_MHz.Items().SetText("1.0");
     Timing_Freq_MHz.SetItemIndex(0);
-    Place(Timing_Freq_MHz, timing, 185, 48, 110, 24);
+    Place(Timing_Freq_MHz, timing, kTimingLeft, 48, kTimingField, 24);
 
     struct TimingGroup {
         ui::TPanel& panel;
@@ -308,89 +380,77 @@ void TMainForm::BuildControls() {
         g.panel.SetName(g.name);
         g.panel.SetCaption("");
         g.panel.SetBevelOuter(ui::bvLowered);
-        Place(g.panel, timing, 6, g.top, 308, g.height);
+        Place(g.panel, timing, 4, g.top, 229, g.height);
     }
+    // Inside the groups the fields sit 4 pixels further left than above them.
+    constexpr int kGroupLeft = kTimingLeft - 4, kGroupLabel = kGroupLeft - 8;
     Timing_Sender_Enabled.SetName("Timing_Sender_Enabled");
     Timing_Sender_Enabled.SetCaption("Sender Enabled");
     Place(Timing_Sender_Enabled, &Timing_Panel_Sender_Enabled, 8, 4, 200, 24);
     Timing_Cycles.SetName("Timing_Cycles");
-    Spin(Timing_Cycles, &Timing_Panel_Sender_Enabled, "Cycles", 1, 125, 1, 0, 1, 125, 32, 154, 130);
+    Spin(Timing_Cycles, &Timing_Panel_Sender_Enabled, "Cycles", 1, 125, 1, 0, 1, 125, 32, kGroupLeft, kTimingField,
+         kGroupLabel);
     Timing_Receiver_Enabled.SetName("Timing_Receiver_Enabled");
     Timing_Receiver_Enabled.SetCaption("Receiver Enabled");
     Place(Timing_Receiver_Enabled, &Timing_Panel_Receiver_Enabled, 8, 4, 200, 24);
     Timing_Receiver_Start_Time.SetName("Timing_Receiver_Start_Time");
     Spin(Timing_Receiver_Start_Time, &Timing_Panel_Receiver_Enabled, "Start Time [\xB5s]", 0, 65535, 1, 2, 31,
-         65535, 32, 154, 130);
+         65535, 32, kGroupLeft, kTimingField, kGroupLabel);
     Timing_Receiver_Gate_Size.SetName("Timing_Receiver_Gate_Size");
     Spin(Timing_Receiver_Gate_Size, &Timing_Panel_Receiver_Enabled, "Gate Size [\xB5s]", 0, 65535, 1, 2, 31, 65535,
-         60, 154, 130);
+         60, kGroupLeft, kTimingField, kGroupLabel);
     Timing_Peak_Detector_Enabled.SetName("Timing_Peak_Detector_Enabled");
     Timing_Peak_Detector_Enabled.SetCaption("Peak Detector Enabled");
     Place(Timing_Peak_Detector_Enabled, &Timing_Panel_Peak_Detector, 8, 4, 200, 24);
     Timing_Peak_Detector_Start_Time.SetName("Timing_Peak_Detector_Start_Time");
     Spin(Timing_Peak_Detector_Start_Time, &Timing_Panel_Peak_Detector, "Start Time [\xB5s]", 0, 65535, 1, 2, 31,
-         65535, 32, 154, 130);
+         65535, 32, kGroupLeft, kTimingField, kGroupLabel);
     Timing_Peak_Detector_Gate_Size.SetName("Timing_Peak_Detector_Gate_Size");
     Spin(Timing_Peak_Detector_Gate_Size, &Timing_Panel_Peak_Detector, "Gate Size [\xB5s]", 0, 65535, 1, 2, 31, 65535,
-         60, 154, 130);
+         60, kGroupLeft, kTimingField, kGroupLabel);
 
-    Group(AdvPanel_Gain_Filter, mainPanel, "Gain and Filter", 328, 338, 320, 150);
-    AdvPanel_Gain_Filter.SetName("AdvPanel_Gain_Filter");
-    ui::TWinControl* gain = &AdvPanel_Gain_Filter;
-    Gain_Filter_Doppler_Gain.SetName("Gain_Filter_Doppler_Gain");
-    Spin(Gain_Filter_Doppler_Gain, gain, "Doppler (NF) Gain [dB]", 5.92, 40, 1, 2, 5, 40, 20);
-    Gain_Filter_Doppler_Gain.SetHint("Value_dB = 20 *Log(Value*100/1023+1)");
-    Gain_Filter_NF_Filter_Freq.SetName("Gain_Filter_NF_Filter_Freq");
-    Spin(Gain_Filter_NF_Filter_Freq, gain, "NF Filter Freq [kHz]", 0.5, 25, 1, 2, 0, 25, 48);
-    Gain_Filter_NF_Filter_Freq.SetHint("Value_kHz = 375/(Value+1)");
-    Gain_Filter_Bubble_HF_Gain.SetName("Gain_Filter_Bubble_HF_Gain");
-    Spin(Gain_Filter_Bubble_HF_Gain, gain, "Bubble HF Gain [dB]", 7.502442002, 55.5, 1, 2, 7, 55, 76);
-    Gain_Filter_Reference_HF_Gain.SetName("Gain_Filter_Reference_HF_Gain");
-    Spin(Gain_Filter_Reference_HF_Gain, gain, "Ref HF Gain [dB]", 7.502442002, 55.5, 1, 2, 7, 55, 104);
-    for (TRvAdvSpinEdit* s : {&Gain_Filter_Doppler_Gain, &Gain_Filter_NF_Filter_Freq, &Gain_Filter_Bubble_HF_Gain,
-                              &Gain_Filter_Reference_HF_Gain})
-        s->SetShowHint(true);
-
-    // Column 3: probe parameter and messages.
-    Group(AdvPanel_Probe_Parameter, mainPanel, "Probe Parameter", 652, 4, 322, 400);
+    // Probe parameter with the connector buttons.
     AdvPanel_Probe_Parameter.SetName("AdvPanel_Probe_Parameter");
+    AdvPanel_Probe_Parameter.SetCaption("Probe Parameter");
+    block(AdvPanel_Probe_Parameter, &Panel_Probe_Info, 0, 270, ui::alClient, &innerMargins);
     ui::TWinControl* probe = &AdvPanel_Probe_Parameter;
     HTMLStaticTextProbeStatus.SetName("HTMLStaticTextProbeStatus");
     HTMLStaticTextProbeStatus.SetAutoSize(false);
     HTMLStaticTextProbeStatus.SetCaption("Status: ");
-    Place(HTMLStaticTextProbeStatus, probe, 8, 18, 306, 22);
+    Place(HTMLStaticTextProbeStatus, probe, 8, 18, 214, 22);
     PanelConnector.SetName("PanelConnector");
     PanelConnector.SetCaption("");
     PanelConnector.SetBevelOuter(ui::bvNone);
-    Place(PanelConnector, probe, 8, 42, 306, 26);
-    LabelAt(LabelConnector, &PanelConnector, "Connector", 0, 1, 70);
+    Place(PanelConnector, probe, 8, 42, 214, 26);
+    LabelAt(LabelConnector, &PanelConnector, "Connector", 0, 1, 62);
     struct Conn {
         ui::TRadioButton& rb;
         const char* name;
         const char* caption;
         int left;
     };
-    for (Conn c : {Conn{rbConnector1, "rbConnector1", "C1", 80}, Conn{rbConnector2, "rbConnector2", "C2", 140},
-                   Conn{rbConnector3, "rbConnector3", "C3", 200}}) {
+    for (Conn c : {Conn{rbConnector1, "rbConnector1", "C1", 68}, Conn{rbConnector2, "rbConnector2", "C2", 116},
+                   Conn{rbConnector3, "rbConnector3", "C3", 164}}) {
         c.rb.SetName(c.name);
         c.rb.SetCaption(c.caption);
-        Place(c.rb, &PanelConnector, c.left, 1, 56, 24);
+        Place(c.rb, &PanelConnector, c.left, 1, 46, 24);
     }
     rbConnector1.SetChecked(true);
     rbConnector3.SetVisible(false);
     rbConnector3.SetEnabled(false);
 
-    Group(AdvGroupBox_VOKSensor, probe, "VOK Sensor", 8, 70, 306, 216);
+    Group(AdvGroupBox_VOKSensor, probe, "VOK Sensor", 8, 70, 214, 216);
     AdvGroupBox_VOKSensor.SetName("AdvGroupBox_VOKSensor");
     ui::TWinControl* vok = &AdvGroupBox_VOKSensor;
+    constexpr int kProbeLabel = 74, kProbeLeft = 82, kProbeField = 120;
     Probe_Parameter_Color.SetName("Probe_Parameter_Color");
     Probe_Parameter_Color.SetCaption("Color");
     Probe_Parameter_Color.SetColumns(3);
     Probe_Parameter_Color.Items().SetText("B\nR\nG");
-    Place(Probe_Parameter_Color, vok, 8, 18, 290, 40);
+    Place(Probe_Parameter_Color, vok, 8, 18, 198, 40);
     Probe_Parameter_Serial.SetName("Probe_Parameter_Serial");
-    Spin(Probe_Parameter_Serial, vok, "Serial", 0, 255, 1, 0, 0, 255, 62, 150, 140);
-    LabelAt(LabelProbeType, vok, "Type", 4, 90, 140);
+    Spin(Probe_Parameter_Serial, vok, "Serial", 0, 255, 1, 0, 0, 255, 62, kProbeLeft, kProbeField, kProbeLabel);
+    LabelAt(LabelProbeType, vok, "Type", 4, 90, kProbeLabel);
     Probe_Parameter_Probe_Type.SetName("Probe_Parameter_Probe_Type");
     Probe_Parameter_Probe_Type.SetStyle(ui::csDropDownList);
     {
@@ -399,16 +459,18 @@ void TMainForm::BuildControls() {
             if (c != 'J') letters += std::string(1, c) + "\n";
         Probe_Parameter_Probe_Type.Items().SetText(letters);
     }
-    Place(Probe_Parameter_Probe_Type, vok, 150, 90, 140, 24);
+    Place(Probe_Parameter_Probe_Type, vok, kProbeLeft, 90, kProbeField, 24);
     Probe_Parameter_Number.SetName("Probe_Parameter_Number");
-    Spin(Probe_Parameter_Number, vok, "Number", 0, 65535, 1, 0, 0, 65535, 118, 150, 140);
+    Spin(Probe_Parameter_Number, vok, "Number", 0, 65535, 1, 0, 0, 65535, 118, kProbeLeft, kProbeField, kProbeLabel);
     Probe_Parameter_Calib_A.SetName("Probe_Parameter_Calib_A");
-    Spin(Probe_Parameter_Calib_A, vok, "Calib A", 0, 655.35, 0.01, 2, 0, 655, 146, 150, 140);
+    Spin(Probe_Parameter_Calib_A, vok, "Calib A", 0, 655.35, 0.01, 2, 0, 655, 146, kProbeLeft, kProbeField,
+         kProbeLabel);
     Probe_Parameter_Calib_B.SetName("Probe_Parameter_Calib_B");
-    Spin(Probe_Parameter_Calib_B, vok, "Calib B", -32767, 32767, 1, 0, -32767, 32767, 174, 150, 140);
+    Spin(Probe_Parameter_Calib_B, vok, "Calib B", -32767, 32767, 1, 0, -32767, 32767, 174, kProbeLeft, kProbeField,
+         kProbeLabel);
     Probe_Parameter_Calib_B.SetFloatValue(0);
 
-    Group(AdvGroupBox_FlowSensor, probe, "Flow Sensor", 8, 290, 306, 104);
+    Group(AdvGroupBox_FlowSensor, probe, "Flow Sensor", 8, 290, 214, 134);
     AdvGroupBox_FlowSensor.SetName("AdvGroupBox_FlowSensor");
     AdvGroupBox_FlowSensor.SetVisible(false);
     struct Flow {
@@ -419,32 +481,20 @@ void TMainForm::BuildControls() {
         int left, top, width;
     };
     for (Flow f : {Flow{Flow_Parameter_Color, LabelFlowColor, "Flow_Parameter_Color", "Color", 0, 18, 50},
-                   Flow{Flow_Parameter_Size, LabelFlowSize, "Flow_Parameter_Size", "Size", 100, 18, 50},
-                   Flow{Flow_Parameter_SerialNumber, LabelFlowSN, "Flow_Parameter_SerialNumber", "SN", 200, 18, 100},
+                   Flow{Flow_Parameter_Size, LabelFlowSize, "Flow_Parameter_Size", "Size", 100, 18, 60},
                    Flow{Flow_Parameter_HWVer, LabelFlowHWVer, "Flow_Parameter_HWVer", "HWVer", 0, 46, 50},
-                   Flow{Flow_Parameter_SWVer, LabelFlowSWVer, "Flow_Parameter_SWVer", "SWVer", 100, 46, 50},
-                   Flow{Flow_Parameter_ATTVer, LabelFlowATTVer, "Flow_Parameter_ATTVer", "ATTVer", 200, 46, 100},
-                   Flow{Flow_Parameter_Ident, LabelFlowIdent, "Flow_Parameter_Ident", "Ident", 0, 74, 250}}) {
+                   Flow{Flow_Parameter_SWVer, LabelFlowSWVer, "Flow_Parameter_SWVer", "SWVer", 100, 46, 60},
+                   Flow{Flow_Parameter_SerialNumber, LabelFlowSN, "Flow_Parameter_SerialNumber", "SN", 0, 74, 50},
+                   Flow{Flow_Parameter_ATTVer, LabelFlowATTVer, "Flow_Parameter_ATTVer", "ATTVer", 100, 74, 60},
+                   Flow{Flow_Parameter_Ident, LabelFlowIdent, "Flow_Parameter_Ident", "Ident", 0, 102, 160}}) {
         f.edit.SetName(f.name);
         f.edit.SetReadOnly(true);
-        LabelAt(f.label, &AdvGroupBox_FlowSensor, f.caption, f.left, f.top, 44);
-        Place(f.edit, &AdvGroupBox_FlowSensor, f.left + 48, f.top, f.width, 24);
+        LabelAt(f.label, &AdvGroupBox_FlowSensor, f.caption, f.left, f.top, 40);
+        Place(f.edit, &AdvGroupBox_FlowSensor, f.left + 44, f.top, f.width, 24);
     }
     Flow_Parameter_HWVer.SetHint("Hardware version 1000 -> 1.0.0.0");
     Flow_Parameter_SWVer.SetHint("Hardware version 4104 -> 4.1.0.4");
     Flow_Parameter_ATTVer.SetHint("Attiny version ");
-
-    PanelGeneralErrWarnMsg.SetName("PanelGeneralErrWarnMsg");
-    PanelGeneralErrWarnMsg.SetCaption("");
-    PanelGeneralErrWarnMsg.SetHint("Error/Warning Messages");
-    Place(PanelGeneralErrWarnMsg, mainPanel, 652, 408, 322, 124);
-    GeneralErrWarnMsg.SetName("GeneralErrWarnMsg");
-    GeneralErrWarnMsg.SetAutoSize(false);
-    GeneralErrWarnMsg.SetWordWrap(true);
-    GeneralErrWarnMsg.SetCaption("No errors/warnings");
-    GeneralErrWarnMsg.SetHint("Error/Warning from convert, usb, DLLs. Doppel clicks for details");
-    GeneralErrWarnMsg.SetShowHint(true);
-    Place(GeneralErrWarnMsg, &PanelGeneralErrWarnMsg, 4, 4, 314, 116);
 
     OpenDialog.SetName("OpenDialog");
     SaveDialog.SetName("SaveDialog");

@@ -33,6 +33,10 @@ public:
     ui::TToolBar AdvToolBarExpert;
     ui::TStatusBar StatusBar;
     ui::TPanel MainPanel_StandardMode;
+    // The blocks of MainPanel_StandardMode beside AdvPanel_Timing.
+    ui::TPanel Panel_Gain_Gilter_Board_Param;  // AdvPanel_Gain_Filter above AdvPanel_Board_Parameter
+    ui::TPanel PanelDeviceList;                 // devices, general settings, messages
+    ui::TPanel Panel_Probe_Info;                // AdvPanel_Probe_Parameter
     ui::TGroupBox AdvPanel_DeviceList;
     ui::TListBox AdvPanel_General_Device_ListBox;
     ui::TGroupBox AdvPanel_General;

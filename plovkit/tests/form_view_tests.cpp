@@ -1,10 +1,13 @@
 // The service main form in the Qt view, offscreen: shown through the view and written as PNG.
+#include <QWidget>
 #include <cstdlib>
 
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "RvGrid.h"
+#include "SdkWindows.h"
 #include "form_fixture.h"
+#include "plovkit.h"
 #include "ui_qt.h"
 
 namespace {
@@ -107,4 +110,27 @@ TEST_F(FormView, TheExplorerInBothViews) {
     RvGridForm->Hide();
     x.Hide();
     ui::Application::ProcessMessages();
+}
+
+// The two bare parameter layouts of DSK_GetUi, each a fresh form, as the view shows them.
+TEST_F(FormView, TheBareParameterLayouts) {
+    for (int32_t id : {1, 2}) {
+        SCOPED_TRACE(id);
+        DestroySdkWindows();
+        CreateSdkWindows();
+        form().UpdateAll();
+        ASSERT_EQ(DSK_GetUi(id), static_cast<void*>(MainForm));
+        ui::Application::ProcessMessages();
+        QWidget* w = ui_qt::widgetOf(MainForm);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->width(), id == 1 ? 600 : 800);
+        for (const std::string& c : ui_qt::clippedCaptions(MainForm)) ADD_FAILURE() << c;
+        const std::string file = dir_ + "/MainFormLayout" + std::to_string(id) + ".png";
+        ASSERT_TRUE(form().SaveToPng(file));
+        std::filesystem::copy_file(
+            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_MainFormLayout" + std::to_string(id) + ".png",
+            std::filesystem::copy_options::overwrite_existing);
+        form().Hide();
+        ui::Application::ProcessMessages();
+    }
 }

@@ -12,7 +12,6 @@ UI_DEFINE_CLASS(TRvAdvSpinEdit, ui::TFloatSpinEdit,
 
 namespace {
 const std::string kEmpty;
-constexpr int kLabelWidth = 175;
 constexpr int kLabelGap = 4;
 }  // namespace
 
@@ -52,10 +51,15 @@ void TRvAdvSpinEdit::SetLabelCaption(const std::string& s) {
     PlaceLabel();
 }
 
+void TRvAdvSpinEdit::SetLabelWidth(int w) {
+    labelWidth_ = w;
+    PlaceLabel();
+}
+
 void TRvAdvSpinEdit::PlaceLabel() {
     if (!label_) return;
     if (label_->Parent() != Parent()) label_->SetParent(Parent());
-    label_->SetBounds(Left() - kLabelWidth - kLabelGap, Top(), kLabelWidth, Height());
+    label_->SetBounds(Left() - labelWidth_ - kLabelGap, Top(), labelWidth_, Height());
     label_->SetVisible(Visible());
     label_->SetEnabled(Enabled());
 }

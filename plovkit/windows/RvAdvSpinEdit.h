@@ -37,6 +37,9 @@ public:
     const std::string& LabelCaption() const;
     void SetLabelCaption(const std::string& s);
     ui::TLabel* Label() const { return label_; }
+    // Width of the label left of the field (175 unless set).
+    int LabelWidth() const { return labelWidth_; }
+    void SetLabelWidth(int w);
 
     TRvIniFile* RvIniFile() const { return ini_; }
     // Stores the reference and, when it is not null, reads the value from it at once.
@@ -60,6 +63,7 @@ private:
     void PlaceLabel();
     int minInt_ = 0, maxInt_ = 0;
     ui::TLabel* label_ = nullptr;
+    int labelWidth_ = 175;
     TRvIniFile* ini_ = nullptr;
     std::string iniKey_, iniSection_;
     float stdValue_ = 0;
