@@ -75,6 +75,31 @@ MV_API int32_t DSK_SelectConnector(int32_t connector);
    and drains it; the last result, not cleared. -2799 without DSK_Init, -2796 for another index. */
 MV_API int32_t DSK_SetWorkingBoard(int32_t index);
 
+/* ---- parameter values of the service window (index 0..49) ---- */
+/* All fifty values into `values` (room for 50); -2792 for a null array. */
+MV_API int32_t DSK_GetParams(float* values);
+/* Values 0..38 from `values` into the fields, then the full update; -2792 for a null array. */
+MV_API int32_t DSK_SetParams(float* values);
+/* -2799.0 without DSK_Init; an index outside 0..49 shows an error box and gives 0. */
+MV_API float DSK_GetParam(int32_t index);
+/* 0..38 are written; 39..48 are refused and 49 or any other index is undefined, each with an
+   error box (shown also when quiet). */
+MV_API int32_t DSK_SetParam(int32_t index, float value);
+MV_API int32_t DSK_RefreshParams(void);
+/* Text of the probe status byte of the last parameter read; valid until the next call. */
+MV_API const char* DSK_GetLastProbeStatus(void);
+
+/* ---- wait bar and grid window, while the SDK's windows exist ---- */
+/* Show nonzero: texts (40 characters or more shortened) and progress (negative: no bar);
+   zero hides the bar. */
+MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t position);
+/* rows + 1 by columns + 1 cells with the row numbers in column 0; widths (columns entries, or
+   NULL) above 0 set a column's width. -1 without the window or for a negative count. */
+MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths);
+/* Grid coordinates (row 0 and column 0 are the headings); -1 without the window or outside
+   the grid. */
+MV_API int32_t XGRID_Set(int32_t row, int32_t column, const char* text);
+
 /* ---- automatic configuration ---- */
 /* Scans the bus and, when all boards carry one product code (the first three characters of
    their serial numbers), runs DSK_Init and sets identity, watchdog availability and frame

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
+#include "ADC.h"
 #include "Adc_autoconfig.h"
 #include "Adc_manualconfig.h"
 #include "Globalvariables.h"
@@ -197,3 +199,185 @@ TEST_F(AutoConfig, WindowButtonsAndTheManualWindow) {
     EXPECT_FALSE(m->Visible());
 }
 
+
+// ---- the scan and the product choice, called directly ----
+
+TEST_F(AutoConfig, ScanGoldenLinesForOneProductAndForTwo) {
+    AutoConfigMainForm = new TAutoConfigMainForm(nullptr);
+    struct Case {
+        std::vector<std::string> serials;
+        bool agree;
+        std::vector<std::string> tail;  // from "MORVA usb device(s) found" on
+    };
+    const Case cases[] = {
+        {{"TRX0000001", "TRX0000002"}, true, {"MORVA usb device(s) found", "    >>TRX", "    >>TRX"}},
+        {{"TRX0000001", "KLV0000002"},
+         false,
+         {"MORVA usb device(s) found", "    >>TRX", "    >>KLV", "Different MORVA products are connecting."}},
+        {{"TR", ""}, false, {"MORVA usb device(s) found", "    >>TR", "    >>", "Different MORVA products are connecting."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serials[0] + "/" + c.serials[1]);
+        boards({boardWithSerial(0, c.serials[0]), boardWithSerial(1, c.serials[1])});
+        AutoConfigMainForm->Log.Lines().Clear();
+        EXPECT_EQ(AutoConfigScanDevices(), c.agree);
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), 1 + 2 * 4 + c.tail.size());
+        EXPECT_EQ(lines[0], "Found 2 device(s)");
+        for (size_t b = 0; b < 2; ++b) {
+            const size_t at = 1 + 4 * b;
+            std::ostringstream head;
+            head << "Get descriptor from device 0x" << std::hex << reinterpret_cast<uintptr_t>(FoundDeviceHandles[b]);
+            EXPECT_EQ(lines[at].rfind(head.str() + " took ", 0), 0u) << lines[at];
+            EXPECT_EQ(lines[at].substr(lines[at].size() - 3), " ms");
+            EXPECT_EQ(lines[at + 1], "    >>Product: " + c.serials[b].substr(0, 3) + " Doppler board");
+            EXPECT_EQ(lines[at + 2], "    >>Serialnumber: " + c.serials[b]);
+            EXPECT_EQ(lines[at + 3], "    >>Manufacturer: Morva");
+            EXPECT_EQ(AutoConfigMainForm->lbFoundDevice.Items()[static_cast<int>(b)], c.serials[b]);
+        }
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()), c.tail);
+        EXPECT_EQ(FoundProductTypes.size(), 2u);
+        EXPECT_EQ(FoundProductTypes[0], c.serials[0].substr(0, 3));
+    }
+}
+
+TEST_F(AutoConfig, ScanWithAFailingDescriptorReadAndWithNoBoard) {
+    AutoConfigMainForm = new TAutoConfigMainForm(nullptr);
+    boards({boardWithSerial(0, "KLV0000001")});
+    // The board cannot be opened: its descriptor texts cannot be read.
+    boardsim::Bench::instance().board(0)->inject(boardsim::Fault::OpenFails, 1);
+    EXPECT_TRUE(AutoConfigScanDevices());
+    auto lines = logLines();
+    ASSERT_EQ(lines.size(), 1u + 5 + 2);
+    EXPECT_EQ(lines[0], "Found 1 device(s)");
+    char text[257] = {};
+    int32_t length = 0;
+    LVX_GetErrorMessage(-4, text, &length);  // the board is not open
+    EXPECT_EQ(lines[1], "    >>" + std::string(text));
+    EXPECT_EQ(lines[2].rfind("Get descriptor from device 0x", 0), 0u);
+    EXPECT_EQ(lines[4], "    >>Serialnumber: ");
+    EXPECT_EQ(AutoConfigMainForm->lbFoundDevice.Items().Count(), 1);
+    EXPECT_EQ(FoundProductTypes, (std::vector<std::string>{""}));
+    EXPECT_EQ(lines[7], "    >>");
+
+    boards({});
+    AutoConfigMainForm->Log.Lines().Clear();
+    EXPECT_TRUE(AutoConfigScanDevices());
+    lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "No device(s) found");
+    EXPECT_EQ(lines[1].rfind("    >>", 0), 0u);
+    EXPECT_TRUE(FoundProductTypes.empty());
+    EXPECT_TRUE(FoundDeviceHandles.empty());
+}
+
+TEST_F(AutoConfig, ProductChoiceByTheExactCode) {
+    AutoConfigMainForm = new TAutoConfigMainForm(nullptr);
+    struct Row {
+        const char* code;
+        int32_t identity, watchdog, i, q, ref, hdr;
+        bool known;
+    };
+    const Row rows[] = {
+        {"TRX", 3, 1, 2000, 2000, 0, 512, true},    {"KLV", 5, 1, 2000, 2000, 0, 512, true},
+        {"Qui", 6, 0, 2048, 2048, 2048, 64, true},  {"Tem", 4, 0, 2048, 2048, 2048, 64, true},
+        {"Sol", 1, 0, 2048, 2048, 2048, 64, true},  {"trx", 7, 0, 2048, 2048, 2048, 64, false},
+        {"", 7, 0, 2048, 2048, 2048, 64, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        DSK_Deinit();
+        gv::FirmwareIdentity = 7;
+        AutoConfigMainForm->Log.Lines().Clear();
+        AutoConfigStartDevice(r.code);
+        ASSERT_NE(MainForm, nullptr);  // DSK_Init ran first, whatever the code
+        EXPECT_EQ(gv::FirmwareIdentity.load(), r.identity);
+        const gv::RawFrameLayout& l = gv::FrameLayout;
+        EXPECT_EQ(std::vector<int32_t>({l.I, l.Q, l.Ref, l.Hdr, l.frameSize}),
+                  std::vector<int32_t>({r.i, r.q, r.ref, r.hdr, r.i + r.q + r.ref + r.hdr}));
+        EXPECT_EQ(gv::DeviceSlots[0].watchdog.enabled, r.watchdog);
+        if (r.known)
+            EXPECT_TRUE(logLines().empty());
+        else
+            EXPECT_EQ(logLines(), (std::vector<std::string>{std::string("Undefined MORVA product \"") + r.code + "\""}));
+    }
+    EXPECT_TRUE(ui::Responder::Shown().empty());
+}
+
+// ---- the manual window ----
+
+TEST_F(AutoConfig, ManualStartRunsOneWholeSdkCycle) {
+    struct Seen {
+        int32_t identity = -1, watchdog = -1;
+        std::vector<int32_t> layout;
+        bool manualHidden = false, full = false;
+    };
+    struct Case {
+        int hdr, iq, ref;
+        std::string preset;
+        bool watchdog;
+        std::vector<int32_t> layout;
+        int32_t identity;
+    };
+    for (const Case& c : {Case{-1, -1, -1, "1", false, {2048, 2048, 2048, 64}, 1},
+                          Case{2, 1, 1, "5", true, {2000, 2000, 0, 512}, 5},
+                          Case{1, 0, 0, "9", false, {2048, 2048, 2048, 128}, 9}}) {
+        SCOPED_TRACE(c.preset);
+        TManualConfigMainForm w(nullptr);
+        if (c.hdr >= 0) w.AdvComboBox_RawSize_Hdr.SetItemIndex(c.hdr);
+        if (c.iq >= 0) w.AdvComboBox_RawSize_IQ.SetItemIndex(c.iq);
+        if (c.ref >= 0) w.AdvComboBox_RawSize_Ref.SetItemIndex(c.ref);
+        w.AdvEdit_ManualPreset.SetText(c.preset);
+        w.cbWatchDogAvailable.SetChecked(c.watchdog);
+        Seen seen;
+        std::vector<ui::TForm*> modal;
+        ui::Responder::Reset();
+        ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+            if (r.kind != ui::DialogKind::Form) return ui::DialogAnswer::Result(ui::mrOk);
+            modal.push_back(r.form);
+            const gv::RawFrameLayout& l = gv::FrameLayout;
+            seen.layout = {l.I, l.Q, l.Ref, l.Hdr};
+            seen.identity = gv::FirmwareIdentity.load();
+            seen.watchdog = gv::DeviceSlots[0].watchdog.enabled;
+            seen.manualHidden = !w.Visible();
+            seen.full = MainForm && MainForm->tbtnExit.Visible() && MainForm->itemMenuScanconnect.Visible();
+            return ui::DialogAnswer::Result(ui::mrOk);
+        });
+        w.Show();
+        clearTrace();
+        w.btnStartUI.Click();
+        ASSERT_EQ(modal.size(), 1u);
+        EXPECT_NE(modal[0], nullptr);
+        EXPECT_EQ(seen.layout, c.layout);
+        EXPECT_EQ(seen.identity, c.identity);
+        EXPECT_EQ(seen.watchdog, c.watchdog ? 1 : 0);
+        EXPECT_TRUE(seen.manualHidden);
+        EXPECT_TRUE(seen.full);
+        EXPECT_EQ(MainForm, nullptr);  // deinitialised after the service window closed
+        EXPECT_FALSE(w.Visible());
+        // The configuration ran in this order (after DSK_Init, which would have reset the layout).
+        std::vector<std::string> order;
+        for (const TraceLine& l : traceLines())
+            for (const char* name : {"DSK_SetUsbRawDataSize", "DSK_SetStmFirmwareIdent", "DSK_SetWatchDogAvailable"})
+                if (l.source == "SDK" && l.tag == name && (order.empty() || order.back() != name))
+                    order.push_back(name);
+        EXPECT_EQ(order, (std::vector<std::string>{"DSK_SetUsbRawDataSize", "DSK_SetStmFirmwareIdent",
+                                                    "DSK_SetWatchDogAvailable"}));
+    }
+
+    // CLOSE touches nothing; an emptied preset ends START after the layout, the window open.
+    TManualConfigMainForm w(nullptr);
+    w.Show();
+    w.btnClose.Click();
+    EXPECT_FALSE(w.Visible());
+    EXPECT_EQ(MainForm, nullptr);
+    w.Show();
+    w.AdvEdit_ManualPreset.SetText("");
+    gv::FirmwareIdentity = 4;
+    w.AdvComboBox_RawSize_IQ.SetItemIndex(1);
+    EXPECT_ANY_THROW(w.btnStartUI.Click());
+    EXPECT_NE(MainForm, nullptr);
+    EXPECT_EQ(gv::FrameLayout.I, 2000);
+    EXPECT_EQ(gv::FirmwareIdentity.load(), 4);
+    EXPECT_TRUE(w.Visible());
+}

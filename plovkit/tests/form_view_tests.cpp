@@ -2,6 +2,8 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "Adc_autoconfig.h"
+#include "Adc_manualconfig.h"
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "RvGrid.h"
@@ -131,6 +133,30 @@ TEST_F(FormView, TheBareParameterLayouts) {
             file, std::string(MV_DIST_DIR) + "/../tests/plovkit_MainFormLayout" + std::to_string(id) + ".png",
             std::filesystem::copy_options::overwrite_existing);
         form().Hide();
+        ui::Application::ProcessMessages();
+    }
+}
+
+// The automatic and the manual configuration window as the view shows them.
+TEST_F(FormView, TheConfigurationWindows) {
+    TAutoConfigMainForm automatic(nullptr);
+    automatic.AddLogLine("Found 2 device(s)");
+    automatic.AddLogLine("    >>Serialnumber: TRX0000001");
+    automatic.AddLogLine("Different MORVA products are connecting.");
+    automatic.lbFoundDevice.Items().Add("TRX0000001");
+    automatic.lbFoundDevice.Items().Add("KLV0000002");
+    TManualConfigMainForm manual(&automatic);
+    for (ui::TForm* f : std::initializer_list<ui::TForm*>{&automatic, &manual}) {
+        SCOPED_TRACE(f->Name());
+        f->Show();
+        ui::Application::ProcessMessages();
+        for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << c;
+        const std::string file = dir_ + "/" + f->Name() + ".png";
+        ASSERT_TRUE(f->SaveToPng(file));
+        EXPECT_GT(std::filesystem::file_size(file), 3000u);
+        std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        f->Hide();
         ui::Application::ProcessMessages();
     }
 }

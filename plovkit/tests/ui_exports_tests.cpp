@@ -12,6 +12,7 @@
 #include "ADC_scan.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
+#include "RvGrid.h"
 #include "SdkWindows.h"
 #include "plovkit.h"
 #include "sdk_fixture.h"
@@ -272,4 +273,231 @@ TEST_F(UiExports, SetWorkingBoardStoresTheIndexFirstAndKeepsTheLastResult) {
     }
     EXPECT_EQ(DSK_SetWorkingBoard(0), -2796);  // not cleared
     EXPECT_EQ(m().SelectedBoards, (std::vector<uint8_t>{0}));
+}
+
+// ---- parameter values ----
+
+TEST_F(UiExports, ParameterValuesWithoutTheFormOrWithoutAnArray) {
+    float values[50];
+    std::fill_n(values, 50, 9.0f);
+    gv::LastResult = -11;
+    EXPECT_EQ(DSK_GetParams(values), -2799);
+    EXPECT_EQ(DSK_SetParams(values), -2799);
+    EXPECT_EQ(DSK_GetParam(3), -2799.0f);
+    EXPECT_EQ(DSK_SetParam(3, 1), -2799);
+    EXPECT_EQ(DSK_RefreshParams(), -2799);
+    EXPECT_EQ(values[0], 9.0f);
+    EXPECT_EQ(DSK_GetErrorCode(), -11);
+    EXPECT_STREQ(DSK_GetLastProbeStatus(), "ADC_ERRC_MAIN_FORM_NOT_INITIALIZED");
+    EXPECT_EQ(DSK_GetErrorCode(), -2799);
+
+    init();
+    const std::string sn = m().Board_Parameter_SN.Text();
+    EXPECT_EQ(DSK_GetParams(nullptr), -2792);
+    EXPECT_EQ(DSK_SetParams(nullptr), -2792);
+    EXPECT_EQ(m().Board_Parameter_SN.Text(), sn);
+    // Before any parameter read the probe and flow sensor values are 0.
+    ASSERT_EQ(DSK_GetParams(values), 0);
+    for (int i = 39; i < 50; ++i) EXPECT_EQ(values[i], 0.0f) << i;
+    for (int i = 0; i < 39; ++i) EXPECT_EQ(values[i], DSK_GetParam(i)) << i;
+}
+
+TEST_F(UiExports, EachIndexWritesItsFieldAndReadsBack) {
+    init();
+    TMainForm& f = m();
+    f.SetUpdateEnabled(false);  // the fields alone, without the conversion round trip
+    struct Row {
+        int32_t index;
+        float value, readBack;
+    };
+    const Row rows[] = {
+        {0, 2.7f, 2},     {1, 1, 1},       {2, 1.9f, 1},        {3, 12.9f, 12},     {4, 300, 255},
+        {5, -4, 0},       {7, 123.46f, 123.5f}, {8, 0.5f, 0},   {8, 1, 1},          {9, 3.7f, 3},
+        {10, 2, 1},      {11, 100.123f, 100.12f}, {12, 70000, 65535},    {13, -0.5f, 1},
+        {14, 40, 40},     {15, 70000, 65535}, {16, 7, 7.5f},    {17, 60, 55.5f},    {18, 12.345f, 12.35f},
+        {19, 0.1f, 0.5f}, {20, 1, 1},      {20, 3.9f, 3},       {21, 17, 17},       {22, 25, 25},
+        {23, 1234, 1234}, {24, 1.234f, 1.23f}, {25, -40000, -32767}, {35, 57, 57},  {36, 6, 5},
+        {37, -2.5f, -2.5f}, {38, 1.111f, 1.11f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.index << " := " << r.value);
+        EXPECT_EQ(DSK_SetParam(r.index, r.value), 0);
+        EXPECT_FLOAT_EQ(DSK_GetParam(r.index), r.readBack);
+    }
+    EXPECT_EQ(f.Probe_Parameter_Probe_Type.Text(), "Z");
+    EXPECT_EQ(f.Board_Parameter_Panel_HW_Rev_Byte0.FloatValue(), 5);
+    EXPECT_EQ(f.Board_Parameter_Panel_HW_Rev_Byte1.FloatValue(), 7);
+    EXPECT_DOUBLE_EQ(f.Gain_Filter_Bubble_HF_Gain.FloatValue(), 7.502442002);
+    EXPECT_EQ(f.General_Filenumber_Byte0.Text(), "12");  // text and value together
+    EXPECT_TRUE(ui::Responder::Shown().empty());
+
+    // The serial number: 26 starts it, 27 to 34 append, a whole array stops at a zero.
+    DSK_SetParam(26, 88.9f);
+    DSK_SetParam(30, 89);
+    EXPECT_EQ(f.Board_Parameter_SN.Text(), "XY");
+    float values[50] = {};
+    ASSERT_EQ(DSK_GetParams(values), 0);
+    for (int i = 0; i < 39; ++i) values[i] = DSK_GetParam(i);
+    values[26] = 65, values[27] = 66, values[28] = 67, values[29] = 0, values[30] = 68;
+    ASSERT_EQ(DSK_SetParams(values), 0);
+    EXPECT_EQ(f.Board_Parameter_SN.Text(), "ABC");
+    ASSERT_EQ(DSK_GetParams(values), 0);
+    EXPECT_EQ(std::vector<float>(values + 26, values + 35), (std::vector<float>{65, 66, 67, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(values[35], 57);
+    f.Board_Parameter_SN.SetText("\xE4");
+    EXPECT_EQ(DSK_GetParam(26), -28);  // codes above 127 read signed
+}
+
+TEST_F(UiExports, FrequencyByTheSelectedHardwareAndTheUpdateAfterEveryWrite) {
+    init();
+    TMainForm& f = m();
+    f.AdvPanel_General_HardwareSelection.SetItemIndex(2);
+    f.ConfigHwSelection();
+    ASSERT_EQ(f.Timing_Freq_MHz.Items().Count(), 8);
+    f.SetUpdateEnabled(false);
+    EXPECT_EQ(DSK_SetParam(6, 5), 0);
+    EXPECT_EQ(DSK_GetParam(6), 5);
+    // Index 0 changes only the selection: the list stays, the next code maps by the new item.
+    EXPECT_EQ(DSK_SetParam(0, 1), 0);
+    EXPECT_EQ(f.Timing_Freq_MHz.Items().Count(), 8);
+    const int before = f.Timing_Freq_MHz.ItemIndex();
+    EXPECT_EQ(DSK_SetParam(6, 5), 0);
+    EXPECT_EQ(f.Timing_Freq_MHz.ItemIndex(), before);
+    ASSERT_EQ(shown(ui::DialogKind::Message).size(), 1u);
+    EXPECT_EQ(shown(ui::DialogKind::Message)[0].request.type, ui::mtError);
+    DSK_Mute(1);
+    EXPECT_EQ(DSK_SetParam(6, 5), 0);
+    DSK_Mute(0);
+    EXPECT_EQ(shown(ui::DialogKind::Message).size(), 1u);
+
+    // With updates on, every write and the refresh run the full update.
+    f.SetUpdateEnabled(true);
+    for (auto call : std::initializer_list<std::function<int32_t()>>{
+             [] { return DSK_SetParam(4, 3); }, [] { return DSK_SetParam(45, 3); },
+             [] { return DSK_SetParam(-1, 3); }, [] { return DSK_RefreshParams(); },
+             [] {
+                 float v[50] = {};
+                 DSK_GetParams(v);
+                 return DSK_SetParams(v);
+             }}) {
+        f.SetParamState = 0;
+        gv::LastResult = -13;
+        EXPECT_EQ(call(), 0);
+        EXPECT_NE(f.SetParamState, 0);
+        EXPECT_EQ(DSK_GetErrorCode(), -13);
+    }
+}
+
+TEST_F(UiExports, RefusedAndUndefinedIndicesShowTheirBoxEvenWhenQuiet) {
+    init();
+    m().SetUpdateEnabled(false);
+    float before[50] = {};
+    ASSERT_EQ(DSK_GetParams(before), 0);
+    DSK_Mute(1);
+    for (int32_t i : {39, 44, 48}) EXPECT_EQ(DSK_SetParam(i, 7), 0);
+    for (int32_t i : {49, 50, -1}) EXPECT_EQ(DSK_SetParam(i, 7), 0);
+    for (int32_t i : {50, -1, 1000}) EXPECT_EQ(DSK_GetParam(i), 0.0f);
+    DSK_Mute(0);
+    std::vector<std::string> texts;
+    for (const auto& r : shown(ui::DialogKind::Message)) texts.push_back(r.request.text);
+    const std::string refused = "Flow probe parameter can not be changed!";
+    const std::string undefined = "Attemt to set parameter with undefined index failed";
+    EXPECT_EQ(texts, (std::vector<std::string>{refused, refused, refused, undefined, undefined, undefined,
+                                                undefined, undefined, undefined}));
+    float after[50] = {};
+    ASSERT_EQ(DSK_GetParams(after), 0);
+    EXPECT_EQ(std::vector<float>(before, before + 50), std::vector<float>(after, after + 50));
+}
+
+TEST_F(UiExports, FlowSensorTextsAndTheProbeStatusOfTheLastRead) {
+    init(5);
+    TMainForm& f = m();
+    struct Row {
+        const char* text;
+        float value;
+    };
+    for (const Row& r : {Row{"1.2.3", 1002003}, Row{"1.2", 0}, Row{"1.2.3.4", 0}, Row{"0", 0},
+                         Row{"1.2.300", 1002044}, Row{" 4. 5.6", 4005006}, Row{"", 0}}) {
+        f.Flow_Parameter_ATTVer.SetText(r.text);
+        EXPECT_EQ(DSK_GetParam(49), r.value) << r.text;
+    }
+    f.Flow_Parameter_HWVer.SetText("0x1A2B");
+    f.Flow_Parameter_SWVer.SetText("4104");
+    f.Flow_Parameter_Size.SetText("2.5");
+    f.Flow_Parameter_SerialNumber.SetText("00000");
+    EXPECT_EQ(DSK_GetParam(47), 0x1A2B);
+    EXPECT_EQ(DSK_GetParam(48), 4104);
+    EXPECT_EQ(DSK_GetParam(46), 2.5f);
+    EXPECT_EQ(DSK_GetParam(45), 0);
+
+    gv::LastResult = -4;
+    EXPECT_STREQ(DSK_GetLastProbeStatus(), "Undefined probe status byte: 0");
+    EXPECT_EQ(DSK_GetErrorCode(), 0);
+    attach(1);
+    float values[49] = {};
+    int32_t count = 0;
+    DSK_Mute(1);
+    DSK_SelectConnector(1);
+    ASSERT_EQ(DSK_ReadProbe(handle(0), values, &count), 0);
+    DSK_Mute(0);
+    EXPECT_STREQ(DSK_GetLastProbeStatus(), "Probe OK (ec=0x36)");
+    EXPECT_EQ(DSK_GetParam(40), 0x36);
+    EXPECT_EQ(DSK_GetParam(39), 1);
+    EXPECT_EQ(f.StatusBar.Panels(1).Text(), "Probe OK (ec=0x36)");
+}
+
+// ---- wait bar and grid window ----
+
+TEST_F(UiExports, WaitAndGridOnlyWhileTheWindowsExist) {
+    Wait(1, "top", "bottom", 5);  // no windows: nothing
+    EXPECT_EQ(XGRID_Init("Grid", 3, 2, nullptr), -1);
+    EXPECT_EQ(XGRID_Set(1, 1, "x"), -1);
+    init();
+    ASSERT_NE(RvWaitbar, nullptr);
+    const std::string long45 = "0123456789abcdefghijKLMNOPQRSTUVWXYZ+-*/=!?&";
+    ASSERT_EQ(long45.size(), 44u);
+    const std::string t45 = long45 + "#";
+    const std::string t39 = t45.substr(0, 39);
+    Wait(1, t45.c_str(), "", -1);
+    EXPECT_TRUE(RvWaitbar->Visible());
+    EXPECT_EQ(RvWaitbar->FormStyle(), ui::fsStayOnTop);
+    EXPECT_EQ(RvWaitbar->StatusTop.Caption(), t45.substr(0, 19) + "..." + t45.substr(45 - 21));
+    EXPECT_FALSE(RvWaitbar->StatusBottom.Visible());
+    EXPECT_FALSE(RvWaitbar->Progressbar.Visible());
+    Wait(1, t39.c_str(), "below", 40);
+    EXPECT_EQ(RvWaitbar->StatusTop.Caption(), t39);
+    EXPECT_EQ(RvWaitbar->StatusBottom.Caption(), "below");
+    EXPECT_TRUE(RvWaitbar->Progressbar.Visible());
+    EXPECT_EQ(RvWaitbar->Progressbar.Position(), 40);
+    Wait(0, nullptr, nullptr, 0);
+    EXPECT_FALSE(RvWaitbar->Visible());
+    EXPECT_EQ(RvWaitbar->Progressbar.Position(), 0);
+
+    TRvGridForm& g = *RvGridForm;
+    const int width1 = g.Grid.ColWidths(1), width2 = g.Grid.ColWidths(2);
+    EXPECT_EQ(XGRID_Init("Values", 3, 2, nullptr), 0);
+    EXPECT_EQ(g.Caption(), "Values");
+    EXPECT_EQ(g.Grid.RowCount(), 4);
+    EXPECT_EQ(g.Grid.ColCount(), 3);
+    EXPECT_EQ(g.Grid.Cells(0, 1) + g.Grid.Cells(0, 2) + g.Grid.Cells(0, 3), "012");
+    EXPECT_EQ(g.Grid.ColWidths(0), 40);
+    EXPECT_EQ(g.Grid.ColWidths(1), width1);
+    EXPECT_EQ(g.Grid.ColWidths(2), width2);
+    EXPECT_FALSE(g.Visible());
+    EXPECT_EQ(XGRID_Set(1, 1, "first"), 0);
+    EXPECT_EQ(g.Grid.Cells(1, 1), "first");
+    // Outside the grid nothing is written.
+    for (auto [row, column] : {std::pair{4, 1}, std::pair{1, 3}, std::pair{-1, 1}, std::pair{1, -1}})
+        EXPECT_EQ(XGRID_Set(row, column, "no"), -1);
+    const int32_t widths[] = {0, 77};
+    EXPECT_EQ(XGRID_Init("Values", 3, 2, widths), 0);
+    EXPECT_EQ(g.Grid.ColWidths(1), width1);
+    EXPECT_EQ(g.Grid.ColWidths(2), 77);
+    EXPECT_EQ(g.Grid.Cells(1, 1), "");  // emptied
+    EXPECT_EQ(XGRID_Init("Values", -1, 2, nullptr), -1);
+    EXPECT_EQ(g.Grid.RowCount(), 4);
+    DSK_Deinit();
+    EXPECT_EQ(XGRID_Init("Grid", 1, 1, nullptr), -1);
+    EXPECT_EQ(XGRID_Set(1, 1, "x"), -1);
+    Wait(1, "top", "", 0);
 }

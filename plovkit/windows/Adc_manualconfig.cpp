@@ -1,5 +1,8 @@
 #include "Adc_manualconfig.h"
 
+#include "plovkit.h"
+#include "sdk_traits.h"
+#include "sysutils.h"
 #include "toolwen.h"
 
 namespace {
@@ -88,6 +91,7 @@ TManualConfigMainForm::TManualConfigMainForm(ui::TComponent* owner) : ui::TForm(
     btnClose.SetBounds(293, 10, 120, 30);
     btnClose.SetCaption("CLOSE");
     btnClose.Font().SetStyle(ui::fsBold);
+    btnStartUI.OnClick = [this](ui::TObject* s) { btnStartUIClick(s); };
     btnClose.OnClick = [this](ui::TObject* s) { btnCloseClick(s); };
     SetActiveControl(&btnStartUI);
 
@@ -95,15 +99,33 @@ TManualConfigMainForm::TManualConfigMainForm(ui::TComponent* owner) : ui::TForm(
     SetCloseEnabled(false);
 
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    TW_GetFileMTime("Plovkit.dll", &year, &month, &day, &hour, &minute, &second);
+    TW_GetFileMTime(sdktraits::kLibraryFile, &year, &month, &day, &hour, &minute, &second);
     char version[256] = {};
     int32_t length = 0;
-    TW_GetFileVersion("Plovkit.dll", version, &length);
+    TW_GetFileVersion(sdktraits::kLibraryFile, version, &length);
     SetCaption("Version " + std::string(version) + " Build " + std::to_string(day) + "-" + std::to_string(month) +
                "-" + std::to_string(year) + " " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
                std::to_string(second));
 }
 
 TManualConfigMainForm::~TManualConfigMainForm() = default;
+
+void TManualConfigMainForm::btnStartUIClick(ui::TObject*) {
+    DSK_Init();
+    static constexpr int32_t kHeader[] = {64, 128, 512};
+    const int h = AdvComboBox_RawSize_Hdr.ItemIndex();
+    const int32_t header = h >= 0 && h < 3 ? kHeader[h] : 64;
+    const int32_t iq = AdvComboBox_RawSize_IQ.ItemIndex() == 1 ? 2000 : 2048;
+    const int32_t ref = AdvComboBox_RawSize_Ref.ItemIndex() == 1 ? 0 : 2048;
+    DSK_SetUsbRawDataSize(iq, iq, ref, header);
+    // A text that is no whole number ends the click here, the window still open.
+    const int64_t preset = ui::StrToInt(AdvEdit_ManualPreset.Text());
+    DSK_SetStmFirmwareIdent(static_cast<int32_t>(preset));
+    DSK_SetWatchDogAvailable(cbWatchDogAvailable.Checked() ? 1 : 0);
+    Hide();
+    DSK_ShowUi(1, 0);
+    DSK_Deinit();
+    Close();
+}
 
 void TManualConfigMainForm::btnCloseClick(ui::TObject*) { Close(); }

@@ -24,5 +24,8 @@ public:
     ui::TButton btnStartUI{this};
     ui::TButton btnClose{this};
 
+    // One whole SDK cycle with the chosen values: DSK_Init, frame layout, identity, watchdog,
+    // the service window modal and in full, DSK_Deinit; then the window closes.
+    void btnStartUIClick(ui::TObject* Sender);
     void btnCloseClick(ui::TObject* Sender);
 };

@@ -1,0 +1,46 @@
+// The host's hold on two of the SDK's small windows: the wait bar and the grid window.
+#include <string>
+
+#include "RvGrid.h"
+#include "SDK_frame.h"
+#include "SdkWindows.h"
+#include "plovkit.h"
+
+namespace {
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+}  // namespace
+
+MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t position) {
+    sdkframe::Guard("Wait", 0, [&] {
+        TRvWaitbar* bar = RvWaitbar;
+        if (!bar) return 0;
+        bar->SetFormStyle(ui::fsStayOnTop);
+        if (show)
+            bar->SetStatusText(Text(top), Text(bottom), position);
+        else
+            bar->CloseBar();
+        return 0;
+    });
+}
+
+MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths) {
+    return sdkframe::Guard("XGRID_Init", -1, [&] {
+        TRvGridForm* grid = RvGridForm;
+        if (!grid || rows < 0 || columns < 0) return -1;
+        grid->InitGrid(Text(caption), rows, columns, widths);
+        return 0;
+    });
+}
+
+MV_API int32_t XGRID_Set(int32_t row, int32_t column, const char* text) {
+    return sdkframe::Guard("XGRID_Set", -1, [&] {
+        TRvGridForm* grid = RvGridForm;
+        if (!grid) return -1;
+        // A cell outside the grid is refused, not silently dropped.
+        if (row < 0 || column < 0 || row >= grid->Grid.RowCount() || column >= grid->Grid.ColCount()) return -1;
+        grid->SetCell(row, column, Text(text));
+        return 0;
+    });
+}
