@@ -9,6 +9,7 @@
 #include "db_support.h"
 #include "libutilvo.h"
 #include "mv_int2bit.h"
+#include "mvtools.h"
 #include "uf_7z.h"
 #include "uf_import.h"
 
@@ -280,4 +281,35 @@ TEST_F(ArchiveTest, CancellingFinishesTheMeasurementInHandAndWritesTheLog) {
     EXPECT_TRUE(marked(45000.75));
     EXPECT_NE(shown().back().find("102: Archiving canceled"), std::string::npos) << shown().back();
     EXPECT_FALSE(db->f_7z->canceled);
+}
+
+TEST_F(ArchiveTest, EvaluationIsOfferedInExpertViewOnlyAndCtrlAltTAsksForTheCode) {
+    auto* w = new Tf_7z(nullptr, db);
+    ASSERT_EQ(w->init(), 0);
+    w->FormShow();
+    EXPECT_FALSE(w->b_eval->Visible());
+    EXPECT_TRUE(w->b_start->Enabled());
+    EXPECT_FALSE(w->b_cancel->Enabled());
+    bool asked = false, accept = false;
+    mvtools::set_expert_code_entry([&] {
+        asked = true;
+        return accept;
+    });
+    uint16_t key = 'T';
+    w->OnKeyDown(w, key, ui::ssCtrl | ui::ssAlt);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(mvvar::koenner);  // refused code
+    accept = true;
+    key = 'T';
+    w->OnKeyDown(w, key, ui::ssCtrl | ui::ssAlt);
+    EXPECT_TRUE(mvvar::koenner);
+    EXPECT_TRUE(w->b_eval->Visible());
+    asked = false;
+    key = 'T';
+    w->OnKeyDown(w, key, ui::ssCtrl | ui::ssAlt);  // switching off needs no code
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(mvvar::koenner);
+    EXPECT_FALSE(w->b_eval->Visible());
+    mvtools::set_expert_code_entry({});
+    ui::Free(w);
 }
