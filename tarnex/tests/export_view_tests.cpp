@@ -331,3 +331,33 @@ TEST_F(ExportTest, AnEditedTemplateIsUsedAndAnUnreadableOneIsReported) {
         EXPECT_EQ(ui::Responder::Pending(), 0u) << b.what;
     }
 }
+
+TEST_F(ExportTest, TwoBoardsKeepTheThirdChannelsPlaceholdersAndDayTimeNamesTheTimeColumn) {
+    loadMeasurement(10, {}, {1, 3, 1});
+    trx->anzdev = 2;
+    trx->allchavar.daytime = true;
+    trx->allchavar.abs_startdatetime = 46001.5;
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrOk));
+    f_report->start_it(false, false, false);
+    // A probe kind other than bubble or flow gives an empty results memo; channel 3 is not
+    // filled and keeps the template's content.
+    const report::Object* results2 = f_report->report.find("l_channels2");
+    ASSERT_NE(results2, nullptr);
+    EXPECT_TRUE(results2->lines.empty());
+    EXPECT_TRUE(f_report->report.find("l_probes3")->lines.empty());
+    EXPECT_EQ(f_report->report.find("l_channel4")->lines, std::vector<std::string>{"Channel"});
+    EXPECT_FALSE(f_report->report.find("l_channels1")->lines.empty());
+    EXPECT_EQ(f_report->prepared.size(), 4u);
+
+    f_export->cb_patdata->SetChecked(false);
+    f_export->cb_probedata->SetChecked(false);
+    excel();
+    const auto sheets = readXlsx(exported(".xlsx"));
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].text(0, 0), "DayTime");
+    EXPECT_EQ(sheets[0].text(1, 0), uf_export::datetimestr(46001.5));
+    // Channel 2's unknown probe adds only the empty column.
+    EXPECT_EQ(sheets[0].text(0, 1), "Cha1 Number");
+    EXPECT_EQ(sheets[0].text(0, 6), "");
+    EXPECT_EQ(sheets[0].text(0, 7), "Warnings/Comments");
+}

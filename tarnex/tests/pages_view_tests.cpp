@@ -404,6 +404,32 @@ TEST_F(OutputTest, PreviewFitsTheBitmapSavesItAndPrintsPageOne) {
     EXPECT_EQ(f_Preview, nullptr);
 }
 
+TEST_F(OutputTest, PrinterSetupChangesTheOrientationAndRebuildsThePage) {
+    ui::Printer().SetOutputFile(dir.file("setup.pdf"));
+    const ui::TBitmap bmp = picture(400, 300);
+    std::vector<int> widths;
+    auto second = [&](ui::TForm& f) {
+        auto& p = dynamic_cast<Tf_Preview&>(f);
+        widths.push_back(p.Pages1->Pages()[0]->Width);
+        EXPECT_EQ(p.rg_orie.ItemIndex(), 0);
+        EXPECT_EQ(p.StatusBar1.Panels(2).Text(), "PDF file  -  A4 (210 x 297mm)");
+        p.btnClose.Click();
+    };
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        auto& p = dynamic_cast<Tf_Preview&>(f);
+        widths.push_back(p.Pages1->Pages()[0]->Width);
+        ui::DialogAnswer a = ui::DialogAnswer::Result(ui::mrOk);
+        a.orientation = 0;
+        ui::Responder::Push(a);
+        ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, second));
+        p.btnPrintsetup.Click();
+    }));
+    EXPECT_FALSE(mv_special::myprint_bmp(bmp));
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_GT(widths[0], widths[1]);  // landscape first, then portrait
+    EXPECT_EQ(ui::Printer().Orientation(), ui::poPortrait);
+}
+
 TEST_F(OutputTest, PreviewFailuresSaveTheBitmapThenOfferRetryOrCancel) {
     ui::Printer().SetOutputFile(dir.file("never.pdf"));
     // So narrow that no page can be built from it.
