@@ -64,7 +64,7 @@ MV_API int32_t pavo_DSK_SetWatchDogAvailable(uint8_t available);
 MV_API int32_t pavo_DSK_SetStmFirmwareIdent(int32_t identity);
 MV_API int32_t pavo_DSK_SetUsbTimeoutMilliSec(uint32_t milliseconds);
 MV_API int32_t pavo_DSK_SetLoggingCallback(pavo_log_cb callback);
-MV_API int32_t pavo_DSK_GetUi(int32_t panel);
+MV_API void* pavo_DSK_GetUi(int32_t panel);
 /* pavo_unbound as a value when the SDK function is missing. */
 MV_API float pavo_DSK_GetParam(int32_t index);
 MV_API int32_t pavo_DSK_GetParams(float* values);
@@ -91,7 +91,7 @@ MV_API int32_t pavo_DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude
                                                 uint16_t dopplerFrequency);
 MV_API int32_t pavo_DSK_SendExCommand(void* device, uint8_t command);
 MV_API int32_t pavo_DSK_SendConfigData(void* device, uint8_t* block64);
-MV_API int32_t pavo_DSK_PerformUiFunction(int32_t function, const char* access);
+MV_API void pavo_DSK_PerformUiFunction(int32_t function, const char* access);
 MV_API int32_t pavo_DSK_ShowUi(uint8_t modal, int32_t mode);
 MV_API int32_t pavo_DSK_Version(char* buffer, int32_t* length);
 MV_API int32_t pavo_DSK_GetErrorMessage(int32_t code, char* buffer, int32_t* length);

@@ -13,8 +13,8 @@ using LogCb = void (*)(const char*);
 struct Sdk {
     int32_t (*SetLoggingCallback)(LogCb) = nullptr;
     int32_t (*CheckGainsOutOfRange)(void*) = nullptr;
-    int32_t (*PerformUiFunction)(int32_t, const char*) = nullptr;
-    int32_t (*GetUi)(int32_t) = nullptr;
+    void (*PerformUiFunction)(int32_t, const char*) = nullptr;
+    void* (*GetUi)(int32_t) = nullptr;
     float (*GetParam)(int32_t) = nullptr;
     int32_t (*GetParams)(float*) = nullptr;
     int32_t (*RefreshParams)() = nullptr;

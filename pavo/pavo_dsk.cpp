@@ -223,8 +223,10 @@ MV_API int32_t pavo_DSK_SetLoggingCallback(pavo_log_cb callback) {
     return guarded("pavo_DSK_SetLoggingCallback",
                    [&] { return fwd(sdk().SetLoggingCallback, callback); });
 }
-MV_API int32_t pavo_DSK_GetUi(int32_t panel) {
-    return guarded("pavo_DSK_GetUi", [&] { return fwd(sdk().GetUi, panel); });
+// The service form object itself, or null (also when the SDK is not bound).
+MV_API void* pavo_DSK_GetUi(int32_t panel) {
+    return sys::guardExport<void*>(nullptr, "pavo_DSK_GetUi",
+                                   [&]() -> void* { return sdk().GetUi ? sdk().GetUi(panel) : nullptr; });
 }
 MV_API float pavo_DSK_GetParam(int32_t index) {
     float v = static_cast<float>(pavo_unbound);
@@ -297,9 +299,10 @@ MV_API int32_t pavo_DSK_SendConfigData(void* device, uint8_t* block64) {
     return guarded("pavo_DSK_SendConfigData",
                    [&] { return fwd(sdk().SendConfigData, device, block64); });
 }
-MV_API int32_t pavo_DSK_PerformUiFunction(int32_t function, const char* access) {
-    return guarded("pavo_DSK_PerformUiFunction",
-                   [&] { return fwd(sdk().PerformUiFunction, function, access); });
+MV_API void pavo_DSK_PerformUiFunction(int32_t function, const char* access) {
+    sys::guardVoid("pavo_DSK_PerformUiFunction", [&] {
+        if (sdk().PerformUiFunction) sdk().PerformUiFunction(function, access);
+    });
 }
 MV_API int32_t pavo_DSK_ShowUi(uint8_t modal, int32_t mode) {
     return guarded("pavo_DSK_ShowUi", [&] { return fwd(sdk().ShowUi, modal, mode); });

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "forms.h"
 #include "pavo_test_support.h"
 
 using namespace pavotest;
@@ -238,6 +239,12 @@ TEST_F(PavoFront, OneCallbackReceivesTheLinesOfPavoTheDetectorAndTheSdk) {
 TEST_F(PavoFront, AutomaticConfigurationAnswersZeroOnceTheSdkRanIt) {
     ASSERT_GE(startSdk({boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1)}), 0);
     EXPECT_EQ(pavo_DSK_AutoConfig(0), 0);
+    // The service form object comes through whole, as the SDK hands it out.
+    void* form = pavo_DSK_GetUi(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(pavo_DSK_GetUi(2), form);
+    EXPECT_EQ(static_cast<ui::TForm*>(form)->Width(), 800);
+    pavo_DSK_PerformUiFunction(9, "");  // nothing to do, nothing escapes
 }
 
 TEST_F(PavoFront, SlotCallsOutsideTheSlotsOrBeforeInitAreRefused) {
@@ -304,6 +311,8 @@ TEST_F(PavoAlone, WithoutTheSdkTheWrappersGiveANegativeCodeAndTheVirtualAnswersS
     EXPECT_EQ(fn<int32_t()>("pavo_DSK_ScanAndConnect")(), pavo_unbound);
     EXPECT_EQ(fn<int32_t(uint8_t)>("pavo_DSK_Mute")(1), pavo_unbound);
     EXPECT_EQ(fn<void*(int32_t)>("pavo_DSK_GetDeviceHandle")(0), nullptr);
+    EXPECT_EQ(fn<void*(int32_t)>("pavo_DSK_GetUi")(1), nullptr);
+    fn<void(int32_t, const char*)>("pavo_DSK_PerformUiFunction")(1, "0000");
     EXPECT_EQ(fn<float(int32_t)>("pavo_DSK_GetParam")(1), static_cast<float>(pavo_unbound));
     EXPECT_STREQ(fn<const char*()>("pavo_DSK_GetLastProbeStatus")(), "");
     char b[pavo_textbuffer];
