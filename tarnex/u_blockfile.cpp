@@ -464,6 +464,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     }
     const int32_t last = fileconvert->add_hst(hsec);
     const int32_t result = error != 0 ? error : last;
+    fileconvert->set_hiallsums();
     fileconvert->tfilehst2000->save();
     if (mvtools::omessage) mvtools::omessage->hide();
     close();
@@ -548,6 +549,14 @@ int32_t Tblockfile::load_hst2000(const std::string& dat) {
         load_header(*h.headfile, pos);
         const int32_t result = h.load();
         h.headfile->fclose();
+        // The measurement sums travel in the cells behind the classes.
+        if (result == 0)
+            for (Tvexdatacalc* ch : trx->boardchannels) {
+                if (!ch) continue;
+                ch->rtc.sum_over = ch->hiall[ut_quen::his_over];
+                ch->rtc.sum_num = ch->hiall[ut_quen::his_count];
+                ch->rtc.sum_vol = ch->hiall[ut_quen::his_vol];
+            }
         return result;
     } catch (...) {
         return 20;

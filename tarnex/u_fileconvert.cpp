@@ -53,6 +53,7 @@ int32_t tfileconvert::new_(const std::string& dat) {
     fstatus = -10;
     errortxt.clear();
     created.clear();
+    rtcsums = {};
     const bool twins = ascii();
     const auto make = [&](o_header& h, o_fchar& txt, const std::string& name, int32_t failure) {
         remove(name);
@@ -182,6 +183,15 @@ int32_t tfileconvert::add_rtc(int32_t s, int32_t channel) {
             ch.rtc.rbub.num = static_cast<float>(ch.tmp_hinum);
             ch.rtc.rbub.vol = ch.tmp_hivol;
         }
+        // A second record of the same second and board replaces the first one in the row.
+        const auto sum = [this, bid](const r_tc& r, double sign) {
+            if (r.rbub.num == ut_quen::nanbub) return;
+            rtcsums[bid][0] += sign * r.rbub.over;
+            rtcsums[bid][1] += sign * r.rbub.num;
+            rtcsums[bid][2] += sign * r.rbub.vol;
+        };
+        if (f.belegt[bid]) sum(f.zeile.rtcarr[bid], -1);
+        sum(ch.rtc, 1);
         f.zeile.rtcarr[bid] = ch.rtc;
         f.belegt[bid] = true;
         ch.tmp_hinum = ch.tmp_hiover = 0;
@@ -191,6 +201,18 @@ int32_t tfileconvert::add_rtc(int32_t s, int32_t channel) {
         errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(bid) + file_tz +
                     "tc convert: " + (result == -1 ? "time to small" : "exception");
     return result;
+}
+
+void tfileconvert::set_hiallsums() {
+    if (!trx) return;
+    for (size_t i = 0; i < 3; ++i) {
+        Tvexdatacalc* ch = trx->boardchannels[i];
+        if (!ch) continue;
+        const size_t b = ch->vex && ch->vex->rnr.bid <= 2 ? ch->vex->rnr.bid : i;
+        ch->hiall[ut_quen::his_over] = static_cast<float>(rtcsums[b][0]);
+        ch->hiall[ut_quen::his_count] = static_cast<float>(rtcsums[b][1]);
+        ch->hiall[ut_quen::his_vol] = static_cast<float>(rtcsums[b][2]);
+    }
 }
 
 int32_t tfileconvert::add_hst(int32_t s) {

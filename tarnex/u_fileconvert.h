@@ -3,6 +3,7 @@
 // and whole-measurement histograms, comments), created from a block file second by second and
 // opened again when a converted measurement is loaded.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
     std::unique_ptr<t_filecmt> tfilecmt;
     // The files the last new created (data files and text twins).
     std::vector<std::string> created;
+    // Over-range count, count and volume of the time-course rows converted so far, per row
+    // position (board).
+    std::array<std::array<double, 3>, 3> rtcsums{};
 
     // 0, or minus the sum of 1 ".tc", 4 ".his", 8 ".his2000", 16 ".cmt" not created.
     int32_t new_(const std::string& dat);
@@ -39,6 +43,9 @@ public:
     int32_t add_rtc(int32_t second, int32_t channel);
     // 0; -1 the second lies before the row being built; -2 a board failed; 1 the write failed.
     int32_t add_hst(int32_t second);
+    // Puts the measurement sums of the time course into the cells 2001 to 2003 of every
+    // channel's whole-measurement histogram, as a loaded measurement holds them.
+    void set_hiallsums();
     void save_header(o_header& header);
     int32_t load_header(o_header& header, int& pos);
     // Deletes the files the last new created.

@@ -146,6 +146,11 @@ TEST_F(ConvertTest, LoadConvertsOnceShowsTheRunAndReconvertsAfterAThresholdChang
     ASSERT_EQ(blockfile->load_hst2000(dat + ".his2000"), 0);
     EXPECT_EQ(slot(2).hiall[40], 3600);
     EXPECT_EQ(slot(2).hiall[25], 0);
+    // The stored 1-um histograms carry the measurement sums behind their classes.
+    EXPECT_EQ(slot(2).hiall[ut_quen::his_count], 3600);
+    EXPECT_EQ(slot(2).rtc.sum_num, 3600);
+    EXPECT_EQ(slot(1).rtc.sum_vol, slot(1).hiall[ut_quen::his_vol]);
+    EXPECT_GT(slot(1).rtc.sum_vol, 0);
     EXPECT_EQ(blockfile->load_hst2000(dat + ".none"), 1);
 }
 

@@ -314,6 +314,27 @@ TEST_F(AutoEval, ARoundGivesTheRegressionFactorOfEveryChannel) {
     keep(png, "tarnex_autoeval.png");
 }
 
+TEST_F(AutoEval, TheMedianOfAStoredMeasurementUsesItsTotalCount) {
+    // Per second 1 bubble 10 um below, 2 at and 1 10 um above the size: 40 bubbles in all, so
+    // the quartiles lie in the classes 10 um below, at and at the size (class centres + 5).
+    a().rg_stat->SetItemIndex(1);  // "Median"
+    a().b_startClick();
+    EXPECT_EQ(a().ranz, 4);
+    const char* size[4] = {"105", "165", "225", "165"};
+    const char* low[4] = {"95", "155", "215", "155"};
+    for (int q = 0; q < 3; ++q) {
+        // The sums the stored 1-um histograms carry behind their classes.
+        EXPECT_EQ(slot(size_t(q)).rtc.sum_num, 40.0f) << q;
+        EXPECT_EQ(slot(size_t(q)).hiall[ut_quen::his_count], 40.0f) << q;
+        for (int r = 1; r <= 4; ++r) {
+            SCOPED_TRACE(testing::Message() << "channel " << q << " row " << r);
+            EXPECT_EQ(a().sg1->Cells(q + 2, r), size[r - 1]);
+            EXPECT_EQ(a().sg1->Cells(2 * q + 5, r), low[r - 1]);
+            EXPECT_EQ(a().sg1->Cells(2 * q + 6, r), size[r - 1]);
+        }
+    }
+}
+
 TEST_F(AutoEval, IterationScansAroundTheBestSetWithTenfoldFinerSteps) {
     std::vector<double> trial, base, best;
     onwalk = [this, &trial, &base, &best](int w) {
