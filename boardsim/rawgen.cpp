@@ -198,12 +198,8 @@ std::vector<uint8_t> headerData(const Scene& s, const Layout& layout, uint8_t re
     }
     putHead(s, h.data(), 0, s.startTimeOfDayMs, requestId, boardStatus);
     // Gain flag and set/actual gain words (bub, ref, NFI, NFQ).
-    h[230] = 250;
-    const uint16_t words[4] = {0x01A4, 0x01A4, 0x000A, 0x000B};
-    for (int k = 0; k < 4; ++k) {
-        putBe16(h.data(), 231 + 2 * k, words[k]);
-        putBe16(h.data(), 239 + 2 * k, words[k]);
-    }
+    h[230] = s.gainFlag;
+    for (size_t k = 0; k < s.gainWords.size(); ++k) putBe16(h.data(), 231 + 2 * static_cast<int>(k), s.gainWords[k]);
     return h;
 }
 

@@ -2,6 +2,7 @@
 // Deterministic synthetic board frames: chosen bubbles (time, size, Doppler frequency), a
 // steady Doppler tone and flow, with low seeded noise. Same scene and index, same bytes.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,10 @@ struct RAWGEN_API Scene {
     uint8_t probeColor = 2;
     uint16_t calibA = 100;  // A x 100
     int16_t calibB = 0;
+    // Header data: the gain status flag (250 accepted, 1 range exceeded) and the set and actual
+    // gain words of bubble HF, reference HF, NF I and NF Q.
+    uint8_t gainFlag = 250;
+    std::array<uint16_t, 8> gainWords{0x01A4, 0x01A4, 0x000A, 0x000B, 0x01A4, 0x01A4, 0x000A, 0x000B};
 
     // The demo scene: one minute with small bubbles, large bubbles and bubble showers.
     static Scene demo();

@@ -146,6 +146,13 @@ MV_API int32_t DSK_SendExCommand(void* device, uint8_t command);
    or the request refused; -2797 unknown handle; -2799 before DSK_Init. Blocks for the wait. */
 MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int32_t waitMs);
 
+/* ---- gain range check ----
+   Reads the board's header data (at least 247 bytes: a shorter layout is refused with -2792
+   before anything is sent), logs the gain report and shows the verdict modally, also when
+   muted. The board's gain flag (250 accepted, 1 range exceeded); a failed header read gives
+   its code; -2797 unknown handle; -2799 before DSK_Init. Thread of the SDK's windows. */
+MV_API int32_t DSK_CheckGainsOutOfRange(void* device);
+
 /* ---- board commands of the service form (values: room for 49, count out 49) ---- */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);

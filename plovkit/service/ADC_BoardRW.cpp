@@ -178,12 +178,12 @@ void TMainForm::btnWriteBoardStdParamClick(ui::TObject* sender) {
     }
 }
 
-void TMainForm::writeSingleBoard(ui::TObject*, uint8_t board, bool standardSet) {
+void TMainForm::writeSingleBoard(ui::TObject* sender, uint8_t board, bool standardSet) {
     RunBoardHandler([&] { DoWriteSingleBoard(board, standardSet); },
                     [&] {
                         DoWriteSingleBoardStm7(board, standardSet);
-                        // The gain range check of the menu commands follows here (unless quiet)
-                        // once that command is part of the form.
+                        // The board's verdict on the gains it now applies, also after a failed write.
+                        if (!gv::QuietFlag.load()) itemMenuCheckGainRangeClick(sender);
                     });
 }
 

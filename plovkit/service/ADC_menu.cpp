@@ -123,6 +123,12 @@ void TMainForm::itemMenuSetWatchDogIntervalClick(ui::TObject*) {
                           });
 }
 
+void TMainForm::itemMenuCheckGainRangeClick(ui::TObject*) {
+    const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
+    if (b < 0) return;
+    DSK_CheckGainsOutOfRange(gv::DeviceSlots[static_cast<size_t>(b)].handle);
+}
+
 // ---- hex view, conversion, about --------------------------------------------------------------
 
 void TMainForm::itemMenuRawHeaderHexViewClick(ui::TObject*) {
@@ -169,6 +175,7 @@ void TMainForm::BindMenuCommandEvents() {
     itemMenuSendExCommand0x90.OnClick = bind(&TMainForm::itemMenuSendExCommand0x90Click);
     itemMenuSetWatchDogInterval.OnClick = bind(&TMainForm::itemMenuSetWatchDogIntervalClick);
     itemMenuFlowSensorAutoAdjust.OnClick = bind(&TMainForm::itemMenuFlowSensorAutoAdjustClick);
+    itemMenuCheckGainRange.OnClick = bind(&TMainForm::itemMenuCheckGainRangeClick);
     itemMenuRawHeaderHexView.OnClick = bind(&TMainForm::itemMenuRawHeaderHexViewClick);
     tbtnHexViewer.OnClick = bind(&TMainForm::tbtnHexViewerClick);
     itemMenuCvtrawvoBinFile.OnClick = bind(&TMainForm::itemMenuCvtrawvoBinFileClick);

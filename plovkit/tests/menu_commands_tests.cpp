@@ -10,6 +10,7 @@
 #include "AboutDlg.h"
 #include "Adc_diagrams.h"
 #include "HdrRawDataExplorer.h"
+#include "HwParam.h"
 #include "SDK.h"
 #include "ThreadReadRawData.h"
 #include "form_fixture.h"
@@ -857,4 +858,204 @@ TEST_F(DeviceInfo, CancelQuietAndRefusedEntries) {
     EXPECT_NE(textWindow(), nullptr);
     EXPECT_EQ(RvWaitbar->StatusBottom.Caption(), "-");
     EXPECT_FALSE(RvWaitbar->Visible());
+}
+
+// ---- gain range check ---------------------------------------------------------------------------
+
+class GainCheck : public MenuCommands {
+  protected:
+    struct Board {
+        std::string caption, message, detail;
+        std::vector<std::vector<std::string>> grid;
+        bool moreVisible = false;
+    };
+    void SetUp() override {
+        MenuCommands::SetUp();
+        ui::Responder::SetHandler([this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+            if (r.kind == ui::DialogKind::Form && r.form && r.form->Name() == "RvMsgBox") {
+                Board b;
+                b.caption = r.form->Caption();
+                b.message = r.form->Find<ui::TLabel>("lblMessage")->Caption();
+                b.detail = r.form->Find<ui::TMemo>("memDetail")->Text();
+                b.moreVisible = r.form->Find<ui::TButton>("btnMore")->Visible();
+                const auto* g = r.form->Find<ui::TStringGrid>("grdData");
+                if (g->Visible())
+                    for (int row = 0; row < g->RowCount(); ++row) {
+                        b.grid.emplace_back();
+                        for (int c = 0; c < g->ColCount(); ++c) b.grid.back().push_back(g->Cells(c, row));
+                    }
+                boards_.push_back(b);
+                return ui::DialogAnswer::Form(ui::mrClose);
+            }
+            return ui::DialogAnswer::Result(ui::mrOk);
+        });
+    }
+    // One firmware-7 board whose header carries the flag and the eight gain words.
+    void gainBoard(uint8_t flag, std::array<uint16_t, 8> words) {
+        boardsim::BoardConfig c = boardsim::BoardConfig::firmware7(0);
+        c.scene.gainFlag = flag;
+        c.scene.gainWords = words;
+        attach({c}, 20.0);
+        gv::DeviceSlots[0].serialNumber = "SN0";
+        MenuCommands::board(0)->clearReceived();
+        form().SelectedBoards = {0};
+        form().UiStateConnected();
+        forgetDialogs();
+        clearTrace();
+    }
+    std::vector<std::string> reportLines() {
+        const std::vector<std::string> m = messages("SDK", "DSK_CheckGainsOutOfRange", "INFO");
+        if (m.size() < 3) return {};
+        std::vector<std::string> out;
+        std::string rest = m[2];
+        for (size_t at; (at = rest.find("\r\n")) != std::string::npos; rest.erase(0, at + 2)) out.push_back(rest.substr(0, at));
+        EXPECT_EQ(rest, "");
+        return out;
+    }
+    std::vector<Board> boards_;
+};
+
+TEST_F(GainCheck, VerdictByFlag) {
+    struct Case {
+        uint8_t flag;
+        const char* summary;
+        bool detail;
+        const char* first;
+    };
+    const char* out = "Gains out of range. See below message for further information";
+    const Case cases[] = {{250, "Range OK", false, "All gains (HF/NF/Calib) are OK!"},
+                          {1, out, true, out},
+                          {7, "Range OK", false, out}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flag));
+        boards_.clear();
+        gainBoard(c.flag, {0x01A4, 0x01A4, 10, 11, 0x01A4, 0x01A4, 10, 11});
+        EXPECT_EQ(DSK_CheckGainsOutOfRange(handle(0)), c.flag);
+        ASSERT_EQ(boards_.size(), 1u);
+        const Board& b = boards_[0];
+        EXPECT_EQ(b.caption, "Gain Out-of-Range Check");
+        EXPECT_EQ(b.message, c.summary);
+        EXPECT_TRUE(b.moreVisible);
+        const std::vector<std::string> r = reportLines();
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r[0], c.first);
+        if (c.detail)
+            EXPECT_THAT(b.detail, ::testing::StartsWith(out));
+        else
+            EXPECT_EQ(b.detail, "");
+        const std::vector<std::string> m = messages("SDK", "DSK_CheckGainsOutOfRange", "INFO");
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_THAT(m[0], ::testing::StartsWith("Header (512bytes): "));
+        EXPECT_EQ(m[1], "Flag Byte[230] is: " + std::to_string(c.flag) +
+                            " (250->set parameter OK 1->Range of NF/HF exceeded)");
+        // The request went out with the identity 0x42.
+        const std::vector<Bytes> req = requestsTo(0, 0x26);
+        ASSERT_EQ(req.size(), 1u);
+        EXPECT_EQ(req[0][10], 0x42);
+    }
+}
+
+TEST_F(GainCheck, ConversionsReportAndGrid) {
+    // bub 0, ref 65535, nfi 0, nfq 1023; actual: bub 4095, ref 4095, nfi 10, nfq 1023.
+    gainBoard(1, {0, 65535, 0, 1023, 4095, 4095, 10, 1023});
+    gv::QuietFlag = true;  // the board shows all the same
+    EXPECT_EQ(DSK_CheckGainsOutOfRange(handle(0)), 1);
+    ASSERT_EQ(boards_.size(), 1u);
+    const std::vector<std::string> r = reportLines();
+    const std::string sep(45, '-');
+    const U_vextypes::ftrans_arr& fa = *gv::ftrans_arr_ref;
+    auto two = [](double v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.2f", v);
+        return std::string(t);
+    };
+    std::vector<std::string> expected = {
+        "Gains out of range. See below message for further information", "", sep, "Soll-Wert/Ist-Wert", sep,
+        "BubGain 5.50/55.50", "RefGain 805.68/55.50", "NFIGain 0.00/5.92", "NFQGain 40.09/40.09", sep,
+        "Board calibration data", sep, "NFGain " + two(fa[36]), "HFBubGain " + two(fa[37]),
+        "HFRefGain " + two(fa[38]), sep, "Formulars", sep, "NFI = NFI_Vorgabe + NF_Calib", "NFQ = NFQ_Vorgabe",
+        "HFBub = HFBub_Vorgabe + HFBub_Calib", "HFRef = HFRef_Vorgabe + HFRef_Calib", sep, "Bytes data", sep,
+        "Hdr[230] =   1 (Flag)", "Hdr[231] =   0 (BubHi)", "Hdr[232] =   0 (BubLo)", "Hdr[233] = 255 (RefHi)",
+        "Hdr[234] = 255 (RefLo)", "Hdr[235] =   0 (NFIHi)", "Hdr[236] =   0 (NFILo)", "Hdr[237] =   3 (NFQHi)",
+        "Hdr[238] = 255 (NFQLo)", "Hdr[239] =  15 (actBHi)", "Hdr[240] = 255 (actBLo)", "Hdr[241] =  15 (actRHi)",
+        "Hdr[242] = 255 (actRLo)", "Hdr[243] =   0 (actIHi)", "Hdr[244] =  10 (actILo)", "Hdr[245] =   3 (actQHi)",
+        "Hdr[246] = 255 (actQLo)", sep, "Word data", sep, "bub = 0", "ref = 65535", "nfi = 0", "nfq = 1023",
+        "act_bub = 4095", "act_ref = 4095", "act_nfi = 10", "act_nfq = 1023", ""};
+    EXPECT_EQ(r, expected);
+
+    const Board& b = boards_[0];
+    ASSERT_EQ(b.grid.size(), 5u);
+    EXPECT_THAT(b.grid[0], ElementsAre("Gain [dB]", "Min/Max", "User input", "Calib", "Soll-Wert", "Ist-Wert"));
+    const char sepChar = gv::RegionalDecimalSeparator();
+    auto cell = [&](float v) { return TableNumberText(RoundedHundredths(v), sepChar); };
+    EXPECT_THAT(b.grid[1], ElementsAre("Bubble", "7.5/55.5", cell(DSK_GetParam(16)), cell(DSK_GetParam(37)),
+                                       cell(5.5f), cell(55.5f)));
+    EXPECT_EQ(b.grid[1][4], "5.5");
+    EXPECT_EQ(b.grid[1][5], "55.5");
+    EXPECT_THAT(b.grid[2], ElementsAre("Ref.", "7.5/55.5", cell(DSK_GetParam(17)), cell(DSK_GetParam(38)),
+                                       "805.68", "55.5"));
+    EXPECT_THAT(b.grid[3], ElementsAre("NFI", "5.92/40", cell(DSK_GetParam(18)), cell(DSK_GetParam(36)), "0",
+                                       "5.92"));
+    EXPECT_THAT(b.grid[4], ElementsAre("NFQ", "5.92/40", cell(DSK_GetParam(18)), "-", "40.09", "40.09"));
+}
+
+TEST_F(GainCheck, UnreadHeaderIsNoVerdict) {
+    gainBoard(250, {});
+    gv::LastResult = 9;
+    EXPECT_EQ(DSK_CheckGainsOutOfRange(nullptr), SDK::SDK_ERR_INVALID_HANDLE);
+    // A refused header request: its code and text, not "Range OK".
+    MenuCommands::board(0)->inject(boardsim::Fault::RefusedStatus);
+    EXPECT_EQ(DSK_CheckGainsOutOfRange(handle(0)), SDK::SDK_ERR_READ_HEADER);
+    ASSERT_EQ(boards_.size(), 1u);
+    EXPECT_EQ(boards_[0].message, SDK::ErrorTextOfCode(SDK::SDK_ERR_READ_HEADER));
+    EXPECT_TRUE(boards_[0].grid.empty());
+    gv::PurgeUsb(handle(0));
+
+    // A header too short for the gain bytes: refused before anything is sent.
+    ASSERT_TRUE(gv::SetRawFrameLayout(2000, 2000, 0, 246));
+    MenuCommands::board(0)->clearReceived();
+    boards_.clear();
+    EXPECT_EQ(DSK_CheckGainsOutOfRange(handle(0)), SDK::SDK_ERR_DATA_FORMAT);
+    EXPECT_TRUE(MenuCommands::board(0)->received().empty());
+    ASSERT_EQ(boards_.size(), 1u);
+    EXPECT_EQ(boards_[0].message, "The header of 246 bytes holds no gain data (247 bytes needed)");
+    EXPECT_EQ(gv::LastResult.load(), 9);
+
+    DestroySdkWindows();
+    EXPECT_EQ(DSK_CheckGainsOutOfRange(handle(0)), SDK::SDK_ERR_NO_MAIN_FORM);
+    EXPECT_EQ(gv::LastResult.load(), SDK::SDK_ERR_NO_MAIN_FORM);
+    create();
+}
+
+TEST_F(GainCheck, MenuCommandAndTheCheckAfterABoardWrite) {
+    gainBoard(250, {0x01A4, 0x01A4, 10, 11, 0x01A4, 0x01A4, 10, 11});
+    form().SelectedBoards = {0, 0};
+    form().itemMenuCheckGainRange.Click();
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Error", kWrittenOnOne}));
+    EXPECT_TRUE(requestsTo(0, 0x26).empty());
+    form().SelectedBoards = {0};
+    form().itemMenuCheckGainRange.Click();
+    EXPECT_EQ(boards_.size(), 1u);
+    EXPECT_EQ(requestsTo(0, 0x26).size(), 1u);
+
+    // After a firmware-7 board write, unless quiet; also when the write failed.
+    MenuCommands::board(0)->clearReceived();
+    boards_.clear();
+    form().writeSingleBoard(nullptr, 0, false);
+    EXPECT_EQ(boards_.size(), 1u);
+    EXPECT_EQ(requestsTo(0, 0x26).size(), 1u);
+    gv::QuietFlag = true;
+    form().writeSingleBoard(nullptr, 0, false);
+    EXPECT_EQ(boards_.size(), 1u);
+    EXPECT_EQ(requestsTo(0, 0x26).size(), 1u);
+    gv::QuietFlag = false;
+    MenuCommands::board(0)->inject(boardsim::Fault::RefusedStatus);
+    form().writeSingleBoard(nullptr, 0, false);
+    EXPECT_EQ(boards_.size(), 2u);
+
+    gv::QuietFlag = true;
+    gv::deviceCount = 0;
+    forgetDialogs();
+    form().itemMenuCheckGainRangeClick(nullptr);
+    EXPECT_TRUE(shown().empty());
 }
