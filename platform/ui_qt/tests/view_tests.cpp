@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -263,6 +264,25 @@ TEST_F(QtView, AShownFormGetsWidgetsThatFollowTheModelBothWays) {
     Application::WaitFor([&] { return !f.Visible(); }, 2000);
     EXPECT_TRUE(asked);
     EXPECT_FALSE(ui_qt::widgetOf(&f)->isVisible());
+}
+
+TEST_F(QtView, AListItemDoubleClickReachesTheModelWithItsIndex) {
+    SampleForm f(nullptr);
+    std::vector<int> clicked;
+    f.List.OnItemDblClick = [&](TObject* sender, int index) {
+        EXPECT_EQ(sender, &f.List);
+        clicked.push_back(index);
+    };
+    f.Show();
+    Application::ProcessMessages();
+    auto* list = qobject_cast<QListWidget*>(ui_qt::widgetOf(&f.List));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    emit list->itemDoubleClicked(list->item(2));
+    f.List.SetEnabled(false);
+    emit list->itemDoubleClicked(list->item(1));
+    EXPECT_EQ(clicked, std::vector<int>{2});
+    f.Hide();
 }
 
 TEST_F(QtView, TimersAndPostedCallsRunFromTheQtLoop) {
