@@ -43,8 +43,6 @@ TEST(UiHost, EveryNameTheThreadManagerBindsResolves) {
         if (!dlsym(lib, (*it)[1].str().c_str())) missing.push_back((*it)[1]);
     }
     EXPECT_GE(names, 55);
-    // The gain range check is not built yet (README, "Not yet built").
-    std::erase(missing, std::string("DSK_CheckGainsOutOfRange"));
     EXPECT_TRUE(missing.empty()) << missing.front();
     dlclose(lib);
 }
