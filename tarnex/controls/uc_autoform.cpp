@@ -86,13 +86,17 @@ void TFautoform::regwrite(bool raus) {
     Repaint();
 }
 
-void TFautoform::walk(TComponent* container, bool raus) {
-    const std::string section = container->Name();
+void TFautoform::walk(TComponent* container, bool raus) { walk(container, container->Name(), raus); }
+
+// The value controls of the form or frame, also those owned by its panels, pages and other
+// containers, are kept under the section of that form or frame.
+void TFautoform::walk(TComponent* container, const std::string& section, bool raus) {
     const std::vector<TComponent*> list = container->ComponentList();
     for (TComponent* c : list) {
         try {
-            if (dynamic_cast<TFrame*>(c)) walk(c, raus);
-            if (auto* ev = dynamic_cast<Tev*>(c))
+            if (dynamic_cast<TFrame*>(c))
+                walk(c, raus);
+            else if (auto* ev = dynamic_cast<Tev*>(c))
                 ev->regwrite(raus, section);
             else if (auto* sv = dynamic_cast<Tsv*>(c))
                 sv->regwrite(raus, section);
@@ -106,8 +110,11 @@ void TFautoform::walk(TComponent* container, bool raus) {
                 rg->regwrite(raus, section);
             else if (auto* bp = dynamic_cast<Tbp*>(c))
                 bp->regwrite(raus, section);
-            else if (auto* cp = dynamic_cast<Tcp*>(c))
+            else if (auto* cp = dynamic_cast<Tcp*>(c)) {
                 cp->regwrite(raus, section);
+                walk(c, section, raus);
+            } else if (!dynamic_cast<TForm*>(c))
+                walk(c, section, raus);  // another form stores its own controls
         } catch (...) {
             // One control's failure leaves the others to be stored or restored.
         }

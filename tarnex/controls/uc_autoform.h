@@ -1,7 +1,8 @@
 #pragma once
 // The auto-saving base form: position, size, window state and the value of every own value
-// control it owns are restored from the settings file when the form is made and stored when
-// it is freed, in a section named after the form (or after the frame that owns the control).
+// control it owns, directly or through its panels and pages, are restored from the settings
+// file when the form is made and stored when it is freed, in a section named after the form
+// (or after the frame that holds the control).
 //
 // Forms derived from it are made with ui::Application::CreateForm (or call AfterConstruction
 // themselves once constructed) and freed with ui::Free, so that their member controls exist
@@ -44,6 +45,7 @@ protected:
 
 private:
     void walk(ui::TComponent* container, bool raus);
+    void walk(ui::TComponent* container, const std::string& section, bool raus);
     bool restored_ = false;
     bool stored_ = false;
 };

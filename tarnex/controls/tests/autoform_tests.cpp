@@ -13,7 +13,8 @@ using namespace ui;
 
 namespace {
 
-// A form with one of each persisted control, and a frame with a numeric edit of its own.
+// A form with one of each persisted control, a frame with a numeric edit of its own, and a
+// panel that owns an edit and a frame whose check box lies on the frame's own panel.
 class TfTest : public TFautoform {
 public:
     Tev* ev_a;
@@ -28,6 +29,10 @@ public:
     TFrame* fr_values;
     Tev* ev_frame;
     Tev* ev_late = nullptr;
+    TPanel* p_a;
+    Tev* ev_panel;
+    TFrame* fr_panel;
+    Tcb* cb_framepanel;
 
     explicit TfTest(TComponent* owner, bool lateControl = false) : TFautoform(owner) {
         SetName("f_test");
@@ -56,6 +61,11 @@ public:
         ev_frame->SetName("ev_frame");
         ev_frame->SetParent(fr_values);
         ev_frame->setsingle(1, 1000);
+        p_a = make<TPanel>("p_a");
+        ev_panel = owned<Tev>(p_a, "ev_panel");
+        ev_panel->setsingle(1, 1000);
+        fr_panel = owned<TFrame>(p_a, "fr_panel");
+        cb_framepanel = owned<Tcb>(owned<TPanel>(fr_panel, "p_frame"), "cb_framepanel");
         if (lateControl) {
             // A control whose stored text cannot be read comes before this one.
             ev_late = make<Tev>("ev_late");
@@ -66,9 +76,14 @@ public:
 private:
     template <class T>
     T* make(const char* name) {
-        T* c = new T(this);
+        return owned<T>(this, name);
+    }
+    // Owned and parented by a container other than the form.
+    template <class T>
+    T* owned(TWinControl* parent, const char* name) {
+        T* c = new T(parent);
         c->SetName(name);
-        c->SetParent(this);
+        c->SetParent(parent);
         return c;
     }
 };
@@ -95,6 +110,8 @@ void setValues(TfTest& f) {
     f.bp_a->set_checked(true);
     f.cp_a->setCollapse(true);
     f.ev_frame->setsingle(3, 250);
+    f.ev_panel->setsingle(3, 125);
+    f.cb_framepanel->SetChecked(true);
     f.SetBounds(30, 40, 500, 350);
 }
 
@@ -112,6 +129,8 @@ void expectRestored(TfTest& f) {
     EXPECT_EQ(f.bp_a->Color(), 0xEEEEEE);
     EXPECT_TRUE(f.cp_a->Collapsed());
     EXPECT_DOUBLE_EQ(f.ev_frame->value(), 250);
+    EXPECT_DOUBLE_EQ(f.ev_panel->value(), 125);
+    EXPECT_TRUE(f.cb_framepanel->Checked());
     EXPECT_EQ(f.BoundsRect(), Bounds(30, 40, 500, 350));
 }
 
@@ -155,6 +174,13 @@ TEST_F(Autoform, ValuesSurviveARestartInANewProcess) {
         for (const auto& [key, value] : keys) EXPECT_EQ(f->ReadString("f_test", key, "<none>"), value) << key;
         EXPECT_EQ(f->ReadString("fr_values", "ev_frame", "<none>"), "250");
         EXPECT_FALSE(f->ValueExists("f_test", "ev_frame"));
+        // Through the form's panels, under the form's or the frame's section.
+        EXPECT_EQ(f->ReadString("f_test", "ev_panel", "<none>"), "125");
+        EXPECT_EQ(f->ReadString("fr_panel", "cb_framepanel_checked", "<none>"), "1");
+        EXPECT_FALSE(f->ValueExists("f_test", "cb_framepanel_checked"));
+        // The parts of a value pair or check-box panel are not stored by themselves.
+        EXPECT_FALSE(f->ValueExists("f_test", "_checked"));
+        EXPECT_FALSE(f->ValueExists("f_test", ""));
         EXPECT_FALSE(f->ValueExists("f_test", "b_a"));
         EXPECT_FALSE(f->ValueExists("f_test", "b_a_checked"));
     }
