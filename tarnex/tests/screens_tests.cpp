@@ -630,4 +630,20 @@ TEST_F(ScreensTest, TheMainFormShowsTheMeasurementScreenForALoadedMeasurement) {
     EXPECT_FALSE(f_mess->p_main->Visible());
 }
 
+TEST_F(ScreensTest, TheGaussPanelKeepsItsStoredStatesWithTheScreen) {
+    // The collapsible panel lies on a panel of the screen, its check boxes on panels inside it.
+    ui::TCheckBox& yscale = *f_mess->cb_yscalemax;
+    f_mess->cp_gauss->setCollapse(true);
+    f_mess->cb_panelhide->SetChecked(true);
+    yscale.SetChecked(false);
+    f_mess->regwrite(true);
+    f_mess->cp_gauss->setCollapse(false);
+    f_mess->cb_panelhide->SetChecked(false);
+    yscale.SetChecked(true);
+    f_mess->regwrite(false);
+    EXPECT_TRUE(f_mess->cp_gauss->Collapsed());
+    EXPECT_TRUE(f_mess->cb_panelhide->Checked());
+    EXPECT_TRUE(yscale.Checked());  // "Yaxis to max" is not stored
+}
+
 }  // namespace
