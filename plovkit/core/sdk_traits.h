@@ -22,6 +22,40 @@ inline constexpr const char* kLineEnd = kOlderBuild ? "\n" : "";
 inline constexpr const char* kLibraryFile = kOlderBuild ? "Plovset.dll" : "Plovkit.dll";
 inline constexpr const char* kIniFile = kOlderBuild ? "Plovset.ini" : "Plovkit.ini";
 
+// The frequency list's texts: always with a decimal comma, or as the control panel chooses.
+inline constexpr bool kCommaFrequencies = kOlderBuild;
+// Hardware entry 3 offers 1, 2 and 4 MHz (older build) or 1, 2, 4 and 8 MHz.
+inline constexpr bool kEntry3Without8MHz = kOlderBuild;
+
+// Service form resource: PRF field label, NF gain adjustment range (+-dB), the HF gains
+// default, and whether the board calibration read button and the identify, gain range and
+// configuration data menu items exist.
+inline constexpr const char* kPrfLabel = kOlderBuild ? "PRF Time [\xB5s]" : "PRT [\xB5s]";
+inline constexpr int kNfAdjustLimit = kOlderBuild ? 100 : 5;
+inline constexpr int kHfGainDefault = kOlderBuild ? 164 : 60;
+inline constexpr bool kHasSdkOnlyControls = !kOlderBuild;
+// The parameter file read also restores the probe fields.
+inline constexpr bool kReadProbeSettings = kOlderBuild;
+// Probe status texts start with their code ("ec=0x36: Probe OK") or end with it.
+inline constexpr bool kProbeStatusCodeFirst = kOlderBuild;
+// The flow sensor's serial and versions also go into the float record.
+inline constexpr bool kFlowSensorIntoRecord = !kOlderBuild;
+// Filling the fields from the record sets the receiver's and peak detector's field enables and
+// traces the board group.
+inline constexpr bool kFillSetsTimingEnables = !kOlderBuild;
+// All three gain adjustments in the 2-byte gain form (older build) or the HF ones in the
+// 410-offset form and the NF one linear.
+inline constexpr bool kAllGainsTwoByte = kOlderBuild;
+// The refresh after a read clears the arrays and rebuilds the calibration array first.
+inline constexpr bool kReadRebuildsCalib = kOlderBuild;
+// Dump titles of the float record before and after a conversion.
+inline constexpr const char* kOrigFtrans = kOlderBuild ? "orig ftrans" : "Orig ftrans";
+inline constexpr const char* kConvertedFtrans = kOlderBuild ? "converted ftrans" : "Converted ftrans";
+// The update cycle writes its record and array dumps (older build) or the arrays' listing.
+inline constexpr bool kCycleDumps = kOlderBuild;
+// The range report's field names and wording: the older build's German ones.
+inline constexpr bool kGermanRangeTexts = kOlderBuild;
+
 // Firmware identity at load, and the one every creation of the main form sets (-1: untouched).
 inline constexpr int32_t kIdentityAtLoad = kOlderBuild ? 0 : 5;
 inline constexpr int32_t kIdentityAtFormCreation = kOlderBuild ? 1 : -1;

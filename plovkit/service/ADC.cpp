@@ -70,8 +70,10 @@ void LabelAt(ui::TLabel& l, ui::TWinControl* parent, const std::string& caption,
 
 }  // namespace
 
-// The members are listed once here in declaration order; each is owned by the form.
+// The members are listed once here in declaration order; each is owned by the form. The
+// controls only the current build's resource has stay outside the older build's component tree.
 #define MF_OWN(x) x(this)
+#define MF_SDK_ONLY(x) x(sdktraits::kHasSdkOnlyControls ? this : nullptr)
 TMainForm::TMainForm(ui::TComponent* owner)
     : ui::TForm(owner),
       MF_OWN(AdvToolBar), MF_OWN(AdvToolBarExpert), MF_OWN(StatusBar), MF_OWN(MainPanel_StandardMode),
@@ -104,18 +106,18 @@ TMainForm::TMainForm(ui::TComponent* owner)
       MF_OWN(tbtnStopReadingData), MF_OWN(tbtnSep3), MF_OWN(tbtnAudioOnUsbLoop), MF_OWN(tbtnAudioOffUsbLoop),
       MF_OWN(tbtnAudioOnMearingLoop), MF_OWN(tbtnAudioOffMearingLoop), MF_OWN(tbtnSep4), MF_OWN(tbtnSetting),
       MF_OWN(tbtnDataDiagrams), MF_OWN(tbtnHexViewer), MF_OWN(tbtnExpertDialog), MF_OWN(tbtnSep5),
-      MF_OWN(tbtnReadBoard), MF_OWN(tbtnReadBoardStd), MF_OWN(tbtnReadProbe), MF_OWN(tbtnReadBoardCalib),
+      MF_OWN(tbtnReadBoard), MF_OWN(tbtnReadBoardStd), MF_OWN(tbtnReadProbe), MF_SDK_ONLY(tbtnReadBoardCalib),
       MF_OWN(tbtnSep6), MF_OWN(tbtnScreenshot), MF_OWN(tbtnExit), MF_OWN(tbtnTestFunction),
       MF_OWN(StopDisconnectExit), MF_OWN(MainMenu), MF_OWN(MenuInit), MF_OWN(itemMenuScanconnect),
       MF_OWN(itemMenuDisconnect), MF_OWN(itemMenuPurge), MF_OWN(N1), MF_OWN(itemMenuRevision), MF_OWN(N2),
       MF_OWN(itemMenuExit), MF_OWN(MenuParameter), MF_OWN(itemMenuOpen), MF_OWN(itemMenuSave), MF_OWN(N3),
-      MF_OWN(MenuBoard), MF_OWN(itemMenuWriteboard), MF_OWN(itemMenuReadboard), MF_OWN(itemMenuBoardIdentify),
+      MF_OWN(MenuBoard), MF_OWN(itemMenuWriteboard), MF_OWN(itemMenuReadboard), MF_SDK_ONLY(itemMenuBoardIdentify),
       MF_OWN(MenuBoardStd), MF_OWN(itemMenuWriteboardstd), MF_OWN(itemMenuReadboardstd), MF_OWN(MenuCalib),
       MF_OWN(itemMenuWritecalib), MF_OWN(itemMenuReadcalib), MF_OWN(MenuProbe), MF_OWN(itemMenuWriteprobe),
-      MF_OWN(itemMenuReadprobe), MF_OWN(itemMenuCheckGainRange), MF_OWN(N4), MF_OWN(itemMenuScreenshot),
+      MF_OWN(itemMenuReadprobe), MF_SDK_ONLY(itemMenuCheckGainRange), MF_OWN(N4), MF_OWN(itemMenuScreenshot),
       MF_OWN(MenuData), MF_OWN(itemMenuStartdata), MF_OWN(itemMenuStopdata), MF_OWN(itemMenuCvtrawvoBinFile),
       MF_OWN(N5), MF_OWN(itemMenuFlowSensorAutoAdjust), MF_OWN(itemMenuSetWatchDogInterval),
-      MF_OWN(iteMenuSendConfigData0x91), MF_OWN(itemMenuSendExCommand0x90), MF_OWN(itemMenuReadHeaderData),
+      MF_SDK_ONLY(iteMenuSendConfigData0x91), MF_OWN(itemMenuSendExCommand0x90), MF_OWN(itemMenuReadHeaderData),
       MF_OWN(N6), MF_OWN(itemDataDiagramView), MF_OWN(itemMenuRawHeaderHexView), MF_OWN(itemMenuDataexplorer),
       MF_OWN(itemMenuSetting), MF_OWN(itemMenuAbout), MF_OWN(OpenDialog), MF_OWN(SaveDialog), MF_OWN(IniFile),
       MF_OWN(ClockTimer) {
@@ -146,6 +148,7 @@ TMainForm::TMainForm(ui::TComponent* owner)
     UpdateEnabled = true;
 }
 #undef MF_OWN
+#undef MF_SDK_ONLY
 
 TMainForm::~TMainForm() {
     ClockTimer.SetEnabled(false);
@@ -164,7 +167,7 @@ void TMainForm::BuildControls() {
     SetName("MainForm");
     SetClientWidth(979);
     SetClientHeight(681);
-    SetPosition(ui::poDesktopCenter);
+    SetPosition(sdktraits::kOlderBuild ? ui::poScreenCenter : ui::poDesktopCenter);
     SetKeyPreview(true);
     SetMenu(&MainMenu);
 
@@ -343,7 +346,8 @@ void TMainForm::BuildControls() {
     Board_Parameter_Panel_HW_Rev_Byte1.SetName("Board_Parameter_Panel_HW_Rev_Byte1");
     Spin(Board_Parameter_Panel_HW_Rev_Byte1, board, "", 0, 9, 1, 0, 0, 9, 48, 154, 48);
     Board_Parameter_NF_Gain_Adjust.SetName("Board_Parameter_NF_Gain_Adjust");
-    Spin(Board_Parameter_NF_Gain_Adjust, board, "NF Gain Adjust [dB]", -5, 5, 0.01, 2, -5, 5, 76, kWideLeft,
+    constexpr int nf = sdktraits::kNfAdjustLimit;
+    Spin(Board_Parameter_NF_Gain_Adjust, board, "NF Gain Adjust [dB]", -nf, nf, 0.01, 2, -nf, nf, 76, kWideLeft,
          kWideField, kWideLabel);
     Board_Parameter_HF_Bub_Gain_Adjust.SetName("Board_Parameter_HF_Bub_Gain_Adjust");
     Spin(Board_Parameter_HF_Bub_Gain_Adjust, board, "HF Bub Gain Adjust [dB]", -5, 5, 0.012, 2, -5, 5, 104,
@@ -360,7 +364,8 @@ void TMainForm::BuildControls() {
     ui::TWinControl* timing = &AdvPanel_Timing;
     constexpr int kTimingLabel = 118, kTimingLeft = 126, kTimingField = 100;
     PRF_Time.SetName("PRF_Time");
-    Spin(PRF_Time, timing, "PRT [\xB5s]", 0, 500, 1, 1, 0, 500, 20, kTimingLeft, kTimingField, kTimingLabel);
+    Spin(PRF_Time, timing, sdktraits::kPrfLabel, 0, 500, 1, 1, 0, 500, 20, kTimingLeft, kTimingField, kTimingLabel);
+    if constexpr (sdktraits::kOlderBuild) PRF_Time.SetHint(sdktraits::kPrfLabel);
     LabelAt(LabelFreqMHz, timing, "Frequency [MHz]", 4, 48, kTimingLabel);
     Timing_Freq_MHz.SetName("Timing_Freq_MHz");
     Timing_Freq_MHz.SetStyle(ui::csDropDownList);
@@ -436,7 +441,7 @@ void TMainForm::BuildControls() {
         Place(c.rb, &PanelConnector, c.left, 1, 46, 24);
     }
     rbConnector1.SetChecked(true);
-    rbConnector3.SetVisible(false);
+    rbConnector3.SetVisible(sdktraits::kOlderBuild);
     rbConnector3.SetEnabled(false);
 
     Group(AdvGroupBox_VOKSensor, probe, "VOK Sensor", 8, 70, 214, 216);
@@ -541,6 +546,7 @@ void TMainForm::BuildToolBars() {
     };
     int left = 0;
     for (const Btn& b : buttons) {
+        if (!sdktraits::kHasSdkOnlyControls && &b.b == &tbtnReadBoardCalib) continue;
         b.b.SetName(b.name);
         b.b.SetParent(&AdvToolBar);
         if (!b.hint) {
@@ -621,6 +627,9 @@ void TMainForm::BuildMenu() {
     };
     MainMenu.SetName("MainMenu");
     for (const Item& i : items) {
+        if (!sdktraits::kHasSdkOnlyControls &&
+            (&i.item == &itemMenuBoardIdentify || &i.item == &itemMenuCheckGainRange || &i.item == &iteMenuSendConfigData0x91))
+            continue;
         i.item.SetName(i.name);
         i.item.SetCaption(i.caption);
         (i.parent ? *i.parent : MainMenu.Items()).Add(&i.item);

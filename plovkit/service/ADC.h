@@ -231,10 +231,18 @@ public:
 
     // ---- hardware selection and frequency ----
     void ConfigHwSelection();
+    // The fillers of hardware entries 0 to 3, each the one table-driven filler for its entry.
+#if PLOVSET_BUILD
+    void FillFreqListAll();
+    void FillFreqList124();
+    void FillFreqListAllCycles125();
+    void FillFreqList124Cycles125();
+#else
     void FillFreqListAllKeepCycles();
     void FillFreqList124();
     void FillFreqListAll();
     void FillFreqList1248();
+#endif
     float GetFrequencyMHz();
     void CheckFrequencyMHz(float code);
 
@@ -302,7 +310,8 @@ private:
     void BuildMenu();
     void BindEvents();
     void TraceInfo(const std::string& tag, const std::string& text);
-    void FillFreqList(const std::vector<int>& positions);
+    // Sender mode, frequency list and cycle maximum of a hardware entry.
+    void FillFreqListForEntry(int entry);
 };
 
 // The one service main form; null before the SDK's windows are created and after they are

@@ -43,9 +43,9 @@ void fw7::ConvertWithTrace(TMainForm& m, const char* source, const char* tag) {
     };
     info("Dll's param array: " + sdktrace::dumpDec(gv::para_arr_ref->data(), 255));
     info("Converting param->ftrans");
-    info("Orig ftrans: " + FloatList(*gv::ftrans_arr_ref));
+    info(std::string(sdktraits::kOrigFtrans) + ": " + FloatList(*gv::ftrans_arr_ref));
     m.cvtUsbArray2UiInput();
-    info("Converted ftrans: " + FloatList(*gv::ftrans_arr_ref));
+    info(std::string(sdktraits::kConvertedFtrans) + ": " + FloatList(*gv::ftrans_arr_ref));
 }
 
 int32_t TMainForm::ProcessProbeParamLT66(uint8_t board) {

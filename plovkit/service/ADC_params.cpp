@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "ADC.h"
 #include "ADC_detail.h"
@@ -54,24 +55,43 @@ constexpr Frequency kFrequencies[8] = {{"1,00", "1.00", 16}, {"1,60", "1.60", 10
                                        {"2,67", "2.67", 6},  {"3,20", "3.20", 5},  {"4,00", "4.00", 4},
                                        {"5,33", "5.33", 3},  {"8,00", "8.00", 2}};
 
-// Frequencies (indices of kFrequencies) each hardware entry lists, and its mismatch text.
+// Per hardware entry: the frequencies it lists (indices of kFrequencies), whether the sender
+// mode is fixed to "Pulse", the cycle maximum (0 keeps it) and the text of a code it lacks.
 struct HwEntry {
     std::vector<int> freqs;
+    bool pulseOnly;
+    int cyclesMax;
     const char* listText;
 };
 const HwEntry& HwEntryOf(int position) {
-    static const HwEntry all{{0, 1, 2, 3, 4, 5, 6, 7},
-                             "MHz) does not match predefined ones (1, 1.6, 2, 2.67, 3.2, 4, 5.33, 8MHz)"};
-    static const HwEntry e124{{0, 2, 5}, "MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)"};
-    static const HwEntry e1248{{0, 2, 5, 7}, "MHz) does not match predefined ones (1, 2, 4, 8MHz)"};
-    return position == 1 ? e124 : position == 3 ? e1248 : all;
+    static const char* const kAllText =
+        "MHz) does not match predefined ones (1, 1.6, 2, 2.67, 3.2, 4, 5.33, 8MHz)";
+    static const char* const k124Text = "MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)";
+    static const HwEntry kEntries[4] = {
+        {{0, 1, 2, 3, 4, 5, 6, 7}, false, 0, kAllText},
+        {{0, 2, 5}, true, 12, k124Text},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, false, 125, kAllText},
+        sdktraits::kEntry3Without8MHz
+            ? HwEntry{{0, 2, 5}, false, 125, k124Text}
+            : HwEntry{{0, 2, 5, 7}, false, 125, "MHz) does not match predefined ones (1, 2, 4, 8MHz)"},
+    };
+    return kEntries[position >= 0 && position < 4 ? position : 0];
 }
+
+bool CommaFrequencies() { return sdktraits::kCommaFrequencies || adc::UseCommaDecimal(); }
 
 U_vextypes::ftrans_arr& F() { return *gv::ftrans_arr_ref; }
 U_vextypes::para_arr& P() { return *gv::para_arr_ref; }
 U_vextypes::calib_arr& C() { return *gv::calib_arr_ref; }
 
 void WriteFlag(TRvIniFile& ini, const char* key, bool v) { ini.WriteFloat(kHw, key, v ? 1 : 0); }
+
+// The first 55 values of the float record, each followed by ",".
+std::string FloatDump(const U_vextypes::ftrans_arr& f) {
+    std::ostringstream s;
+    for (size_t i = 0; i < 55; ++i) s << f[i] << ",";
+    return s.str();
+}
 
 }  // namespace
 
@@ -121,8 +141,8 @@ void TMainForm::SetIniDefaults() {
     }
     Gain_Filter_Doppler_Gain.SetValue(10);
     Gain_Filter_NF_Filter_Freq.SetValue(1);
-    Gain_Filter_Bubble_HF_Gain.SetValue(60);  // limited to the whole-number bound 55
-    Gain_Filter_Reference_HF_Gain.SetValue(60);
+    Gain_Filter_Bubble_HF_Gain.SetValue(sdktraits::kHfGainDefault);  // limited to the whole-number bound 55
+    Gain_Filter_Reference_HF_Gain.SetValue(sdktraits::kHfGainDefault);
     Board_Parameter_SN.SetText("00000#000");
     Board_Parameter_Panel_HW_Rev_Byte0.SetValue(0);
     Board_Parameter_Panel_HW_Rev_Byte1.SetValue(0);
@@ -177,6 +197,14 @@ void TMainForm::ReadParamIni() {
                               &Board_Parameter_NF_Gain_Adjust, &Board_Parameter_HF_Bub_Gain_Adjust,
                               &Board_Parameter_HF_Ref_Gain_Adjust})
         s->ReadIni();
+    if constexpr (sdktraits::kReadProbeSettings) {
+        Probe_Parameter_Color.SetItemIndex(position("Probe_Parameter_Color"));
+        Probe_Parameter_Serial.ReadIni();
+        Probe_Parameter_Probe_Type.SetItemIndex(position("Probe_Parameter_Probe_Type"));
+        Probe_Parameter_Number.ReadIni();
+        Probe_Parameter_Calib_A.ReadIni();
+        Probe_Parameter_Calib_B.ReadIni();
+    }
 }
 
 void TMainForm::WriteParamIni() {
@@ -323,15 +351,19 @@ void TMainForm::SetInputParamToUiFields(bool withBoardFields, bool withProbeFiel
     Timing_Sender_Enabled.SetChecked(f[8] != 0);
     if (Timing_Sender_Enabled.Checked()) Timing_Cycles.SetFloatValue(f[9]);
     Timing_Receiver_Enabled.SetChecked(f[10] != 0);
-    Timing_Receiver_Gate_Size.SetEnabled(Timing_Receiver_Enabled.Checked());
-    Timing_Receiver_Start_Time.SetEnabled(Timing_Receiver_Enabled.Checked());
+    if constexpr (sdktraits::kFillSetsTimingEnables) {
+        Timing_Receiver_Gate_Size.SetEnabled(Timing_Receiver_Enabled.Checked());
+        Timing_Receiver_Start_Time.SetEnabled(Timing_Receiver_Enabled.Checked());
+    }
     if (Timing_Receiver_Enabled.Checked()) {
         Timing_Receiver_Start_Time.SetFloatValue(f[11]);
         Timing_Receiver_Gate_Size.SetFloatValue(f[12]);
     }
     Timing_Peak_Detector_Enabled.SetChecked(f[13] != 0);
-    Timing_Peak_Detector_Gate_Size.SetEnabled(Timing_Peak_Detector_Enabled.Checked());
-    Timing_Peak_Detector_Start_Time.SetEnabled(Timing_Peak_Detector_Enabled.Checked());
+    if constexpr (sdktraits::kFillSetsTimingEnables) {
+        Timing_Peak_Detector_Gate_Size.SetEnabled(Timing_Peak_Detector_Enabled.Checked());
+        Timing_Peak_Detector_Start_Time.SetEnabled(Timing_Peak_Detector_Enabled.Checked());
+    }
     if (Timing_Peak_Detector_Enabled.Checked()) {
         Timing_Peak_Detector_Start_Time.SetFloatValue(f[14]);
         Timing_Peak_Detector_Gate_Size.SetFloatValue(f[15]);
@@ -362,12 +394,14 @@ void TMainForm::SetInputParamToUiFields(bool withBoardFields, bool withProbeFiel
         Board_Parameter_NF_Gain_Adjust.SetFloatValue(f[36]);
         Board_Parameter_HF_Bub_Gain_Adjust.SetFloatValue(f[37]);
         Board_Parameter_HF_Ref_Gain_Adjust.SetFloatValue(f[38]);
-        std::ostringstream s;
-        s << "SN Byte 0..8: ";
-        for (int i = 26; i <= 34; ++i) s << (i > 26 ? "," : "") << f[static_cast<size_t>(i)];
-        s << ", HW Rev: " << f[35] << ", NF Gain: " << f[36] << ", HF Bub Gain: " << f[37]
-          << ", HF Ref Gain: " << f[38];
-        TraceInfo("TMainForm::SetInputParamToUiFields", s.str());
+        if constexpr (sdktraits::kFillSetsTimingEnables) {
+            std::ostringstream s;
+            s << "SN Byte 0..8: ";
+            for (int i = 26; i <= 34; ++i) s << (i > 26 ? "," : "") << f[static_cast<size_t>(i)];
+            s << ", HW Rev: " << f[35] << ", NF Gain: " << f[36] << ", HF Bub Gain: " << f[37]
+              << ", HF Ref Gain: " << f[38];
+            TraceInfo("TMainForm::SetInputParamToUiFields", s.str());
+        }
     }
 }
 
@@ -390,7 +424,7 @@ void TimingLayout(TMainForm& m, bool cw) {
              &m.Timing_Receiver_Start_Time, &m.Timing_Receiver_Gate_Size, &m.Timing_Peak_Detector_Start_Time,
              &m.Timing_Peak_Detector_Gate_Size})
         c->SetColor(color);
-    m.PRF_Time.SetLabelCaption(cw ? "Sampling Rate [\xB5s]" : "PRT [\xB5s]");
+    m.PRF_Time.SetLabelCaption(cw ? "Sampling Rate [\xB5s]" : sdktraits::kPrfLabel);
 }
 }  // namespace
 
@@ -417,7 +451,56 @@ std::string TMainForm::GetParamWarningText(int32_t code) {
     }
 }
 
+namespace {
+// The older build's wording of the range report where it differs: German field names, "\xB5s"
+// and "Takt"; empty for the codes whose text both builds share.
+std::optional<std::string> GermanRangeText(int32_t code) {
+    static const char* const kFields[28] = {
+        "Sendemode",      "Signaleingang",   "Filenum2",   "Filenum3",   "Messfreq",      "PRF",
+        "Sender_en",      "Cyclezahl",       "Empf_en",    "Start_empf", "Dauer_empf",    "Peak_en",
+        "Start_peak",     "Dauer_peak",      "HF Bubble Gain", "HF Ref Gain", "NF_Verstaerkung", "NF_Filterfreq",
+        "Farbe Sonde",    "Sond_serie",      "Sond_art",   "Sond_num",   "Calib_a",       "Calib_b",
+        "HW_revision",    "NF_Gain_Abg",     "NF_Bub_Abg", "NF_Ref_Abg"};
+    static const std::string kChanged = "; the transfer had been converted with changes";
+    static const std::string kRefused = "; the transfer could not be converted";
+    if (code >= 1 && code <= 56) {
+        const std::string text = std::string(kFields[(code - 1) / 2]) + (code % 2 ? " < min" : " > max") + kChanged;
+        return code == 31 ? text + " " : text;
+    }
+    switch (code) {
+    case 101: return "N*2\xB5s-1 Takt <= PRF-Time <=  N*2\xB5s-10 Takt, out of range" + kChanged;
+    case 110:
+        return "Empf_Startzeit <= min. This value must be ((Start_Empf-24) <= als Sender_letzter_Takt ((2*N*PB + 4) "
+               "f\xFCr HW1, (2*N*PB + 9) f\xFCr HW2 und 17 falls Sender disablen))" + kChanged;
+    case 111:
+        return "Empf_Startzeit > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 Takten), wenn PD "
+               "disabled und Start+Dauer+19 soll max.<=PRF-8\xB5s-0,5\xB5s-17+1,625\xB5s-15, if PD is enabled)" +
+               kChanged;
+    case 112: return "Empf_Dauer <= min. This value must be (0,5\xB5s)" + kChanged;
+    case 113:
+        return "Empf_Dauer > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 Takten), wenn PD "
+               "disabled und Start+Dauer+19 soll max.<=PRF-8\xB5s-0,5\xB5s-17+1,625\xB5s-15, if PD is enabled)" +
+               kChanged;
+    case 121:
+        return "Peak_Startzeit > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 (8\xB5s f\xFCr letzte "
+               "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625\xB5s f\xFCr Start des Timers f\xFCr "
+               "ADC-Messung)-17-16 (min. m\xF6gliche Peak_Dauer))" + kChanged;
+    case 122: return "Peak_Dauer <= min. This value must be (0,5\xB5s)" + kChanged;
+    case 123:
+        return "Peak_Dauer > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 (8\xB5s f\xFCr letzte "
+               "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625\xB5s f\xFCr Start des Timers f\xFCr "
+               "ADC-Messung)-17-Satrt_peak)" + kChanged;
+    case -113:
+        return "Empf_Dauer>max. laut der Anwendung und kann nicht kleiner sein, weil die\tEmpfangstor innerhalb "
+               "Sender dann nicht reinpasst" + kRefused;
+    default: return std::nullopt;
+    }
+}
+}  // namespace
+
 std::string TMainForm::SetParamWarningText(int32_t code) {
+    if constexpr (sdktraits::kGermanRangeTexts)
+        if (std::optional<std::string> text = GermanRangeText(code)) return *text;
     static const char* const kQuantities[28] = {
         "Sender mode",      "Signal input",     "File input 2",       "File input 3",        "Frequency",
         "PRF",              "Sender enabled",   "Cycle number",       "Receiver enabled",    "Start receiver",
@@ -544,6 +627,8 @@ void TMainForm::UpdateAll() {
     GetAllParamFromUiFields();
     GetParamState = 0;
     SetParamState = 0;
+    static const char* const tag = "TMainForm::UpdateAll";
+    if constexpr (sdktraits::kCycleDumps) TraceInfo(tag, std::string(sdktraits::kOrigFtrans) + ": " + FloatDump(F()));
     cvtUiInput2UsbArray();
     if (SetParamState == 1) {
         TraceInfo("TMainForm::UpdateAll",
@@ -554,7 +639,13 @@ void TMainForm::UpdateAll() {
         cvtUsbArray2UiInput();
         if (GetParamState == 3) SetWriteMenuItemsEnabled(false);
     }
-    dispVexArray("Updated arrays");
+    if constexpr (sdktraits::kCycleDumps) {
+        TraceInfo(tag, std::string(sdktraits::kConvertedFtrans) + ": " + FloatDump(F()));
+        TraceInfo(tag, "Param Array (255 bytes): " + sdktrace::dumpDec(P().data(), 255));
+        TraceInfo(tag, "Calib Array (31 bytes): " + sdktrace::dumpDec(C().data(), 31));
+    } else {
+        dispVexArray("Updated arrays");
+    }
     UpdateEnabled = false;
     SetInputParamToUiFields(true, true);
     UpdateEnabled = true;
@@ -624,6 +715,14 @@ void TMainForm::GetBoardCalibParamFromUiFields() {
                                              Board_Parameter_Panel_HW_Rev_Byte1.FloatValue()));
     const std::string& sn = Board_Parameter_SN.Text();
     for (size_t i = 0; i < 9 && i < sn.size(); ++i) c[6 + i] = static_cast<uint8_t>(sn[i]);
+    if constexpr (sdktraits::kAllGainsTwoByte) {
+        CvtGainDbToBytes(Board_Parameter_HF_Ref_Gain_Adjust.FloatValue(), &c[15]);
+        CvtGainDbToBytes(Board_Parameter_HF_Bub_Gain_Adjust.FloatValue(), &c[17]);
+        CvtGainDbToBytes(Board_Parameter_NF_Gain_Adjust.FloatValue(), &c[19]);
+        TraceInfo("TMainForm::GetBoardCalibParamFromUiFields",
+                  "Board Calib Array (31 bytes): " + DumpCommas(c.data(), c.size()));
+        return;
+    }
     const uint16_t ref = HfGainForm(Board_Parameter_HF_Ref_Gain_Adjust.FloatValue());
     const uint16_t bub = HfGainForm(Board_Parameter_HF_Bub_Gain_Adjust.FloatValue());
     c[15] = static_cast<uint8_t>(ref >> 8);
@@ -649,58 +748,58 @@ void TMainForm::GetBoardCalibParamFromUiFields() {
 
 // ---- hardware selection and frequency ------------------------------------------------------
 
-void TMainForm::FillFreqList(const std::vector<int>& positions) {
+void TMainForm::FillFreqListForEntry(int entry) {
+    const HwEntry& e = HwEntryOf(entry);
+    if (e.pulseOnly) {
+        AdvPanel_General_Mode.SetItemIndex(0);
+        AdvPanel_General_Mode.SetEnabled(false);
+    } else {
+        AdvPanel_General_Mode.SetEnabled(true);
+    }
     Timing_Freq_MHz.Clear();
-    const bool comma = adc::UseCommaDecimal();
-    for (int i : positions) {
-        const Frequency& f = kFrequencies[i];
-        Timing_Freq_MHz.Items().Add(comma ? f.comma : f.point);
+    const bool comma = CommaFrequencies();
+    for (int i : e.freqs) Timing_Freq_MHz.Items().Add(comma ? kFrequencies[i].comma : kFrequencies[i].point);
+    if (e.cyclesMax > 0) {
+        Timing_Cycles.SetMaxValue(e.cyclesMax);
+        Timing_Cycles.SetMaxFloatValue(e.cyclesMax);
     }
 }
 
-void TMainForm::FillFreqListAllKeepCycles() {
-    AdvPanel_General_Mode.SetEnabled(true);
-    FillFreqList(HwEntryOf(0).freqs);
-}
-
-void TMainForm::FillFreqList124() {
-    AdvPanel_General_Mode.SetItemIndex(0);
-    AdvPanel_General_Mode.SetEnabled(false);
-    FillFreqList(HwEntryOf(1).freqs);
-    Timing_Cycles.SetMaxValue(12);
-    Timing_Cycles.SetMaxFloatValue(12.0);
-}
-
-void TMainForm::FillFreqListAll() {
-    AdvPanel_General_Mode.SetEnabled(true);
-    FillFreqList(HwEntryOf(2).freqs);
-    Timing_Cycles.SetMaxValue(125);
-    Timing_Cycles.SetMaxFloatValue(125.0);
-}
-
-void TMainForm::FillFreqList1248() {
-    AdvPanel_General_Mode.SetEnabled(true);
-    FillFreqList(HwEntryOf(3).freqs);
-    Timing_Cycles.SetMaxValue(125);
-    Timing_Cycles.SetMaxFloatValue(125.0);
-}
+#if PLOVSET_BUILD
+void TMainForm::FillFreqListAll() { FillFreqListForEntry(0); }
+void TMainForm::FillFreqList124() { FillFreqListForEntry(1); }
+void TMainForm::FillFreqListAllCycles125() { FillFreqListForEntry(2); }
+void TMainForm::FillFreqList124Cycles125() { FillFreqListForEntry(3); }
+#else
+void TMainForm::FillFreqListAllKeepCycles() { FillFreqListForEntry(0); }
+void TMainForm::FillFreqList124() { FillFreqListForEntry(1); }
+void TMainForm::FillFreqListAll() { FillFreqListForEntry(2); }
+void TMainForm::FillFreqList1248() { FillFreqListForEntry(3); }
+#endif
 
 void TMainForm::ConfigHwSelection() {
     const int hw = AdvPanel_General_HardwareSelection.ItemIndex();
     switch (hw) {
+#if PLOVSET_BUILD
+    case 0: FillFreqListAll(); break;
+    case 1: FillFreqList124(); break;
+    case 2: FillFreqListAllCycles125(); break;
+    case 3: FillFreqList124Cycles125(); break;
+#else
     case 0: FillFreqListAllKeepCycles(); break;
     case 1: FillFreqList124(); break;
     case 2: FillFreqListAll(); break;
     case 3: FillFreqList1248(); break;
+#endif
     default: break;
     }
-    const std::string entry = hw >= 0 ? AdvPanel_General_HardwareSelection.Items()[hw] : std::string();
+    const std::string entry = hw >= 0 && hw < AdvPanel_General_HardwareSelection.Items().Count() ? AdvPanel_General_HardwareSelection.Items()[hw] : std::string();
     TraceInfo("TMainForm::ConfigHwSelection", "Select hardware " + entry);
 }
 
 float TMainForm::GetFrequencyMHz() {
     const std::string text = Timing_Freq_MHz.ItemIndex() >= 0 ? Timing_Freq_MHz.Text() : std::string();
-    const bool comma = adc::UseCommaDecimal();
+    const bool comma = CommaFrequencies();
     for (const Frequency& f : kFrequencies)
         if (text == (comma ? f.comma : f.point)) return f.code;
     return -1;
@@ -708,7 +807,7 @@ float TMainForm::GetFrequencyMHz() {
 
 void TMainForm::CheckFrequencyMHz(float code) {
     const int hw = AdvPanel_General_HardwareSelection.ItemIndex();
-    if (hw < 0) return;
+    if (hw < 0 || hw > 3) return;
     const HwEntry& e = HwEntryOf(hw);
     for (size_t pos = 0; pos < e.freqs.size(); ++pos) {
         if (kFrequencies[e.freqs[pos]].code == code) {

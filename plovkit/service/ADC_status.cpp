@@ -73,27 +73,43 @@ std::string TMainForm::ProbeStatusCodeText(uint8_t code, bool& error) {
         const char* text;
         bool error;
     };
+    // The older build's texts where they differ from "<text> (ec=0x..)".
+    struct Older {
+        uint8_t code;
+        const char* text;
+    };
     static const Entry kTable[] = {
-        {0x31, "Bad probe signal quality (ec=0x31)", true},
-        {0x32, "No probe found (ec=0x32)", true},
-        {0x33, "Probe connected but there is no communication to probe (ec=0x33)", true},
-        {0x34, "Probe connected but the parameter set is wrong (ec=0x34)", true},
-        {0x35, "Unprogramed probe found (ec=0x35)", true},
-        {0x36, "Probe OK (ec=0x36)", false},
-        {0x37, "Flow sensor responsed to inquiry (ec=0x37)", false},
-        {0x38, "Probe connected and successfully programmed (ec=0x38)", false},
-        {0x93, "Flow Probe connected but there is no communication to the flow probe (ec=0x93)", true},
-        {0x94, "Flow Probe Test byte error (ec=0x94)", true},
-        {0x95, "No ident data (ec=0x95)", true},
-        {0x96, "Flow sensor OK (ec=0x96)", false},
-        {0x97, "No communication to flow probe. Flow sensor responsed to inquiry (ec=0x97)", true},
-        {0x98, "NACK auf HandShake (ec=0x98)", true},
-        {0x99, "Flow sensor connected and OK. No ATXOmega (ec=0x99)", true},
+        {0x31, "Bad probe signal quality", true},
+        {0x32, "No probe found", true},
+        {0x33, "Probe connected but there is no communication to probe", true},
+        {0x34, "Probe connected but the parameter set is wrong", true},
+        {0x35, "Unprogramed probe found", true},
+        {0x36, "Probe OK", false},
+        {0x37, "Flow sensor responsed to inquiry", false},
+        {0x38, "Probe connected and successfully programmed", false},
+        {0x93, "Flow Probe connected but there is no communication to the flow probe", true},
+        {0x94, "Flow Probe Test byte error", true},
+        {0x95, "No ident data", true},
+        {0x96, "Flow sensor OK", false},
+        {0x97, "No communication to flow probe. Flow sensor responsed to inquiry", true},
+        {0x98, "NACK auf HandShake", true},
+        {0x99, "Flow sensor connected and OK. No ATXOmega", true},
+    };
+    static const Older kOlderTexts[] = {
+        {0x93, "Flow Probe connected but there is no communication to the flow probe."},
+        {0x94, "Flow Probe  Test byte error."},
     };
     for (const Entry& e : kTable)
         if (e.code == code) {
             error = e.error;
-            return e.text;
+            const std::string hex = "ec=0x" + Hex2(code);
+            if constexpr (sdktraits::kProbeStatusCodeFirst) {
+                std::string text = e.text;
+                for (const Older& o : kOlderTexts)
+                    if (o.code == code) text = o.text;
+                return hex + ": " + text;
+            }
+            return std::string(e.text) + " (" + hex + ")";
         }
     error = true;
     return "Undefined probe status byte: " + std::to_string(code);
@@ -416,9 +432,11 @@ void TMainForm::DispFlowSensorParam() {
     Flow_Parameter_HWVer.SetText(text);
     std::snprintf(text, sizeof text, "0x%04X", sw);
     Flow_Parameter_SWVer.SetText(text);
-    auto& f = *gv::ftrans_arr_ref;
-    f[47] = static_cast<float>(hw);
-    f[48] = static_cast<float>(sw);
+    if constexpr (sdktraits::kFlowSensorIntoRecord) {
+        auto& f = *gv::ftrans_arr_ref;
+        f[47] = static_cast<float>(hw);
+        f[48] = static_cast<float>(sw);
+    }
     Flow_Parameter_ATTVer.SetText(std::to_string(r[19] / 10) + "." + std::to_string(r[19] % 10) + "." +
                                   std::to_string(r[20]));
     DispStatusMessage("Flow Sensor OK", 0);
@@ -430,7 +448,7 @@ void TMainForm::DispFlowSensorParam() {
     std::string ident;
     for (int i = 1; i <= 18; ++i) ident += (i > 1 ? "," : "") + std::to_string(r[static_cast<size_t>(i)]);
     Flow_Parameter_Ident.SetText(ident);
-    f[45] = static_cast<float>(serial);
+    if constexpr (sdktraits::kFlowSensorIntoRecord) (*gv::ftrans_arr_ref)[45] = static_cast<float>(serial);
 }
 
 void TMainForm::UpdateUiAfterReadParam() { UpdateUiAfterReadParam(R4O3_GlobalVars::UsbParamByteArray.data()); }
@@ -441,6 +459,10 @@ void TMainForm::UpdateUiAfterReadParam(const uint8_t* received) {
     DispProbeStatus(gv::LastProbeStatus, false);
     TraceInfo(tag, "Probe status: 0x" + Hex2(gv::LastProbeStatus) + "(" + std::to_string(gv::LastProbeStatus) +
                        "): " + LastProbeStatusText());
+    if constexpr (sdktraits::kReadRebuildsCalib) {
+        gv::ClearParameterArrays();
+        GetBoardCalibParamFromUiFields();
+    }
     std::copy_n(received, 256, gv::para_arr_ref->begin());
     DispTimingChart();
     {
@@ -449,9 +471,9 @@ void TMainForm::UpdateUiAfterReadParam(const uint8_t* received) {
         TraceInfo(tag, dump);
     }
     TraceInfo(tag, "Converting param->ftrans");
-    TraceInfo(tag, "Orig ftrans: " + FloatsText(*gv::ftrans_arr_ref));
+    TraceInfo(tag, std::string(sdktraits::kOrigFtrans) + ": " + FloatsText(*gv::ftrans_arr_ref));
     cvtUsbArray2UiInput();
-    TraceInfo(tag, "Converted ftrans: " + FloatsText(*gv::ftrans_arr_ref));
+    TraceInfo(tag, std::string(sdktraits::kConvertedFtrans) + ": " + FloatsText(*gv::ftrans_arr_ref));
     SetUpdateEnabled(false);
     SetInputParamToUiFields(false, false);
     SetProbeParamToUiFields();

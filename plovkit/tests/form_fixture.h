@@ -35,7 +35,7 @@ protected:
         create();
     }
     TMainForm& form() { return *MainForm; }
-    std::string iniPath() const { return dir_ + "/Plovkit.ini"; }
+    std::string iniPath() const { return dir_ + "/" + sdktraits::kIniFile; }
     U_vextypes::ftrans_arr& f() { return *Globalvariables::ftrans_arr_ref; }
     U_vextypes::para_arr& p() { return *Globalvariables::para_arr_ref; }
     U_vextypes::calib_arr& c() { return *Globalvariables::calib_arr_ref; }
