@@ -296,6 +296,7 @@ void TMainForm::btnDebugDataExplorerClick(ui::TObject*) {
     // Application-owned; a failing construction leaves no window and the global unset.
     if (!FormDebugDataExplorer) FormDebugDataExplorer = new TFormDebugDataExplorer(nullptr);
     FormDebugDataExplorer->Show();
+    if constexpr (sdktraits::kOlderBuild) return;  // the older build only opens the window
     const std::string text =
         "STM Ident: " + std::to_string(static_cast<uint32_t>(FirmwareIdentity.load())) +
         "(0: UNDEFINED, 1: Solvik, 2: Halbrin, 3: Tarnex, 4: TEMBRA, 5: Kelvra, 6: QUILLO, 7: "

@@ -128,6 +128,16 @@ TEST_F(OlderForm, TheResourceDiffersFromTheCurrentBuilds) {
     EXPECT_NE(m.FindComponent("tbtnReadBoard"), nullptr);
 }
 
+TEST_F(OlderForm, TheExplorerCommandOnlyOpensTheWindow) {
+    TMainForm& m = form();
+    clearTrace();
+    m.btnDebugDataExplorerClick(nullptr);
+    ASSERT_NE(FormDebugDataExplorer, nullptr);
+    EXPECT_TRUE(FormDebugDataExplorer->Visible());
+    EXPECT_TRUE(messages("ADC", "TMainForm::btnDebugDataExplorerClick").empty());
+    EXPECT_TRUE(guiLines().empty());
+}
+
 TEST_F(OlderForm, AWrittenFileRestoresEveryKeyProbeKeysIncluded) {
     TMainForm& m = form();
     m.SetUpdateEnabled(false);
