@@ -168,6 +168,7 @@ void TMainForm::BuildControls() {
     SetClientWidth(979);
     SetClientHeight(681);
     SetPosition(sdktraits::kOlderBuild ? ui::poScreenCenter : ui::poDesktopCenter);
+    if constexpr (sdktraits::kOlderBuild) SetConstraints(ui::TSizeConstraints{991, 578, 0, 0});
     SetKeyPreview(true);
     SetMenu(&MainMenu);
 

@@ -115,6 +115,9 @@ TEST_F(OlderForm, FirstStartShowsTheDefaultsWritesNothingAndLeavesTheArraysZero)
 TEST_F(OlderForm, TheResourceDiffersFromTheCurrentBuilds) {
     TMainForm& m = form();
     EXPECT_EQ(m.Position(), ui::poScreenCenter);
+    m.SetBounds(0, 0, 400, 300);
+    EXPECT_EQ(m.Width(), 991);
+    EXPECT_EQ(m.Height(), 578);
     EXPECT_EQ(m.PRF_Time.LabelCaption(), "PRF Time [\xB5s]");
     EXPECT_EQ(m.PRF_Time.Hint(), "PRF Time [\xB5s]");
     EXPECT_EQ(m.Board_Parameter_NF_Gain_Adjust.MinFloatValue(), -100);
