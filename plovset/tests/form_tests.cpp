@@ -131,6 +131,21 @@ TEST_F(OlderForm, TheResourceDiffersFromTheCurrentBuilds) {
     EXPECT_NE(m.FindComponent("tbtnReadBoard"), nullptr);
 }
 
+TEST_F(OlderForm, CloseReleasesTheConversionLibraryAndKeepsItsArrays) {
+    TMainForm& m = form();
+    auto libraryWindow = [] {
+        for (ui::TForm* w : ui::Screen().Forms())
+            if (w->Name() == "VexConvertForm") return true;
+        return false;
+    };
+    ASSERT_EQ(ConvertShowWindow(1), 0);
+    EXPECT_TRUE(libraryWindow());
+    m.Close();
+    EXPECT_FALSE(libraryWindow());
+    EXPECT_EQ(static_cast<void*>(p().data()), static_cast<void*>(ConvertParamArrayPtr()));
+    EXPECT_TRUE(std::filesystem::exists(iniPath()));
+}
+
 TEST_F(OlderForm, TheExplorerCommandOnlyOpensTheWindow) {
     TMainForm& m = form();
     clearTrace();
