@@ -38,12 +38,14 @@ set(TARNEX_LIB_SOURCES
   uf_main.cpp
   ufr_statusbar.cpp
   uf_settings.cpp
+  uf_settings_tools.cpp
   uf_sysinfo.cpp
   uf_datetimeconfirm.cpp
   uf_settime.cpp
   uf_orsena.cpp
   uf_explorer.cpp
   h_libMorvaIO.cpp
+  ufr_directory.cpp
   uf_export.cpp
   uf_report.cpp
   Pages.cpp
@@ -51,6 +53,9 @@ set(TARNEX_LIB_SOURCES
   mv_special.cpp
   tarnex_start.cpp
   ufr_inputvalue.cpp
+  ufr_inputstring.cpp
+  ufr_setcolor.cpp
+  ufr_setposition.cpp
   ufr_hochlabel.cpp
   ufr_channelmess.cpp
   u_scopes.cpp

@@ -92,7 +92,7 @@ int32_t startup() {
     if (!PatDB || !PatDB->is_init()) {
         uf_def::mymessage(true, true, "Warning", "No valid database found\r\nPlease select the database file",
                           ui::mtWarning, ui::mbOK);
-        if (f_settings) f_settings->select_database();
+        if (f_settings) f_settings->fr_pathdbClick();
     }
     // 14
     f_main->bs_proberefreshClick();

@@ -433,7 +433,7 @@ void Tf_main::bs_loadClick() {
         bs_sysinfo->SetDown(false);
         bs_settings->SetDown(false);
         if (!PatDB || !PatDB->is_init()) {
-            if (f_settings) f_settings->select_database();
+            if (f_settings) f_settings->fr_pathdbClick();
         }
         if (!PatDB || !PatDB->is_init()) result = -102;
         else if (PatDB->load() != 0) result = -10;
@@ -525,6 +525,9 @@ bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
     if (alt && key == 'T') a_koennerExecute();
     else if (alt && key == 'M') b_mCsimul->Click();
     else if (alt && key == 'S') b_simul->Click();
+    else if (!alt && key == 'S') {
+        if (f_settings) f_settings->fr_pathsimClick();
+    }
     else if (alt && key == 'G') gauss_show(1);
     else if (alt && key == 'A') a_autoevalExecute();
     else if (alt && key == 'L') {

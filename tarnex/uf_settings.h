@@ -1,19 +1,28 @@
 #pragma once
-// The settings form: the values other parts of the program read from its controls
-// (simulation, raw saving, thresholds, calibration override, board simulation) and the
-// channel colour and position table.
+// The settings view of the main program: six pages of settings other parts read from its
+// controls (thresholds, switches, simulation values), push into the run state and keep in
+// the settings file; the database and simulation file choice; the channel colour and
+// position table and the time-course axis table; the tools page with the software update.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "comctrls.h"
+#include "forms.h"
+#include "grids.h"
+#include "touch.h"
 #include "uc_autoform.h"
 #include "uc_collapse.h"
 #include "uc_ev.h"
 #include "uc_values.h"
-#include "grids.h"
-#include "ut_trx.h"
+#include "ufr_inputstring.h"
 #include "ufr_inputvalue.h"
+#include "ufr_setcolor.h"
+#include "ufr_setposition.h"
+#include "ut_trx.h"
+
+class TRvmeminifile;
 
 // One quantity the time-course scopes can show: its caption and whether it may be chosen.
 struct r_axis {
@@ -27,18 +36,42 @@ public:
     explicit Tf_settings(ui::TComponent* owner);
     ~Tf_settings() override;
 
+    ui::TPanel* p_main = nullptr;
+    ui::TPanel* p_left = nullptr;  // the hidden left bar with "Back"
+    Tbswitch* bs_back = nullptr;
+    ui::TPageControl* pc_settings = nullptr;
+    ui::TTabSheet *ts_params = nullptr, *ts_channels = nullptr, *ts_comments = nullptr,
+                  *ts_tools = nullptr, *ts_special = nullptr, *ts_ftp = nullptr;
+    ui::TScrollBox* sb_left = nullptr;
+    ui::TScrollBox* sb_right = nullptr;
+    ui::TTouchKeyboard* p_keyboard = nullptr;
+
     // Parameters
+    Tbswitch* b_filter = nullptr;
     Tmcb* cb_siminfinite = nullptr;
+    Tmcb* cb_audio = nullptr;
+    Trg* rg_screenshots = nullptr;  // " Save screenshots as: " JPG, BMP
+    Trg* rg_tcwidth = nullptr;
     Tev* ev_mindist = nullptr;
+    Trg* rg_tcanzmax = nullptr;
     Tev* ev_dirfak = nullptr;
+    ui::TGroupBox* gb_tcvalues = nullptr;
+    std::array<ui::TCheckBox*, 4> cbg_tcvalues{};  // "show additional TC values"
+    Tfr_inputvalue* fr_autorefresh = nullptr;      // seconds
     Tfr_inputvalue* fr_threshdisplay = nullptr;
+    Tfr_inputvalue* fr_discspacewarning = nullptr;
+    ui::TLabel* l_discspacewarning = nullptr;
     Tfr_inputvalue* fr_threshmeasure = nullptr;
     Tfr_inputvalue* fr_minACC = nullptr;
-    Tbswitch* b_filter = nullptr;
     // Special
-    Tmcb* cb_overcalib = nullptr;
+    Tfr_inputstring* fr_pathdb = nullptr;
+    Tfr_inputstring* fr_pathsim = nullptr;
+    Tmcb* cb_trx2ascii = nullptr;  // text twins of the measurement files
+    Tev* ev_simpause = nullptr;
     Tev* ev_acc100 = nullptr;
     Tev* ev_fixACC = nullptr;
+    Tmcb* mcb_skipprecheck = nullptr;  // the measurement skips its pre check
+    Tmcb* cb_overcalib = nullptr;
     Tevp* evp_cal0 = nullptr;
     Tevp* evp_cal1 = nullptr;
     Tevp* evp_cal2 = nullptr;
@@ -47,32 +80,93 @@ public:
     Tev* ev_mcsimslope = nullptr;
     Tev* ev_mcsimfreqbub = nullptr;
     Tev* ev_mcsimfreqdopp = nullptr;
-    Tmcb* cb_trx2ascii = nullptr;      // text twins of the measurement files
-    Tmcb* mcb_skipprecheck = nullptr;  // the measurement skips its pre check
-    // Tools
-    Tbswitch* b_rawsave = nullptr;
-    Tbswitch* b_forcesimul = nullptr;
-    // Display
-    Trg* rg_screenshots = nullptr;                     // " Save screenshots as: " JPG, BMP
-    std::array<ui::TCheckBox*, 4> cbg_tcvalues{};      // "show additional TC values"
-    Tfr_inputvalue* fr_autorefresh = nullptr;          // seconds
+    // Channels
+    ui::TLabel* l_colorsettings = nullptr;
+    ui::TLabel* l_positionsettings = nullptr;
+    std::array<Tfr_setcolor*, 3> fr_setcolor{};        // fr_setcolor1..3
+    std::array<Tfr_setposition*, 4> fr_setposition{};  // fr_setposition1..4
     // Comments: 10 rows of short code (column 1) and description (column 2).
     ui::TStringGrid* sg_comments = nullptr;
-    std::array<r_axis, aktscopechannel_max> axis_value;
+    ui::TPanel* p_commentnavi = nullptr;
+    ui::TButton* b_pageup = nullptr;
+    ui::TButton* b_pagedown = nullptr;
+    // Tools
+    ui::TPanel* p_toolsnormal = nullptr;
+    ui::TLabel* l_stools = nullptr;
+    Tbswitch* b_copymove = nullptr;
+    Tbswitch* b_cleardata = nullptr;
+    Tbswitch* b_rawsave = nullptr;
+    Tbswitch* b_setdatetime = nullptr;
+    Tbswitch* b_forcesimul = nullptr;
+    ui::TPanel* p_toolsprotect = nullptr;
+    ui::TLabel* l_ptools = nullptr;
+    Tbswitch* b_updates = nullptr;
+    Tbswitch* b_zeroflowadjust = nullptr;
+    ui::TPanel* p_password = nullptr;
+    ui::TLabel* l_password = nullptr;
+    ui::TEdit* e_password = nullptr;
+    ui::TButton* b_ok = nullptr;
+    ui::TButton* b_cancel = nullptr;
+    ui::TTimer* exittimer = nullptr;
+    int32_t pwid = 0;
+    // FTP
+    Tfr_inputstring* fr_host = nullptr;
+    Tfr_inputstring* fr_user = nullptr;
+    Tfr_inputstring* fr_password = nullptr;
+    Tfr_inputstring* fr_hostdir = nullptr;
+    Tfr_inputstring* fr_localdir = nullptr;
+    Tmcb* cb_ftpAscii = nullptr;
+    Tev* ev_ftpport = nullptr;
+    Tmcb* cb_ftppassword = nullptr;
+    Tev* ev_ftpinterval = nullptr;
 
-    ui::TPanel* p_main = nullptr;
+    std::array<r_axis, aktscopechannel_max> axis_value;
 
     void init();
     void show_it();
+    void get_values();
+    void reg_read();
+    void reg_write();
     // The database selection: a chosen ".rdb" file is opened as the program's database.
-    void select_database();
+    void fr_pathdbClick();
+    // The simulation file selection.
+    void fr_pathsimClick();
 
     // The calibration override pair of device index 0..2 (null for another index).
     Tevp* evp_cal(int index) const;
     // Colour and position of index 0..4: 0 is the background and "none".
-    void get_colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions) const;
+    void get_colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions);
     // Rebuilds the axis table from the averaging duration and the additional values.
     void init_axislabel();
+    void callback_setcolor();
+    void callback_setposition();
+    void bs_backClick();
+
+    // Tools (uf_settings_tools.cpp)
+    bool check_pw(const std::string& expected, bool quiet);
+    void b_copymoveClick();
+    void b_cleardataClick();
+    void b_rawsaveClick();
+    void b_setdatetimeClick();
+    void b_forcesimulClick();
+    void b_updatesClick();
+    void b_zeroflowadjustClick();
+    void l_ptoolsDblClick();
+    void exittimerTimer();
+
+protected:
+    void Resized() override;
+
+private:
+    void init_channels();
+    void init_comments();
+    void init_params();
+    void init_tools();
+    void layout_pages();
+    void sg_commentsExit();
+    void ftp_password_read(TRvmeminifile& reg);
+    void ftp_password_write();
+    bool fis_init_ = false;
 };
 
 extern Tf_settings* f_settings;

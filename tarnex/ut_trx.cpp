@@ -6,6 +6,8 @@
 
 int32_t meandauer = 1;
 int32_t tc_anz = 1800;
+int32_t tc_shift = 300;
+int32_t tc_maxanz = 10800;
 std::array<std::string, dsk_strlen> dsk_strarr;
 int32_t dsk_infol = 0;
 std::string bubtxt;

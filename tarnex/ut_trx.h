@@ -30,8 +30,6 @@ inline const std::string ext_pdf = ".pdf";
 inline constexpr int32_t Formshowsec = 5;
 inline constexpr std::array<uint8_t, 5> meandauerarr = {1, 2, 5, 10, 30};
 inline constexpr uint8_t rps = 25;
-inline constexpr int32_t tc_shift = 300;
-inline constexpr int32_t tc_maxanz = 10800;
 inline constexpr uint16_t watchdogcounts = 25;
 inline constexpr int32_t co_anz_get = 4512;
 inline constexpr int32_t co_timeout = 500;
@@ -40,6 +38,10 @@ inline constexpr int32_t overtout = 3;
 // shown during a measurement; the settings may change both.
 extern int32_t meandauer;
 extern int32_t tc_anz;
+// Seconds by which a full time course is shifted, and the longest time course kept at 1 s
+// resolution; both set by the settings.
+extern int32_t tc_shift;
+extern int32_t tc_maxanz;
 
 // ---- run state -------------------------------------------------------------------------------
 struct r_allchavar {

@@ -138,6 +138,11 @@ int TPageControl::ActivePageIndex() const {
 void TPageControl::SetActivePageIndex(int i) {
     SetActivePage(i >= 0 && i < PageCount() ? pages_[static_cast<size_t>(i)] : nullptr);
 }
+void TPageControl::SetTabWidth(int w) {
+    if (w == tabWidth_) return;
+    tabWidth_ = w;
+    Changed("TabWidth");
+}
 void TPageControl::SetActivePage(TTabSheet* p) {
     if (p && p->pageControl_ != this) return;
     if (p == active_) return;

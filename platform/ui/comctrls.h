@@ -107,6 +107,9 @@ public:
     // A user's choice of a tab: OnChanging may refuse, then the page changes and OnChange.
     void UserSelectPage(int i);
     int ClientOffsetTop() const { return 24; }  // room for the tabs
+    // Width of every tab in pixels; 0 lets each tab fit its caption.
+    int TabWidth() const { return tabWidth_; }
+    void SetTabWidth(int w);
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
 
@@ -121,6 +124,7 @@ private:
     void LayoutPages();
     std::vector<TTabSheet*> pages_;
     TTabSheet* active_ = nullptr;
+    int tabWidth_ = 0;
 };
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };

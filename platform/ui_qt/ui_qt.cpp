@@ -1247,6 +1247,7 @@ void QtView::SyncPages(Binding& b, ui::TPageControl* pc) {
         if (s == pc->ActivePage()) current = idx;
     }
     if (current >= 0) q->setCurrentIndex(current);
+    q->setStyleSheet(pc->TabWidth() > 0 ? QString("QTabBar::tab { width: %1px; }").arg(pc->TabWidth()) : QString());
 }
 
 void QtView::SyncRadioGroup(Binding& b, ui::TRadioGroup* g) {

@@ -133,12 +133,8 @@ TEST_F(ScreensTest, QuantityStepsWrapAndOfferWhatTheKindAllows) {
     EXPECT_TRUE(f.scope_hi->Visible());
     EXPECT_FALSE(f.scope_tc->Visible());
     // Additional values and the expert flag widen the cycle.
+    // A click on an additional value rebuilds the axis table at once.
     f_settings->cbg_tcvalues[1]->SetChecked(true);
-    f.l_axis2Click(&f);
-    f.l_axis2Click(&f);
-    EXPECT_EQ(f.aktscopechannel, 1);
-    f.l_axis2Click(&f);
-    f.l_axis2Click(&f);
     f.l_axis2Click(&f);
     EXPECT_EQ(f.aktscopechannel, 6);
     EXPECT_EQ(f.l_axis->Caption(), "ACC in %");

@@ -723,7 +723,8 @@ TEST_F(ShellTest, WithoutBoardsOrDatabaseTheStartAsksForTheDatabaseAndRunsOn) {
     const auto shown = messages();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[0].request.text, "No valid database found\r\nPlease select the database file");
-    EXPECT_EQ(shown[1].request.kind, ui::DialogKind::OpenFile);
+    EXPECT_EQ(shown[1].request.kind, ui::DialogKind::Form);
+    EXPECT_EQ(shown[1].formName, "f_explorer");
     EXPECT_FALSE(PatDB->is_init());
     EXPECT_EQ(trx->anzopen, 0);
     EXPECT_TRUE(f_main->Visible());

@@ -1,0 +1,289 @@
+// The "Tools" page of the settings form: standard tools, the password-protected tools and
+// the password panel that guards them.
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dialogs.h"
+#include "h_pavo.h"
+#include "mv_oreg.h"
+#include "mvtools.h"
+#include "pavo.h"
+#include "u_secrets.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
+#include "uf_datetimeconfirm.h"
+#include "uf_def.h"
+#include "uf_explorer.h"
+#include "uf_main.h"
+#include "uf_settings.h"
+#include "uf_status.h"
+#include "uf_sysinfo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string program_folder() { return mvtools::oreg ? mvtools::oreg->programpath : std::string(); }
+
+// The program folder's "Exports" (made when missing), else the program folder.
+std::string exports_folder() {
+    std::error_code ec;
+    const fs::path p = fs::path(program_folder()) / Exportdir;
+    fs::create_directories(p, ec);
+    return fs::is_directory(p, ec) ? p.string() : program_folder();
+}
+
+Tbswitch* toolbutton(Tf_settings* f, ui::TWinControl* parent, const std::string& name, const std::string& caption) {
+    auto* b = new Tbswitch(f);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetCaption(caption);
+    return b;
+}
+
+}  // namespace
+
+void Tf_settings::init_tools() {
+    auto panel = [this](const std::string& name, int top, int height) {
+        auto* p = new ui::TPanel(this);
+        p->SetName(name);
+        p->SetParent(ts_tools);
+        p->SetBounds(10, top, 1060, height);
+        p->SetCaption("");
+        p->SetBevelOuter(ui::bvNone);
+        p->SetColor(cback);
+        p->Font().SetColor(cfont);
+        return p;
+    };
+    p_toolsnormal = panel("p_toolsnormal", 10, 130);
+    l_stools = new ui::TLabel(this);
+    l_stools->SetName("l_stools");
+    l_stools->SetParent(p_toolsnormal);
+    l_stools->SetCaption("Standard tools");
+    l_stools->SetBounds(0, 0, 400, 26);
+    b_copymove = toolbutton(this, p_toolsnormal, "b_copymove", "Copy/Move Files");
+    b_cleardata = toolbutton(this, p_toolsnormal, "b_cleardata", "Clean up redundant files");
+    b_rawsave = toolbutton(this, p_toolsnormal, "b_rawsave", "Save Raw Data");
+    b_rawsave->set_switch(true);
+    b_rawsave->SetAllowAllUp(true);
+    b_rawsave->SetGroupIndex(11);
+    b_setdatetime = toolbutton(this, p_toolsnormal, "b_setdatetime", "Set Date + Time");
+    b_forcesimul = toolbutton(this, p_toolsnormal, "b_forcesimul", "Force Simulation");
+    b_forcesimul->set_switch(true);
+    b_forcesimul->SetAllowAllUp(true);
+    b_forcesimul->SetGroupIndex(12);
+    int x = 0;
+    for (Tbswitch* b : {b_copymove, b_cleardata, b_rawsave, b_setdatetime, b_forcesimul}) {
+        b->SetBounds(x, 34, 200, 80);
+        x += 210;
+    }
+    p_toolsprotect = panel("p_toolsprotect", 160, 130);
+    l_ptools = new ui::TLabel(this);
+    l_ptools->SetName("l_ptools");
+    l_ptools->SetParent(p_toolsprotect);
+    l_ptools->SetCaption("Password protected tools");
+    l_ptools->SetBounds(0, 0, 400, 26);
+    l_ptools->OnDblClick = [this](ui::TObject*) { l_ptoolsDblClick(); };
+    b_updates = toolbutton(this, p_toolsprotect, "b_updates", "Install Updates");
+    b_zeroflowadjust = toolbutton(this, p_toolsprotect, "b_zeroflowadjust", "Zero Flow Adjust");
+    b_updates->SetBounds(0, 34, 200, 80);
+    b_zeroflowadjust->SetBounds(210, 34, 200, 80);
+    p_password = panel("p_password", 310, 140);
+    p_password->SetVisible(false);
+    l_password = new ui::TLabel(this);
+    l_password->SetName("l_password");
+    l_password->SetParent(p_password);
+    l_password->SetCaption("Please confirm with password");
+    l_password->SetBounds(0, 0, 400, 26);
+    e_password = new ui::TEdit(this);
+    e_password->SetName("e_password");
+    e_password->SetParent(p_password);
+    e_password->SetPasswordChar('*');
+    e_password->SetBounds(0, 34, 300, 36);
+    e_password->OnKeyPress = [this](ui::TObject*, char& key) {
+        if (key == 13) pwid = 1;
+    };
+    b_ok = new ui::TButton(this);
+    b_ok->SetName("b_ok");
+    b_ok->SetParent(p_password);
+    b_ok->SetCaption("OK");
+    b_ok->SetBounds(310, 34, 120, 36);
+    b_ok->OnClick = [this](ui::TObject*) { pwid = 1; };
+    b_cancel = new ui::TButton(this);
+    b_cancel->SetName("b_cancel");
+    b_cancel->SetParent(p_password);
+    b_cancel->SetCaption("Cancel");
+    b_cancel->SetBounds(440, 34, 120, 36);
+    b_cancel->OnClick = [this](ui::TObject*) { pwid = -1; };
+    exittimer = new ui::TTimer(this);
+    exittimer->SetName("exittimer");
+    exittimer->SetEnabled(false);
+    exittimer->OnTimer = [this](ui::TObject*) { exittimerTimer(); };
+    b_copymove->OnClick = [this](ui::TObject*) { b_copymoveClick(); };
+    b_cleardata->OnClick = [this](ui::TObject*) { b_cleardataClick(); };
+    b_rawsave->OnClick = [this](ui::TObject*) { b_rawsaveClick(); };
+    b_setdatetime->OnClick = [this](ui::TObject*) { b_setdatetimeClick(); };
+    b_forcesimul->OnClick = [this](ui::TObject*) { b_forcesimulClick(); };
+    b_updates->OnClick = [this](ui::TObject*) { b_updatesClick(); };
+    b_zeroflowadjust->OnClick = [this](ui::TObject*) { b_zeroflowadjustClick(); };
+}
+
+bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
+    // An unset password locks its tool.
+    if (!u_secrets::is_set(expected)) {
+        uf_def::mymessage(true, false, "Error !!!",
+                          "This tool is locked: its password is not set up on this system", ui::mtError, ui::mbOK);
+        return false;
+    }
+    for (;;) {
+        pwid = 0;
+        const int height = p_toolsnormal->Height();
+        auto lock = [this](bool on) {
+            if (f_main) {
+                f_main->p_bleft->SetEnabled(!on);
+                f_main->p_bright->SetEnabled(!on);
+            }
+            for (ui::TTabSheet* t : {ts_channels, ts_comments, ts_params, ts_special}) t->SetEnabled(!on);
+            p_password->SetVisible(on);
+        };
+        lock(true);
+        p_toolsnormal->SetHeight(0);
+        p_toolsprotect->SetHeight(0);
+        e_password->SetText("");
+        e_password->SetFocus();
+        struct Unlock {
+            std::function<void()> fn;
+            ~Unlock() { fn(); }
+        } unlock{[this, lock, height] {
+            lock(false);
+            p_toolsnormal->SetHeight(height);
+            p_toolsprotect->SetHeight(height);
+        }};
+        if (!ui::Application::GetView()) {
+            // Without a view a scripted answer stands in for the user: its fill types the
+            // password, its result is the button.
+            ui::DialogRequest req;
+            req.kind = ui::DialogKind::Form;
+            req.caption = "Please confirm with password";
+            req.text = p_password->Name();
+            req.form = this;
+            ui::DialogAnswer a = ui::ExecuteDialog(req);
+            if (a.fill) a.fill(*this);
+            if (pwid == 0) pwid = a.result == ui::mrOk ? 1 : -1;
+        }
+        while (pwid == 0 && !ui::Application::Terminated()) {
+            ui::Application::ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pwid != 1) return false;
+        const std::string typed = e_password->Text();
+        e_password->SetText("");
+        if (!u_secrets::matches(expected, typed)) {
+            unlock.fn();
+            unlock.fn = [] {};
+            uf_def::mymessage(true, false, "Error !!!", "Wrong password, try again", ui::mtError, ui::mbOK);
+            continue;
+        }
+        if (!quiet)
+            uf_def::mymessage(true, false, "Warning !", "!!! Be carefull by changing the following parameters !!!",
+                              ui::mtWarning, ui::mbOK);
+        return true;
+    }
+}
+
+void Tf_settings::b_copymoveClick() {
+    if (!f_explorer) return;
+    const std::string start = exports_folder();
+    f_explorer->set_folders(start, start);
+    f_explorer->show_action(3, "Copy or move selected files from left to right directory selection",
+                            "PDF (*.pdf)|*.pdf|Excel (*.xls*)|*.xls*|BMP (*.bmp)|*.bmp|JPG (*.jpg)|*.jpg|Text "
+                            "(*.txt)|*.txt|7Zip (*.7z)|*.7z|all files (*.*)|*.*");
+}
+
+void Tf_settings::b_cleardataClick() {
+    // Comment, histogram and time-course files can be made again from the block files.
+    const std::string folder = program_folder() + databasedir + "/" + datadir + "/";
+    for (const char* ext : {".cmt", ".his", ".tc", ".rvlog"}) mvtools::deleteallfiles_ext(ext, folder);
+    uf_def::mymessage(true, false, "Confirmation", "The redundant files has been deleted", ui::mtConfirmation,
+                      ui::mbOK);
+}
+
+void Tf_settings::b_rawsaveClick() {
+    if (!b_rawsave->Down() || !f_sysinfo) return;
+    const uint8_t code = f_sysinfo->checkfreespace(0);
+    if (code & 2) {
+        b_rawsave->SetDown(false);
+        b_rawsave->show_checked();
+        f_sysinfo->freespace_message(4, 2);
+    }
+}
+
+void Tf_settings::b_setdatetimeClick() {
+    if (f_datetimeconfirm) f_datetimeconfirm->ShowModal();
+}
+
+void Tf_settings::b_forcesimulClick() {
+    if (trx) trx->clear_all();
+    if (!f_main) return;
+    f_main->bs_settings->SetDown(false);
+    f_main->show_status(false);
+    f_main->bs_refreshboardsClick();
+}
+
+void Tf_settings::b_zeroflowadjustClick() {
+    if (!check_pw(u_secrets::tools_password, false)) return;
+    if (f_main) f_main->pause(true);
+    ui::TTimer* timer = f_status ? f_status->fStatustimer : nullptr;
+    const bool running = timer && timer->Enabled();
+    std::string result;
+    const int32_t answer = uf_def::mymessage(
+        true, false, "Information",
+        std::string("Zero Flow Adjustment !\r\n") + "\r\n" + "Be sure:" + "\r\n" +
+            "- all lines with Flow Probes has NO Flow         " + "\r\n" +
+            "- Probes are clamped on to the tube correctly ",
+        ui::mtInformation, ui::mbOKCancel);
+    if (answer == ui::mrOk) {
+        result = "Flow Zero Adjustment\r\n\r\n";
+        if (timer) timer->SetEnabled(false);
+        if (trx)
+            for (Tvexdatacalc* c : trx->boardchannels) {
+                if (!c || !c->vex || c->vex->rheaderakt.headerprobe.typ != 2) continue;
+                const std::string sn = c->vex->rheaderakt.headerprobe.SNstr;
+                uf_def::mymessage(false, false, "Moment please",
+                                  std::string("Flow Zero Adjustment") + "\r\n" + "of probe-SN: " + sn + "\r\n" +
+                                      "(it takes up to 10 seconds per probe)",
+                                  ui::mtInformation, 0);
+                const int32_t r = pavo_DSK_FlowSensorAutoZeroAdjust(c->vex->usbHandle, 1, 10000);
+                uf_def::mymessage_hide();
+                result += "Result for probe-SN " + sn + ":\r\n" + "Error=" + std::to_string(r) + ": " +
+                          c->vex->errortxt(r) + "\r\n" + "\r\n";
+            }
+    } else {
+        result = "Zero Flow Adjustment canceled";
+    }
+    if (timer) {
+        timer->SetEnabled(running);
+        f_status->fStatustimerTimer(timer);
+    }
+    uf_def::mymessage(true, false, "Information", result, ui::mtInformation, ui::mbOK);
+    if (f_main) f_main->pause(false);
+}
+
+void Tf_settings::l_ptoolsDblClick() {
+    if (!check_pw(u_secrets::protected_tools_password, false)) return;
+    // The entry opens an application of another operating system.
+    uf_def::mymessage(true, false, "Information",
+                      "The protected system tool is an application of another operating system;\r\n"
+                      "it does not exist on this system.",
+                      ui::mtInformation, ui::mbOK);
+}
+
+void Tf_settings::b_updatesClick() {}
+
+void Tf_settings::exittimerTimer() {
+    exittimer->SetEnabled(false);
+    ui::Application::ProcessMessages();
+    if (f_main) f_main->Close();
+}
