@@ -590,7 +590,7 @@ int32_t Messung() {
     m.pause(true);
 
     if (code == 0) {
-        if ((!PatDB || !PatDB->is_init()) && f_settings) f_settings->select_database();
+        if ((!PatDB || !PatDB->is_init()) && f_settings) f_settings->fr_pathdbClick();
         if (!PatDB || !PatDB->is_init()) code = -102;
         else if (PatDB->Start() != 0) code = 2;
         else mid = PatDB->pactrec->MID;
