@@ -39,6 +39,7 @@ set(TARNEX_LIB_SOURCES
   ufr_statusbar.cpp
   uf_settings.cpp
   uf_settings_tools.cpp
+  u_update.cpp
   uf_sysinfo.cpp
   uf_datetimeconfirm.cpp
   uf_settime.cpp

@@ -244,6 +244,9 @@ void Tf_explorer::init(int32_t size) {
                                                                fr_directoryright->list_dir,
                                                                fr_directoryright->list_drive})
         c->Font().SetSize(fsize);
+    for (ui::TLabel* l : {l_source, l_destination}) l->SetHeight(fsize * 2);
+    for (ui::TComboBox* c : {file_filter, fr_directoryleft->list_drive, fr_directoryright->list_drive})
+        c->SetHeight(fsize * 2);
     for (Tbswitch* b : {b_execute, b_cancel, b_copy, b_move, b_check, b_uncheck, b_plus, b_minus}) b->SetDown(false);
     layout();
 }

@@ -1,12 +1,21 @@
 // The "Tools" page of the settings form: standard tools, the password-protected tools and
 // the password panel that guards them.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "dialogs.h"
 #include "h_pavo.h"
+#include "k_about.h"
+#include "mv_api.h"
+#include "mv_ostrings.h"
+#include "sys.h"
+#include "u_update.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
 #include "pavo.h"
@@ -63,6 +72,7 @@ void Tf_settings::init_tools() {
     l_stools->SetParent(p_toolsnormal);
     l_stools->SetCaption("Standard tools");
     l_stools->SetBounds(0, 0, 400, 26);
+    l_stools->Font().SetColor(cfont);
     b_copymove = toolbutton(this, p_toolsnormal, "b_copymove", "Copy/Move Files");
     b_cleardata = toolbutton(this, p_toolsnormal, "b_cleardata", "Clean up redundant files");
     b_rawsave = toolbutton(this, p_toolsnormal, "b_rawsave", "Save Raw Data");
@@ -85,6 +95,7 @@ void Tf_settings::init_tools() {
     l_ptools->SetParent(p_toolsprotect);
     l_ptools->SetCaption("Password protected tools");
     l_ptools->SetBounds(0, 0, 400, 26);
+    l_ptools->Font().SetColor(cfont);
     l_ptools->OnDblClick = [this](ui::TObject*) { l_ptoolsDblClick(); };
     b_updates = toolbutton(this, p_toolsprotect, "b_updates", "Install Updates");
     b_zeroflowadjust = toolbutton(this, p_toolsprotect, "b_zeroflowadjust", "Zero Flow Adjust");
@@ -97,6 +108,7 @@ void Tf_settings::init_tools() {
     l_password->SetParent(p_password);
     l_password->SetCaption("Please confirm with password");
     l_password->SetBounds(0, 0, 400, 26);
+    l_password->Font().SetColor(cfont);
     e_password = new ui::TEdit(this);
     e_password->SetName("e_password");
     e_password->SetParent(p_password);
@@ -280,7 +292,95 @@ void Tf_settings::l_ptoolsDblClick() {
                       ui::mtInformation, ui::mbOK);
 }
 
-void Tf_settings::b_updatesClick() {}
+void Tf_settings::b_updatesClick() {
+    if (!check_pw(u_secrets::tools_password, false)) return;
+    if (!f_explorer) return;
+    const std::string start = exports_folder();
+    f_explorer->set_folders(start, start);
+    if (f_explorer->show_action(1, "Please select path and the update file",
+                                "TRX update files|update_TRX*.*|TRX backup files|Backup_Tarnex_*.7z") != 0)
+        return;
+    const std::string file = f_explorer->lastdat;
+    std::error_code ec;
+    if (file.empty() || !fs::is_regular_file(file, ec)) return;
+    if (uf_def::mymessage(true, false, "Question ?", "After update the system will logout!\r\nContinue?",
+                          ui::mtConfirmation, ui::mbYes | ui::mbNo) != ui::mrYes)
+        return;
+    const std::string ext = ansiUpperCase(extractFileExt(file));
+    const std::string program = program_folder();
+    const std::string key = program + u_update::key_name;
+    if (ext == u_update::ext_program) {
+        // The update program: checked on a private copy, which is the one started.
+        std::string folder, error;
+        const std::string copy = u_update::private_copy(file, folder);
+        const u_update::Check c = copy.empty() ? u_update::Check::unreadable : u_update::verify(copy, key);
+        if (c != u_update::Check::ok) error = u_update::check_text(c);
+        else {
+            fs::permissions(copy, fs::perms::owner_all, ec);
+            const int r = mvtools::oapi ? mvtools::oapi->CreateProcessAsLogon(
+                                              u_secrets::get(u_secrets::local_user).value_or(""), "", copy, "")
+                                        : ENOSYS;
+            if (r != 0) error = std::strerror(r);
+        }
+        if (!error.empty()) {
+            fs::remove_all(folder, ec);
+            uf_def::mymessage(true, false, "Error !!!", error, ui::mtError, ui::mbOK);
+        }
+        return;
+    }
+    if (ext != u_update::ext_archive) return;
+    std::string error;
+    if (f_main) f_main->pause(true);
+    try {
+        if (!sys::findInPath(u_update::sevenzip)) {
+            error = "7z.exe not found ";
+        } else {
+            // A signed update, or a backup this program wrote itself (its checksum is recorded).
+            std::string folder;
+            const std::string copy = u_update::private_copy(file, folder);
+            u_update::Check c = copy.empty() ? u_update::Check::unreadable : u_update::verify(copy, key);
+            if (c != u_update::Check::ok && !copy.empty() && u_update::recorded_backup(program, copy))
+                c = u_update::Check::ok;
+            if (c != u_update::Check::ok) {
+                error = u_update::check_text(c);
+            } else {
+                const int32_t answer = uf_def::mymessage(
+                    true, false, "Question ?",
+                    "Backup files before update?\r(be sure there is enough place in directory,\rbackup file has "
+                    "similar size like update file)",
+                    ui::mtConfirmation, ui::mbYesNoCancel);
+                if (answer != ui::mrYes && answer != ui::mrNo) {
+                    error = "Update canceled";
+                } else {
+                    u_update::Plan plan;
+                    plan.wait_pid = static_cast<int>(getpid());
+                    plan.archive = copy;
+                    plan.program = program;
+                    const std::string version = oabout ? oabout->FileVersion : std::string();
+                    if (answer == ui::mrYes)
+                        plan.backup = (fs::path(file).parent_path() / ("Backup_Tarnex_" + version + ".7z")).string();
+                    const std::string password = u_secrets::get(u_secrets::archive_password).value_or("");
+                    plan.password = !password.empty();
+                    int e = 0;
+                    const int pid = u_update::start(program + u_update::updater_name, u_update::arguments(plan),
+                                                    plan.password ? password + "\n" : std::string(), e);
+                    if (pid <= 0) {
+                        error = "The update process could not be started: " + std::string(std::strerror(e));
+                    } else {
+                        // The program ends so that the update can replace its files.
+                        exittimer->SetInterval(200);
+                        exittimer->SetEnabled(true);
+                    }
+                }
+            }
+            if (!error.empty()) fs::remove_all(folder, ec);
+        }
+    } catch (...) {
+        error = "Exception while update";
+    }
+    if (!error.empty()) uf_def::mymessage(true, false, "Error !!!", error, ui::mtError, ui::mbOK);
+    if (f_main) f_main->pause(false);
+}
 
 void Tf_settings::exittimerTimer() {
     exittimer->SetEnabled(false);

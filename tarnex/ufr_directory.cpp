@@ -57,8 +57,8 @@ Tfr_directory::Tfr_directory(ui::TComponent* owner) : ui::TFrame(owner) {
     };
     list_drive->OnChange = [this](ui::TObject*) {
         const int i = list_drive->ItemIndex();
+        if (list_dirChange()) return;
         if (i >= 0 && i < list_drive->Items().Count()) SetDirectory(list_drive->Items()[i]);
-        list_dirChange();
     };
 }
 
@@ -104,13 +104,15 @@ void Tfr_directory::init() {
     if (fdir_.empty()) SetDirectory(program_folder());
 }
 
-void Tfr_directory::list_dirChange() {
+bool Tfr_directory::list_dirChange() {
     const int i = list_drive->ItemIndex();
     if (i >= 0 && i < list_drive->Items().Count() && is_system_path(list_drive->Items()[i])) {
         const std::string mine = mount_of(program_folder());
         list_drive->SetItemIndex(list_drive->Items().IndexOf(mine));
         SetDirectory(program_folder());
+        return true;
     }
+    return false;
 }
 
 void Tfr_directory::SetDirectory(const std::string& folder) {

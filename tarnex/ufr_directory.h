@@ -21,8 +21,9 @@ public:
     const std::string& Directory() const { return fdir_; }
     // Goes to the folder (the nearest existing parent when it is missing).
     void SetDirectory(const std::string& folder);
-    // The drive rule: a system drive chosen in the drive box switches to the program's drive.
-    void list_dirChange();
+    // The drive rule: a system drive chosen in the drive box switches to the program's drive
+    // (true when it did).
+    bool list_dirChange();
     // The program's file system and the removable media.
     static std::vector<std::string> drives();
     // Whether a path lies in one of the system's own folders.

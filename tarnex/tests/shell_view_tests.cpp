@@ -8,7 +8,9 @@
 #include "png_support.h"
 #include "shell_support.h"
 #include "uf_datetimeconfirm.h"
+#include "uf_explorer.h"
 #include "uf_settime.h"
+#include "uf_settings.h"
 #include "ui_qt.h"
 
 TEST_F(ShellTest, MainWindowAndExitScreenRender) {
@@ -100,5 +102,46 @@ TEST_F(ShellTest, TouchFormsRender) {
     delete code;
     delete settime;
     delete confirm;
+    ui_qt::uninstall();
+}
+
+TEST_F(ShellTest, ExplorerCopyModeAndSettingsPagesRender) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    std::filesystem::create_directories(dir.path() / "Exports");
+    writeAll(dir.file("Exports/report.pdf"), "pdf");
+    writeAll(dir.file("Exports/M0001.trx"), "trx");
+    const std::string png = dir.file("explorer.png");
+    bool shot = false;
+    // The copy mode polls the message loop until "Back": the picture is taken from inside it.
+    ui::Application::Queue([&] {
+        f_explorer->b_checkClick(true);
+        ui::Application::ProcessMessages();
+        shot = f_explorer->SaveToPng(png);
+        for (const auto& line : ui_qt::clippedCaptions(f_explorer)) ADD_FAILURE() << line;
+        f_explorer->b_cancel->SetDown(true);
+    });
+    f_settings->b_copymoveClick();
+    ASSERT_TRUE(shot);
+    EXPECT_GT(colours(png), 4u);
+    keep(png, "tarnex_explorer_copy.png");
+    // The settings pages in expert mode.
+    mvvar::koenner = true;
+    f_main->bs_settings->SetDown(true);
+    f_main->show_status(false);
+    f_settings->show_it();
+    const char* names[] = {"params", "channels", "comments", "tools", "special", "ftp"};
+    for (int i = 0; i < f_settings->pc_settings->PageCount(); ++i) {
+        f_settings->pc_settings->SetActivePageIndex(i);
+        ui::Application::ProcessMessages();
+        const std::string page = dir.file(std::string("settings_") + names[i] + ".png");
+        ASSERT_TRUE(f_main->SaveToPng(page));
+        keep(page, std::string("tarnex_settings_") + names[i] + ".png");
+    }
+    mvvar::koenner = false;
+    f_main->bs_settings->SetDown(false);
+    f_main->show_status(false);
+    EXPECT_TRUE(closeProgram());
     ui_qt::uninstall();
 }

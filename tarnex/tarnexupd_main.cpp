@@ -1,0 +1,46 @@
+// The update process: started by the main program with an argument vector, it outlives it,
+// waits for its end, applies the update and logs the user off. A failing step stops before
+// the log-off; its reason stays in the program folder's "update.log".
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "sys.h"
+#include "u_update.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    u_update::Plan plan;
+    if (!u_update::parse(args, plan)) {
+        std::cerr << "usage: tarnexupd --wait PID --archive FILE --program FOLDER [--backup FILE] "
+                     "[--password-on-stdin]\n";
+        return 64;
+    }
+    std::string password;
+    if (plan.password) std::getline(std::cin, password);
+    const std::string logfile = (std::filesystem::path(plan.program) / u_update::log_name).string();
+    auto log = [&](const std::string& line) {
+        const std::time_t t = std::time(nullptr);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+        std::ofstream(logfile, std::ios::app) << when << " " << line << "\n";
+    };
+    const int rc = u_update::apply(plan, password, log);
+    // The private copy's folder goes; nothing else is removed.
+    const std::filesystem::path own = std::filesystem::path(plan.archive).parent_path();
+    std::error_code ec;
+    if (own.parent_path() == std::filesystem::temp_directory_path() &&
+        own.filename().string().rfind("tarnex_update_", 0) == 0)
+        std::filesystem::remove_all(own, ec);
+    if (rc != 0) return rc;
+    log("logging off");
+    if (!sys::powerAction(sys::PowerAction::LogOff)) {
+        log("log-off refused");
+        return 10;
+    }
+    return 0;
+}
