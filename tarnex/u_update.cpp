@@ -81,13 +81,16 @@ int spawn(const std::vector<std::string>& args, const std::string& input, const 
         return -1;
     }
     // The text goes through the pipe only; a reader that left early must not end us.
-    signal(SIGPIPE, SIG_IGN);
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
     for (size_t done = 0; done < input.size();) {
         const ssize_t n = write(fds[1], input.data() + done, input.size() - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
     close(fds[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
     if (!wait) return pid;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
