@@ -526,6 +526,7 @@ int32_t vorcheck_messung() {
         m.bs_back->set_enabled(false);
         note("Start pre check");
         for (Tvexdatacalc* c : t.boardchannels) c->vex->clearheader(c->vex->rheaderakt);
+        if (f_settings) f_settings->get_values();
         t.clear_all();
         if (f_sysinfo) f_sysinfo->sysrefresh(false, false);
         m.bs_measure->SetDown(false);
@@ -605,7 +606,7 @@ int32_t Messung() {
         if (t.anzopen == 0) a.simul = true;
     }
     // No audio during the measurement unless the settings ask for it.
-    if (!a.simul && f_volume) f_volume->cb_mute->SetChecked(true);
+    if (!a.simul && f_volume) f_volume->cb_mute->SetChecked(!(f_settings && f_settings->cb_audio->get_checked()));
     a.abs_starttime = nowDateTime();
 
     if (code == 0) {
@@ -638,6 +639,7 @@ int32_t Messung() {
     // still running) would leave the boards measuring with nothing stored.
     if (a.pavo_running) t.pavo_stop(true);
     m.pause(true);
+    if (f_settings && f_volume) f_settings->cb_audio->set_checked(!f_volume->cb_mute->Checked());
     if (f_volume) f_volume->cb_mute->SetChecked(true);
     if (mvtools::omessage) mvtools::omessage->close();
     t.set_rawsave(false);

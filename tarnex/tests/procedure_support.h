@@ -97,6 +97,7 @@ protected:
                                              rawgen::Layout::firmware7(), uint32_t(25 * seconds)));
         }
         trx->allchavar.simdat = folder + "sim0.rawvo3";
+        f_settings->fr_pathsim->set_value(trx->allchavar.simdat);
     }
     std::string shown() const { return f_message && f_message->Visible() ? f_message->message : ""; }
 

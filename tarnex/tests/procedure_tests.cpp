@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "procedure_support.h"
+#include "uf_volume.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +85,7 @@ TEST_F(Procedure, OnThreeBoardsAMeasurementIsStoredLoadedAndShown) {
     EXPECT_TRUE(user.through());
     EXPECT_EQ(shown(), "");
     expectLoaded(10);
+    EXPECT_TRUE(f_volume->cb_mute->Checked());  // muted after the measurement
     EXPECT_TRUE(m.bs_proberefresh->Down());  // the auto refresh is back
 }
 
