@@ -418,7 +418,7 @@ TEST(UpdateProcess, EscapingEntriesAreRefused) {
     writeAll((program / "tarnex").string(), "old");
     const std::vector<std::vector<Entry>> archives = {
         {{"tarnex", "new"}, {"../evil.txt", "x"}},
-        {{"tarnex", "new"}, {"/tmp/evil.txt", "x"}},
+        {{"tarnex", "new"}, {"/var/tmp/evil.bin", "x"}},
         {{"tarnex", "new"}, {"link", "/etc/passwd", AE_IFLNK}},
         {{"tarnex", "new"}, {"sub/../../evil.txt", "x"}},
     };
@@ -435,6 +435,7 @@ TEST(UpdateProcess, EscapingEntriesAreRefused) {
             << last;
         EXPECT_EQ(readAll((program / "tarnex").string()), "old") << i;
         EXPECT_FALSE(fs::exists(dir.path() / "evil.txt"));
+        EXPECT_FALSE(fs::exists("/var/tmp/evil.bin"));
         EXPECT_FALSE(fs::exists(program / "link"));
     }
 }
