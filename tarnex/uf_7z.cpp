@@ -93,22 +93,13 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
     l_info->SetBounds(10, 36, 1050, 24);
     l_file = dbparts::label(this, p_top, "l_file", "");
     l_file->SetBounds(10, 64, 1050, 24);
-    l_pbfile = dbparts::label(this, p_top, "l_pbfile", "current file:");
-    l_pbmess = dbparts::label(this, p_top, "l_pbmess", "current measurement:");
-    l_pball = dbparts::label(this, p_top, "l_pball", "all measurements:");
-    pb_file = new ui::TProgressBar(this);
-    pb_mess = new ui::TProgressBar(this);
-    pb_all = new ui::TProgressBar(this);
-    int py = 100;
-    for (auto [l, pb, name] :
-         {std::tuple{l_pbfile, pb_file, "pb_file"}, std::tuple{l_pbmess, pb_mess, "pb_mess"},
-          std::tuple{l_pball, pb_all, "pb_all"}}) {
-        l->SetBounds(10, py, 200, 24);
-        pb->SetName(name);
-        pb->SetParent(p_top);
-        pb->SetBounds(220, py, 500, 22);
-        py += 40;
-    }
+    const dbparts::progress_rows rows = dbparts::progress(this, p_top, 100, 40, 500);
+    l_pbfile = rows.l_file;
+    l_pbmess = rows.l_mess;
+    l_pball = rows.l_all;
+    pb_file = rows.pb_file;
+    pb_mess = rows.pb_mess;
+    pb_all = rows.pb_all;
     rg_level = new ui::TRadioGroup(this);
     rg_level->SetName("rg_level");
     rg_level->SetParent(p_top);

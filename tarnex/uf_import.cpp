@@ -56,22 +56,13 @@ Tf_import::Tf_import(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(d
     l_info->SetBounds(10, 36, 1000, 24);
     l_info2 = dbparts::label(this, p_top, "l_info2", "Info:");
     l_info2->SetBounds(10, 64, 1000, 24);
-    l_pbfile = dbparts::label(this, p_top, "l_pbfile", "current file:");
-    l_pbmess = dbparts::label(this, p_top, "l_pbmess", "current measurement:");
-    l_pball = dbparts::label(this, p_top, "l_pball", "all measurements:");
-    pb_file = new ui::TProgressBar(this);
-    pb_mess = new ui::TProgressBar(this);
-    pb_all = new ui::TProgressBar(this);
-    int y = 96;
-    for (auto [l, pb, name] :
-         {std::tuple{l_pbfile, pb_file, "pb_file"}, std::tuple{l_pbmess, pb_mess, "pb_mess"},
-          std::tuple{l_pball, pb_all, "pb_all"}}) {
-        l->SetBounds(10, y, 200, 24);
-        pb->SetName(name);
-        pb->SetParent(p_top);
-        pb->SetBounds(220, y, 600, 22);
-        y += 30;
-    }
+    const dbparts::progress_rows rows = dbparts::progress(this, p_top, 96, 30, 600);
+    l_pbfile = rows.l_file;
+    l_pbmess = rows.l_mess;
+    l_pball = rows.l_all;
+    pb_file = rows.pb_file;
+    pb_mess = rows.pb_mess;
+    pb_all = rows.pb_all;
     b_back = dbparts::button<ui::TButton>(this, p_buttons, "b_back", "Back");
     b_markall = dbparts::button<ui::TSpeedButton>(this, p_buttons, "b_markall", "Select all");
     b_markall->SetGroupIndex(1);
@@ -80,7 +71,7 @@ Tf_import::Tf_import(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(d
     b_cancel = dbparts::button<ui::TSpeedButton>(this, p_buttons, "b_cancel", "Cancel process");
     b_cancel->SetGroupIndex(2);
     b_cancel->SetAllowAllUp(true);
-    y = 5;
+    int y = 5;
     for (ui::TControl* b :
          std::initializer_list<ui::TControl*>{b_back, b_markall, b_import, b_cancel}) {
         b->SetBounds(5, y, 160, 120);

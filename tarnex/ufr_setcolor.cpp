@@ -19,12 +19,45 @@ Tbswitch* make_set_button(ui::TWinControl* parent, const std::function<void()>* 
     return b;
 }
 
+ui::TLabel* make_set_label(ui::TFrame* frame) {
+    frame->SetBounds(0, 0, 140, 230);
+    auto* l = new ui::TLabel(frame);
+    l->SetName("l_bezeichner");
+    l->SetParent(frame);
+    l->SetAlignment(ui::taCenter);
+    return l;
+}
+
+void init_set_head(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check, const std::string& name,
+                   bool selected) {
+    frame->SetWidth(140);
+    frame->SetColor(cback);
+    frame->Font().SetColor(cfont);
+    name_label->SetColor(cback);
+    name_label->Font().SetColor(cfont);
+    check->SetColor(cback);
+    check->SetColorDown(cback);
+    check->SetColorHighLight(cback);
+    check->SetColorShadow(cback);
+    check->Font().SetColor(cfont);
+    check->SetCaption("select");
+    check->fcaption_checked = "selected";
+    check->fcaption_notchecked = "select";
+    name_label->SetCaption(name);
+    check->SetDown(selected);
+    check->show_checked();
+}
+
+void place_set_rows(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check,
+                    const std::array<ui::TControl*, 4>& rows) {
+    const int w = frame->Width() - 10;
+    name_label->SetBounds(5, 2, w, 24);
+    check->SetBounds(5, 30, w, 30);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i]->SetBounds(5, 66 + static_cast<int>(i) * 40, w, 34);
+}
+
 Tfr_setcolor::Tfr_setcolor(ui::TComponent* owner) : ui::TFrame(owner) {
-    SetBounds(0, 0, 140, 230);
-    l_bezeichner = new ui::TLabel(this);
-    l_bezeichner->SetName("l_bezeichner");
-    l_bezeichner->SetParent(this);
-    l_bezeichner->SetAlignment(ui::taCenter);
+    l_bezeichner = make_set_label(this);
     b_check = make_set_button(this, &fonselect);
     for (size_t i = 0; i < p.size(); ++i) {
         p[i] = new ui::TPanel(this);
@@ -41,29 +74,11 @@ Tfr_setcolor::Tfr_setcolor(ui::TComponent* owner) : ui::TFrame(owner) {
 void Tfr_setcolor::Resized() {
     ui::TFrame::Resized();
     if (!p[3]) return;  // while it is being built
-    const int w = Width() - 10;
-    l_bezeichner->SetBounds(5, 2, w, 24);
-    b_check->SetBounds(5, 30, w, 30);
-    for (size_t i = 0; i < p.size(); ++i) p[i]->SetBounds(5, 66 + static_cast<int>(i) * 40, w, 34);
+    place_set_rows(this, l_bezeichner, b_check, {p[0], p[1], p[2], p[3]});
 }
 
 void Tfr_setcolor::init(const std::string& name, bool selected, bool editable) {
-    SetWidth(140);
-    SetColor(cback);
-    Font().SetColor(cfont);
-    l_bezeichner->SetColor(cback);
-    l_bezeichner->Font().SetColor(cfont);
-    b_check->SetColor(cback);
-    b_check->SetColorDown(cback);
-    b_check->SetColorHighLight(cback);
-    b_check->SetColorShadow(cback);
-    b_check->Font().SetColor(cfont);
-    b_check->SetCaption("select");
-    b_check->fcaption_checked = "selected";
-    b_check->fcaption_notchecked = "select";
-    l_bezeichner->SetCaption(name);
-    b_check->SetDown(selected);
-    b_check->show_checked();
+    init_set_head(this, l_bezeichner, b_check, name, selected);
     fenable = editable;
     for (ui::TPanel* panel : p) panel->SetCaption("");
     Resized();

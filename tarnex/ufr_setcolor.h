@@ -17,6 +17,13 @@ class TRvmeminifile;
 // The selection button of a colour or position set: a press first runs onselect (which
 // releases every set of the kind), the click then puts it down.
 Tbswitch* make_set_button(ui::TWinControl* parent, const std::function<void()>* onselect);
+// What the colour and the position set frames share: the name label, the look of the frame and its
+// selection button, and the layout of the four rows below them.
+ui::TLabel* make_set_label(ui::TFrame* frame);
+void init_set_head(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check, const std::string& name,
+                   bool selected);
+void place_set_rows(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check,
+                    const std::array<ui::TControl*, 4>& rows);
 
 class Tfr_setcolor : public ui::TFrame {
 public:

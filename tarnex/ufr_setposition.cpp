@@ -6,11 +6,7 @@
 
 
 Tfr_setposition::Tfr_setposition(ui::TComponent* owner) : ui::TFrame(owner) {
-    SetBounds(0, 0, 140, 230);
-    l_bezeichner = new ui::TLabel(this);
-    l_bezeichner->SetName("l_bezeichner");
-    l_bezeichner->SetParent(this);
-    l_bezeichner->SetAlignment(ui::taCenter);
+    l_bezeichner = make_set_label(this);
     b_check = make_set_button(this, &fonselect);
     const char* texts[4] = {"venous", "middle", "arterial", "optional"};
     for (size_t i = 0; i < edit.size(); ++i) {
@@ -24,29 +20,11 @@ Tfr_setposition::Tfr_setposition(ui::TComponent* owner) : ui::TFrame(owner) {
 void Tfr_setposition::Resized() {
     ui::TFrame::Resized();
     if (!edit[3]) return;  // while it is being built
-    const int w = Width() - 10;
-    l_bezeichner->SetBounds(5, 2, w, 24);
-    b_check->SetBounds(5, 30, w, 30);
-    for (size_t i = 0; i < edit.size(); ++i) edit[i]->SetBounds(5, 66 + static_cast<int>(i) * 40, w, 34);
+    place_set_rows(this, l_bezeichner, b_check, {edit[0], edit[1], edit[2], edit[3]});
 }
 
 void Tfr_setposition::init(const std::string& name, bool selected, bool editable) {
-    SetWidth(140);
-    SetColor(cback);
-    Font().SetColor(cfont);
-    l_bezeichner->SetColor(cback);
-    l_bezeichner->Font().SetColor(cfont);
-    b_check->SetColor(cback);
-    b_check->SetColorDown(cback);
-    b_check->SetColorHighLight(cback);
-    b_check->SetColorShadow(cback);
-    b_check->Font().SetColor(cfont);
-    b_check->SetCaption("select");
-    b_check->fcaption_checked = "selected";
-    b_check->fcaption_notchecked = "select";
-    l_bezeichner->SetCaption(name);
-    b_check->SetDown(selected);
-    b_check->show_checked();
+    init_set_head(this, l_bezeichner, b_check, name, selected);
     for (ui::TEdit* e : edit) {
         e->SetColor(cedit);
         e->Font().SetColor(cback);
