@@ -113,4 +113,38 @@ inline void write_event(para_arr& p, size_t pos, uint16_t tick, uint8_t code) {
     p[pos + 2] = code;
 }
 
+// The float record of a valid byte record, as physical values.
+inline U_vextypes::ftrans_arr valid_floats() {
+    U_vextypes::ftrans_arr f{};
+    f[0] = 1;
+    f[4] = 7;
+    f[5] = 9;
+    f[6] = 4;
+    f[7] = 100;
+    f[8] = 1;
+    f[9] = 2;
+    f[10] = 1;
+    f[11] = 6.25f;   // 200 ticks
+    f[12] = 3.125f;  // 100 ticks
+    f[13] = 0;
+    f[14] = 18.75f;
+    f[15] = 3.125f;
+    f[16] = 30;
+    f[17] = 30;
+    f[18] = 20;
+    f[19] = 3;
+    f[20] = 2;
+    f[21] = 5;
+    f[22] = 3;
+    f[23] = 1234;
+    f[24] = 1.5f;
+    f[25] = -5;
+    for (size_t i = 0; i < 9; ++i) f[26 + i] = static_cast<float>('A' + i);
+    f[35] = 12;
+    f[36] = 0;
+    f[37] = 0;
+    f[38] = 0;
+    return f;
+}
+
 }  // namespace convert_test

@@ -18,40 +18,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// The default byte record of the fixture as physical values.
-ftrans_arr valid_floats() {
-    ftrans_arr f{};
-    f[0] = 1;
-    f[4] = 7;
-    f[5] = 9;
-    f[6] = 4;
-    f[7] = 100;
-    f[8] = 1;
-    f[9] = 2;
-    f[10] = 1;
-    f[11] = 6.25f;   // 200 ticks
-    f[12] = 3.125f;  // 100 ticks
-    f[13] = 0;
-    f[14] = 18.75f;
-    f[15] = 3.125f;
-    f[16] = 30;
-    f[17] = 30;
-    f[18] = 20;
-    f[19] = 3;
-    f[20] = 2;
-    f[21] = 5;
-    f[22] = 3;
-    f[23] = 1234;
-    f[24] = 1.5f;
-    f[25] = -5;
-    for (size_t i = 0; i < 9; ++i) f[26 + i] = static_cast<float>('A' + i);
-    f[35] = 12;
-    f[36] = 0;
-    f[37] = 0;
-    f[38] = 0;
-    return f;
-}
-
 }  // namespace
 
 TEST(ConvertHelpers, RoundingAndWords) {
@@ -128,7 +94,7 @@ TEST(ConvertFloatRecord, FloatsToBytesRoundsAndClampsEachField) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        ftrans_arr f = valid_floats();
+        ftrans_arr f = convert_test::valid_floats();
         if (k.hw != 0) f[0] = k.hw;
         if (k.m != 0) f[6] = k.m;
         f[k.index] = k.value;
@@ -144,7 +110,7 @@ TEST(ConvertFloatRecord, FloatsToBytesRoundsAndClampsEachField) {
 }
 
 TEST(ConvertFloatRecord, CycleLimitFollowsTheStoredPrf) {
-    ftrans_arr f = valid_floats();
+    ftrans_arr f = convert_test::valid_floats();
     f[0] = 2;
     f[6] = 2;
     f[7] = 250;
@@ -162,7 +128,7 @@ TEST(ConvertFloatRecord, CycleLimitFollowsTheStoredPrf) {
 }
 
 TEST(ConvertFloatRecord, HfAdjustmentsAreLimitedInTheFloatRecordToo) {
-    ftrans_arr f = valid_floats();
+    ftrans_arr f = convert_test::valid_floats();
     f[37] = 7.3f;
     f[38] = kNaN;
     f[36] = 9;
@@ -223,7 +189,7 @@ TEST(ConvertEntryPoints, PointersAddressTheOneInstanceOfEachRecord) {
 }
 
 TEST(ConvertEntryPoints, FloatRecordToBoardAndBack) {
-    const ftrans_arr in = valid_floats();
+    const ftrans_arr in = convert_test::valid_floats();
     *vex_uiarray_ptr() = in;
     vex_param_ptr()->fill(0);
     vex_param_calib_ptr()->fill(0);
@@ -247,7 +213,7 @@ TEST(ConvertEntryPoints, FloatRecordToBoardAndBack) {
 }
 
 TEST(ConvertEntryPoints, ResultsKeepTheirSign) {
-    ftrans_arr f = valid_floats();
+    ftrans_arr f = convert_test::valid_floats();
     f[6] = 2;  // type 1: raised to 4 by the range check
     *vex_uiarray_ptr() = f;
     EXPECT_EQ(vex_ui2usb(), 9);
@@ -271,7 +237,7 @@ TEST(ConvertEntryPoints, ResultsKeepTheirSign) {
 }
 
 TEST(ConvertEntryPoints, ReverseWithoutHardwareTypeRebuildsTheFloatsFromTheByteRecord) {
-    *vex_uiarray_ptr() = valid_floats();
+    *vex_uiarray_ptr() = convert_test::valid_floats();
     ASSERT_EQ(vex_ui2usb(), 0);
     const trans_arr kept = U_vextypes::itransarr;
     (*vex_param_calib_ptr())[4] = 0;

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "ControlPanelDlg.h"
+#include "convert_fixture.h"
 #include "form_fixture.h"
 #include "inifiles.h"
 #include "vexconvert.h"
@@ -30,34 +31,6 @@ std::vector<std::string> lines(const std::string& tag) {
 }
 
 // A record the conversion takes without change.
-U_vextypes::ftrans_arr ValidFloats() {
-    U_vextypes::ftrans_arr f{};
-    f[0] = 1;
-    f[4] = 7;
-    f[5] = 9;
-    f[6] = 4;
-    f[7] = 100;
-    f[8] = 1;
-    f[9] = 2;
-    f[10] = 1;
-    f[11] = 6.25f;
-    f[12] = 3.125f;
-    f[14] = 18.75f;
-    f[15] = 3.125f;
-    f[16] = 30;
-    f[17] = 30;
-    f[18] = 20;
-    f[19] = 3;
-    f[20] = 2;
-    f[21] = 5;
-    f[22] = 3;
-    f[23] = 1234;
-    f[24] = 1.5f;
-    f[25] = -5;
-    for (size_t i = 0; i < 9; ++i) f[26 + i] = static_cast<float>('A' + i);
-    f[35] = 12;
-    return f;
-}
 
 class OlderForm : public FormTest {
 protected:
@@ -412,7 +385,7 @@ TEST_F(OlderForm, ProbeBlockAndCalibrationArrayFromTheFieldsAndBack) {
     EXPECT_EQ(c()[20], 0x00);
 
     // Through the library and back: the 2-byte form survives, the fields get their dB again.
-    f() = ValidFloats();
+    f() = convert_test::valid_floats();
     f()[36] = -100;
     f()[37] = -2.5f;
     f()[38] = 2.5f;
@@ -437,7 +410,7 @@ TEST_F(OlderForm, FillingTheFieldsLeavesTheTimingEnablesAloneAndTracesNothing) {
     m.Timing_Receiver_Start_Time.SetEnabled(false);
     m.Timing_Peak_Detector_Gate_Size.SetEnabled(true);
     m.Timing_Cycles.SetFloatValue(3);
-    f() = ValidFloats();
+    f() = convert_test::valid_floats();
     f()[8] = 0;   // sender off: the cycles stay
     f()[13] = 0;  // peak detector off
     f()[35] = 23;
@@ -487,7 +460,7 @@ TEST_F(OlderForm, SetReportsOfTheLibrarysResults) {
     // 0 taken as it is, 9 a corrected frequency code, -111 a receiver window that does not fit.
     for (const Case& k : {Case{-1, 0, 0, 2}, Case{6, 2, 9, 2}, Case{-2, 0, -111, 1}}) {
         SCOPED_TRACE(k.code);
-        f() = ValidFloats();
+        f() = convert_test::valid_floats();
         if (k.field >= 0) f()[static_cast<size_t>(k.field)] = k.value;
         if (k.field == -2) {
             f()[0] = 3;
@@ -528,7 +501,7 @@ TEST_F(OlderForm, SetReportsOfTheLibrarysResults) {
 
 TEST_F(OlderForm, GetReportsAndTheRefreshAfterARead) {
     TMainForm& m = form();
-    f() = ValidFloats();
+    f() = convert_test::valid_floats();
     m.cvtUiInput2UsbArray();
     ASSERT_EQ(m.LastResult, 0);
     clearTrace();
@@ -614,7 +587,7 @@ TEST_F(OlderForm, ConversionMessagesOnlyWhenTickedAndNotQuiet) {
     TMainForm& m = form();
     ASSERT_NE(CtrlPanelDlg, nullptr);
     CtrlPanelDlg->show_convert_dlgmsg.SetChecked(true);
-    f() = ValidFloats();
+    f() = convert_test::valid_floats();
     forgetDialogs();
     m.cvtUiInput2UsbArray();
     m.cvtUsbArray2UiInput();

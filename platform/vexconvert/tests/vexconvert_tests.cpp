@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "U_vexconvert_kimo.h"
+#include "convert_fixture.h"
 #include "U_vexconvert_zu.h"
 #include "U_vextypes.h"
 #include "dialogs.h"
@@ -21,34 +22,6 @@ using U_vextypes::ftrans_arr;
 using U_vextypes::para_arr;
 using U_vextypes::trans_arr;
 
-ftrans_arr ValidFloats() {
-    ftrans_arr f{};
-    f[0] = 1;
-    f[4] = 7;
-    f[5] = 9;
-    f[6] = 4;
-    f[7] = 100;
-    f[8] = 1;
-    f[9] = 2;
-    f[10] = 1;
-    f[11] = 6.25f;
-    f[12] = 3.125f;
-    f[14] = 18.75f;
-    f[15] = 3.125f;
-    f[16] = 30;
-    f[17] = 30;
-    f[18] = 20;
-    f[19] = 3;
-    f[20] = 2;
-    f[21] = 5;
-    f[22] = 3;
-    f[23] = 1234;
-    f[24] = 1.5f;
-    f[25] = -5;
-    for (size_t i = 0; i < 9; ++i) f[26 + i] = static_cast<float>('A' + i);
-    f[35] = 12;
-    return f;
-}
 
 // One pass through the shared units on arrays of the test's own.
 struct Reference {
@@ -134,7 +107,7 @@ TEST_F(VexConvert, ZeroAdjustmentsGiveTheSharedUnitsArraysAndCodes) {
         {"refused", 0, 0},  // replaced below
     };
     for (const Case& k : cases) {
-        ftrans_arr in = ValidFloats();
+        ftrans_arr in = convert_test::valid_floats();
         in[k.index] = k.value;
         if (k.index == 6 && k.value == 16) in[0] = 3;
         if (std::strcmp(k.name, "refused") == 0) {
@@ -177,12 +150,12 @@ TEST_F(VexConvert, GainAdjustmentsTravelInTheTwoByteFormBothWays) {
         {99.99f, 5.0f, -5.0f, {0x85, 0x00, 0x05, 0x00, 0x63, 0x63}},
     };
     for (const Case& k : cases) {
-        ftrans_arr in = ValidFloats();
+        ftrans_arr in = convert_test::valid_floats();
         in[36] = k.nf;
         in[37] = k.bub;
         in[38] = k.ref;
         const Library lib(in);
-        const Reference sdk(ValidFloats());
+        const Reference sdk(convert_test::valid_floats());
         SCOPED_TRACE(k.nf);
         EXPECT_EQ(lib.toBoard, 0);
         EXPECT_EQ(lib.fromBoard, 0);
@@ -200,7 +173,7 @@ TEST_F(VexConvert, GainAdjustmentsTravelInTheTwoByteFormBothWays) {
 // A board's calibration array read back: the 2-byte form decodes to dB, not through the shared
 // units' encodings (-2.5 dB is not +30.5 dB).
 TEST_F(VexConvert, ReadCalibrationDecodesTheTwoByteForm) {
-    const Reference sdk(ValidFloats());
+    const Reference sdk(convert_test::valid_floats());
     ConvertInit();
     std::copy(sdk.p.begin(), sdk.p.end(), ConvertParamArrayPtr());
     uint8_t* c = ConvertCalibArrayPtr();
@@ -218,7 +191,7 @@ TEST_F(VexConvert, ReadCalibrationDecodesTheTwoByteForm) {
 }
 
 TEST_F(VexConvert, MessageVariantShowsOneBoxWithDirectionAndResult) {
-    const ftrans_arr in = ValidFloats();
+    const ftrans_arr in = convert_test::valid_floats();
     ConvertInit();
     std::copy(in.begin(), in.end(), ConvertFloatRecordPtr());
     ConvertRecord(1);
