@@ -434,6 +434,7 @@ void Tf_settings::init() {
         c->Font().SetColor(cfont);
     }
     for (ui::TCheckBox* c : cbg_tcvalues) c->Font().SetColor(cfont);
+    for (Trg* g : {rg_screenshots, rg_tcwidth, rg_tcanzmax}) g->Font().SetColor(cfont);
     l_discspacewarning->Font().SetColor(cfont);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{cb_siminfinite, ev_mindist, fr_threshmeasure,
                                                                 fr_minACC})

@@ -987,6 +987,13 @@ void QtView::SyncCommon(Binding& b) {
         painted->setPalette(p);
         auto* lab = dynamic_cast<ui::TLabel*>(c);
         painted->setAutoFillBackground(!lab || !lab->Transparent());
+        if (dynamic_cast<ui::TScrollBox*>(c) && b.inner) {
+            // The scroll area's viewport and content fill with the box's colour too.
+            p.setColor(QPalette::Base, bg);
+            painted->setPalette(p);
+            b.inner->setPalette(p);
+            b.inner->setAutoFillBackground(true);
+        }
     }
 }
 
@@ -1280,6 +1287,12 @@ void QtView::SyncRadioGroup(Binding& b, ui::TRadioGroup* g) {
         r->setGeometry(4 + col * cw, top + row * rh, cw, std::max(16, rh));
         r->setText(toQt(g->Items()[i]));
         r->setChecked(i == g->ItemIndex());
+        // Style sheets above the box stop the palette's propagation; the indicator keeps its colours.
+        QPalette rp = box->palette();
+        rp.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+        rp.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+        r->setPalette(rp);
+        r->setFont(box->font());
     }
 }
 
