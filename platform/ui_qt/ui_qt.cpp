@@ -398,6 +398,23 @@ protected:
         return step;
     }
     int getSubTickCount(double) override { return axis_->MinorTicks(); }
+    // A fixed step on a vertical logarithmic axis crowds its upper end: from the top down, a tick
+    // closer to the last one kept than a label's height is dropped.
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        QVector<double> ticks = QCPAxisTicker::createTickVector(tickStep, range);
+        if (qaxis_->scaleType() != QCPAxis::stLogarithmic || qaxis_->orientation() != Qt::Vertical) return ticks;
+        const double gap = QFontMetrics(qaxis_->tickLabelFont()).height();
+        QVector<double> kept;
+        double last = 0;
+        for (int i = int(ticks.size()) - 1; i >= 0; --i) {
+            if (ticks[i] <= 0) continue;
+            const double y = qaxis_->coordToPixel(ticks[i]);
+            if (!kept.isEmpty() && std::fabs(y - last) < gap) continue;
+            kept.prepend(ticks[i]);
+            last = y;
+        }
+        return kept;
+    }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
         return toQt(axis_->TickLabel(std::fabs(tick) < 1e-9 * std::max(1.0, qaxis_->range().size()) ? 0 : tick));
     }
