@@ -28,7 +28,7 @@ using namespace Globalvariables;
 namespace {
 constexpr const char* kSource = "ADC";
 constexpr int64_t kThreadWaitMs = 5000;
-constexpr uint8_t kStopRequestId = 0x42;
+constexpr size_t kStopIdByte = 120;
 
 void stopInfo(const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, "TMainForm::ExeBtnStopClicked") << text;
@@ -47,6 +47,24 @@ void WaitForReadingThreads(int32_t count) {
         count, static_cast<int64_t>(ThreadReadRawData::LongestReadTimeoutMs()) + 1000);
 }
 }  // namespace
+
+adc::StopCheck adc::CheckHeaderAfterStop(void* device, int& receivedId) {
+    auto h = static_cast<RvUSB_Device>(device);
+    receivedId = 0;
+    RequestPacket& header = RequestPackets[READ_HEADER_DATA];
+    std::fill(header.begin() + 10, header.begin() + 63, kStopRequestId);
+    LVX_Request(h, header.data(), 64, nullptr, 0, 500, 0);
+    if (R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x26) != 0) return StopCheck::Handshake;
+    const size_t hdr = static_cast<size_t>(std::max(FrameLayout.Hdr, 0));
+    if (PurgeBuffer.size() < hdr) PurgeBuffer.assign(hdr, 0);
+    std::fill_n(PurgeBuffer.begin(), hdr, 0);
+    int32_t count = 0;
+    LVX_Read(h, PurgeBuffer.data(), static_cast<int32_t>(hdr), &count, 500, 0);
+    // A header shorter than 121 bytes carries no ID.
+    if (hdr <= kStopIdByte) return StopCheck::WrongId;
+    receivedId = PurgeBuffer[kStopIdByte];
+    return receivedId == kStopRequestId ? StopCheck::Ok : StopCheck::WrongId;
+}
 
 void TMainForm::btnReadRawDataClick(ui::TObject* sender) {
     if (boardCount() == 0) {
@@ -71,7 +89,8 @@ void TMainForm::btnReadRawDataClick(ui::TObject* sender) {
             DoStartMeasuringStm7();
             break;
         case 7:
-            UpdateDiagramChannelCaptions();
+            // The older build's pressure frames set their own captions.
+            if constexpr (!sdktraits::kOlderBuild) UpdateDiagramChannelCaptions();
             DoStartMeasuringStm7();
             break;
         default:
@@ -135,37 +154,28 @@ void TMainForm::ExeBtnStopClicked() {
     sys::sleepMs(500);
     for (int32_t b = 0; b < n; ++b) PurgeUsb(DeviceSlots[static_cast<size_t>(b)].handle);
     RvBusyDlg(0, "", "", 0);
-    // 7. Each board must answer a header-data request with the request ID. Old-protocol boards
+    // Each firmware-7 board must answer a header-data request with the stop ID. Other boards
     // give no handshake: stop and purge are all they take.
-    const int32_t identity = FirmwareIdentity.load();
-    const bool oldProtocol = identity == 1 || identity == 2 || identity == 4 || identity == 6;
-    RequestPacket& header = RequestPackets[READ_HEADER_DATA];
-    for (int32_t b = 0; b < (oldProtocol ? 0 : n); ++b) {
-        RvUSB_Device h = DeviceSlots[static_cast<size_t>(b)].handle;
-        std::fill(header.begin() + 10, header.begin() + 63, kStopRequestId);
-        LVX_Request(h, header.data(), 64, nullptr, 0, 500, 0);
-        if (R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x26) != 0) {
-            if (!QuietFlag.load()) ErrDlg("Read handshake after stopped measurement failed");
-            Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
-            continue;
-        }
-        const size_t hdr = static_cast<size_t>(std::max(FrameLayout.Hdr, 0));
-        if (PurgeBuffer.size() < hdr) PurgeBuffer.assign(hdr, 0);
-        std::fill_n(PurgeBuffer.begin(), hdr, 0);
-        int32_t count = 0;
-        LVX_Read(h, PurgeBuffer.data(), static_cast<int32_t>(hdr), &count, 500, 0);
-        // Byte 120 echoes the ID; a header shorter than 121 bytes carries none.
-        const int received = hdr > 120 ? PurgeBuffer[120] : -1;
-        if (received == kStopRequestId) {
-            stopInfo("Check status_id ok->Stop read successed");
-        } else {
-            if (!QuietFlag.load()) {
-                const std::string text =
-                    "Check ID failed: Send ID=" + std::to_string(kStopRequestId) +
-                    " Received ID=" + std::to_string(std::max(received, 0));
-                ErrDlg(text.c_str());
-            }
-            Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
+    const int32_t n7 = adc::IsStm7(FirmwareIdentity.load()) ? n : 0;
+    for (int32_t b = 0; b < n7; ++b) {
+        int received = 0;
+        switch (adc::CheckHeaderAfterStop(DeviceSlots[static_cast<size_t>(b)].handle, received)) {
+            case adc::StopCheck::Ok:
+                stopInfo("Check status_id ok->Stop read successed");
+                break;
+            case adc::StopCheck::Handshake:
+                if (!QuietFlag.load()) ErrDlg("Read handshake after stopped measurement failed");
+                Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
+                break;
+            case adc::StopCheck::WrongId:
+                if (!QuietFlag.load()) {
+                    const std::string text = "Check ID failed: Send ID=" +
+                                             std::to_string(adc::kStopRequestId) +
+                                             " Received ID=" + std::to_string(received);
+                    ErrDlg(text.c_str());
+                }
+                Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
+                break;
         }
     }
     UiStateMeasurementStopped();

@@ -83,6 +83,18 @@ inline constexpr std::array<const char*, 6> kAboutModules{
     "libPlovkit.so", "libLinkvex.so", "libRunvel.so", "libNumvex.so", "libRawvo.so", "libToolwen.so"};
 #endif
 
+// The start's reset also empties each board's 4096-byte display buffer and its counter.
+inline constexpr bool kResetClearsDisplayBuffers = !kOlderBuild;
+// Every bubble frame of connector 1 is shown (older build) or one in the panel's refresh number.
+inline constexpr bool kShowEveryBubbleFrame = kOlderBuild;
+// The diagram window's option bar follows the identity, and identity 7 keeps its REF box.
+inline constexpr bool kIdentitySetsOptionBar = !kOlderBuild;
+// The diagram window turns to a fixed dialog border while measuring.
+inline constexpr bool kFixedBorderWhileMeasuring = !kOlderBuild;
+// Raw-data file names carry the date and time to the millisecond ("2013-05-07_09-08-07-045")
+// and no value tables are kept beside them.
+inline constexpr bool kRawNamesToTheMillisecond = kOlderBuild;
+
 // Source line a trace line carries: the older build's fixed number, else the compiler's.
 constexpr int Line(int older, int current) {
     return kOlderBuild ? older : current;

@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "ADC.h"
+#include "ADC_detail.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "dialogs.h"
+#include "runvel.h"
 #include "linkvex.h"
 #include "plovkit.h"
 #include "rvlog.h"
@@ -42,10 +44,6 @@ bool Firmware7(int32_t identity) {
 bool OldProtocolBoard(int32_t identity) {
     return identity == 1 || identity == 2 || identity == 4 || identity == 6;
 }
-
-// The status id the board echoes in the header answer to the stop's request.
-constexpr uint8_t kStopStatusId = 0x42;
-constexpr size_t kStatusIdByte = 120;
 
 std::string DumpDecimal(const uint8_t* bytes, size_t n) {
     std::ostringstream s;
@@ -161,35 +159,39 @@ MV_API int32_t DSK_StopMeasuring(void* device) {
         SDK_LOG(rvlog::INFO, tag, std::string("DSK_StopMeasuring") + " Send STOP_REQUEST");
         LVX_Write(Dev(device), gv::RequestPackets[gv::STOP_REQUEST].data(), 64,
                   &R4O3_GlobalVars::UsbTransferCount, 50, 0);
-        sys::sleepMs(250);
+        // The older build purges at once.
+        if constexpr (!sdktraits::kOlderBuild) sys::sleepMs(250);
         gv::PurgeUsb(Dev(device));
-        // Old-protocol boards give no handshake: stop and drain are all they take.
-        if (OldProtocolBoard(gv::FirmwareIdentity.load())) return Last();
-
-        gv::RequestPacket& header = gv::RequestPackets[gv::READ_HEADER_DATA];
-        std::fill(header.begin() + 10, header.begin() + 63, kStopStatusId);
-        LVX_Request(Dev(device), header.data(), 64, nullptr, 0, 500, 0);
-        if (R4O3_GlobalVars::getAndCheckHandShakeArray(Dev(device), 0x26) != 0) {
-            SDK_LOG(rvlog::INFO, tag, "Read handshake after stopped measurement failed");
-            SetLast(SDK::SDK_ERR_STOP_HANDSHAKE);
-            return Last();
+        const int32_t identity = gv::FirmwareIdentity.load();
+        // Old-protocol boards give no handshake: stop and drain are all they take. The older
+        // build still sends them the header request, but only firmware-7 boards answer it with
+        // a handshake, so only theirs is checked.
+        if constexpr (!sdktraits::kOlderBuild) {
+            if (OldProtocolBoard(identity)) return Last();
         }
-        const int32_t n = gv::FrameLayout.Hdr;
-        // The header is read into the shared receive buffer, which holds five frames.
-        if (gv::PurgeBuffer.size() < static_cast<size_t>(n))
-            gv::PurgeBuffer.assign(static_cast<size_t>(n), 0);
-        std::memset(gv::PurgeBuffer.data(), 0, static_cast<size_t>(n));
-        LVX_Read(Dev(device), gv::PurgeBuffer.data(), n, &R4O3_GlobalVars::UsbTransferCount, 500,
-                 0);
-        // A header shorter than the status id cannot confirm the stop.
-        if (static_cast<size_t>(n) > kStatusIdByte &&
-            gv::PurgeBuffer[kStatusIdByte] == kStopStatusId) {
+        if constexpr (sdktraits::kOlderBuild) {
+            if (!Firmware7(identity)) {
+                gv::RequestPacket& header = gv::RequestPackets[gv::READ_HEADER_DATA];
+                std::fill(header.begin() + 10, header.begin() + 63, adc::kStopRequestId);
+                LVX_Request(Dev(device), header.data(), 64, nullptr, 0, 500, 0);
+                return Last();
+            }
+        }
+        int received = 0;
+        const adc::StopCheck check = adc::CheckHeaderAfterStop(device, received);
+        constexpr const char* kFailed = "Read handshake after stopped measurement failed";
+        if (check == adc::StopCheck::Ok) {
             SDK_LOG(rvlog::INFO, tag, "Check status_id ok -> Stop read successed");
             return Last();
         }
-        if (!gv::QuietFlag.load())
-            ui::MessageDlg("Read handshake after stopped measurement failed", ui::mtWarning,
-                           ui::mbOK);
+        if constexpr (sdktraits::kOlderBuild) {
+            // Both failures show the one box, unless quiet; nothing goes to the logs.
+            if (!gv::QuietFlag.load()) ErrDlg(kFailed);
+        } else if (check == adc::StopCheck::Handshake) {
+            SDK_LOG(rvlog::INFO, tag, kFailed);
+        } else if (!gv::QuietFlag.load()) {
+            ui::MessageDlg(kFailed, ui::mtWarning, ui::mbOK);
+        }
         SetLast(SDK::SDK_ERR_STOP_HANDSHAKE);
         return Last();
     });

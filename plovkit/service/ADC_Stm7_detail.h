@@ -8,6 +8,7 @@
 #include "Globalvariables.h"
 #include "dialogs.h"
 #include "raw_frame_layout.h"
+#include "rawvo.h"
 
 class TMainForm;
 
@@ -55,5 +56,28 @@ bool CalibBlockShort(TMainForm& m, int32_t received, const char* source, const c
 // Converts para_arr into the form's fields, tracing (under `source` and `tag`) the array
 // and the float list before and after.
 void ConvertWithTrace(TMainForm& m, const char* source, const char* tag);
+
+// ---- steps the frame display of both builds shares (ADC_Stm7_display.cpp) ----
+
+inline constexpr const char* kRawDataFailed =
+    "There is problem while processing the raw data (see detailed message for further "
+    "information). Please check the usb connection and restart the measurement.";
+inline constexpr const char* kBubbleFailed =
+    "There is problem while processing the raw data (see detailed message for further "
+    "information). Please try restart the measurement.";
+// The decoder's error text, at most 1023 characters, as the detail of the exception dialog.
+void ShowDecodeFailure(RawDataHandle h, const char* message);
+// The board description's first five characters ("Pre_D" for a pressure board).
+std::string BoardKind(const Globalvariables::DeviceSlot& slot);
+// The board's pulse repetition time from its decoded header: whole microseconds, else 40.
+void SetPrt(Globalvariables::DeviceSlot& slot);
+// The header in the hex viewer when the panel asks for it and the board is the first selected.
+void ShowHexHeaderIfAsked(TMainForm& m, uint8_t board);
+// A pressure board's signed count in mbar, (c - 16384) x 350 / 13107, and in mmHg.
+struct Pressure {
+    float mbar = 0;
+    float mmHg = 0;
+};
+Pressure PressureOfCount(int16_t count);
 
 }  // namespace fw7

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ADC.h"
+#include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
 #include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
@@ -25,20 +26,21 @@ namespace gv = Globalvariables;
 
 namespace {
 
-constexpr const char* kSource = "ADC_Stm7_display";
-constexpr const char* kRawDataFailed =
-    "There is problem while processing the raw data (see detailed message for further "
-    "information). Please check the usb connection and restart the measurement.";
-constexpr const char* kBubbleFailed =
-    "There is problem while processing the raw data (see detailed message for further "
-    "information). Please try restart the measurement.";
+using fw7::kBubbleFailed;
+using fw7::kRawDataFailed;
+using fw7::ShowDecodeFailure;
+using fw7::ShowHexHeaderIfAsked;
+
 constexpr const char* kFlowC1Failed =
     "There is problem while processing the flow data on connector 1 (see detailed message for "
     "further information). Please try restart the measurement.";
 constexpr const char* kFlowC2Failed =
     "There is problem while processing the flow data on connector 2 (see detailed message for "
     "further information). Please try restart the measurement.";
+#if !PLOVSET_BUILD
+constexpr const char* kSource = "ADC_Stm7_display";
 constexpr int32_t kRadialBufferValues = 1024;
+#endif
 
 // What the set-up test of each board compared last; kept for the library's life.
 struct LastSetup {
@@ -57,6 +59,7 @@ bool Quiet() {
     return gv::QuietFlag.load();
 }
 
+#if !PLOVSET_BUILD
 // The control panel's refresh number; 1 when it cannot be read.
 int32_t RefreshNumber() {
     TCtrlPanelDlg* p = CtrlPanelDlg;
@@ -78,15 +81,7 @@ bool ThinnedFrameShown(gv::DeviceSlot& slot) {
     slot.redrawSkipCounter = 0;
     return true;
 }
-
-// The decoder's error text, at most 1023 characters, as the detail of the exception dialog.
-void ShowDecodeFailure(RawDataHandle h, const char* message) {
-    gv::ErrorTextBuffer.fill(0);
-    int32_t length = 0;
-    RAWVO_GetErrString(h, gv::ErrorTextBuffer.data(), &length);
-    gv::ErrorTextBuffer[1023] = 0;
-    RvExceptionDlg(message, gv::ErrorTextBuffer.data());
-}
+#endif
 
 std::string Piece(const char* format, double v) {
     char b[64];
@@ -105,10 +100,7 @@ std::string BytePieces(const char* title, int32_t word) {
     return b;
 }
 
-std::string Kind(const gv::DeviceSlot& slot) {
-    return slot.serialNumber.substr(0, 5);
-}
-
+#if !PLOVSET_BUILD
 int16_t Be16s(const uint8_t* p) {
     return static_cast<int16_t>(static_cast<uint16_t>((p[0] << 8) | p[1]));
 }
@@ -134,24 +126,47 @@ const std::string& PressureTable() {
 const std::string& TembraTable() {
     return gv::TembraTableName;
 }
-
-void SetPrt(gv::DeviceSlot& slot) {
-    const float prt = RAWVO_Prt(slot.decoder);
-    const int32_t v = prt >= 2147483647.0f || prt != prt ? 0 : static_cast<int32_t>(prt);
-    slot.prtMicroseconds = v <= 0 ? 40 : v;
-}
-
-void ShowHexHeaderIfAsked(TMainForm& m, uint8_t board) {
-    if (!PanelChecked(&TCtrlPanelDlg::ShowHexHeaderWhileReading)) return;
-    if (m.SelectedBoards.empty() || m.SelectedBoards.front() != board) return;
-    m.ShowBoardHeaderInHexViewer(board);
-}
+#endif
 
 void Warn(const std::string& text) {
     if (!Quiet()) ui::MessageDlg(text, ui::mtWarning, ui::mbOK, 0);
 }
 
 }  // namespace
+
+// ---- shared steps of the frame display (both builds) ------------------------------------------
+
+// The decoder's error text, at most 1023 characters, as the detail of the exception dialog.
+void fw7::ShowDecodeFailure(RawDataHandle h, const char* message) {
+    gv::ErrorTextBuffer.fill(0);
+    int32_t length = 0;
+    RAWVO_GetErrString(h, gv::ErrorTextBuffer.data(), &length);
+    gv::ErrorTextBuffer[1023] = 0;
+    RvExceptionDlg(message, gv::ErrorTextBuffer.data());
+}
+
+std::string fw7::BoardKind(const gv::DeviceSlot& slot) {
+    return slot.serialNumber.substr(0, 5);
+}
+
+void fw7::SetPrt(gv::DeviceSlot& slot) {
+    const float prt = RAWVO_Prt(slot.decoder);
+    const int32_t v = prt >= 2147483647.0f || prt != prt ? 0 : static_cast<int32_t>(prt);
+    slot.prtMicroseconds = v <= 0 ? 40 : v;
+}
+
+void fw7::ShowHexHeaderIfAsked(TMainForm& m, uint8_t board) {
+    if (!PanelChecked(&TCtrlPanelDlg::ShowHexHeaderWhileReading)) return;
+    if (m.SelectedBoards.empty() || m.SelectedBoards.front() != board) return;
+    m.ShowBoardHeaderInHexViewer(board);
+}
+
+fw7::Pressure fw7::PressureOfCount(int16_t count) {
+    Pressure p;
+    p.mbar = static_cast<float>((count - 16384) * 350.0 / 13107.0);
+    p.mmHg = static_cast<float>(static_cast<double>(p.mbar) * 760 * 0.001);
+    return p;
+}
 
 // ---- identities 3 and 5 -----------------------------------------------------------------------
 
@@ -164,7 +179,7 @@ void TMainForm::ProcessFrameByDomain(uint8_t board) {
         ShowDecodeFailure(slot.decoder, kRawDataFailed);
         return;
     }
-    SetPrt(slot);
+    fw7::SetPrt(slot);
     const uint8_t mt1 = RAWVO_MeasureTypeC1(slot.decoder);
     const uint8_t mt2 = RAWVO_MeasureTypeC2(slot.decoder);
     const int32_t connector = w->SelectedConnector.load();
@@ -227,7 +242,11 @@ void TMainForm::ProcessConnector1Frame(uint8_t board) {
             return;
         }
         BuildBubbleLiveText(board, text);
+#if PLOVSET_BUILD
+        DisplayFrameData(board, text);  // every frame: the older panel has no refresh number
+#else
         if (ThinnedFrameShown(slot)) DisplayFrameData(board, text);
+#endif
         return;
     }
     if (mt1 != 2) return;
@@ -306,7 +325,7 @@ std::string TMainForm::BuildFrameTextPrefix(uint8_t board) {
                                            static_cast<uint32_t>(st.prevFrameCounter) - 1u);
     st.lostFrames = std::max(0, lost);
     st.prevFrameCounter = static_cast<int32_t>(fc);
-    const std::string name = gv::deviceCount.load() >= 1 ? Kind(slot) : std::string("KLV?");
+    const std::string name = gv::deviceCount.load() >= 1 ? fw7::BoardKind(slot) : std::string("KLV?");
     return name + " [" + std::to_string(st.lostFrames) + "/" + std::to_string(fc) + "] ";
 }
 
@@ -382,6 +401,8 @@ void TMainForm::BuildBubbleLiveText(uint8_t board, std::string& text) {
 }
 
 // ---- identity 7 ---------------------------------------------------------------------------------
+// The older build knows only the pressure board and has its own routines for identity 7.
+#if !PLOVSET_BUILD
 
 void TMainForm::ProcessFrameByBoardDescription(uint8_t board) {
     TDiagramForm* w = DiagramForm;
@@ -393,8 +414,8 @@ void TMainForm::ProcessFrameByBoardDescription(uint8_t board) {
         ShowDecodeFailure(h, kRawDataFailed);
         return;
     }
-    SetPrt(slot);
-    const std::string kind = Kind(slot);
+    fw7::SetPrt(slot);
+    const std::string kind = fw7::BoardKind(slot);
     if (kind == "Pre_D") {
         ProcessPressureFrame(board);
     } else if (kind == "Rad_D") {
@@ -419,7 +440,7 @@ void TMainForm::ProcessFrameByBoardDescription(uint8_t board) {
 void TMainForm::ProcessRadialFrame(uint8_t board, const std::string& text) {
     if (board >= gv::kMaxDevices || gv::FirmwareIdentity.load() != 7) return;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    if (Kind(slot) != "Rad_D") return;
+    if (fw7::BoardKind(slot) != "Rad_D") return;
     const uint8_t* fb = slot.frameBuffer.data();
     const int32_t step = fb[258];
     // A step of 0 divides by nothing and 1 gives more values than the buffer holds.
@@ -468,13 +489,11 @@ void TMainForm::ProcessRadialFrame(uint8_t board, const std::string& text) {
 void TMainForm::ProcessPressureFrame(uint8_t board) {
     if (board >= gv::kMaxDevices || gv::FirmwareIdentity.load() != 7) return;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    if (Kind(slot) != "Pre_D") return;
+    if (fw7::BoardKind(slot) != "Pre_D") return;
     const uint8_t* fb = slot.frameBuffer.data();
     std::array<float, 20> pressure{}, freq{}, stateP{}, stateIlc{}, pwm{};
     for (int i = 0; i < 20; ++i) {
-        const int32_t raw = Be16s(fb + 388 + 2 * i);
-        const auto p = static_cast<float>((raw - 16384) * 350.0 / 13107.0);
-        pressure[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(p) * 760 * 0.001);
+        pressure[static_cast<size_t>(i)] = fw7::PressureOfCount(Be16s(fb + 388 + 2 * i)).mmHg;
         freq[static_cast<size_t>(i)] = Be16s(fb + 260 + 2 * i);
     }
     for (int i = 0; i < 20; ++i) {
@@ -551,7 +570,7 @@ void TMainForm::UpdateDiagramChannelCaptions() {
     for (int32_t b = 0; b < count; ++b) {
         TScopeBase* f = w->GetScopeFrame(static_cast<uint8_t>(b));
         if (!f) continue;
-        const std::string kind = Kind(gv::DeviceSlots[static_cast<size_t>(b)]);
+        const std::string kind = fw7::BoardKind(gv::DeviceSlots[static_cast<size_t>(b)]);
         const Channel* table = kind == "Pre_D" ? kPressure : kind == "Rad_D" ? kRadial : nullptr;
         if (!table) continue;
         const int n = table == kPressure ? 5 : 3;
@@ -560,3 +579,4 @@ void TMainForm::UpdateDiagramChannelCaptions() {
         for (int c = 0; c < n; ++c) f->ShowChannelCheckBox(c, true);
     }
 }
+#endif  // !PLOVSET_BUILD

@@ -375,8 +375,10 @@ void TMainForm::ClearRawDataBuffers() {
     for (gv::DeviceSlot& s : gv::DeviceSlots) {
         s.statistics.lostFrames = 0;
         s.statistics.prevFrameCounter = 0;
-        s.flowDisplay.fill(0.0f);
-        s.redrawSkipCounter = 0;
+        if constexpr (sdktraits::kResetClearsDisplayBuffers) {
+            s.flowDisplay.fill(0.0f);
+            s.redrawSkipCounter = 0;
+        }
     }
     if (TDiagramForm* w = DiagramForm)
         for (uint8_t b = 0; b < gv::kMaxDevices; ++b)

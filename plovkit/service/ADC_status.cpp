@@ -283,11 +283,15 @@ void Apply(TMainForm& m, const UiState& s) {
     set(s.scanItem, {}, {&m.itemMenuScanconnect});
     set(s.tools, {&m.tbtnOpenParam, &m.tbtnSaveParam, &m.tbtnSetting, &m.tbtnExpertDialog},
         {&m.itemMenuDataexplorer, &m.itemMenuSetting});
-    set(s.boardCommands, {&m.tbtnReadBoard, &m.tbtnReadBoardCalib, &m.tbtnReadBoardStd, &m.tbtnReadProbe, &m.tbtnHexViewer},
+    set(s.boardCommands, {&m.tbtnReadBoard, &m.tbtnReadBoardStd, &m.tbtnReadProbe, &m.tbtnHexViewer},
         {&m.itemMenuWriteboard, &m.itemMenuReadboard, &m.itemMenuWriteboardstd, &m.itemMenuReadboardstd,
-         &m.itemMenuWriteprobe, &m.itemMenuReadprobe, &m.itemMenuCheckGainRange, &m.itemMenuReadHeaderData,
-         &m.itemMenuRawHeaderHexView, &m.itemMenuSendExCommand0x90, &m.iteMenuSendConfigData0x91,
-         &m.itemMenuSetWatchDogInterval, &m.itemMenuFlowSensorAutoAdjust});
+         &m.itemMenuWriteprobe, &m.itemMenuReadprobe, &m.itemMenuReadHeaderData, &m.itemMenuRawHeaderHexView,
+         &m.itemMenuSendExCommand0x90, &m.itemMenuSetWatchDogInterval, &m.itemMenuFlowSensorAutoAdjust});
+    // The older form has none of these controls.
+    if constexpr (sdktraits::kHasSdkOnlyControls) {
+        set(s.boardCommands, {&m.tbtnReadBoardCalib}, {&m.itemMenuCheckGainRange, &m.iteMenuSendConfigData0x91});
+        set(s.identify, {}, {&m.itemMenuBoardIdentify});
+    }
     set(s.start, {&m.tbtnStartReadingData}, {&m.itemMenuStartdata});
     set(s.stop, {&m.tbtnStopReadingData}, {&m.itemMenuStopdata});
     set(s.version, {&m.tbtnVersion}, {});
@@ -300,7 +304,6 @@ void Apply(TMainForm& m, const UiState& s) {
     set(s.revision, {}, {&m.itemMenuRevision});
     set(s.about, {}, {&m.itemMenuAbout});
     set(s.disconnect, {}, {&m.itemMenuDisconnect});
-    set(s.identify, {}, {&m.itemMenuBoardIdentify});
     set(s.writeCalib, {}, {&m.itemMenuWritecalib});
     set(s.readCalib, {}, {&m.itemMenuReadcalib});
     set(s.reading, {&m.tbtnDataDiagrams, &m.tbtnExit, &m.MainPanel_StandardMode},
@@ -370,7 +373,8 @@ void TMainForm::ApplyDiagramWindowState(bool measuring) {
     if (!w) return;
     // The offline bar stays hidden after a run as well.
     w->ToolBar_OfflineDataCtrl.SetVisible(false);
-    w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
+    // The older build's window stays sizeable throughout.
+    if constexpr (sdktraits::kFixedBorderWhileMeasuring) w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
     w->SetCloseEnabled(!measuring);
 }
 

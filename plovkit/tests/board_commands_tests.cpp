@@ -513,6 +513,8 @@ TEST_F(BoardCommands, StopSequence) {
           "Read handshake after stopped measurement failed"},
          SDK::SDK_ERR_STOP_HANDSHAKE,
          1},
+        // Only firmware-7 boards answer the header request with a handshake.
+        {"undefined identity 8: no header check", Fw7Boards(2), 8, false, {}, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,7 +527,7 @@ TEST_F(BoardCommands, StopSequence) {
         EXPECT_EQ(gv::LastResult.load(), c.last);
         for (size_t b = 0; b < 2; ++b) {
             EXPECT_EQ(requestsTo(b, 0x82), 1u) << b;
-            EXPECT_EQ(requestsTo(b, 0x26), c.identity == 6 ? 0u : 1u) << b;
+            EXPECT_EQ(requestsTo(b, 0x26), adc::IsStm7(c.identity) ? 1u : 0u) << b;
         }
         const auto lines = messages("ADC", "TMainForm::ExeBtnStopClicked");
         ASSERT_GE(lines.size(), 2u);

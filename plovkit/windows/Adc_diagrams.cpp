@@ -1,6 +1,7 @@
 #include "Adc_diagrams.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -269,13 +270,16 @@ void TDiagramForm::Build() {
 void TDiagramForm::ConfigDiagrams() {
     const int32_t id = gv::FirmwareIdentity.load();
     const bool old = id == 1 || id == 4 || id == 6;
-    const bool fw35 = id == 3 || id == 5;
+    // The older build sets identity 7 up like 3 and 5, and leaves the option bar as designed.
+    const bool fw35 = id == 3 || id == 5 || (!sdktraits::kIdentitySetsOptionBar && id == 7);
     if (!old && !fw35 && id != 7) {
         adc::ShowQurimBox(UndefinedIdentityText(id));
         return;
     }
-    PanelDiagramOptions.SetEnabled(id != 7);
-    PanelDiagramOptions.SetVisible(id != 7);
+    if constexpr (sdktraits::kIdentitySetsOptionBar) {
+        PanelDiagramOptions.SetEnabled(id != 7);
+        PanelDiagramOptions.SetVisible(id != 7);
+    }
     const int32_t n = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
     for (int32_t b = 0; b < n; ++b) {
         TScopeBase* f = GetScopeFrame(static_cast<uint8_t>(b));
@@ -571,10 +575,32 @@ void TDiagramForm::tbtnStopReadingDataClick(ui::TObject* sender) {
 
 // ---- raw-data saving ------------------------------------------------------------------------
 
+namespace {
+const char* RawExtension(int32_t id) {
+    return (id == 1 || id == 2 || id == 4 || id == 6) ? "rawvo2" : "rawvo3";
+}
+}  // namespace
+
+#if PLOVSET_BUILD
+std::string TDiagramForm::RawFileNameAt(const std::string& folder, int32_t identity, int year,
+                                        int month, int day, int hour, int minute, int second,
+                                        int millisecond) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d_%02d-%02d-%02d-%03d", year, month, day, hour,
+                  minute, second, millisecond);
+    return folder + "/RawData_" + stamp + "." + RawExtension(identity);
+}
+#endif
+
 std::string TDiagramForm::MakeRawFileName() {
     const int32_t id = gv::FirmwareIdentity.load();
-    const char* ext = (id == 1 || id == 2 || id == 4 || id == 6) ? "rawvo2" : "rawvo3";
-    return gv::SdkWorkingFolder + "/RawData_" + RvDateTimeAsStr(10) + "." + ext;
+#if PLOVSET_BUILD
+    int32_t year, month, day, hour, minute, second, ms;
+    gv::GetLocalTimeParts(year, month, day, hour, minute, second, ms);
+    return RawFileNameAt(gv::SdkWorkingFolder, id, year, month, day, hour, minute, second, ms);
+#else
+    return gv::SdkWorkingFolder + "/RawData_" + RvDateTimeAsStr(10) + "." + RawExtension(id);
+#endif
 }
 
 void TDiagramForm::StartSavingRawData() {
@@ -582,9 +608,10 @@ void TDiagramForm::StartSavingRawData() {
     const size_t dot = name.rfind('.');
     const std::string ext = name.substr(dot);
     const std::string base = name.substr(0, dot);
-    const bool tables = gv::FirmwareIdentity.load() == 7;
-    // Names have a resolution of one second: a set that exists already gets a counter before
-    // each extension, so a new run never appends to the files of the last one.
+    // The older build keeps no value tables beside the raw files.
+    const bool tables = !sdktraits::kRawNamesToTheMillisecond && gv::FirmwareIdentity.load() == 7;
+    // A set of names that exists already gets a counter before each extension, so a new run
+    // never appends to the files of an earlier one.
     auto names = [&](const std::string& suffix) {
         std::vector<std::string> v;
         for (int i = 0; i < gv::kMaxDevices; ++i)

@@ -13,6 +13,7 @@
 #include "RvAdvSpinEdit.h"
 #include "RvIniFile.h"
 #include "ScopeBase.h"
+#include "sdk_traits.h"
 #include "ui.h"
 
 class TDiagramForm : public ui::TForm {
@@ -79,6 +80,13 @@ class TDiagramForm : public ui::TForm {
     // ---- raw-data saving ----
     // The full raw-file name without slot suffix: folder, "RawData_", time text, extension.
     std::string MakeRawFileName();
+#if PLOVSET_BUILD
+    // The raw-data file name of a moment: folder, "/RawData_2013-05-07_09-08-07-045." and the
+    // identity's extension.
+    static std::string RawFileNameAt(const std::string& folder, int32_t identity, int year,
+                                     int month, int day, int hour, int minute, int second,
+                                     int millisecond);
+#endif
     void StartSavingRawData();
     void StopSavingRawData();
 
