@@ -850,3 +850,11 @@ int Bench::takeDescriptorFailure(const Board* board) {
 }
 
 }  // namespace boardsim
+
+extern "C" int boardsim_inject(int index, int fault, int count, int value) {
+    if (index < 0 || fault < 0 || fault > static_cast<int>(boardsim::Fault::OpenFails)) return -1;
+    const auto board = boardsim::Bench::instance().board(static_cast<size_t>(index));
+    if (!board) return -1;
+    board->inject(static_cast<boardsim::Fault>(fault), count, value);
+    return 0;
+}

@@ -230,3 +230,8 @@ private:
 BOARDSIM_API uint16_t sum16(const uint8_t* data, size_t n);
 
 }  // namespace boardsim
+
+// A fault for a host written in C that finds this library beside the transport: the board at
+// `index` of the bench gets `fault` (a Fault value) `count` times. -1 without such a board or
+// fault.
+extern "C" BOARDSIM_API int boardsim_inject(int index, int fault, int count, int value);

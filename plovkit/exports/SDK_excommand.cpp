@@ -3,6 +3,7 @@
 // confirmed by its status answer.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "Globalvariables.h"
@@ -29,7 +30,14 @@ struct BlockExchange {
     const char* handshakeBox;
     const char* completed;
     const char* failedBox;
+    // The older build's source lines of the eight messages.
+    std::array<int, 8> olderLines{};
 };
+
+// One message: the trace line carries the older build's fixed line, else this file's.
+void Message(const BlockExchange& x, int k, int line, const std::string& text) {
+    sdkframe::Log(rvlog::INFO, x.tag, sdktraits::Line(x.olderLines[static_cast<size_t>(k)], line), text);
+}
 
 // Request, handshake, block, confirmation; the block is already in the data-block buffer.
 int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
@@ -41,10 +49,10 @@ int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
 
     LVX_Request(handle, request.data(), 64, nullptr, 0, 500, 0);
     const std::string step = x.step;
-    SDK_LOG(rvlog::INFO, x.tag, step + " step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
-    SDK_LOG(rvlog::INFO, x.tag, step + " step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
-    SDK_LOG(rvlog::INFO, x.tag, "Please wait...");
-    SDK_LOG(rvlog::INFO, x.tag, step + " step 2");
+    Message(x, 1, __LINE__, step + " step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
+    Message(x, 2, __LINE__, step + " step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
+    Message(x, 3, __LINE__, "Please wait...");
+    Message(x, 4, __LINE__, step + " step 2");
     if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, gv::RequestCode(x.packet)) != 0) {
         sdkframe::SetLast(x.handshakeFailed);
         gv::ShowErrorUnlessQuiet(x.handshakeBox);
@@ -52,11 +60,11 @@ int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
     }
 
     LVX_Write(handle, block.data(), 64, &R4O3_GlobalVars::UsbTransferCount, 500, 0);
-    SDK_LOG(rvlog::INFO, x.tag, step + " step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
-    SDK_LOG(rvlog::INFO, x.tag, step + " step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
+    Message(x, 5, __LINE__, step + " step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
+    Message(x, 6, __LINE__, step + " step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
     const int32_t confirmed = R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, sum);
     if (confirmed == SDK::SDK_CONFIRMATION_OK) {
-        SDK_LOG(rvlog::INFO, x.tag, x.completed);
+        Message(x, 7, __LINE__, x.completed);
         // The success box shows also while muted.
         InfoDlg(x.completed);
     } else {
@@ -99,10 +107,11 @@ MV_API int32_t DSK_SendExCommand(void* device, uint8_t command) {
                                      SDK::SDK_ERR_EX_COMMAND,
                                      "Send external command",
                                      "Set external command completed...",
-                                     "Set external command failed"};
+                                     "Set external command failed",
+                                     {831, 851, 852, 853, 856, 867, 868, 873}};
     return sdkframe::GuardLast(x.tag, SDK::SDK_ERR_EX_COMMAND, [&]() -> int32_t {
         if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
-        SDK_LOG(rvlog::INFO, x.tag, sdkframe::Stamp() + x.first);
+        Message(x, 0, __LINE__, sdkframe::Stamp() + x.first);
         // The older build traces the configured time-out here; the exchange keeps its 500 ms.
         if constexpr (sdktraits::kOlderBuild) gv::GetUsbTimeOutMs();
         gv::RequestPacket& request = gv::RequestPackets[x.packet];
@@ -110,6 +119,9 @@ MV_API int32_t DSK_SendExCommand(void* device, uint8_t command) {
         gv::UsbSendBlock.fill(0);
         gv::UsbSendBlock[0] = command;
         gv::UsbSendBlock[10] = 0x0A;
-        return SendBlock(x, sdkframe::Dev(device));
+        const int32_t result = SendBlock(x, sdkframe::Dev(device));
+        // The older build reports a confirmed command as 0.
+        if (sdktraits::kOlderBuild && result == SDK::SDK_CONFIRMATION_OK) return 0;
+        return result;
     });
 }

@@ -23,10 +23,12 @@ namespace gv = Globalvariables;
 
 namespace sdkframe {
 
+#if !PLOVSET_BUILD
 namespace {
 // Stored by DSK_SetUsbContext; nothing reads it.
 void* gUsbContext = nullptr;
 }  // namespace
+#endif
 
 int32_t SetLast(int32_t code) {
     gv::LastResult.exchange(code);
@@ -80,6 +82,11 @@ int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& ha
     return Last();  // F8
 }
 
+int32_t KeepFormFailure(int32_t formResult) {
+    if (Last() == 0 && formResult < 0 && formResult != SDK::SDK_CONFIRMATION_OK) SetLast(formResult);
+    return Last();
+}
+
 void LogException(const char* function, const char* what) {
     try {
         Trace(rvlog::ERR, function ? function : "", __LINE__,
@@ -102,7 +109,9 @@ MV_API int32_t DSK_Init(void) {
         const size_t frames5 = 5u * static_cast<size_t>(std::max(gv::FrameLayout.frameSize, 1));
         if (gv::PurgeBuffer.empty()) gv::PurgeBuffer.assign(frames5, 0);
         R4O3_GlobalVars::ClearProtocolBuffers();
-        if (MainForm) MainForm->ConfigConnectorSelection(gv::FirmwareIdentity.load());
+        // The older build's buttons keep the form's design until the identity is set.
+        if constexpr (!sdktraits::kOlderBuild)
+            if (MainForm) MainForm->ConfigConnectorSelection(gv::FirmwareIdentity.load());
         return Last();
     });
 }
@@ -142,10 +151,12 @@ MV_API int32_t DSK_SetLoggingCallback(DSK_LoggingCallback callback) {
     });
 }
 
+#if !PLOVSET_BUILD
 MV_API int32_t DSK_SetUsbContext(void* context) {
     sdkframe::gUsbContext = context;
     return 0;
 }
+#endif
 
 MV_API int32_t DSK_SetUsbTimeoutMilliSec(uint32_t milliseconds) {
     return sdkframe::Guard("DSK_SetUsbTimeoutMilliSec", -1,

@@ -46,6 +46,10 @@ struct Steps {
 int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& handler,
                    Steps steps = {});
 
+// A failure the form's handler stored reaches the host: the last result takes the form's
+// negative code unless an earlier step set one or the code is the confirmation's success.
+int32_t KeepFormFailure(int32_t formResult);
+
 // An ERR trace line naming an exception that an export caught.
 void LogException(const char* function, const char* what);
 

@@ -18,6 +18,9 @@
 #include "rvlog.h"
 #include "sdk_trace.h"
 
+// The older build has no gain range check.
+#if !PLOVSET_BUILD
+
 namespace gv = Globalvariables;
 
 namespace {
@@ -161,3 +164,5 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
         return flag;
     });
 }
+
+#endif

@@ -47,7 +47,8 @@ void IndexDialog(int32_t index) {
 
 MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length) {
     return sdkframe::GuardLast("DSK_GetSN", SDK::SDK_ERR_INDEX_RANGE, [&]() -> int32_t {
-        if (!device) return kInvalid;
+        // The older build answers a null handle through its device index.
+        if (!device && !sdktraits::kOlderBuild) return kInvalid;
         SetLast(0);
         const int32_t index = gv::H2I(Dev(device));
         if (index >= 0 && index < BoardCount()) {
@@ -88,6 +89,7 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
     });
 }
 
+#if !PLOVSET_BUILD
 MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
     return sdkframe::Guard("DSK_CheckConnection", LVX_USB_ERROR_OTHER, [&]() -> int32_t {
         std::string text;
@@ -125,6 +127,7 @@ MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
         return result;
     });
 }
+#endif
 
 #if !PLOVSET_BUILD
 MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode) {
@@ -148,12 +151,14 @@ MV_API void* DSK_GetDeviceHandle(int32_t index) {
         sdkframe::LogException);
 }
 
+#if !PLOVSET_BUILD
 MV_API int32_t DSK_GetDeviceIndex(void* device) {
     return sdkframe::Guard("DSK_GetDeviceIndex", -2, [&]() -> int32_t {
         if (!device) return kInvalid;
         return gv::H2I(Dev(device));
     });
 }
+#endif
 
 MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* manufacturerLength,
                                      char* product, int32_t* productLength, char* serialNumber,
@@ -168,7 +173,13 @@ MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* 
 MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* length) {
     return sdkframe::GuardLast(
         "DSK_GetFirmwareVersion", SDK::SDK_ERR_NO_MAIN_FORM, [&]() -> int32_t {
-            if (!device) return kInvalid;
+            if (!device && !sdktraits::kOlderBuild) return kInvalid;
+            // The older build refuses a handle of no device slot, which would act on an earlier
+            // selection: nothing is copied.
+            if (sdktraits::kOlderBuild && !sdkframe::KnownHandle(device)) {
+                if (length) *length = 0;
+                return kInvalid;
+            }
             SetLast(0);
             TMainForm* form = MainForm;
             if (!form) return SetLast(SDK::SDK_ERR_NO_MAIN_FORM);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "ADC.h"
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
@@ -21,6 +22,18 @@ MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity) {
              "6->QUILLO, 7->TEMBRA2, 8->manual configuration)";
         SDK_LOG(rvlog::INFO, "DSK_SetStmFirmwareIdent", s.str());
         gv::FirmwareIdentity.store(identity);
+        // The older build sets the connector buttons here, and only while the form exists.
+        if constexpr (sdktraits::kOlderBuild)
+            if (TMainForm* form = MainForm) {
+                const bool one = identity == 1 || identity == 2 || identity == 3 || identity == 4 ||
+                                 identity == 6 || identity == 7;
+                if (one || identity == 5) {
+                    form->rbConnector1.SetEnabled(true);
+                    form->rbConnector2.SetEnabled(identity == 5);
+                    form->rbConnector3.SetEnabled(false);
+                    form->rbConnector1.SetChecked(true);
+                }
+            }
         SetLast(0);
         return Last();
     });

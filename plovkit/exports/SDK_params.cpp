@@ -15,6 +15,9 @@
 #include "runvel.h"
 #include "sysutils.h"
 
+// The older build has none of the parameter value exports.
+#if !PLOVSET_BUILD
+
 namespace gv = Globalvariables;
 using sdkframe::SetLast;
 
@@ -312,3 +315,5 @@ MV_API const char* DSK_GetLastProbeStatus(void) {
     });
     return result;
 }
+
+#endif

@@ -23,6 +23,15 @@ namespace {
 constexpr int32_t kInvalid = SDK::SDK_ERR_INVALID_HANDLE;
 }  // namespace
 
+#if PLOVSET_BUILD
+// The older build's write has no time-out or log argument: 500 ms, transport log off.
+MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred) {
+    return sdkframe::Guard("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
+        if (!KnownHandle(device)) return kInvalid;
+        return LVX_Write(Dev(device), buffer, count, transferred, 500, 0);
+    });
+}
+#else
 MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
                          int32_t timeoutMs, uint8_t log) {
     return sdkframe::Guard("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
@@ -30,6 +39,7 @@ MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* 
         return LVX_Write(Dev(device), buffer, count, transferred, timeoutMs, log);
     });
 }
+#endif
 
 MV_API int32_t DSK_Read(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
                         int32_t timeoutMs, uint8_t log) {
@@ -58,6 +68,23 @@ MV_API int32_t DSK_ResetWatchDog(void* device) {
     });
 }
 
+#if PLOVSET_BUILD
+// The older build's purge gives no result; a handle of no device slot is not drained.
+MV_API void DSK_PurgeDevice(void* device) {
+    sdkframe::Guard("DSK_PurgeDevice", 0, [&] {
+        const std::string message =
+            std::string("DSK_PurgeDevice") + " Purge device 0x" + sdktrace::handleHex(device);
+        if (!KnownHandle(device)) {
+            sdkframe::Log(rvlog::ERR, "DSK_PurgeDevice", __LINE__,
+                          message + " skipped: no device slot holds the handle");
+            return 0;
+        }
+        gv::PurgeUsb(Dev(device));
+        sdkframe::Log(rvlog::INFO, "DSK_PurgeDevice", 907, message);
+        return 0;
+    });
+}
+#else
 MV_API int32_t DSK_PurgeDevice(void* device) {
     return sdkframe::Guard("DSK_PurgeDevice", 0, [&] {
         if (!KnownHandle(device)) return kInvalid;
@@ -67,6 +94,7 @@ MV_API int32_t DSK_PurgeDevice(void* device) {
         return 0;
     });
 }
+#endif
 
 MV_API int32_t DSK_SetWatchDogInterval(void* device, uint16_t interval) {
     return sdkframe::GuardLast("DSK_SetWatchDogInterval", SDK::SDK_ERR_WATCHDOG_INTERVAL, [&] {
@@ -77,6 +105,7 @@ MV_API int32_t DSK_SetWatchDogInterval(void* device, uint16_t interval) {
     });
 }
 
+#if !PLOVSET_BUILD
 MV_API int32_t DSK_GetAndCheckHandshake(void* device, uint8_t command) {
     return sdkframe::Guard("DSK_GetAndCheckHandshake", SDK::SDK_ERR_HANDSHAKE_READ, [&] {
         if (!KnownHandle(device)) return kInvalid;
@@ -98,3 +127,4 @@ MV_API int32_t DSK_GetAndCheckConfirmationStatusArray(void* device, uint16_t che
             return result;
         });
 }
+#endif

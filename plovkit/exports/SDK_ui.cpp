@@ -21,6 +21,7 @@ namespace gv = Globalvariables;
 using sdkframe::Last;
 using sdkframe::SetLast;
 
+#if !PLOVSET_BUILD
 namespace sdkui {
 
 // The access code of the window functions lives in a settings file of its own beside the
@@ -94,6 +95,25 @@ void ApplyUiLayout(TMainForm& f, bool withProbe) {
 
 }  // namespace
 
+#endif
+
+#if PLOVSET_BUILD
+// The older build shows the window as it is: no command is hidden or shown first.
+MV_API int32_t DSK_ShowUi(uint8_t modal) {
+    return sdkframe::Guard("DSK_ShowUi", 0, [&] {
+        SetLast(0);
+        TMainForm* f = MainForm;
+        if (!f) return 0;
+        if (modal) {
+            if (f->Visible()) f->Hide();
+            f->ShowModal();
+        } else {
+            f->Show();
+        }
+        return Last();
+    });
+}
+#else
 MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
     return sdkframe::Guard("DSK_ShowUi", 0, [&] {
         SetLast(0);
@@ -151,12 +171,15 @@ MV_API void DSK_PerformUiFunction(int32_t function, const char* access) {
     });
 }
 
+#endif
+
 MV_API int32_t DSK_SelectConnector(int32_t connector) {
     return sdkframe::Guard("DSK_SelectConnector", 0, [&] {
         SetLast(0);
         TMainForm* f = MainForm;
         if (!f) return 0;
-        const bool defined = connector >= 1 && connector <= 3;
+        // The older build has no third connector.
+        const bool defined = connector >= 1 && connector <= (sdktraits::kOlderBuild ? 2 : 3);
         const int32_t c = defined ? connector : 1;
         f->rbConnector3.SetChecked(c == 3);
         f->rbConnector2.SetChecked(c == 2);

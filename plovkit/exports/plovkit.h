@@ -26,6 +26,11 @@
    (caption, text, buttons) and takes its default button; DSK_Mute(1) keeps most of them from
    being shown at all. */
 
+#if defined(PLOVSET_BUILD) && PLOVSET_BUILD
+/* The older build's units see its own export shapes. */
+#include "plovset.h"
+#else
+
 #include <stdint.h>
 
 #include "mv_export.h"
@@ -187,3 +192,5 @@ MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* 
                                      int32_t* serialNumberLength);
 /* At most 53 characters. */
 MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* length);
+
+#endif

@@ -124,9 +124,12 @@ void TMainForm::itemMenuSetWatchDogIntervalClick(ui::TObject*) {
 }
 
 void TMainForm::itemMenuCheckGainRangeClick(ui::TObject*) {
+    // The older build has neither the menu item nor the check.
+#if !PLOVSET_BUILD
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
     if (b < 0) return;
     DSK_CheckGainsOutOfRange(gv::DeviceSlots[static_cast<size_t>(b)].handle);
+#endif
 }
 
 // ---- hex view, conversion, about --------------------------------------------------------------

@@ -123,7 +123,11 @@ void TManualConfigMainForm::btnStartUIClick(ui::TObject*) {
     DSK_SetStmFirmwareIdent(static_cast<int32_t>(preset));
     DSK_SetWatchDogAvailable(cbWatchDogAvailable.Checked() ? 1 : 0);
     Hide();
+#if PLOVSET_BUILD
+    DSK_ShowUi(1);
+#else
     DSK_ShowUi(1, 0);
+#endif
     DSK_Deinit();
     Close();
 }

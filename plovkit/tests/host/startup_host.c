@@ -157,7 +157,9 @@ int main(int argc, char** argv) {
         length = 0;
         check(serial(device, text, &length) == 0 && length > 0, "DSK_GetSN");
         text_of(text, length, shown, sizeof shown);
-        check(read_calib(device, values, &count) == 0 && count == 49, "DSK_ReadBoardCalib");
+        /* The older build hands out the 13 calibration values only. */
+        const int32_t calib_count = strcmp(file, "Plovset.dll") == 0 ? 13 : 49;
+        check(read_calib(device, values, &count) == 0 && count == calib_count, "DSK_ReadBoardCalib");
         check(last_result() == 0, "last result after DSK_ReadBoardCalib");
         const float hardware = values[0];
         check(read_probe(device, values, &count) == 0 && count == 49, "DSK_ReadProbe");

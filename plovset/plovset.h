@@ -1,0 +1,133 @@
+#pragma once
+/* The DSK_ exports of the older device SDK build (libPlovset.so). C-compatible.
+   Results are signed 32-bit: 0 success, the build's own codes -2799..-2735 (texts through
+   DSK_GetErrorMessage; they are numbered otherwise than libPlovkit.so's) or a code of the USB
+   transport passed through. A device handle is the transport's device object of a board the
+   SDK's scan holds; a null handle, or one no device slot holds, gives -2797 ("Index of the
+   device is either < 0 or exceeded max number of connected devices") before anything is sent.
+   Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with their
+   length in a length out. Every trace line names the source "RvVexDopp" and ends with "\n".
+
+   Start-up sequence of a host:
+     DSK_SetLoggingCallback(sink)     first; NULL drops the records
+     DSK_Init()                       the firmware identity becomes 1
+     DSK_SetStmFirmwareIdent(5)       after DSK_Init: it also sets the connector buttons
+     DSK_SetUsbRawDataSize(2000, 2000, 0, 512)
+     DSK_ScanAndConnect()
+     DSK_ReadBoardCalib (13 values), DSK_ReadProbe, DSK_ReadBoard (49 values) per board
+     DSK_StartMeasuring ... DSK_StopMeasuring
+     DSK_DisconnectAndClose(), DSK_Deinit() */
+
+#include <stdint.h>
+
+#include "mv_export.h"
+
+/* Host sink of one finished trace line (zero-terminated 8-bit text). */
+typedef void (*DSK_LoggingCallback)(const char* line);
+
+/* ---- frame, last result and lifecycle ---- */
+MV_API int32_t DSK_Init(void);
+MV_API int32_t DSK_Deinit(void);
+/* "Plovset.dll Version a.b.c.d Build d-m-yyyy h:m:s"; buffer of 256 bytes; always 0. */
+MV_API int32_t DSK_Version(char* buffer, int32_t* length);
+MV_API int32_t DSK_SetLoggingCallback(DSK_LoggingCallback callback);
+MV_API int32_t DSK_SetUsbTimeoutMilliSec(uint32_t milliseconds);
+MV_API int32_t DSK_Mute(uint8_t quiet);
+MV_API int32_t DSK_GetErrorCode(void);
+MV_API void DSK_Test(void);
+MV_API int32_t DSK_GetErrorMessage(int32_t code, char* buffer, int32_t* length);
+
+/* ---- firmware identity, connectors, raw frame layout ---- */
+/* With the service window made: 5 enables C1 and C2, 1, 2, 3, 4, 6 and 7 only C1, each then
+   selecting C1; other identities leave the buttons. Always 0. */
+MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity);
+MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t hdr);
+MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
+/* Shows the service window as it is (modal nonzero: returns when it is closed). Always 0. */
+MV_API int32_t DSK_ShowUi(uint8_t modal);
+/* Connector 1 or 2; any other number is taken as 1 (with a warning unless muted). Always 0. */
+MV_API int32_t DSK_SelectConnector(int32_t connector);
+MV_API int32_t DSK_SetWorkingBoard(int32_t index);
+
+/* ---- wait bar and grid window, while the SDK's windows exist ---- */
+MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t position);
+MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths);
+MV_API int32_t XGRID_Set(int32_t row, int32_t column, const char* text);
+
+MV_API void DSK_AutoConfig(int32_t mode);
+
+/* ---- measurement start and stop ---- */
+MV_API int32_t DSK_StartMeasuring(void* device);
+MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uint16_t slope,
+                                           uint16_t bubbleFrequency, uint16_t dopplerFrequency);
+MV_API int32_t DSK_StopMeasuring(void* device);
+
+/* ---- header data: -2778 when the board refuses the request (not the last result) ---- */
+MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count, uint8_t* buffer);
+
+/* ---- raw transfer, purge and watchdog ---- */
+/* Always 500 ms, transport log off. */
+MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred);
+MV_API int32_t DSK_Read(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
+                        int32_t timeoutMs, uint8_t log);
+MV_API int32_t DSK_Request(void* device, uint8_t* request, int32_t requestLength, uint8_t* answer,
+                           int32_t answerLength, int32_t timeoutMs, uint8_t log);
+MV_API int32_t DSK_ResetWatchDog(void* device);
+/* Drains the board; a handle no device slot holds is skipped. No result. */
+MV_API void DSK_PurgeDevice(void* device);
+/* -2779 when the board refuses the interval. */
+MV_API int32_t DSK_SetWatchDogInterval(void* device, uint16_t interval);
+
+/* ---- external command (0x90) to a firmware-7 board ----
+   0 when the board confirmed the command; -2777 (also as last result) when it refused the
+   request; else the confirmation's code. The confirmation is shown, also when muted. */
+MV_API int32_t DSK_SendExCommand(void* device, uint8_t command);
+
+/* ---- flow sensor zero adjustment (identities 3 and 5) ----
+   0 adjusted; -2744..-2736 the board's failure step; -2746 an undefined answer or another
+   identity (the last result then kept); -2789 the request refused. */
+MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int32_t waitMs);
+
+/* ---- board parameter sets through the service window ----
+   Reads: values room for 49 (count 49), the calibration read 13 (count 13); the values are
+   handed out also when the read fails. Writes: values 6..38 of a 39-value array go into the
+   window's fields first; the count is not used; a null array gives -2793. */
+MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);
+MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count);
+MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count);
+MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count);
+MV_API int32_t DSK_WriteProbe(void* device, const float* values, int32_t count);
+MV_API int32_t DSK_WriteBoard(void* device, const float* values, int32_t count);
+MV_API int32_t DSK_WriteBoardStd(void* device, const float* values, int32_t count);
+MV_API int32_t DSK_WriteBoardCalib(void* device, const float* values, int32_t count);
+
+/* ---- single board parameters by value ----
+   A setter puts the value into its field (limited to the field's range: HF gains 7.502442..55.5
+   dB, NF gain 5.92..40 dB, NF filter 0.5..25 kHz, receiver times 0..65535 us) and writes the
+   board parameter set: 0 when the board confirmed it, else the failure's code. Receiver on <= 0
+   only switches the receiver off; both times stay. A getter reads the board's set and hands out
+   the fields (receiver on 1 or 0), also after a failed read; null outs are skipped. */
+MV_API int32_t DSK_SetHFGain(void* device, float bubbleGainDb, float referenceGainDb);
+MV_API int32_t DSK_GetHFGain(void* device, float* bubbleGainDb, float* referenceGainDb);
+MV_API int32_t DSK_SetNFGain(void* device, float gainDb);
+MV_API int32_t DSK_GetNFGain(void* device, float* gainDb);
+MV_API int32_t DSK_SetNFFilterFreq(void* device, float frequencyKHz);
+MV_API int32_t DSK_GetNFFilterFreq(void* device, float* frequencyKHz);
+MV_API int32_t DSK_SetReceiver(void* device, int32_t on, float startTimeUs, float gateSizeUs);
+MV_API int32_t DSK_GetReceiver(void* device, int32_t* on, float* startTimeUs, float* gateSizeUs);
+
+/* ---- connection and identity; texts without terminating zero ---- */
+MV_API int32_t DSK_ScanDevice(void);
+MV_API int32_t DSK_Connect(void* device);
+MV_API int32_t DSK_ScanAndConnect(void);
+MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop);
+MV_API int32_t DSK_DisconnectAndClose(void);
+/* -2797 (also the last result) for a handle no device slot holds. */
+MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length);
+MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* length);
+MV_API void* DSK_GetDeviceHandle(int32_t index);
+MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* manufacturerLength,
+                                     char* product, int32_t* productLength, char* serialNumber,
+                                     int32_t* serialNumberLength);
+/* Identities 1, 4, 6 read the version, 3, 5, 7 give the one the last handshake stored. */
+MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* length);
