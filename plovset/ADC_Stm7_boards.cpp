@@ -10,6 +10,7 @@
 #include "Adc_diagrams.h"
 #include "Globalvariables.h"
 #include "rawvo.h"
+#include "ui.h"
 
 namespace gv = Globalvariables;
 
@@ -30,6 +31,16 @@ std::string FourDecimals(float v) {
     for (char& c : text)
         if (c == '.') c = separator;
     return text;
+}
+
+// A shown channel box as wide as its caption needs beside the tick mark, never narrower than
+// the frame made it.
+void FitToCaption(ui::TCheckBox& box) {
+    ui::TCanvas canvas;
+    canvas.Font().Assign(box.Font());
+    constexpr int kTickMark = 24;
+    const int need = canvas.TextWidth(box.Caption()) + kTickMark;
+    if (box.Width() > 0 && box.Width() < need) box.SetWidth(need);
 }
 
 }  // namespace
@@ -104,5 +115,7 @@ void TMainForm::ProcessPressureFrame(uint8_t board) {
     f->ChannelBox(1).SetHint("Mean frequency");
     f->ShowChannelCheckBox(0, true);
     f->ShowChannelCheckBox(1, true);
+    FitToCaption(f->ChannelBox(0));
+    FitToCaption(f->ChannelBox(1));
     f->RefreshView();
 }

@@ -371,8 +371,9 @@ void TMainForm::UiStateMeasurementStopped() {
 void TMainForm::ApplyDiagramWindowState(bool measuring) {
     TDiagramForm* w = DiagramForm;
     if (!w) return;
-    // The offline bar stays hidden after a run as well.
-    w->ToolBar_OfflineDataCtrl.SetVisible(false);
+    // The offline bar stays hidden after a run as well; the older build's stop leaves it as the
+    // run left it.
+    if (measuring || !sdktraits::kOlderBuild) w->ToolBar_OfflineDataCtrl.SetVisible(false);
     // The older build's window stays sizeable throughout.
     if constexpr (sdktraits::kFixedBorderWhileMeasuring) w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
     w->SetCloseEnabled(!measuring);
