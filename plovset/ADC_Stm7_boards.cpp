@@ -50,12 +50,8 @@ void TMainForm::ProcessFrameByBoardDescription(uint8_t board) {
     if (!w || board >= gv::kMaxDevices) return;
     if (gv::DisplayHold.load() > 0) return;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    if (!fw7::DecodeFrameHeader(slot)) return;
     RawDataHandle h = slot.decoder;
-    if (RAWVO_ProcessHeader(h, slot.frameBuffer.data()) < 0) {
-        fw7::ShowDecodeFailure(h, fw7::kRawDataFailed);
-        return;
-    }
-    fw7::SetPrt(slot);
     if (fw7::BoardKind(slot) == "Pre_D") {
         ProcessPressureFrame(board);
     } else {

@@ -69,8 +69,9 @@ inline constexpr const char* kBubbleFailed =
 void ShowDecodeFailure(RawDataHandle h, const char* message);
 // The board description's first five characters ("Pre_D" for a pressure board).
 std::string BoardKind(const Globalvariables::DeviceSlot& slot);
-// The board's pulse repetition time from its decoded header: whole microseconds, else 40.
-void SetPrt(Globalvariables::DeviceSlot& slot);
+// Decodes the header of the board's frame: false after showing the decoder's failure, else
+// true with the board's pulse repetition time taken from it (whole microseconds, else 40).
+bool DecodeFrameHeader(Globalvariables::DeviceSlot& slot);
 // The header in the hex viewer when the panel asks for it and the board is the first selected.
 void ShowHexHeaderIfAsked(TMainForm& m, uint8_t board);
 // A pressure board's signed count in mbar, (c - 16384) x 350 / 13107, and in mmHg.

@@ -149,10 +149,15 @@ std::string fw7::BoardKind(const gv::DeviceSlot& slot) {
     return slot.serialNumber.substr(0, 5);
 }
 
-void fw7::SetPrt(gv::DeviceSlot& slot) {
+bool fw7::DecodeFrameHeader(gv::DeviceSlot& slot) {
+    if (RAWVO_ProcessHeader(slot.decoder, slot.frameBuffer.data()) < 0) {
+        ShowDecodeFailure(slot.decoder, kRawDataFailed);
+        return false;
+    }
     const float prt = RAWVO_Prt(slot.decoder);
     const int32_t v = prt >= 2147483647.0f || prt != prt ? 0 : static_cast<int32_t>(prt);
     slot.prtMicroseconds = v <= 0 ? 40 : v;
+    return true;
 }
 
 void fw7::ShowHexHeaderIfAsked(TMainForm& m, uint8_t board) {
@@ -175,11 +180,7 @@ void TMainForm::ProcessFrameByDomain(uint8_t board) {
     if (!w || board >= gv::kMaxDevices) return;
     if (gv::DisplayHold.load() > 0) return;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    if (RAWVO_ProcessHeader(slot.decoder, slot.frameBuffer.data()) < 0) {
-        ShowDecodeFailure(slot.decoder, kRawDataFailed);
-        return;
-    }
-    fw7::SetPrt(slot);
+    if (!fw7::DecodeFrameHeader(slot)) return;
     const uint8_t mt1 = RAWVO_MeasureTypeC1(slot.decoder);
     const uint8_t mt2 = RAWVO_MeasureTypeC2(slot.decoder);
     const int32_t connector = w->SelectedConnector.load();
@@ -410,11 +411,7 @@ void TMainForm::ProcessFrameByBoardDescription(uint8_t board) {
     if (gv::DisplayHold.load() > 0) return;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     RawDataHandle h = slot.decoder;
-    if (RAWVO_ProcessHeader(h, slot.frameBuffer.data()) < 0) {
-        ShowDecodeFailure(h, kRawDataFailed);
-        return;
-    }
-    fw7::SetPrt(slot);
+    if (!fw7::DecodeFrameHeader(slot)) return;
     const std::string kind = fw7::BoardKind(slot);
     if (kind == "Pre_D") {
         ProcessPressureFrame(board);

@@ -9,6 +9,7 @@
 #include "qcustomplot.h"
 #include "rawgen.h"
 #include "ui_qt.h"
+#include "view_pixels.h"
 
 using namespace Globalvariables;
 
@@ -72,18 +73,8 @@ class DiagramsView : public FormTest {
                                    std::filesystem::copy_options::overwrite_existing);
         return QImage(QString::fromStdString(png));
     }
-    // Pixels of a widget's area in the window picture that are not the widget's background.
     static int drawn(const QImage& img, const ui::TControl& c) {
-        QWidget* w = ui_qt::widgetOf(&c);
-        QWidget* top = ui_qt::widgetOf(DiagramForm);
-        if (!w || !top) return 0;
-        const QRect r(w->mapTo(top->window(), QPoint(0, 0)), w->size());
-        const QColor bg = img.pixelColor(r.left() + 2, r.top() + 2);
-        int n = 0;
-        for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
-            for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
-                if (img.pixelColor(x, y) != bg) ++n;
-        return n;
+        return DrawnPixels(img, c, DiagramForm);
     }
 };
 

@@ -503,3 +503,22 @@ TEST_F(OlderDisplay, UiStatesFollowTheTable) {
         }
     }
 }
+
+// The start's reset clears the frame statistics and the scopes; the boards' display buffers
+// and their counters are the current build's and stay.
+TEST_F(OlderDisplay, ClearRawDataBuffersResetsOnlyTheStatisticsAndScopes) {
+    board(5, "TRX_A_0001", kBubble);
+    for (uint32_t k = 0; k < 3; ++k) feed(frame(k));
+    gv::DeviceSlot& slot = gv::DeviceSlots[0];
+    ASSERT_EQ(slot.statistics.prevFrameCounter, 3);
+    ASSERT_GT(scope().Scope.Channels(0).Count(), 0u);
+    slot.statistics.lostFrames = 4;
+    slot.flowDisplay.fill(2.5f);
+    slot.redrawSkipCounter = 3;
+    form().ClearRawDataBuffers();
+    EXPECT_EQ(slot.statistics.prevFrameCounter, 0);
+    EXPECT_EQ(slot.statistics.lostFrames, 0);
+    EXPECT_EQ(scope().Scope.Channels(0).Count(), 0u);
+    EXPECT_EQ(slot.flowDisplay[1023], 2.5f);
+    EXPECT_EQ(slot.redrawSkipCounter, 3);
+}
