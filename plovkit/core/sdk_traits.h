@@ -100,4 +100,13 @@ constexpr int Line(int older, int current) {
     return kOlderBuild ? older : current;
 }
 
+// The scan stores the transport's result as the form's last result and tests the stored value
+// (older build), or tests it directly and leaves the last result 0.
+inline constexpr bool kScanResultIsLastResult = kOlderBuild;
+// The first selection after a connect ends by converting the fields into the parameter arrays.
+inline constexpr bool kFirstSelectionConverts = !kOlderBuild;
+// Widths of the main tool bar, which the expert tool bar follows, and of the expert tool bar.
+inline constexpr int kMainToolBarWidth = kOlderBuild ? 649 : 670;
+inline constexpr int kExpertToolBarWidth = kOlderBuild ? 78 : 55;
+
 }  // namespace sdktraits

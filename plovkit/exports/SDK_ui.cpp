@@ -84,6 +84,7 @@ void ApplyUiLayout(TMainForm& f, bool withProbe) {
     f.Show();
     f.AdvToolBar.SetVisible(false);
     f.AdvToolBarExpert.SetVisible(false);
+    f.ToolBar.SetVisible(false);
     f.SetMenu(nullptr);
     f.StatusBar.SetVisible(false);
     f.SetBorderStyle(ui::bsNone);

@@ -76,8 +76,9 @@ void LabelAt(ui::TLabel& l, ui::TWinControl* parent, const std::string& caption,
 #define MF_SDK_ONLY(x) x(sdktraits::kHasSdkOnlyControls ? this : nullptr)
 TMainForm::TMainForm(ui::TComponent* owner)
     : ui::TForm(owner),
-      MF_OWN(AdvToolBar), MF_OWN(AdvToolBarExpert), MF_OWN(StatusBar), MF_OWN(MainPanel_StandardMode),
-      MF_OWN(Panel_Gain_Gilter_Board_Param), MF_OWN(PanelDeviceList), MF_OWN(Panel_Probe_Info),
+      MF_OWN(ToolBar), MF_OWN(AdvToolBar), MF_OWN(AdvToolBarExpert), MF_OWN(StatusBar),
+      MF_OWN(MainPanel_StandardMode), MF_OWN(Panel_Gain_Gilter_Board_Param), MF_OWN(PanelDeviceList),
+      MF_OWN(Panel_Probe_Info),
       MF_OWN(AdvPanel_DeviceList), MF_OWN(AdvPanel_General_Device_ListBox), MF_OWN(AdvPanel_General),
       MF_OWN(AdvPanel_General_Signalinput), MF_OWN(LabelFileNr), MF_OWN(General_Filenumber_Byte0),
       MF_OWN(General_Filenumber_Byte1), MF_OWN(General_Filenumber_Byte2), MF_OWN(LabelHardwareSelection),
@@ -102,24 +103,26 @@ TMainForm::TMainForm(ui::TComponent* owner)
       MF_OWN(Flow_Parameter_ATTVer), MF_OWN(LabelFlowColor), MF_OWN(LabelFlowIdent), MF_OWN(LabelFlowSN),
       MF_OWN(LabelFlowSize), MF_OWN(LabelFlowSWVer), MF_OWN(LabelFlowHWVer), MF_OWN(LabelFlowATTVer),
       MF_OWN(PanelGeneralErrWarnMsg), MF_OWN(GeneralErrWarnMsg), MF_OWN(tbtnScanAndConnect), MF_OWN(tbtnVersion),
-      MF_OWN(tbtnSep1), MF_OWN(tbtnOpenParam), MF_OWN(tbtnSaveParam), MF_OWN(tbtnSep2), MF_OWN(tbtnStartReadingData),
-      MF_OWN(tbtnStopReadingData), MF_OWN(tbtnSep3), MF_OWN(tbtnAudioOnUsbLoop), MF_OWN(tbtnAudioOffUsbLoop),
-      MF_OWN(tbtnAudioOnMearingLoop), MF_OWN(tbtnAudioOffMearingLoop), MF_OWN(tbtnSep4), MF_OWN(tbtnSetting),
-      MF_OWN(tbtnDataDiagrams), MF_OWN(tbtnHexViewer), MF_OWN(tbtnExpertDialog), MF_OWN(tbtnSep5),
-      MF_OWN(tbtnReadBoard), MF_OWN(tbtnReadBoardStd), MF_OWN(tbtnReadProbe), MF_SDK_ONLY(tbtnReadBoardCalib),
-      MF_OWN(tbtnSep6), MF_OWN(tbtnScreenshot), MF_OWN(tbtnExit), MF_OWN(tbtnTestFunction),
-      MF_OWN(StopDisconnectExit), MF_OWN(MainMenu), MF_OWN(MenuInit), MF_OWN(itemMenuScanconnect),
-      MF_OWN(itemMenuDisconnect), MF_OWN(itemMenuPurge), MF_OWN(N1), MF_OWN(itemMenuRevision), MF_OWN(N2),
-      MF_OWN(itemMenuExit), MF_OWN(MenuParameter), MF_OWN(itemMenuOpen), MF_OWN(itemMenuSave), MF_OWN(N3),
-      MF_OWN(MenuBoard), MF_OWN(itemMenuWriteboard), MF_OWN(itemMenuReadboard), MF_SDK_ONLY(itemMenuBoardIdentify),
-      MF_OWN(MenuBoardStd), MF_OWN(itemMenuWriteboardstd), MF_OWN(itemMenuReadboardstd), MF_OWN(MenuCalib),
-      MF_OWN(itemMenuWritecalib), MF_OWN(itemMenuReadcalib), MF_OWN(MenuProbe), MF_OWN(itemMenuWriteprobe),
-      MF_OWN(itemMenuReadprobe), MF_SDK_ONLY(itemMenuCheckGainRange), MF_OWN(N4), MF_OWN(itemMenuScreenshot),
-      MF_OWN(MenuData), MF_OWN(itemMenuStartdata), MF_OWN(itemMenuStopdata), MF_OWN(itemMenuCvtrawvoBinFile),
-      MF_OWN(N5), MF_OWN(itemMenuFlowSensorAutoAdjust), MF_OWN(itemMenuSetWatchDogInterval),
+      MF_OWN(AdvToolBarSeparator1), MF_OWN(tbtnOpenParam), MF_OWN(tbtnSaveParam), MF_OWN(AdvToolBarSeparator5),
+      MF_OWN(tbtnStartReadingData), MF_OWN(tbtnStopReadingData), MF_OWN(AdvToolBarSeparator2),
+      MF_OWN(tbtnAudioOnUsbLoop), MF_OWN(tbtnAudioOffUsbLoop), MF_OWN(tbtnAudioOnMearingLoop),
+      MF_OWN(tbtnAudioOffMearingLoop), MF_OWN(AdvToolBarSeparator3), MF_OWN(tbtnSetting), MF_OWN(tbtnDataDiagrams),
+      MF_OWN(tbtnHexViewer), MF_OWN(tbtnExpertDialog), MF_OWN(AdvToolBarSeparator4), MF_OWN(tbtnReadBoard),
+      MF_OWN(tbtnReadBoardStd), MF_OWN(tbtnReadProbe), MF_SDK_ONLY(tbtnReadBoardCalib), MF_OWN(AdvToolBarSeparator7),
+      MF_OWN(tbtnScreenshot), MF_OWN(tbtnExit), MF_OWN(tbtnTestFunction), MF_OWN(StopDisconnectExit),
+      MF_OWN(MainMenu), MF_OWN(MenuInit), MF_OWN(itemMenuScanconnect), MF_OWN(itemMenuDisconnect),
+      MF_OWN(itemMenuPurge), MF_OWN(N1), MF_OWN(itemMenuRevision), MF_OWN(N5), MF_OWN(itemMenuExit),
+      MF_OWN(MenuParameter), MF_OWN(itemMenuOpen), MF_OWN(itemMenuSave), MF_OWN(N3), MF_OWN(board),
+      MF_OWN(itemMenuWriteboard), MF_OWN(itemMenuReadboard), MF_SDK_ONLY(itemMenuBoardIdentify), MF_OWN(boardstd),
+      MF_OWN(itemMenuWriteboardstd), MF_OWN(itemMenuReadboardstd), MF_OWN(calib), MF_OWN(itemMenuWritecalib),
+      MF_OWN(itemMenuReadcalib), MF_OWN(probe), MF_OWN(itemMenuWriteprobe), MF_OWN(itemMenuReadprobe),
+      MF_SDK_ONLY(itemMenuCheckGainRange), MF_OWN(N4), MF_OWN(itemMenuScreenshot), MF_OWN(MenuData),
+      MF_OWN(itemMenuStartdata), MF_OWN(itemMenuStopdata), MF_OWN(itemMenuCvtrawvoBinFile), MF_OWN(N2),
+      MF_OWN(itemMenuFlowSensorAutoAdjust), MF_OWN(itemMenuSetWatchDogInterval),
       MF_SDK_ONLY(iteMenuSendConfigData0x91), MF_OWN(itemMenuSendExCommand0x90), MF_OWN(itemMenuReadHeaderData),
-      MF_OWN(N6), MF_OWN(itemDataDiagramView), MF_OWN(itemMenuRawHeaderHexView), MF_OWN(itemMenuDataexplorer),
-      MF_OWN(itemMenuSetting), MF_OWN(itemMenuAbout), MF_OWN(OpenDialog), MF_OWN(SaveDialog), MF_OWN(IniFile),
+      MF_OWN(N7), MF_OWN(itemMenuSaveraw), MF_OWN(itemMenuLoadraw), MF_OWN(N6), MF_OWN(itemDataDiagramView),
+      MF_OWN(itemMenuRawHeaderHexView), MF_OWN(itemMenuDataexplorer), MF_OWN(itemMenuSetting), MF_OWN(itemMenuAbout),
+      MF_OWN(OpenDialog), MF_OWN(SaveDialog), MF_OWN(IniFile),
       MF_OWN(ClockTimer) {
     // Step 1: the form and its controls with their design values.
     BuildControls();
@@ -171,19 +174,6 @@ void TMainForm::BuildControls() {
     if constexpr (sdktraits::kOlderBuild) SetConstraints(ui::TSizeConstraints{991, 578, 0, 0});
     SetKeyPreview(true);
     SetMenu(&MainMenu);
-
-    AdvToolBar.SetName("AdvToolBar");
-    AdvToolBar.SetParent(this);
-    AdvToolBar.SetAlign(ui::alTop);
-    AdvToolBar.SetHeight(30);
-    AdvToolBar.SetShowCaptions(true);
-    AdvToolBar.SetButtonWidth(52);
-    AdvToolBarExpert.SetName("AdvToolBarExpert");
-    AdvToolBarExpert.SetParent(this);
-    AdvToolBarExpert.SetAlign(ui::alTop);
-    AdvToolBarExpert.SetTop(30);
-    AdvToolBarExpert.SetHeight(30);
-    AdvToolBarExpert.SetVisible(false);
 
     StatusBar.SetName("StatusBar");
     StatusBar.SetParent(this);
@@ -510,143 +500,213 @@ void TMainForm::BuildControls() {
     ClockTimer.SetInterval(1000);
 }
 
+// The tool bars and the menu of both builds, one row per entry; the rows marked SDK only are not
+// part of the older build's form. Handlers are bound with the commands' units.
+namespace {
+
+enum EntryState { kShown, kDisabled, kInvisible };
+
+struct ToolRow {
+    ui::TToolButton TMainForm::*button;
+    const char* name;
+    const char* caption;  // nullptr: a separator
+    const char* hint;
+    bool hintShown;
+    EntryState state;
+    bool sdkOnly;
+};
+
+// Positions: icon buttons 24, caption buttons 58 and separators 8 pixels wide, one after the
+// other; a hidden button keeps its place.
+constexpr int kIconButtonWidth = 24, kCaptionButtonWidth = 58, kSeparatorWidth = 8, kButtonHeight = 28;
+
+const ToolRow kToolRows[] = {
+    {&TMainForm::tbtnScanAndConnect, "tbtnScanAndConnect", "", "scan and connect to device", true, kShown, false},
+    {&TMainForm::tbtnVersion, "tbtnVersion", "", "show version infomation of the selected board", true, kShown,
+     false},
+    {&TMainForm::AdvToolBarSeparator1, "AdvToolBarSeparator1", nullptr, nullptr, false, kShown, false},
+    {&TMainForm::tbtnOpenParam, "tbtnOpenParam", "", "open setting parameter file", true, kShown, false},
+    {&TMainForm::tbtnSaveParam, "tbtnSaveParam", "", "save setting parameter file", true, kShown, false},
+    {&TMainForm::AdvToolBarSeparator5, "AdvToolBarSeparator5", nullptr, nullptr, false, kShown, false},
+    {&TMainForm::tbtnStartReadingData, "tbtnStartReadingData", "", "start read raw data", true, kShown, false},
+    {&TMainForm::tbtnStopReadingData, "tbtnStopReadingData", "", "stop read raw data", true, kDisabled, false},
+    {&TMainForm::AdvToolBarSeparator2, "AdvToolBarSeparator2", nullptr, nullptr, false, kShown, false},
+    {&TMainForm::tbtnAudioOnUsbLoop, "tbtnAudioOnUsbLoop", "", "Enable sound on the selected board usb loop", false,
+     kShown, false},
+    {&TMainForm::tbtnAudioOffUsbLoop, "tbtnAudioOffUsbLoop", "", "Disable sound on the selected board usb loop",
+     false, kShown, false},
+    {&TMainForm::tbtnAudioOnMearingLoop, "tbtnAudioOnMearingLoop", "",
+     "Enable sound on the selected board measuring loop", false, kInvisible, false},
+    {&TMainForm::tbtnAudioOffMearingLoop, "tbtnAudioOffMearingLoop", "",
+     "Disable sound on the selected board measuring loop", false, kShown, false},
+    {&TMainForm::AdvToolBarSeparator3, "AdvToolBarSeparator3", nullptr, nullptr, false, kShown, false},
+    {&TMainForm::tbtnSetting, "tbtnSetting", "", "open setting dialog", true, kShown, false},
+    {&TMainForm::tbtnDataDiagrams, "tbtnDataDiagrams", "", "open data diagrams", true, kShown, false},
+    {&TMainForm::tbtnHexViewer, "tbtnHexViewer", "", "open hex viewer", false, kShown, false},
+    {&TMainForm::tbtnExpertDialog, "tbtnExpertDialog", "", "open expert dialog", true, kShown, false},
+    {&TMainForm::AdvToolBarSeparator4, "AdvToolBarSeparator4", nullptr, nullptr, false, kShown, false},
+    {&TMainForm::tbtnReadBoard, "tbtnReadBoard", "ReBo", "Read board parameter", false, kShown, false},
+    {&TMainForm::tbtnReadBoardStd, "tbtnReadBoardStd", "ReBoStd", "Read standard board parameter", false, kShown,
+     false},
+    {&TMainForm::tbtnReadProbe, "tbtnReadProbe", "RePro", "Read probe parameter", false, kShown, false},
+    {&TMainForm::tbtnReadBoardCalib, "tbtnReadBoardCalib", "ReCalib", "Read board calib", false, kShown, true},
+    {&TMainForm::AdvToolBarSeparator7, "AdvToolBarSeparator7", nullptr, nullptr, false, kShown, false},
+    {&TMainForm::tbtnScreenshot, "tbtnScreenshot", "", "take a screenshot", false, kShown, false},
+    {&TMainForm::tbtnExit, "tbtnExit", "", "disconnect and exit", false, kShown, false},
+};
+
+struct MenuRow {
+    ui::TMenuItem TMainForm::*item;
+    ui::TMenuItem TMainForm::*parent;  // nullptr: a top entry
+    const char* name;
+    const char* caption;
+    const char* hint;
+    ui::TShortCut shortCut;
+    EntryState state;
+    bool sdkOnly;
+};
+
+const MenuRow kMenuRows[] = {
+    {&TMainForm::MenuInit, nullptr, "MenuInit", "File", "", 0, kShown, false},
+    {&TMainForm::itemMenuScanconnect, &TMainForm::MenuInit, "itemMenuScanconnect", "Scan && Connect", "", 0, kShown,
+     false},
+    {&TMainForm::itemMenuDisconnect, &TMainForm::MenuInit, "itemMenuDisconnect", "Disconnect", "", 0, kShown, false},
+    {&TMainForm::itemMenuPurge, &TMainForm::MenuInit, "itemMenuPurge", "Purge", "", 0, kShown, false},
+    {&TMainForm::N1, &TMainForm::MenuInit, "N1", "-", "", 0, kShown, false},
+    {&TMainForm::itemMenuRevision, &TMainForm::MenuInit, "itemMenuRevision", "Revision", "", 0, kShown, false},
+    {&TMainForm::N5, &TMainForm::MenuInit, "N5", "-", "", 0, kShown, false},
+    {&TMainForm::itemMenuExit, &TMainForm::MenuInit, "itemMenuExit", "Exit", "", ui::ShortCut(ui::VK_F4, ui::ssCtrl),
+     kShown, false},
+    {&TMainForm::MenuParameter, nullptr, "MenuParameter", "Parameter", "", 0, kShown, false},
+    {&TMainForm::itemMenuOpen, &TMainForm::MenuParameter, "itemMenuOpen", "Open", "", 0, kShown, false},
+    {&TMainForm::itemMenuSave, &TMainForm::MenuParameter, "itemMenuSave", "Save", "", 0, kShown, false},
+    {&TMainForm::N3, &TMainForm::MenuParameter, "N3", "-", "", 0, kShown, false},
+    {&TMainForm::board, &TMainForm::MenuParameter, "board", "Board", "", 0, kShown, false},
+    {&TMainForm::itemMenuWriteboard, &TMainForm::board, "itemMenuWriteboard", "Write Board", "", 0, kShown, false},
+    {&TMainForm::itemMenuReadboard, &TMainForm::board, "itemMenuReadboard", "Read Board", "", 0, kShown, false},
+    {&TMainForm::itemMenuBoardIdentify, &TMainForm::board, "itemMenuBoardIdentify", "Identify", "", 0, kShown, true},
+    {&TMainForm::boardstd, &TMainForm::MenuParameter, "boardstd", "Board Std", "", 0, kShown, false},
+    {&TMainForm::itemMenuWriteboardstd, &TMainForm::boardstd, "itemMenuWriteboardstd", "Write Board Std", "", 0,
+     kShown, false},
+    {&TMainForm::itemMenuReadboardstd, &TMainForm::boardstd, "itemMenuReadboardstd", "Read Board Std", "", 0, kShown,
+     false},
+    {&TMainForm::calib, &TMainForm::MenuParameter, "calib", "Calib", "", 0, kShown, false},
+    {&TMainForm::itemMenuWritecalib, &TMainForm::calib, "itemMenuWritecalib", "Write Calib", "", 0, kShown, false},
+    {&TMainForm::itemMenuReadcalib, &TMainForm::calib, "itemMenuReadcalib", "Read Calib", "", 0, kShown, false},
+    {&TMainForm::probe, &TMainForm::MenuParameter, "probe", "Probe", "", 0, kShown, false},
+    {&TMainForm::itemMenuWriteprobe, &TMainForm::probe, "itemMenuWriteprobe", "Write Probe", "", 0, kShown, false},
+    {&TMainForm::itemMenuReadprobe, &TMainForm::probe, "itemMenuReadprobe", "Read Probe", "", 0, kShown, false},
+    {&TMainForm::itemMenuCheckGainRange, &TMainForm::MenuParameter, "itemMenuCheckGainRange", "Check gain range", "",
+     0, kShown, true},
+    {&TMainForm::N4, &TMainForm::MenuParameter, "N4", "-", "", 0, kShown, false},
+    {&TMainForm::itemMenuScreenshot, &TMainForm::MenuParameter, "itemMenuScreenshot", "Screenshot", "", 0, kShown,
+     false},
+    {&TMainForm::MenuData, nullptr, "MenuData", "Data", "", 0, kShown, false},
+    {&TMainForm::itemMenuStartdata, &TMainForm::MenuData, "itemMenuStartdata", "Start Reading Raw Data", "", 0,
+     kShown, false},
+    {&TMainForm::itemMenuStopdata, &TMainForm::MenuData, "itemMenuStopdata", "Stop Reading Raw Data", "", 0,
+     kDisabled, false},
+    {&TMainForm::itemMenuCvtrawvoBinFile, &TMainForm::MenuData, "itemMenuCvtrawvoBinFile",
+     "Convert Rawvo Binary File", "", 0, kShown, false},
+    {&TMainForm::N2, &TMainForm::MenuData, "N2", "-", "", 0, kShown, false},
+    {&TMainForm::itemMenuFlowSensorAutoAdjust, &TMainForm::MenuData, "itemMenuFlowSensorAutoAdjust",
+     "Flow Sensor Auto Adjust", "Send command 0x54 to adjust flow zero level", ui::ShortCut('A', ui::ssCtrl),
+     kDisabled, false},
+    {&TMainForm::itemMenuSetWatchDogInterval, &TMainForm::MenuData, "itemMenuSetWatchDogInterval",
+     "Set Watch Dog Interval", "", 0, kShown, false},
+    {&TMainForm::iteMenuSendConfigData0x91, &TMainForm::MenuData, "iteMenuSendConfigData0x91",
+     "Send Config Data 0x91", "", 0, kShown, true},
+    {&TMainForm::itemMenuSendExCommand0x90, &TMainForm::MenuData, "itemMenuSendExCommand0x90", "Send ExCommand 0x90",
+     "Send an external command 0x90 to board", 0, kShown, false},
+    {&TMainForm::itemMenuReadHeaderData, &TMainForm::MenuData, "itemMenuReadHeaderData", "Read Header Data",
+     "Send 0x26 to board and get 128 bytes header", ui::ShortCut('H', ui::ssCtrl), kShown, false},
+    {&TMainForm::N7, &TMainForm::MenuData, "N7", "-", "", 0, kShown, false},
+    {&TMainForm::itemMenuSaveraw, &TMainForm::MenuData, "itemMenuSaveraw", "Save Raw Data", "", 0, kInvisible, false},
+    {&TMainForm::itemMenuLoadraw, &TMainForm::MenuData, "itemMenuLoadraw", "Load Raw Data", "", 0, kInvisible, false},
+    {&TMainForm::N6, &TMainForm::MenuData, "N6", "-", "", 0, kShown, false},
+    {&TMainForm::itemDataDiagramView, &TMainForm::MenuData, "itemDataDiagramView", "Show Data Diagrams", "",
+     ui::ShortCut('D', ui::ssCtrl), kShown, false},
+    {&TMainForm::itemMenuRawHeaderHexView, &TMainForm::MenuData, "itemMenuRawHeaderHexView", "Hex Viewer", "",
+     ui::ShortCut('R', ui::ssCtrl), kDisabled, false},
+    {&TMainForm::itemMenuDataexplorer, &TMainForm::MenuData, "itemMenuDataexplorer", "Expert Data Explorer", "", 0,
+     kShown, false},
+    {&TMainForm::itemMenuSetting, &TMainForm::MenuData, "itemMenuSetting", "Setting", "", 0, kShown, false},
+    {&TMainForm::itemMenuAbout, nullptr, "itemMenuAbout", "About",
+     "Show software information, change log, licenses etc...", 0, kShown, false},
+};
+
+}  // namespace
+
 void TMainForm::BuildToolBars() {
-    struct Btn {
-        ui::TToolButton& b;
-        const char* name;
-        const char* caption;
-        const char* hint;
-    };
-    const Btn buttons[] = {
-        {tbtnScanAndConnect, "tbtnScanAndConnect", "", "scan and connect to device"},
-        {tbtnVersion, "tbtnVersion", "", "show version infomation of the selected board"},
-        {tbtnSep1, "tbtnSep1", nullptr, nullptr},
-        {tbtnOpenParam, "tbtnOpenParam", "", "open setting parameter file"},
-        {tbtnSaveParam, "tbtnSaveParam", "", "save setting parameter file"},
-        {tbtnSep2, "tbtnSep2", nullptr, nullptr},
-        {tbtnStartReadingData, "tbtnStartReadingData", "", "start read raw data"},
-        {tbtnStopReadingData, "tbtnStopReadingData", "", "stop read raw data"},
-        {tbtnSep3, "tbtnSep3", nullptr, nullptr},
-        {tbtnAudioOnUsbLoop, "tbtnAudioOnUsbLoop", "", "Enable sound on the selected board usb loop"},
-        {tbtnAudioOffUsbLoop, "tbtnAudioOffUsbLoop", "", "Disable sound on the selected board usb loop"},
-        {tbtnAudioOnMearingLoop, "tbtnAudioOnMearingLoop", "", "Enable sound on the selected board measuring loop"},
-        {tbtnAudioOffMearingLoop, "tbtnAudioOffMearingLoop", "", "Disable sound on the selected board measuring loop"},
-        {tbtnSep4, "tbtnSep4", nullptr, nullptr},
-        {tbtnSetting, "tbtnSetting", "", "open setting dialog"},
-        {tbtnDataDiagrams, "tbtnDataDiagrams", "", "open data diagrams"},
-        {tbtnHexViewer, "tbtnHexViewer", "", "open hex viewer"},
-        {tbtnExpertDialog, "tbtnExpertDialog", "", "open expert dialog"},
-        {tbtnSep5, "tbtnSep5", nullptr, nullptr},
-        {tbtnReadBoard, "tbtnReadBoard", "ReBo", "Read board parameter"},
-        {tbtnReadBoardStd, "tbtnReadBoardStd", "ReBoStd", "Read standard board parameter"},
-        {tbtnReadProbe, "tbtnReadProbe", "RePro", "Read probe parameter"},
-        {tbtnReadBoardCalib, "tbtnReadBoardCalib", "ReCalib", "Read board calib"},
-        {tbtnSep6, "tbtnSep6", nullptr, nullptr},
-        {tbtnScreenshot, "tbtnScreenshot", "", "take a screenshot"},
-        {tbtnExit, "tbtnExit", "", "disconnect and exit"},
-    };
-    int left = 0;
-    for (const Btn& b : buttons) {
-        if (!sdktraits::kHasSdkOnlyControls && &b.b == &tbtnReadBoardCalib) continue;
-        b.b.SetName(b.name);
-        b.b.SetParent(&AdvToolBar);
-        if (!b.hint) {
-            b.b.SetStyle(ui::tbsSeparator);
-            b.b.SetBounds(left, 0, 8, 28);
-            left += 8;
+    // The row holds the main tool bar and, right of it, the expert tool bar; neither arranges
+    // its buttons, which keep the places given here.
+    ToolBar.SetName("ToolBar");
+    ToolBar.SetParent(this);
+    ToolBar.SetAlign(ui::alTop);
+    ToolBar.SetHeight(30);
+    ToolBar.SetBevelOuter(ui::bvNone);
+    ToolBar.SetCaption("");
+    AdvToolBar.SetName("AdvToolBar");
+    AdvToolBar.SetParent(&ToolBar);
+    AdvToolBar.SetAlign(ui::alNone);
+    AdvToolBar.SetBounds(0, 0, sdktraits::kMainToolBarWidth, 30);
+    AdvToolBar.SetShowCaptions(true);
+    AdvToolBarExpert.SetName("AdvToolBarExpert");
+    AdvToolBarExpert.SetParent(&ToolBar);
+    AdvToolBarExpert.SetAlign(ui::alNone);
+    AdvToolBarExpert.SetBounds(sdktraits::kMainToolBarWidth, 0, sdktraits::kExpertToolBarWidth, 30);
+    AdvToolBarExpert.SetVisible(false);
+
+    std::vector<std::pair<ui::TToolButton*, int>> placed;
+    for (const ToolRow& r : kToolRows) {
+        if (r.sdkOnly && !sdktraits::kHasSdkOnlyControls) continue;
+        ui::TToolButton& b = this->*r.button;
+        b.SetName(r.name);
+        b.SetParent(&AdvToolBar);
+        if (!r.caption) {
+            b.SetStyle(ui::tbsSeparator);
+            placed.emplace_back(&b, kSeparatorWidth);
             continue;
         }
-        b.b.SetCaption(b.caption);
-        b.b.SetHint(b.hint);
-        b.b.SetShowHint(true);
-        b.b.SetBounds(left, 0, 52, 28);
-        left += 52;
+        b.SetCaption(r.caption);
+        b.SetHint(r.hint);
+        b.SetShowHint(r.hintShown);
+        if (*r.caption) {
+            b.Font().SetName("Helvetica");
+            b.Font().SetStyle(ui::fsBold);
+        }
+        b.SetEnabled(r.state != kDisabled);
+        b.SetVisible(r.state != kInvisible);
+        placed.emplace_back(&b, *r.caption ? kCaptionButtonWidth : kIconButtonWidth);
     }
-    tbtnStopReadingData.SetEnabled(false);
-    tbtnAudioOnMearingLoop.SetVisible(false);
+    // Placed once every button is on the bar, so no later arrangement moves them.
+    int left = 0;
+    for (auto [b, width] : placed) {
+        b->SetBounds(left, 0, width, kButtonHeight);
+        left += width;
+    }
 
     tbtnTestFunction.SetName("tbtnTestFunction");
     tbtnTestFunction.SetParent(&AdvToolBarExpert);
-    tbtnTestFunction.SetBounds(0, 0, 52, 28);
     StopDisconnectExit.SetName("StopDisconnectExit");
     StopDisconnectExit.SetParent(&AdvToolBarExpert);
-    StopDisconnectExit.SetBounds(52, 0, 52, 28);
+    tbtnTestFunction.SetBounds(0, 0, kIconButtonWidth, kButtonHeight);
+    StopDisconnectExit.SetBounds(kIconButtonWidth, 0, kIconButtonWidth, kButtonHeight);
 }
 
 void TMainForm::BuildMenu() {
-    struct Item {
-        ui::TMenuItem& item;
-        ui::TMenuItem* parent;
-        const char* name;
-        const char* caption;
-    };
-    const Item items[] = {
-        {MenuInit, nullptr, "MenuInit", "File"},
-        {itemMenuScanconnect, &MenuInit, "itemMenuScanconnect", "Scan && Connect"},
-        {itemMenuDisconnect, &MenuInit, "itemMenuDisconnect", "Disconnect"},
-        {itemMenuPurge, &MenuInit, "itemMenuPurge", "Purge"},
-        {N1, &MenuInit, "N1", "-"},
-        {itemMenuRevision, &MenuInit, "itemMenuRevision", "Revision"},
-        {N2, &MenuInit, "N2", "-"},
-        {itemMenuExit, &MenuInit, "itemMenuExit", "Exit"},
-        {MenuParameter, nullptr, "MenuParameter", "Parameter"},
-        {itemMenuOpen, &MenuParameter, "itemMenuOpen", "Open"},
-        {itemMenuSave, &MenuParameter, "itemMenuSave", "Save"},
-        {N3, &MenuParameter, "N3", "-"},
-        {MenuBoard, &MenuParameter, "MenuBoard", "Board"},
-        {itemMenuWriteboard, &MenuBoard, "itemMenuWriteboard", "Write Board"},
-        {itemMenuReadboard, &MenuBoard, "itemMenuReadboard", "Read Board"},
-        {itemMenuBoardIdentify, &MenuBoard, "itemMenuBoardIdentify", "Identify"},
-        {MenuBoardStd, &MenuParameter, "MenuBoardStd", "Board Std"},
-        {itemMenuWriteboardstd, &MenuBoardStd, "itemMenuWriteboardstd", "Write Board Std"},
-        {itemMenuReadboardstd, &MenuBoardStd, "itemMenuReadboardstd", "Read Board Std"},
-        {MenuCalib, &MenuParameter, "MenuCalib", "Calib"},
-        {itemMenuWritecalib, &MenuCalib, "itemMenuWritecalib", "Write Calib"},
-        {itemMenuReadcalib, &MenuCalib, "itemMenuReadcalib", "Read Calib"},
-        {MenuProbe, &MenuParameter, "MenuProbe", "Probe"},
-        {itemMenuWriteprobe, &MenuProbe, "itemMenuWriteprobe", "Write Probe"},
-        {itemMenuReadprobe, &MenuProbe, "itemMenuReadprobe", "Read Probe"},
-        {itemMenuCheckGainRange, &MenuParameter, "itemMenuCheckGainRange", "Check gain range"},
-        {N4, &MenuParameter, "N4", "-"},
-        {itemMenuScreenshot, &MenuParameter, "itemMenuScreenshot", "Screenshot"},
-        {MenuData, nullptr, "MenuData", "Data"},
-        {itemMenuStartdata, &MenuData, "itemMenuStartdata", "Start Reading Raw Data"},
-        {itemMenuStopdata, &MenuData, "itemMenuStopdata", "Stop Reading Raw Data"},
-        {itemMenuCvtrawvoBinFile, &MenuData, "itemMenuCvtrawvoBinFile", "Convert Rawvo Binary File"},
-        {N5, &MenuData, "N5", "-"},
-        {itemMenuFlowSensorAutoAdjust, &MenuData, "itemMenuFlowSensorAutoAdjust", "Flow Sensor Auto Adjust"},
-        {itemMenuSetWatchDogInterval, &MenuData, "itemMenuSetWatchDogInterval", "Set Watch Dog Interval"},
-        {iteMenuSendConfigData0x91, &MenuData, "iteMenuSendConfigData0x91", "Send Config Data 0x91"},
-        {itemMenuSendExCommand0x90, &MenuData, "itemMenuSendExCommand0x90", "Send ExCommand 0x90"},
-        {itemMenuReadHeaderData, &MenuData, "itemMenuReadHeaderData", "Read Header Data"},
-        {N6, &MenuData, "N6", "-"},
-        {itemDataDiagramView, &MenuData, "itemDataDiagramView", "Show Data Diagrams"},
-        {itemMenuRawHeaderHexView, &MenuData, "itemMenuRawHeaderHexView", "Hex Viewer"},
-        {itemMenuDataexplorer, &MenuData, "itemMenuDataexplorer", "Expert Data Explorer"},
-        {itemMenuSetting, &MenuData, "itemMenuSetting", "Setting"},
-        {itemMenuAbout, nullptr, "itemMenuAbout", "About"},
-    };
     MainMenu.SetName("MainMenu");
-    for (const Item& i : items) {
-        if (!sdktraits::kHasSdkOnlyControls &&
-            (&i.item == &itemMenuBoardIdentify || &i.item == &itemMenuCheckGainRange || &i.item == &iteMenuSendConfigData0x91))
-            continue;
-        i.item.SetName(i.name);
-        i.item.SetCaption(i.caption);
-        (i.parent ? *i.parent : MainMenu.Items()).Add(&i.item);
+    for (const MenuRow& r : kMenuRows) {
+        if (r.sdkOnly && !sdktraits::kHasSdkOnlyControls) continue;
+        ui::TMenuItem& i = this->*r.item;
+        i.SetName(r.name);
+        i.SetCaption(r.caption);
+        i.SetHint(r.hint);
+        if (r.shortCut) i.SetShortCut(r.shortCut);
+        i.SetEnabled(r.state != kDisabled);
+        i.SetVisible(r.state != kInvisible);
+        (r.parent ? (this->*r.parent) : MainMenu.Items()).Add(&i);
     }
-    itemMenuExit.SetShortCut(ui::ShortCut(ui::VK_F4, ui::ssCtrl));
-    itemMenuStopdata.SetEnabled(false);
-    itemMenuFlowSensorAutoAdjust.SetEnabled(false);
-    itemMenuFlowSensorAutoAdjust.SetHint("Send command 0x54 to adjust flow zero level");
-    itemMenuFlowSensorAutoAdjust.SetShortCut(ui::ShortCut('A', ui::ssCtrl));
-    itemMenuSendExCommand0x90.SetHint("Send an external command 0x90 to board");
-    itemMenuReadHeaderData.SetHint("Send 0x26 to board and get 128 bytes header");
-    itemMenuReadHeaderData.SetShortCut(ui::ShortCut('H', ui::ssCtrl));
-    itemDataDiagramView.SetShortCut(ui::ShortCut('D', ui::ssCtrl));
-    itemMenuRawHeaderHexView.SetEnabled(false);
-    itemMenuRawHeaderHexView.SetShortCut(ui::ShortCut('R', ui::ssCtrl));
-    itemMenuAbout.SetHint("Show software information, change log, licenses etc...");
 }
 
 void TMainForm::BindEvents() {

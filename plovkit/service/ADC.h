@@ -29,6 +29,7 @@ public:
     ~TMainForm() override;
 
     // ---- panels ----
+    ui::TPanel ToolBar;  // the tool bar row: AdvToolBar, then AdvToolBarExpert right of it
     ui::TToolBar AdvToolBar;
     ui::TToolBar AdvToolBarExpert;
     ui::TStatusBar StatusBar;
@@ -104,25 +105,26 @@ public:
     ui::THtmlLabel GeneralErrWarnMsg;
 
     // ---- tool bars ----
-    ui::TToolButton tbtnScanAndConnect, tbtnVersion, tbtnSep1, tbtnOpenParam, tbtnSaveParam, tbtnSep2,
-        tbtnStartReadingData, tbtnStopReadingData, tbtnSep3, tbtnAudioOnUsbLoop, tbtnAudioOffUsbLoop,
-        tbtnAudioOnMearingLoop, tbtnAudioOffMearingLoop, tbtnSep4, tbtnSetting, tbtnDataDiagrams, tbtnHexViewer,
-        tbtnExpertDialog, tbtnSep5, tbtnReadBoard, tbtnReadBoardStd, tbtnReadProbe, tbtnReadBoardCalib, tbtnSep6,
-        tbtnScreenshot, tbtnExit;
+    ui::TToolButton tbtnScanAndConnect, tbtnVersion, AdvToolBarSeparator1, tbtnOpenParam, tbtnSaveParam,
+        AdvToolBarSeparator5, tbtnStartReadingData, tbtnStopReadingData, AdvToolBarSeparator2, tbtnAudioOnUsbLoop,
+        tbtnAudioOffUsbLoop, tbtnAudioOnMearingLoop, tbtnAudioOffMearingLoop, AdvToolBarSeparator3, tbtnSetting,
+        tbtnDataDiagrams, tbtnHexViewer, tbtnExpertDialog, AdvToolBarSeparator4, tbtnReadBoard, tbtnReadBoardStd,
+        tbtnReadProbe, tbtnReadBoardCalib, AdvToolBarSeparator7, tbtnScreenshot, tbtnExit;
     ui::TToolButton tbtnTestFunction, StopDisconnectExit;
 
     // ---- menu ----
     ui::TMainMenu MainMenu;
-    ui::TMenuItem MenuInit, itemMenuScanconnect, itemMenuDisconnect, itemMenuPurge, N1, itemMenuRevision, N2,
+    ui::TMenuItem MenuInit, itemMenuScanconnect, itemMenuDisconnect, itemMenuPurge, N1, itemMenuRevision, N5,
         itemMenuExit;
-    ui::TMenuItem MenuParameter, itemMenuOpen, itemMenuSave, N3, MenuBoard, itemMenuWriteboard, itemMenuReadboard,
-        itemMenuBoardIdentify, MenuBoardStd, itemMenuWriteboardstd, itemMenuReadboardstd, MenuCalib,
-        itemMenuWritecalib, itemMenuReadcalib, MenuProbe, itemMenuWriteprobe, itemMenuReadprobe,
-        itemMenuCheckGainRange, N4, itemMenuScreenshot;
-    ui::TMenuItem MenuData, itemMenuStartdata, itemMenuStopdata, itemMenuCvtrawvoBinFile, N5,
+    ui::TMenuItem MenuParameter, itemMenuOpen, itemMenuSave, N3, board, itemMenuWriteboard, itemMenuReadboard,
+        itemMenuBoardIdentify, boardstd, itemMenuWriteboardstd, itemMenuReadboardstd, calib, itemMenuWritecalib,
+        itemMenuReadcalib, probe, itemMenuWriteprobe, itemMenuReadprobe, itemMenuCheckGainRange, N4,
+        itemMenuScreenshot;
+    // itemMenuSaveraw and itemMenuLoadraw are never shown and have no handler.
+    ui::TMenuItem MenuData, itemMenuStartdata, itemMenuStopdata, itemMenuCvtrawvoBinFile, N2,
         itemMenuFlowSensorAutoAdjust, itemMenuSetWatchDogInterval, iteMenuSendConfigData0x91,
-        itemMenuSendExCommand0x90, itemMenuReadHeaderData, N6, itemDataDiagramView, itemMenuRawHeaderHexView,
-        itemMenuDataexplorer, itemMenuSetting;
+        itemMenuSendExCommand0x90, itemMenuReadHeaderData, N7, itemMenuSaveraw, itemMenuLoadraw, N6,
+        itemDataDiagramView, itemMenuRawHeaderHexView, itemMenuDataexplorer, itemMenuSetting;
     ui::TMenuItem itemMenuAbout;
 
     // ---- non-visual ----
@@ -169,7 +171,12 @@ public:
     static std::string TitleText(const std::string& version, int day, int month, int year, int hour, int minute,
                                  int second);
     void InitRunState();
+#if PLOVSET_BUILD
+    // Times the making of a new diagram window; the older build's own unit.
+    void tbtnTestFunctionClick(ui::TObject* sender);
+#else
     void tbtnTestFunctionClick(ui::TObject*) {}
+#endif
 
     // ---- members of the firmware-7 command set and the old-protocol board access ----
 #include "ADC_Stm7_members.inc"

@@ -155,14 +155,18 @@ void TMainForm::itemMenuCvtrawvoBinFileClick(ui::TObject*) {
 }
 
 void TMainForm::itemMenuAboutClick(ui::TObject*) {
-    // Named uniquely among the form's own, as a form made again at run time is.
     auto* about = new TFormAbout(nullptr);
-    std::string name = about->Name();
-    for (int i = 1; FindComponent(name); ++i) name = about->Name() + "_" + std::to_string(i);
-    about->SetName(name);
-    InsertComponent(about);
+    AdoptWindow(*about);
     about->SetCaption("About " + Caption());
     about->ShowModal();
+}
+
+void TMainForm::AdoptWindow(ui::TForm& window) {
+    // Named uniquely among the form's own, as a form made again at run time is.
+    std::string name = window.Name();
+    for (int i = 1; FindComponent(name); ++i) name = window.Name() + "_" + std::to_string(i);
+    window.SetName(name);
+    InsertComponent(&window);
 }
 
 // ---- bindings -------------------------------------------------------------------------------------

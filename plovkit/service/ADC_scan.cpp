@@ -62,6 +62,7 @@ int32_t TMainForm::DoScan() {
     // The scan closes the transport's devices: reading threads are stopped before.
     if (ThreadReadRawData::Running() > 0 || AcquisitionFlag.load() == 1)
         btnStopReadRawDataClick(nullptr);
+    SetStatusPanelText("", 1);
     AdvPanel_General_Device_ListBox.Items().Clear();
     SetStatusPanelText("Please wait a while...Scanning connecting and opeing device(s)", 1);
     gv::deviceCount = 0;
@@ -74,10 +75,14 @@ int32_t TMainForm::DoScan() {
     }
     gv::GetUsbTimeOutMs();
     gv::ReinitUsbLibrary();
-    const int32_t n = LVX_ScanDevice(0x0483, 0x5740);
+    const int32_t scanned = LVX_ScanDevice(0x0483, 0x5740);
+    // The older build keeps the transport's result as the last result and tests that.
+    if constexpr (sdktraits::kScanResultIsLastResult) SetLastResult(scanned);
+    const int32_t n = sdktraits::kScanResultIsLastResult ? LastResult : scanned;
     if (n <= 0 || n > gv::kMaxDevices) {
         const bool none = n <= 0;
         const std::string text = none ? "No device(s) found" : "More than 3 devices found.";
+        SetStatusPanelText(text, 1);
         SDK_TRACE(rvlog::ERR, kSource, tag) << text;
         SetStatusPanelText(Red(text), 1);
         UiStateDisconnectedOnScan();
@@ -293,6 +298,8 @@ void TMainForm::FirstSelection(ui::TObject* sender) {
     ConfigHwSelection();
     const int count = Timing_Freq_MHz.Items().Count();
     Timing_Freq_MHz.SetItemIndex(frequency >= 0 && frequency < count ? frequency : count - 1);
+    // The older build leaves the parameter arrays to the next refresh.
+    if constexpr (!sdktraits::kFirstSelectionConverts) return;
     GetInputParamFromUiFields();
     cvtUiInput2UsbArray();
 }
