@@ -51,22 +51,14 @@ void TMainForm::ProcessFrameByBoardDescription(uint8_t board) {
     if (gv::DisplayHold.load() > 0) return;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     if (!fw7::DecodeFrameHeader(slot)) return;
-    RawDataHandle h = slot.decoder;
     if (fw7::BoardKind(slot) == "Pre_D") {
         ProcessPressureFrame(board);
     } else {
         // Every other description, an empty one too: the frame counts, and is shown when
         // connector 1 measures bubbles.
         std::string text = BuildFrameTextPrefix(board);
-        if (RAWVO_MeasureTypeC1(h) == 1) {
-            RAWVO_CalcSD(h, 1);
-            RAWVO_CalcStat(h, 1);
-            RAWVO_SmoothBorder(h, 0);
-            RAWVO_PaddingData(h, 0);
-            if (RAWVO_ProcessBubbleData(h, slot.frameBuffer.data()) < 0) {
-                fw7::ShowDecodeFailure(h, fw7::kBubbleFailed);
-                return;
-            }
+        if (RAWVO_MeasureTypeC1(slot.decoder) == 1) {
+            if (!fw7::DecodeBubbleFrame(slot)) return;
             BuildBubbleLiveText(board, text);
             DisplayFrameData(board, text);
         }

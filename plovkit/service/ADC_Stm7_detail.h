@@ -72,6 +72,9 @@ std::string BoardKind(const Globalvariables::DeviceSlot& slot);
 // Decodes the header of the board's frame: false after showing the decoder's failure, else
 // true with the board's pulse repetition time taken from it (whole microseconds, else 40).
 bool DecodeFrameHeader(Globalvariables::DeviceSlot& slot);
+// Decodes the bubble part of the board's frame with standard deviation and statistics on, taper
+// and padding off: false after showing the decoder's failure.
+bool DecodeBubbleFrame(Globalvariables::DeviceSlot& slot);
 // The header in the hex viewer when the panel asks for it and the board is the first selected.
 void ShowHexHeaderIfAsked(TMainForm& m, uint8_t board);
 // A pressure board's signed count in mbar, (c - 16384) x 350 / 13107, and in mmHg.

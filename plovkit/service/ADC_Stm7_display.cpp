@@ -166,6 +166,19 @@ void fw7::ShowHexHeaderIfAsked(TMainForm& m, uint8_t board) {
     m.ShowBoardHeaderInHexViewer(board);
 }
 
+bool fw7::DecodeBubbleFrame(gv::DeviceSlot& slot) {
+    RawDataHandle h = slot.decoder;
+    RAWVO_CalcSD(h, 1);
+    RAWVO_CalcStat(h, 1);
+    RAWVO_SmoothBorder(h, 0);
+    RAWVO_PaddingData(h, 0);
+    if (RAWVO_ProcessBubbleData(h, slot.frameBuffer.data()) < 0) {
+        ShowDecodeFailure(h, kBubbleFailed);
+        return false;
+    }
+    return true;
+}
+
 fw7::Pressure fw7::PressureOfCount(int16_t count) {
     Pressure p;
     p.mbar = static_cast<float>((count - 16384) * 350.0 / 13107.0);
@@ -234,14 +247,7 @@ void TMainForm::ProcessConnector1Frame(uint8_t board) {
     std::string text = BuildFrameTextPrefix(board);
     const uint8_t mt1 = RAWVO_MeasureTypeC1(h);
     if (mt1 == 1) {
-        RAWVO_CalcSD(h, 1);
-        RAWVO_CalcStat(h, 1);
-        RAWVO_SmoothBorder(h, 0);
-        RAWVO_PaddingData(h, 0);
-        if (RAWVO_ProcessBubbleData(h, slot.frameBuffer.data()) < 0) {
-            ShowDecodeFailure(h, kBubbleFailed);
-            return;
-        }
+        if (!fw7::DecodeBubbleFrame(slot)) return;
         BuildBubbleLiveText(board, text);
 #if PLOVSET_BUILD
         DisplayFrameData(board, text);  // every frame: the older panel has no refresh number

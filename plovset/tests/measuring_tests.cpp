@@ -282,3 +282,52 @@ TEST_F(OlderMeasuring, StopExportPurgesWithoutPause) {
     }
     EXPECT_LT(fastest, 250);
 }
+
+// The start refuses without boards (silently when quiet) and, for an undefined identity, after
+// the status text, the log hold and the diagram window, with no thread started.
+TEST_F(OlderMeasuring, StartRefusals) {
+    form().SetStatusPanelText("before", 1);
+    gv::QuietFlag = true;
+    form().btnReadRawDataClick(nullptr);
+    EXPECT_TRUE(texts().empty());
+    gv::QuietFlag = false;
+    form().btnReadRawDataClick(nullptr);
+    EXPECT_THAT(texts(), ElementsAre(" No usb board available"));
+    EXPECT_EQ(form().StatusBar.Panels(1).Text(), "before");
+    EXPECT_EQ(DiagramForm, nullptr);
+
+    opened(Fw7Boards(2), 8);
+    TFormDebugDataExplorer& x = explorer();
+    x.SetLogHold(false);
+    form().btnReadRawDataClick(nullptr);
+    // The diagram window's set-up reports the identity as well, from its constructor and from
+    // the command that makes it; the start's own box comes last.
+    const std::string undefined = " Undefined STM version identity: 8";
+    EXPECT_THAT(texts(), ElementsAre(undefined, undefined, undefined));
+    EXPECT_EQ(form().StatusBar.Panels(1).Text(), "Acquiring raw data running");
+    EXPECT_TRUE(x.LogHeld.load());
+    ASSERT_NE(DiagramForm, nullptr);
+    EXPECT_TRUE(DiagramForm->Visible());
+    EXPECT_EQ(form().AcquisitionFlag.load(), 0);
+    EXPECT_EQ(ThreadReadRawData::Running(), 0);
+    EXPECT_EQ(requestsTo(0, 0x80), 0u);
+}
+
+// A pressure board read live: its frames reach the older build's own processing through the
+// reading thread and fill the first two channels.
+TEST_F(OlderMeasuring, PressureBoardReadLive) {
+    opened(Fw7Boards(1, 7), 7);
+    gv::DeviceSlots[0].serialNumber = "Pre_D_0001";
+    form().btnReadRawDataClick(nullptr);
+    ASSERT_EQ(form().AcquisitionFlag.load(), 1);
+    ASSERT_TRUE(waitFrames(1, 4));
+    form().btnStopReadRawDataClick(nullptr);
+    TScopeBase& f = *DiagramForm->GetScopeFrame(0);
+    EXPECT_GE(f.Scope.Channels(0).Count(), 80u);
+    EXPECT_EQ(f.Scope.Channels(0).Count(), f.Scope.Channels(1).Count());
+    EXPECT_NE(f.StatusBar.Panels(0).Text().find("Pre_D ["), std::string::npos);
+    EXPECT_NE(f.StatusBar.Panels(0).Text().find("[xCounts: "), std::string::npos);
+    EXPECT_EQ(f.ChannelBox(0).Caption(), "mmHg");
+    EXPECT_EQ(f.ChannelBox(1).Caption(), "Freq");
+    EXPECT_EQ(gv::LastResult.load(), 0);
+}
