@@ -60,6 +60,10 @@ MV_API void DSK_AutoConfig(int32_t mode);
 MV_API int32_t DSK_StartMeasuring(void* device);
 MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uint16_t slope,
                                            uint16_t bubbleFrequency, uint16_t dopplerFrequency);
+/* Stop request, purge at once, header request. A firmware-7 board (identity 3, 5, 7) must answer
+   with its handshake and echo the request ID in header byte 120 (a header layout of 512 bytes), else
+   -2747 and, unless muted, the error box "Read handshake after stopped measurement failed"; other
+   boards give 0. */
 MV_API int32_t DSK_StopMeasuring(void* device);
 
 /* ---- header data: -2778 when the board refuses the request (not the last result) ---- */
