@@ -162,16 +162,23 @@ TEST_F(OlderMeasuring, Firmware7StopChecksEveryBoardsHeader) {
         size_t failureBoxes;
         int32_t last;
         size_t okLines;
+        int32_t headerBytes = 512;
+        size_t idBoxes = 0;  // "Check ID failed: Send ID=66 Received ID=0"
     };
     const Case cases[] = {
         {"both echo the ID", 5, false, false, 0, 3, 2},
         {"identity 7, both echo", 7, false, false, 0, 3, 2},
         {"board 0 refuses", 5, true, false, 1, -2747, 1},
         {"board 0 refuses, quiet", 3, true, true, 0, -2747, 1},
+        // A 64-byte header carries no ID: both boards fail the check.
+        {"64-byte header", 5, false, false, 0, -2747, 0, 64, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         opened(Fw7Boards(2, c.identity), c.identity);
+        if (c.headerBytes != 512) {
+            ASSERT_TRUE(gv::SetRawFrameLayout(2048, 2048, 2048, c.headerBytes));
+        }
         gv::QuietFlag = c.quiet;
         if (c.refuseBoard0) board(0)->inject(Fault::RefusedStatus, 1);
         for (auto& f : form().ThreadEndedFlag) f.exchange(1);
@@ -180,6 +187,9 @@ TEST_F(OlderMeasuring, Firmware7StopChecksEveryBoardsHeader) {
         const auto shown = texts();
         EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), kStopFailed)),
                   c.failureBoxes);
+        EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(),
+                                                 "Check ID failed: Send ID=66 Received ID=0")),
+                  c.idBoxes);
         if (c.quiet) {
             EXPECT_TRUE(shown.empty());
         }
