@@ -98,14 +98,19 @@ TManualConfigMainForm::TManualConfigMainForm(ui::TComponent* owner) : ui::TForm(
     // The close box does nothing: the window closes through its buttons.
     SetCloseEnabled(false);
 
+    SetCaption(VersionCaption(sdktraits::kLibraryFile));
+}
+
+std::string TManualConfigMainForm::VersionCaption(const char* libraryFile) {
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    TW_GetFileMTime(sdktraits::kLibraryFile, &year, &month, &day, &hour, &minute, &second);
+    TW_GetFileMTime(libraryFile, &year, &month, &day, &hour, &minute, &second);
     char version[256] = {};
     int32_t length = 0;
-    TW_GetFileVersion(sdktraits::kLibraryFile, version, &length);
-    SetCaption("Version " + std::string(version) + " Build " + std::to_string(day) + "-" + std::to_string(month) +
-               "-" + std::to_string(year) + " " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
-               std::to_string(second));
+    TW_GetFileVersion(libraryFile, version, &length);
+    version[sizeof version - 1] = 0;
+    return "Version " + std::string(version) + " Build " + std::to_string(day) + "-" + std::to_string(month) + "-" +
+           std::to_string(year) + " " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
+           std::to_string(second);
 }
 
 TManualConfigMainForm::~TManualConfigMainForm() = default;

@@ -28,4 +28,7 @@ public:
     // the service window modal and in full, DSK_Deinit; then the window closes.
     void btnStartUIClick(ui::TObject* Sender);
     void btnCloseClick(ui::TObject* Sender);
+    // "Version ", the library file's version, " Build " and its modification time
+    // (day-month-year hour:minute:second); a missing file or version leaves its part empty.
+    static std::string VersionCaption(const char* libraryFile);
 };

@@ -1,6 +1,9 @@
 // The older build's service main form in the Qt view, offscreen, written as PNG.
 #include <cstdlib>
 
+#include <QWidget>
+
+#include "Adc_manualconfig.h"
 #include "form_fixture.h"
 #include "ui_qt.h"
 
@@ -22,8 +25,19 @@ TEST_F(OlderFormView, TheShownFormIsWrittenAsPngWithEveryCaptionFitting) {
     m.UpdateAll();
     m.DispProbeStatus(0x36, false);
     m.Show();
+    // The expert tool bar shown beside the main tool bar.
+    uint16_t key = 'T';
+    m.DoKeyDown(key, ui::ssCtrl | ui::ssAlt);
     ui::Application::ProcessMessages();
     ASSERT_NE(ui_qt::widgetOf(&m), nullptr);
+    const QWidget* bar = ui_qt::widgetOf(&m.AdvToolBar);
+    const QWidget* expert = ui_qt::widgetOf(&m.AdvToolBarExpert);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(expert, nullptr);
+    EXPECT_TRUE(expert->isVisible());
+    EXPECT_EQ(bar->width(), 649);
+    EXPECT_EQ(expert->x(), 649);
+    EXPECT_EQ(expert->y(), bar->y());
     EXPECT_EQ(ui_qt::widgetOf(&m.tbtnReadBoardCalib), nullptr);  // not part of the older form
     for (const std::string& c : ui_qt::clippedCaptions(&m)) ADD_FAILURE() << c;
     const std::string file = dir_ + "/MainForm.png";
@@ -33,6 +47,20 @@ TEST_F(OlderFormView, TheShownFormIsWrittenAsPngWithEveryCaptionFitting) {
     std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovset_MainForm.png",
                                std::filesystem::copy_options::overwrite_existing);
     m.Hide();
+    ui::Application::ProcessMessages();
+}
+
+TEST_F(OlderFormView, TheManualConfigurationWindowIsWrittenAsPng) {
+    TManualConfigMainForm manual(nullptr);
+    manual.Show();
+    ui::Application::ProcessMessages();
+    for (const std::string& c : ui_qt::clippedCaptions(&manual)) ADD_FAILURE() << c;
+    const std::string file = dir_ + "/ManualConfigMainForm.png";
+    ASSERT_TRUE(manual.SaveToPng(file));
+    EXPECT_GT(std::filesystem::file_size(file), 3000u);
+    std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovset_ManualConfigMainForm.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    manual.Hide();
     ui::Application::ProcessMessages();
 }
 

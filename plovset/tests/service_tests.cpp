@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Adc_diagrams.h"
+#include "Adc_manualconfig.h"
 #include "ControlPanelDlg.h"
 #include "form_fixture.h"
 #include "plovkit.h"
@@ -423,6 +424,80 @@ TEST_F(OlderService, ReadCalibInTheMenuRunsTheCalibrationRead) {
     form().itemMenuReadcalib.Click();
     EXPECT_THAT(messages("ADC", "TMainForm::DoReadCalib"),
                 ::testing::Contains(::testing::HasSubstr("Read Board Calib ")));
+}
+
+TEST_F(OlderService, ShowUiLeavesTheScanAndExitCommandsVisible) {
+    TMainForm& m = form();
+    ui::Responder::SetHandler([](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
+    for (uint8_t modal : {0, 1}) {
+        SCOPED_TRACE(int(modal));
+        EXPECT_EQ(DSK_ShowUi(modal), 0);
+        for (const ui::TToolButton* c : {&m.tbtnScanAndConnect, &m.tbtnExit})
+            EXPECT_TRUE(c->Visible()) << c->Name();
+        for (const ui::TMenuItem* i : {&m.itemMenuScanconnect, &m.itemMenuDisconnect, &m.itemMenuExit})
+            EXPECT_TRUE(i->Visible()) << i->Name();
+        m.Hide();
+    }
+}
+
+// ---- manual configuration window ----
+
+class OlderManualConfig : public SdkWindowsBoards {};
+
+TEST_F(OlderManualConfig, StartRunsOneWholeCycleWithTheChosenValues) {
+    struct Case {
+        int iq, ref;
+        std::vector<int32_t> layout;  // I, Q, Ref, Hdr
+    };
+    for (const Case& c : {Case{-1, -1, {2048, 2048, 2048, 64}}, Case{1, 1, {2000, 2000, 0, 64}}}) {
+        SCOPED_TRACE(c.iq);
+        TManualConfigMainForm w(nullptr);
+        if (c.iq >= 0) w.AdvComboBox_RawSize_IQ.SetItemIndex(c.iq);
+        if (c.ref >= 0) w.AdvComboBox_RawSize_Ref.SetItemIndex(c.ref);
+        struct Seen {
+            std::vector<int32_t> layout;
+            int32_t identity = -1, watchdog = -1;
+            bool manualHidden = false, fiveShown = false;
+        } seen;
+        int modal = 0;
+        ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+            if (r.kind != ui::DialogKind::Form) return ui::DialogAnswer::Result(ui::mrOk);
+            ++modal;
+            const gv::RawFrameLayout& l = gv::FrameLayout;
+            seen.layout = {l.I, l.Q, l.Ref, l.Hdr};
+            seen.identity = gv::FirmwareIdentity.load();
+            seen.watchdog = gv::DeviceSlots[0].watchdog.enabled;
+            seen.manualHidden = !w.Visible();
+            const TMainForm* m = MainForm;
+            seen.fiveShown = m && r.form == m && m->tbtnExit.Visible() && m->tbtnScanAndConnect.Visible() &&
+                             m->itemMenuScanconnect.Visible() && m->itemMenuDisconnect.Visible() &&
+                             m->itemMenuExit.Visible();
+            // The engineer closes the service window.
+            return ui::DialogAnswer::Result(ui::mrOk);
+        });
+        w.Show();
+        w.btnStartUI.Click();
+        EXPECT_EQ(modal, 1);
+        EXPECT_EQ(seen.layout, c.layout);
+        EXPECT_EQ(seen.identity, 1);
+        EXPECT_EQ(seen.watchdog, 0);
+        EXPECT_TRUE(seen.manualHidden);
+        EXPECT_TRUE(seen.fiveShown);
+        // The service window's close shut the SDK down and closed this window too.
+        EXPECT_EQ(MainForm, nullptr);
+        EXPECT_FALSE(w.Visible());
+    }
+}
+
+TEST_F(OlderManualConfig, CaptionNamesTheOlderLibraryAndStaysWholeWithoutAVersion) {
+    TManualConfigMainForm w(nullptr);
+    EXPECT_EQ(w.Caption(), TManualConfigMainForm::VersionCaption("Plovset.dll"));
+    EXPECT_THAT(w.Caption(), ::testing::MatchesRegex("Version [0-9.]* Build [0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+"));
+    ui::Responder::Reset();
+    ui::Responder::SetHandler([](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
+    EXPECT_EQ(TManualConfigMainForm::VersionCaption("NoSuchLibrary.dll"), "Version  Build 0-0-0 0:0:0");
+    // The version read reports the missing file in its own box.
+    EXPECT_EQ(dialogTexts().size(), 1u);
 }
 
 }  // namespace
