@@ -721,6 +721,11 @@ std::array<uint8_t, 31> Board::calibration() const {
     return calib_;
 }
 
+void Board::setCalibration(const std::array<uint8_t, 31>& c) {
+    std::lock_guard<std::mutex> g(lock_);
+    calib_ = c;
+}
+
 uint16_t Board::watchdogInterval() const {
     std::lock_guard<std::mutex> g(lock_);
     return watchdog_;

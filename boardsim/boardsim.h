@@ -113,6 +113,7 @@ public:
     std::array<uint8_t, 256> standardSet() const;
     std::array<uint8_t, 256> probeMemory(int connector) const;  // connector 1 or 2
     std::array<uint8_t, 31> calibration() const;
+    void setCalibration(const std::array<uint8_t, 31>& c);
     uint16_t watchdogInterval() const;
     uint8_t audio() const;
 

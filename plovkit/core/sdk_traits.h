@@ -56,6 +56,13 @@ inline constexpr bool kCycleDumps = kOlderBuild;
 // The range report's field names and wording: the older build's German ones.
 inline constexpr bool kGermanRangeTexts = kOlderBuild;
 
+// The firmware-7 commands: the connect failure dialog breaks the line after "Connection
+// failed."; the calibration data block is dumped in hexadecimal and decimal or in hexadecimal
+// only; a good parameter array read keeps the conversion's result or reports 0.
+inline constexpr const char* kConnectFailedHead = kOlderBuild ? "Connection failed.\n" : "Connection failed.";
+inline constexpr bool kCalibBlockDecimalDump = !kOlderBuild;
+inline constexpr bool kParamReadKeepsConversionResult = kOlderBuild;
+
 // Firmware identity at load, and the one every creation of the main form sets (-1: untouched).
 inline constexpr int32_t kIdentityAtLoad = kOlderBuild ? 0 : 5;
 inline constexpr int32_t kIdentityAtFormCreation = kOlderBuild ? 1 : -1;

@@ -163,12 +163,16 @@ MV_API int32_t DSK_ScanDevice(void) {
 
 MV_API int32_t DSK_Connect(void* device) {
     return sdkframe::GuardLast("DSK_Connect", SDK::SDK_ERR_CONNECT, [&]() -> int32_t {
-        if (!device) return SDK::SDK_ERR_INVALID_HANDLE;
+        if (!sdktraits::kOlderBuild && !device) return SDK::SDK_ERR_INVALID_HANDLE;
         TMainForm* form = MainForm;
         if (!form) return SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
-        // A handle of no device slot names no board to connect.
-        if (!sdkframe::KnownHandle(device)) return SetLast(SDK::SDK_ERR_INVALID_HANDLE);
         const int32_t identity = gv::FirmwareIdentity.load();
+        // A handle of no device slot names no board to connect; the older build's firmware-7
+        // connect refuses it itself.
+        if (!sdkframe::KnownHandle(device)) {
+            if (sdktraits::kOlderBuild && adc::IsStm7(identity)) return SetLast(form->DoConnectStm7(Dev(device)));
+            return SetLast(SDK::SDK_ERR_INVALID_HANDLE);
+        }
         if (adc::IsOldProtocol(identity))
             return SetLast(
                 form->DoConnect(static_cast<uint8_t>(gv::H2I(Dev(device))), Dev(device)));

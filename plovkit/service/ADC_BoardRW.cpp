@@ -182,8 +182,10 @@ void TMainForm::writeSingleBoard(ui::TObject* sender, uint8_t board, bool standa
     RunBoardHandler([&] { DoWriteSingleBoard(board, standardSet); },
                     [&] {
                         DoWriteSingleBoardStm7(board, standardSet);
-                        // The board's verdict on the gains it now applies, also after a failed write.
-                        if (!gv::QuietFlag.load()) itemMenuCheckGainRangeClick(sender);
+                        // The board's verdict on the gains it now applies, also after a failed
+                        // write; the older build has no gain range check.
+                        if constexpr (sdktraits::kHasSdkOnlyControls)
+                            if (!gv::QuietFlag.load()) itemMenuCheckGainRangeClick(sender);
                     });
 }
 

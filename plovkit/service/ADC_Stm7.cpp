@@ -8,6 +8,7 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
+#include "ADC_scan.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
@@ -56,6 +57,25 @@ bool WritableBoard(uint8_t board) {
     return true;
 }
 
+void Info(const char* tag, const std::string& text) {
+    SDK_TRACE(rvlog::INFO, "ADC_Stm7", tag) << text;
+    gv::GuiLog(text);
+}
+
+bool SendAndHandshake(TMainForm& m, int32_t b, RvUSB_Device h, const uint8_t* request, const Opening& o) {
+    m.SetLastResult(LVX_Request(h, request, 64, nullptr, 0, kRequestTimeoutMs, 0));
+    m.LogByteArray(o.logTitle, request, 64, false);
+    m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, o.operation);
+    if (m.LastResult < 0) return false;
+    const int32_t handshake = getAndCheckHandShakeArray(h, o.echo);
+    if (handshake == 0) return true;
+    m.SetLastResult(o.refusedCode);
+    gv::LastResult.exchange(o.refusedCode);
+    ErrorDialog(o.withRefusalReason ? std::string(o.refusedText) + SDK::ErrorTextOfCode(handshake)
+                                    : std::string(o.refusedText));
+    return false;
+}
+
 }  // namespace fw7
 
 namespace {
@@ -63,10 +83,8 @@ namespace {
 constexpr const char* kSource = "ADC_Stm7";
 constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
 
-void Info(const char* tag, const std::string& text) {
-    SDK_TRACE(rvlog::INFO, kSource, tag) << text;
-    gv::GuiLog(text);
-}
+using fw7::Info;
+using fw7::SendAndHandshake;
 
 // A failed handshake stores the operation's own code in the form and in the last error.
 void HandshakeFailed(TMainForm& m, int32_t code) {
@@ -104,33 +122,6 @@ struct HoldFrames {
     HoldFrames& operator=(const HoldFrames&) = delete;
 };
 
-// The opening every firmware-7 command shares: the prepared request, its log title, the
-// operation named in a failed-send report, the handshake echo and what a refused handshake
-// leaves (code, dialog text, optionally followed by the text of the handshake's code).
-struct Opening {
-    const char* logTitle;
-    const char* operation;
-    uint8_t echo;
-    int32_t refusedCode;
-    const char* refusedText;
-    bool withRefusalReason = false;
-};
-
-// Sends, logs and reports the request, then checks the handshake. False after a failure,
-// which is already reported.
-bool SendAndHandshake(TMainForm& m, int32_t b, RvUSB_Device h, const uint8_t* request, const Opening& o) {
-    m.SetLastResult(LVX_Request(h, request, 64, nullptr, 0, kTimeout, 0));
-    m.LogByteArray(o.logTitle, request, 64, false);
-    m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, o.operation);
-    if (m.LastResult < 0) return false;
-    const int32_t handshake = getAndCheckHandShakeArray(h, o.echo);
-    if (handshake == 0) return true;
-    HandshakeFailed(m, o.refusedCode);
-    fw7::ErrorDialog(o.withRefusalReason ? std::string(o.refusedText) + SDK::ErrorTextOfCode(handshake)
-                                         : std::string(o.refusedText));
-    return false;
-}
-
 // Takes in the confirmation of `checksum`; a confirmed command shows `doneText` in the
 // status log and panel. False when the board did not confirm.
 bool Confirmed(TMainForm& m, RvUSB_Device h, uint16_t checksum, const char* doneText) {
@@ -138,6 +129,13 @@ bool Confirmed(TMainForm& m, RvUSB_Device h, uint16_t checksum, const char* done
     if (m.LastResult != SDK::SDK_CONFIRMATION_OK) return false;
     m.DispCommStatusAndPanel(doneText);
     return true;
+}
+
+// Reads the board's parameter array into the form. A failed read is no success; after a good one
+// the result is the conversion's or 0, by build.
+void TakeParamArray(TMainForm& m, RvUSB_Device h) {
+    const int32_t r = getAndProcessUsbParamByteArray(h);
+    if (!sdktraits::kParamReadKeepsConversionResult || r < 0) m.SetLastResult(r);
 }
 
 // Writes para_arr as four 64-byte blocks, each logged in decimal. LastResult holds the
@@ -200,13 +198,14 @@ void TMainForm::DoReadBoardParamStm7(uint8_t standardSet) {
                           {"Send request read board", "Read board", echo,
                            SDK::SDK_ERR_READ_PARAM_SET, "Read parameter from board failed"}))
         return;
-    SetLastResult(getAndProcessUsbParamByteArray(slot.handle));
+    TakeParamArray(*this, slot.handle);
 }
 
 // ---- connect -----------------------------------------------------------------------------------
 
 int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
     const int32_t b = gv::H2I(handle);
+    gv::CurrentBoardIndex.store(b);
     if (b < 0) return SDK::SDK_ERR_CONNECT;
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
 
@@ -226,7 +225,7 @@ int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
     if (status == 250) {
         DispCommStatusAndPanel("Connection etablished...");
     } else {
-        fw7::ErrorDialog(std::string("Connection failed.") + ConnectFailureText(status));
+        fw7::ErrorDialog(std::string(sdktraits::kConnectFailedHead) + ConnectFailureText(status));
     }
 
     slot.serialNumber = serial;
@@ -406,6 +405,8 @@ void TMainForm::SetAudio(bool on, bool loop) {
 
 // ---- calibration -------------------------------------------------------------------------------
 
+#if !PLOVSET_BUILD
+// The older build has its own calibration read.
 void TMainForm::DoReadCalibStm7() {
     static const char* const tag = "TMainForm::DoReadCalibStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
@@ -439,6 +440,7 @@ void TMainForm::DoReadCalibStm7() {
     SetStatusPanelText("Read calib completed...", 1);
     SetLastResult(0);
 }
+#endif
 
 bool fw7::WriteAndHandshake(TMainForm& m, RvUSB_Device h, const gv::RequestPacket& request, const char* title,
                             uint8_t echo, int32_t refusedCode) {
@@ -485,7 +487,7 @@ void TMainForm::DoWriteCalibStm7() {
     std::copy(calib.begin(), calib.end(), buffer.begin());
     SetLastResult(LVX_Request(h, buffer.data(), 64, nullptr, 0, kTimeout, 0));
     LogByteArray("Send calib data", buffer.data(), 64, false);
-    LogByteArray("Send calib data", buffer.data(), 64, true);
+    if constexpr (sdktraits::kCalibBlockDecimalDump) LogByteArray("Send calib data", buffer.data(), 64, true);
 
     gv::SetUsbTimeOutMs(5000);
     if (!Confirmed(*this, h, checksum, "Write calib data completed..."))
@@ -509,7 +511,7 @@ void TMainForm::DoReadProbeParamStm7() {
                           {"Send request read probe", "Read probe", 0x39,
                            SDK::SDK_ERR_READ_PARAM_SET, "Read probe parameter failed"}))
         return;
-    SetLastResult(getAndProcessUsbParamByteArray(h));
+    TakeParamArray(*this, h);
 }
 
 void TMainForm::DoWriteProbeParamStm7() {

@@ -43,6 +43,25 @@ int32_t UsableSlot(int32_t board);
 // after the "no board" box or the index range dialog.
 bool WritableBoard(uint8_t board);
 
+// An INFO trace line of the firmware-7 commands, also appended to the explorer's log.
+void Info(const char* tag, const std::string& text);
+
+// The opening every firmware-7 command shares: the prepared request, its log title, the
+// operation named in a failed-send report, the handshake echo and what a refused handshake
+// leaves (code, dialog text, optionally followed by the text of the handshake's code).
+struct Opening {
+    const char* logTitle;
+    const char* operation;
+    uint8_t echo;
+    int32_t refusedCode;
+    const char* refusedText;
+    bool withRefusalReason = false;
+};
+
+// Sends (500 ms), logs and reports the request of board `b`, then checks the handshake. False
+// after a failure, which is already reported.
+bool SendAndHandshake(TMainForm& m, int32_t b, struct LvxDevice_* h, const uint8_t* request, const Opening& o);
+
 // Writes the 64-byte `request` (500 ms), logs it in hexadecimal under `title` and checks the
 // handshake echo `echo`; the last result holds the handshake's result. A refused handshake
 // puts `refusedCode` into the form's and the process-wide last result: false then.

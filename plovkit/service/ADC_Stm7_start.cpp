@@ -96,14 +96,18 @@ bool TMainForm::CheckProbeBeforeStartMeasuring(uint8_t* probeCodes) {
         std::clamp(gv::FrameLayout.Hdr, 0, static_cast<int32_t>(gv::UsbCommandBuffer.size()));
     for (int32_t i = 0; i < BoardCount(); ++i) {
         gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(i)];
-        // A failed header read is reported by the export; the codes are taken as the buffer holds
-        // them.
-        DSK_ReadHeaderData(slot.handle, kHeaderRequestId, hdr, gv::UsbCommandBuffer.data());
-        RAWVO_ProcessHeader(slot.decoder, gv::UsbCommandBuffer.data());
-        const uint8_t c1 = RAWVO_ProbeStatusC1(slot.decoder);
-        const uint8_t c2 = RAWVO_ProbeStatusC2(slot.decoder);
-        const uint8_t c3 = RAWVO_ProbeStatusC3(slot.decoder);
-        if (!ProbeAccepted(c1, c2)) all = false;
+        // A refused header read is reported by the export and leaves the buffer as an earlier read
+        // left it: that board fails, its codes read as 0.
+        const bool read = DSK_ReadHeaderData(slot.handle, kHeaderRequestId, hdr,
+                                             gv::UsbCommandBuffer.data()) != SDK::SDK_ERR_READ_HEADER;
+        uint8_t c1 = 0, c2 = 0, c3 = 0;
+        if (read) {
+            RAWVO_ProcessHeader(slot.decoder, gv::UsbCommandBuffer.data());
+            c1 = RAWVO_ProbeStatusC1(slot.decoder);
+            c2 = RAWVO_ProbeStatusC2(slot.decoder);
+            c3 = RAWVO_ProbeStatusC3(slot.decoder);
+        }
+        if (!read || !ProbeAccepted(c1, c2)) all = false;
         Info("TMainForm::CheckProbeBeforeStartMeasuring", "Probe status of device 0x" +
                                                               sdktrace::handleHex(slot.handle) +
                                                               ": " + ProbeCodesText(c1, c2, c3));
