@@ -325,13 +325,14 @@ TEST_F(OlderFw7, OutcomesOfTheCommands) {
     gv::QuietFlag = false;
 
     // The exports hand the form's result on; the audio export keeps the process-wide one.
-    EXPECT_EQ(DSK_WriteBoardCalib(handle(0)), -2775);
+    float values[64]{};
+    int32_t count = 0;
+    EXPECT_GE(DSK_ReadBoard(handle(0), values, &count), 0);
+    EXPECT_EQ(DSK_WriteBoardCalib(handle(0), values, count), -2775);
     EXPECT_EQ(DSK_SetAudioEnabled(handle(0), 1, 0), 0);
     EXPECT_EQ(m().LastResult, -2775);
     EXPECT_EQ(DSK_SetWatchDogInterval(handle(0), 25), -2775);
     board(0)->inject(Fault::ShortAnswer, 2, 64);
-    float values[64]{};
-    int32_t count = 0;
     EXPECT_EQ(DSK_ReadBoard(handle(0), values, &count), -2776);
     // A handle of no board reaches no board.
     board(0)->clearFaults();
@@ -428,11 +429,13 @@ TEST_F(OlderFw7, CalibrationReadShowsTheBoardCalibrationFields) {
     std::vector<float> values(64, -1.0f);
     int32_t count = 0;
     EXPECT_EQ(DSK_ReadBoardCalib(handle(0), values.data(), &count), 0);
-    EXPECT_FLOAT_EQ(values[26], 'K');
-    EXPECT_FLOAT_EQ(values[35], 90);
-    EXPECT_NEAR(values[36], -100, 1e-4);
-    EXPECT_NEAR(values[37], -2.5, 1e-4);
-    EXPECT_NEAR(values[38], 4.99, 1e-4);
+    EXPECT_EQ(count, 13);
+    EXPECT_FLOAT_EQ(values[0], 'K');
+    EXPECT_FLOAT_EQ(values[9], 90);
+    EXPECT_NEAR(values[10], -100, 1e-4);
+    EXPECT_NEAR(values[11], -2.5, 1e-4);
+    EXPECT_NEAR(values[12], 4.99, 1e-4);
+    EXPECT_EQ(values[13], -1.0f);
 
     // The request line names the working board, the status text the selected one.
     gv::CurrentBoardIndex = 1;
