@@ -687,3 +687,19 @@ TEST_F(Measuring, ScanWhileReadingStopsTheThreadsFirst) {
 }
 
 }  // namespace
+
+// A board whose header read is refused fails the probe check: the header buffer still holds what
+// an earlier read left, which is no answer of that board.
+TEST_F(Measuring, ARefusedHeaderReadFailsTheProbeCheck) {
+    boards(2, 20.0);
+    std::array<uint8_t, 9> codes{};
+    ASSERT_TRUE(form().CheckProbeBeforeStartMeasuring(codes.data()));
+    board(1)->inject(Fault::RefusedStatus, 1);
+    forgetDialogs();
+    EXPECT_FALSE(form().CheckProbeBeforeStartMeasuring(codes.data()));
+    EXPECT_EQ(codes[0], 0x36);
+    EXPECT_EQ(codes[3], 0);
+    EXPECT_EQ(codes[4], 0);
+    const auto texts = shownTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Read header data failed"), texts.end());
+}

@@ -566,6 +566,21 @@ TEST_F(OlderFw7, StartChecksTheProbes) {
     EXPECT_EQ(requestsTo(0, 0x80), 0u);
 }
 
+TEST_F(OlderFw7, StartWithoutBoardsAndARefusedBoardStart) {
+    EXPECT_EQ(m().DoStartMeasuringStm7(), -2795);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_TRUE(lines("TMainForm::CheckUsbConnectionBeforeStartMeasuring").empty());
+
+    boards(1);
+    board(0)->inject(Fault::RefusedStatus, 1, 5);
+    gv::LastResult = 7;
+    EXPECT_EQ(DSK_StartMeasuring(handle(0)), -2795);
+    EXPECT_EQ(m().LastResult, -2795);
+    EXPECT_EQ(gv::LastResult.load(), -2795);
+    EXPECT_EQ(requestsTo(0, 0x80), 1u);
+    forgetDialogs();
+}
+
 TEST_F(OlderFw7, SimulatedStartTakesThePanelValues) {
     boards(2, 20.0);
     gv::FirmwareIdentity = 5;
