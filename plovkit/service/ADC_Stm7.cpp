@@ -189,6 +189,7 @@ void TMainForm::DoReadBoardParamStm7(uint8_t standardSet) {
     const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start reading board parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board " + slot.serialNumber + " (0x75/0x79)"));
+    gv::GetUsbTimeOutMs();  // logged; the request has its own time-out
 
     auto& request = gv::UsbSendBlock;
     request.fill(0);
@@ -471,6 +472,7 @@ void TMainForm::DoWriteCalibStm7() {
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start writing calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Board Calib (0x67)"));
+    gv::GetUsbTimeOutMs();
 
     UpdateAll();
     if (RefusedUnconvertedWrite(kSource, tag)) return;
@@ -505,6 +507,7 @@ void TMainForm::DoReadProbeParamStm7() {
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading probe parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Probe " + slot.serialNumber + "(0x39)"));
+    gv::GetUsbTimeOutMs();
 
     const gv::RequestPacket& request = gv::RequestPackets[gv::READ_PROBE];
     if (!SendAndHandshake(*this, b, h, request.data(),

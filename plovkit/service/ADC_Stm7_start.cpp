@@ -32,6 +32,7 @@ constexpr uint8_t kHeaderRequestId = 0x42;
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;
+    gv::GuiLog(text);
 }
 
 std::string ProbeCodesText(uint8_t c1, uint8_t c2, uint8_t c3) {

@@ -634,9 +634,13 @@ TEST_F(OlderFw7, ThreeBoardsStartOrAllAreTakenBack) {
     EXPECT_THAT(lines("TMainForm::StartMeasuringStm7"),
                 Contains(HasSubstr("] [#Plovkit#] Start Measurement 0x" + sdktrace::handleHex(handle(0)))));
 
+    explorer();  // the log window takes the texts, without their line end
     EXPECT_EQ(m().DoStartMeasuringStm7(), 0);
     EXPECT_EQ(m().AcquisitionFlag.load(), 1);
     EXPECT_TRUE(ui::Application::WaitFor([] { return ThreadReadRawData::Running() == 3; }, 10000));
+    const auto gui = guiLines();
+    EXPECT_THAT(gui, Contains(::testing::EndsWith("] [#Plovkit#] Check probe status")));
+    EXPECT_THAT(gui, Contains("Probe status of device 0x" + sdktrace::handleHex(handle(2)) + ": C1=0x36 C2=0x32 C3=0x32"));
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(board(i)->streaming()) << i;
     m().btnStopReadRawDataClick(nullptr);
     EXPECT_TRUE(ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000));
