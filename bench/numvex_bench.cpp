@@ -61,6 +61,47 @@ void BM_NvFftInv(benchmark::State& state) {
 }
 BENCHMARK(BM_NvFftInv);
 
+// re and im as the two halves of one aligned block of 2n, input and output blocks apart: the
+// layout the transforms run on without copies.
+struct Blocks {
+    float* in = fftwf_alloc_real(2 * kN);
+    float* out = fftwf_alloc_real(2 * kN);
+    Blocks() {
+        for (int k = 0; k < kN; ++k) {
+            in[k] = std::sin(0.01f * k);
+            in[kN + k] = std::cos(0.03f * k);
+        }
+    }
+    ~Blocks() {
+        fftwf_free(in);
+        fftwf_free(out);
+    }
+};
+
+void BM_NvFftFwdBlock(benchmark::State& state) {
+    FftObject obj = NV_FftInit(kN);
+    Blocks b;
+    for (auto _ : state) {
+        NV_FftFwd(obj, b.in, b.in + kN, 40.0f, b.out, b.out + kN, nullptr, nullptr);
+        benchmark::DoNotOptimize(b.out);
+        benchmark::ClobberMemory();
+    }
+    NV_FftDeinit(obj);
+}
+BENCHMARK(BM_NvFftFwdBlock);
+
+void BM_NvFftInvBlock(benchmark::State& state) {
+    FftObject obj = NV_FftInit(kN);
+    Blocks b;
+    for (auto _ : state) {
+        NV_FftInv(obj, b.in, b.in + kN, b.out, b.out + kN);
+        benchmark::DoNotOptimize(b.out);
+        benchmark::ClobberMemory();
+    }
+    NV_FftDeinit(obj);
+}
+BENCHMARK(BM_NvFftInvBlock);
+
 // The transform alone: interleaved complex data in place in FFTW's own buffers.
 void BM_BareFftwPlan(benchmark::State& state) {
     fftwf_complex* in = fftwf_alloc_complex(kN);

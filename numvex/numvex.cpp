@@ -27,52 +27,7 @@ constexpr float kDefaultPeriodUs = 40.0f;
 
 }  // namespace
 
-// Copies between the callers' split arrays and FFTW's interleaved buffers. The AVX2 forms
-// move eight points per step with in-lane shuffles and one 128-bit lane exchange.
 namespace {
-
-void interleavePlain(const float* __restrict re, const float* __restrict im, float* __restrict out,
-                     int n) {
-    for (int k = 0; k < n; ++k) {
-        out[2 * k] = re[k];
-        out[2 * k + 1] = im[k];
-    }
-}
-
-void deinterleavePlain(const float* __restrict in, float* __restrict re, float* __restrict im,
-                       int n, float scale) {
-    for (int k = 0; k < n; ++k) {
-        re[k] = in[2 * k] * scale;
-        im[k] = in[2 * k + 1] * scale;
-    }
-}
-
-__attribute__((target("avx2"))) void interleaveAvx2(const float* __restrict re,
-                                                    const float* __restrict im,
-                                                    float* __restrict out, int n) {
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256 r = _mm256_loadu_ps(re + k), i = _mm256_loadu_ps(im + k);
-        const __m256 lo = _mm256_unpacklo_ps(r, i), hi = _mm256_unpackhi_ps(r, i);
-        _mm256_storeu_ps(out + 2 * k, _mm256_permute2f128_ps(lo, hi, 0x20));
-        _mm256_storeu_ps(out + 2 * k + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
-    }
-    interleavePlain(re + k, im + k, out + 2 * k, n - k);
-}
-
-__attribute__((target("avx2"))) void deinterleaveAvx2(const float* __restrict in,
-                                                      float* __restrict re, float* __restrict im,
-                                                      int n, float scale) {
-    const __m256 s = _mm256_set1_ps(scale);
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256 a = _mm256_loadu_ps(in + 2 * k), b = _mm256_loadu_ps(in + 2 * k + 8);
-        const __m256 x = _mm256_permute2f128_ps(a, b, 0x20), y = _mm256_permute2f128_ps(a, b, 0x31);
-        _mm256_storeu_ps(re + k, _mm256_mul_ps(_mm256_shuffle_ps(x, y, 0x88), s));
-        _mm256_storeu_ps(im + k, _mm256_mul_ps(_mm256_shuffle_ps(x, y, 0xdd), s));
-    }
-    deinterleavePlain(in + 2 * k, re + k, im + k, n - k, scale);
-}
 
 const bool hasAvx2 = [] {
     __builtin_cpu_init();
@@ -81,32 +36,47 @@ const bool hasAvx2 = [] {
 const bool hasAvx2Fma = hasAvx2 && __builtin_cpu_supports("fma") != 0;
 const bool hasAvx512 = __builtin_cpu_supports("avx512f") != 0;
 
-void interleave(const float* re, const float* im, float* out, int n) {
-    (hasAvx2 ? interleaveAvx2 : interleavePlain)(re, im, out, n);
+
+// Scaled copy of a finished transform; in place when the arrays are the same.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void scaleCopy(
+    const float* re, const float* im, float* reOut, float* imOut, int n, float scale) {
+    for (int k = 0; k < n; ++k) {
+        reOut[k] = re[k] * scale;
+        imOut[k] = im[k] * scale;
+    }
 }
 
-void deinterleave(const float* in, float* re, float* im, int n, float scale) {
-    (hasAvx2 ? deinterleaveAvx2 : deinterleavePlain)(in, re, im, n, scale);
-}
+bool apart(const float* a, const float* b, int n) { return a + n <= b || b + n <= a; }
 
 }  // namespace
 
+// FFTW split-array plans, the inverse being the forward plan of re and im swapped on both
+// sides. FFTW runs a split plan only on arrays aligned as the planned ones and with the same
+// distance from re to im, here n: callers that keep re and im as the two halves of one
+// aligned block of 2n (input and output blocks apart) are transformed in place of FFTW
+// without a copy; every other placement goes through the object's own blocks with copies in
+// and out. Either way the same plan computes, so every placement gives the same values.
 struct NvFft {
     int n = 0;
-    fftwf_complex* in = nullptr;
-    fftwf_complex* out = nullptr;
+    float* work = nullptr;  // input block re | im, then the output block re | im
+    float* outBlock = nullptr;
     fftwf_plan fwd = nullptr;
     fftwf_plan inv = nullptr;
     float period = 0.0f;
     std::vector<float> axis;
 
     explicit NvFft(int count) : n(count), axis(static_cast<size_t>(count)) {
-        in = fftwf_alloc_complex(static_cast<size_t>(n));
-        out = fftwf_alloc_complex(static_cast<size_t>(n));
-        if (in && out) {
+        // The output block starts on a whole multiple of 16 singles: aligned as the first.
+        const size_t second = (2 * static_cast<size_t>(n) + 15) & ~size_t{15};
+        work = fftwf_alloc_real(second + 2 * static_cast<size_t>(n));
+        if (work) {
+            outBlock = work + second;
             std::lock_guard lock(plannerLock());
-            fwd = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
-            inv = fftwf_plan_dft_1d(n, in, out, FFTW_BACKWARD, FFTW_MEASURE);
+            fftwf_iodim dim{n, 1, 1};
+            fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work, work + n, outBlock,
+                                            outBlock + n, FFTW_MEASURE);
+            inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work + n, work, outBlock + n,
+                                            outBlock, FFTW_MEASURE);
         }
         if (!fwd || !inv) {
             release();  // the destructor does not run for a failed construction
@@ -119,10 +89,9 @@ struct NvFft {
         std::lock_guard lock(plannerLock());
         if (fwd) fftwf_destroy_plan(fwd);
         if (inv) fftwf_destroy_plan(inv);
-        fftwf_free(in);
-        fftwf_free(out);
+        fftwf_free(work);
         fwd = inv = nullptr;
-        in = out = nullptr;
+        work = outBlock = nullptr;
     }
     NvFft(const NvFft&) = delete;
     NvFft& operator=(const NvFft&) = delete;
@@ -136,12 +105,39 @@ struct NvFft {
             axis[static_cast<size_t>(j)] = static_cast<float>((first + j) * fs / n);
     }
 
-    // The inputs are copied before the outputs are written, so they may be the same arrays.
-    void run(fftwf_plan plan, const float* re, const float* im, float* reOut, float* imOut,
+    // The plan may run on the callers' arrays themselves (see above).
+    bool direct(const float* re, const float* im, const float* reOut, const float* imOut) const {
+        auto alignedAs = [](const float* p, const float* planned) {
+            return fftwf_alignment_of(const_cast<float*>(p)) ==
+                   fftwf_alignment_of(const_cast<float*>(planned));
+        };
+        return im == re + n && imOut == reOut + n && alignedAs(re, work) &&
+               alignedAs(im, work + n) && alignedAs(reOut, outBlock) &&
+               alignedAs(imOut, outBlock + n) && apart(reOut, re, 2 * n);
+    }
+
+    // Forward, or inverse when inverse is set; the result times scale.
+    void run(const float* re, const float* im, float* reOut, float* imOut, bool inverse,
              float scale) {
-        interleave(re, im, &in[0][0], n);
-        fftwf_execute(plan);
-        deinterleave(&out[0][0], reOut, imOut, n, scale);
+        if (direct(re, im, reOut, imOut)) {
+            execute(re, im, reOut, imOut, inverse);
+            if (scale != 1.0f) scaleCopy(reOut, imOut, reOut, imOut, n, scale);
+            return;
+        }
+        std::copy_n(re, n, work);
+        std::copy_n(im, n, work + n);
+        execute(work, work + n, outBlock, outBlock + n, inverse);
+        scaleCopy(outBlock, outBlock + n, reOut, imOut, n, scale);
+    }
+
+private:
+    void execute(const float* re, const float* im, float* reOut, float* imOut, bool inverse) {
+        auto* ri = const_cast<float*>(re);
+        auto* ii = const_cast<float*>(im);
+        if (inverse)
+            fftwf_execute_split_dft(inv, ii, ri, imOut, reOut);
+        else
+            fftwf_execute_split_dft(fwd, ri, ii, reOut, imOut);
     }
 };
 
@@ -161,7 +157,7 @@ MV_API int32_t NV_FftFwd(FftObject obj, const float* reIn, const float* imIn, fl
     return sys::guardExport<int32_t>(NV_ERR_NULL, "NV_FftFwd", [&]() -> int32_t {
         if (!obj || !reIn || !imIn || !reOut || !imOut) return NV_ERR_NULL;
         const int n = obj->n;
-        obj->run(obj->fwd, reIn, imIn, reOut, imOut, 1.0f / static_cast<float>(n));
+        obj->run(reIn, imIn, reOut, imOut, false, 1.0f / static_cast<float>(n));
         if (periodUs != 0.0f && periodUs != obj->period) obj->setAxis(periodUs);
         if (axisOut) std::copy(obj->axis.begin(), obj->axis.end(), axisOut);
         if (powerOut) {
@@ -181,7 +177,7 @@ MV_API int32_t NV_FftInv(FftObject obj, const float* reIn, const float* imIn, fl
                          float* imOut) {
     return sys::guardExport<int32_t>(NV_ERR_NULL, "NV_FftInv", [&]() -> int32_t {
         if (!obj || !reIn || !imIn || !reOut || !imOut) return NV_ERR_NULL;
-        obj->run(obj->inv, reIn, imIn, reOut, imOut, 1.0f);
+        obj->run(reIn, imIn, reOut, imOut, true, 1.0f);
         return NV_OK;
     });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -26,6 +27,12 @@ Vec randomVec(int n, unsigned seed) {
     Vec v(static_cast<size_t>(n));
     for (float& x : v) x = d(gen);
     return v;
+}
+
+// The first element of v on a 64-byte boundary (v holds 16 spare singles).
+float* aligned64(Vec& v) {
+    const auto at = reinterpret_cast<std::uintptr_t>(v.data());
+    return v.data() + ((64 - at % 64) % 64) / sizeof(float);
 }
 
 }  // namespace
@@ -427,4 +434,37 @@ TEST(NumvexConvolve, TransformPathMatchesTheDirectSum) {
     Vec d(2048 + 255);
     ASSERT_EQ(NV_Convolve(a.data(), 2048, b.data(), 256, d.data(), 0, work.data()), NV_OK);
     for (int i = 0; i < 2048 + 255; ++i) EXPECT_EQ(std::isnan(d[i]), i >= 1000 && i < 1256) << i;
+}
+
+// Arrays laid out as one aligned block (re, then im) run without copies; any other layout
+// goes through the object's own block. Both give the same values, forward and inverse.
+TEST(NumvexFft, BlockLayoutAndSeparateArraysGiveTheSameValues) {
+    for (int n : {2048, 1000, 7}) {
+        SCOPED_TRACE(n);
+        Fft f(n);
+        const Vec re = randomVec(n, 41), im = randomVec(n, 42);
+        Vec inBlock(2 * n + 16), outBlock(2 * n + 16);
+        float* in = aligned64(inBlock);
+        float* out = aligned64(outBlock);
+        std::copy(re.begin(), re.end(), in);
+        std::copy(im.begin(), im.end(), in + n);
+        for (bool inverse : {false, true}) {
+            SCOPED_TRACE(inverse);
+            Vec sepRe(n), sepIm(n);
+            if (inverse) {
+                ASSERT_EQ(NV_FftInv(f.obj, in, in + n, out, out + n), NV_OK);
+                ASSERT_EQ(NV_FftInv(f.obj, re.data(), im.data(), sepRe.data(), sepIm.data()), NV_OK);
+            } else {
+                ASSERT_EQ(NV_FftFwd(f.obj, in, in + n, 40, out, out + n, nullptr, nullptr), NV_OK);
+                ASSERT_EQ(NV_FftFwd(f.obj, re.data(), im.data(), 40, sepRe.data(), sepIm.data(),
+                                    nullptr, nullptr),
+                          NV_OK);
+            }
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[k]), std::bit_cast<uint32_t>(sepRe[k])) << k;
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[n + k]), std::bit_cast<uint32_t>(sepIm[k]))
+                    << k;
+            }
+        }
+    }
 }
