@@ -6,10 +6,7 @@
 #include "u_quenmath.h"
 
 using namespace ut_quen;
-using u_quenmath::gfft_umsortieren;
-using u_quenmath::magnitude_row;
-using u_quenmath::polar_row;
-using u_quenmath::phase_row;
+using u_quenmath::Magnitude;
 
 c_quen_fft::c_quen_fft() {
     for (auto& r : outarr) std::fill(std::begin(r), std::end(r), 0.0f);
@@ -65,6 +62,16 @@ int32_t c_quen_fft::set_fftfilter(float start, float stop, float slope) {
     return 0;
 }
 
+// Iin, Qin = samples times window, Min their magnitude, all 2049 cells; the first nfft pairs
+// also into the transform's input block.
+void c_quen_fft::window_rows(const float* Iorg, const float* Qorg, const float* w, float* Iin,
+                             float* Qin, float* Min, float* block) {
+    u_quenmath::window_rows(Iorg, Qorg, w, Iin, Qin, Min, block, block + nfft, nfft);
+    Iin[nfft] = Iorg[nfft] * w[nfft];
+    Qin[nfft] = Qorg[nfft] * w[nfft];
+    Min[nfft] = Magnitude(Iin[nfft], Qin[nfft]);
+}
+
 int32_t c_quen_fft::calc_fft() {
     namespace R = ENoutarr;
     int32_t result = 0;
@@ -100,58 +107,45 @@ int32_t c_quen_fft::calc_fft() {
         checkpoint(1001);
 
         // 4: windowed samples (no mean correction)
-        const float* Iorg = row(R::Iinorg);
-        const float* Qorg = row(R::Qinorg);
-        for (int32_t i = 0; i < outlen; ++i) {
-            Iin[i] = Iorg[i] * vt_Infilter[i];
-            Qin[i] = Qorg[i] * vt_Infilter[i];
-        }
-        magnitude_row(Iin, Qin, Min, outlen);
-        checkpoint(1002);
+        window_rows(row(R::Iinorg), row(R::Qinorg), vt_Infilter, Iin, Qin, Min, fwdin);
 
-        // 5: spectrum, zero frequency moved to the middle
-        NV_FftFwd(ffthandle, Iin, Qin, dt_us, fRin, fIin, nullptr, nullptr);
-        gfft_umsortieren(nfft, fRin, fIin);
+        // 5, 6: spectrum, zero frequency moved to the middle, its magnitude and phase
+        NV_FftFwd(ffthandle, fwdin, fwdin + nfft, dt_us, fwdout, fwdout + nfft, nullptr, nullptr);
         checkpoint(1003);
+        u_quenmath::spectrum_rows(fwdout, fwdout + nfft, fRin, fIin, fMin, fPin, nfft);
+        fMin[nfft] = Magnitude(fRin[nfft], fIin[nfft]);
+        fPin[nfft] = u_quenmath::Phase(fRin[nfft], fIin[nfft]);
         checkpoint(1011);
-
-        // 6
-        magnitude_row(fRin, fIin, fMin, outlen);
-        phase_row(fRin, fIin, fPin, outlen);
         checkpoint(1012);
 
         // 7
-        gl_mean.calc(fMin, nfft, fMing);
-        std::copy_n(fMing, nfft, v_fftglatt);
-        std::copy_n(fMin, nfft, v_fMagfiltered);
+        gl_mean.calc(fMin, nfft, v_fftglatt);
+        std::copy_n(v_fftglatt, nfft, fMing);
         checkpoint(1004);
 
-        // 8: mirror filter, then the cells around zero frequency
-        if (fPNfilter != 0.0f) {
-            for (int32_t i = 0; i <= outlen2; ++i)
-                v_fMagfiltered[outlen2 + i] =
-                    std::max(fMin[outlen2 + i] - v_fftglatt[outlen2 - i], 0.0f);
+        // 8-10: mirror filter, the cells around zero frequency, gate, back to rectangular
+        // form along the input's phase; 11: the transform's order
+        u_quenmath::GateParams g{fPNfilter != 0.0f, fMin, v_fftglatt, ftor, fRin, fIin};
+        u_quenmath::gate_rows(g, v_fMagfiltered, row(R::fMout), fRout, fIout, invin, nfft);
+        {
+            // The cell beyond the transform stays in place: last frame's value when the
+            // mirror filter is off.
+            float m = fPNfilter != 0.0f ? std::max(fMin[nfft] - v_fftglatt[0], 0.0f)
+                                        : v_fMagfiltered[nfft];
+            m *= ftor[nfft];
+            v_fMagfiltered[nfft] = m;
+            u_quenmath::polar_row(&m, fRin + nfft, fIin + nfft, fRout + nfft, fIout + nfft, 1);
         }
-        for (int32_t i = 1022; i <= 1026; ++i) v_fMagfiltered[i] = 0.0f;
         checkpoint(1005);
-
-        // 9: gate, back to rectangular form
-        for (int32_t k = 0; k < outlen; ++k) v_fMagfiltered[k] *= ftor[k];
-        polar_row(v_fMagfiltered, fRin, fIin, fRout, fIout, outlen);
         checkpoint(1006);
-
-        // 10
-        std::copy_n(v_fftglatt, nfft, fMing);
-        std::copy_n(v_fMagfiltered, nfft, row(R::fMout));
         checkpoint(1007);
 
-        // 11: back to the transform's order and to the time domain
-        gfft_umsortieren(nfft, fRout, fIout);
-        NV_FftInv(ffthandle, fRout, fIout, row(R::Rout), row(R::Iout));
+        // 11: back to the time domain; 12: the Doppler envelope
+        NV_FftInv(ffthandle, invin, invin + nfft, invout, invout + nfft);
         checkpoint(1008);
-
-        // 12: the Doppler envelope
-        magnitude_row(row(R::Rout), row(R::Iout), row(R::Mout), outlen);
+        u_quenmath::envelope_rows(invout, invout + nfft, row(R::Rout), row(R::Iout), row(R::Mout),
+                                  nfft);
+        row(R::Mout)[nfft] = Magnitude(row(R::Rout)[nfft], row(R::Iout)[nfft]);
 
         // 13
         result = statistik();
@@ -176,9 +170,7 @@ int32_t c_quen_fft::statistik() {
     NV_MeanStdDev(v_fftglatt + outlen2, outlen2, &Pmean, &Pstdev);
 
     const float* Min = row(ENoutarr::Min);
-    double scat = 0.0;
-    for (int32_t i = outlen4; i < outlen4 + outlen2; ++i) scat += Min[i];
-    e[P::scat] = static_cast<float>(scat / outlen2);
+    e[P::scat] = static_cast<float>(u_quenmath::sum_row(Min + outlen4, outlen2) / outlen2);
     e[P::fft_xmax] = fft_xmax;
     e[P::fft_ymax] = fft_ymax;
     e[P::fft_Pxmax] = fft_Pxmax;

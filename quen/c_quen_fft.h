@@ -62,6 +62,12 @@ public:
     int32_t fft_faverage = 5;
     alignas(64) float v_fftglatt[ut_quen::outlen] = {};
     alignas(64) float v_fMagfiltered[ut_quen::outlen] = {};
+    // Transform inputs and outputs as blocks of re, then im (the layout Numvex transforms
+    // without copies): windowed samples, spectrum, gated spectrum in transform order, envelope.
+    alignas(64) float fwdin[2 * nfft] = {};
+    alignas(64) float fwdout[2 * nfft] = {};
+    alignas(64) float invin[2 * nfft] = {};
+    alignas(64) float invout[2 * nfft] = {};
     float fft_ymax = 0, fft_xmax = 0, fft_Nymax = 0, fft_Nxmax = 0, fft_Pymax = 0,
           fft_Pxmax = 0;
     float Nmean = 0, Pmean = 0, Nstdev = 0, Pstdev = 0;
@@ -69,6 +75,8 @@ public:
 
 protected:
     void set_tInfilter();
+    void window_rows(const float* Iorg, const float* Qorg, const float* w, float* Iin, float* Qin,
+                     float* Min, float* block);
     void set_Xfft();
     int32_t statistik();
     void checkpoint(int32_t cell) { erg()[cell] = static_cast<float>(timer.lz()); }

@@ -8,8 +8,9 @@
 
 namespace u_quenmath {
 
-// The row forms have AVX2 clones: the same operations in wider registers (no fused
-// multiply-add), so both give the same values.
+// The row forms have AVX-512 and AVX2 clones: the same operations in wider registers (no
+// fused multiply-add), so every clone gives the same values.
+#define MV_ROWS __attribute__((target_clones("avx512f", "avx2", "default")))
 
 float Phase(float re, float im) {
     constexpr float pi = std::numbers::pi_v<float>;
@@ -32,33 +33,144 @@ void gfft_umsortieren(int32_t n, float* re, float* im) {
     std::reverse(im + h, im + n);
 }
 
-__attribute__((target_clones("avx2", "default"))) void magnitude_row(const float* re, const float* im, float* out, int32_t n) {
+namespace {
+
+// Angle of (re, im) as Phase gives it, without branches.
+inline float phase_cell(float r, float m) {
+    constexpr float pi = std::numbers::pi_v<float>;
+    const float a = atanf_single(m / r);
+    const float left = m > 0.0f ? a + pi : a - pi;
+    const float v = r > 0.0f ? a : left;
+    return r == 0.0f ? pi / 2.0f : v;
+}
+
+// mag along the direction of (re, im): (cos, sin) as (re, im) / |(re, im)|, +pi/2 at re = 0.
+inline void polar_cell(float mag, float re, float im, float& outre, float& outim) {
+    const float c0 = std::cos(std::numbers::pi_v<float> / 2.0f);
+    const float h = std::sqrt(re * re + im * im);
+    const bool axis = re == 0.0f;
+    const float c = axis ? c0 : re / h;
+    const float s = axis ? 1.0f : im / h;
+    outre = c * mag;
+    outim = s * mag;
+}
+
+}  // namespace
+
+MV_ROWS void magnitude_row(const float* re, const float* im, float* out, int32_t n) {
     for (int32_t i = 0; i < n; ++i) out[i] = Magnitude(re[i], im[i]);
 }
 
-__attribute__((target_clones("avx2", "default"))) void phase_row(const float* re, const float* im, float* out, int32_t n) {
-    // Phase() written without branches so that the row vectorises.
-    constexpr float pi = std::numbers::pi_v<float>;
+MV_ROWS void phase_row(const float* re, const float* im, float* out, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) out[i] = phase_cell(re[i], im[i]);
+}
+
+MV_ROWS void polar_row(const float* mag, const float* re, const float* im, float* outre,
+                       float* outim, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) polar_cell(mag[i], re[i], im[i], outre[i], outim[i]);
+}
+
+MV_ROWS void window_rows(const float* __restrict I, const float* __restrict Q, const float* __restrict w, float* __restrict iout, float* __restrict qout,
+                         float* __restrict mag, float* __restrict bre, float* __restrict bim, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        const float r = re[i], m = im[i];
-        const float a = atanf_single(m / r);
-        const float left = m > 0.0f ? a + pi : a - pi;
-        const float v = r > 0.0f ? a : left;
-        out[i] = r == 0.0f ? pi / 2.0f : v;
+        const float a = I[i] * w[i], b = Q[i] * w[i];
+        iout[i] = bre[i] = a;
+        qout[i] = bim[i] = b;
+        mag[i] = Magnitude(a, b);
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void polar_row(const float* mag, const float* re, const float* im, float* outre, float* outim,
-               int32_t n) {
-    const float c0 = std::cos(std::numbers::pi_v<float> / 2.0f);
-    for (int32_t i = 0; i < n; ++i) {
-        const float h = std::sqrt(re[i] * re[i] + im[i] * im[i]);
-        const bool axis = re[i] == 0.0f;
-        const float c = axis ? c0 : re[i] / h;
-        const float s = axis ? 1.0f : im[i] / h;
-        outre[i] = c * mag[i];
-        outim[i] = s * mag[i];
+// Each half is read from its end back while the outputs rise, so the loops vectorise.
+namespace {
+
+inline void spectrum_half(const float* __restrict re, const float* __restrict im,
+                          float* __restrict outre, float* __restrict outim,
+                          float* __restrict mag, float* __restrict pha, int32_t cnt) {
+    for (int32_t j = 0; j < cnt; ++j) {
+        const float r = re[cnt - 1 - j], m = im[cnt - 1 - j];
+        outre[j] = r;
+        outim[j] = m;
+        mag[j] = Magnitude(r, m);
+        pha[j] = phase_cell(r, m);
     }
+}
+
+// One half of gate_rows over cells k = cnt - 1 - j; with mirror, glatt is read at mirrorEnd - k.
+template <bool Mirror>
+inline void gate_half(const float* __restrict mag, const float* __restrict glatt,
+                      int32_t mirrorEnd, const float* __restrict gate, const float* __restrict re,
+                      const float* __restrict im, float* __restrict gated,
+                      float* __restrict gatedrow, float* __restrict outre, float* __restrict outim,
+                      float* __restrict bre, float* __restrict bim, int32_t cnt) {
+    for (int32_t j = 0; j < cnt; ++j) {
+        const int32_t k = cnt - 1 - j;
+        float m = mag[k];
+        if constexpr (Mirror) {
+            const float d = mag[k] - glatt[mirrorEnd - k];
+            m = d < 0.0f ? 0.0f : d;
+        }
+        m *= gate[k];
+        gated[k] = m;
+        gatedrow[k] = m;
+        float a, b;
+        polar_cell(m, re[k], im[k], a, b);
+        outre[j] = a;
+        bre[j] = a;
+        outim[j] = b;
+        bim[j] = b;
+    }
+}
+
+}  // namespace
+
+MV_ROWS void spectrum_rows(const float* re, const float* im, float* outre, float* outim,
+                           float* mag, float* pha, int32_t n) {
+    const int32_t h = n / 2;
+    spectrum_half(re, im, outre, outim, mag, pha, h);
+    spectrum_half(re + h, im + h, outre + h, outim + h, mag + h, pha + h, n - h);
+}
+
+MV_ROWS void gate_rows(const GateParams& p, float* gated, float* gatedrow, float* outre,
+                       float* outim, float* block, int32_t n) {
+    const int32_t h = n / 2;
+    float* bim = block + n;
+    gate_half<false>(p.mag, p.glatt, 0, p.gate, p.re, p.im, gated, gatedrow, outre, outim, block,
+                     bim, h);
+    // Second half: cell k here is h + k overall, its mirror cell n - (h + k).
+    auto second = p.mirror ? gate_half<true> : gate_half<false>;
+    second(p.mag + h, p.glatt, n - h, p.gate + h, p.re + h, p.im + h, gated + h, gatedrow + h,
+           outre + h, outim + h, block + h, bim + h, n - h);
+    // The five cells around zero frequency are 0 before the gate.
+    for (int32_t k = h - 2; k <= h + 2; ++k) {
+        const float m = 0.0f * p.gate[k];
+        gated[k] = gatedrow[k] = m;
+        const int32_t j = k < h ? h - 1 - k : h + (n - 1 - k);
+        float a, b;
+        polar_cell(m, p.re[k], p.im[k], a, b);
+        outre[j] = block[j] = a;
+        outim[j] = bim[j] = b;
+    }
+}
+
+MV_ROWS void envelope_rows(const float* __restrict re, const float* __restrict im, float* __restrict outre, float* __restrict outim,
+                           float* __restrict mag, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const float r = re[i], m = im[i];
+        outre[i] = r;
+        outim[i] = m;
+        mag[i] = Magnitude(r, m);
+    }
+}
+
+MV_ROWS double sum_row(const float* v, int32_t n) {
+    double lane[8] = {};
+    const int32_t whole = n & ~7;
+    for (int32_t i = 0; i < whole; i += 8)
+        for (int l = 0; l < 8; ++l) lane[l] += static_cast<double>(v[i + l]);
+    double s = 0.0;
+    for (double x : lane) s += x;
+    for (int32_t i = whole; i < n; ++i) s += static_cast<double>(v[i]);
+    return s;
 }
 
 namespace {

@@ -52,4 +52,33 @@ float minvalue_row(const float* v, int32_t n);
 void polar_row(const float* mag, const float* re, const float* im, float* outre, float* outim,
                int32_t n);
 
+// Fused passes of one frame, each giving the values of the single-row forms above.
+// I, Q times the window w into iout, qout and the block halves bre, bim; mag = Magnitude.
+void window_rows(const float* I, const float* Q, const float* w, float* iout, float* qout,
+                 float* mag, float* bre, float* bim, int32_t n);
+// The spectrum re, im re-sorted as gfft_umsortieren does into outre, outim, with its
+// magnitude_row and phase_row.
+void spectrum_rows(const float* re, const float* im, float* outre, float* outim, float* mag,
+                   float* pha, int32_t n);
+// Inputs of gate_rows, all over the n cells of the centred spectrum.
+struct GateParams {
+    bool mirror;         // mirror filter on
+    const float* mag;    // magnitude
+    const float* glatt;  // smoothed magnitude
+    const float* gate;
+    const float* re;     // spectrum (its phase)
+    const float* im;
+};
+// Gated magnitude: the smoothed mirror image taken off the positive half (mirror on, not
+// below 0), the five cells around zero frequency 0, times the gate, into gated and gatedrow;
+// back to rectangular form with polar_row, re-sorted as gfft_umsortieren does into outre,
+// outim and the block halves block, block + n.
+void gate_rows(const GateParams& p, float* gated, float* gatedrow, float* outre, float* outim,
+               float* block, int32_t n);
+// re, im copied to outre, outim with their magnitude.
+void envelope_rows(const float* re, const float* im, float* outre, float* outim, float* mag,
+                   int32_t n);
+// Sum in double over eight interleaved lanes, then the rest.
+double sum_row(const float* v, int32_t n);
+
 }  // namespace u_quenmath
