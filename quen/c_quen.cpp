@@ -6,6 +6,7 @@
 
 #include "raw_frame_layout.h"
 #include "u_convert2headervec.h"
+#include "u_quenmath.h"
 
 using namespace ut_quen;
 
@@ -20,6 +21,9 @@ constexpr int32_t probewholerows[] = {
     ENoutarr::Iout, ENoutarr::Mout, ENoutarr::fx,   ENoutarr::ftor,  ENoutarr::fRin,
     ENoutarr::fIin, ENoutarr::fMin, ENoutarr::fPin, ENoutarr::fMing, ENoutarr::fRout,
     ENoutarr::fIout, ENoutarr::fMout, ENoutarr::Mcor, ENoutarr::Msago, ENoutarr::Mavg};
+
+// First cell of the previous frame's samples in rows Iinorg and Qinorg.
+constexpr int32_t samplestart = 24;
 
 constexpr bool isprobewholerow(int32_t r) {
     for (int32_t w : probewholerows)
@@ -156,16 +160,12 @@ void c_quen::takesamples(const uint8_t* PI, const uint8_t* PQ) {
     std::copy_n(Icur, samplelen, Iprev);
     std::copy_n(Qcur, samplelen, Qprev);
     const int32_t n = static_cast<int32_t>(rawframe::kSampleCount);
-    for (int32_t k = 0; k < n; ++k) {
-        Icur[k] = static_cast<float>(int32_t{rawframe::le16(PI, 2 * k)} - rawframe::kSampleCentre);
-        Qcur[k] = static_cast<float>(int32_t{rawframe::le16(PQ, 2 * k)} - rawframe::kSampleCentre);
-    }
     float* Iorg = row(ENoutarr::Iinorg);
     float* Qorg = row(ENoutarr::Qinorg);
-    std::copy_n(Iprev, n, Iorg + 24);
-    std::copy_n(Icur, n, Iorg + 24 + n);
-    std::copy_n(Qprev, n, Qorg + 24);
-    std::copy_n(Qcur, n, Qorg + 24 + n);
+    std::copy_n(Iprev, n, Iorg + samplestart);
+    std::copy_n(Qprev, n, Qorg + samplestart);
+    u_quenmath::samples_row(PI, rawframe::kSampleCentre, Icur, Iorg + samplestart + n, n);
+    u_quenmath::samples_row(PQ, rawframe::kSampleCentre, Qcur, Qorg + samplestart + n, n);
 }
 
 int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const uint16_t* PQ) {
@@ -190,8 +190,17 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
         }
     }
     const bool probeframe = headok && roundi(headvec[H::typ]) == 1 && ffthandle != nullptr;
-    for (int32_t k = 1; k < outrows; ++k)
-        if (!probeframe || !isprobewholerow(k)) std::fill_n(outarr[k], nfft, 0.0f);
+    for (int32_t k = 1; k < outrows; ++k) {
+        if (probeframe && isprobewholerow(k)) continue;
+        float* row = outarr[k];
+        if (headok && (k == ENoutarr::Iinorg || k == ENoutarr::Qinorg)) {
+            // takesamples writes the middle.
+            std::fill_n(row, samplestart, 0.0f);
+            std::fill(row + samplestart + 2 * rawframe::kSampleCount, row + nfft, 0.0f);
+        } else if (!u_quenmath::zero_row(row, nfft)) {
+            std::fill_n(row, nfft, 0.0f);
+        }
+    }
     float* e = erg();
     if (headok) {
         takesamples(reinterpret_cast<const uint8_t*>(PI), reinterpret_cast<const uint8_t*>(PQ));

@@ -162,6 +162,20 @@ MV_ROWS void envelope_rows(const float* __restrict re, const float* __restrict i
     }
 }
 
+MV_ROWS void samples_row(const uint8_t* __restrict words, int32_t centre, float* __restrict out,
+                         float* __restrict copy, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t w = words[2 * k] | (words[2 * k + 1] << 8);
+        out[k] = copy[k] = static_cast<float>(w - centre);
+    }
+}
+
+MV_ROWS bool zero_row(const float* v, int32_t n) {
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < n; ++i) bits |= __builtin_bit_cast(uint32_t, v[i]);
+    return bits == 0;
+}
+
 MV_ROWS double sum_row(const float* v, int32_t n) {
     double lane[8] = {};
     const int32_t whole = n & ~7;

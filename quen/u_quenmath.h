@@ -78,6 +78,10 @@ void gate_rows(const GateParams& p, float* gated, float* gatedrow, float* outre,
 // re, im copied to outre, outim with their magnitude.
 void envelope_rows(const float* re, const float* im, float* outre, float* outim, float* mag,
                    int32_t n);
+// n little-endian 16-bit sample words less centre, as singles into out and copy.
+void samples_row(const uint8_t* words, int32_t centre, float* out, float* copy, int32_t n);
+// True when every cell of v is +0.0 (bit for bit).
+bool zero_row(const float* v, int32_t n);
 // Sum in double over eight interleaved lanes, then the rest.
 double sum_row(const float* v, int32_t n);
 

@@ -124,3 +124,35 @@ TEST(QuenRows, LaneSumMatchesTheSumInRisingOrder) {
         EXPECT_EQ(static_cast<float>(sum_row(v.data(), len) / len), static_cast<float>(plain / len));
     }
 }
+
+// Sample words to singles as the plain per-word reading gives them; a row counts as clear
+// only when every cell is +0.0.
+TEST(QuenRows, SampleWordsAndClearRows) {
+    std::mt19937 gen(7);
+    std::vector<uint8_t> words(2 * 1000);
+    for (auto& b : words) b = static_cast<uint8_t>(gen());
+    words[0] = words[1] = 0;
+    words[2] = words[3] = 0xFF;
+    Row out(1000), copy(1000);
+    samples_row(words.data(), 2048, out.data(), copy.data(), 1000);
+    for (int32_t k = 0; k < 1000; ++k) {
+        const float plain = static_cast<float>(int32_t{words[2 * k]} + 256 * words[2 * k + 1] - 2048);
+        ASSERT_EQ(out[k], plain) << k;
+        ASSERT_EQ(copy[k], plain) << k;
+    }
+    EXPECT_EQ(out[0], -2048.0f);
+    EXPECT_EQ(out[1], 63487.0f);
+
+    struct Case {
+        float value;
+        bool clear;
+    };
+    for (const Case c : {Case{0.0f, true}, Case{-0.0f, false}, Case{std::nanf(""), false},
+                         Case{1e-45f, false}, Case{1.0f, false}}) {
+        for (int32_t at : {0, 1000, 2047}) {
+            Row v(n, 0.0f);
+            v[at] = c.value;
+            EXPECT_EQ(zero_row(v.data(), n), c.clear) << c.value << " at " << at;
+        }
+    }
+}
