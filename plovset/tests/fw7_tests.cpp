@@ -340,6 +340,12 @@ TEST_F(OlderFw7, OutcomesOfTheCommands) {
     board(0)->clearReceived();
     EXPECT_EQ(DSK_SetWatchDogInterval(reinterpret_cast<void*>(0x1234), 25), -2797);
     EXPECT_EQ(DSK_SetWatchDogInterval(nullptr, 25), -2797);
+    void* const stranger = reinterpret_cast<void*>(0x1234);
+    EXPECT_EQ(DSK_ReadBoard(stranger, values, &count), -2797);
+    EXPECT_EQ(DSK_ReadProbe(stranger, values, &count), -2797);
+    EXPECT_EQ(DSK_ReadBoardCalib(stranger, values, &count), -2797);
+    EXPECT_EQ(DSK_SetAudioEnabled(stranger, 1, 0), -2797);
+    EXPECT_EQ(DSK_WriteBoardCalib(stranger, values, count), -2797);
     EXPECT_TRUE(sent().empty());
     forgetDialogs();
 }
@@ -501,6 +507,15 @@ TEST_F(OlderFw7, ConnectJudgesTheHardwareStatus) {
     EXPECT_EQ(m().AdvPanel_General_Device_ListBox.Items().Count(), 2);
     forgetDialogs();
 
+    // A refused connect exchange: both operation reports, the failure state, no item.
+    board(0)->inject(Fault::RefusedStatus, 1, 1);
+    EXPECT_EQ(m().DoConnectStm7(handle(0)), -2788);
+    EXPECT_EQ(m().LastResult, -2788);
+    EXPECT_EQ(gv::DeviceSlots[0].uiState, 3);
+    EXPECT_EQ(m().AdvPanel_General_Device_ListBox.Items().Count(), 2);
+    gv::PurgeUsb(handle(0));
+    forgetDialogs();
+
     // A handle of no slot: -2788 through the export too, nothing exchanged or listed.
     board(0)->clearReceived();
     m().SetLastResult(5);
@@ -611,6 +626,16 @@ TEST_F(OlderFw7, SimulatedStartTakesThePanelValues) {
     }
     m().btnStopReadRawDataClick(nullptr);
     EXPECT_TRUE(ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000));
+    forgetDialogs();
+
+    // Identity 7 boards have no simulated signal: nothing is sent, the start fails.
+    gv::FirmwareIdentity = 7;
+    board(0)->clearReceived();
+    EXPECT_EQ(m().DoStartMeasuringStm7(), -2795);
+    EXPECT_THAT(texts(), Contains(" Start measuring failed."));
+    EXPECT_EQ(requestsTo(0, 0x80), 0u);
+    EXPECT_EQ(m().AcquisitionFlag.load(), 0);
+    gv::FirmwareIdentity = 5;
     p.SimulatedMeasuringParameterCheckBox.SetChecked(false);
 }
 
