@@ -1059,3 +1059,39 @@ TEST_F(GainCheck, MenuCommandAndTheCheckAfterABoardWrite) {
     form().itemMenuCheckGainRangeClick(nullptr);
     EXPECT_TRUE(shown().empty());
 }
+
+// The SDK's own entries sit where the older build has none; the tool bar row is wider by the
+// calibration read button.
+TEST_F(MenuCommands, TheSdksOwnEntriesAndToolBarWidths) {
+    TMainForm& m = form();
+    auto names = [](const ui::TMenuItem& menu) {
+        std::vector<std::string> out;
+        for (int i = 0; i < menu.Count(); ++i) out.push_back(menu.Items(i)->Name());
+        return out;
+    };
+    EXPECT_THAT(names(m.board), ElementsAre("itemMenuWriteboard", "itemMenuReadboard", "itemMenuBoardIdentify"));
+    EXPECT_THAT(names(m.MenuParameter), ElementsAre("itemMenuOpen", "itemMenuSave", "N3", "board", "boardstd",
+                                                    "calib", "probe", "itemMenuCheckGainRange", "N4",
+                                                    "itemMenuScreenshot"));
+    const std::vector<std::string> data = names(m.MenuData);
+    ASSERT_EQ(data.size(), 17u);
+    EXPECT_EQ(data[5], "itemMenuSetWatchDogInterval");
+    EXPECT_EQ(data[6], "iteMenuSendConfigData0x91");
+    EXPECT_EQ(m.AdvToolBar.Width(), 670);
+    EXPECT_EQ(m.AdvToolBarExpert.Left(), 670);
+    EXPECT_EQ(m.AdvToolBarExpert.Width(), 55);
+    EXPECT_LE(m.StopDisconnectExit.Left() + m.StopDisconnectExit.Width(), 55);
+    EXPECT_EQ(m.tbtnReadBoardCalib.Left(), m.tbtnReadProbe.Left() + m.tbtnReadProbe.Width());
+    EXPECT_LE(m.tbtnExit.Left() + m.tbtnExit.Width(), 670);
+    EXPECT_EQ(m.tbtnReadBoardCalib.Caption(), "ReCalib");
+    // The calibration read of both places is one handler.
+    gv::FirmwareIdentity = 9;
+    m.tbtnReadBoardCalib.SetEnabled(true);
+    m.itemMenuReadcalib.SetEnabled(true);
+    m.tbtnReadBoardCalib.Click();
+    m.itemMenuReadcalib.Click();
+    const auto shown = takeDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.text, " Undefined STM version identity: 9");
+    EXPECT_EQ(shown[1].request.text, shown[0].request.text);
+}
