@@ -22,7 +22,11 @@ namespace gv = Globalvariables;
 namespace adc {
 
 bool UseCommaDecimal() {
+#if PLOVSET_BUILD
+    return false;  // the older panel offers no choice
+#else
     return CtrlPanelDlg && CtrlPanelDlg->use_comma_as_decimal_separator.Checked();
+#endif
 }
 
 void DataExplorerRefresh() {

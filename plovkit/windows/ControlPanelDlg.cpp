@@ -99,7 +99,7 @@ void TCtrlPanelDlg::Build() {
         const char* caption;
         bool visible;
     };
-    const std::array<Row, 20> rows{{
+    const std::array<Row, sdktraits::kOlderBuild ? 19 : 20> rows{{
         {&ShowVok1, "ShowVok1", "show diagram 1", true},
         {&ShowVok2, "ShowVok2", "show diagram 2", true},
         {&ShowVok3, "ShowVok3", "show diagram 3", true},
@@ -122,8 +122,10 @@ void TCtrlPanelDlg::Build() {
         {&ShowBoardTemperature, "ShowBoardTemperature", "show board temperature", true},
         {&showFlowErrCodes, "showFlowErrCodes", "show flow error codes", true},
         {&cvtFlow2MlperMin, "cvtFlow2MlperMin", "show flow in ml/min", true},
+#if !PLOVSET_BUILD
         {&use_comma_as_decimal_separator, "use_comma_as_decimal_separator",
          "use comma ','  as decimal separator", true},
+#endif
     }};
     for (const Row& r : rows) {
         place(*r.box, box, r.name, r.caption, 4, top, 430, 24);
@@ -131,6 +133,7 @@ void TCtrlPanelDlg::Build() {
         r.box->SetVisible(r.visible);
         if (r.visible) top += 26;
     }
+#if !PLOVSET_BUILD
     place(PanelRefreshTimesPerSec, box, "PanelRefreshTimesPerSec", "", 4, top, 430, 26);
     PanelRefreshTimesPerSec.SetShowCaption(false);
     place(LabelRefresh, &PanelRefreshTimesPerSec, "LabelRefresh",
@@ -139,6 +142,7 @@ void TCtrlPanelDlg::Build() {
     place(edt_refresh_nframe_per_sec, &PanelRefreshTimesPerSec, "edt_refresh_nframe_per_sec",
           nullptr, 346, 0, 80, 26);
     edt_refresh_nframe_per_sec.SetText("20");
+#endif
 
     // Page 2.
     ui::TWinControl* page2 = &TabSheetBubbleCounterSetting;
@@ -205,8 +209,12 @@ void TCtrlPanelDlg::Build() {
     checkbox_max_lines_for_clear_log.OnClick = [this](ui::TObject* s) {
         checkbox_max_lines_for_clear_logClick(s);
     };
+#if PLOVSET_BUILD
+    for (ui::TEdit* e : {&edit_max_lines_for_clear_log, &edit_waittime_write_read})
+#else
     for (ui::TEdit* e : {&edit_max_lines_for_clear_log, &edt_refresh_nframe_per_sec,
                          &edit_waittime_write_read})
+#endif
         e->OnChange = [this](ui::TObject* s) { checkbox_max_lines_for_clear_logClick(s); };
     edit_usb_time_out.OnChange = [this](ui::TObject* s) {
         {
@@ -251,7 +259,9 @@ void TCtrlPanelDlg::ReadSettings() {
     box(cbHwSimulation, "SimulatedHardware", 0);
     box(ShowHexHeaderWhileReading, "ShowHexHeaderWhileReading", 0);
     box(showFlowErrCodes, "showFlowErrCodes", 0);
+#if !PLOVSET_BUILD
     edit(edt_refresh_nframe_per_sec, "RefreshTimesperSecond", 25);
+#endif
     edit(EditHwSim, "SimulatedHardwareNr", 0);
     edit(edit_usb_time_out, "UsbTimeoutMilisec", 2000);
     edit(edit_waittime_write_read, "WaitTimeMilisecWriteRead", 2000);
@@ -260,7 +270,9 @@ void TCtrlPanelDlg::ReadSettings() {
     edit(EditSimParamBubFreq, "EditSimParamBubFreq", 500);
     edit(EditSimParamDoppFreq, "EditSimParamDoppFreq", 2000);
     box(SimulatedMeasuringParameterCheckBox, "SimulatedMeasuringParameterCheckbox", 0);
+#if !PLOVSET_BUILD
     box(use_comma_as_decimal_separator, "CommaAsDecimalSeparator", 0);
+#endif
     SimulatedMeasuringParameterCheckBoxClick(nullptr);
 }
 
@@ -294,13 +306,17 @@ void TCtrlPanelDlg::WriteSettings() {
     edit("UsbTimeoutMilisec", edit_usb_time_out);
     edit("WaitTimeMilisecWriteRead", edit_waittime_write_read);
     box("showFlowErrCodes", showFlowErrCodes);
+#if !PLOVSET_BUILD
     edit("RefreshTimesperSecond", edt_refresh_nframe_per_sec);
+#endif
     edit("EditSimParamAmpl", EditSimParamAmpl);
     edit("EditSimParamSlope", EditSimParamSlope);
     edit("EditSimParamBubFreq", EditSimParamBubFreq);
     edit("EditSimParamDoppFreq", EditSimParamDoppFreq);
     box("SimulatedMeasuringParameterCheckbox", SimulatedMeasuringParameterCheckBox);
+#if !PLOVSET_BUILD
     box("CommaAsDecimalSeparator", use_comma_as_decimal_separator);
+#endif
 }
 
 void TCtrlPanelDlg::ConfigByIdentity() {
@@ -342,9 +358,11 @@ void TCtrlPanelDlg::SetBoardPanelChecks(int32_t count) {
     p->ShowVok3.SetChecked(n >= 3);
 }
 
+#if !PLOVSET_BUILD
 int32_t TCtrlPanelDlg::GetRefreshFramesPerSec() {
     return static_cast<int32_t>(ui::StrToInt(edt_refresh_nframe_per_sec.Text()));
 }
+#endif
 
 bool TCtrlPanelDlg::CheckSimulatedMeasuringParams() {
     const auto amplitude = ui::TryStrToInt(EditSimParamAmpl.Text());
@@ -367,7 +385,10 @@ bool TCtrlPanelDlg::CheckSimulatedMeasuringParams() {
 void TCtrlPanelDlg::ApplySettings() {
     if (!CheckSimulatedMeasuringParams()) return;
     if (MainForm) MainForm->ArrangeBoardScopes();
+    // The older build leaves the separator as the regional settings give it.
+#if !PLOVSET_BUILD
     DecimalSeparator.store(use_comma_as_decimal_separator.Checked() ? ',' : '.');
+#endif
     Close();
 }
 
@@ -382,11 +403,14 @@ void TCtrlPanelDlg::DispSimulatedHwNr() {
 }
 
 void TCtrlPanelDlg::btnCtrlPanelOKClick(ui::TObject*) {
+    // The older build has no refresh rate to check.
+#if !PLOVSET_BUILD
     const int64_t refresh = ui::StrToInt(edt_refresh_nframe_per_sec.Text());
     if (refresh < 1 || refresh > 25) {
         ui::MessageDlg("The refresh intervall must be between 1 and 25!", ui::mtError, ui::mbOK);
         return;
     }
+#endif
     ApplySettings();
 }
 

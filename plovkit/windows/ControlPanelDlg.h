@@ -9,6 +9,7 @@
 #include <string>
 
 #include "RvIniFile.h"
+#include "sdk_traits.h"
 #include "ui.h"
 
 class TCtrlPanelDlg : public ui::TForm {
@@ -50,10 +51,13 @@ public:
     ui::TCheckBox ShowBoardTemperature{this};
     ui::TCheckBox showFlowErrCodes{this};
     ui::TCheckBox cvtFlow2MlperMin{this};
+#if !PLOVSET_BUILD
+    // The older build has neither the separator choice nor the display refresh rate.
     ui::TCheckBox use_comma_as_decimal_separator{this};
     ui::TPanel PanelRefreshTimesPerSec{this};
     ui::TLabel LabelRefresh{this};
     ui::TEdit edt_refresh_nframe_per_sec{this};
+#endif
 
     // "Algorithm Setting"
     ui::TPanel PanelHwSim{this};
@@ -91,7 +95,9 @@ public:
     void WriteSettings();
     void ConfigByIdentity();
     static void SetBoardPanelChecks(int32_t count);
+#if !PLOVSET_BUILD
     int32_t GetRefreshFramesPerSec();
+#endif
     void ApplySettings();
     bool CheckSimulatedMeasuringParams();
     void DispSimulatedHwNr();

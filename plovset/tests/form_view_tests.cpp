@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "Adc_manualconfig.h"
+#include "ControlPanelDlg.h"
 #include "form_fixture.h"
 #include "ui_qt.h"
 
@@ -61,6 +62,21 @@ TEST_F(OlderFormView, TheManualConfigurationWindowIsWrittenAsPng) {
     std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovset_ManualConfigMainForm.png",
                                std::filesystem::copy_options::overwrite_existing);
     manual.Hide();
+    ui::Application::ProcessMessages();
+}
+
+// The control panel without its refresh row and separator box.
+TEST_F(OlderFormView, TheControlPanelIsWrittenAsPngWithEveryCaptionFitting) {
+    ASSERT_NE(CtrlPanelDlg, nullptr);
+    TCtrlPanelDlg& p = *CtrlPanelDlg;
+    p.Show();
+    ui::Application::ProcessMessages();
+    for (const std::string& c : ui_qt::clippedCaptions(&p)) ADD_FAILURE() << c;
+    const std::string file = dir_ + "/CtrlPanel.png";
+    ASSERT_TRUE(p.SaveToPng(file));
+    std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovset_CtrlPanel.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    p.Hide();
     ui::Application::ProcessMessages();
 }
 
