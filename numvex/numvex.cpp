@@ -72,11 +72,14 @@ struct NvFft {
         if (work) {
             outBlock = work + second;
             std::lock_guard lock(plannerLock());
+            // Estimated, not measured plans: a measured plan is chosen by timings, so it (and
+            // the last bits of every result) changes from process to process with the load of
+            // the machine; the estimated split plans run as fast as the measured ones.
             fftwf_iodim dim{n, 1, 1};
             fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work, work + n, outBlock,
-                                            outBlock + n, FFTW_MEASURE);
+                                            outBlock + n, FFTW_ESTIMATE);
             inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work + n, work, outBlock + n,
-                                            outBlock, FFTW_MEASURE);
+                                            outBlock, FFTW_ESTIMATE);
         }
         if (!fwd || !inv) {
             release();  // the destructor does not run for a failed construction
@@ -234,14 +237,50 @@ __attribute__((target("avx2"))) int32_t extremeIndexAvx2(const float* src, int32
     return extremeIndexPlain<Max>(src, n, whole, best);
 }
 
+// The AVX-512 form: thirty-two lanes in two registers, the same merge.
+template <bool Max>
+__attribute__((target("avx512f"))) int32_t extremeIndexAvx512(const float* src, int32_t n) {
+    constexpr int cmp = Max ? _CMP_GT_OQ : _CMP_LT_OQ;
+    if (n < 64) return extremeIndexAvx2<Max>(src, n);
+    __m512 m0 = _mm512_loadu_ps(src), m1 = _mm512_loadu_ps(src + 16);
+    __m512i i0 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i i1 = _mm512_add_epi32(i0, _mm512_set1_epi32(16));
+    __m512i c0 = i0, c1 = i1;
+    const __m512i step = _mm512_set1_epi32(32);
+    __mmask16 nan = _mm512_cmp_ps_mask(m0, m0, _CMP_UNORD_Q) | _mm512_cmp_ps_mask(m1, m1, _CMP_UNORD_Q);
+    const int32_t whole = n & ~31;
+    for (int32_t i = 32; i < whole; i += 32) {
+        const __m512 x0 = _mm512_loadu_ps(src + i), x1 = _mm512_loadu_ps(src + i + 16);
+        c0 = _mm512_add_epi32(c0, step);
+        c1 = _mm512_add_epi32(c1, step);
+        const __mmask16 t0 = _mm512_cmp_ps_mask(x0, m0, cmp), t1 = _mm512_cmp_ps_mask(x1, m1, cmp);
+        m0 = _mm512_mask_mov_ps(m0, t0, x0);
+        m1 = _mm512_mask_mov_ps(m1, t1, x1);
+        i0 = _mm512_mask_mov_epi32(i0, t0, c0);
+        i1 = _mm512_mask_mov_epi32(i1, t1, c1);
+        nan |= _mm512_cmp_ps_mask(x0, x0, _CMP_UNORD_Q) | _mm512_cmp_ps_mask(x1, x1, _CMP_UNORD_Q);
+    }
+    if (nan != 0) return extremeIndexPlain<Max>(src, n, 0, 0);
+    alignas(64) int32_t idx[32];
+    _mm512_store_si512(idx, i0);
+    _mm512_store_si512(idx + 16, i1);
+    int32_t best = idx[0];
+    for (int l = 1; l < 32; ++l) {
+        const float v = src[idx[l]], b = src[best];
+        if ((Max ? v > b : v < b) || (v == b && idx[l] < best)) best = idx[l];
+    }
+    return extremeIndexPlain<Max>(src, n, whole, best);
+}
+
 template <bool Max>
 int32_t extremeIndex(const float* src, int32_t n) {
+    if (hasAvx512) return extremeIndexAvx512<Max>(src, n);
     return hasAvx2 ? extremeIndexAvx2<Max>(src, n) : extremeIndexPlain<Max>(src, n, 0, 0);
 }
 
 // Sums in double over eight fixed lanes, so the loops vectorise and the order is the
 // same on every run.
-__attribute__((target_clones("avx2", "default"))) double sumOf(const float* src, int32_t n) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) double sumOf(const float* src, int32_t n) {
     double lane[8] = {};
     const int32_t whole = n & ~7;
     for (int32_t i = 0; i < whole; i += 8)
@@ -252,7 +291,7 @@ __attribute__((target_clones("avx2", "default"))) double sumOf(const float* src,
     return s;
 }
 
-__attribute__((target_clones("avx2", "default"))) double squaredDeviations(const float* src,
+__attribute__((target_clones("avx512f", "avx2", "default"))) double squaredDeviations(const float* src,
                                                                            int32_t n, double mean) {
     double lane[8] = {};
     const int32_t whole = n & ~7;

@@ -468,3 +468,36 @@ TEST(NumvexFft, BlockLayoutAndSeparateArraysGiveTheSameValues) {
         }
     }
 }
+
+// The wide forms of the extreme index and of the mean and deviation against plain loops, on
+// random data with many ties, over lengths around the register widths.
+TEST(NumvexStatistics, WideFormsMatchPlainLoopsOnRandomData) {
+    for (int n : {1, 15, 31, 32, 33, 63, 64, 65, 100, 1016, 1536, 2048, 2049}) {
+        SCOPED_TRACE(n);
+        Vec v = randomVec(n, static_cast<unsigned>(n));
+        for (float& x : v) x = std::round(x / 100.0f);  // ties everywhere
+        int32_t maxAt = 0, minAt = 0;
+        for (int i = 1; i < n; ++i) {
+            if (v[i] > v[maxAt]) maxAt = i;
+            if (v[i] < v[minAt]) minAt = i;
+        }
+        float value = 0;
+        int32_t index = -1;
+        ASSERT_EQ(NV_MaxIndex(v.data(), n, &value, &index), NV_OK);
+        EXPECT_EQ(index, maxAt);
+        ASSERT_EQ(NV_MinIndex(v.data(), n, &value, &index), NV_OK);
+        EXPECT_EQ(index, minAt);
+        double sum = 0, mag = 0;
+        for (float x : v) {
+            sum += x;
+            mag += std::fabs(x);
+        }
+        const double mean = sum / n;
+        double sq = 0;
+        for (float x : v) sq += (x - mean) * (x - mean);
+        float m = 0, sd = 0;
+        ASSERT_EQ(NV_MeanStdDev(v.data(), n, &m, &sd), NV_OK);
+        EXPECT_NEAR(m, mean, 1e-6 * (mag / n) + 1e-30);
+        EXPECT_NEAR(sd, n < 2 ? 0.0 : std::sqrt(sq / (n - 1)), 1e-5 * (1 + std::sqrt(sq)));
+    }
+}
