@@ -157,13 +157,13 @@ void c_quen::closesecond(const uint8_t* head) {
 }
 
 void c_quen::takesamples(const uint8_t* PI, const uint8_t* PQ) {
-    std::copy_n(Icur, samplelen, Iprev);
-    std::copy_n(Qcur, samplelen, Qprev);
+    u_quenmath::copy_row(Icur, Iprev, samplelen);
+    u_quenmath::copy_row(Qcur, Qprev, samplelen);
     const int32_t n = static_cast<int32_t>(rawframe::kSampleCount);
     float* Iorg = row(ENoutarr::Iinorg);
     float* Qorg = row(ENoutarr::Qinorg);
-    std::copy_n(Iprev, n, Iorg + samplestart);
-    std::copy_n(Qprev, n, Qorg + samplestart);
+    u_quenmath::copy_row(Iprev, Iorg + samplestart, n);
+    u_quenmath::copy_row(Qprev, Qorg + samplestart, n);
     u_quenmath::samples_row(PI, rawframe::kSampleCentre, Icur, Iorg + samplestart + n, n);
     u_quenmath::samples_row(PQ, rawframe::kSampleCentre, Qcur, Qorg + samplestart + n, n);
 }
@@ -180,7 +180,7 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
     }
     // Every frame starts from a cleared matrix (cells 0..nfft-1); the rows a probe frame
     // writes whole are cleared only when it does not get to write them.
-    std::fill_n(erg(), nfft, 0.0f);
+    u_quenmath::fill_row(erg(), nfft, 0.0f);
     int32_t r = convertheader(simul, head);
     const bool headok = r == 0;
     if (r <= 0) {
@@ -195,10 +195,11 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
         float* row = outarr[k];
         if (headok && (k == ENoutarr::Iinorg || k == ENoutarr::Qinorg)) {
             // takesamples writes the middle.
-            std::fill_n(row, samplestart, 0.0f);
-            std::fill(row + samplestart + 2 * rawframe::kSampleCount, row + nfft, 0.0f);
+            const int32_t end = samplestart + 2 * static_cast<int32_t>(rawframe::kSampleCount);
+            u_quenmath::fill_row(row, samplestart, 0.0f);
+            u_quenmath::fill_row(row + end, nfft - end, 0.0f);
         } else if (!u_quenmath::zero_row(row, nfft)) {
-            std::fill_n(row, nfft, 0.0f);
+            u_quenmath::fill_row(row, nfft, 0.0f);
         }
     }
     float* e = erg();
@@ -210,7 +211,7 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
                 r = calc_fft();
                 if (r == 0) r = calc_peaks();
                 if (r != 0)
-                    for (int32_t k : probewholerows) std::fill_n(outarr[k], nfft, 0.0f);
+                    for (int32_t k : probewholerows) u_quenmath::fill_row(outarr[k], nfft, 0.0f);
                 break;
             case 2:
                 if (headvec[H::flopro_isok] == 1.0f) {

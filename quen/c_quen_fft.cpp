@@ -101,9 +101,9 @@ int32_t c_quen_fft::calc_fft() {
         // 3: gate, window, axis
         set_fftfilter(algo(ENalgo::fgate_start), algo(ENalgo::fgate_stop),
                       algo(ENalgo::fgate_slope));
-        std::copy_n(vt_Infilter, nfft, row(R::torin));
-        std::copy_n(vfft_x, nfft, row(R::fx));
-        std::copy_n(vfft_filter, nfft, ftor);
+        u_quenmath::copy_row(vt_Infilter, row(R::torin), nfft);
+        u_quenmath::copy_row(vfft_x, row(R::fx), nfft);
+        u_quenmath::copy_row(vfft_filter, ftor, nfft);
         checkpoint(1001);
 
         // 4: windowed samples (no mean correction)
@@ -120,7 +120,7 @@ int32_t c_quen_fft::calc_fft() {
 
         // 7
         gl_mean.calc(fMin, nfft, v_fftglatt);
-        std::copy_n(v_fftglatt, nfft, fMing);
+        u_quenmath::copy_row(v_fftglatt, fMing, nfft);
         checkpoint(1004);
 
         // 8-10: mirror filter, the cells around zero frequency, gate, back to rectangular

@@ -80,7 +80,7 @@ void c_quen_peaks::corrections() {
     acc_cor_fak = acc < algo(ENalgo::ACC_thresh) ? 0.0f : 1.0f / std::sqrt(acc / 100.0f);
     const float* Mout = row(ENoutarr::Mout);
     float* Mcor = row(ENoutarr::Mcor);
-    for (int32_t k = 0; k < outlen; ++k) Mcor[k] = Mout[k] * stm_cor_fak * acc_cor_fak;
+    u_quenmath::scale_row(Mout, stm_cor_fak, acc_cor_fak, Mcor, outlen);
 }
 
 void c_quen_peaks::smoothing() {
@@ -94,11 +94,10 @@ void c_quen_peaks::smoothing() {
         avgwidth = static_cast<int32_t>(roundeven(ta));
         gl_avg.Init_mean(avgwidth);
     }
-    std::copy_n(row(ENoutarr::Mcor), nfft, v_in);
-    gl_sago.calc(v_in, nfft, v_sago);
-    std::copy_n(v_sago, nfft, row(ENoutarr::Msago));
+    gl_sago.calc(row(ENoutarr::Mcor), nfft, v_sago);
+    u_quenmath::copy_row(v_sago, row(ENoutarr::Msago), nfft);
     gl_avg.calc(v_sago, nfft, v_avg);
-    std::copy_n(v_avg, nfft, row(ENoutarr::Mavg));
+    u_quenmath::copy_row(v_avg, row(ENoutarr::Mavg), nfft);
 }
 
 int32_t c_quen_peaks::search_min(const float* data, int32_t start, bool to_left) const {
@@ -151,13 +150,13 @@ void c_quen_peaks::peaksearch() {
     if (!(std::fabs(a - caliba) + std::fabs(b - calibb) + std::fabs(th - threshopt) == 0.0f))
         set_calibration(a, b, th);
     // 3
-    std::fill(std::begin(tempbub), std::end(tempbub), 0.0f);
+    u_quenmath::fill_row(tempbub, tablen, 0.0f);
     bubanz = nbubanz = bubover = 0;
     bubvol = 0.0f;
     // 4, 5
     const int32_t pixdist =
         static_cast<int32_t>(roundeven(algo(ENalgo::bubdist) * 1000.0f / dt_us));
-    std::copy_n(row(ENoutarr::Mcor), outlen, v_corr);
+    u_quenmath::copy_row(row(ENoutarr::Mcor), v_corr, outlen);
 
     auto blank = [this](int32_t from, int32_t to) {
         const int32_t lo = std::max(std::min(from, to), 0);

@@ -170,6 +170,22 @@ MV_ROWS void samples_row(const uint8_t* __restrict words, int32_t centre, float*
     }
 }
 
+// Plain loops (not library calls): the rows start off vector alignment, where these do better.
+#define MV_LOOP __attribute__((optimize("no-tree-loop-distribute-patterns")))
+
+MV_ROWS MV_LOOP void copy_row(const float* __restrict src, float* __restrict dst, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+MV_ROWS MV_LOOP void fill_row(float* dst, int32_t n, float value) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = value;
+}
+
+MV_ROWS void scale_row(const float* __restrict src, float a, float b, float* __restrict dst,
+                       int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = src[i] * a * b;
+}
+
 MV_ROWS bool zero_row(const float* v, int32_t n) {
     uint32_t bits = 0;
     for (int32_t i = 0; i < n; ++i) bits |= __builtin_bit_cast(uint32_t, v[i]);

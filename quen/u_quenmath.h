@@ -80,6 +80,10 @@ void envelope_rows(const float* re, const float* im, float* outre, float* outim,
                    int32_t n);
 // n little-endian 16-bit sample words less centre, as singles into out and copy.
 void samples_row(const uint8_t* words, int32_t centre, float* out, float* copy, int32_t n);
+// Row copy, fill and the envelope correction dst = src * a * b, as vector loops.
+void copy_row(const float* src, float* dst, int32_t n);
+void fill_row(float* dst, int32_t n, float value);
+void scale_row(const float* src, float a, float b, float* dst, int32_t n);
 // True when every cell of v is +0.0 (bit for bit).
 bool zero_row(const float* v, int32_t n);
 // Sum in double over eight interleaved lanes, then the rest.
