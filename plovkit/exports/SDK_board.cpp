@@ -163,7 +163,8 @@ MV_API int32_t DSK_ScanDevice(void) {
 
 MV_API int32_t DSK_Connect(void* device) {
     return sdkframe::GuardLast("DSK_Connect", SDK::SDK_ERR_CONNECT, [&]() -> int32_t {
-        if (!sdktraits::kOlderBuild && !device) return SDK::SDK_ERR_INVALID_HANDLE;
+        // Both builds refuse a null handle before anything else.
+        if (!device) return SDK::SDK_ERR_INVALID_HANDLE;
         TMainForm* form = MainForm;
         if (!form) return SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
         const int32_t identity = gv::FirmwareIdentity.load();

@@ -503,4 +503,39 @@ TEST_F(OlderExports, AudioReportsTheCommandsFailureOnly) {
     EXPECT_TRUE(board(0)->received().empty());
 }
 
+// ---- handles and identities of the board commands ---------------------------------------------
+
+TEST_F(OlderExports, BoardCommandsRefuseUnknownHandlesAndUndefinedIdentities) {
+    boards(2);
+    std::vector<float> v(49, -1.0f);
+    int32_t count = -1;
+    // Board B selected by an earlier call: a handle naming no board does not act on it.
+    ASSERT_EQ(DSK_ReadBoard(dev(1), v.data(), &count), 0);
+    board(1)->clearReceived();
+    gv::QuietFlag = true;
+    for (void* h : {static_cast<void*>(nullptr), stranger()}) {
+        count = -1;
+        EXPECT_EQ(DSK_ReadBoard(h, v.data(), &count), -2797);
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(h, 1, 0), -2797);
+    }
+    // The connect refuses a null handle itself; the firmware-7 connect refuses a stranger.
+    EXPECT_EQ(DSK_Connect(nullptr), -2797);
+    EXPECT_EQ(DSK_Connect(stranger()), -2788);
+    EXPECT_TRUE(board(1)->received().empty());
+
+    // A refused read: its code, the values handed out all the same.
+    board(0)->inject(Fault::RefusedStatus, 1, 1);
+    count = -1;
+    EXPECT_EQ(DSK_ReadBoard(dev(0), v.data(), &count), SDK::SDK_ERR_READ_PARAM_SET);
+    static_assert(SDK::SDK_ERR_READ_PARAM_SET == -2783);
+    EXPECT_EQ(count, 49);
+    // An identity no protocol serves gives its own code, not the one left from before.
+    ASSERT_EQ(DSK_SetStmFirmwareIdent(8), 0);
+    EXPECT_EQ(DSK_ReadBoard(dev(0), v.data(), &count), -2798);
+    EXPECT_EQ(DSK_Connect(dev(0)), -2798);
+    EXPECT_EQ(DSK_GetDeviceHandle(1), dev(1));
+    EXPECT_EQ(DSK_GetDeviceHandle(2), nullptr);
+}
+
 }  // namespace

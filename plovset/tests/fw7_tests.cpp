@@ -520,7 +520,7 @@ TEST_F(OlderFw7, ConnectJudgesTheHardwareStatus) {
     board(0)->clearReceived();
     m().SetLastResult(5);
     EXPECT_EQ(m().DoConnectStm7(nullptr), -2788);
-    EXPECT_EQ(DSK_Connect(nullptr), -2788);
+    EXPECT_EQ(DSK_Connect(nullptr), -2797);  // refused by the export itself
     EXPECT_EQ(DSK_Connect(reinterpret_cast<void*>(0x1234)), -2788);
     EXPECT_EQ(gv::LastResult.load(), -2788);
     EXPECT_LT(gv::CurrentBoardIndex.load(), 0);
