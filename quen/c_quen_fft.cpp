@@ -63,10 +63,10 @@ int32_t c_quen_fft::set_fftfilter(float start, float stop, float slope) {
 }
 
 // Iin, Qin = samples times window, Min their magnitude, all 2049 cells; the first nfft pairs
-// also into the transform's input block.
+// also into the transform's input block, Q first, then I (see calc_fft).
 void c_quen_fft::window_rows(const float* Iorg, const float* Qorg, const float* w, float* Iin,
                              float* Qin, float* Min, float* block) {
-    u_quenmath::window_rows(Iorg, Qorg, w, Iin, Qin, Min, block, block + nfft, nfft);
+    u_quenmath::window_rows(Iorg, Qorg, w, Iin, Qin, Min, block + nfft, block, nfft);
     Iin[nfft] = Iorg[nfft] * w[nfft];
     Qin[nfft] = Qorg[nfft] * w[nfft];
     Min[nfft] = Magnitude(Iin[nfft], Qin[nfft]);
@@ -109,10 +109,13 @@ int32_t c_quen_fft::calc_fft() {
         // 4: windowed samples (no mean correction)
         window_rows(row(R::Iinorg), row(R::Qinorg), vt_Infilter, Iin, Qin, Min, fwdin);
 
-        // 5, 6: spectrum, zero frequency moved to the middle, its magnitude and phase
-        NV_FftFwd(ffthandle, fwdin, fwdin + nfft, dt_us, fwdout, fwdout + nfft, nullptr, nullptr);
+        // 5, 6: spectrum, zero frequency moved to the middle, its magnitude and phase. The
+        // forward transform of I + iQ is the unscaled inverse of Q + iI with re and im of the
+        // result swapped; its scale 1 / nfft goes into the re-sorting pass.
+        NV_FftInv(ffthandle, fwdin, fwdin + nfft, fwdout, fwdout + nfft);
         checkpoint(1003);
-        u_quenmath::spectrum_rows(fwdout, fwdout + nfft, fRin, fIin, fMin, fPin, nfft);
+        u_quenmath::spectrum_rows(fwdout + nfft, fwdout, 1.0f / static_cast<float>(nfft), fRin,
+                                  fIin, fMin, fPin, nfft);
         fMin[nfft] = Magnitude(fRin[nfft], fIin[nfft]);
         fPin[nfft] = u_quenmath::Phase(fRin[nfft], fIin[nfft]);
         checkpoint(1011);

@@ -83,11 +83,11 @@ MV_ROWS void window_rows(const float* __restrict I, const float* __restrict Q, c
 // Each half is read from its end back while the outputs rise, so the loops vectorise.
 namespace {
 
-inline void spectrum_half(const float* __restrict re, const float* __restrict im,
+inline void spectrum_half(const float* __restrict re, const float* __restrict im, float scale,
                           float* __restrict outre, float* __restrict outim,
                           float* __restrict mag, float* __restrict pha, int32_t cnt) {
     for (int32_t j = 0; j < cnt; ++j) {
-        const float r = re[cnt - 1 - j], m = im[cnt - 1 - j];
+        const float r = re[cnt - 1 - j] * scale, m = im[cnt - 1 - j] * scale;
         outre[j] = r;
         outim[j] = m;
         mag[j] = Magnitude(r, m);
@@ -123,11 +123,11 @@ inline void gate_half(const float* __restrict mag, const float* __restrict glatt
 
 }  // namespace
 
-MV_ROWS void spectrum_rows(const float* re, const float* im, float* outre, float* outim,
-                           float* mag, float* pha, int32_t n) {
+MV_ROWS void spectrum_rows(const float* re, const float* im, float scale, float* outre,
+                           float* outim, float* mag, float* pha, int32_t n) {
     const int32_t h = n / 2;
-    spectrum_half(re, im, outre, outim, mag, pha, h);
-    spectrum_half(re + h, im + h, outre + h, outim + h, mag + h, pha + h, n - h);
+    spectrum_half(re, im, scale, outre, outim, mag, pha, h);
+    spectrum_half(re + h, im + h, scale, outre + h, outim + h, mag + h, pha + h, n - h);
 }
 
 MV_ROWS void gate_rows(const GateParams& p, float* gated, float* gatedrow, float* outre,

@@ -22,10 +22,11 @@ inline float atanf_single(float x) {
     const float ax = x < 0.0f ? -x : x;
     const bool big = ax > 2.414213562f;   // tan(3 pi / 8)
     const bool mid = ax > 0.4142135623f;  // tan(pi / 8)
-    const float inv = -1.0f / ax;
-    const float shifted = (ax - 1.0f) / (ax + 1.0f);
+    // One division for the three ranges: -1 / ax, (ax - 1) / (ax + 1), or ax / 1 = ax.
+    const float num = big ? -1.0f : (mid ? ax - 1.0f : ax);
+    const float den = big ? ax : (mid ? ax + 1.0f : 1.0f);
     const float y0 = big ? pi2 : (mid ? pi4 : 0.0f);
-    const float xr = big ? inv : (mid ? shifted : ax);
+    const float xr = num / den;
     const float z = xr * xr;
     const float p =
         (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z -
@@ -56,10 +57,10 @@ void polar_row(const float* mag, const float* re, const float* im, float* outre,
 // I, Q times the window w into iout, qout and the block halves bre, bim; mag = Magnitude.
 void window_rows(const float* I, const float* Q, const float* w, float* iout, float* qout,
                  float* mag, float* bre, float* bim, int32_t n);
-// The spectrum re, im re-sorted as gfft_umsortieren does into outre, outim, with its
-// magnitude_row and phase_row.
-void spectrum_rows(const float* re, const float* im, float* outre, float* outim, float* mag,
-                   float* pha, int32_t n);
+// The spectrum re, im times scale, re-sorted as gfft_umsortieren does into outre, outim,
+// with its magnitude_row and phase_row.
+void spectrum_rows(const float* re, const float* im, float scale, float* outre, float* outim,
+                   float* mag, float* pha, int32_t n);
 // Inputs of gate_rows, all over the n cells of the centred spectrum.
 struct GateParams {
     bool mirror;         // mirror filter on

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -64,9 +65,14 @@ TEST(QuenRows, FusedPassesGiveThePlainRowsBitForBit) {
         expectSameBits(blk.data(), wi, "window block re");
         expectSameBits(blk.data() + n, wq, "window block im");
 
-        // Spectrum: re-sorted, magnitude, phase.
+        // Spectrum: scaled, re-sorted, magnitude, phase.
         Row sr(n), si(n), sm(n), sp(n), rr = a, ri = b, rm(n), rp(n);
-        spectrum_rows(a.data(), b.data(), sr.data(), si.data(), sm.data(), sp.data(), n);
+        const float scale = 1.0f / n;
+        spectrum_rows(a.data(), b.data(), scale, sr.data(), si.data(), sm.data(), sp.data(), n);
+        for (int32_t i = 0; i < n; ++i) {
+            rr[i] *= scale;
+            ri[i] *= scale;
+        }
         gfft_umsortieren(n, rr.data(), ri.data());
         magnitude_row(rr.data(), ri.data(), rm.data(), n);
         phase_row(rr.data(), ri.data(), rp.data(), n);
@@ -153,6 +159,23 @@ TEST(QuenRows, SampleWordsAndClearRows) {
             Row v(n, 0.0f);
             v[at] = c.value;
             EXPECT_EQ(zero_row(v.data(), n), c.clear) << c.value << " at " << at;
+        }
+    }
+}
+
+// The arc tangent over its three ranges and their bounds stays within single precision of
+// the library's and keeps the sign of its argument.
+TEST(QuenRows, ArcTangentWithinSinglePrecision) {
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<float> e(-30.0f, 30.0f);
+    std::vector<float> xs = {0.0f, -0.0f, 0.4142135f, 0.4142136f, 2.4142134f, 2.4142137f, 1.0f,
+                             1e30f, std::numeric_limits<float>::infinity()};
+    for (int i = 0; i < 20000; ++i) xs.push_back((i % 2 ? -1.0f : 1.0f) * std::exp2(e(gen)));
+    for (float x : xs) {
+        const double want = std::atan(static_cast<double>(x));
+        ASSERT_NEAR(atanf_single(x), want, 3e-7 * std::fabs(want) + 1e-45) << x;
+        if (x != 0.0f) {
+            ASSERT_EQ(std::signbit(atanf_single(x)), std::signbit(x)) << x;
         }
     }
 }
