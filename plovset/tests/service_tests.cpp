@@ -170,8 +170,11 @@ TEST_F(OlderService, ScanAndConnectReportsTheTransportsFailureAndOneBoardAfterTh
 
     bench(OldBoards(3));
     EXPECT_EQ(DSK_ScanAndConnect(), 3);
+    explorer();
     bench(OldBoards(1));
     EXPECT_EQ(DSK_ScanAndConnect(), 1);
+    // The explorer's log takes the found text without the trace line's line feed.
+    EXPECT_THAT(guiLines(), ::testing::Contains("Found 1 usb device(s)"));
     EXPECT_NE(gv::DeviceSlots[0].handle, nullptr);
     EXPECT_EQ(gv::DeviceSlots[1].handle, nullptr);
     EXPECT_EQ(gv::DeviceSlots[2].handle, nullptr);
