@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -148,6 +149,8 @@ void convolveBench(benchmark::State& state, bool withBuffer) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    // Multiply-adds of the direct sum, to read against BM_DoubleFmaPeak.
+    state.SetItemsProcessed(state.iterations() * int64_t{kN} * taps);
 }
 
 void BM_NvConvolve(benchmark::State& state) {
@@ -197,6 +200,43 @@ void BM_FftwConvolve(benchmark::State& state) {
 BENCHMARK(BM_NvConvolve) MV_CONVOLVE_SIZES;
 BENCHMARK(BM_NvConvolveDirect) MV_CONVOLVE_SIZES;
 BENCHMARK(BM_FftwConvolve) MV_CONVOLVE_SIZES;
+
+// The machine's rate of double-precision multiply-adds with the widest vectors the direct
+// convolution uses: twelve independent sums, as in its blocks, on values in registers.
+__attribute__((target("avx512f"))) void fmaPeak512(benchmark::State& state) {
+    __m512d acc[12];
+    for (int r = 0; r < 12; ++r) acc[r] = _mm512_set1_pd(r);
+    const __m512d w = _mm512_set1_pd(0.999999), x = _mm512_set1_pd(1e-9);
+    for (auto _ : state) {
+        for (int k = 0; k < 1000; ++k)
+            for (auto& a : acc) a = _mm512_fmadd_pd(a, w, x);
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000 * 12 * 8);
+}
+
+__attribute__((target("avx2,fma"))) void fmaPeak256(benchmark::State& state) {
+    __m256d acc[12];
+    for (int r = 0; r < 12; ++r) acc[r] = _mm256_set1_pd(r);
+    const __m256d w = _mm256_set1_pd(0.999999), x = _mm256_set1_pd(1e-9);
+    for (auto _ : state) {
+        for (int k = 0; k < 1000; ++k)
+            for (auto& a : acc) a = _mm256_fmadd_pd(a, w, x);
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000 * 12 * 4);
+}
+
+void BM_DoubleFmaPeak(benchmark::State& state) {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        fmaPeak512(state);
+    else if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        fmaPeak256(state);
+    else
+        state.SkipWithError("no vector multiply-add");
+}
+BENCHMARK(BM_DoubleFmaPeak);
 
 void BM_NvMaxIndexAndMeanStdDev(benchmark::State& state) {
     std::vector<float> re(kN), im(kN);

@@ -487,6 +487,51 @@ __attribute__((target("avx512f"))) void convolveAvx512(const float* x, int32_t x
     }
 }
 
+
+constexpr int32_t kWholeSignalMax = 1 << 18;
+
+// The AVX-512 form for x read forwards (the longer signal along the outputs): x is converted
+// to double once for the whole call, zero-padded at both ends, so the blocks read straight
+// from it with no stretch converted and stored just before it is loaded. The terms and their
+// order are those of convolveAvx512.
+__attribute__((target("avx512f"))) void convolveAvx512Forward(const float* x, int32_t xLen,
+                                                              int32_t xOff, const float* w,
+                                                              int32_t wStep, int32_t taps,
+                                                              int32_t count, float* out) {
+    constexpr int32_t B = 96, R = B / 8;
+    // padded[k] = x[k + xOff], 0 outside x; long enough for the last block's reads.
+    thread_local std::vector<double> padded;
+    const size_t len = static_cast<size_t>(count) + static_cast<size_t>(taps) + B;
+    if (padded.size() < len) padded.resize(len);
+    double* p = padded.data();
+    // Cells [lo, hi) of padded hold x, the rest 0.
+    const int64_t lo = std::clamp<int64_t>(-int64_t{xOff}, 0, static_cast<int64_t>(len));
+    const int64_t hi = std::clamp<int64_t>(int64_t{xLen} - xOff, lo, static_cast<int64_t>(len));
+    std::fill(p, p + lo, 0.0);
+    const float* src = x + (lo + xOff);
+    int64_t k = lo;
+    for (; k + 8 <= hi; k += 8) _mm512_storeu_pd(p + k, _mm512_cvtps_pd(_mm256_loadu_ps(src + (k - lo))));
+    for (; k < hi; ++k) p[k] = static_cast<double>(src[k - lo]);
+    std::fill(p + hi, p + len, 0.0);
+    for (int32_t i = 0; i < count; i += B) {
+        __m512d acc[R];
+        for (auto& a : acc) a = _mm512_setzero_pd();
+        const double* xi = p + i;
+        for (int32_t t = 0; t < taps; ++t) {
+            const __m512d wt = _mm512_set1_pd(static_cast<double>(w[wStep * t]));
+            for (int32_t r = 0; r < R; ++r)
+                acc[r] = _mm512_fmadd_pd(_mm512_loadu_pd(xi + t + 8 * r), wt, acc[r]);
+        }
+        if (i + B <= count) {
+            for (int32_t r = 0; r < R; ++r)
+                _mm256_storeu_ps(out + i + 8 * r, _mm512_cvtpd_ps(acc[r]));
+        } else {
+            alignas(32) float last[B];
+            for (int32_t r = 0; r < R; ++r) _mm256_store_ps(last + 8 * r, _mm512_cvtpd_ps(acc[r]));
+            std::copy_n(last, count - i, out + i);
+        }
+    }
+}
 #pragma GCC diagnostic pop
 
 // Real-to-half-complex plans in double precision, one pair per transform size, made once
@@ -583,7 +628,12 @@ MV_API int32_t NV_Convolve(const float* src1, int32_t len1, const float* src2, i
     auto* blocked = hasAvx512 ? convolveAvx512 : convolveAvx2;
     if (kernel2) {
         // j = i - len2 + 1 + t: src1 rises, src2 falls from its end.
-        blocked(src1, len1, -(len2 - 1), 1, src2 + (len2 - 1), -1, len2, total, dst);
+        // The whole-signal copy is kept per thread; very long signals keep to the blocks.
+        if (hasAvx512 && total <= kWholeSignalMax)
+            convolveAvx512Forward(src1, len1, -(len2 - 1), src2 + (len2 - 1), -1, len2, total,
+                                  dst);
+        else
+            blocked(src1, len1, -(len2 - 1), 1, src2 + (len2 - 1), -1, len2, total, dst);
     } else {
         // j = t: src1 rises, src2 falls from i.
         blocked(src2, len2, 0, -1, src1, 1, len1, total, dst);

@@ -501,3 +501,23 @@ TEST(NumvexStatistics, WideFormsMatchPlainLoopsOnRandomData) {
         EXPECT_NEAR(sd, n < 2 ? 0.0 : std::sqrt(sq / (n - 1)), 1e-5 * (1 + std::sqrt(sq)));
     }
 }
+
+// A value of the signal that is not finite reaches exactly the outputs whose sums hold it,
+// on every path of the direct sum (whole signal at once, or in blocks).
+TEST(NumvexConvolve, NonFiniteSignalValuesStayInTheirReach) {
+    struct Case {
+        int n1, n2, at;
+        float value;
+    };
+    for (const Case c : {Case{2048, 21, 500, NAN}, Case{2048, 5, 0, INFINITY},
+                         Case{2048, 10, 2047, -INFINITY}, Case{40, 300, 7, NAN}}) {
+        SCOPED_TRACE(::testing::Message() << c.n1 << "x" << c.n2 << " at " << c.at);
+        Vec a = randomVec(c.n1, 14);
+        const Vec b = randomVec(c.n2, 15);
+        a[c.at] = c.value;
+        Vec d(static_cast<size_t>(c.n1 + c.n2 - 1));
+        ASSERT_EQ(NV_Convolve(a.data(), c.n1, b.data(), c.n2, d.data(), 0, nullptr), NV_OK);
+        for (int i = 0; i < c.n1 + c.n2 - 1; ++i)
+            ASSERT_EQ(std::isfinite(d[i]), i < c.at || i >= c.at + c.n2) << i;
+    }
+}
