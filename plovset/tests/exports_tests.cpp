@@ -276,6 +276,20 @@ TEST_F(OlderExports, ShowUiShowsTheWindowAsItIs) {
     EXPECT_TRUE(m.Visible());
     EXPECT_FALSE(m.tbtnExit.Visible());
     EXPECT_TRUE(m.itemMenuScanconnect.Visible());
+
+    // Modal: the call returns when the window is closed, still nothing hidden or shown.
+    ui::Responder::SetHandler([](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+        return ui::DialogAnswer::Result(r.kind == ui::DialogKind::Form ? ui::mrCancel : ui::mrOk);
+    });
+    forgetDialogs();
+    EXPECT_EQ(DSK_ShowUi(1), 0);
+    const auto shown = takeDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.kind, ui::DialogKind::Form);
+    EXPECT_FALSE(m.tbtnExit.Visible());
+    EXPECT_TRUE(m.itemMenuScanconnect.Visible());
+    DestroySdkWindows();
+    EXPECT_EQ(DSK_ShowUi(1), 0);
 }
 
 // ---- external command, purge, firmware version ---------------------------------------------
