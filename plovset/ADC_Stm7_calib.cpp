@@ -10,14 +10,11 @@
 #include "ADC_detail.h"
 #include "ADC_scan.h"
 #include "Globalvariables.h"
-#include "SDK.h"
 #include "linkvex.h"
 
 namespace gv = Globalvariables;
 
 namespace {
-
-constexpr const char* kSource = "ADC_Stm7";
 
 // The serial number text of the board last addressed, connected or named as working board;
 // empty when that index names no slot.
@@ -37,25 +34,10 @@ void TMainForm::DoReadCalibStm7() {
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading calib data to " + slot.serialNumber, 1);
     fw7::Info(tag, fw7::TaggedText("Read Board Calib " + WorkingBoardSerial() + " (0x69)"));
-    gv::GetUsbTimeOutMs();
-
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY];
-    if (!fw7::SendAndHandshake(*this, b, h, request.data(),
-                               {"Send request read calib", "Read calib", 0x69, SDK::SDK_ERR_READ_CALIB,
-                                "Read calib failed"}))
-        return;
-
-    gv::ClearUsbWorkBuffer();
-    auto& answer = gv::UsbReceiveBlock;
-    int32_t received = 0;
-    SetLastResult(LVX_Read(h, answer.data(), 64, &received, fw7::kRequestTimeoutMs, 0));
-    LogByteArray("Get calibration data", answer.data(), 31, true);
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Get calibration data");
-    if (LastResult < 0) return;
-    if (fw7::CalibBlockShort(*this, received, kSource, tag)) return;
+    if (!fw7::ReadCalibAnswer(*this, b, h, tag)) return;
 
     GetAllParamFromUiFields();
-    std::copy_n(answer.begin(), 31, gv::calib_arr_ref->begin());
+    std::copy_n(gv::UsbReceiveBlock.begin(), 31, gv::calib_arr_ref->begin());
     cvtUsbArray2UiInput();
 
     const U_vextypes::ftrans_arr& f = *gv::ftrans_arr_ref;

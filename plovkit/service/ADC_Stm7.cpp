@@ -417,21 +417,8 @@ void TMainForm::DoReadCalibStm7() {
     SetStatusPanelText("Start reading calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Calib " + slot.serialNumber + " (0x69)"));
 
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY];
-    if (!SendAndHandshake(*this, b, h, request.data(),
-                          {"Send request read calib", "Read calib", 0x69, SDK::SDK_ERR_READ_CALIB,
-                           "Read calib failed"}))
-        return;
-
-    gv::ClearUsbWorkBuffer();
-    auto& answer = gv::UsbReceiveBlock;
-    int32_t received = 0;
-    SetLastResult(LVX_Read(h, answer.data(), 64, &received, kTimeout, 0));
-    LogByteArray("Get calibration data", answer.data(), 31, true);
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Get calibration data");
-    if (LastResult < 0) return;
-    if (fw7::CalibBlockShort(*this, received, kSource, tag)) return;
-    std::copy_n(answer.begin(), 31, gv::calib_arr_ref->begin());
+    if (!fw7::ReadCalibAnswer(*this, b, h, tag)) return;
+    std::copy_n(gv::UsbReceiveBlock.begin(), 31, gv::calib_arr_ref->begin());
 
     cvtUsbArray2UiInput();
     SetUpdateEnabled(false);
@@ -453,6 +440,23 @@ bool fw7::WriteAndHandshake(TMainForm& m, RvUSB_Device h, const gv::RequestPacke
     m.SetLastResult(refusedCode);
     gv::LastResult.exchange(refusedCode);
     return false;
+}
+
+bool fw7::ReadCalibAnswer(TMainForm& m, int32_t b, RvUSB_Device h, const char* tag) {
+    gv::GetUsbTimeOutMs();  // logged; the exchanges have their own time-outs
+    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY];
+    if (!SendAndHandshake(m, b, h, request.data(),
+                          {"Send request read calib", "Read calib", 0x69, SDK::SDK_ERR_READ_CALIB,
+                           "Read calib failed"}))
+        return false;
+    gv::ClearUsbWorkBuffer();
+    auto& answer = gv::UsbReceiveBlock;
+    int32_t received = 0;
+    m.SetLastResult(LVX_Read(h, answer.data(), 64, &received, kTimeout, 0));
+    m.LogByteArray("Get calibration data", answer.data(), 31, true);
+    m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, "Get calibration data");
+    if (m.LastResult < 0) return false;
+    return !CalibBlockShort(m, received, kSource, tag);
 }
 
 bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {

@@ -68,6 +68,12 @@ bool SendAndHandshake(TMainForm& m, int32_t b, struct LvxDevice_* h, const uint8
 bool WriteAndHandshake(TMainForm& m, struct LvxDevice_* h, const Globalvariables::RequestPacket& request,
                        const char* title, uint8_t echo, int32_t refusedCode);
 
+// The calibration read up to a usable answer, for board `b` of the selection: the time-out
+// logged, the 0x69 request and its handshake, the answer read into the USB answer buffer. False
+// after a failure, which is reported; a refused handshake or a short answer leave the
+// calibration read's code.
+bool ReadCalibAnswer(TMainForm& m, int32_t b, struct LvxDevice_* h, const char* tag);
+
 // True after refusing a calibration block of fewer than 31 bytes: an ERR line under `source` and
 // `tag`, the last result -2780 and, unless quiet, "Read calib failed".
 bool CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag);

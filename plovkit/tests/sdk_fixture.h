@@ -56,6 +56,20 @@ inline std::vector<uint8_t> Packet(uint8_t code) {
     return p;
 }
 
+// A request with a 16-bit checksum in bytes 1 (high) and 2 (low).
+inline std::vector<uint8_t> WithChecksum(std::vector<uint8_t> p, uint16_t c) {
+    p[1] = static_cast<uint8_t>(c >> 8);
+    p[2] = static_cast<uint8_t>(c);
+    return p;
+}
+
+// The 16-bit sum of n bytes.
+inline uint16_t Sum(const uint8_t* d, size_t n) {
+    uint32_t s = 0;
+    for (size_t i = 0; i < n; ++i) s += d[i];
+    return static_cast<uint16_t>(s);
+}
+
 class SdkBoards : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -29,16 +29,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes WithChecksum(Bytes p, uint16_t c) {
-    p[1] = static_cast<uint8_t>(c >> 8);
-    p[2] = static_cast<uint8_t>(c);
-    return p;
-}
-
-uint16_t Sum(const uint8_t* d, size_t n) {
-    return static_cast<uint16_t>(std::accumulate(d, d + n, 0u));
-}
-
 // A board that refuses its start request: armed when that board's start is traced, after the
 // probe check's own exchanges with it.
 std::shared_ptr<boardsim::Board> gRefusing;
