@@ -438,6 +438,13 @@ TEST_F(OlderFw7, CalibrationReadShowsTheBoardCalibrationFields) {
     m().SelectedBoards = {0};
     m().DoReadCalibStm7();
     EXPECT_THAT(lines("TMainForm::DoReadCalibStm7"), Contains(HasSubstr("Read Board Calib SN1 (0x69)")));
+    // Through the export both name the board of the handle.
+    clearTrace();
+    gv::CurrentBoardIndex = 0;
+    EXPECT_EQ(DSK_ReadBoardCalib(handle(1), values.data(), &count), 0);
+    EXPECT_EQ(m().StatusBar.Panels(1).Text(), "Read calib completed...");
+    EXPECT_THAT(lines("TMainForm::DoReadCalibStm7"), Contains(HasSubstr("Read Board Calib SN1 (0x69)")));
+    m().SelectedBoards = {0};
 
     // A short answer is refused; the arrays and fields keep what they held.
     const auto before = c();
