@@ -62,8 +62,7 @@ void BM_NvFftInv(benchmark::State& state) {
 }
 BENCHMARK(BM_NvFftInv);
 
-// re and im as the two halves of one aligned block of 2n, input and output blocks apart: the
-// layout the transforms run on without copies.
+// re and im as the two halves of one aligned block of 2n, input and output blocks apart.
 struct Blocks {
     float* in = fftwf_alloc_real(2 * kN);
     float* out = fftwf_alloc_real(2 * kN);

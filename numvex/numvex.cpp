@@ -52,16 +52,29 @@ bool apart(const float* a, const float* b, int n) { return a + n <= b || b + n <
 
 // FFTW split-array plans, the inverse being the forward plan of re and im swapped on both
 // sides. FFTW runs a split plan only on arrays aligned as the planned ones and with the same
-// distance from re to im, here n: callers that keep re and im as the two halves of one
-// aligned block of 2n (input and output blocks apart) are transformed in place of FFTW
-// without a copy; every other placement goes through the object's own blocks with copies in
-// and out. Either way the same plan computes, so every placement gives the same values.
+// distances from re to im, so the object keeps plans for the few layouts its callers use,
+// made on their arrays (estimated plans do not touch the arrays) and run there without a
+// copy. Outputs that overlap an input, and arrays off FFTW's alignment, go through the
+// object's own blocks with copies in and out. Estimated plans of one size pick one algorithm whatever the layout, so every
+// placement gives the same values.
 struct NvFft {
+    struct Layout {
+        ptrdiff_t in = 0, out = 0;  // im - re of the inputs and of the outputs
+        int align[4] = {};
+        bool operator==(const Layout&) const = default;
+    };
+    struct Plans {
+        Layout layout;
+        fftwf_plan fwd = nullptr, inv = nullptr;
+    };
+    static constexpr size_t kLayouts = 4;
+
     int n = 0;
     float* work = nullptr;  // input block re | im, then the output block re | im
     float* outBlock = nullptr;
     fftwf_plan fwd = nullptr;
     fftwf_plan inv = nullptr;
+    std::vector<Plans> layouts;  // most recent last
     float period = 0.0f;
     std::vector<float> axis;
 
@@ -92,6 +105,8 @@ struct NvFft {
         std::lock_guard lock(plannerLock());
         if (fwd) fftwf_destroy_plan(fwd);
         if (inv) fftwf_destroy_plan(inv);
+        for (Plans& p : layouts) destroy(p);
+        layouts.clear();
         fftwf_free(work);
         fwd = inv = nullptr;
         work = outBlock = nullptr;
@@ -108,39 +123,76 @@ struct NvFft {
             axis[static_cast<size_t>(j)] = static_cast<float>((first + j) * fs / n);
     }
 
-    // The plan may run on the callers' arrays themselves (see above).
-    bool direct(const float* re, const float* im, const float* reOut, const float* imOut) const {
-        auto alignedAs = [](const float* p, const float* planned) {
-            return fftwf_alignment_of(const_cast<float*>(p)) ==
-                   fftwf_alignment_of(const_cast<float*>(planned));
-        };
-        return im == re + n && imOut == reOut + n && alignedAs(re, work) &&
-               alignedAs(im, work + n) && alignedAs(reOut, outBlock) &&
-               alignedAs(imOut, outBlock + n) && apart(reOut, re, 2 * n);
-    }
-
     // Forward, or inverse when inverse is set; the result times scale.
     void run(const float* re, const float* im, float* reOut, float* imOut, bool inverse,
              float scale) {
-        if (direct(re, im, reOut, imOut)) {
-            execute(re, im, reOut, imOut, inverse);
+        const Plans* p = fits(re, im, reOut, imOut) ? plansFor(re, im, reOut, imOut) : nullptr;
+        if (p) {
+            execute(*p, re, im, reOut, imOut, inverse);
             if (scale != 1.0f) scaleCopy(reOut, imOut, reOut, imOut, n, scale);
             return;
         }
         std::copy_n(re, n, work);
         std::copy_n(im, n, work + n);
-        execute(work, work + n, outBlock, outBlock + n, inverse);
+        execute(Plans{{}, fwd, inv}, work, work + n, outBlock, outBlock + n, inverse);
         scaleCopy(outBlock, outBlock + n, reOut, imOut, n, scale);
     }
 
 private:
-    void execute(const float* re, const float* im, float* reOut, float* imOut, bool inverse) {
+    static void destroy(Plans& p) {
+        if (p.fwd) fftwf_destroy_plan(p.fwd);
+        if (p.inv) fftwf_destroy_plan(p.inv);
+        p.fwd = p.inv = nullptr;
+    }
+
+    // The callers' arrays take a plan of their own: apart from each other, and aligned for
+    // FFTW's vector code (off that alignment FFTW falls back to code far slower than the
+    // copies).
+    bool fits(const float* re, const float* im, const float* reOut, const float* imOut) const {
+        for (const float* p : {re, im, reOut, imOut})
+            if (fftwf_alignment_of(const_cast<float*>(p)) != 0) return false;
+        return apart(re, im, n) && apart(reOut, imOut, n) && apart(reOut, re, n) &&
+               apart(reOut, im, n) && apart(imOut, re, n) && apart(imOut, im, n);
+    }
+
+    // The plans of the callers' layout, made on first use; null when FFTW gives none.
+    const Plans* plansFor(const float* re, const float* im, float* reOut, float* imOut) {
+        auto* ri = const_cast<float*>(re);
+        auto* ii = const_cast<float*>(im);
+        Layout l{im - re, imOut - reOut,
+                 {fftwf_alignment_of(ri), fftwf_alignment_of(ii), fftwf_alignment_of(reOut),
+                  fftwf_alignment_of(imOut)}};
+        for (const Plans& p : layouts)
+            if (p.layout == l) return &p;
+        Plans p{l};
+        {
+            std::lock_guard lock(plannerLock());
+            fftwf_iodim dim{n, 1, 1};
+            p.fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, ri, ii, reOut, imOut,
+                                              FFTW_ESTIMATE);
+            p.inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, ii, ri, imOut, reOut,
+                                              FFTW_ESTIMATE);
+            if (!p.fwd || !p.inv) {
+                destroy(p);
+                return nullptr;
+            }
+            if (layouts.size() == kLayouts) {
+                destroy(layouts.front());
+                layouts.erase(layouts.begin());
+            }
+        }
+        layouts.push_back(p);
+        return &layouts.back();
+    }
+
+    void execute(const Plans& p, const float* re, const float* im, float* reOut, float* imOut,
+                 bool inverse) {
         auto* ri = const_cast<float*>(re);
         auto* ii = const_cast<float*>(im);
         if (inverse)
-            fftwf_execute_split_dft(inv, ii, ri, imOut, reOut);
+            fftwf_execute_split_dft(p.inv, ii, ri, imOut, reOut);
         else
-            fftwf_execute_split_dft(fwd, ri, ii, reOut, imOut);
+            fftwf_execute_split_dft(p.fwd, ri, ii, reOut, imOut);
     }
 };
 

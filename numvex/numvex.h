@@ -13,6 +13,10 @@
  *   axis is that of 40 us.
  * - NV_MeanStdDev gives the sample standard deviation (divisor n - 1); 0 for n = 1.
  * - NV_MaxIndex / NV_MinIndex give the first index on ties.
+ * - The transforms run on the callers' arrays without copies when the four arrays are
+ *   16-byte aligned and no output overlaps an input or the other output (the object keeps
+ *   plans for the last four such layouts); other placements go through the object's own
+ *   buffers. Every placement gives the same values.
  * Every function returns NV_OK (0) or a negative NV_ERR_ code. Each FFT object is meant
  * for one thread at a time; different objects may be used by different threads. */
 

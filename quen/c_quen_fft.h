@@ -62,8 +62,9 @@ public:
     int32_t fft_faverage = 5;
     alignas(64) float v_fftglatt[ut_quen::outlen] = {};
     alignas(64) float v_fMagfiltered[ut_quen::outlen] = {};
-    // Transform inputs and outputs as blocks of re, then im (the layout Numvex transforms
-    // without copies): windowed samples, spectrum, gated spectrum in transform order, envelope.
+    // Transform inputs and outputs, aligned for FFTW's vector code (the rows are not), as
+    // blocks of re, then im: windowed samples (Q first, see calc_fft), spectrum, gated
+    // spectrum in transform order, envelope.
     alignas(64) float fwdin[2 * nfft] = {};
     alignas(64) float fwdout[2 * nfft] = {};
     alignas(64) float invin[2 * nfft] = {};
