@@ -552,4 +552,21 @@ TEST_F(OlderExports, BoardCommandsRefuseUnknownHandlesAndUndefinedIdentities) {
     EXPECT_EQ(DSK_GetDeviceHandle(2), nullptr);
 }
 
+TEST_F(OlderExports, FirmwareVersionOfAnOldBoardIsRead) {
+    ASSERT_TRUE(gv::SetRawFrameLayout(2048, 2048, 2048, 64));
+    attach({BoardConfig::oldBoard(0, 6)});
+    gv::DeviceSlots[0].serialNumber = "SN0";
+    ASSERT_EQ(DSK_SetStmFirmwareIdent(6), 0);
+    board(0)->clearReceived();
+    gv::DeviceSlots[0].firmwareVersion.clear();
+    std::array<char, 64> text;
+    text.fill('\x7F');
+    int32_t length = -1;
+    EXPECT_EQ(DSK_GetFirmwareVersion(dev(0), text.data(), &length), 0);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(std::string(text.data(), static_cast<size_t>(length)), gv::DeviceSlots[0].firmwareVersion);
+    EXPECT_EQ(text[static_cast<size_t>(length)], '\x7F');
+    EXPECT_FALSE(board(0)->received().empty());  // the version request went out
+}
+
 }  // namespace
