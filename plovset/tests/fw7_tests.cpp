@@ -52,15 +52,19 @@ class OlderFw7 : public FormTest {
         for (auto& f : form().StopFlag) f.exchange(1);
         ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000);
         gRefusing.reset();
-        // Every trace text of the commands ends with exactly one line feed; the probe refusal's
-        // text ends with its own line break before it.
+        expectLineEnds();
+        FormTest::TearDown();
+    }
+    // Every trace text of the commands ends with exactly one line feed; the probe refusal's text
+    // ends with its own line break before it. Then the trace starts again.
+    void expectLineEnds() {
         for (const TraceLine& l : traceLines())
             if (l.source == "ADC_Stm7" && l.level != "ERR") {
                 EXPECT_TRUE(l.message.size() >= 1 && l.message.back() == '\n' &&
                             (l.message.size() < 2 || l.message[l.message.size() - 2] != '\n'))
                     << l.tag << ": " << l.message;
             }
-        FormTest::TearDown();
+        clearTrace();
     }
     void boards(size_t n, double speed = 50.0) {
         std::vector<boardsim::BoardConfig> c;
@@ -300,6 +304,18 @@ TEST_F(OlderFw7, OutcomesOfTheCommands) {
             c.run();
             EXPECT_EQ(m().LastResult, c.form);
             EXPECT_EQ(gv::LastResult.load(), c.last);
+            // The confirmation waited with the command's own setting, 500 ms after it.
+            std::vector<std::string> settings;
+            for (const TraceLine& l : traceLines())
+                if (l.tag == "SetUsbTimeOutMs") settings.push_back(l.message);
+            const std::string confirm = c.name == std::string("calib write") ? "5000"
+                                        : c.name == std::string("board write") ? "1500"
+                                        : c.name == std::string("probe write") ? "1000"
+                                                                               : "";
+            if (!confirm.empty()) {
+                EXPECT_THAT(settings, ElementsAre("Set timeout " + confirm + "ms\n", "Set timeout 500ms\n"));
+            }
+            expectLineEnds();
             auto shown = texts();
             // The handshake check and the parameter read report their own failures.
             std::erase_if(shown, [](const std::string& t) {
@@ -439,7 +455,7 @@ TEST_F(OlderFw7, CalibrationReadShowsTheBoardCalibrationFields) {
     m().DoReadCalibStm7();
     EXPECT_THAT(lines("TMainForm::DoReadCalibStm7"), Contains(HasSubstr("Read Board Calib SN1 (0x69)")));
     // Through the export both name the board of the handle.
-    clearTrace();
+    expectLineEnds();
     gv::CurrentBoardIndex = 0;
     EXPECT_EQ(DSK_ReadBoardCalib(handle(1), values.data(), &count), 0);
     EXPECT_EQ(m().StatusBar.Panels(1).Text(), "Read calib completed...");
@@ -562,7 +578,7 @@ TEST_F(OlderFw7, StartChecksTheProbes) {
             EXPECT_THAT(messages("ADC_Stm7", "TMainForm::DoStartMeasuringStm7", "ERR"), Contains(shown[0] + "\n"));
             EXPECT_EQ(requestsTo(0, 0x80), 0u);
         }
-        clearTrace();
+        expectLineEnds();
     }
 
     // A board whose header read is refused fails the check, whatever the buffer still holds.
