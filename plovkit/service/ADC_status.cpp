@@ -265,7 +265,7 @@ namespace {
 // One column of the state table; a missing value leaves the control as it is.
 struct UiState {
     std::optional<bool> scanButton, scanItem, tools, boardCommands, start, stop, version, usbAudioEnabled, purge,
-        revision, about, disconnect, identify, writeCalib, readCalib, reading, dataMenu;
+        revision, about, disconnect, identify, writeCalib, readCalib, reading, dataMenu, saveRaw;
     bool measuring = false;
     std::optional<uint8_t> gate;
     // The diagram window's stop button follows the stop row, except where the state leaves it.
@@ -307,8 +307,9 @@ void Apply(TMainForm& m, const UiState& s) {
     set(s.writeCalib, {}, {&m.itemMenuWritecalib});
     set(s.readCalib, {}, {&m.itemMenuReadcalib});
     set(s.reading, {&m.tbtnDataDiagrams, &m.tbtnExit, &m.MainPanel_StandardMode},
-        {&m.itemMenuExit, &m.itemMenuCvtrawvoBinFile, &m.MenuInit, &m.MenuParameter});
+        {&m.itemMenuExit, &m.itemMenuCvtrawvoBinFile, &m.itemMenuLoadraw, &m.MenuInit, &m.MenuParameter});
     set(s.dataMenu, {}, {&m.MenuData});
+    set(s.saveRaw, {}, {&m.itemMenuSaveraw});
     if (s.gate) m.ConnectedState = *s.gate;
     if (TDiagramForm* w = DiagramForm) {
         set(s.start, {&w->tbtnStartReadingData}, {});
@@ -328,42 +329,48 @@ using std::nullopt;
 }  // namespace
 
 void TMainForm::UiStateDisconnected() {
-    Apply(*this, {on, on, on, off, off, off, off, off, off, off, on, off, off, off, off, nullopt, nullopt, false, 0});
+    Apply(*this, {on, on, on, off, off, off, off, off, off, off,
+                  on, off, off, off, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateDeviceOpen() {
     Apply(*this,
-          {nullopt, on, on, off, off, off, off, off, on, off, off, on, off, nullopt, off, nullopt, nullopt, false, 0});
+          {nullopt, on, on, off, off, off, off, off, on, off,
+           off, on, off, nullopt, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateConnectedNoParameters() {
     Apply(*this,
-          {off, off, on, off, off, off, on, off, on, on, off, on, off, nullopt, off, nullopt, nullopt, false, 0});
+          {off, off, on, off, off, off, on, off, on, on, off, on, off, nullopt, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateConnected() {
-    Apply(*this, {off, off, on, on, on, off, on, on, on, on, on, on, on, nullopt, on, nullopt, nullopt, false, 1});
+    Apply(*this, {off, off, on, on, on, off, on, on, on, on,
+                  on, on, on, nullopt, on, nullopt, nullopt, nullopt, false, 1});
 }
 
 void TMainForm::UiStateHardwareFault() {
     Apply(*this,
-          {nullopt, off, on, off, off, on, off, off, on, on, on, on, off, nullopt, off, nullopt, nullopt, false, 0});
+          {nullopt, off, on, off, off, on, off, off, on, on,
+           on, on, off, nullopt, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateBoardsInconsistent() {
     Apply(*this,
-          {off, off, on, off, nullopt, on, off, off, off, on, on, on, off, nullopt, on, nullopt, nullopt, false, 0, false});
+          {off, off, on, off, nullopt, on, off, off, off, on,
+           on, on, off, nullopt, on, nullopt, nullopt, nullopt, false, 0, false});
 }
 
 void TMainForm::UiStateMeasuring() {
-    Apply(*this, {off, off, off, off, off, on, off, nullopt, off, off, off, off, off, nullopt, off, off, on, true,
+    Apply(*this, {off, off, off, off, off, on, off, nullopt, off, off, off, off, off, nullopt, off, off, on, on, true,
                   nullopt});
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(true);
     ApplyDiagramWindowState(true);
 }
 
 void TMainForm::UiStateMeasurementStopped() {
-    Apply(*this, {off, off, on, on, on, off, on, on, on, on, on, on, nullopt, nullopt, on, on, on, false, nullopt});
+    Apply(*this, {off, off, on, on, on, off, on, on, on, on,
+                  on, on, nullopt, nullopt, on, on, on, off, false, nullopt});
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(false);
     ApplyDiagramWindowState(false);
 }

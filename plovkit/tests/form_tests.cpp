@@ -649,6 +649,42 @@ TEST_F(FormTest, BoardUiStateCodes) {
     EXPECT_EQ(m.ConnectedState, 1);
 }
 
+// The two raw-data entries through every state, each run from both enabled and disabled:
+// "-" leaves the entry as it was.
+TEST_F(FormTest, RawDataEntriesFollowTheStates) {
+    TMainForm& m = form();
+    struct Row {
+        const char* name;
+        void (TMainForm::*state)();
+        const char* saveRaw;
+        const char* loadRaw;
+    };
+    const Row rows[] = {
+        {"disconnected", &TMainForm::UiStateDisconnected, "off", "-"},
+        {"device open", &TMainForm::UiStateDeviceOpen, "off", "-"},
+        {"connected, no parameters", &TMainForm::UiStateConnectedNoParameters, "off", "-"},
+        {"connected", &TMainForm::UiStateConnected, "-", "-"},
+        {"hardware fault", &TMainForm::UiStateHardwareFault, "off", "-"},
+        {"boards inconsistent", &TMainForm::UiStateBoardsInconsistent, "-", "-"},
+        {"measuring", &TMainForm::UiStateMeasuring, "on", "off"},
+        {"measurement stopped", &TMainForm::UiStateMeasurementStopped, "off", "on"},
+    };
+    auto expected = [](const char* cell, bool before) {
+        return std::string(cell) == "-" ? before : std::string(cell) == "on";
+    };
+    for (const Row& r : rows)
+        for (bool before : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (before ? ", from enabled" : ", from disabled"));
+            m.itemMenuSaveraw.SetEnabled(before);
+            m.itemMenuLoadraw.SetEnabled(before);
+            (m.*r.state)();
+            EXPECT_EQ(m.itemMenuSaveraw.Enabled(), expected(r.saveRaw, before));
+            EXPECT_EQ(m.itemMenuLoadraw.Enabled(), expected(r.loadRaw, before));
+            EXPECT_FALSE(m.itemMenuSaveraw.Visible());
+            EXPECT_FALSE(m.itemMenuLoadraw.Visible());
+        }
+}
+
 TEST_F(FormTest, MessageSlotsShowOnDoubleClick) {
     TMainForm& m = form();
     m.MsgSlots = {"a", "", "c"};

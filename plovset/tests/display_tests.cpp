@@ -440,6 +440,8 @@ TEST_F(OlderDisplay, UiStatesFollowTheTable) {
         {"itemMenuFlowSensorAutoAdjust", nullptr, &m.itemMenuFlowSensorAutoAdjust, {"off", "off", "off", "off", "on", "off", "on"}},
         {"itemMenuCvtrawvoBinFile", nullptr, &m.itemMenuCvtrawvoBinFile, {"-", "-", "-", "-", "-", "off", "on"}},
         {"itemMenuExit", nullptr, &m.itemMenuExit, {"-", "-", "-", "-", "-", "off", "on"}},
+        {"itemMenuSaveraw", nullptr, &m.itemMenuSaveraw, {"-", "off", "off", "off", "-", "on", "off"}},
+        {"itemMenuLoadraw", nullptr, &m.itemMenuLoadraw, {"-", "-", "-", "-", "-", "off", "on"}},
         {"MainPanel_StandardMode", &m.MainPanel_StandardMode, nullptr, {"-", "-", "-", "-", "-", "off", "on"}},
         {"diagram tbtnStartReadingData", &w.tbtnStartReadingData, nullptr, {"-", "off", "off", "off", "on", "off", "on"}},
         {"diagram tbtnStopReadingData", &w.tbtnStopReadingData, nullptr, {"-", "on", "off", "off", "off", "on", "off"}},
