@@ -220,6 +220,22 @@ void TToolButton::Click() {
     TGraphicControl::Click();
 }
 
+UI_DEFINE_CLASS(TImageList, TComponent, {})
+TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
+void TImageList::SetSize(int w, int h) {
+    width_ = w;
+    height_ = h;
+    ++version_;
+}
+int TImageList::Add(const TBitmap& bmp) {
+    images_.push_back(bmp);
+    ++version_;
+    return Count() - 1;
+}
+const TBitmap* TImageList::Bitmap(int i) const {
+    return i >= 0 && i < Count() ? &images_[static_cast<size_t>(i)] : nullptr;
+}
+
 UI_DEFINE_CLASS(TToolBar, TWinControl,
                 {prop::Int("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth, 23),
                  prop::Int("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight, 22),
@@ -236,6 +252,12 @@ void TToolBar::SetButtonWidth(int w) {
 void TToolBar::SetButtonHeight(int h) {
     buttonHeight_ = h;
     ArrangeButtons();
+    Changed("Buttons");
+}
+void TToolBar::SetImages(TImageList* images) {
+    images_ = images;
+    for (TControl* c : ControlList())
+        if (auto* b = dynamic_cast<TToolButton*>(c)) b->SetImageIndex(b->ImageIndex());
     Changed("Buttons");
 }
 void TToolBar::SetShowCaptions(bool v) {

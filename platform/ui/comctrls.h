@@ -157,6 +157,28 @@ private:
     TMenuItem* menuItem_ = nullptr;
 };
 
+// Pictures of one size that tool buttons show by index.
+class UI_API TImageList : public TComponent {
+    UI_CLASS(TImageList)
+public:
+    explicit TImageList(TComponent* owner);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetSize(int w, int h);
+    int Count() const { return static_cast<int>(images_.size()); }
+    // Adds a copy of the picture; returns its index.
+    int Add(const TBitmap& bmp);
+    // Null outside 0..Count()-1.
+    const TBitmap* Bitmap(int i) const;
+    // Bumped on every change, for views that cache the pictures.
+    uint64_t Version() const { return version_; }
+
+private:
+    int width_ = 16, height_ = 16;
+    std::vector<TBitmap> images_;
+    uint64_t version_ = 0;
+};
+
 // Buttons in a row, placed in creation order.
 class UI_API TToolBar : public TWinControl {
     UI_CLASS(TToolBar)
@@ -170,6 +192,9 @@ public:
     void SetShowCaptions(bool v);
     bool Flat() const { return flat_; }
     void SetFlat(bool v) { flat_ = v; }
+    // The pictures the buttons' image indexes refer to (not owned).
+    TImageList* Images() const { return images_; }
+    void SetImages(TImageList* images);
     int ButtonCount() const;
     TToolButton* Buttons(int i) const;
     // Places the buttons in a row (separators 8 pixels wide), in creation order.
@@ -181,6 +206,7 @@ protected:
 private:
     int buttonWidth_ = 23, buttonHeight_ = 22;
     bool showCaptions_ = false, flat_ = true;
+    TImageList* images_ = nullptr;
 };
 
 enum TUDBtnType { btNext, btPrev };

@@ -1236,6 +1236,17 @@ void QtView::Sync(Binding& b) {
         q->setEnabled(!sep && tbt->Enabled());
         q->setCheckable(tbt->Style() == ui::tbsCheck);
         q->setChecked(tbt->Down());
+        // The picture of the button's index in its bar's image list.
+        auto* bar = dynamic_cast<ui::TToolBar*>(tbt->Parent());
+        const ui::TBitmap* pic = !sep && bar && bar->Images() ? bar->Images()->Bitmap(tbt->ImageIndex()) : nullptr;
+        if (pic && !pic->Empty()) {
+            q->setIcon(QIcon(QPixmap::fromImage(renderBitmap(*pic))));
+            q->setIconSize(QSize(bar->Images()->Width(), bar->Images()->Height()));
+            q->setToolButtonStyle(tbt->Caption().empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        } else {
+            q->setIcon(QIcon());
+            q->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
     } else if (dynamic_cast<ui::TScrollBox*>(c)) {
         int mw = 0, mh = 0;
         for (ui::TControl* ch : static_cast<ui::TWinControl*>(c)->ControlList()) {

@@ -692,6 +692,7 @@ void TMainForm::BuildToolBars() {
     StopDisconnectExit.SetParent(&AdvToolBarExpert);
     tbtnTestFunction.SetBounds(0, 0, kIconButtonWidth, kButtonHeight);
     StopDisconnectExit.SetBounds(kIconButtonWidth, 0, kIconButtonWidth, kButtonHeight);
+    SetToolImages();
 }
 
 void TMainForm::BuildMenu() {

@@ -314,6 +314,7 @@ public:
 private:
     void BuildControls();
     void BuildToolBars();
+    void SetToolImages();  // the buttons' pictures
     void BuildMenu();
     void BindEvents();
     void TraceInfo(const std::string& tag, const std::string& text);

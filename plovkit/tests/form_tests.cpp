@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <set>
 
 #include "form_fixture.h"
 #include "inifiles.h"
@@ -683,6 +684,33 @@ TEST_F(FormTest, RawDataEntriesFollowTheStates) {
             EXPECT_FALSE(m.itemMenuSaveraw.Visible());
             EXPECT_FALSE(m.itemMenuLoadraw.Visible());
         }
+}
+
+// Buttons without a caption show a picture of their own; the read buttons show their caption.
+TEST_F(FormTest, EveryIconButtonHasAPicture) {
+    TMainForm& m = form();
+    std::set<const ui::TBitmap*> pictures;
+    int shown = 0;
+    for (ui::TToolBar* bar : {&m.AdvToolBar, &m.AdvToolBarExpert}) {
+        ASSERT_NE(bar->Images(), nullptr);
+        for (ui::TControl* c : bar->ControlList()) {
+            auto* b = dynamic_cast<ui::TToolButton*>(c);
+            if (!b || b->Style() == ui::tbsSeparator) continue;
+            SCOPED_TRACE(b->Name());
+            const ui::TBitmap* pic = bar->Images()->Bitmap(b->ImageIndex());
+            if (!b->Caption().empty()) {
+                EXPECT_EQ(pic, nullptr);
+                continue;
+            }
+            ASSERT_NE(pic, nullptr);
+            EXPECT_EQ(pic->Width(), 16);
+            EXPECT_FALSE(pic->Ops().empty());
+            pictures.insert(pic);
+            ++shown;
+        }
+    }
+    // Only the two audio pairs, never shown together, share their pictures.
+    EXPECT_EQ(static_cast<int>(pictures.size()), shown - 2);
 }
 
 TEST_F(FormTest, MessageSlotsShowOnDoubleClick) {
