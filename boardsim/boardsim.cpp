@@ -443,7 +443,10 @@ void Board::finishDataFw7() {
     const uint16_t sum = sum16(d.data(), ph->needed);
     switch (ph->command) {
         case 0x77: std::copy_n(d.begin(), 256, params_.begin()); break;
-        case 0x78: std::copy_n(d.begin(), 256, stdset_.begin()); break;
+        case 0x78:
+            std::copy_n(d.begin(), 256, stdset_.begin());
+            stdsetErased_ = false;
+            break;
         case 0x37:
             std::copy_n(d.begin(), 256, probes_[static_cast<size_t>(selectedConnector_ - 1)].begin());
             break;
@@ -571,8 +574,17 @@ void Board::commandOld(const uint8_t* p) {
             return;
         case 0x79: {
             auto a = packet(code);  // bytes 1-2 stay 0: ready
+            if (take(Fault::WrongChecksum)) a[2] = 0x5A;
             queueAnswer(std::move(a));
-            queueAnswer(blockOld(stdset_));
+            if (stdsetErased_) {
+                auto empty = std::vector<uint8_t>(kPacket, 0);
+                empty[0] = kStart;
+                empty[3] = 0x74;
+                empty[63] = kEnd;
+                queueAnswer(std::move(empty));
+            } else {
+                queueAnswer(blockOld(stdset_));
+            }
             return;
         }
         case 0x77:
@@ -629,11 +641,13 @@ void Board::finishDataOld() {
     if (d.size() < total) return;
     auto& target = code == 0x77 ? params_ : stdset_;
     std::copy_n(d.begin(), total, target.begin() + 54);
+    if (code == 0x78) stdsetErased_ = false;
     const uint16_t sum = sum16(d.data(), total);
     phase_.reset();
     auto w = packet(code);
     w[1] = static_cast<uint8_t>(sum >> 8);
     w[2] = static_cast<uint8_t>(sum);
+    if (take(Fault::WrongChecksum)) w[2] = static_cast<uint8_t>(w[2] ^ 0x5A);
     queueAnswer(std::move(w));
     auto stm = packet(0x51);
     stm[10] = 0x14;
@@ -709,6 +723,17 @@ void Board::setParameters(const std::array<uint8_t, 256>& p) {
 std::array<uint8_t, 256> Board::standardSet() const {
     std::lock_guard<std::mutex> g(lock_);
     return stdset_;
+}
+
+void Board::setStandardSet(const std::array<uint8_t, 256>& p) {
+    std::lock_guard<std::mutex> g(lock_);
+    stdset_ = p;
+    stdsetErased_ = false;
+}
+
+void Board::eraseStandardSet() {
+    std::lock_guard<std::mutex> g(lock_);
+    stdsetErased_ = true;
 }
 
 std::array<uint8_t, 256> Board::probeMemory(int connector) const {

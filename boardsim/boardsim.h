@@ -111,6 +111,10 @@ public:
     std::array<uint8_t, 256> parameters() const;
     void setParameters(const std::array<uint8_t, 256>& p);
     std::array<uint8_t, 256> standardSet() const;
+    void setStandardSet(const std::array<uint8_t, 256>& p);
+    // The flash holds no standard set: the old protocol's read answers with the empty-flash
+    // frame (0xFC, 0x74 in byte 3, 0xFD) until a standard set is written.
+    void eraseStandardSet();
     std::array<uint8_t, 256> probeMemory(int connector) const;  // connector 1 or 2
     std::array<uint8_t, 31> calibration() const;
     void setCalibration(const std::array<uint8_t, 31>& c);
@@ -175,6 +179,7 @@ private:
 
     std::array<uint8_t, 256> params_{};
     std::array<uint8_t, 256> stdset_{};
+    bool stdsetErased_ = false;
     std::array<std::array<uint8_t, 256>, 2> probes_{};
     std::array<uint8_t, 31> calib_{};
     int selectedConnector_ = 1;

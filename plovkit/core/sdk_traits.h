@@ -115,5 +115,10 @@ inline constexpr bool kFirstSelectionConverts = !kOlderBuild;
 // Widths of the main tool bar, which the expert tool bar follows, and of the expert tool bar.
 inline constexpr int kMainToolBarWidth = kOlderBuild ? 649 : 670;
 inline constexpr int kExpertToolBarWidth = kOlderBuild ? 78 : 55;
+// The old-protocol board write of the current build pauses 500 ms after the STM status line
+// and reads its confirmations with the USB time-out; the older build goes on at once and reads
+// them with the fixed 500 ms.
+inline constexpr bool kWritePausesAfterStmStatus = !kOlderBuild;
+inline constexpr bool kWriteConfirmsWithUsbTimeout = !kOlderBuild;
 
 }  // namespace sdktraits

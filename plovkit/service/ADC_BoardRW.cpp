@@ -259,7 +259,8 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     if (LastResult < 0) return;
 
     int32_t received = 0;
-    const int32_t confirmTimeout = gv::UsableTimeout(timeout);
+    const int32_t confirmTimeout =
+        sdktraits::kWriteConfirmsWithUsbTimeout ? gv::UsableTimeout(timeout) : fw7::kAfterWriteTimeoutMs;
     std::fill_n(buffer.begin(), 64, 0);
     SetLastResult(LVX_Read(h, buffer.data(), 64, &received, confirmTimeout, 0));
     const bool checksumOk = fw7::Be16(buffer.data() + 1) == checksum;
@@ -280,7 +281,7 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     DispOperationError(board, LastResult, "Read STM Confirm");
     if (LastResult < 0) return;
     DispCommStatus(StmConfirmationStatusLine(buffer.data()));
-    sys::sleepMs(500);
+    if constexpr (sdktraits::kWritePausesAfterStmStatus) sys::sleepMs(500);
 
     if (!standardSet) {
         std::fill_n(buffer.begin(), 64, 0);

@@ -1,5 +1,6 @@
 // The firmware-7 probe read by connector: connector 1 carries a bubble probe or a flow sensor,
-// connector 2 only a flow sensor; the probe found decides which probe panel is shown. Also the
+// connector 2 only a flow sensor; the probe found decides which probe panel is shown. Its steps
+// serve the older build's read too, which chooses the connectors in its own unit. Also the
 // header read of the first selected board with a fresh request ID.
 #include <algorithm>
 
@@ -13,12 +14,14 @@ namespace gv = Globalvariables;
 
 namespace {
 
+#if !PLOVSET_BUILD
 constexpr const char* kSource = "ADC_Kelvra";
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;
     gv::GuiLog(text);
 }
+#endif
 
 void ShowOnly(ui::TGroupBox& shown, ui::TGroupBox& hidden) {
     shown.SetVisible(true);
@@ -28,43 +31,48 @@ void ShowOnly(ui::TGroupBox& shown, ui::TGroupBox& hidden) {
 
 }  // namespace
 
+void TMainForm::ReadProbeOfConnector(int connector) {
+    if (connector == 1)
+        R4b4_globalvars::SelectProbeConnector1();
+    else
+        R4b4_globalvars::SelectProbeConnector2();
+    DoReadProbeParamStm7();
+}
+
+void TMainForm::ShowSensorBoxesOfConnector(int connector) {
+    const uint8_t s = gv::LastProbeStatus;
+    if (connector == 1 && (s == 0x34 || s == 0x36)) {
+        ShowOnly(AdvGroupBox_VOKSensor, AdvGroupBox_FlowSensor);
+    } else if (s == 0x96) {
+        ShowOnly(AdvGroupBox_FlowSensor, AdvGroupBox_VOKSensor);
+    } else if (connector == 2 && s == 0x36) {
+        DispStatusMessage("A bubble probe found. Only flow sensor is alowed on connector 2", 1);
+    } else {
+        AdvGroupBox_VOKSensor.SetVisible(false);
+        AdvGroupBox_FlowSensor.SetVisible(false);
+    }
+}
+
+#if !PLOVSET_BUILD
 void TMainForm::DoReadProbeParamKelvraC1() {
     Info("TMainForm::DoReadProbeParamKelvraC1", "Start reading probe data from connector 1 (Probe could be VOK or Flow)");
-    R4b4_globalvars::SelectProbeConnector1();
-    DoReadProbeParamStm7();
+    ReadProbeOfConnector(1);
 }
 
 void TMainForm::DoReadProbeParamKelvraC2() {
     Info("TMainForm::DoReadProbeParamKelvraC2", "Start reading probe data from connector 2  (Probe can only be Flow)");
-    R4b4_globalvars::SelectProbeConnector2();
-    DoReadProbeParamStm7();
+    ReadProbeOfConnector(2);
 }
 
 void TMainForm::DoReadProbeParamKelvra() {
     if (rbConnector1.Checked()) {
         DoReadProbeParamKelvraC1();
-        const uint8_t s = gv::LastProbeStatus;
-        if (s == 0x34 || s == 0x36) {
-            ShowOnly(AdvGroupBox_VOKSensor, AdvGroupBox_FlowSensor);
-        } else if (s == 0x96) {
-            ShowOnly(AdvGroupBox_FlowSensor, AdvGroupBox_VOKSensor);
-        } else {
-            AdvGroupBox_VOKSensor.SetVisible(false);
-            AdvGroupBox_FlowSensor.SetVisible(false);
-        }
+        ShowSensorBoxesOfConnector(1);
         return;
     }
     if (rbConnector2.Checked()) {
         DoReadProbeParamKelvraC2();
-        const uint8_t s = gv::LastProbeStatus;
-        if (s == 0x96) {
-            ShowOnly(AdvGroupBox_FlowSensor, AdvGroupBox_VOKSensor);
-        } else if (s == 0x36) {
-            DispStatusMessage("A bubble probe found. Only flow sensor is alowed on connector 2", 1);
-        } else {
-            AdvGroupBox_VOKSensor.SetVisible(false);
-            AdvGroupBox_FlowSensor.SetVisible(false);
-        }
+        ShowSensorBoxesOfConnector(2);
         return;
     }
     Info("TMainForm::DoReadProbeParamKelvra", "Start reading probe data from connector 1 and 2");
@@ -79,6 +87,7 @@ void TMainForm::DoReadProbeParamKelvra() {
     AdvGroupBox_FlowSensor.SetAlign(ui::alBottom);
     ui::Application::ProcessMessages();
 }
+#endif
 
 void TMainForm::NextHeaderRequestId() {
     const int32_t board = SelectedBoards.empty() ? -1 : SelectedBoards.front();
