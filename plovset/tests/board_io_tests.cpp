@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <regex>
 
@@ -292,15 +293,24 @@ TEST_F(OldIo, ARefusedRequestOrAWrongPageChecksumFailsTheWrite) {
     }
 }
 
-TEST_F(OldIo, AFirmware7WriteIsNotFollowedByTheGainRangeCheck) {
-    boards({BoardConfig::firmware7(0)}, 5);
+TEST_F(OldIo, ASilentConfirmationEndsTheWriteAfterTheFixedTimeOutNotTheUsbTimeOut) {
+    oldBoard();
+    boardsim::Bench::instance().setSpeed(1.0);
+    panel().edit_usb_time_out.SetText("30000");
+    // The board falls silent once the pages are out.
+    setTraceHook([this](const std::string& record) {
+        if (record.find("Send WRITE PARAM request (DEC)") != std::string::npos)
+            board(0)->inject(Fault::ReadTimeout);
+    });
+    const auto start = std::chrono::steady_clock::now();
     m().writeSingleBoard(nullptr, 0, false);
-    EXPECT_EQ(m().LastResult, SDK::SDK_CONFIRMATION_OK);
-    const auto got = board(0)->received();
-    ASSERT_FALSE(got.empty());
-    EXPECT_TRUE(fw7::IsAnswerOf(got.front().data(), 0x77));
-    for (const Bytes& b : got) EXPECT_FALSE(b.size() == 64 && fw7::IsAnswerOf(b.data(), 0x26));
-    EXPECT_TRUE(texts().empty());
+    const auto took = std::chrono::steady_clock::now() - start;
+    setTraceHook({});
+    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_LT(m().LastResult, 0);
+    EXPECT_THAT(records("ADC", "TMainForm::DoWriteSingleBoard"), Contains("USB timeout: 30000 ms"));
+    EXPECT_FALSE(commStarts("Received STM Confirm"));
+    EXPECT_NE(panel1(), "Write parameter completed...");
 }
 
 // ---- calibration ----------------------------------------------------------------------------
