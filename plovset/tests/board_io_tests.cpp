@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <numeric>
 #include <regex>
 
 #include "ADC_Stm7_detail.h"
@@ -22,10 +21,6 @@ namespace gv = Globalvariables;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-uint16_t Sum(const uint8_t* d, size_t n) {
-    return static_cast<uint16_t>(std::accumulate(d, d + n, 0u));
-}
 
 // The INFO messages of one source and tag; each must end with exactly one line feed, which is cut.
 std::vector<std::string> records(const std::string& source, const std::string& tag) {
