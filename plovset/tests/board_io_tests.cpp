@@ -86,6 +86,17 @@ class OldIo : public FormTest {
         clearTrace();
     }
     void oldBoard(BoardConfig c = BoardConfig::oldBoard(0)) { boards({std::move(c)}, 6); }
+    // A fresh old board whose connector 1 reports `probe`, with the explorer open; unplugged, it
+    // fails every transfer.
+    void oldBoardWithProbe(uint8_t probe, bool unplugged) {
+        BoardConfig c = BoardConfig::oldBoard(0);
+        c.scene.probes[0].status = probe;
+        LVX_Deinit();
+        oldBoard(c);
+        explorer();
+        clearTrace();
+        if (unplugged) board(0)->unplug();
+    }
     TMainForm& m() { return form(); }
     std::string panel1() { return m().StatusBar.Panels(1).Text(); }
     // Communication status lines, without the trace line end.
@@ -413,13 +424,7 @@ TEST_F(OldIo, BoardReadWritesItsSixRecordsOnlyForAReadParameterSet) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        BoardConfig cfg = BoardConfig::oldBoard(0);
-        cfg.scene.probes[0].status = k.probe;
-        LVX_Deinit();
-        oldBoard(cfg);
-        explorer();
-        clearTrace();
-        if (k.unplugged) board(0)->unplug();
+        oldBoardWithProbe(k.probe, k.unplugged);
         m().btnReadBoardParamClick(nullptr);
         const auto lines = records("ADC_BackwardLT66", "TMainForm::DoReadBoardParamLT66");
         const std::vector<std::string> all{"--------------Read Board SN0--------------------",
@@ -461,13 +466,7 @@ TEST_F(OldIo, ProbeReadWritesTheProcessingRecordsOnlyForAParameterAnswer) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        BoardConfig cfg = BoardConfig::oldBoard(0);
-        cfg.scene.probes[0].status = k.probe;
-        LVX_Deinit();
-        oldBoard(cfg);
-        explorer();
-        clearTrace();
-        if (k.unplugged) board(0)->unplug();
+        oldBoardWithProbe(k.probe, k.unplugged);
         m().btnReadProbeParamClick(nullptr);
         const auto read = records("ADC_BackwardLT66", "TMainForm::DoReadProbeParamLT66");
         EXPECT_THAT(read, ElementsAre("--------------Read Probe SN0--------------------",
