@@ -51,3 +51,16 @@ protected:
     bool createWindows = true;
     size_t seen_ = 0;
 };
+
+// The windows with the quiet flag off: boxes and dialogs show (the responder answers them).
+class LoudFormTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        Globalvariables::QuietFlag = false;
+    }
+    void TearDown() override {
+        Globalvariables::QuietFlag = true;
+        FormTest::TearDown();
+    }
+};

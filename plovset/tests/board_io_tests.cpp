@@ -59,16 +59,8 @@ const std::regex kStamp(R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] \[#Plovkit#
 
 }  // namespace
 
-class OldIo : public FormTest {
+class OldIo : public LoudFormTest {
   protected:
-    void SetUp() override {
-        FormTest::SetUp();
-        gv::QuietFlag = false;
-    }
-    void TearDown() override {
-        gv::QuietFlag = true;
-        FormTest::TearDown();
-    }
     void boards(std::vector<BoardConfig> c, int identity) {
         gv::FirmwareIdentity = identity;
         const bool old = c.front().oldProtocol();

@@ -31,11 +31,10 @@ std::vector<uint8_t> readFile(const std::string& path) {
 constexpr rawgen::Probe kBubble{1, 0x36};
 constexpr rawgen::Probe kFlow{2, 0x96};
 
-class OlderDisplay : public FormTest {
+class OlderDisplay : public LoudFormTest {
   protected:
     void SetUp() override {
-        FormTest::SetUp();
-        gv::QuietFlag = false;
+        LoudFormTest::SetUp();
         ui::Responder::SetHandler(
             [this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
                 if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
@@ -50,9 +49,8 @@ class OlderDisplay : public FormTest {
     void TearDown() override {
         for (auto& f : form().StopFlag) f.exchange(1);
         ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000);
-        gv::QuietFlag = true;
         gv::DecimalSeparator = '.';
-        FormTest::TearDown();
+        LoudFormTest::TearDown();
     }
     // One board of `identity` in slot 0 with that description and probe on C1; the diagram
     // window made, connector 1 and the time domain chosen, its channels emptied.

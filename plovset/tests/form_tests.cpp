@@ -32,16 +32,8 @@ std::vector<std::string> lines(const std::string& tag) {
 
 // A record the conversion takes without change.
 
-class OlderForm : public FormTest {
+class OlderForm : public LoudFormTest {
 protected:
-    void SetUp() override {
-        FormTest::SetUp();
-        gv::QuietFlag = false;
-    }
-    void TearDown() override {
-        gv::QuietFlag = true;
-        FormTest::TearDown();
-    }
     U_vextypes::trans_arr& t() { return *gv::trans_arr_ref; }
 };
 

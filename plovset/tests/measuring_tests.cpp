@@ -49,17 +49,12 @@ std::vector<BoardConfig> Fw7Boards(int n, uint8_t identity = 5) {
     return c;
 }
 
-class OlderMeasuring : public FormTest {
+class OlderMeasuring : public LoudFormTest {
   protected:
-    void SetUp() override {
-        FormTest::SetUp();
-        gv::QuietFlag = false;
-    }
     void TearDown() override {
         for (auto& f : form().StopFlag) f.exchange(1);
         ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000);
-        gv::QuietFlag = true;
-        FormTest::TearDown();
+        LoudFormTest::TearDown();
     }
     // Boards scanned into the slots with their frame layout, nothing received yet.
     void opened(std::vector<BoardConfig> c, int identity, double speed = 20.0) {

@@ -29,16 +29,8 @@ std::vector<BoardConfig> OldBoards(int n) {
     return c;
 }
 
-class OlderService : public FormTest {
+class OlderService : public LoudFormTest {
 protected:
-    void SetUp() override {
-        FormTest::SetUp();
-        gv::QuietFlag = false;
-    }
-    void TearDown() override {
-        gv::QuietFlag = true;
-        FormTest::TearDown();
-    }
     // Boards on the bench, not yet scanned; the older build's identity 1 unless told.
     void bench(std::vector<BoardConfig> c, int identity = 1) {
         gv::FirmwareIdentity = identity;
