@@ -249,6 +249,17 @@ int32_t extremeIndexPlain(const float* src, int32_t n, int32_t from, int32_t bes
     return best;
 }
 
+// The lanes' indexes merged: the extreme value, the first index among equals.
+template <bool Max>
+int32_t bestLane(const float* src, const int32_t* idx, int lanes) {
+    int32_t best = idx[0];
+    for (int l = 1; l < lanes; ++l) {
+        const float v = src[idx[l]], b = src[best];
+        if ((Max ? v > b : v < b) || (v == b && idx[l] < best)) best = idx[l];
+    }
+    return best;
+}
+
 // Sixteen lanes (two registers) each keep the first index of their own extreme; the lanes
 // are then merged by value and lowest index, which is the first index overall.
 template <bool Max>
@@ -281,12 +292,7 @@ __attribute__((target("avx2"))) int32_t extremeIndexAvx2(const float* src, int32
     alignas(32) int32_t idx[16];
     _mm256_store_si256(reinterpret_cast<__m256i*>(idx), i0);
     _mm256_store_si256(reinterpret_cast<__m256i*>(idx + 8), i1);
-    int32_t best = idx[0];
-    for (int l = 1; l < 16; ++l) {
-        const float v = src[idx[l]], b = src[best];
-        if ((Max ? v > b : v < b) || (v == b && idx[l] < best)) best = idx[l];
-    }
-    return extremeIndexPlain<Max>(src, n, whole, best);
+    return extremeIndexPlain<Max>(src, n, whole, bestLane<Max>(src, idx, 16));
 }
 
 // The AVX-512 form: thirty-two lanes in two registers, the same merge.
@@ -316,12 +322,7 @@ __attribute__((target("avx512f"))) int32_t extremeIndexAvx512(const float* src, 
     alignas(64) int32_t idx[32];
     _mm512_store_si512(idx, i0);
     _mm512_store_si512(idx + 16, i1);
-    int32_t best = idx[0];
-    for (int l = 1; l < 32; ++l) {
-        const float v = src[idx[l]], b = src[best];
-        if ((Max ? v > b : v < b) || (v == b && idx[l] < best)) best = idx[l];
-    }
-    return extremeIndexPlain<Max>(src, n, whole, best);
+    return extremeIndexPlain<Max>(src, n, whole, bestLane<Max>(src, idx, 32));
 }
 
 template <bool Max>
