@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "craft7z.h"
 #include "dbl_module.h"
 #include "dbl_test.h"
 #include "libutilvo.h"
@@ -28,30 +29,6 @@ void WriteRvdf(const fs::path& file, const std::string& pid, const std::string& 
     h.SetNote(note);
     h.SetObserver("obs");
     WriteBytes(file, std::vector<uint8_t>(h.bytes.begin(), h.bytes.end()));
-}
-
-// A 7z archive entry by entry: (name, content or link target, kind).
-struct Entry {
-    std::string name, data;
-    int type = AE_IFREG;
-};
-void Craft(const fs::path& file, const std::vector<Entry>& entries) {
-    archive* a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
-    for (const Entry& c : entries) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, c.name.c_str());
-        archive_entry_set_filetype(e, c.type);
-        archive_entry_set_perm(e, 0644);
-        if (c.type == AE_IFLNK) archive_entry_set_symlink(e, c.data.c_str());
-        else archive_entry_set_size(e, static_cast<la_int64_t>(c.data.size()));
-        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
-        if (c.type == AE_IFREG) archive_write_data(a, c.data.data(), c.data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
 }
 
 std::string FileText(const fs::path& p) {
@@ -218,9 +195,9 @@ TEST_F(Import, HostileArchivesLeaveEveryFileOutsideTheirFolderUntouched) {
     WriteBytes(dir.path / "victim", {'v'});
     fs::create_directories(source / "X");
     WriteBytes(source / "X" / "keep.txt", {'k'});  // a folder of the extraction name
-    Craft(archives / "dots.7z", {{"../victim", "evil"}, {"PD_M.rvdf", "d"}});
-    Craft(archives / "abs.7z", {{(dir.path / "victim").string(), "evil"}});
-    Craft(archives / "link.7z", {{"PL_M.rvdf", (dir.path / "victim").string(), AE_IFLNK}});
+    craft7z(archives / "dots.7z", {{"../victim", "evil"}, {"PD_M.rvdf", "d"}});
+    craft7z(archives / "abs.7z", {{(dir.path / "victim").string(), "evil"}});
+    craft7z(archives / "link.7z", {{"PL_M.rvdf", (dir.path / "victim").string(), AE_IFLNK}});
     Pack("X.7z", {}, "PX", "MX");
     Init();
     Explore(false, [&](TRvSQLiteViewDlg& d) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "craft7z.h"
 #include "libutilvo.h"
 #include "utv_test_util.h"
 
@@ -48,32 +49,6 @@ bool waitCompleted(int seconds = 120) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-// A 7z archive written entry by entry with libarchive: (name, content or link target, kind).
-struct Crafted {
-    std::string name, data;
-    int type = AE_IFREG;
-};
-void craft(const fs::path& file, const std::vector<Crafted>& entries) {
-    archive* a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
-    for (const Crafted& c : entries) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, c.name.c_str());
-        archive_entry_set_filetype(e, c.type);
-        archive_entry_set_perm(e, 0644);
-        if (c.type == AE_IFLNK)
-            archive_entry_set_symlink(e, c.data.c_str());
-        else
-            archive_entry_set_size(e, c.data.size());
-        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
-        if (c.type == AE_IFREG) archive_write_data(a, c.data.data(), c.data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
 }
 
 class Utilvo7z : public ::testing::Test {
@@ -205,7 +180,7 @@ TEST_F(Utilvo7z, CraftedArchivesLeaveEverythingOutsideUntouched) {
     const fs::path absolute = dir.path / "absolute.txt";
     const struct {
         const char* what;
-        std::vector<Crafted> entries;
+        std::vector<Crafted7z> entries;
     } cases[] = {
         {"dot-dot", {{"fine.txt", "ok"}, {"../x", "escaped"}}},
         {"nested dot-dot", {{"sub/../../y", "escaped"}}},
@@ -217,7 +192,7 @@ TEST_F(Utilvo7z, CraftedArchivesLeaveEverythingOutsideUntouched) {
         SCOPED_TRACE(c.what);
         const fs::path arc = dir.path / "crafted.7z";
         fs::remove(arc);
-        craft(arc, c.entries);
+        craft7z(arc, c.entries);
         fs::remove_all(target);
         fs::create_directories(target);
         for (bool async : {false, true}) {

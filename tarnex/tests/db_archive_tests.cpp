@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "craft7z.h"
 #include "db_support.h"
 #include "libutilvo.h"
 #include "mv_int2bit.h"
@@ -27,29 +28,6 @@ std::map<std::string, int64_t> entries(const fs::path& file) {
     }
     archive_read_free(a);
     return out;
-}
-
-// A 7z archive written entry by entry, names as given (for archives no packer of ours makes).
-void craft(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& items) {
-    archive* a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    if (archive_write_open_filename(a, file.c_str()) != ARCHIVE_OK) {
-        archive_write_free(a);
-        ADD_FAILURE() << "cannot write " << file;
-        return;
-    }
-    for (const auto& [name, content] : items) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, la_int64_t(content.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, content.data(), content.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
 }
 
 class ArchiveTest : public DbTest {
@@ -200,10 +178,10 @@ TEST_F(ArchiveTest, CraftedArchivesWriteNothingOutsideTheTemporaryFolder) {
     fs::create_directories(im.tmpdir);
     fs::create_directories(archives());
     const std::string p = "PID" + Tf_db::PID2str(45000.25) + "_MID" + Tf_db::PID2str(45000.5);
-    craft(archives() + "none.7z", {{"M1.trx", "data"}});
-    craft(archives() + "up.7z", {{"../../escaped.dbt", "x"}, {p + ".trx", "data"}});
-    craft(archives() + "folder.7z", {{"sub/" + p + ".dbt", "x"}});
-    craft(archives() + "abs.7z", {{dir.file("absolute.dbt"), "x"}});
+    craft7z(archives() + "none.7z", {{"M1.trx", "data"}});
+    craft7z(archives() + "up.7z", {{"../../escaped.dbt", "x"}, {p + ".trx", "data"}});
+    craft7z(archives() + "folder.7z", {{"sub/" + p + ".dbt", "x"}});
+    craft7z(archives() + "abs.7z", {{dir.file("absolute.dbt"), "x"}});
     // An item file whose path is not the one its identities give.
     Tf_7z w(nullptr, db);
     r_patient pat;

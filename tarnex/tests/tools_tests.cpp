@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "craft7z.h"
 #include "shell_support.h"
 #include "u_update.h"
 #include "uc_vexdatacalc.h"
@@ -21,30 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A 7z archive written entry by entry: (name, content or link target, kind).
-struct Entry {
-    std::string name, data;
-    int type = AE_IFREG;
-};
-void craft(const fs::path& file, const std::vector<Entry>& entries) {
-    archive* a = archive_write_new();
-    archive_write_set_format_7zip(a);
-    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
-    for (const Entry& c : entries) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, c.name.c_str());
-        archive_entry_set_filetype(e, static_cast<unsigned>(c.type));
-        archive_entry_set_perm(e, 0644);
-        if (c.type == AE_IFLNK) archive_entry_set_symlink(e, c.data.c_str());
-        else archive_entry_set_size(e, static_cast<la_int64_t>(c.data.size()));
-        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
-        if (c.type == AE_IFREG) archive_write_data(a, c.data.data(), c.data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
 
 // A signing key made for the test: the public half is "installed", the private one signs.
 struct Signer {
@@ -310,7 +287,7 @@ TEST_F(ShellTest, UpdatesAreRefusedUnlessSigned) {
     const fs::path exports = dir.path() / "Exports";
     fs::create_directories(exports);
     const std::string update = (exports / "update_TRX_9.7z").string();
-    craft(update, {{"readme.txt", "new"}});
+    craft7z(update, {{"readme.txt", "new"}});
     auto choose = [&](const std::string& name) {
         ui::Responder::Push(typed("T"));
         ui::Responder::PushResult(ui::mrOk);
@@ -341,7 +318,7 @@ TEST_F(ShellTest, UpdatesAreRefusedUnlessSigned) {
     EXPECT_EQ(choose("update_TRX_9.run"), u_update::check_text(u_update::Check::bad_signature));
     // Signed: the update process is started; here there is none, which is shown, and the
     // program keeps running.
-    craft(update, {{"readme.txt", "new"}});
+    craft7z(update, {{"readme.txt", "new"}});
     installed.sign(update);
     ui::Responder::Push(typed("T"));
     ui::Responder::PushResult(ui::mrOk);
@@ -381,7 +358,7 @@ TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
     writeAll((program / "libPavo.so").string(), "old library");
     writeAll((program / "Database" / "TRX.rdb").string(), "data");
     const fs::path update = media / "update_TRX_2.7z";
-    craft(update, {{"tarnex", "new program"}, {"lib/", "", AE_IFDIR}, {"lib/libX.so", "x"}, {"7z.so", "not this"}});
+    craft7z(update, {{"tarnex", "new program"}, {"lib/", "", AE_IFDIR}, {"lib/libX.so", "x"}, {"7z.so", "not this"}});
     const std::string password = "Arch1ve pw";
     u_update::Plan plan;
     plan.archive = update.string();
@@ -416,7 +393,7 @@ TEST(UpdateProcess, EscapingEntriesAreRefused) {
     const fs::path program = dir.path() / "program";
     fs::create_directories(program);
     writeAll((program / "tarnex").string(), "old");
-    const std::vector<std::vector<Entry>> archives = {
+    const std::vector<std::vector<Crafted7z>> archives = {
         {{"tarnex", "new"}, {"../evil.txt", "x"}},
         {{"tarnex", "new"}, {"/var/tmp/evil.bin", "x"}},
         {{"tarnex", "new"}, {"link", "/etc/passwd", AE_IFLNK}},
@@ -424,7 +401,7 @@ TEST(UpdateProcess, EscapingEntriesAreRefused) {
     };
     for (size_t i = 0; i < archives.size(); ++i) {
         const fs::path a = dir.path() / ("u" + std::to_string(i) + ".7z");
-        craft(a, archives[i]);
+        craft7z(a, archives[i]);
         u_update::Plan plan;
         plan.archive = a.string();
         plan.program = program.string() + "/";
