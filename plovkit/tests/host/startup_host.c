@@ -19,11 +19,12 @@
    With LINKVEX_SIMULATE=3 the three simulated boards are found.
    Exit code 0 when every check holds, 1 when one failed, 2 when the SDK cannot be loaded. */
 
-#include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+
+#include "host_support.h"
 
 typedef void (*log_fn)(const char*);
 typedef int32_t (*fn_void)(void);
@@ -39,25 +40,8 @@ typedef int32_t (*fn_device)(void*);
 typedef int32_t (*fn_device_text)(void*, char*, int32_t*);
 typedef int32_t (*fn_read)(void*, float*, int32_t*);
 
-static int failures = 0;
 static int records = 0;
 static int warnings = 0;
-
-static void check(int ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    }
-}
-
-static void* need(void* lib, const char* name) {
-    void* f = dlsym(lib, name);
-    if (!f) {
-        fprintf(stderr, "missing export %s\n", name);
-        ++failures;
-    }
-    return f;
-}
 
 /* One finished trace record: "<date> <time> <LEVEL>:<thread> <text>". */
 static void on_trace(const char* record) {
@@ -83,16 +67,9 @@ static const char* text_of(const char* buffer, int32_t length, char* shown, size
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <path of the library> [its file name, Plovkit.dll]\n", argv[0]);
-        return 2;
-    }
+    void* lib = open_library(argc, argv, "<path of the library> [its file name, Plovkit.dll]");
+    if (!lib) return 2;
     const char* file = argc > 2 ? argv[2] : "Plovkit.dll";
-    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        fprintf(stderr, "%s\n", dlerror());
-        return 2;
-    }
     fn_log set_log = (fn_log)need(lib, "DSK_SetLoggingCallback");
     fn_void init = (fn_void)need(lib, "DSK_Init");
     fn_void deinit = (fn_void)need(lib, "DSK_Deinit");

@@ -4,10 +4,11 @@
    and take their default button. Standard output holds only lines beginning "host: ".
    Exit code 0 when every check holds, 1 when one failed, 2 when the SDK cannot be loaded. */
 
-#include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "host_support.h"
 
 typedef void (*log_fn)(const char*);
 typedef int32_t (*fn_void)(void);
@@ -24,36 +25,11 @@ typedef void (*fn_wait)(uint8_t, const char*, const char*, int32_t);
 typedef int32_t (*fn_grid_init)(const char*, int32_t, int32_t, const int32_t*);
 typedef int32_t (*fn_grid_set)(int32_t, int32_t, const char*);
 
-static int failures = 0;
-
-static void check(int ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    }
-}
-
-static void* need(void* lib, const char* name) {
-    void* f = dlsym(lib, name);
-    if (!f) {
-        fprintf(stderr, "missing export %s\n", name);
-        ++failures;
-    }
-    return f;
-}
-
 static void on_trace(const char* record) { (void)record; }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <path of the library>\n", argv[0]);
-        return 2;
-    }
-    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        fprintf(stderr, "%s\n", dlerror());
-        return 2;
-    }
+    void* lib = open_library(argc, argv, "<path of the library>");
+    if (!lib) return 2;
     fn_log set_log = (fn_log)need(lib, "DSK_SetLoggingCallback");
     fn_void init = (fn_void)need(lib, "DSK_Init");
     fn_void deinit = (fn_void)need(lib, "DSK_Deinit");

@@ -3,10 +3,11 @@
    codes around it and for a code the transport answers. Exit code 0 when every text is as
    expected, 1 when one differs, 2 when the library or an export cannot be loaded. */
 
-#include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "host_support.h"
 
 typedef int32_t (*fn_message)(int32_t, char*, int32_t*);
 
@@ -86,8 +87,6 @@ static const char* const kAbsent[] = {
     "Send an external configuration data to device failed",
 };
 
-static int failures = 0;
-
 /* The text of `code` as `get` hands it out: result and length are the text's length, the 256
    bytes behind it are zero. */
 static int text_of(fn_message get, int32_t code, char* text) {
@@ -119,15 +118,8 @@ static void expect(fn_message get, int32_t code, const char* want) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s path/to/libPlovset.so\n", argv[0]);
-        return 2;
-    }
-    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
-        return 2;
-    }
+    void* lib = open_library(argc, argv, "path/to/libPlovset.so");
+    if (!lib) return 2;
     fn_message message = (fn_message)dlsym(lib, "DSK_GetErrorMessage");
     /* The transport the library links, found through the library's own handle. */
     fn_message transport = (fn_message)dlsym(lib, "LVX_GetErrorMessage");

@@ -8,13 +8,14 @@
    Run with LINKVEX_SIMULATE=1. Exit code 0 when every check holds, 1 when one failed, 2 when
    the library cannot be loaded. */
 
-#include <dlfcn.h>
 #include <elf.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+#include "host_support.h"
 
 typedef void (*log_fn)(const char*);
 typedef int32_t (*fn_void)(void);
@@ -49,15 +50,6 @@ static const char* const kAbsent[] = {
     "DSK_PerformUiFunction", "DSK_RefreshParams", "DSK_SendConfigData", "DSK_SetParam",
     "DSK_SetParams", "DSK_SetUsbContext"};
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
-
-static int failures = 0;
-
-static void check(int ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    }
-}
 
 static int listed(const char* name) {
     for (size_t i = 0; i < COUNT(kExports); ++i)
@@ -121,15 +113,8 @@ static double now_ms(void) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <path of libPlovset.so>\n", argv[0]);
-        return 2;
-    }
-    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        fprintf(stderr, "%s\n", dlerror());
-        return 2;
-    }
+    void* lib = open_library(argc, argv, "<path of libPlovset.so>");
+    if (!lib) return 2;
 
     for (size_t i = 0; i < COUNT(kExports); ++i)
         if (!dlsym(lib, kExports[i])) {
