@@ -1001,13 +1001,13 @@ void QtView::SyncCommon(Binding& b) {
                      dynamic_cast<ui::TComboBox*>(c) || dynamic_cast<ui::TStringGrid*>(c);
         p.setColor(field ? QPalette::Base : QPalette::Window, bg);
         if (!field) p.setColor(QPalette::Button, bg);
+        // A scroll box's viewport (Base) and content fill with the box's colour too.
+        const bool scrollBox = dynamic_cast<ui::TScrollBox*>(c) && b.inner;
+        if (scrollBox) p.setColor(QPalette::Base, bg);
         painted->setPalette(p);
         auto* lab = dynamic_cast<ui::TLabel*>(c);
         painted->setAutoFillBackground(!lab || !lab->Transparent());
-        if (dynamic_cast<ui::TScrollBox*>(c) && b.inner) {
-            // The scroll area's viewport and content fill with the box's colour too.
-            p.setColor(QPalette::Base, bg);
-            painted->setPalette(p);
+        if (scrollBox) {
             b.inner->setPalette(p);
             b.inner->setAutoFillBackground(true);
         }

@@ -19,9 +19,9 @@ void pen(ui::TCanvas& c, ui::TColor color, int width = 1) {
     c.Pen().Color = color;
     c.Pen().Width = width;
 }
-void brush(ui::TCanvas& c, ui::TColor color, ui::TBrushStyle style = ui::bsSolid) {
+void brush(ui::TCanvas& c, ui::TColor color) {
     c.Brush().Color = color;
-    c.Brush().Style = style;
+    c.Brush().Style = ui::bsSolid;
 }
 void line(ui::TCanvas& c, int x0, int y0, int x1, int y1) {
     c.MoveTo(x0, y0);
