@@ -40,6 +40,8 @@ void c_quen_peaks::reset() {
     threshopt = -100.0f;
     firststart = true;
     firstframe = 0;
+    edgeanz = 0;
+    edgeframe = -1.0f;
 }
 
 void c_quen_peaks::set_calibration(float a, float b, float thresh) {
@@ -205,6 +207,9 @@ void c_quen_peaks::peaksearch() {
         transfer();
         e[P::Doppler] = fft_Pxmax;
         dopplerstat.NextValue(fft_Pxmax);
+    } else {
+        edgeanz = 0;
+        edgeframe = roundeven(headvec[ENheadvec::framenr]);
     }
     // 9
     e[P::bubanz] = static_cast<float>(bubanz);
@@ -214,19 +219,32 @@ void c_quen_peaks::peaksearch() {
     e[P::stoerung] = s * static_cast<float>(std::max(bubanz, nbubanz));
 }
 
+bool c_quen_peaks::counts_here(int32_t q, float frame) const {
+    const bool inband = q >= ug_search && q < og_search;
+    if (std::abs(q - ug_search) > edgetol || frame != edgeframe + 1.0f) return inband;
+    for (int32_t k = 0; k < edgeanz; ++k)
+        if (std::abs(edgebub[k].pos - 1000 - q) <= edgetol) return !edgebub[k].counted;
+    return inband;
+}
+
 void c_quen_peaks::transfer() {
     constexpr double pi6 = std::numbers::pi / 6.0;
     const int32_t over = overrangesize(static_cast<int32_t>(roundeven(headvec[ENheadvec::pro_size])));
     const float overvol = static_cast<float>(pi6 * double(over) * over * over * 1e-6);
     float* bubbles = row(ENoutarr::Bubbles);
     const int32_t n = static_cast<int32_t>(tempbub[0]);
+    r_edgebub edge[edgemax];
+    int32_t nedge = 0;
     for (int32_t k = 0; k < n; ++k) {
         const float* rec = tempbub + 1 + bubreclen * k;
         const int32_t q = static_cast<int32_t>(rec[1]);
         const int32_t d = static_cast<int32_t>(roundeven(rec[2]));
         // Previous and current frame lie 1000 samples apart in the window: this middle band
-        // counts every bubble in exactly one of the two windows that see it.
-        if (q < ug_search || q >= og_search) continue;
+        // counts every bubble in exactly one of the two windows that see it. A peak at the
+        // band's edge may lie inside it in both windows, or in neither, by a sample.
+        const bool counted = counts_here(q, rec[0]);
+        if (std::abs(q - og_search) <= edgetol && nedge < edgemax) edge[nedge++] = {q, counted};
+        if (!counted) continue;
         if (d < 0) {
             ++nbubanz;
             continue;
@@ -248,6 +266,9 @@ void c_quen_peaks::transfer() {
             bubvol += overvol;
         }
     }
+    std::copy_n(edge, nedge, edgebub);
+    edgeanz = nedge;
+    edgeframe = roundeven(headvec[ENheadvec::framenr]);
 }
 
 int32_t c_quen_peaks::calc_peaks() {

@@ -46,6 +46,18 @@ public:
     int32_t bubanz = 0, nbubanz = 0, bubover = 0;
     float bubvol = 0.0f;
 
+    // Peaks of the last frame next to the band's upper edge, which the next frame sees again
+    // next to its lower edge (1000 samples lower); that frame keeps their counting decision.
+    static constexpr int32_t edgetol = 5;  // samples a peak moves between the two windows
+    static constexpr int32_t edgemax = 8;
+    struct r_edgebub {
+        int32_t pos;
+        bool counted;
+    };
+    r_edgebub edgebub[edgemax] = {};
+    int32_t edgeanz = 0;
+    float edgeframe = -1.0f;
+
     o_stat dopplerstat;
     bool firststart = true;
     uint32_t firstframe = 0, lastframe = 0, failz = 0;
@@ -56,6 +68,8 @@ protected:
     void smoothing();
     void peaksearch();
     void transfer();
+    // Whether the peak at q of frame number frame is counted in this window.
+    bool counts_here(int32_t q, float frame) const;
     int32_t search_min(const float* data, int32_t start, bool to_left) const;
     bool check_max(int32_t p, float m) const;
 };

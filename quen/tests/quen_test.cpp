@@ -148,6 +148,37 @@ TEST_F(Quen, EveryBubbleInTheCountingWindowIsCountedOnceOnTheCalibrationCurve) {
     }
 }
 
+TEST_F(Quen, ASingleBubbleIsCountedOnceWhereverItFallsInTheFrame) {
+    // The two windows that see a frame meet at its sample 500; the frame's own edges lie
+    // inside the counting band.
+    std::vector<int32_t> samples;
+    for (int32_t n = 490; n <= 510; ++n) samples.push_back(n);
+    for (int32_t n : {0, 1, 998, 999}) samples.push_back(n);
+    const double sizes[] = {30, 45, 60, 100, 150, 250, 400, 700, 1000, 1500};  // across the curve
+    const uint32_t seeds[] = {1, 2, 3, 4, 5};
+    constexpr uint32_t at = 3, frames = 7;  // the bubble in frame 3, two frames after it
+    int32_t wrong = 0;
+    for (double size : sizes)
+        for (uint32_t seed : seeds)
+            for (int32_t n : samples) {
+                ASSERT_EQ(_quen_reset(0), 0);
+                out.clear();
+                rawgen::Scene s = bubbleScene();
+                s.seed = seed;
+                s.bubbles.push_back({at * 40.0 + n * 0.04, size, 1500, 1.0});
+                for (uint32_t i = 0; i < frames; ++i) ASSERT_EQ(feed(s, i), 0);
+                float counted = 0, marked = 0;
+                for (const FrameOut& o : out) {
+                    counted += o.erg[P::bubanz];
+                    marked += o.erg[P::nbubanz];
+                }
+                EXPECT_EQ(marked, 0.0f);
+                if (counted != 1.0f) ++wrong;
+                EXPECT_EQ(counted, 1.0f) << "size " << size << ", seed " << seed << ", sample " << n;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Quen, PerSecondRecordsReachTheRingBufferOncePerSecond) {
     rawgen::Scene s = bubbleScene();
     for (int k = 0; k < 24; ++k)  // six bubbles a second, sizes across the curve
