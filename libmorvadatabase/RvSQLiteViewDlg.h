@@ -2,6 +2,7 @@
 // The database browser: a modal, touch-oriented form with three pages (browser, import, edit)
 // over the patient table and the current patient's records.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,9 @@ private:
     std::string Quoted(const std::string& table) const;
     bool PickFolder(TRvDirectoryEdit& edit);
     void ImportArchive(const std::string& archive, const std::string& name);
+    // Imports the files of an archive unpacked into folder (below the measurement folder target).
+    void ImportUnpacked(const std::string& archive, const std::filesystem::path& folder,
+                        const std::filesystem::path& target);
     void WriteHeaderRows(const std::string& path);
     void ArchiveRecord(const std::string& pid, const std::string& mid, const std::string& observer,
                        const std::string& note, const std::string& folder, int counter, int total,

@@ -159,14 +159,23 @@ void TRvSQLiteViewDlg::ImportArchive(const std::string& archive, const std::stri
     const std::string& measurement = dbl::State().SourceFilesFolder;
     const fs::path target = dbl::FolderPath(measurement);
     const fs::path folder = NewExtractionFolder(target, name.substr(0, name.size() - 3));
-    // Only the folder made here is removed, also after a failure.
-    struct Cleanup {
-        fs::path folder;
-        ~Cleanup() {
-            std::error_code e;
-            fs::remove_all(folder, e);
-        }
-    } cleanup{folder};
+    // Only the folder made here is removed, also after a failure; a removal that fails says so.
+    auto cleanup = [&folder] {
+        std::error_code e;
+        fs::remove_all(folder, e);
+        if (e) dbl::ShowLibError(" '" + sys::pathToCp1252(folder) + "' could not be removed: " + e.message());
+    };
+    try {
+        ImportUnpacked(archive, folder, target);
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    cleanup();
+}
+
+void TRvSQLiteViewDlg::ImportUnpacked(const std::string& archive, const fs::path& folder,
+                                      const fs::path& target) {
     int32_t unpacked = UTV_OK;
     if (dbl::ExtractArchive(archive, sys::pathToCp1252(folder), &unpacked) != 0) return;
     if (unpacked != UTV_OK) throw std::runtime_error(std::string("unpacking failed: ") + UTV_7zMessage());

@@ -4,6 +4,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "libutilvo.h"
+#include "ui.h"
 #include "utv_internal.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +104,11 @@ using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
 
 void check(archive* a, int r, const std::string& context = {}) {
     if (r < ARCHIVE_WARN) throw archiveError(a, context);
+}
+
+// A write, header, finish or close step: libarchive reports a failed write(2) as a warning.
+void writeCheck(archive* a, int r, const std::string& context = {}) {
+    if (r != ARCHIVE_OK) throw archiveError(a, context);
 }
 
 // The archive is written under a name of its own beside its path and renamed on success.
@@ -204,13 +214,13 @@ void compressJob(const fs::path& source, const fs::path& archivePath, int level)
         archive_entry_set_perm(e.get(), st.st_mode & 0777);
         archive_entry_set_size(e.get(), st.st_size);
         archive_entry_set_mtime(e.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        check(a.get(), archive_write_header(a.get(), e.get()), f.name);
+        writeCheck(a.get(), archive_write_header(a.get(), e.get()), f.name);
         bool reported = false;
         for (;;) {
             const ssize_t n = ::read(fd, buf.data(), buf.size());
             if (n < 0) throw systemError(sys::pathToCp1252(f.path), errno);
             if (n == 0) break;
-            if (archive_write_data(a.get(), buf.data(), size_t(n)) < 0)
+            if (archive_write_data(a.get(), buf.data(), size_t(n)) != n)
                 throw archiveError(a.get(), f.name);
             done += uint64_t(n);
             progress(done);
@@ -218,7 +228,7 @@ void compressJob(const fs::path& source, const fs::path& archivePath, int level)
         }
         if (!reported) progress(done);
     }
-    check(a.get(), archive_write_close(a.get()));
+    writeCheck(a.get(), archive_write_close(a.get()));
     out.commit();
 }
 
@@ -248,58 +258,295 @@ ArchivePtr openArchive(const fs::path& path) {
     return a;
 }
 
-void extractJob(const fs::path& archivePath, const fs::path& target) {
-    Utf8Names utf8;
-    // First every entry is checked, so a refused archive writes nothing.
-    {
-        ArchivePtr a = openArchive(archivePath);
+// ---- extraction
+// It runs in a child process, so a reader that never ends can be stopped; the child tells the
+// job what it made, and a failed extraction removes that again.
+
+constexpr uint64_t kDiscReserve = 32ull << 20;  // left free on the target's disc
+
+// Records of the child: a kind byte, a 4-byte length and the payload.
+enum RecordKind : char {
+    kTotal = 'T',     // the entries' size (8 bytes)
+    kMade = 'M',      // a file or folder about to be made (its path)
+    kProgress = 'P',  // bytes written so far (8 bytes), then the entry's name
+    kFailure = 'F'    // errno (4 bytes), then the text
+};
+
+void putU64(std::string& s, uint64_t v) {
+    for (int i = 0; i < 8; ++i) s += char((v >> (8 * i)) & 0xff);
+}
+uint64_t getU64(const std::string& s, size_t at) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8 && at + i < s.size(); ++i)
+        v |= uint64_t(static_cast<unsigned char>(s[at + i])) << (8 * i);
+    return v;
+}
+
+class RecordWriter {
+  public:
+    explicit RecordWriter(int fd) : fd_(fd) {}
+    void send(RecordKind kind, const std::string& payload) const {
+        std::string r(1, char(kind));
+        const uint32_t n = uint32_t(payload.size());
+        for (int i = 0; i < 4; ++i) r += char((n >> (8 * i)) & 0xff);
+        r += payload;
+        for (size_t off = 0; off < r.size();) {
+            const ssize_t w = ::write(fd_, r.data() + off, r.size() - off);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ::_exit(3);  // the job is gone
+            off += size_t(w);
+        }
+    }
+
+  private:
+    int fd_;
+};
+
+// The first folder of path that exists.
+fs::path existingAncestor(fs::path p) {
+    std::error_code ec;
+    while (!p.empty() && !fs::exists(p, ec) && p != p.parent_path()) p = p.parent_path();
+    return p;
+}
+
+std::string bytesText(uint64_t n) {
+    return std::to_string(n) + " bytes";
+}
+
+// The child's work; never returns.
+[[noreturn]] void extractInChild(int out, const fs::path& archivePath, const fs::path& root,
+                                 const std::string& archiveName) {
+    const RecordWriter w(out);
+    try {
+        Utf8Names utf8;
+        // First every entry is checked, so a refused archive writes nothing.
         uint64_t total = 0;
+        {
+            ArchivePtr a = openArchive(archivePath);
+            archive_entry* e = nullptr;
+            int r;
+            while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK ||
+                   r == ARCHIVE_WARN) {
+                checkEntry(e);
+                const la_int64_t size = archive_entry_size(e);
+                if (archive_entry_filetype(e) == AE_IFREG && size > 0) {
+                    if (uint64_t(size) > UINT64_MAX / 2 - total)
+                        throw JobError(EFBIG, archiveName + ": entry sizes out of range");
+                    total += uint64_t(size);
+                }
+            }
+            if (r != ARCHIVE_EOF) throw archiveError(a.get());
+        }
+        std::string t;
+        putU64(t, total);
+        w.send(kTotal, t);
+        const fs::path disc = existingAncestor(root);
+        if (const auto avail = sys::freeDiskBytes(disc)) {
+            const uint64_t usable = *avail > kDiscReserve ? *avail - kDiscReserve : 0;
+            if (total > usable)
+                throw JobError(ENOSPC, archiveName + " needs " + bytesText(total) +
+                                           " unpacked, more than the " + bytesText(usable) +
+                                           " free on the target's disc (less a reserve of " +
+                                           bytesText(kDiscReserve) + ")");
+        }
+
+        // The target and each folder above an entry are made here, so each is reported.
+        auto makeFolders = [&](const fs::path& folder) {
+            std::vector<fs::path> missing;
+            std::error_code ec;
+            for (fs::path p = folder; !fs::exists(p, ec) && p != p.parent_path(); p = p.parent_path())
+                missing.push_back(p);
+            for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+                w.send(kMade, it->string());
+                if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+                    throw systemError(sys::pathToCp1252(*it), errno);
+            }
+        };
+        makeFolders(root);
+
+        ArchivePtr a = openArchive(archivePath);
+        ArchivePtr d(archive_write_disk_new(), archive_write_free);
+        if (!d) throw JobError(ENOMEM, "disk writer");
+        check(d.get(), archive_write_disk_set_options(d.get(), ARCHIVE_EXTRACT_TIME |
+                                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS));
+        uint64_t done = 0;
         archive_entry* e = nullptr;
         int r;
         while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
             checkEntry(e);
-            if (archive_entry_filetype(e) == AE_IFREG && archive_entry_size(e) > 0)
-                total += uint64_t(archive_entry_size(e));
+            const std::string item = archive_entry_pathname(e);
+            const fs::path full = root / item;
+            makeFolders(full.parent_path());
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(full, ec))) w.send(kMade, full.string());
+            // The owner can always enter, read and remove what is made.
+            const bool folder = archive_entry_filetype(e) == AE_IFDIR;
+            archive_entry_set_perm(e, (archive_entry_perm(e) & 07777) | (folder ? 0700 : 0600));
+            archive_entry_set_pathname(e, full.c_str());
+            writeCheck(d.get(), archive_write_header(d.get(), e), item);
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            std::string p;
+            auto report = [&] {
+                p.clear();
+                putU64(p, done);
+                p += item;
+                w.send(kProgress, p);
+            };
+            bool reported = false;
+            while ((r = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+                writeCheck(d.get(), int(archive_write_data_block(d.get(), block, size, offset)), item);
+                done += size;
+                if (done > total) throw JobError(EFBIG, archiveName + ": an entry is larger than listed");
+                report();
+                reported = true;
+            }
+            if (r != ARCHIVE_EOF) throw archiveError(a.get(), item);
+            writeCheck(d.get(), archive_write_finish_entry(d.get()), item);
+            if (!reported) report();
         }
         if (r != ARCHIVE_EOF) throw archiveError(a.get());
-        gJob.total = total;
+        writeCheck(d.get(), archive_write_close(d.get()));
+        ::_exit(0);
+    } catch (const JobError& e) {
+        std::string f;
+        for (int i = 0; i < 4; ++i) f += char((uint32_t(e.err) >> (8 * i)) & 0xff);
+        w.send(kFailure, f + e.what());
+    } catch (const std::exception& e) {
+        std::string f;
+        for (int i = 0; i < 4; ++i) f += char((uint32_t(EIO) >> (8 * i)) & 0xff);
+        w.send(kFailure, f + e.what());
+    } catch (...) {
     }
+    ::_exit(1);
+}
+
+// How long an extraction may take: a minute, and a second per MiB of archive and entries.
+int64_t timeLimitMs(uint64_t bytes) {
+    if (const char* s = std::getenv("UTV_7Z_TIME_LIMIT_MS")) {
+        char* end = nullptr;
+        const long long v = std::strtoll(s, &end, 10);
+        if (end != s && *end == '\0' && v > 0) return v;
+    }
+    return 60'000 + int64_t(std::min<uint64_t>(bytes >> 20, uint64_t(1) << 40) * 1000);
+}
+
+// Removes what a failed extraction made, newest first; the text names what stayed.
+std::string removeMade(const std::vector<fs::path>& made) {
+    std::string stayed;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(*it, ec)))
+            fs::permissions(*it, fs::perms::owner_all, fs::perm_options::add, ec);
+        ec.clear();
+        fs::remove_all(*it, ec);
+        if (ec) stayed += "; " + sys::pathToCp1252(*it) + " could not be removed: " + ec.message();
+    }
+    return stayed;
+}
+
+void extractJob(const fs::path& archivePath, const fs::path& target) {
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(fs::absolute(target, ec), ec);
     if (ec) throw systemError(sys::pathToCp1252(target), ec.value());
+    const std::string archiveName = sys::pathToCp1252(archivePath);
+    uint64_t archiveSize = 0;
+    struct stat st {};
+    if (::stat(archivePath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) archiveSize = uint64_t(st.st_size);
 
-    ArchivePtr a = openArchive(archivePath);
-    ArchivePtr w(archive_write_disk_new(), archive_write_free);
-    if (!w) throw JobError(ENOMEM, "disk writer");
-    check(w.get(), archive_write_disk_set_options(w.get(), ARCHIVE_EXTRACT_TIME |
-                                                               ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                               ARCHIVE_EXTRACT_SECURE_SYMLINKS));
-    uint64_t done = 0;
-    archive_entry* e = nullptr;
-    int r;
-    while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
-        checkEntry(e);
-        gJob.item = archive_entry_pathname(e);
-        const std::string full = (root / gJob.item).string();
-        archive_entry_set_pathname(e, full.c_str());
-        check(w.get(), archive_write_header(w.get(), e), gJob.item);
-        bool reported = false;
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        while ((r = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-            if (archive_write_data_block(w.get(), block, size, offset) < ARCHIVE_WARN)
-                throw archiveError(w.get(), gJob.item);
-            done += size;
-            progress(done);
-            reported = true;
-        }
-        if (r != ARCHIVE_EOF) throw archiveError(a.get(), gJob.item);
-        check(w.get(), archive_write_finish_entry(w.get()), gJob.item);
-        if (!reported) progress(done);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw systemError("pipe", errno);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int e = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw systemError("fork", e);
     }
-    if (r != ARCHIVE_EOF) throw archiveError(a.get());
-    check(w.get(), archive_write_close(w.get()));
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+        extractInChild(fds[1], archivePath, root, archiveName);
+    }
+    ::close(fds[1]);
+    const int in = fds[0];
+    ::fcntl(in, F_SETFL, O_NONBLOCK);
+
+    std::string buffer, failure;
+    int failureErr = EIO;
+    std::vector<fs::path> made;
+    bool eof = false, exited = false, timedOut = false;
+    int status = 0;
+    const int64_t start = sys::monotonicMicros() / 1000;
+    int64_t deadline = start + timeLimitMs(archiveSize);
+    auto drain = [&] {
+        char chunk[8192];
+        for (;;) {
+            const ssize_t n = ::read(in, chunk, sizeof chunk);
+            if (n > 0) {
+                buffer.append(chunk, size_t(n));
+                continue;
+            }
+            if (n == 0) eof = true;
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+        size_t at = 0;
+        while (buffer.size() - at >= 5) {
+            uint32_t len = 0;
+            for (int i = 0; i < 4; ++i) len |= uint32_t(static_cast<unsigned char>(buffer[at + 1 + i])) << (8 * i);
+            if (buffer.size() - at - 5 < len) break;
+            const char kind = buffer[at];
+            const std::string payload = buffer.substr(at + 5, len);
+            at += 5 + len;
+            if (kind == kTotal) {
+                gJob.total = getU64(payload, 0);
+                deadline = start + timeLimitMs(archiveSize + gJob.total);
+            } else if (kind == kMade) {
+                made.emplace_back(payload);
+            } else if (kind == kProgress && payload.size() >= 8) {
+                gJob.item = payload.substr(8);
+                progress(getU64(payload, 0));
+            } else if (kind == kFailure && payload.size() >= 4) {
+                failureErr = int(uint32_t(getU64(payload.substr(0, 4) + std::string(4, '\0'), 0)));
+                failure = payload.substr(4);
+            }
+        }
+        buffer.erase(0, at);
+    };
+    ui::Application::WaitFor([&] {
+        drain();
+        if (eof && !exited) {
+            pid_t r;
+            while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+            }
+            exited = true;
+        }
+        if (exited) return true;
+        if (sys::monotonicMicros() / 1000 > deadline) timedOut = true;
+        return timedOut;
+    });
+    if (timedOut) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        drain();
+    }
+    ::close(in);
+    const bool good = !timedOut && failure.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (good) return;
+    if (timedOut) {
+        failureErr = ETIMEDOUT;
+        failure = archiveName + ": unpacking did not end within " +
+                  std::to_string((deadline - start + 999) / 1000) + " s and was stopped";
+    } else if (failure.empty()) {
+        failure = archiveName + ": unpacking ended without a result";
+    }
+    throw JobError(failureErr, failure + removeMade(made));
 }
 
 // Ends the job: the code first, then the completed flag, then the state is free again.

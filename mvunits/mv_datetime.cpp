@@ -5,12 +5,16 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <optional>
 
+#include "checked.h"
 #include "sys.h"
 
 namespace {
 using namespace std::chrono;
 constexpr sys_days kOrigin{year{1899} / December / day{30}};
+constexpr int32_t kFirstDay = -693593;  // 0001-01-01
+constexpr int32_t kLastDay = 2958465;   // 9999-12-31
 
 int64_t daysFromCivil(int y, int m, int d) {
     return (sys_days{year{y} / month{unsigned(m)} / day{unsigned(d)}} - kOrigin).count();
@@ -57,9 +61,11 @@ TDateTime encodeDateTime(const TDateParts& p) {
 
 TDateParts decodeDateTime(TDateTime dt) {
     TDateParts p;
-    if (!std::isfinite(dt)) return p;
+    // Not a number, infinite or outside the years 1 to 9999 reads as the zero date.
+    const std::optional<int32_t> days = sys::toIntIn<int32_t>(dt, kFirstDay, kLastDay);
+    if (!days) return p;
     // Negative values count whole days backwards, the time of day is the absolute fraction.
-    double whole = std::trunc(dt);
+    double whole = double(*days);
     int64_t ms = std::llround(std::fabs(dt - whole) * 86400000.0);
     if (ms >= 86400000) {
         ms -= 86400000;

@@ -125,17 +125,24 @@ std::vector<fs::path> measurementFiles(const std::string& name) {
 }
 }  // namespace
 
-void moveallfiles(const std::string& name, const std::string& folder) {
+bool moveallfiles(const std::string& name, const std::string& folder) {
     const fs::path target = sys::pathFromCp1252(folder);
+    bool all = true;
     for (const auto& f : measurementFiles(name)) {
         std::error_code ec;
         const fs::path to = target / f.filename();
         fs::rename(f, to, ec);
-        if (ec) {  // another file system: copy, then remove
+        if (ec) {  // another file system: copy, then remove; a copy cut short is not kept
             ec.clear();
-            if (fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec)) fs::remove(f, ec);
+            if (fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec)) {
+                fs::remove(f, ec);
+            } else {
+                all = false;
+                fs::remove(to, ec);
+            }
         }
     }
+    return all;
 }
 
 void deleteallfiles(const std::string& name) {

@@ -60,7 +60,8 @@ void release_doppelstart();
 bool is_measurement_file(const std::string& fileName, const std::string& base);
 // Moves or deletes the files of the measurement that name belongs to (name's folder, name
 // without its final extension); folder ends with '/'.
-void moveallfiles(const std::string& name, const std::string& folder);
+// false when a file could not be moved (it stays where it was).
+bool moveallfiles(const std::string& name, const std::string& folder);
 void deleteallfiles(const std::string& name);
 // Deletes the files in folder whose extension is exactly extension (dot and case count).
 void deleteallfiles_ext(const std::string& extension, const std::string& folder);

@@ -83,7 +83,11 @@ bool t_filecmt::getline(r_warning& w) {
         if (!fcmtbin->is_open() || f.filesize() - f.filepos() < comment_len) return false;
         uint8_t p[comment_len];
         if (f.blockread(p, comment_len) != comment_len) return false;
-        w.xtime = static_cast<float>(get_i32(p));
+        // The second is kept as a float: beyond 2^24 it would not come back as the same
+        // integer, and a negative one is no time of the measurement, so either is unreadable.
+        const int32_t second = get_i32(p);
+        if (second < 0 || second > (1 << 24)) return false;
+        w.xtime = static_cast<float>(second);
         w.bid = p[4];
         w.shrt = gettext(p + 5, comment_stxtlen, comment_stxtlen);
         w.txt = gettext(p + 9, comment_ltxtlen, r_warning::txtlen);

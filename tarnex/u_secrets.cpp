@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@ std::mutex g_mu;
 std::string g_folder;
 
 constexpr int kIterations = 200000;
+constexpr int kMaxIterations = 10 * kIterations;
 
 std::string hex(const unsigned char* p, size_t n) {
     static const char* d = "0123456789abcdef";
@@ -201,8 +203,12 @@ bool matches(const std::string& name, const std::string& typed) {
         if (!std::getline(in, iter, ':') || !std::getline(in, salt, ':') || !std::getline(in, hash))
             return false;
         const auto s = unhex(salt), h = unhex(hash);
-        const int n = std::atoi(iter.c_str());
-        if (!s || !h || n <= 0 || h->size() != 32) return false;
+        // The iterations are bounded, so a planted entry cannot stall a check.
+        int n = 0;
+        const auto [end, ec] = std::from_chars(iter.data(), iter.data() + iter.size(), n);
+        if (ec != std::errc() || end != iter.data() + iter.size() || n <= 0 || n > kMaxIterations)
+            return false;
+        if (!s || !h || h->size() != 32) return false;
         const std::string d = derive(typed, *s, n);
         return CRYPTO_memcmp(d.data(), h->data(), 32) == 0;
     }

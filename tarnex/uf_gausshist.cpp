@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "checked.h"
 #include "dialogs.h"
 #include "gauss_dll.h"
 #include "mv_files.h"
@@ -337,13 +338,14 @@ void Tf_gausshist::source_get() {
         colbrush[size_t(n)] = d.col;
         for (float& x : d.xw) x *= fak;
         for (int32_t i = 0; i < d.datanz; ++i) {
-            histmx = std::max<int32_t>(histmx, int32_t(std::nearbyint(d.xw[size_t(i)])));
-            histmy = std::max<int32_t>(histmy, int32_t(std::nearbyint(d.yh[size_t(i)])));
+            histmx = std::max(histmx, sys::toIntOr(std::nearbyint(d.xw[size_t(i)]), histmx));
+            histmy = std::max(histmy, sys::toIntOr(std::nearbyint(d.yh[size_t(i)]), histmy));
         }
         set_gauss_daten(d);
         chw = float(d.gr.dx);
         const float last = d.xw[size_t(d.datanz - 1)];
-        d.xsanz = last > 0 ? int32_t(std::ceil(last)) : 0;
+        // At most the largest size times the largest factor (2000 µm x 1000).
+        d.xsanz = last > 0 ? sys::toIntIn<int32_t>(std::ceil(last), 0, 2'000'000).value_or(0) : 0;
         d.xw_shift.assign(size_t(d.datanz), 0.0f);
         for (auto* v : {&d.xws, &d.yp, &d.yp1, &d.yp2, &d.yp3}) v->assign(size_t(d.xsanz), 0.0f);
         for (int32_t i = 0; i < d.xsanz; ++i) d.xws[size_t(i)] = float(i);
@@ -772,10 +774,22 @@ bool Tf_gausshist::import_hst(const std::string& filename) {
             more = false;
             break;
         }
-        x[size_t(rows)] = float(field_number(line));
-        y1[size_t(rows)] = float(field_number(line));
-        y2[size_t(rows)] = float(field_number(line));
-        y3[size_t(rows)] = float(field_number(line));
+        // A size beyond the histograms' 2000 µm or a count no integer holds is unreadable.
+        const double v[4] = {field_number(line), field_number(line), field_number(line),
+                             field_number(line)};
+        bool readable = std::isfinite(v[0]) && std::fabs(v[0]) <= imp_maxsize;
+        for (int k = 1; k < 4; ++k) readable = readable && sys::toInt<int32_t>(v[k]).has_value();
+        if (!readable) {
+            uf_def::mymessage(false, false, "Error !!!",
+                              "Line " + std::to_string(rows + 2) + " holds a value out of range: " +
+                                  filename,
+                              ui::mtError, ui::mbOK);
+            return false;
+        }
+        x[size_t(rows)] = float(v[0]);
+        y1[size_t(rows)] = float(v[1]);
+        y2[size_t(rows)] = float(v[2]);
+        y3[size_t(rows)] = float(v[3]);
         ++rows;
     } while (in.peek() != std::char_traits<char>::eof() && in.good());
     if (in.bad()) return false;

@@ -114,5 +114,6 @@ extern std::vector<float> imp_x, imp_y1, imp_y2, imp_y3;
 extern int32_t imp_datanz;
 extern bool impact;
 constexpr int32_t imp_maxlines = 10000;
+constexpr double imp_maxsize = 2000;  // µm, the largest class of the histograms
 // The import's data source: the imported rows as the three channels.
 void imp_source();

@@ -163,10 +163,15 @@ void Tf_import::b_cancelClick() {
 
 void Tf_import::empty_tmpdir() {
     std::error_code ec;
+    std::string stayed;
     for (const auto& e : fs::directory_iterator(sys::pathFromCp1252(tmpdir), ec)) {
         std::error_code ec2;
         fs::remove_all(e.path(), ec2);
+        if (ec2) stayed += "\r\n" + sys::pathToCp1252(e.path()) + ": " + ec2.message();
     }
+    if (!stayed.empty())
+        uf_def::mymessage(true, false, "Error", "The temporary files could not be removed:" + stayed,
+                          ui::mtError, ui::mbOK);
 }
 
 int Tf_import::do_it(const std::string& dir, const std::string& name) {
@@ -224,9 +229,13 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
                     "INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                     {r.MID, r.ident, r.observer, r.note, int64_t(r.state), r.PID, r.DID, r.path});
+                // A measurement that cannot be moved whole is not imported: the archive stays.
+                if (!mvtools::moveallfiles(tmpdir + r.path + ".trx", db_->dbdatadir)) {
+                    c.execute("DELETE FROM Record WHERE MID = ?1", {r.MID});
+                    result = 104;
+                }
                 db_->tabrec2.Refresh();
                 db_->tabRec.Refresh();
-                mvtools::moveallfiles(tmpdir + r.path + ".trx", db_->dbdatadir);
             }
         } catch (const std::exception&) {
             result = 104;

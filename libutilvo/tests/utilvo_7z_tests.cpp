@@ -3,17 +3,23 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "craft7z.h"
 #include "libutilvo.h"
+#include "small_disc.h"
+#include "ui.h"
 #include "utv_test_util.h"
 
 using namespace utvtest;
@@ -248,4 +254,168 @@ TEST_F(Utilvo7z, DamagedArchivesAndFailedCompressionsEndWithACode) {
     EXPECT_EQ(UTV_7zCompress(dir.str("src").c_str(), dir.str("none/a.7z").c_str(), 5, true), 0);
     ASSERT_TRUE(waitCompleted());
     EXPECT_FALSE(fs::exists(dir.path / "none"));
+}
+
+// ---- extraction onto full discs, of archives that never end, of folders without owner rights
+
+namespace {
+
+// What an extraction left: its code, errno and text, and the files below a folder.
+struct Outcome {
+    int32_t code = 0;
+    int err = 0;
+    std::string message;
+    std::map<std::string, std::string> files;
+};
+
+Outcome extract(const fs::path& arc, const fs::path& target) {
+    Outcome o;
+    errno = 0;
+    o.code = UTV_7zDecompress(arc.c_str(), target.c_str(), false);
+    o.err = errno;
+    o.message = UTV_7zMessage();
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) o.files = tree(target);
+    return o;
+}
+
+// The outcome as one line, to come back from a child process.
+std::string encode(const Outcome& o, uint64_t usedBytes) {
+    std::string s = std::to_string(o.code) + "\n" + std::to_string(o.err) + "\n" +
+                    std::to_string(usedBytes) + "\n" + std::to_string(o.files.size()) + "\n";
+    return s + o.message;
+}
+
+uint64_t usedBytes(const fs::path& mount) {
+    const fs::space_info s = fs::space(mount);
+    return s.capacity - s.free;
+}
+
+}  // namespace
+
+TEST_F(Utilvo7z, AZipBombIsRefusedBeforeItFillsTheDisc) {
+    // 64 MiB of zeros in a few kilobytes, onto a disc of 40 MiB.
+    const fs::path arc = dir.path / "bomb.7z";
+    craft7z(arc, {{"small.txt", "a few bytes"}, {"zeros.bin", std::string(64 << 20, '\0')}});
+    ASSERT_LT(fs::file_size(arc), 64u << 10);
+    const fs::path disc = dir.path / "disc";
+    const auto report = onSmallDisc(disc, 40u << 20, 1000, [&] {
+        const uint64_t before = usedBytes(disc);
+        const Outcome o = extract(arc, disc / "target");
+        return encode(o, usedBytes(disc) - before);
+    });
+    if (!report) GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::istringstream in(*report);
+    int32_t code;
+    int err;
+    uint64_t used;
+    size_t files;
+    in >> code >> err >> used >> files;
+    std::string message;
+    std::getline(in >> std::ws, message);
+    EXPECT_EQ(code, -64999);
+    EXPECT_EQ(err, ENOSPC);
+    EXPECT_LT(used, 64u << 10) << "written before the refusal";
+    EXPECT_EQ(files, 0u);
+    EXPECT_NE(message.find(arc.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("67108875 bytes"), std::string::npos) << message;
+    EXPECT_TRUE(fs::exists(arc));
+
+    // A disc with room for it takes it.
+    const Outcome o = extract(arc, dir.path / "roomy");
+    EXPECT_EQ(o.code, 0) << o.message;
+    EXPECT_EQ(fs::file_size(dir.path / "roomy/zeros.bin"), 64u << 20);
+}
+
+TEST_F(Utilvo7z, AFailedWriteOrCreateIsAFailureAndRemovesWhatWasWritten) {
+    // A file that passed its first megabyte before the write fails, in a folder of its own.
+    const std::string big = randomBytes(3 << 20, 5);
+    const fs::path arc = dir.path / "two.7z";
+    craft7z(arc, {{"first.txt", "first"}, {"sub/", "", AE_IFDIR}, {"sub/big.bin", big},
+                  {"last.txt", "last"}});
+    const fs::path kept = dir.path / "target/kept.txt";
+    writeFile(kept, "was there before");
+
+    // A write(2) that fails: the file size limit of the process (real EFBIG from the kernel).
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 1 << 20;
+        auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const Outcome o = extract(arc, dir.path / "target");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(o.code, -64999);
+        EXPECT_NE(o.message.find("sub/big.bin"), std::string::npos) << o.message;
+        EXPECT_EQ(o.files, (std::map<std::string, std::string>{{"kept.txt", "was there before"}}));
+        EXPECT_FALSE(fs::exists(dir.path / "target/sub"));
+    }
+
+    // A file that cannot be made: a disc without free inodes.
+    const fs::path disc = dir.path / "disc";
+    const auto report = onSmallDisc(disc, 64u << 20, 4, [&] {
+        const Outcome o = extract(arc, disc / "target");
+        return encode(o, 0);
+    });
+    if (!report) GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::istringstream in(*report);
+    int32_t code;
+    int err;
+    uint64_t used;
+    size_t files;
+    in >> code >> err >> used >> files;
+    EXPECT_EQ(code, -64999) << *report;
+    EXPECT_EQ(files, 0u) << *report;
+    EXPECT_TRUE(fs::exists(arc));
+
+    // With room and rights the same archive is whole.
+    const Outcome o = extract(arc, dir.path / "whole");
+    EXPECT_EQ(o.code, 0) << o.message;
+    EXPECT_EQ(o.files.at("sub/big.bin"), big);
+}
+
+TEST_F(Utilvo7z, FoldersWithoutOwnerRightsAreMadeSoTheOwnerCanEnterAndRemoveThem) {
+    const fs::path arc = dir.path / "modes.7z";
+    craft7z(arc, {{"locked/", "", AE_IFDIR}, {"locked/inner.txt", "inner"}});  // mode 0644
+    const Outcome o = extract(arc, dir.path / "t");
+    ASSERT_EQ(o.code, 0) << o.message;
+    EXPECT_EQ(o.files.at("locked/inner.txt"), "inner");
+    const auto perms = fs::status(dir.path / "t/locked").permissions();
+    EXPECT_EQ(perms & fs::perms::owner_all, fs::perms::owner_all);
+    std::error_code ec;
+    fs::remove_all(dir.path / "t", ec);
+    EXPECT_FALSE(ec) << ec.message();
+}
+
+TEST_F(Utilvo7z, AnArchiveThatNeverEndsIsStoppedWhileTheWindowIsServed) {
+    // A pipe that gives the start of a real archive and then nothing: the reader waits for ever.
+    const fs::path good = dir.path / "good.7z";
+    ASSERT_EQ(UTV_7zCompress(dir.str("src").c_str(), good.c_str(), 5, false), 0);
+    const fs::path arc = dir.path / "endless.7z";
+    ASSERT_EQ(::mkfifo(arc.c_str(), 0600), 0);
+    const int fd = ::open(arc.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::string start = readAll(good).substr(0, 40);
+    ASSERT_EQ(::write(fd, start.data(), start.size()), ssize_t(start.size()));
+
+    ::setenv("UTV_7Z_TIME_LIMIT_MS", "1500", 1);
+    ui::Application::SetGuiThread();
+    int served = 0;
+    ui::Application::Queue([&] { ++served; });
+    const auto t0 = Clock::now();
+    const Outcome o = extract(arc, dir.path / "t");
+    const auto took = Clock::now() - t0;
+    ::unsetenv("UTV_7Z_TIME_LIMIT_MS");
+    ::close(fd);
+    EXPECT_EQ(o.code, -64999);
+    EXPECT_EQ(o.err, ETIMEDOUT);
+    EXPECT_NE(o.message.find(arc.string() + ": unpacking did not end within 2 s and was stopped"),
+              std::string::npos)
+        << o.message;
+    EXPECT_EQ(served, 1) << "posted calls wait while the archive is read";
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_TRUE(o.files.empty());
 }

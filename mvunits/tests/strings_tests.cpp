@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cmath>
+#include <tuple>
 
 #include "mv_ostrings.h"
 #include "test_util.h"
@@ -139,6 +141,14 @@ TEST(Strings, DayCountDates) {
     const auto q = decodeDateTime(-1.25);  // the day before the origin, 06:00
     EXPECT_EQ(q.day, 29);
     EXPECT_EQ(q.hour, 6);
+    EXPECT_EQ(decodeDateTime(2958465.5).year, 9999);
+    EXPECT_EQ(decodeDateTime(-693593.0).year, 1);
+    // Not a number, infinite or beyond the years 1 to 9999: the zero date.
+    for (double wild : {9.9e300, -9.9e300, 2958466.0, -693594.0, HUGE_VAL, std::nan("")}) {
+        SCOPED_TRACE(wild);
+        const auto z = decodeDateTime(wild);
+        EXPECT_EQ(std::tie(z.year, z.month, z.day, z.hour), std::make_tuple(1899, 12, 30, 0));
+    }
 }
 
 TEST(Strings, FreeFileNameWithCounter) {

@@ -1,4 +1,5 @@
 // Service main form: controls, construction, title, keys, exit, close and the handler frame.
+#include "checked.h"
 #include "ADC.h"
 
 #include <cstring>
@@ -881,10 +882,11 @@ void TMainForm::FormClose(ui::TObject*, ui::TCloseAction&) {
 }
 
 void TMainForm::FormShow(ui::TObject*) {
-    const auto top = static_cast<int>(IniFile.ReadFloat("MainForm", "Top", 231));
-    const auto width = static_cast<int>(IniFile.ReadFloat("MainForm", "Width", 991));
-    const auto height = static_cast<int>(IniFile.ReadFloat("MainForm", "Height", 578));
-    UiModeValue = static_cast<int32_t>(IniFile.ReadFloat("MainForm", "UiMode", 1));
+    // A value no integer holds reads as unreadable: the default.
+    const int top = sys::toIntOr(IniFile.ReadFloat("MainForm", "Top", 231), 231);
+    const int width = sys::toIntOr(IniFile.ReadFloat("MainForm", "Width", 991), 991);
+    const int height = sys::toIntOr(IniFile.ReadFloat("MainForm", "Height", 578), 578);
+    UiModeValue = sys::toIntOr<int32_t>(IniFile.ReadFloat("MainForm", "UiMode", 1), 1);
     SetBounds(Left(), top, width, height);
     ArrangeBoardScopes();
 }

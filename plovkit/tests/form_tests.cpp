@@ -51,6 +51,16 @@ TEST_F(FormTest, FirstStartShowsTheDefaultsAndCloseWritesTheFile) {
     EXPECT_EQ(form().Board_Parameter_SN.Text(), "00000#000");
     form().Show();
     EXPECT_EQ(form().UiModeValue, 0);
+
+    // Values no integer holds read as unreadable: the defaults.
+    form().Close();
+    ui::TIniFile wild(iniPath());
+    for (const char* key : {"Top", "Width", "Height", "UiMode"}) wild.WriteString("MainForm", key, "9.9e300");
+    wild.UpdateFile();
+    recreate();
+    form().Show();
+    EXPECT_EQ(form().UiModeValue, 1);
+    EXPECT_EQ(std::make_tuple(form().Top(), form().Width(), form().Height()), std::make_tuple(231, 991, 578));
 }
 
 // A file with only the control panel's settings (written at the first scan of a host that never

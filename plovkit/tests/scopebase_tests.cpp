@@ -87,6 +87,17 @@ TEST_F(Scope, AnEmptySectionGivesTheDefaults) {
     EXPECT_EQ(ini.ReadString("Diagram2", "ExportDataPath", ""), "exports");
     EXPECT_EQ(ini.ReadString("Diagram2", "XYScale1.XMax", ""), "1000");
     EXPECT_EQ(ini.ReadString("Diagram2", "SamplingRate", ""), "0.04");
+
+    // Values no integer holds read as unreadable: the defaults.
+    ini.WriteString("Diagram3", "ColorCh1", "9.9e300");
+    ini.WriteString("Diagram3", "ColorCh2", "-3e9");
+    ini.WriteString("Diagram3", "PlotMode", "1e20");
+    TScopeBase h(nullptr);
+    bind(h, "Diagram3");
+    h.ReadIni();
+    EXPECT_EQ(h.CheckBoxCh1.Font().Color(), f.CheckBoxCh1.Font().Color());
+    EXPECT_EQ(h.CheckBoxCh2.Font().Color(), f.CheckBoxCh2.Font().Color());
+    EXPECT_EQ(h.PlotMode, 0);
 }
 
 TEST_F(Scope, PlotModeRoundTrip) {

@@ -1,3 +1,4 @@
+#include "checked.h"
 #include "ScopeBase.h"
 
 #include <charconv>
@@ -230,10 +231,11 @@ void TScopeBase::ReadIni() {
     for (int i = 0; i < 5; ++i)
         ChannelBox(i).SetChecked(
             IniFile->ReadFloat(s, "VisibleCh" + std::to_string(i), i == 0 ? 1 : 0) != 0);
+    // A value no integer of its kind holds reads as unreadable: the default.
     for (int i = 0; i < 5; ++i)
-        ChannelBox(i).Font().SetColor(static_cast<ui::TColor>(
-            std::trunc(IniFile->ReadFloat(s, "ColorCh" + std::to_string(i), kBoxes[i].color))));
-    PlotMode = static_cast<int>(std::trunc(IniFile->ReadFloat(s, "PlotMode", 0)));
+        ChannelBox(i).Font().SetColor(sys::toIntOr<ui::TColor>(
+            IniFile->ReadFloat(s, "ColorCh" + std::to_string(i), kBoxes[i].color), kBoxes[i].color));
+    PlotMode = sys::toIntOr(IniFile->ReadFloat(s, "PlotMode", 0), 0);
     ReadScaleSettings();
 }
 

@@ -157,6 +157,17 @@ TEST_F(MeasfileTest, CommentRecordsAndTheirTwinLines) {
     EXPECT_EQ(w.txt, "a comment for all boards!");
     EXPECT_FALSE(fileconvert->tfilecmt->getline(w));
     fileconvert->close();
+    // A second that a float does not hold exactly, or a negative one, is unreadable.
+    for (const Bytes& second : {Bytes{0xC0, 0xFF, 0xFF, 0x7F}, Bytes{0x01, 0x00, 0x00, 0x01},
+                                Bytes{0xFB, 0xFF, 0xFF, 0xFF}}) {
+        std::string patched = all;
+        for (size_t i = 0; i < 4; ++i) patched[i] = char(second[i]);
+        writeAll(dat + ".cmt", patched);
+        ASSERT_EQ(fileconvert->open(dat) & 8, 0);
+        EXPECT_FALSE(fileconvert->tfilecmt->getline(w));
+        EXPECT_EQ(fileconvert->tfilecmt->load_all(nullptr), 0);
+        fileconvert->close();
+    }
 }
 
 TEST_F(MeasfileTest, WithoutTheAsciiSwitchNoTwinIsWritten) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <regex>
 
 #include "gauss_dll.h"
@@ -353,6 +354,18 @@ TEST_F(ShellTest, SecretStoreIsOwnerOnlyAndKeepsComparedPasswordsHashed) {
     const std::string text = readAll(file);
     EXPECT_EQ(text.find("tools pw"), std::string::npos);
     EXPECT_EQ(text.find("746f6f6c73207077"), std::string::npos);
+    // A planted iteration count beyond the bound (or no number at all) is refused at once.
+    const size_t at = text.find("pbkdf2:200000:");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* count : {"20000000", "99999999999999999999", "2e5", "-1"}) {
+        SCOPED_TRACE(count);
+        writeAll(file, text.substr(0, at) + "pbkdf2:" + count + text.substr(at + 13));
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(u_secrets::matches(u_secrets::tools_password, "tools pw"));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    }
+    writeAll(file, text);
+    EXPECT_TRUE(u_secrets::matches(u_secrets::tools_password, "tools pw"));
     // Readable by others: refused.
     ::chmod(file.c_str(), 0644);
     EXPECT_EQ(u_secrets::status(), u_secrets::Status::unsafe);

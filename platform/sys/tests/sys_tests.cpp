@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <fstream>
 #include <thread>
 
+#include "checked.h"
 #include "dynlib.h"
 #include "export_guard.h"
 #include "filemask.h"
@@ -257,4 +261,42 @@ TEST(SysFileMask, MatchesAsTheOriginalPlatformDoes) {
 TEST(SysText, Utf16ToWindows1252) {
     EXPECT_EQ(sys::utf16ToCp1252(u"Record \u00fc \u20ac"), "Record \xfc \x80");
     EXPECT_EQ(sys::utf16ToCp1252(u"\U0001F600 \u4e00"), "? ?");  // outside the code page
+}
+
+TEST(SysChecked, ValuesFromFilesBecomeIntegersOnlyWhenTheyFit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+    const struct {
+        double v;
+        std::optional<int32_t> i32;
+        std::optional<uint16_t> u16;
+    } cases[] = {
+        {0.0, 0, 0},
+        {-0.9, 0, 0},
+        {41.99, 41, 41},
+        {-1.0, -1, std::nullopt},
+        {65535.5, 65535, 65535},
+        {65536.0, 65536, std::nullopt},
+        {2147483647.9, 2147483647, std::nullopt},
+        {2147483648.0, std::nullopt, std::nullopt},
+        {-2147483648.0, int32_t(-2147483647 - 1), std::nullopt},
+        {-2147483649.0, std::nullopt, std::nullopt},
+        {9.9e300, std::nullopt, std::nullopt},
+        {nan, std::nullopt, std::nullopt},
+        {inf, std::nullopt, std::nullopt},
+        {-inf, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(sys::toInt<int32_t>(c.v), c.i32);
+        EXPECT_EQ(sys::toInt<uint16_t>(c.v), c.u16);
+    }
+    EXPECT_EQ(sys::toInt<int32_t>(2147483520.0f), 2147483520);
+    EXPECT_EQ(sys::toInt<int32_t>(2147483584.0f), std::nullopt);  // 2^31 as a float
+    EXPECT_EQ(sys::toInt<int64_t>(9.2e18), int64_t(9.2e18));
+    EXPECT_EQ(sys::toInt<int64_t>(9.3e18), std::nullopt);
+    EXPECT_EQ(sys::toInt<int32_t>(int64_t(1) << 31), std::nullopt);
+    EXPECT_EQ(sys::toInt<uint8_t>(-1), std::nullopt);
+    EXPECT_EQ(sys::toIntOr<int32_t>(nan, -7), -7);
+    EXPECT_EQ(sys::toIntIn<int32_t>(5.5, 0, 5), 5);
+    EXPECT_EQ(sys::toIntIn<int32_t>(6.0, 0, 5), std::nullopt);
 }
