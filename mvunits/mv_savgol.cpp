@@ -85,6 +85,12 @@ void c_savgol::calc(const float* input, int32_t count, float* output) {
         return;
     }
     if (count != conv.fanz1 || L != conv.fanz2) conv.init(count, L);
+    // Only the outputs kept, straight into output, where the convolution sums directly.
+    const bool apart = output + count <= input || input + count <= output;
+    if (conv.fbuffersize == 0 && apart) {
+        NV_ConvolvePart(input, count, filter.data(), L, L / 2, count, output);
+        return;
+    }
     conv.calc(input, filter.data(), conv.internarray.data(), count, L);
     std::copy_n(conv.internarray.begin() + L / 2, count, output);
 }

@@ -435,7 +435,7 @@ MV_API int32_t NV_ConvolveGetBufferSize(int32_t len1, int32_t len2, int32_t data
 
 namespace {
 
-// dst[i] = sum over j of src1[j] * src2[i - j], summed in double in rising j.
+// dst[i - from] = sum over j of src1[j] * src2[i - j], summed in double in rising j.
 void convolveDirect(const float* src1, int32_t len1, const float* src2, int32_t len2, float* dst,
                     int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
@@ -443,7 +443,7 @@ void convolveDirect(const float* src1, int32_t len1, const float* src2, int32_t 
         const int32_t jHi = std::min(len1 - 1, i);
         double sum = 0.0;
         for (int32_t j = jLo; j <= jHi; ++j) sum += static_cast<double>(src1[j]) * src2[i - j];
-        dst[i] = static_cast<float>(sum);
+        dst[i - from] = static_cast<float>(sum);
     }
 }
 
@@ -587,6 +587,46 @@ __attribute__((target("avx512f"))) void convolveAvx512Forward(const float* x, in
 }
 #pragma GCC diagnostic pop
 
+// convolveAvx512Forward with four sums per register: the whole signal converted once and
+// zero-padded, so the blocks load straight from it instead of from a stretch stored just
+// before. The terms and their order are those of convolveAvx2.
+__attribute__((target("avx2,fma"))) void convolveAvx2Forward(const float* x, int32_t xLen,
+                                                             int32_t xOff, const float* w,
+                                                             int32_t wStep, int32_t taps,
+                                                             int32_t count, float* out) {
+    constexpr int32_t B = 48, R = B / 4;
+    thread_local std::vector<double> padded;
+    const size_t len = static_cast<size_t>(count) + static_cast<size_t>(taps) + B;
+    if (padded.size() < len) padded.resize(len);
+    double* p = padded.data();
+    const int64_t lo = std::clamp<int64_t>(-int64_t{xOff}, 0, static_cast<int64_t>(len));
+    const int64_t hi = std::clamp<int64_t>(int64_t{xLen} - xOff, lo, static_cast<int64_t>(len));
+    std::fill(p, p + lo, 0.0);
+    const float* src = x + (lo + xOff);
+    int64_t k = lo;
+    for (; k + 4 <= hi; k += 4)
+        _mm256_storeu_pd(p + k, _mm256_cvtps_pd(_mm_loadu_ps(src + (k - lo))));
+    for (; k < hi; ++k) p[k] = static_cast<double>(src[k - lo]);
+    std::fill(p + hi, p + len, 0.0);
+    for (int32_t i = 0; i < count; i += B) {
+        __m256d acc[R];
+        for (auto& a : acc) a = _mm256_setzero_pd();
+        const double* xi = p + i;
+        for (int32_t t = 0; t < taps; ++t) {
+            const __m256d wt = _mm256_set1_pd(static_cast<double>(w[wStep * t]));
+            for (int32_t r = 0; r < R; ++r)
+                acc[r] = _mm256_fmadd_pd(_mm256_loadu_pd(xi + t + 4 * r), wt, acc[r]);
+        }
+        if (i + B <= count) {
+            for (int32_t r = 0; r < R; ++r) _mm_storeu_ps(out + i + 4 * r, _mm256_cvtpd_ps(acc[r]));
+        } else {
+            alignas(16) float last[B];
+            for (int32_t r = 0; r < R; ++r) _mm_store_ps(last + 4 * r, _mm256_cvtpd_ps(acc[r]));
+            std::copy_n(last, count - i, out + i);
+        }
+    }
+}
+
 // Real-to-half-complex plans in double precision, one pair per transform size, made once
 // on aligned arrays and run on the callers' work buffers (aligned the same way).
 struct ConvolvePlans {
@@ -659,6 +699,35 @@ bool allFinite(const float* v, int32_t n) {
     return true;
 }
 
+// Outputs from .. from + count - 1 of the full convolution by direct sums into dst. Each
+// output's terms and their order do not depend on from, so a part holds the same values as
+// the whole.
+void convolveDirectPart(const float* src1, int32_t len1, const float* src2, int32_t len2,
+                        int32_t from, int32_t count, float* dst) {
+    // The longer signal runs along the outputs, the shorter one gives the taps.
+    const bool kernel2 = len1 >= len2;
+    if (!hasAvx2Fma || !allFinite(kernel2 ? src2 : src1, kernel2 ? len2 : len1)) {
+        convolveDirect(src1, len1, src2, len2, dst, from, from + count);
+        return;
+    }
+    auto* blocked = hasAvx512 ? convolveAvx512 : convolveAvx2;
+    if (kernel2) {
+        // j = i - len2 + 1 + t: src1 rises, src2 falls from its end.
+        // The whole-signal copy is kept per thread; very long signals keep to the blocks.
+        if (count <= kWholeSignalMax && hasAvx512)
+            convolveAvx512Forward(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2,
+                                  count, dst);
+        else if (count <= kWholeSignalMax)
+            convolveAvx2Forward(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2,
+                                count, dst);
+        else
+            blocked(src1, len1, from - (len2 - 1), 1, src2 + (len2 - 1), -1, len2, count, dst);
+    } else {
+        // j = t: src1 rises, src2 falls from i.
+        blocked(src2, len2, from, -1, src1, 1, len1, count, dst);
+    }
+}
+
 }  // namespace
 
 MV_API int32_t NV_Convolve(const float* src1, int32_t len1, const float* src2, int32_t len2,
@@ -672,25 +741,17 @@ MV_API int32_t NV_Convolve(const float* src1, int32_t len1, const float* src2, i
     if (buffer && useFftConvolve(len1, len2) && allFinite(src1, len1) && allFinite(src2, len2) &&
         convolveFft(src1, len1, src2, len2, dst, buffer))
         return NV_OK;
-    // The longer signal runs along the outputs, the shorter one gives the taps.
-    const bool kernel2 = len1 >= len2;
-    if (!hasAvx2Fma || !allFinite(kernel2 ? src2 : src1, kernel2 ? len2 : len1)) {
-        convolveDirect(src1, len1, src2, len2, dst, 0, total);
-        return NV_OK;
-    }
-    auto* blocked = hasAvx512 ? convolveAvx512 : convolveAvx2;
-    if (kernel2) {
-        // j = i - len2 + 1 + t: src1 rises, src2 falls from its end.
-        // The whole-signal copy is kept per thread; very long signals keep to the blocks.
-        if (hasAvx512 && total <= kWholeSignalMax)
-            convolveAvx512Forward(src1, len1, -(len2 - 1), src2 + (len2 - 1), -1, len2, total,
-                                  dst);
-        else
-            blocked(src1, len1, -(len2 - 1), 1, src2 + (len2 - 1), -1, len2, total, dst);
-    } else {
-        // j = t: src1 rises, src2 falls from i.
-        blocked(src2, len2, 0, -1, src1, 1, len1, total, dst);
-    }
+    convolveDirectPart(src1, len1, src2, len2, 0, total, dst);
+    return NV_OK;
+}
+
+MV_API int32_t NV_ConvolvePart(const float* src1, int32_t len1, const float* src2, int32_t len2,
+                               int32_t from, int32_t count, float* dst) {
+    if (!src1 || !src2 || !dst) return NV_ERR_NULL;
+    if (len1 < 1 || len2 < 1 || from < 0 || count < 0 ||
+        int64_t{from} + count > int64_t{len1} + len2 - 1)
+        return NV_ERR_SIZE;
+    convolveDirectPart(src1, len1, src2, len2, from, count, dst);
     return NV_OK;
 }
 

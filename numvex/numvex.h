@@ -68,6 +68,12 @@ MV_API int32_t NV_ConvolveGetBufferSize(int32_t len1, int32_t len2, int32_t data
 MV_API int32_t NV_Convolve(const float* src1, int32_t len1, const float* src2, int32_t len2,
                            float* dst, int32_t algorithm, uint8_t* buffer);
 
+/* Outputs from .. from + count - 1 of the full linear convolution into dst[0..count-1], by
+ * the direct sums NV_Convolve takes without work buffer (the same values);
+ * 0 <= from, from + count <= len1 + len2 - 1, dst overlaps neither signal. */
+MV_API int32_t NV_ConvolvePart(const float* src1, int32_t len1, const float* src2, int32_t len2,
+                               int32_t from, int32_t count, float* dst);
+
 /* Moving average over 2w + 1 values, windows shortened at both ends; src != dst. */
 MV_API int32_t NV_FilterAvg(const float* src, int32_t n, int32_t w, float* dst);
 

@@ -122,18 +122,17 @@ int32_t c_quen_fft::calc_fft() {
         checkpoint(1012);
 
         // 7
-        gl_mean.calc(fMin, nfft, v_fftglatt);
-        u_quenmath::copy_row(v_fftglatt, fMing, nfft);
+        gl_mean.calc(fMin, nfft, fMing);
         checkpoint(1004);
 
         // 8-10: mirror filter, the cells around zero frequency, gate, back to rectangular
         // form along the input's phase; 11: the transform's order
-        u_quenmath::GateParams g{fPNfilter != 0.0f, fMin, v_fftglatt, ftor, fRin, fIin};
+        u_quenmath::GateParams g{fPNfilter != 0.0f, fMin, fMing, ftor, fRin, fIin};
         u_quenmath::gate_rows(g, v_fMagfiltered, row(R::fMout), fRout, fIout, invin, nfft);
         {
             // The cell beyond the transform stays in place: last frame's value when the
             // mirror filter is off.
-            float m = fPNfilter != 0.0f ? std::max(fMin[nfft] - v_fftglatt[0], 0.0f)
+            float m = fPNfilter != 0.0f ? std::max(fMin[nfft] - fMing[0], 0.0f)
                                         : v_fMagfiltered[nfft];
             m *= ftor[nfft];
             v_fMagfiltered[nfft] = m;
@@ -162,15 +161,16 @@ int32_t c_quen_fft::calc_fft() {
 int32_t c_quen_fft::statistik() {
     namespace P = ENoutpara;
     float* e = erg();
+    const float* glatt = row(ENoutarr::fMing);
     int32_t idx = 0;
-    NV_MaxIndex(v_fftglatt, nfft, &fft_ymax, &idx);
+    NV_MaxIndex(glatt, nfft, &fft_ymax, &idx);
     fft_xmax = vfft_x[idx];
-    NV_MaxIndex(v_fftglatt, 1016, &fft_Nymax, &idx);
+    NV_MaxIndex(glatt, 1016, &fft_Nymax, &idx);
     fft_Nxmax = vfft_x[idx];
-    NV_MaxIndex(v_fftglatt + 1032, 1016, &fft_Pymax, &idx);
+    NV_MaxIndex(glatt + 1032, 1016, &fft_Pymax, &idx);
     fft_Pxmax = vfft_x[idx + 1032];
-    NV_MeanStdDev(v_fftglatt, outlen2, &Nmean, &Nstdev);
-    NV_MeanStdDev(v_fftglatt + outlen2, outlen2, &Pmean, &Pstdev);
+    NV_MeanStdDev(glatt, outlen2, &Nmean, &Nstdev);
+    NV_MeanStdDev(glatt + outlen2, outlen2, &Pmean, &Pstdev);
 
     const float* Min = row(ENoutarr::Min);
     e[P::scat] = static_cast<float>(u_quenmath::sum_row(Min + outlen4, outlen2) / outlen2);

@@ -60,7 +60,6 @@ public:
     FftObject ffthandle = nullptr;
     c_savgol gl_mean;
     int32_t fft_faverage = 5;
-    alignas(64) float v_fftglatt[ut_quen::outlen] = {};
     alignas(64) float v_fMagfiltered[ut_quen::outlen] = {};
     // Transform inputs and outputs, aligned for FFTW's vector code (the rows are not), as
     // blocks of re, then im: windowed samples (Q first, see calc_fft), spectrum, gated

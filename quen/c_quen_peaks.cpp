@@ -96,10 +96,12 @@ void c_quen_peaks::smoothing() {
         avgwidth = static_cast<int32_t>(roundeven(ta));
         gl_avg.Init_mean(avgwidth);
     }
-    gl_sago.calc(row(ENoutarr::Mcor), nfft, v_sago);
-    u_quenmath::copy_row(v_sago, row(ENoutarr::Msago), nfft);
-    gl_avg.calc(v_sago, nfft, v_avg);
-    u_quenmath::copy_row(v_avg, row(ENoutarr::Mavg), nfft);
+    // Straight into the rows; the search blanks its own copy of the mean.
+    float* Msago = row(ENoutarr::Msago);
+    float* Mavg = row(ENoutarr::Mavg);
+    gl_sago.calc(row(ENoutarr::Mcor), nfft, Msago);
+    gl_avg.calc(Msago, nfft, Mavg);
+    u_quenmath::copy_row(Mavg, v_avg, nfft);
 }
 
 int32_t c_quen_peaks::search_min(const float* data, int32_t start, bool to_left) const {

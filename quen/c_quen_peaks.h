@@ -38,7 +38,6 @@ public:
     // Smoothers of the envelope
     c_savgol gl_sago, gl_avg;
     int32_t sagowidth = 10, avgwidth = 10;
-    alignas(64) float v_sago[ut_quen::outlen] = {};
     alignas(64) float v_avg[ut_quen::outlen] = {};  // one cell beyond the 2048 stays 0
     alignas(64) float v_corr[ut_quen::outlen] = {};
     // Per-frame table: cell 0 count, records of 10 singles from cell 1.

@@ -136,10 +136,14 @@ MV_ROWS void gate_rows(const GateParams& p, float* gated, float* gatedrow, float
     float* bim = block + n;
     gate_half<false>(p.mag, p.glatt, 0, p.gate, p.re, p.im, gated, gatedrow, outre, outim, block,
                      bim, h);
-    // Second half: cell k here is h + k overall, its mirror cell n - (h + k).
-    auto second = p.mirror ? gate_half<true> : gate_half<false>;
-    second(p.mag + h, p.glatt, n - h, p.gate + h, p.re + h, p.im + h, gated + h, gatedrow + h,
-           outre + h, outim + h, block + h, bim + h, n - h);
+    // Second half: cell k here is h + k overall, its mirror cell n - (h + k). Called
+    // directly, not through a pointer, so that it is built into this clone.
+    if (p.mirror)
+        gate_half<true>(p.mag + h, p.glatt, n - h, p.gate + h, p.re + h, p.im + h, gated + h,
+                        gatedrow + h, outre + h, outim + h, block + h, bim + h, n - h);
+    else
+        gate_half<false>(p.mag + h, p.glatt, n - h, p.gate + h, p.re + h, p.im + h, gated + h,
+                         gatedrow + h, outre + h, outim + h, block + h, bim + h, n - h);
     // The five cells around zero frequency are 0 before the gate.
     for (int32_t k = h - 2; k <= h + 2; ++k) {
         const float m = 0.0f * p.gate[k];

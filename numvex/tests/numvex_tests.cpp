@@ -521,3 +521,32 @@ TEST(NumvexConvolve, NonFiniteSignalValuesStayInTheirReach) {
             ASSERT_EQ(std::isfinite(d[i]), i < c.at || i >= c.at + c.n2) << i;
     }
 }
+
+// A part of the convolution holds the same bits as those cells of the whole, on every path
+// (whole signal, blocks, kernel longer than the signal, a tap that is not finite).
+TEST(NumvexConvolve, PartEqualsTheCellsOfTheWhole) {
+    struct Case {
+        int n1, n2, from, count;
+        bool infiniteTap;
+    };
+    for (const Case c : {Case{2048, 21, 10, 2048, false}, Case{2048, 5, 2, 2048, false},
+                         Case{2048, 10, 5, 2048, false}, Case{2048, 101, 0, 2148, false},
+                         Case{1000, 9, 997, 11, false}, Case{31, 400, 17, 300, false},
+                         Case{500, 7, 3, 97, true}, Case{64, 1, 0, 0, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.n1 << "x" << c.n2 << " from " << c.from);
+        const Vec a = randomVec(c.n1, 16);
+        Vec b = randomVec(c.n2, 17);
+        if (c.infiniteTap) b[2] = INFINITY;
+        Vec whole(static_cast<size_t>(c.n1 + c.n2 - 1)), part(static_cast<size_t>(c.count) + 1);
+        ASSERT_EQ(NV_Convolve(a.data(), c.n1, b.data(), c.n2, whole.data(), 0, nullptr), NV_OK);
+        ASSERT_EQ(NV_ConvolvePart(a.data(), c.n1, b.data(), c.n2, c.from, c.count, part.data()),
+                  NV_OK);
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(part[i]), std::bit_cast<uint32_t>(whole[c.from + i]))
+                << i;
+    }
+    Vec a(10), b(3), d(12);
+    EXPECT_EQ(NV_ConvolvePart(a.data(), 10, b.data(), 3, 1, 12, d.data()), NV_ERR_SIZE);
+    EXPECT_EQ(NV_ConvolvePart(a.data(), 10, b.data(), 3, -1, 2, d.data()), NV_ERR_SIZE);
+    EXPECT_EQ(NV_ConvolvePart(a.data(), 10, b.data(), 3, 0, 12, nullptr), NV_ERR_NULL);
+}
