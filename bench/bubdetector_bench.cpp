@@ -1,16 +1,16 @@
-// The detector's transform pair beside two bare FFTW 1024-point plans (goal: at most 1.3x),
+// The detector's transform pair beside two bare FFTW 1024-point plans (goal: at most 1.2x),
 // its smoothing convolution with kernel 10 beside one bare transform (goal: at most 2x), and
-// a whole frame (intake and a mode-0 run). Each result also reads "bare": its time in bare
-// transforms.
+// a whole frame (intake and a mode-0 run). The bare plans run on interleaved data in FFTW's
+// own buffers, planned with FFTW_MEASURE. Ends with the ratios of minima of this same run.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "bdfft.h"
+#include "bench_ratios.h"
 #include "libbubdetector.h"
 #include "rawgen.h"
 #include "vokfilter.h"
@@ -46,33 +46,13 @@ struct BarePlans {
     }
 };
 
-// Nanoseconds of one bare transform, measured once.
-double bareNs() {
-    static const double ns = [] {
-        BarePlans p;
-        double best = 1e30;
-        for (int round = 0; round < 5; ++round) {
-            const auto t0 = std::chrono::steady_clock::now();
-            for (int k = 0; k < 20000; ++k) fftwf_execute(p.fwd);
-            const std::chrono::duration<double, std::nano> dt =
-                std::chrono::steady_clock::now() - t0;
-            best = std::min(best, dt.count() / 20000);
-        }
-        return best;
-    }();
-    return ns;
-}
-
-// Runs `body` per iteration and reports its time in bare transforms.
+// Runs `body` per iteration.
 template <class F>
 void timed(benchmark::State& state, F&& body) {
-    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         body();
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double, std::nano> dt = std::chrono::steady_clock::now() - t0;
-    state.counters["bare"] = dt.count() / static_cast<double>(state.iterations()) / bareNs();
 }
 
 void BM_BareTransformPair(benchmark::State& state) {
@@ -88,9 +68,9 @@ void BM_DetectorTransformPair(benchmark::State& state) {
     std::vector<float> i(kN), q(kN), bufs(6 * kN);
     fill(i.data(), q.data());
     float* b = bufs.data();
-    BDFft fft(b, b + kN, b + 2 * kN, b + 3 * kN, b + 4 * kN, b + 5 * kN);
+    BDFft fft(i.data(), q.data(), b, b + kN, b + 2 * kN, b + 3 * kN, b + 4 * kN, b + 5 * kN);
     timed(state, [&] {
-        fft.forward(i.data(), q.data());
+        fft.forward();
         fft.inverse();
         benchmark::DoNotOptimize(b);
     });
@@ -137,3 +117,10 @@ void BM_IntakeAndOwnDetection(benchmark::State& state) {
 BENCHMARK(BM_IntakeAndOwnDetection);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return mvbench::runWithRatios(argc, argv,
+                                  {{"BM_DetectorTransformPair", "BM_BareTransformPair", 1.2},
+                                   {"BM_SmoothingConvolutionKernel10", "BM_BareTransform", 2},
+                                   {"BM_IntakeAndOwnDetection", "BM_BareTransform", 0}});
+}

@@ -1,5 +1,7 @@
-// NV_FftFwd and NV_FftInv at 2048 points beside a bare FFTW plan of the same size and planner
-// flags, and the smoothing convolution and statistics at the sizes of one calculation frame.
+// NV_FftFwd and NV_FftInv at 2048 points beside a bare FFTW plan of the same size (interleaved
+// data in FFTW's own buffers, FFTW_MEASURE, no scale; Numvex runs estimated split-array plans
+// on the callers' arrays), and the smoothing convolution and statistics at the sizes of one
+// calculation frame. Ends with the ratios of minima of the transforms to the bare plan.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_ratios.h"
 #include "numvex.h"
 
 namespace {
@@ -251,3 +254,12 @@ void BM_NvMaxIndexAndMeanStdDev(benchmark::State& state) {
 BENCHMARK(BM_NvMaxIndexAndMeanStdDev);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return mvbench::runWithRatios(argc, argv,
+                                  {{"BM_NvFftFwd", "BM_BareFftwPlan", 1.06},
+                                   {"BM_NvFftInv", "BM_BareFftwPlan", 1.06},
+                                   {"BM_NvFftFwdBlock", "BM_BareFftwPlan", 1.06},
+                                   {"BM_NvFftInvBlock", "BM_BareFftwPlan", 1.06},
+                                   {"BM_NvFftFwdWithAxisAndPower", "BM_BareFftwPlan", 0}});
+}

@@ -1,5 +1,6 @@
 // One frame of the calculation library for a bubble probe and for a flow sensor, beside a
-// bare 2048-point single-precision FFTW transform.
+// bare 2048-point single-precision FFTW transform (interleaved, FFTW_MEASURE). Ends with the
+// frames' ratios of minima to the bare transform.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "bench_ratios.h"
 #include "quen.h"
 #include "raw_frame_layout.h"
 #include "rawgen.h"
@@ -71,3 +73,9 @@ static void BM_Fftw2048Forward(benchmark::State& state) {
     fftwf_free(out);
 }
 BENCHMARK(BM_Fftw2048Forward);
+
+int main(int argc, char** argv) {
+    return mvbench::runWithRatios(argc, argv,
+                                  {{"BM_QuenCalcBubbleFrame", "BM_Fftw2048Forward", 12},
+                                   {"BM_QuenCalcFlowFrame", "BM_Fftw2048Forward", 0}});
+}

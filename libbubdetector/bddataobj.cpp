@@ -125,8 +125,9 @@ BDDataObj::BDDataObj() {
 
 void BDDataObj::fftInit() {
     BDLOG(rvlog::INFO, "BDDataObj", "BDDataObj::fftInit", 209) << "Init Fft\n";
-    fft_ = std::make_unique<BDFft>(out(OutSpecRe), out(OutSpecIm), out(OutRebuiltRe),
-                                   out(OutRebuiltIm), out(OutFilteredRe), out(OutFilteredIm));
+    fft_ = std::make_unique<BDFft>(out(OutI), out(OutQ), out(OutSpecRe), out(OutSpecIm),
+                                   out(OutRebuiltRe), out(OutRebuiltIm), out(OutFilteredRe),
+                                   out(OutFilteredIm));
     float* axis = out(OutAxis);
     for (int32_t k = 0; k < kBdSignal; ++k)
         axis[k] = k < kBdHalfSpectrum ? -static_cast<float>(k) * kBinWidth
@@ -309,14 +310,19 @@ int32_t BDDataObj::reinitOpts(const float* options) {
 }
 
 void BDDataObj::prefilter(const Run& run) {
-    fft_->forward(out(OutI), out(OutQ));
-    const float* re = out(OutSpecRe);
-    const float* im = out(OutSpecIm);
+    fft_->forward();
+    float* re = out(OutSpecRe);
+    float* im = out(OutSpecIm);
     float* mag = out(OutSpecMag);
     float* phase = out(OutSpecPhase);
+    // The transform's scale 1/1024, a power of two, is exact here as in its input.
+    constexpr float scale = BDFft::kForwardScale;
     for (int32_t k = 0; k < kBdSignal; ++k) {
-        mag[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
-        phase[k] = std::atan2(im[k], re[k]);
+        const float r = re[k] * scale, i = im[k] * scale;
+        re[k] = r;
+        im[k] = i;
+        mag[k] = std::sqrt(r * r + i * i);
+        phase[k] = std::atan2(i, r);
     }
     const int32_t n16 = FILTER::clampHalfWidth(run.o[Filter2Width], kBdSignal - 1);
     FILTER::movingAverage(mag, kBdSignal - 1, n16, out(OutSpecSmooth) + 1);

@@ -9,24 +9,33 @@ namespace {
 std::once_flag g_plannerOnce;
 }
 
-BDFft::BDFft(float* specRe, float* specIm, float* srcRe, float* srcIm, float* dstRe, float* dstIm) {
+BDFft::BDFft(const float* inRe, const float* inIm, float* specRe, float* specIm, float* srcRe,
+             float* srcIm, float* dstRe, float* dstIm)
+    : inRe_(inRe), inIm_(inIm) {
     // FFTW has one planner per process and other libraries plan too.
     std::call_once(g_plannerOnce, [] { fftwf_make_planner_thread_safe(); });
-    in_ = fftwf_alloc_real(2 * kLength);
-    if (!in_) throw std::bad_alloc();
+    auto* re = const_cast<float*>(inRe);
+    auto* im = const_cast<float*>(inIm);
+    // Off FFTW's alignment a plan takes other, slower code with other last bits: such inputs
+    // go through an aligned copy, so every placement runs the same code.
+    if (fftwf_alignment_of(re) != 0 || fftwf_alignment_of(im) != 0) {
+        in_ = fftwf_alloc_real(2 * kLength);
+        if (!in_) throw std::bad_alloc();
+        std::fill(in_, in_ + 2 * kLength, 0.0f);
+        re = in_;
+        im = in_ + kLength;
+    }
+    // Estimated plans touch no array.
     fftwf_iodim dim{kLength, 1, 1};
-    forward_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, in_, in_ + kLength, specRe, specIm,
-                                         FFTW_MEASURE);
+    forward_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, specRe, specIm,
+                                         FFTW_ESTIMATE);
     // The inverse of a split transform is the forward one with real and imaginary swapped.
     inverse_ =
-        fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, srcIm, srcRe, dstIm, dstRe, FFTW_MEASURE);
+        fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, srcIm, srcRe, dstIm, dstRe, FFTW_ESTIMATE);
     if (!forward_ || !inverse_) {
         release();
         throw std::runtime_error("BDFft: no transform plan");
     }
-    // Planning measured on the buffers; they start at zero.
-    std::fill(in_, in_ + 2 * kLength, 0.0f);
-    for (float* a : {specRe, specIm, srcRe, srcIm, dstRe, dstIm}) std::fill(a, a + kLength, 0.0f);
 }
 
 BDFft::~BDFft() {
@@ -41,12 +50,10 @@ void BDFft::release() {
     in_ = nullptr;
 }
 
-void BDFft::forward(const float* re, const float* im) {
-    // Scaling the input scales the transform alike, in the copy the plan needs anyway.
-    constexpr float scale = 1.0f / static_cast<float>(kLength);
-    for (int32_t k = 0; k < kLength; ++k) {
-        in_[k] = re[k] * scale;
-        in_[kLength + k] = im[k] * scale;
+void BDFft::forward() {
+    if (in_) {
+        std::copy_n(inRe_, kLength, in_);
+        std::copy_n(inIm_, kLength, in_ + kLength);
     }
     fftwf_execute(forward_);
 }

@@ -46,6 +46,12 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void scaleCopy(
     }
 }
 
+// v times scale in place (one array, so the loop vectorises without overlap checks).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void scaleInPlace(float* v, int n,
+                                                                                float scale) {
+    for (int k = 0; k < n; ++k) v[k] *= scale;
+}
+
 bool apart(const float* a, const float* b, int n) { return a + n <= b || b + n <= a; }
 
 }  // namespace
@@ -123,19 +129,24 @@ struct NvFft {
             axis[static_cast<size_t>(j)] = static_cast<float>((first + j) * fs / n);
     }
 
-    // Forward, or inverse when inverse is set; the result times scale.
-    void run(const float* re, const float* im, float* reOut, float* imOut, bool inverse,
-             float scale) {
+    // Forward, or inverse when inverse is set; the result times scale. With deferScale the
+    // caller may take the scale into a pass of its own: false when it is left to it.
+    bool run(const float* re, const float* im, float* reOut, float* imOut, bool inverse,
+             float scale, bool deferScale = false) {
         const Plans* p = fits(re, im, reOut, imOut) ? plansFor(re, im, reOut, imOut) : nullptr;
         if (p) {
             execute(*p, re, im, reOut, imOut, inverse);
-            if (scale != 1.0f) scaleCopy(reOut, imOut, reOut, imOut, n, scale);
-            return;
+            if (scale == 1.0f) return true;
+            if (deferScale) return false;
+            scaleInPlace(reOut, n, scale);
+            scaleInPlace(imOut, n, scale);
+            return true;
         }
         std::copy_n(re, n, work);
         std::copy_n(im, n, work + n);
         execute(Plans{{}, fwd, inv}, work, work + n, outBlock, outBlock + n, inverse);
         scaleCopy(outBlock, outBlock + n, reOut, imOut, n, scale);
+        return true;
     }
 
 private:
@@ -212,7 +223,9 @@ MV_API int32_t NV_FftFwd(FftObject obj, const float* reIn, const float* imIn, fl
     return sys::guardExport<int32_t>(NV_ERR_NULL, "NV_FftFwd", [&]() -> int32_t {
         if (!obj || !reIn || !imIn || !reOut || !imOut) return NV_ERR_NULL;
         const int n = obj->n;
-        obj->run(reIn, imIn, reOut, imOut, false, 1.0f / static_cast<float>(n));
+        const float scale = 1.0f / static_cast<float>(n);
+        // With a power spectrum the scale goes into its pass.
+        const bool scaled = obj->run(reIn, imIn, reOut, imOut, false, scale, powerOut != nullptr);
         if (periodUs != 0.0f && periodUs != obj->period) obj->setAxis(periodUs);
         if (axisOut) std::copy(obj->axis.begin(), obj->axis.end(), axisOut);
         if (powerOut) {
@@ -221,8 +234,19 @@ MV_API int32_t NV_FftFwd(FftObject obj, const float* reIn, const float* imIn, fl
             auto power = [&](int j, int k) {
                 powerOut[j] = reOut[k] * reOut[k] + imOut[k] * imOut[k];
             };
-            for (int j = 0; j < n - shift; ++j) power(j, j + shift);
-            for (int j = n - shift; j < n; ++j) power(j, j + shift - n);
+            auto scaledPower = [&](int j, int k) {
+                const float r = reOut[k] * scale, i = imOut[k] * scale;
+                reOut[k] = r;
+                imOut[k] = i;
+                powerOut[j] = r * r + i * i;
+            };
+            if (scaled) {
+                for (int j = 0; j < n - shift; ++j) power(j, j + shift);
+                for (int j = n - shift; j < n; ++j) power(j, j + shift - n);
+            } else {
+                for (int j = 0; j < n - shift; ++j) scaledPower(j, j + shift);
+                for (int j = n - shift; j < n; ++j) scaledPower(j, j + shift - n);
+            }
         }
         return NV_OK;
     });

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "bd_test_support.h"
+#include "child_process.h"
 #include "dynlib.h"
 
 namespace {
@@ -277,3 +278,57 @@ TEST(BDDetection, AloneInItsFolderItLogsToStandardOutputAndCallsNoResultLibrary)
 }
 
 }  // namespace
+
+namespace {
+
+// Every output array and the bubbles of a few frames with bubbles, the spectrum's mirror
+// subtraction and the band-pass weighting on, as bytes.
+std::string detectionBytes() {
+    BDT_SetLogCallback(nullptr);
+    const auto s = scene(6, false);
+    Detector d;
+    auto options = hostOptions();
+    options[13] = 1;
+    options[14] = 1;
+    std::vector<uint8_t> frame(4512);
+    std::string bytes;
+    auto put = [&](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    for (uint32_t f = 0; f < 6; ++f) {
+        rawgen::makeFrame(s, rawgen::Layout::firmware7(), f, frame.data());
+        BDBubbleOutput rec;
+        EXPECT_EQ(BDT_ProcessBubbleRawData(d.h, frame.data(), &rec), 0);
+        const float count = d.run(options);
+        for (int32_t k = 0; k < BDT_OUTPUT_COUNT; ++k)
+            put(d.at(k), sizeof(float) * (k == 16 ? 2048 : BDT_SIGNAL_LENGTH));
+        for (const BDBubble& b : d.bubbles()) put(&b, sizeof b);
+        put(&count, sizeof count);
+        BDT_ClearBubbleCurrentFrame(d.h);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// The transforms' plans do not depend on timings: a process of its own computes the same bits.
+TEST(BDDetection, OneInputGivesTheSameBitsInEveryProcess) {
+    namespace fs = std::filesystem;
+    if (const char* to = std::getenv("MV_BD_BITS_TO")) {
+        std::ofstream(to, std::ios::binary) << detectionBytes();
+        return;
+    }
+    const std::string mine = detectionBytes();
+    const fs::path dir = fs::temp_directory_path() / ("bd_bits_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "bits.bin";
+    const auto child = testproc::run(
+        fs::read_symlink("/proc/self/exe"),
+        {"--gtest_filter=BDDetection.OneInputGivesTheSameBitsInEveryProcess"}, dir,
+        {"MV_BD_BITS_TO=" + file.string()});
+    ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
+    std::ifstream in(file, std::ios::binary);
+    const std::string theirs((std::istreambuf_iterator<char>(in)), {});
+    fs::remove_all(dir);
+    ASSERT_EQ(theirs.size(), mine.size());
+    const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin()).first - mine.begin();
+    EXPECT_EQ(at, static_cast<std::ptrdiff_t>(mine.size())) << "first differing byte " << at;
+}
