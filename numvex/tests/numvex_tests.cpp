@@ -550,3 +550,29 @@ TEST(NumvexConvolve, PartEqualsTheCellsOfTheWhole) {
     EXPECT_EQ(NV_ConvolvePart(a.data(), 10, b.data(), 3, -1, 2, d.data()), NV_ERR_SIZE);
     EXPECT_EQ(NV_ConvolvePart(a.data(), 10, b.data(), 3, 0, 12, nullptr), NV_ERR_NULL);
 }
+
+// With a power spectrum asked for, the scale goes into its pass: the spectrum is that of the
+// call without it, bit for bit, on the callers' arrays and through the object's own blocks.
+TEST(NumvexFft, PowerSpectrumCallGivesTheSameSpectrumBitForBit) {
+    const int n = 2048;
+    Fft f(n);
+    const Vec re = randomVec(n, 31), im = randomVec(n, 32);
+    Vec plainRe(n), plainIm(n);
+    ASSERT_EQ(NV_FftFwd(f.obj, re.data(), im.data(), 40, plainRe.data(), plainIm.data(), nullptr,
+                        nullptr),
+              NV_OK);
+    for (int off : {0, 1}) {  // 1: off FFTW's alignment, through the blocks
+        SCOPED_TRACE(off);
+        Vec outRe(n + 1), outIm(n + 1), power(n);
+        ASSERT_EQ(NV_FftFwd(f.obj, re.data(), im.data(), 40, outRe.data() + off,
+                            outIm.data() + off, nullptr, power.data()),
+                  NV_OK);
+        for (int j = 0; j < n; ++j) {
+            const int k = (j + n / 2 + 1) % n;
+            ASSERT_EQ(std::bit_cast<uint32_t>(outRe[off + k]), std::bit_cast<uint32_t>(plainRe[k]));
+            ASSERT_EQ(std::bit_cast<uint32_t>(outIm[off + k]), std::bit_cast<uint32_t>(plainIm[k]));
+            const float want = plainRe[k] * plainRe[k] + plainIm[k] * plainIm[k];
+            ASSERT_EQ(std::bit_cast<uint32_t>(power[j]), std::bit_cast<uint32_t>(want)) << j;
+        }
+    }
+}
