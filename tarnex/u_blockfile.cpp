@@ -1,5 +1,6 @@
 #include "u_blockfile.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -426,11 +427,21 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     ptimer.init(300);
     if (mvtools::omessage) mvtools::omessage->show("Moment please", "Measurement convert");
     t_filertc::clear_zeile(fileconvert->tfilertc->zeile);
+    // The per-second histograms may still hold the last second of a measurement.
     for (Tvexdatacalc* ch : trx->boardchannels) {
         ch->tmp_hinum = ch->tmp_hiover = 0;
         ch->tmp_hivol = 0;
+        if (ch->vex) ch->vex->hisec.fill(0);
     }
     int32_t hsec = 0;
+    // A board's second with the break warning is left out of the totals, and so out of the
+    // histograms too.
+    std::array<int32_t, 3> breaksec{-1, -1, -1};
+    const auto write_hst = [&](int32_t s) {
+        for (size_t b = 0; b < 3; ++b)
+            if (breaksec[b] == s && trx->boardchannels[b]->vex) trx->boardchannels[b]->vex->hisec.fill(0);
+        return fileconvert->add_hst(s);
+    };
     if (error == 0) {
         ufile& f = fheader->ff;
         const int64_t size = f.filesize();
@@ -444,13 +455,17 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
                 if (k > 0) continue;
                 Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(board)];
                 if (kind == 1) {
-                    if (work_warn(true, ch.rwarning, second, board) == 0) fileconvert->tfilecmt->add(second, ch);
+                    if (work_warn(true, ch.rwarning, second, board) == 0) {
+                        fileconvert->tfilecmt->add(second, ch);
+                        if (ch.rwarning.warn && ch.rwarning.txt == bubbreakwarn.substr(0, r_warning::txtlen))
+                            breaksec[static_cast<size_t>(board)] = second;
+                    }
                 } else if (kind == 2) {
                     const int32_t r = work_rtc(true, ch.rtc, second, board);
                     Tvexdatacalc::doppler_check(&ch.rtc.rbub.doppler, &ch.rtc_lastdoppler);
                     if (r == 0) fileconvert->add_rtc(second, board);
                 } else if (kind == 3) {
-                    if (hsec < second) fileconvert->add_hst(hsec);
+                    if (hsec < second) write_hst(hsec);
                     hsec = second;
                     get_hst(board);
                 } else {
@@ -462,7 +477,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
             if (ptimer.over() && mvtools::omessage) mvtools::omessage->pbar(double(size), double(f.filepos()));
         }
     }
-    const int32_t last = fileconvert->add_hst(hsec);
+    const int32_t last = write_hst(hsec);
     const int32_t result = error != 0 ? error : last;
     fileconvert->set_hiallsums();
     fileconvert->tfilehst2000->save();

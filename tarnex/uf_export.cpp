@@ -1,5 +1,6 @@
 #include "uf_export.h"
 
+#include <array>
 #include <filesystem>
 #include <stdexcept>
 
@@ -57,6 +58,53 @@ void number(int32_t row, int32_t col, float v, const std::string& format = "") {
     h_libMorvaIO::XlsWriteNumericData(uint32_t(row), uint32_t(col), v, format);
 }
 std::string fixed(double v, int precision, int digits) { return floatToStrFixed(v, precision, digits, '.'); }
+
+// What the measurement screen shows: total or one-second values, zoom or region mode, the
+// cursors and each channel's current values. The workbook's histogram sheet walks the region
+// mode and the text export every single second; afterwards the screen is put back.
+struct ScreenView {
+    bool kept = false;
+    int32_t tag = 1;
+    bool zoom = false, roi = false;
+    std::array<double, 5> cursors{};
+    std::array<r_tc, 3> rtc{};
+    std::array<r_hidraw, 3> sel{};
+};
+
+ScreenView keep_view() {
+    ScreenView v;
+    ui::TScope* m = Tscopes::master();
+    if (!trx || !f_mess || !f_comments || !scopes || !m || m->CursorCount() < 5) return v;
+    v.tag = static_cast<int32_t>(f_mess->fr_channelmess1->p_bubvalues->Tag());
+    v.zoom = f_mess->b_zoom->Down();
+    v.roi = f_mess->b_roi->Down();
+    for (int k = 0; k < 5; ++k) v.cursors[size_t(k)] = m->Cursors(k).Position;
+    for (size_t k = 0; k < 3; ++k)
+        if (const Tvexdatacalc* c = trx->boardchannels[k]) {
+            v.rtc[k] = c->rtc;
+            v.sel[k] = c->sel_rhidraw;
+        }
+    v.kept = true;
+    return v;
+}
+
+void restore_view(const ScreenView& v) {
+    ui::TScope* m = Tscopes::master();
+    if (!v.kept || !trx || !f_mess || !f_comments || !scopes || !m) return;
+    f_comments->set_totalshow(v.tag);
+    f_mess->b_zoom->SetDown(v.zoom);
+    f_mess->b_roi->SetDown(v.roi);
+    scopes->b_zoomroiClick(v.roi ? f_mess->b_roi : f_mess->b_zoom);
+    for (int k = 0; k < 5 && k < m->CursorCount(); ++k) m->SetCursorPosition(k, v.cursors[size_t(k)]);
+    scopes->CursorsPositionChange(m);
+    for (size_t k = 0; k < 3; ++k)
+        if (Tvexdatacalc* c = trx->boardchannels[k]) {
+            c->rtc = v.rtc[k];
+            c->sel_rhidraw = v.sel[k];
+            c->draw_totalvalues();
+        }
+    f_mess->Repaint();
+}
 void progress(const std::string& text) {
     if (mvtools::omessage) mvtools::omessage->show("moment please", text);
 }
@@ -478,11 +526,13 @@ void Tf_export::b_excelClick(ui::TObject*) {
     std::error_code ec;
     fs::create_directories(sys::pathFromCp1252(xls).parent_path(), ec);
     if (mvtools::ostr) xls = mvtools::ostr->filename_hochzaehlen(xls);
+    const ScreenView view = keep_view();
     int32_t a = write_excel(xls);
     if (mcb_tchist->get_checked()) {
         const int32_t b = hst2ascii(txt);
         if (a == 0) a = b;
     }
+    restore_view(view);
     last_result = a;
     if (mvtools::omessage) mvtools::omessage->hide();
     const std::string shown = std::string(Exportdir) + "\\" + extractFileName(xls);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "libutilvo.h"
+#include "mv_int2bit.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "sys.h"
@@ -211,6 +212,10 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
     if (result == 0 && r.path != "PID" + Tf_db::PID2str(r.PID) + "_MID" + Tf_db::PID2str(r.MID))
         result = 104;
     if (result == 0) {
+        // The item file was written while the record was marked for archiving; what comes
+        // back is archived already, so it comes back unmarked (and so does a new patient row).
+        p.state = o_int2bit::SetBit(p.state, 3, false);
+        r.state = o_int2bit::SetBit(r.state, 3, false);
         try {
             sqldb::Database& c = *db_->tabPat.Connection;
             if (c.scalar("SELECT count(*) FROM Patient WHERE PID = ?1", {p.PID}).value_or("0") ==

@@ -597,6 +597,7 @@ void Tf_report::firstside(bool comments) {
     const r_patient& p = PatDB->actpat;
     const r_record& r = PatDB->actrec;
     using uf_export::datetimestr;
+    if (oabout && oabout->FileVersion.empty()) oabout->get_info();  // the running program's record
     fill(report, "l_version", {"SW-Version: " + (oabout ? oabout->FileVersion : std::string())});
     fill(report, "l_pat1", {"PID:", "PIdent:", "Name:", "DOB:", "Sex:", "Diagnose:"});
     fill(report, "l_pat2", {datetimestr(p.PID), p.ident, p.Name, p.DOB, p.sex, p.diag});

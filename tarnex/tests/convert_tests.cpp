@@ -1,10 +1,12 @@
 // Conversion of block files written by the block-file writer into the derived files, and
 // loading a stored measurement into the channels and screens.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "measfile_support.h"
 #include "u_messen.h"
+#include "uf_def.h"
 #include "uf_message.h"
 
 #include <unistd.h>
@@ -17,6 +19,9 @@ struct Gen {
     int first = 1, last = 120, boards = 3;
     bool finalComment = false;
     std::vector<int> sizes = {10, 25, 40};  // one bubble of each size per second and board
+    // Seconds of board 1 with "Bubble Break" down, stored as the per-second evaluation stores
+    // them: the histogram, the break warning and a record without bubble values.
+    std::vector<int> breaks = {};
 };
 
 }  // namespace
@@ -31,11 +36,17 @@ protected:
                 std::array<float, ut_quen::hiseclen> hs{};
                 for (int size : g.sizes) hs[size_t(size)] += 1;
                 ASSERT_EQ(blockfile->save_hisec(b, s, hs.data()), 0);
+                const bool pause = b == 1 && std::find(g.breaks.begin(), g.breaks.end(), s) != g.breaks.end();
+                if (pause) {
+                    r_warning w{0, true, uint8_t(b), "Err", bubbreakwarn};
+                    ASSERT_EQ(blockfile->work_warn(false, w, s, b), 0);
+                }
                 r_tc r;
                 r.rnr = {uint8_t(b), uint8_t(b), uint8_t(b)};
                 r.typ = 1;
                 r.time = s;
                 r.rbub = {99, 9, 9, 50, 1, 2};
+                if (pause) r.rbub = {ut_quen::nanbub, 0, 0, 50, 1, 2};
                 r.temp_stm = 30;
                 ASSERT_EQ(blockfile->work_rtc(false, r, s, b), 0);
             }
@@ -85,6 +96,62 @@ TEST_F(ConvertTest, BlocksBecomeRowsWithRecountedBubblesAndTheExtraHistogramRow)
     EXPECT_EQ(w.bid, 255);
     fileconvert->close();
     EXPECT_EQ(PatDB->pactrec->note, "[00:02:00]");
+}
+
+TEST_F(ConvertTest, ConvertingAtTheEndOfAMeasurementAndLaterGivesTheSameFiles) {
+    writeBlocks({.last = 30});
+    const std::vector<std::string> exts = {".tc", ".his", ".his2000", ".cmt"};
+    const auto convert = [&] {
+        std::vector<std::string> files;
+        for (const std::string& e : exts) fs::remove(dat + e);
+        EXPECT_EQ(blockfile->load(dat), 0);
+        for (const std::string& e : exts) files.push_back(readAll(dat + e));
+        return files;
+    };
+    // At the end of a measurement the per-second histograms still hold its last second.
+    for (int k = 0; k < 3; ++k) {
+        slot(k).vex->hisec[40] = 1;
+        slot(k).vex->hisec[ut_quen::his_over] = 1;
+    }
+    const std::vector<std::string> first = convert();
+    EXPECT_EQ(slot(0).hiall[40], 30);
+    EXPECT_EQ(slot(0).all_rhidraw.hidrawbub[4], 30);
+    EXPECT_EQ(slot(0).all_rhidraw.hidrawbub[201], 0);
+    ASSERT_EQ(fileconvert->open(dat), 0);
+    r_zeilehst row;
+    ASSERT_TRUE(fileconvert->tfilehst->read_row(0, row));
+    for (const auto& board : row.hinumsec) EXPECT_TRUE(std::all_of(board.begin(), board.end(), [](float v) { return v == 0; }));
+    fileconvert->close();
+    EXPECT_EQ(convert(), first);
+}
+
+TEST_F(ConvertTest, BreakSecondsAreLeftOutOfTheHistogramsAsOutOfTheTotals) {
+    writeBlocks({.last = 20, .breaks = {5, 6, 7, 20}});
+    ASSERT_EQ(blockfile->load(dat), 0);
+    // Two bubbles counted a second (10 um lies below the display threshold).
+    EXPECT_EQ(slot(0).rtc.sum_num, 40);
+    EXPECT_EQ(slot(1).rtc.sum_num, 32);
+    for (int k = 0; k < 3; ++k) {
+        const Tvexdatacalc& c = slot(k);
+        float drawn = 0;
+        for (float v : c.all_rhidraw.hidrawbub) drawn += v;
+        EXPECT_EQ(drawn, c.rtc.sum_num) << k;
+        float classes = 0;
+        for (int d = 0; d <= ut_quen::his_over; ++d) classes += c.hiall[size_t(d)];
+        EXPECT_EQ(classes, c.rtc.sum_num) << k;
+        EXPECT_EQ(c.hiall[25], k == 1 ? 16 : 20) << k;
+    }
+    ASSERT_EQ(fileconvert->open(dat), 0);
+    r_zeilehst row;
+    ASSERT_TRUE(fileconvert->tfilehst->read_row(6, row));
+    EXPECT_EQ(row.hinumsec[0][2], 1);
+    EXPECT_EQ(row.hinumsec[1][2], 0);
+    EXPECT_EQ(row.hinumsec[2][4], 1);
+    ASSERT_TRUE(fileconvert->tfilehst->read_row(8, row));
+    EXPECT_EQ(row.hinumsec[1][2], 1);
+    fileconvert->close();
+    // The break seconds stay in the comment list.
+    EXPECT_NE(readAll(dat + ".cmt").find(bubbreakwarn), std::string::npos);
 }
 
 TEST_F(ConvertTest, DurationTextTimeErrorsAndAMissingBlockFile) {

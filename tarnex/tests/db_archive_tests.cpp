@@ -141,6 +141,7 @@ TEST_F(ArchiveTest, AFailedPackKeepsItsMarkAndLeavesNoArchive) {
 
 TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
     const std::string a = addMeasurement(45000.25, 45000.5, "Anna", "one", true);
+    exec("UPDATE Patient SET State = 8 WHERE PID = 45000.25");
     archiveMarked(true);
     const std::string archive = "Anna-one-" + a + ".7z";
     ASSERT_TRUE(fs::exists(archives() + archive));
@@ -157,6 +158,9 @@ TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
     EXPECT_FALSE(fs::exists(datadir() + a + ".dbt"));
     EXPECT_FALSE(fs::exists(datadir() + "tmp"));
     EXPECT_FALSE(fs::exists(archives() + archive));
+    // Its item file was written while both rows were marked; archived and back, they are not.
+    EXPECT_EQ(count(rows("SELECT State FROM Record WHERE MID = ?1", {45000.5})), "4");
+    EXPECT_EQ(count(rows("SELECT State FROM Patient WHERE PID = ?1", {45000.25})), "0");
     // The same record again: 200, nothing added, the archive stays.
     exec("UPDATE Record SET State = 12");
     archiveMarked(false);
@@ -170,6 +174,13 @@ TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
     db->f_import->tmpdir = datadir() + "tmp/";
     fs::create_directories(db->f_import->tmpdir);
     EXPECT_EQ(db->f_import->do_it(archives(), archive), 200);
+    // Under a patient that stayed in the database the record comes back unmarked too.
+    fs::remove_all(db->f_import->tmpdir);
+    exec("DELETE FROM Record");
+    importAll();
+    EXPECT_EQ(shown().back(), "Import finished.\r\nimported: 1|1");
+    EXPECT_EQ(count(rows("SELECT State FROM Record WHERE MID = ?1", {45000.5})), "4");
+    EXPECT_EQ(count(rows("SELECT State FROM Patient WHERE PID = ?1", {45000.25})), "0");
 }
 
 TEST_F(ArchiveTest, CraftedArchivesWriteNothingOutsideTheTemporaryFolder) {

@@ -4,15 +4,19 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 
 #include "measfile_support.h"
 #include "output_support.h"
 #include "png_support.h"
+#include "sys.h"
 #include "u_blockfile.h"
+#include "u_scopes.h"
 #include "uf_comments.h"
 #include "uf_export.h"
 #include "uf_report.h"
 #include "ufr_channelmess.h"
+#include "ufr_hochlabel.h"
 #include "xlsx_reader.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +81,56 @@ protected:
             probe(k).bubprobe.calib_A = 1.25f;
             if (auto* fr = dynamic_cast<Tfr_channelmess*>(slot(k).pmessframe())) fr->set_messchannel(slot(k).vex.get());
         }
+    }
+    // The measurement screen as the program shows a loaded measurement.
+    void showScreen() {
+        f_mess->SetBounds(0, 0, 1280, 800);
+        f_mess->p_main->SetVisible(true);
+        f_mess->p_bleft->SetVisible(true);
+        f_mess->p_messen->SetVisible(true);
+        f_mess->Show();
+        f_mess->FormResize(f_mess);
+        f_mess->show_it(f_mess);
+        f_comments->Show();
+        // The values of the probes set above, drawn as the end of a load draws them.
+        scopes->b_zoomoffClick(nullptr);
+        ui::Application::ProcessMessages();
+    }
+    // What the screen shows: the navigation state and each channel's values and histograms.
+    static std::vector<std::string> screen() {
+        std::vector<std::string> v{f_comments->l_total->Caption(),
+                                   std::to_string(f_mess->b_zoom->Down()) + std::to_string(f_mess->b_roi->Down())};
+        ui::TScope& m = *Tscopes::master();
+        for (int i = 0; i < 5; ++i)
+            v.push_back(std::to_string(m.Cursors(i).Position) + (m.Cursors(i).Visible ? " shown" : ""));
+        for (Tfr_channelmess* f : f_mess->frames()) {
+            v.push_back(std::to_string(f->p_bubvalues->Tag()));
+            for (Tfr_hochlabel* h : {f->hl_number, f->hl_volume, f->hl_over})
+                v.push_back(h->Label0->Caption() + "e" + h->Label2->Caption() + h->Label3->Caption());
+            for (ui::TLabel* l : {f->l_number1, f->l_volume1, f->l_over1}) v.push_back(l->Caption());
+            for (int c = 0; c < 2; ++c) {
+                std::string d;
+                for (double y : f->scope_hi->Channels(c).Y()) d += std::to_string(y) + ",";
+                v.push_back(d);
+            }
+        }
+        return v;
+    }
+    // A report run: the result memos of the first page and the channel pages' histograms.
+    std::vector<std::string> report() {
+        ui::Responder::Push(ui::DialogAnswer::Form(ui::mrOk));
+        f_report->start_it(false, false, false);
+        std::vector<std::string> v;
+        for (int k = 1; k <= 3; ++k)
+            for (const std::string& l : f_report->report.find("l_channels" + std::to_string(k))->lines) v.push_back(l);
+        for (int n = 2; n <= 4; ++n)
+            for (const char* pic : {"p_hinum", "p_hivol"}) {
+                const report::Object* o = f_report->report.find(pic + std::to_string(n));
+                const std::string png = dir.file("picture.png");
+                EXPECT_TRUE(o && o->picture && o->picture->SaveToFileAs(png, "PNG")) << pic << n;
+                v.push_back(pic + std::to_string(n) + " " + std::to_string(std::hash<std::string>{}(readAll(png))));
+            }
+        return v;
     }
     std::string exported(const std::string& ext) const { return Tf_export::get_expname() + ext; }
     std::string message() const { return f_message ? f_message->message : std::string(); }
@@ -208,20 +262,45 @@ TEST_F(ExportTest, AnUnwritableWorkbookIsReported) {
     EXPECT_EQ(message().rfind("Error=1\rProblems while exporting to: \rExports\\", 0), 0u) << message();
 }
 
+TEST_F(ExportTest, AfterAnExportTheScreenAndTheNextReportShowWhatTheyShowedBefore) {
+    struct Case {
+        const char* view;
+        std::function<void()> choose;
+    } cases[] = {
+        {"the totals, as loaded", [] {}},
+        {"one second at the cursor",
+         [] {
+             f_comments->l_totalClick(nullptr);
+             Tscopes::master()->SetCursorPosition(0, 7);
+             scopes->CursorsPositionChange(Tscopes::master());
+         }},
+        {"a region",
+         [] {
+             f_mess->b_roi->SetDown(true);
+             scopes->b_zoomroiClick(f_mess->b_roi);
+             Tscopes::master()->SetCursorPosition(3, 4);
+             Tscopes::master()->SetCursorPosition(4, 12);
+             scopes->CursorsPositionChange(Tscopes::master());
+         }},
+    };
+    for (const Case& c : cases) {
+        loadMeasurement(20, {3});
+        showScreen();
+        c.choose();
+        const std::vector<std::string> before = report(), shown = screen();
+        f_export->mcb_tchist->set_checked(true);
+        excel();
+        ASSERT_EQ(f_export->last_result, 0) << c.view << ": " << message();
+        EXPECT_EQ(screen(), shown) << c.view;
+        EXPECT_EQ(report(), before) << c.view;
+    }
+}
+
 TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
     std::vector<int> comments;
     for (int s = 1; s <= 121; ++s) comments.push_back(s);
     loadMeasurement(130, comments);
-    // The measurement screen as the program shows a loaded measurement.
-    f_mess->SetBounds(0, 0, 1280, 800);
-    f_mess->p_main->SetVisible(true);
-    f_mess->p_bleft->SetVisible(true);
-    f_mess->p_messen->SetVisible(true);
-    f_mess->Show();
-    f_mess->FormResize(f_mess);
-    f_mess->show_it(f_mess);
-    f_comments->Show();
-    ui::Application::ProcessMessages();
+    showScreen();
     fs::create_directories(dir.file("Exports"));
     for (int i = 1; i <= 3; ++i) {
         ui::TBitmap shot;
@@ -260,8 +339,12 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
     EXPECT_NE(info.find("Tarnex Report"), std::string::npos) << info;
     const std::string text = pdfText(pdf);
     for (const char* s : {"Tarnex Report", "Patient:", "PIdent:", "P-17", "run 3", "Duration = 130s", "Observer: Dr. Weiss",
-                          "Logpage 1", "Logpage 2", "Screenshots", "1 of 8", "8 of 8", "SW-Version: "})
+                          "Logpage 1", "Logpage 2", "Screenshots", "1 of 8", "8 of 8"})
         EXPECT_NE(text.find(s), std::string::npos) << s;
+    // The running program's file version (this test program carries the program's record).
+    const auto version = sys::readModuleVersion(sys::programPath());
+    ASSERT_TRUE(version.has_value());
+    EXPECT_NE(text.find("SW-Version: " + version->text()), std::string::npos) << text.substr(0, 400);
     EXPECT_EQ(text.find("[PAGE#]"), std::string::npos);
     EXPECT_EQ(text.find("[DATE]"), std::string::npos);
     EXPECT_NE(text.find("note #121"), std::string::npos);

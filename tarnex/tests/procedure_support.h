@@ -77,9 +77,11 @@ protected:
         if (trx && trx->allchavar.pavo_running) trx->pavo_stop(true);
         ShellTest::TearDown();
     }
-    // The program on that many simulated boards.
-    void start(int boards) {
+    // The program on that many simulated boards (with `bubbles`, their probes see the demo
+    // scene's bubbles).
+    void start(int boards, bool bubbles = false) {
         if (boards == 0) boardsim::Bench::instance().configure({});
+        else if (bubbles) boardsim::Bench::instance().configureDemo(boards);
         else boardsim::Bench::instance().configureDefault(boards);
         ASSERT_EQ(startProgram(), 0);
         ASSERT_EQ(trx->anzopen, boards);

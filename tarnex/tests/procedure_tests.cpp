@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "procedure_support.h"
+#include "u_blockfile.h"
 #include "uf_volume.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +88,49 @@ TEST_F(Procedure, OnThreeBoardsAMeasurementIsStoredLoadedAndShown) {
     expectLoaded(10);
     EXPECT_TRUE(f_volume->cb_mute->Checked());  // muted after the measurement
     EXPECT_TRUE(m.bs_proberefresh->Down());  // the auto refresh is back
+}
+
+TEST_F(Procedure, BreakSecondsStayOutOfTheStoredHistogramsAndALaterConversionGivesTheSameFiles) {
+    start(3, true);
+    Tf_main& m = *f_main;
+    const auto measuring = [](int s) {
+        return [s] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= s; };
+    };
+    const auto press = [] { f_mess->bs_break->Click(); };
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), {measuring(3), press}, {measuring(7), press},
+                 askToStop(10), answerYes()},
+                120000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    EXPECT_EQ(shown(), "");
+    expectLoaded(10);
+    const std::string trxfile = PatDB->readstr(5) + ".trx";
+    EXPECT_NE(readAll(trxfile + ".cmt").find("Bubble Break On"), std::string::npos);
+    const auto totalsAndHistograms = [] {
+        for (int k = 0; k < 3; ++k) {
+            const Tvexdatacalc& c = *trx->boardchannels[size_t(k)];
+            EXPECT_GT(c.rtc.sum_num, 0.0f) << k;
+            float drawn = 0, classes = 0;
+            for (float v : c.all_rhidraw.hidrawbub) drawn += v;
+            for (int d = 0; d <= ut_quen::his_over; ++d) classes += c.hiall[size_t(d)];
+            EXPECT_EQ(drawn, c.rtc.sum_num) << k;
+            EXPECT_EQ(classes, c.rtc.sum_num) << k;
+            int breaks = 0;
+            for (int s = 0; s <= trx->duration && size_t(s) < c.vnum.size(); ++s) breaks += c.vnum[size_t(s)] == ut_quen::nanbub;
+            EXPECT_GE(breaks, 3) << k;
+        }
+    };
+    totalsAndHistograms();
+    // Converted again from the block file, long after the measurement: the same bytes.
+    std::vector<std::string> first;
+    const std::vector<std::string> exts = {".tc", ".his", ".his2000", ".cmt"};
+    for (const std::string& e : exts) {
+        first.push_back(readAll(trxfile + e));
+        fs::remove(trxfile + e);
+    }
+    ASSERT_EQ(blockfile->load(trxfile), 0);
+    for (size_t i = 0; i < exts.size(); ++i) EXPECT_TRUE(readAll(trxfile + exts[i]) == first[i]) << exts[i];
+    totalsAndHistograms();
 }
 
 TEST_F(Procedure, ARawDataSimulationWithoutBoardsIsMeasuredLikeBoards) {
