@@ -6,33 +6,42 @@
 #include "plovkit.h"
 #include "runvel.h"
 
-MV_API void DSK_AutoConfig(int32_t) {
-    try {
-        if (!RvWaitbar) RvWaitbar = new TRvWaitbar(nullptr);
-        // The bar closes on every path, an exception's too.
-        struct CloseBar {
-            ~CloseBar() {
-                if (RvWaitbar) RvWaitbar->CloseBar();
-            }
-        } closeBar;
-        RvWaitbar->SetStatusText("Configurating hardware", "Creating autoConfig windows...", 0);
-        if (!AutoConfigMainForm) AutoConfigMainForm = new TAutoConfigMainForm(nullptr);
-        AutoConfigMainForm->Log.Lines().Clear();
-        AutoConfigMainForm->lbFoundDevice.Items().Clear();
-        RvWaitbar->SetStatusText("Configurating hardware", "Scanning usb device...", 5);
-        if (!AutoConfigScanDevices()) {
-            InfoDlg("Found different MORVA products connecting. Please select ONE product to working on!");
-            AutoConfigMainForm->ShowModal();
-        } else if (FoundProductTypes.empty()) {
-            // No board, or the USB transport did not start: the window shows why.
-            AutoConfigMainForm->ShowModal();
-        } else {
-            RvWaitbar->SetStatusText("Configurating hardware", "Configurating...", 25);
-            AutoConfigStartDevice(FoundProductTypes.front());
+namespace {
+
+void AutoConfig() {
+    if (!RvWaitbar) RvWaitbar = new TRvWaitbar(nullptr);
+    // The bar closes on every path, an exception's too.
+    struct CloseBar {
+        ~CloseBar() {
+            if (RvWaitbar) RvWaitbar->CloseBar();
         }
-    } catch (const std::exception& e) {
-        sdkframe::LogException("DSK_AutoConfig", e.what());
-    } catch (...) {
-        sdkframe::LogException("DSK_AutoConfig", "unknown exception");
+    } closeBar;
+    RvWaitbar->SetStatusText("Configurating hardware", "Creating autoConfig windows...", 0);
+    if (!AutoConfigMainForm) AutoConfigMainForm = new TAutoConfigMainForm(nullptr);
+    AutoConfigMainForm->Log.Lines().Clear();
+    AutoConfigMainForm->lbFoundDevice.Items().Clear();
+    RvWaitbar->SetStatusText("Configurating hardware", "Scanning usb device...", 5);
+    const bool oneProduct = AutoConfigScanDevices();
+    // The scan has ended: its bar does not stay over the window that follows.
+    if (!oneProduct || FoundProductTypes.empty()) RvWaitbar->CloseBar();
+    if (!oneProduct) {
+        InfoDlg("Found different MORVA products connecting. Please select ONE product to working on!");
+        AutoConfigMainForm->ShowModal();
+    } else if (FoundProductTypes.empty()) {
+        // No board, or the USB transport did not start: the window shows why.
+        AutoConfigMainForm->ShowModal();
+    } else {
+        RvWaitbar->SetStatusText("Configurating hardware", "Configurating...", 25);
+        AutoConfigStartDevice(FoundProductTypes.front());
     }
+}
+
+}  // namespace
+
+MV_API void DSK_AutoConfig(int32_t) {
+    sdkwindow::EnsureView();
+    sdkframe::Guard("DSK_AutoConfig", 0, [] {
+        AutoConfig();
+        return 0;
+    });
 }

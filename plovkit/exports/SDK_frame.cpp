@@ -103,6 +103,9 @@ using sdkframe::SetLast;
 MV_API int32_t DSK_Init(void) {
     return sdkframe::GuardLast("DSK_Init", SDK::SDK_ERR_NO_MAIN_FORM, [] {
         SetLast(0);
+        // Without a view the SDK's windows live on the thread that makes them, whichever thread
+        // loaded the library.
+        if (!ui::Application::GetView()) ui::Application::SetGuiThread();
         CreateSdkWindows();
         // The purge and the stop drain into the shared receive buffer; after a DSK_Deinit it is
         // made again here, five frames of the layout in force.
@@ -117,11 +120,14 @@ MV_API int32_t DSK_Init(void) {
 }
 
 MV_API int32_t DSK_Deinit(void) {
-    return sdkframe::GuardLast("DSK_Deinit", 0, [] {
+    const int32_t result = sdkframe::GuardLast("DSK_Deinit", 0, [] {
         SetLast(0);
         DestroySdkWindows();
         return Last();
     });
+    // The windows are gone: so is the thread the SDK ran them on for a host without a view.
+    sdkwindow::Stop();
+    return result;
 }
 
 MV_API int32_t DSK_Version(char* buffer, int32_t* length) {

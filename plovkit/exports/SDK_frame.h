@@ -8,6 +8,7 @@
 
 #include "export_guard.h"
 #include "linkvex.h"
+#include "SDK_window.h"
 #include "sdk_traits.h"
 
 class TMainForm;
@@ -53,15 +54,17 @@ int32_t KeepFormFailure(int32_t formResult);
 // An ERR trace line naming an exception that an export caught.
 void LogException(const char* function, const char* what);
 
-// Runs an export body; an exception becomes `failure` and a trace line.
+// Runs an export body (on the SDK's window thread when it runs one for the host); an exception
+// becomes `failure` and a trace line.
 template <class F>
 int32_t Guard(const char* function, int32_t failure, F&& body) noexcept {
-    return sys::guardExport<int32_t>(failure, function, std::forward<F>(body), LogException);
+    return sys::guardExport<int32_t>(failure, function, [&] { return sdkwindow::OnWindowThread(body); },
+                                     LogException);
 }
 // The same for an export that replaces the last result: it also becomes `failure`.
 template <class F>
 int32_t GuardLast(const char* function, int32_t failure, F&& body) noexcept {
-    return sys::guardExport<int32_t>(failure, function, std::forward<F>(body),
+    return sys::guardExport<int32_t>(failure, function, [&] { return sdkwindow::OnWindowThread(body); },
                                      [failure](const char* fn, const char* what) {
                                          LogException(fn, what);
                                          SetLast(failure);

@@ -101,6 +101,7 @@ void ApplyUiLayout(TMainForm& f, bool withProbe) {
 #if PLOVSET_BUILD
 // The older build shows the window as it is: no command is hidden or shown first.
 MV_API int32_t DSK_ShowUi(uint8_t modal) {
+    if (MainForm) sdkwindow::EnsureView();
     return sdkframe::Guard("DSK_ShowUi", 0, [&] {
         SetLast(0);
         TMainForm* f = MainForm;
@@ -116,6 +117,7 @@ MV_API int32_t DSK_ShowUi(uint8_t modal) {
 }
 #else
 MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
+    if (MainForm) sdkwindow::EnsureView();
     return sdkframe::Guard("DSK_ShowUi", 0, [&] {
         SetLast(0);
         TMainForm* f = MainForm;
@@ -138,6 +140,7 @@ MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
 
 MV_API void* DSK_GetUi(int32_t id) {
     void* result = nullptr;
+    if (MainForm && (id == 1 || id == 2)) sdkwindow::EnsureView();
     sdkframe::Guard("DSK_GetUi", 0, [&] {
         TMainForm* f = MainForm;
         if (!f) return 0;

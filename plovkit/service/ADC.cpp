@@ -849,7 +849,11 @@ void TMainForm::AdvPanel_General_HardwareSelectionSelect(ui::TObject*) { UpdateA
 
 void TMainForm::FormKeyDown(ui::TObject*, uint16_t& key, ui::TShiftState shift) {
     const bool ctrlAlt = (shift & ui::ssCtrl) && (shift & ui::ssAlt);
-    if (key == ui::VK_ESCAPE) {
+    if (key == 'A' && (shift & (ui::ssShift | ui::ssAlt | ui::ssCtrl)) == ui::ssCtrl &&
+        dynamic_cast<ui::TCustomEdit*>(ActiveControl())) {
+        // Select all in the edit field, not the menu command of the same shortcut.
+        key = 0;
+    } else if (key == ui::VK_ESCAPE) {
         key = 0;
         btnExitClick(this);
     } else if (key == ui::VK_F5) {

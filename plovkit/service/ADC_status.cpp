@@ -381,6 +381,8 @@ void TMainForm::ApplyDiagramWindowState(bool measuring) {
     // The offline bar stays hidden after a run as well; the older build's stop leaves it as the
     // run left it.
     if (measuring || !sdktraits::kOlderBuild) w->ToolBar_OfflineDataCtrl.SetVisible(false);
+    // Live data: the title of a loaded file no longer applies.
+    if (measuring) w->SetCaption(Caption());
     // The older build's window stays sizeable throughout.
     if constexpr (sdktraits::kFixedBorderWhileMeasuring) w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
     w->SetCloseEnabled(!measuring);

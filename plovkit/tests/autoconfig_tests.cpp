@@ -119,9 +119,9 @@ TEST_F(AutoConfig, DifferentProductsShowTheInfoBoxAndTheWindowAndConfigureNothin
               std::string::npos)
         << modalLog;
     EXPECT_EQ(modalList, 2);
-    EXPECT_TRUE(barShown);
-    EXPECT_EQ(barText, "Scanning usb device...");
-    EXPECT_EQ(barPosition, 5);
+    // The scan's bar has closed before the window comes up: it does not cover it.
+    EXPECT_FALSE(barShown);
+    EXPECT_EQ(barPosition, 0);
     EXPECT_EQ(gv::FirmwareIdentity.load(), 5);
     EXPECT_EQ(gv::FrameLayout.Hdr, 64);
     EXPECT_FALSE(RvWaitbar->Visible());

@@ -113,6 +113,7 @@ TDiagramForm::~TDiagramForm() {
 void TDiagramForm::Build() {
     SetName("DiagramForm");
     SetBounds(0, 0, 975, 617);
+    SetConstraints(ui::TSizeConstraints{991, 578, 0, 0});
     SetPosition(ui::poScreenCenter);
     SetKeyPreview(true);
     Font().SetName("Tahoma");

@@ -1,0 +1,40 @@
+#pragma once
+// Where the SDK's windows run. A host that installed a view of its own runs them in its loop.
+// For a host without one (a plain C program), the SDK installs its view itself, when a window is
+// to be shown and a display is there, on a thread of its own that runs the windows' events from
+// then on; the host's calls on its own thread then run on that thread while the host waits.
+
+#include <functional>
+
+namespace sdkwindow {
+
+// The view the shared library brings: installs it on the calling thread and runs one loop turn,
+// removes it again. Without them (the SDK linked into a test) the windows stay headless.
+struct ViewHooks {
+    bool (*hostHasToolkit)() = nullptr;  // the host runs a toolkit of its own
+    bool (*install)() = nullptr;
+    void (*uninstall)() = nullptr;
+};
+void SetViewHooks(const ViewHooks& hooks);
+
+// Before a window is shown: makes sure a view will show it, if one can. Never throws.
+void EnsureView();
+
+// True when the calling thread must hand its work to the SDK's window thread.
+bool Elsewhere();
+// Runs fn on the window thread and waits for it; an exception of fn is rethrown here.
+void Run(const std::function<void()>& fn);
+
+// Ends the window thread (the view goes with it); the SDK's windows are headless again.
+// Does nothing on the window thread itself.
+void Stop();
+
+template <class F>
+auto OnWindowThread(F& body) -> decltype(body()) {
+    if (!Elsewhere()) return body();
+    decltype(body()) r{};
+    Run([&] { r = body(); });
+    return r;
+}
+
+}  // namespace sdkwindow

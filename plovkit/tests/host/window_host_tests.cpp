@@ -1,0 +1,33 @@
+// The plain C host of the service window runs as a program of its own, offscreen, on three
+// simulated boards: the SDK shows its window modally and modelessly, draws and closes it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "child_process.h"
+
+namespace fs = std::filesystem;
+
+TEST(WindowHost, ShowsTheServiceWindowModallyAndModelessly) {
+    std::string tmpl = (fs::temp_directory_path() / "window_host_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    const fs::path harness = dir / "window_host_check";
+    fs::copy_file(MV_WINDOW_CHECK, harness);
+    const auto r = testproc::run(harness.string(), {MV_DIST_DIR "/" MV_WINDOW_LIBRARY, dir.string()}, dir,
+                                 {"LINKVEX_SIMULATE=3", "QT_QPA_PLATFORM=offscreen"}, std::chrono::seconds(150));
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+    for (const char* line : {"host: 3 boards\n", "host: modal window closed\n", "host: modeless window shown\n",
+                             "host: modeless window shown again\n", "host: done\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    for (const char* png : {"modal.png", "modeless.png"}) {
+        ASSERT_TRUE(fs::exists(dir / png)) << png;
+        fs::copy_file(dir / png, fs::path(MV_DIST_DIR) / ".." / "tests" / (std::string(MV_WINDOW_PREFIX) + png),
+                      fs::copy_options::overwrite_existing);
+    }
+    fs::remove_all(dir);
+}
