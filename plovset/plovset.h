@@ -16,7 +16,19 @@
      DSK_ScanAndConnect()
      DSK_ReadBoardCalib (13 values), DSK_ReadProbe, DSK_ReadBoard (49 values) per board
      DSK_StartMeasuring ... DSK_StopMeasuring
-     DSK_DisconnectAndClose(), DSK_Deinit() */
+     DSK_DisconnectAndClose(), DSK_Deinit()
+
+   The service window (plovkit/tests/host/window_host.c shows it, built for this library as
+   plovset_window_host): a host needs nothing but the calls. When DSK_ShowUi or DSK_AutoConfig is to
+   show a window, the host has no view of its own and a display is there (DISPLAY, WAYLAND_DISPLAY
+   or QT_QPA_PLATFORM set), the SDK installs its view itself and runs its windows on a thread of its
+   own: a modal DSK_ShowUi returns once the user has closed the window; after a modeless one the
+   window stays up and usable while the host goes on, with or without an event loop of its own,
+   until the user closes it or the host calls DSK_Deinit, which ends that thread. Meanwhile every
+   call the host makes on its own thread runs on the SDK's thread while the host's thread waits,
+   and the trace callback may be called from there. Closing the window closes the USB library
+   (scan again before the next board command). Without a display no window is shown: a message
+   goes to the trace log and takes its default button. */
 
 #include <stdint.h>
 
@@ -43,7 +55,8 @@ MV_API int32_t DSK_GetErrorMessage(int32_t code, char* buffer, int32_t* length);
 MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity);
 MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t hdr);
 MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
-/* Shows the service window as it is (modal nonzero: returns when it is closed). Always 0. */
+/* Shows the service window as it is (modal nonzero: returns when it is closed; 0: returns at
+   once and leaves it up). Always 0. */
 MV_API int32_t DSK_ShowUi(uint8_t modal);
 /* Connector 1 or 2; any other number is taken as 1 (with a warning unless muted). Always 0. */
 MV_API int32_t DSK_SelectConnector(int32_t connector);

@@ -24,7 +24,19 @@
      DSK_DisconnectAndClose(), DSK_Deinit()
    A message the SDK shows has no window in a host without a view: it goes to the trace log
    (caption, text, buttons) and takes its default button; DSK_Mute(1) keeps most of them from
-   being shown at all. */
+   being shown at all.
+
+   The SDK's windows (plovkit/tests/host/window_host.c shows them): a host needs nothing but the
+   calls. When DSK_ShowUi, DSK_GetUi or DSK_AutoConfig is to show a window, the host has no view of
+   its own and a display is there (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set), the SDK
+   installs its view itself and runs its windows on a thread of its own from then on: a modal
+   DSK_ShowUi returns once the user has closed the window; after a modeless one the window stays
+   up and usable while the host goes on, whether or not the host runs an event loop, until the
+   user closes it or the host calls DSK_Deinit, which ends that thread. Meanwhile every call the
+   host makes on its own thread runs on the SDK's thread while the host's thread waits, and the
+   trace callback may be called from the SDK's thread. Messages are then real boxes that wait for
+   the user. Closing the service window closes the USB library (the host scans again before its
+   next board command). Without a display the windows stay hidden as above. */
 
 #if defined(PLOVSET_BUILD) && PLOVSET_BUILD
 /* The older build's units see its own export shapes. */
@@ -63,9 +75,10 @@ MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t 
 MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
 
 /* ---- service window ---- */
-/* Mode 1 hides the scan-and-connect, disconnect and exit commands, any other mode shows them;
-   modal nonzero returns when the window is closed (a window already up goes down first).
-   0 without DSK_Init. */
+/* Shows the service window (see the top of this file for how it is shown to any host).
+   Mode 1 hides the scan-and-connect, disconnect and exit commands, any other mode shows them;
+   modal nonzero returns when the window is closed (a window already up goes down first), modal 0
+   returns at once and leaves the window up. 0 without DSK_Init. */
 MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode);
 /* Layout 1 (timing and gain, 600 wide) or 2 (with board and probe, 800 wide), shown; the form
    object stays the SDK's. NULL without DSK_Init or for another layout. */

@@ -1,7 +1,8 @@
 /* A plain C host of the service window, parameter value, wait and grid exports: loads the
    library by path and calls each of them before DSK_Init, after it and after DSK_Deinit.
    It runs without a display (so without a view) and without DSK_Mute: the boxes the SDK shows
-   go to the trace log and take their default button. Standard output holds only lines beginning "host: ".
+   go to the trace log and take their default button. Standard output holds only lines
+   beginning "host: ".
    Exit code 0 when every check holds, 1 when one failed, 2 when the SDK cannot be loaded. */
 
 #include <stdint.h>
