@@ -112,7 +112,8 @@ int32_t r_probe::convert_dsk(r_probe& p, bool probe, const float* v, const float
     b.boardcalib.ref = round2(v[38]);
     if (v[26] != 0.0f) {
         b.dsk_boardsn.clear();
-        for (int i = 26; i <= 34; ++i) b.dsk_boardsn += static_cast<char>(rnd(v[i]));
+        // A shorter serial is padded with 0: the text ends there (no NUL in a text).
+        for (int i = 26; i <= 34 && rnd(v[i]) != 0; ++i) b.dsk_boardsn += static_cast<char>(rnd(v[i]));
     }
     if (p.probecolor > 4) p.probecolor = 0;
     p.selected_col = static_cast<int8_t>(p.probecolor);

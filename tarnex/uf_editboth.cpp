@@ -136,7 +136,6 @@ void Tf_editboth::show_view(int status) {
     p_rec->SetVisible(rec);
     arrange(pat, rec);
     SetActiveControl(pat ? static_cast<ui::TWinControl*>(fr_pident->DBEdit) : fr_mident->DBEdit);
-    keyboard->Target = pat ? static_cast<ui::TCustomEdit*>(fr_pident->DBEdit) : fr_mident->DBEdit;
 }
 
 void Tf_editboth::arrange(bool pat, bool rec) {

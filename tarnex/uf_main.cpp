@@ -337,7 +337,8 @@ void Tf_main::pause(bool an) {
                 f_def->p_main->BringToFront();
             }
             if (f_def && f_def->Visible()) {
-                SetWindowState(ui::wsMinimized);
+                // No minimise first: a window manager may apply it after the restore, which
+                // would leave the window minimised.
                 Show();
                 Repaint();
                 SetWindowState(ui::wsNormal);

@@ -431,6 +431,7 @@ void Tf_mess::bs_patinfoClick(ui::TObject* sender) {
         l_patdob->SetCaption(p.sex.empty() ? p.DOB : p.sex + "   " + p.DOB);
         l_patident->SetCaption(p.ident);
         l_patdiag->SetCaption(p.diag);
+        l_date->SetCaption(r.MID > 0 ? dateToStr(r.MID) + " " + timeToStr(r.MID) : std::string());
         l_observer->SetCaption(r.observer);
         l_rident->SetCaption(r.ident);
         l_rnote->SetCaption(r.note);

@@ -350,8 +350,10 @@ void Tf_sysinfo::show_sg3(int d) {
     const int col = d + 1;
     for (int k = 0; k < dsk_infol; ++k) SG1->SetCells(col, row1 + 1 + k, fixed(v.dskarr[static_cast<size_t>(k)], 2));
     for (int k = 26; k <= 34; ++k) {
-        const long code = std::lround(v.dskcalibarr[static_cast<size_t>(k)]);
-        SG1->SetCells(col, row1 + 28 + (k - 26), std::string(1, static_cast<char>(code & 0xFF)));
+        // one character per value; an unset (0) or control value leaves the cell empty, so no NUL
+        // reaches the grid or the export
+        const long code = std::lround(v.dskcalibarr[static_cast<size_t>(k)]) & 0xFF;
+        SG1->SetCells(col, row1 + 28 + (k - 26), code >= 32 ? std::string(1, static_cast<char>(code)) : std::string());
     }
     SG1->SetCells(col, row1 + 27, probe.bubprobe.dsk_boardsn);
     SG1->SetCells(col, row1 + 36, fixed(probe.bubprobe.dsk_boardHW, 1));
@@ -409,6 +411,9 @@ void Tf_sysinfo::bs_exportClick() {
         for (int i = 0; i < 3; ++i)
             line("Firmware_" + std::to_string(i) + ":\t" +
                  (trx ? trx->boardchannels[static_cast<size_t>(i)]->vex->rboarddesc.firmwares : std::string()));
+        checkfreespace(0);
+        for (auto [p, l] : {std::pair{p_freespace1, l_freespace1}, {p_freespace2, l_freespace2}, {p_freespace3, l_freespace3}})
+            line(p->Caption() + "\t" + l->Caption());
         line("");
         for (int r = 0; r < SG1->RowCount(); ++r) {
             std::string s;

@@ -154,7 +154,8 @@ TRvTouchKeyboard::TRvTouchKeyboard(ui::TComponent* owner) : ui::TPanel(owner) {
     SetBevelOuter(ui::bvNone);
     for (const char* row : kKeyRows) {
         for (const char* k = row; *k; ++k) {
-            auto* b = new ui::TButton(this);
+            // Keys never take the focus, so they type into the field that has it.
+            auto* b = new ui::TSpeedButton(this);
             b->SetParent(this);
             const std::string key(1, *k);
             b->SetCaption(key == " " ? "Space" : key);
@@ -162,7 +163,7 @@ TRvTouchKeyboard::TRvTouchKeyboard(ui::TComponent* owner) : ui::TPanel(owner) {
             keys_.push_back(b);
         }
     }
-    auto* back = new ui::TButton(this);
+    auto* back = new ui::TSpeedButton(this);
     back->SetParent(this);
     back->SetCaption("<-");
     back->OnClick = [this](ui::TObject*) { Press("\b"); };

@@ -109,5 +109,5 @@ protected:
 
 private:
     void Arrange();
-    std::vector<ui::TButton*> keys_;
+    std::vector<ui::TSpeedButton*> keys_;
 };

@@ -47,6 +47,8 @@ void TStringGrid::Resize() {
     if (fixedRows_ >= rows_) fixedRows_ = std::max(0, rows_ - 1);
     col_ = std::clamp(col_, fixedCols_, std::max(fixedCols_, cols_ - 1));
     row_ = std::clamp(row_, fixedRows_, std::max(fixedRows_, rows_ - 1));
+    leftCol_ = std::clamp(leftCol_, fixedCols_, std::max(fixedCols_, cols_ - 1));
+    topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, rows_ - 1));
     selection_.Left = std::clamp(selection_.Left, 0, cols_ - 1);
     selection_.Right = std::clamp(selection_.Right, 0, cols_ - 1);
     selection_.Top = std::clamp(selection_.Top, 0, rows_ - 1);
@@ -68,11 +70,13 @@ void TStringGrid::SetRowCount(int n) {
 void TStringGrid::SetFixedCols(int n) {
     fixedCols_ = std::clamp(n, 0, cols_ - 1);
     if (col_ < fixedCols_) col_ = fixedCols_;
+    leftCol_ = fixedCols_;  // the grid scrolls back to its first movable column
     Changed("Cells");
 }
 void TStringGrid::SetFixedRows(int n) {
     fixedRows_ = std::clamp(n, 0, rows_ - 1);
     if (row_ < fixedRows_) row_ = fixedRows_;
+    topRow_ = fixedRows_;
     Changed("Cells");
 }
 const std::string& TStringGrid::Cells(int c, int r) const {

@@ -387,7 +387,7 @@ public:
 protected:
     double getTickStep(const QCPRange& range) override {
         double step = axis_->TickStep();
-        if (step <= 0) return QCPAxisTicker::getTickStep(range);
+        if (step <= 0) return readableStep(QCPAxisTicker::getTickStep(range));
         const bool vertical = qaxis_->orientation() == Qt::Vertical;
         const int pixels = vertical ? qaxis_->axisRect()->height() : qaxis_->axisRect()->width();
         const double most = std::max(2, pixels / (vertical ? 30 : 70));
@@ -417,6 +417,30 @@ protected:
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
         return toQt(axis_->TickLabel(std::fabs(tick) < 1e-9 * std::max(1.0, qaxis_->range().size()) ? 0 : tick));
+    }
+    // A text that the label handler gives several ticks in a row (a unit) stands once, at the
+    // last of them; the ticks before it show their values.
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar format,
+                                       int precision) override {
+        QVector<QString> labels = QCPAxisTicker::createLabelVector(ticks, locale, format, precision);
+        for (int i = int(labels.size()) - 2; i >= 0; --i) {
+            bool number = false;
+            QLocale::c().toDouble(labels[i], &number);
+            if (!labels[i].isEmpty() && !number && labels[i] == labels[i + 1])
+                labels[i] = axis_->Decimals() >= 0 ? QString::number(ticks[i], 'f', axis_->Decimals()) : QString::number(ticks[i]);
+        }
+        return labels;
+    }
+
+private:
+    // With a fixed number of decimals the automatic step is 1, 2 or 5 times a power of ten and
+    // no finer than the decimals show, so every label is the value at its tick.
+    double readableStep(double step) const {
+        if (axis_->Decimals() < 0 || step <= 0 || qaxis_->scaleType() == QCPAxis::stLogarithmic) return step;
+        const double mag = std::pow(10.0, std::floor(std::log10(step)));
+        const double m = step / mag;
+        step = (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * mag;
+        return std::max(step, std::pow(10.0, -axis_->Decimals()));
     }
 };
 
@@ -448,6 +472,17 @@ void applyMargins(QCustomPlot* plot) {
 
 // Set on the widgets that carry the view's own event filter.
 constexpr const char* kFiltered = "mvViewFiltered";
+// The form's window state last given to its window.
+constexpr const char* kAppliedState = "mvAppliedState";
+
+void applyWindowState(QWidget* win, ui::TWindowState s) {
+    win->setProperty(kAppliedState, static_cast<int>(s));
+    switch (s) {
+    case ui::wsMaximized: win->showMaximized(); break;
+    case ui::wsMinimized: win->showMinimized(); break;
+    default: win->showNormal(); break;
+    }
+}
 
 // The application-wide filter sees what reaches widgets without a filter of their own (the inner
 // parts of composite widgets); the others are served once, by their own filter.
@@ -568,11 +603,7 @@ public:
             FlushAll();
             SyncGuard g;
             win->setWindowModality(f->Modal() ? Qt::ApplicationModal : Qt::NonModal);
-            switch (f->WindowState()) {
-            case ui::wsMaximized: win->showMaximized(); break;
-            case ui::wsMinimized: win->showMinimized(); break;
-            default: win->show(); break;
-            }
+            applyWindowState(win, f->WindowState());
             win->raise();
             win->activateWindow();
         } else if (auto it = map_.find(f); it != map_.end() && it->second.w) {
@@ -1055,6 +1086,9 @@ void QtView::Sync(Binding& b) {
             win->resize(f->Width(), f->Height() + mh);
         }
         win->setWindowOpacity(f->AlphaBlendValue() / 255.0);
+        // A state the program sets reaches the shown window once; what the user does to the
+        // window through its frame stays as the user left it.
+        if (win->isVisible() && win->property(kAppliedState).toInt() != f->WindowState()) applyWindowState(win, f->WindowState());
         b.inner->update();
         return;
     }
@@ -1795,8 +1829,14 @@ bool QtView::eventFilter(QObject* obj, QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        if (g_syncing || obj != QApplication::focusWidget()) return false;
+        // The focused widget's keys; with no focused widget the window gets them, so its form
+        // (key preview, shortcuts) sees keys whatever was tapped last.
+        if (g_syncing) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (obj != focus && (focus || !obj->isWidgetType() || !static_cast<QWidget*>(obj)->isWindow())) return false;
         ui::TControl* c = ControlOf(obj);
+        // A focused graphic control (a speed button) hands its keys to its windowed parent.
+        while (c && !dynamic_cast<ui::TWinControl*>(c)) c = c->Parent();
         auto* wc = dynamic_cast<ui::TWinControl*>(c);
         if (!wc) return false;
         auto* ke = static_cast<QKeyEvent*>(e);

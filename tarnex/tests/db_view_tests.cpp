@@ -1,6 +1,9 @@
 // The database's table, edit and archive windows rendered through the Qt view.
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <cstdlib>
 
 #include "db_support.h"
@@ -52,4 +55,56 @@ TEST_F(DbTest, TableEditAndArchiveWindowsRender) {
         tab().b_archiveform->Click();
         tab().b_cancel->Click();
     });
+}
+
+namespace {
+
+QWidget* keyOf(TRvTouchKeyboard* kb, const std::string& caption) {
+    for (int i = 0; i < kb->ControlCount(); ++i)
+        if (kb->Controls(i)->Caption() == caption) return ui_qt::widgetOf(kb->Controls(i));
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(DbTest, OnScreenKeyboardTypesIntoTheTappedField) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    const double pid = 46000.25;
+    exec("INSERT INTO Patient VALUES (?1, 'P-1', 'Anna', '12.03.1961', 'f', 'study', 'd', 0)", {pid});
+    exec("INSERT INTO Record VALUES (?1, 'run 1', 'Dr. Weber', 'note', 4, ?2, 'd', 'x')", {pid + 0.1, pid});
+    dialog(false, [&] {
+        tab().b_edit->Click();
+        ui::Application::ProcessMessages();
+        QWidget* window = ui_qt::widgetOf(&edit());
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        // Tap a field, then tap keys: the keys go to that field, never to the ident fields.
+        struct Case {
+            Tfr_dbedit* field;
+            std::vector<std::string> keys;
+            std::string expected;
+        };
+        for (const Case& c : {Case{edit().fr_name, {"<-", "<-", "<-", "<-", "B", "E"}, "BE"},
+                              Case{edit().fr_diagnose, {"X", "Space", "1"}, "studyX 1"},
+                              Case{edit().fr_Observer, {"<-", "Q"}, "Dr. WebeQ"}}) {
+            QWidget* field = ui_qt::widgetOf(c.field->DBEdit);
+            ASSERT_NE(field, nullptr);
+            QTest::mouseClick(field, Qt::LeftButton);
+            ui::Application::ProcessMessages();
+            for (const std::string& k : c.keys) {
+                QWidget* key = keyOf(edit().keyboard, k);
+                ASSERT_NE(key, nullptr) << k;
+                QTest::mouseClick(key, Qt::LeftButton);
+                ui::Application::ProcessMessages();
+            }
+            EXPECT_EQ(c.field->DBEdit->Text(), c.expected);
+            EXPECT_EQ(static_cast<QLineEdit*>(field)->text().toStdString(), c.expected);
+        }
+        EXPECT_EQ(edit().fr_pident->DBEdit->Text(), "P-1");
+        EXPECT_EQ(edit().fr_mident->DBEdit->Text(), "run 1");
+        edit().b_back->Click();
+    });
+    ui_qt::uninstall();
 }

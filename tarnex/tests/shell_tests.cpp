@@ -461,6 +461,10 @@ TEST_F(ShellTest, SystemInformationExportFile) {
     EXPECT_NE(text.find("libQuen.so\tVersion: "), std::string::npos);
     EXPECT_NE(text.find("Firmware_2:\t"), std::string::npos);
     EXPECT_NE(text.find("Descriptor\tSocket 1\tSocket 2\tSocket 3\t"), std::string::npos);
+    EXPECT_NE(text.find("\r\nAvailable / Total Space:\t"), std::string::npos);
+    EXPECT_NE(text.find(" GB\r\nFree for Normal Measurements:\t"), std::string::npos);
+    EXPECT_NE(text.find("\r\nFree for Raw Data Measurements:\t"), std::string::npos);
+    EXPECT_EQ(text.find('\0'), std::string::npos) << text.substr(text.rfind("\r\n", text.find('\0')));
     // The expert rows went into the file; expert view is off again.
     EXPECT_NE(text.find("0: "), std::string::npos);
     EXPECT_FALSE(mvvar::koenner);

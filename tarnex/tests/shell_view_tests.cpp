@@ -1,14 +1,24 @@
 // The main window and the exit screen of a started program, rendered through the Qt view.
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QWindow>
+#include <functional>
 #include <cstdlib>
 #include <set>
 
+#include "gauss_dll.h"
 #include "mv_pw.h"
 #include "png_support.h"
 #include "shell_support.h"
 #include "uf_datetimeconfirm.h"
+#include "uf_autoeval.h"
+#include "uf_db.h"
 #include "uf_explorer.h"
+#include "uf_gausshist.h"
+#include "uf_mess.h"
+#include "ufr_channelmess.h"
 #include "uf_settime.h"
 #include "uf_settings.h"
 #include "ui_qt.h"
@@ -143,5 +153,122 @@ TEST_F(ShellTest, ExplorerCopyModeAndSettingsPagesRender) {
     f_main->bs_settings->SetDown(false);
     f_main->show_status(false);
     EXPECT_TRUE(closeProgram());
+    ui_qt::uninstall();
+}
+
+TEST_F(ShellTest, ShortcutsReachTheMainWindowWhateverWasTapped) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    ui::Application::ProcessMessages();
+    QWidget* window = ui_qt::widgetOf(f_main);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    // Keys go in as the window system delivers them: to the window, then to its focused widget.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QTest::keyClick(window->windowHandle(), key, mods);
+        ui::Application::ProcessMessages();
+    };
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    // Every window these keys open is cancelled.
+    ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::optional(ui::DialogAnswer::Result(ui::mrCancel)); });
+    struct Screen {
+        const char* name;
+        std::function<void()> show;
+        std::function<ui::TControl*()> tapped;  // null: nothing tapped, no widget has the focus
+    };
+    const auto view = [&](Tbswitch* b, bool loaded) {
+        for (Tbswitch* s : {f_main->bs_sysinfo, f_main->bs_settings}) s->SetDown(s == b);
+        trx->allchavar.loaded = loaded;
+        f_main->show_status(false);
+        ui::Application::ProcessMessages();
+    };
+    const Screen screens[] = {
+        {"main", [&] { view(nullptr, false); }, [] { return static_cast<ui::TControl*>(nullptr); }},
+        {"main, a button tapped", [&] { view(nullptr, false); }, [] { return static_cast<ui::TControl*>(f_main->bs_proberefresh); }},
+        {"system info, grid tapped", [&] { view(f_main->bs_sysinfo, false); }, [] { return static_cast<ui::TControl*>(f_sysinfo->SG1); }},
+        {"settings", [&] { view(f_main->bs_settings, false); }, [] { return static_cast<ui::TControl*>(nullptr); }},
+        {"measurement, scope tapped", [&] { view(nullptr, true); },
+         [] { return static_cast<ui::TControl*>(f_mess->fr_channelmess1->scope_tc); }},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        s.show();
+        window->activateWindow();
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        if (ui::TControl* c = s.tapped()) {
+            QWidget* w = ui_qt::widgetOf(c);
+            ASSERT_NE(w, nullptr);
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+            ui::Application::ProcessMessages();
+        }
+        // Ctrl+Alt+G and Ctrl+Alt+A show their windows, Ctrl+Alt+D the database window.
+        f_gauss->Hide();
+        press(Qt::Key_G, ctrlAlt);
+        EXPECT_TRUE(f_gauss->Visible());
+        f_gauss->Hide();
+        ASSERT_NE(f_autoeval, nullptr);
+        const bool autoeval = f_autoeval->Visible();
+        press(Qt::Key_A, ctrlAlt);
+        EXPECT_NE(f_autoeval->Visible(), autoeval);
+        f_autoeval->SetVisible(false);
+        ASSERT_NE(PatDB->form(), nullptr);
+        press(Qt::Key_D, ctrlAlt);
+        EXPECT_TRUE(PatDB->form()->Visible());
+        PatDB->form()->SetVisible(false);
+        // Ctrl+Alt+T asks the expert code, Ctrl+S opens the simulation file selection.
+        size_t shown = messages().size();
+        press(Qt::Key_T, ctrlAlt);
+        ASSERT_GT(messages().size(), shown);
+        EXPECT_EQ(messages()[shown].formName, "f_morvapw");
+        EXPECT_FALSE(mvvar::koenner);
+        // The file window waits for its user: "Back" once it is shown.
+        bool explorer = false;
+        ui::TTimer back(nullptr);
+        back.SetInterval(10);
+        back.OnTimer = [&](ui::TObject*) {
+            if (!f_explorer->Visible()) return;
+            explorer = true;
+            back.SetEnabled(false);
+            f_explorer->b_cancel->SetDown(true);
+        };
+        back.SetEnabled(true);
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(explorer);
+        EXPECT_FALSE(f_explorer->Visible());
+        window->activateWindow();
+    }
+    view(nullptr, false);
+    ui::Responder::SetHandler(nullptr);
+    ui_qt::uninstall();
+}
+
+TEST_F(ShellTest, TheMainWindowComesBackUnminimisedFromBehindTheDefinitionForm) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    ui::Application::ProcessMessages();
+    QWidget* window = ui_qt::widgetOf(f_main);
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        f_main->pause(true);
+        EXPECT_FALSE(f_main->Visible());
+        EXPECT_TRUE(f_def->Visible());
+        f_main->pause(false);
+        EXPECT_TRUE(f_main->Visible());
+        EXPECT_FALSE(f_def->Visible());
+        EXPECT_EQ(f_main->WindowState(), ui::wsNormal);
+        window = ui_qt::widgetOf(f_main);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    }
+    // A state the program asks for reaches the shown window.
+    f_main->SetWindowState(ui::wsMinimized);
+    ui::Application::ProcessMessages();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+    f_main->SetWindowState(ui::wsNormal);
+    ui::Application::ProcessMessages();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
     ui_qt::uninstall();
 }

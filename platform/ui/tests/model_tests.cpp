@@ -315,6 +315,17 @@ TEST(ControlBehaviour, GridCellsStatusPanelsAndTimersKeepTheirState) {
     refuse = false;
     EXPECT_TRUE(g.UserSelectCell(2, 2));
     EXPECT_EQ(g.Row(), 2);
+    // a grid opens at its first movable row and column, whatever its fixed ones
+    for (int fixed : {0, 1, 2}) {
+        TStringGrid s(&owner);
+        s.SetRowCount(10);
+        s.SetColCount(4);
+        s.SetTopRow(5);
+        s.SetFixedRows(fixed);
+        s.SetFixedCols(fixed);
+        EXPECT_EQ(s.TopRow(), fixed);
+        EXPECT_EQ(s.LeftCol(), fixed);
+    }
 
     TStatusBar sb(&owner);
     sb.AddPanel().SetText("one");

@@ -464,6 +464,52 @@ TEST_F(QtView, ScopeAxesContrastWithThePlotColour) {
     f.Hide();
 }
 
+TEST_F(QtView, TickLabelsShowTheValueAtTheirTickAndAUnitOnce) {
+    ScopeForm f(nullptr);
+    f.Show();
+    struct Case {
+        double max;
+        int decimals;
+        int height;
+    };
+    // Ranges whose automatic step would be 2.5 (or 0.25) of what the decimals show.
+    for (Case c : {Case{15, 0, 300}, Case{16, 0, 220}, Case{1.5, 1, 300}, Case{150, 0, 400}}) {
+        SCOPED_TRACE(c.max);
+        f.SetHeight(c.height);
+        f.Scope.YAxis().SetAutoScale(false);
+        f.Scope.YAxis().SetRange(0, c.max);
+        f.Scope.YAxis().SetDecimals(c.decimals);
+        Application::ProcessMessages();
+        QCustomPlot* plot = f.Plot();
+        ASSERT_NE(plot, nullptr);
+        plot->replot();
+        const QVector<double> ticks = plot->yAxis->tickVector();
+        const QVector<QString> labels = plot->yAxis->tickVectorLabels();
+        ASSERT_GE(ticks.size(), 3);
+        for (int i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(labels[i].toDouble(), ticks[i], 1e-9) << labels[i].toStdString();
+    }
+    // A unit label for the ticks near the end stands at the last of them only.
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.XAxis().SetRange(0, 2000);
+    f.Scope.XAxis().SetTickStep(200);
+    f.Scope.XAxis().OnCustomLabel = [](TObject*, double v, std::string& l) {
+        if (v > 1500) l = "\xB5m";  // more than one tick
+    };
+    f.Scope.Channels(0).AddPoint(2000);
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    plot->replot();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    ASSERT_GE(ticks.size(), 2);
+    ASSERT_EQ(ticks.back(), 2000);
+    EXPECT_EQ(labels.back(), QString::fromUtf8("\u00B5m"));
+    EXPECT_EQ(labels.count(QString::fromUtf8("\u00B5m")), 1);
+    EXPECT_EQ(labels[labels.size() - 2].toDouble(), ticks[ticks.size() - 2]);
+    f.Hide();
+}
+
 TEST_F(QtView, TurnedCanvasTextIsDrawnUpright) {
     TForm f(nullptr);
     f.SetBounds(0, 0, 300, 200);
