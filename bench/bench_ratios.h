@@ -25,9 +25,11 @@ struct Ratio {
 class MinimumReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> least;
+    std::string unit;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            unit = benchmark::GetTimeUnitString(r.time_unit);
             const std::string name = r.run_name.str();
             const double t = r.GetAdjustedRealTime();
             const auto it = least.find(name);
@@ -59,7 +61,9 @@ inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
     for (const Ratio& r : ratios) {
         const auto a = reporter.least.find(r.of), b = reporter.least.find(r.to);
         if (a == reporter.least.end() || b == reporter.least.end()) continue;
-        std::printf("ratio of minima %s / %s = %.3f", r.of, r.to, a->second / b->second);
+        const std::string& unit = reporter.unit;
+        std::printf("ratio of minima %s / %s = %.3f (%.0f / %.0f %s)", r.of, r.to,
+                    a->second / b->second, a->second, b->second, unit.c_str());
         if (r.goal > 0) std::printf(" (goal at most %.2f)", r.goal);
         std::printf("\n");
     }

@@ -87,6 +87,10 @@ void c_savgol::calc(const float* input, int32_t count, float* output) {
     if (count != conv.fanz1 || L != conv.fanz2) conv.init(count, L);
     // Only the outputs kept, straight into output, where the convolution sums directly.
     const bool apart = output + count <= input || input + count <= output;
+    if (single && apart) {
+        NV_ConvolvePartSingle(input, count, filter.data(), L, L / 2, count, output);
+        return;
+    }
     if (conv.fbuffersize == 0 && apart) {
         NV_ConvolvePart(input, count, filter.data(), L, L / 2, count, output);
         return;

@@ -27,6 +27,8 @@ public:
     c_conv conv;
     int32_t fanz = 0;
     std::vector<float> filter;
+    // Sums in single precision (NV_ConvolvePartSingle) instead of double.
+    bool single = false;
 
     bool Init(int32_t m);
     bool Init_mean(int32_t n);

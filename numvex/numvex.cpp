@@ -651,6 +651,56 @@ __attribute__((target("avx2,fma"))) void convolveAvx2Forward(const float* x, int
     }
 }
 
+// Single-precision sums: out[i] = the sum over t < taps of x[i + xOff + t] * w[wStep * t],
+// fused multiply-adds in rising t from 0, x reading 0 outside [0, xLen). The vector form keeps
+// eight sums per register and gives the plain form's values; its blocks read x in place, those
+// at either end a zero-padded copy of their stretch.
+float paddedAt(const float* x, int32_t xLen, int64_t at) {
+    return at >= 0 && at < xLen ? x[at] : 0.0f;
+}
+
+void convolveSinglePlain(const float* x, int32_t xLen, int32_t xOff, const float* w,
+                         int32_t wStep, int32_t taps, int32_t count, float* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        float acc = 0.0f;
+        for (int32_t t = 0; t < taps; ++t)
+            acc = std::fma(paddedAt(x, xLen, int64_t{i} + xOff + t), w[wStep * t], acc);
+        out[i] = acc;
+    }
+}
+
+__attribute__((target("avx2,fma"))) void convolveSingleAvx2(const float* x, int32_t xLen,
+                                                            int32_t xOff, const float* w,
+                                                            int32_t wStep, int32_t taps,
+                                                            int32_t count, float* out) {
+    constexpr int32_t B = 96, R = B / 8;
+    thread_local std::vector<float> stretch;
+    for (int32_t i = 0; i < count; i += B) {
+        // The block reads x[first .. first + B + taps - 1).
+        const int64_t first = int64_t{i} + xOff, len = B + int64_t{taps} - 1;
+        const float* xi = x + first;
+        if (first < 0 || first + len > xLen) {
+            stretch.resize(static_cast<size_t>(len));
+            for (int64_t k = 0; k < len; ++k) stretch[static_cast<size_t>(k)] = paddedAt(x, xLen, first + k);
+            xi = stretch.data();
+        }
+        __m256 acc[R];
+        for (auto& a : acc) a = _mm256_setzero_ps();
+        for (int32_t t = 0; t < taps; ++t) {
+            const __m256 wt = _mm256_set1_ps(w[wStep * t]);
+            for (int32_t r = 0; r < R; ++r)
+                acc[r] = _mm256_fmadd_ps(_mm256_loadu_ps(xi + t + 8 * r), wt, acc[r]);
+        }
+        if (i + B <= count) {
+            for (int32_t r = 0; r < R; ++r) _mm256_storeu_ps(out + i + 8 * r, acc[r]);
+        } else {
+            alignas(32) float last[B];
+            for (int32_t r = 0; r < R; ++r) _mm256_store_ps(last + 8 * r, acc[r]);
+            std::copy_n(last, count - i, out + i);
+        }
+    }
+}
+
 // Real-to-half-complex plans in double precision, one pair per transform size, made once
 // on aligned arrays and run on the callers' work buffers (aligned the same way).
 struct ConvolvePlans {
@@ -776,6 +826,32 @@ MV_API int32_t NV_ConvolvePart(const float* src1, int32_t len1, const float* src
         int64_t{from} + count > int64_t{len1} + len2 - 1)
         return NV_ERR_SIZE;
     convolveDirectPart(src1, len1, src2, len2, from, count, dst);
+    return NV_OK;
+}
+
+MV_API int32_t NV_ConvolvePartSingle(const float* src1, int32_t len1, const float* src2,
+                                     int32_t len2, int32_t from, int32_t count, float* dst) {
+    if (!src1 || !src2 || !dst) return NV_ERR_NULL;
+    if (len1 < 1 || len2 < 1 || from < 0 || count < 0 ||
+        int64_t{from} + count > int64_t{len1} + len2 - 1)
+        return NV_ERR_SIZE;
+    if (len1 < len2 || !allFinite(src2, len2)) {
+        // Only the terms within both signals, in rising j, whatever the machine.
+        for (int32_t i = from; i < from + count; ++i) {
+            const int32_t jLo = std::max(0, i - (len2 - 1));
+            const int32_t jHi = std::min(len1 - 1, i);
+            float acc = 0.0f;
+            for (int32_t j = jLo; j <= jHi; ++j) acc = std::fma(src1[j], src2[i - j], acc);
+            dst[i - from] = acc;
+        }
+        return NV_OK;
+    }
+    // j = i - len2 + 1 + t: src1 rises, src2 falls from its end.
+    if (hasAvx2Fma)
+        convolveSingleAvx2(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2, count, dst);
+    else
+        convolveSinglePlain(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2, count,
+                            dst);
     return NV_OK;
 }
 

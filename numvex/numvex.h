@@ -74,6 +74,13 @@ MV_API int32_t NV_Convolve(const float* src1, int32_t len1, const float* src2, i
 MV_API int32_t NV_ConvolvePart(const float* src1, int32_t len1, const float* src2, int32_t len2,
                                int32_t from, int32_t count, float* dst);
 
+/* The outputs of NV_ConvolvePart, each summed in single precision: fused multiply-adds in
+ * rising order of src1's index (the terms within both signals), the same values on every
+ * machine. Each lies within (m + 1) * 2^-24 times the sum of its terms' magnitudes of the
+ * double sum, m being the shorter length. */
+MV_API int32_t NV_ConvolvePartSingle(const float* src1, int32_t len1, const float* src2,
+                                     int32_t len2, int32_t from, int32_t count, float* dst);
+
 /* Moving average over 2w + 1 values, windows shortened at both ends; src != dst. */
 MV_API int32_t NV_FilterAvg(const float* src, int32_t n, int32_t w, float* dst);
 

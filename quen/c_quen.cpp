@@ -157,13 +157,14 @@ void c_quen::closesecond(const uint8_t* head) {
 }
 
 void c_quen::takesamples(const uint8_t* PI, const uint8_t* PQ) {
-    u_quenmath::copy_row(Icur, Iprev, samplelen);
-    u_quenmath::copy_row(Qcur, Qprev, samplelen);
     const int32_t n = static_cast<int32_t>(rawframe::kSampleCount);
     float* Iorg = row(ENoutarr::Iinorg);
     float* Qorg = row(ENoutarr::Qinorg);
-    u_quenmath::copy_row(Iprev, Iorg + samplestart, n);
-    u_quenmath::copy_row(Qprev, Qorg + samplestart, n);
+    // The current samples become the previous ones, in the rows as well.
+    u_quenmath::copy_row2(Icur, Iprev, Iorg + samplestart, n);
+    u_quenmath::copy_row2(Qcur, Qprev, Qorg + samplestart, n);
+    u_quenmath::copy_row(Icur + n, Iprev + n, samplelen - n);
+    u_quenmath::copy_row(Qcur + n, Qprev + n, samplelen - n);
     u_quenmath::samples_row(PI, rawframe::kSampleCentre, Icur, Iorg + samplestart + n, n);
     u_quenmath::samples_row(PQ, rawframe::kSampleCentre, Qcur, Qorg + samplestart + n, n);
 }
@@ -227,8 +228,8 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
         e[P::zero] = 1.0f;
     }
     if (r == 0) {
-        for (int32_t i = 0; i < outlen; ++i) sumsec[i] += e[i];
-        for (int32_t i = 0; i < headveclen; ++i) sumhead[i] += headvec[i];
+        u_quenmath::add_row(e, sumsec, outlen);
+        u_quenmath::add_row(headvec, sumhead, headveclen);
     }
     return r;
 }

@@ -21,6 +21,7 @@ int32_t c_quen_fft::init(int32_t slot) {
         fft_fstart = fft_fstop = fft_fslope = 0.0f;
         timer.init(10);
         gl_mean.Init_mean(fft_faverage);
+        gl_mean.single = true;
         set_tInfilter();
         set_Xfft();
         NV_FftDeinit(ffthandle);

@@ -19,6 +19,8 @@ int32_t c_quen_peaks::init_peaks() {
         avgwidth = 10;
         gl_sago.Init(sagowidth);
         gl_avg.Init_mean(avgwidth);
+        // The three smoothers sum in single precision (within its rounding of the double sums).
+        gl_sago.single = gl_avg.single = true;
         reset();
         return 0;
     } catch (...) {

@@ -181,6 +181,15 @@ MV_ROWS MV_LOOP void copy_row(const float* __restrict src, float* __restrict dst
     for (int32_t i = 0; i < n; ++i) dst[i] = src[i];
 }
 
+MV_ROWS MV_LOOP void copy_row2(const float* __restrict src, float* __restrict dst1,
+                               float* __restrict dst2, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst1[i] = dst2[i] = src[i];
+}
+
+MV_ROWS void add_row(const float* __restrict src, float* __restrict dst, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] += src[i];
+}
+
 MV_ROWS MV_LOOP void fill_row(float* dst, int32_t n, float value) {
     for (int32_t i = 0; i < n; ++i) dst[i] = value;
 }

@@ -83,6 +83,10 @@ void envelope_rows(const float* re, const float* im, float* outre, float* outim,
 void samples_row(const uint8_t* words, int32_t centre, float* out, float* copy, int32_t n);
 // Row copy, fill and the envelope correction dst = src * a * b, as vector loops.
 void copy_row(const float* src, float* dst, int32_t n);
+// src into two rows at once.
+void copy_row2(const float* src, float* dst1, float* dst2, int32_t n);
+// dst += src, cell by cell.
+void add_row(const float* src, float* dst, int32_t n);
 void fill_row(float* dst, int32_t n, float value);
 void scale_row(const float* src, float a, float b, float* dst, int32_t n);
 // True when every cell of v is +0.0 (bit for bit).

@@ -576,3 +576,44 @@ TEST(NumvexFft, PowerSpectrumCallGivesTheSameSpectrumBitForBit) {
         }
     }
 }
+
+// Single-precision parts: the fused multiply-adds of the terms within both signals in rising
+// order (the same values on every machine), within (m + 1) * 2^-24 times the sum of the terms'
+// magnitudes of the double sums, m the shorter length.
+TEST(NumvexConvolve, SinglePrecisionPartIsTheRisingFusedSum) {
+    struct Case {
+        int n1, n2, from, count;
+        bool infiniteTap;
+    };
+    for (const Case c : {Case{2048, 21, 10, 2048, false}, Case{2048, 5, 2, 2048, false},
+                         Case{2048, 20, 10, 2048, false}, Case{2048, 101, 0, 2148, false},
+                         Case{1000, 9, 997, 11, false}, Case{31, 400, 17, 300, false},
+                         Case{500, 7, 3, 97, true}, Case{64, 1, 0, 0, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.n1 << "x" << c.n2 << " from " << c.from);
+        const Vec a = randomVec(c.n1, 18);
+        Vec b = randomVec(c.n2, 19);
+        if (c.infiniteTap) b[2] = INFINITY;
+        Vec part(static_cast<size_t>(c.count) + 1);
+        ASSERT_EQ(NV_ConvolvePartSingle(a.data(), c.n1, b.data(), c.n2, c.from, c.count,
+                                        part.data()),
+                  NV_OK);
+        const int m = std::min(c.n1, c.n2);
+        for (int i = c.from; i < c.from + c.count; ++i) {
+            float fused = 0.0f;
+            double sum = 0, size = 0;
+            for (int j = std::max(0, i - (c.n2 - 1)); j <= std::min(c.n1 - 1, i); ++j) {
+                fused = std::fma(a[j], b[i - j], fused);
+                sum += double(a[j]) * b[i - j];
+                size += std::fabs(double(a[j]) * b[i - j]);
+            }
+            ASSERT_EQ(std::bit_cast<uint32_t>(part[i - c.from]), std::bit_cast<uint32_t>(fused))
+                << i;
+            if (std::isfinite(sum)) {
+                ASSERT_LE(std::fabs(part[i - c.from] - sum), (m + 1) * 0x1p-24 * size) << i;
+            }
+        }
+    }
+    Vec a(10), b(3), d(12);
+    EXPECT_EQ(NV_ConvolvePartSingle(a.data(), 10, b.data(), 3, 1, 12, d.data()), NV_ERR_SIZE);
+    EXPECT_EQ(NV_ConvolvePartSingle(a.data(), 10, b.data(), 3, 0, 12, nullptr), NV_ERR_NULL);
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "c_quen.h"
+#include "mv_savgol.h"
 #include "raw_frame_layout.h"
 #include "rawgen.h"
 #include "tatomicquenparam.h"
@@ -186,5 +187,52 @@ TEST(QuenLayers, OutputMatrixDoesNotDependOnItsFormerContent) {
                           std::bit_cast<uint32_t>(b->outarr[r][c]))
                     << "row " << r << " cell " << c;
             }
+    }
+}
+
+// The three smoothers sum in single precision: each smoothed cell lies within
+// (taps + 1) * 2^-24 times the sum of its terms' magnitudes of the double sum of its row.
+TEST(QuenLayers, SmoothedRowsAreTheDoubleSumsWithinSinglePrecision) {
+    namespace R = ut_quen::ENoutarr;
+    std::array<float, ut_quen::algolen> algo{};
+    ut_quen::set_standard_algovalues(algo.data(), 2.0);
+    auto q = std::make_unique<c_quen>();
+    ASSERT_EQ(q->setup(0), 0);
+    q->atomicpara.setit(algo.data());
+    rawgen::Scene s;
+    s.seed = 5;
+    for (int k = 0; k < 6; ++k) s.bubbles.push_back({10.0 + 25.0 * k, 80.0 + 30.0 * k, 1500, 1.0});
+    struct Smoother {
+        int32_t in, out;
+        std::vector<float> kernel;
+    };
+    const float tsago = algo[ut_quen::ENalgo::tsago], tavg = algo[ut_quen::ENalgo::tavg];
+    const float favg = algo[ut_quen::ENalgo::favg];
+    const Smoother smoothers[] = {
+        {R::fMin, R::fMing, std::vector<float>(size_t(favg), 1.0f / favg)},
+        {R::Mcor, R::Msago, c_savgol::kernel(int32_t(tsago))},
+        {R::Msago, R::Mavg, std::vector<float>(size_t(tavg), 1.0f / tavg)}};
+    constexpr int32_t n = c_quen::nfft;
+    for (uint32_t f = 0; f < 3; ++f) {
+        const auto frame = rawgen::frame(s, rawgen::Layout::firmware7(), f);
+        ASSERT_EQ(q->calc(true, frame.data(),
+                          reinterpret_cast<const uint16_t*>(frame.data() + rawframe::kIBlock),
+                          reinterpret_cast<const uint16_t*>(frame.data() + rawframe::kQBlock)),
+                  0);
+        for (const Smoother& sm : smoothers) {
+            SCOPED_TRACE(::testing::Message() << "frame " << f << " row " << sm.out);
+            const float* x = q->row(sm.in);
+            const float* y = q->row(sm.out);
+            const int32_t L = int32_t(sm.kernel.size()), h = L / 2;
+            for (int32_t i = 0; i < n; ++i) {
+                double sum = 0, size = 0;
+                for (int32_t j = std::max(0, i + h - (L - 1)); j <= std::min(n - 1, i + h); ++j) {
+                    const double term = double(x[j]) * sm.kernel[size_t(i + h - j)];
+                    sum += term;
+                    size += std::fabs(term);
+                }
+                ASSERT_LE(std::fabs(y[i] - sum), (L + 1) * 0x1p-24 * size) << i;
+            }
+        }
     }
 }
