@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 #include "c_quen.h"
 #include "export_guard.h"
@@ -19,6 +21,9 @@ constexpr std::size_t statusbyte = rawframe::head::ProbeStatusC1.offset;
 constexpr uint8_t status_virtual = 50;  // "no probe"
 
 std::array<std::unique_ptr<c_quen>, slots> quen_arr;
+// Held shared by every calculation, its callback included, and exclusively while the instances
+// are made or freed: a reading thread never finds its instance (or the callback's data) gone.
+std::shared_mutex quen_lock;
 std::array<std::atomic<bool>, slots> dsk_virtualdevarr{};
 std::atomic<p_callbackproc> callbackproc{nullptr};
 
@@ -32,6 +37,7 @@ c_quen* instance(int32_t devid) {
 MV_API int32_t _quen_init(void) {
     return sys::guardExport<int32_t>(-1, "_quen_init", [] {
         callbackproc.store(nullptr);
+        std::unique_lock lock(quen_lock);
         int32_t result = 0;
         for (int32_t s = 0; s < slots; ++s) {
             auto& q = quen_arr[static_cast<std::size_t>(s)];
@@ -47,12 +53,14 @@ MV_API int32_t _quen_init(void) {
 MV_API void _quen_free(void) {
     sys::guardVoid("_quen_free", [] {
         callbackproc.store(nullptr);
+        std::unique_lock lock(quen_lock);
         for (auto& q : quen_arr) q.reset();
     });
 }
 
 MV_API int32_t _quen_reset(int32_t devid) {
     return sys::guardExport<int32_t>(-1, "_quen_reset", [&] {
+        std::shared_lock lock(quen_lock);
         c_quen* q = instance(devid);
         if (!q) return -1;
         q->reset();
@@ -67,6 +75,7 @@ MV_API void _quen_setvirtualdevice(int32_t devid, bool virtualdev) {
 
 MV_API int32_t _quen_setpara(int32_t devid, const float* Pin) {
     return sys::guardExport<int32_t>(2, "_quen_setpara", [&] {
+        std::shared_lock lock(quen_lock);
         c_quen* q = instance(devid);
         if (!q || !Pin) return -1;
         return q->atomicpara.setit(Pin) + 2;
@@ -79,6 +88,7 @@ MV_API int32_t _quen_setCallbackproc(p_callbackproc CBP) {
 }
 
 MV_API RB_Handle _quen_RBhandle(int32_t devid, uint32_t* Pseclen, uint32_t* Pbytelen) {
+    std::shared_lock lock(quen_lock);
     c_quen* q = instance(devid);
     if (!q) return nullptr;
     if (Pseclen) *Pseclen = q->RB.seclen;
@@ -88,6 +98,7 @@ MV_API RB_Handle _quen_RBhandle(int32_t devid, uint32_t* Pseclen, uint32_t* Pbyt
 
 MV_API int32_t _quen_RBPosi(int32_t devid, int32_t* phise, int32_t* psumsec, int32_t* psumhead,
                             int32_t* phead) {
+    std::shared_lock lock(quen_lock);
     c_quen* q = instance(devid);
     if (!q) return -1;
     if (phise) *phise = q->RB.hipos;
@@ -100,6 +111,7 @@ MV_API int32_t _quen_RBPosi(int32_t devid, int32_t* phise, int32_t* psumsec, int
 MV_API int32_t _quen_calc(int32_t devid, bool simul, const uint8_t* Ph, const uint16_t* PI,
                           const uint16_t* PQ) {
     return sys::guardExport<int32_t>(1, "_quen_calc", [&] {
+        std::shared_lock lock(quen_lock);
         c_quen* q = instance(devid);
         if (!q || !Ph || !PI || !PQ) return res_refused;
         const int32_t r = q->calc(simul, Ph, PI, PQ);

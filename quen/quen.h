@@ -18,7 +18,8 @@ extern "C" {
 typedef void (*p_callbackproc)(uint8_t devid, float* outarr);
 
 /* Creates and sets up the three instances and their ring buffers. 0 when all succeeded,
- * otherwise the sum over the failed slots of (slot + 1) x 1000. */
+ * otherwise the sum over the failed slots of (slot + 1) x 1000. It and _quen_free wait for the
+ * calculations (and callbacks) in progress, so the callback must not call either. */
 MV_API int32_t _quen_init(void);
 MV_API void _quen_free(void);
 /* Resets the detection and per-second state of the slot's instance. */

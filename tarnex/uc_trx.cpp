@@ -114,6 +114,7 @@ TTrx* TTrx::create(const std::string& name) {
 }
 
 TTrx::~TTrx() {
+    end_threads(true);
     _quen_free();
     pavo_DSK_Deinit();
     pavo_deinit();
@@ -154,7 +155,31 @@ void TTrx::set_size() {
     for (Tvexdatacalc* c : fchannels) c->set_size();
 }
 
-void TTrx::close() { pavo_DSK_DisconnectAndClose(); }
+void TTrx::close() {
+    end_threads(true);
+    pavo_DSK_DisconnectAndClose();
+}
+
+// A reading thread that outlived the stop's wait still reads its board and runs the
+// calculation and the callback on these channels: nothing of that is freed, closed or reset
+// before it has ended. It ends at its next look at the stop flag.
+void TTrx::end_threads(bool always) {
+    if (!always && allchavar.pavo_running) return;
+    auto running = [] {
+        for (uint8_t s = 0; s < 3; ++s)
+            if (ThrMgmt_GetThrState(s) == 1) return true;
+        return false;
+    };
+    if (!running()) return;
+    livegate.stopping = true;
+    ThrMgmt_Kill();
+    while (running()) {
+        ui::Application::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ThrMgmt_Kill();  // joins them
+    allchavar.pavo_running = false;
+}
 
 void TTrx::set_standard_algoopts() {
     const double dirfak = f_settings ? f_settings->ev_dirfak->value() : 3.0;
@@ -168,6 +193,7 @@ void TTrx::set_standard_algoopts() {
 // ---- discovery ---------------------------------------------------------------------------------
 
 int32_t TTrx::reset(bool showmessage) {
+    end_threads(false);
     progress("Refresh devices");
     int32_t state = 0;
     struct Slot {
@@ -288,6 +314,7 @@ int32_t TTrx::reset(bool showmessage) {
 
 int32_t TTrx::pavo_start() {
     try {
+        end_threads(false);
         allchavar.messcanceled = false;
         livegate.simul = allchavar.simul;
         livegate.stopping = false;

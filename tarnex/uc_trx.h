@@ -66,6 +66,9 @@ public:
 
 private:
     explicit TTrx(const std::string& name);
+    // Waits, serving posted calls, until no reading thread runs; with `always` false only
+    // when no measurement is running (threads left over from a stop that timed out).
+    void end_threads(bool always);
     bool frawsave = false;
 };
 

@@ -31,7 +31,7 @@ constexpr int32_t kHeaderBytes = 512;
 
 // Calling-thread state: the threads of the last start and the running flag.
 struct Listed {
-    std::thread thread;  // empty for a board thread, which is detached right after its start
+    std::thread thread;  // every thread stays joinable until it has ended and is joined
     int slot;
 };
 struct Control {
@@ -92,7 +92,9 @@ bool ensureIdle() {
 bool startThread(int s, void* device) {
     auto& c = control();
     auto& sl = thr::module().slot[s];
-    sl.thrState.store(thr::kNotStarted);
+    // Running from here on, so that a state other than 1 always means no thread of this
+    // start can still touch the calculation, the board or the callback's data.
+    sl.thrState.store(thr::kRunning);
     sl.alive.store(true);
     try {
         c.threads.reserve(thr::kSlots);  // the push below cannot throw once the thread runs
@@ -127,12 +129,8 @@ int32_t startOnline(void* h0, void* h1, void* h2, StartBoard&& startBoard) {
     m.stop.store(0);
     c.threads.clear();
     c.started.fill(false);
-    for (int s = 0; s < thr::kSlots; ++s) {
-        if (!h[s]) continue;
-        if (startThread(s, h[s])) {
-            c.threads.back().thread.detach();
-        }
-    }
+    for (int s = 0; s < thr::kSlots; ++s)
+        if (h[s]) startThread(s, h[s]);
     c.running.store(1);
     return kOk;
 }
@@ -288,16 +286,15 @@ MV_API int32_t ThrMgmt_Stop(void* h0, void* h1, void* h2, int32_t fast) {
 MV_API int32_t ThrMgmt_Kill(void) {
     return sys::guardExport(kOk, "ThrMgmt_Kill", [] {
         // No thread can be ended from outside: every loop ends at its next look at the stop
-        // flag, and the wait for that is bounded.
+        // flag, and the wait for that is bounded. A thread still alive after it stays listed
+        // (never detached) and is joined by the next start or the next call; its slot shows
+        // state 1 until then.
         auto& c = control();
         const bool listed = !c.threads.empty();
         if (listed || anyAlive()) {
             thr::module().stop.store(1);
             waitAllEnded(kKillWaitMs);
             joinListed(true);
-            for (auto& l : c.threads)
-                if (l.thread.joinable()) l.thread.detach();
-            c.threads.clear();
         }
         return kOk;
     });

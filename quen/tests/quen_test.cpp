@@ -474,3 +474,32 @@ TEST_F(Quen, ZeroCalibrationFactorSizesNothing) {
     for (uint32_t i = 0; i < 4; ++i) ASSERT_EQ(feed(s, i, 0, true), 0);
     EXPECT_EQ(out[2].erg[P::bubanz], 1.0f);
 }
+
+namespace {
+std::atomic<bool> g_release{false}, g_inCallback{false}, g_freed{false}, g_freedWhileHeld{false};
+void heldCallback(uint8_t, float*) {
+    g_inCallback = true;
+    while (!g_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_freedWhileHeld = g_freed.load();
+}
+}  // namespace
+
+// A reading thread still in a calculation (here: in its callback) keeps its instance: freeing
+// the instances waits for it, and a later frame finds none and is refused.
+TEST_F(Quen, FreeWaitsForTheCalculationInProgress) {
+    ASSERT_EQ(_quen_setCallbackproc(&heldCallback), 0);
+    const std::vector<uint8_t> f = rawgen::frame(rawgen::Scene{}, rawgen::Layout::firmware7(), 0);
+    std::thread reader([&] { feed(f, 0, true); });
+    while (!g_inCallback.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread freer([] {
+        _quen_free();
+        g_freed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    g_release = true;
+    reader.join();
+    freer.join();
+    EXPECT_FALSE(g_freedWhileHeld.load());
+    EXPECT_EQ(feed(f, 0, true), 200);
+    EXPECT_EQ(_quen_RBhandle(0, nullptr, nullptr), nullptr);
+}

@@ -349,3 +349,30 @@ TEST_F(TrxTest, AStopTimeOutEndsTheThreadsByForce) {
     EXPECT_TRUE(waitFor([] { return ThrMgmt_GetThrState(0) != 1; }, 10000));
     _quen_setCallbackproc(nullptr);
 }
+
+// The system closed and freed while a reading thread that outlived the stop still runs its
+// callback: the end waits for that thread, so nothing it uses is freed under it.
+TEST_F(TrxTest, TheEndAfterAStopTimeOutWaitsForTheLateThread) {
+    TTrx& t = make();
+    ASSERT_EQ(t.reset(false), 3);
+    t.allchavar.simdat = dir.file("hold1.rawvo3");
+    simFile(t.allchavar.simdat, 500, 50);
+    ASSERT_EQ(t.set_simdats(t.allchavar.simdat), 1);
+    g_hold = true;
+    g_held = false;
+    ASSERT_EQ(_quen_setCallbackproc(&holdingCallback), 0);
+    ASSERT_EQ(t.pavo_start(), 0);
+    ASSERT_TRUE(waitFor([] { return g_held.load(); }, 10000));
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    EXPECT_EQ(ThrMgmt_GetThrState(0), 1);
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g_hold = false;
+    });
+    trx->close();
+    delete trx;
+    trx = nullptr;
+    EXPECT_FALSE(g_hold.load());
+    EXPECT_EQ(ThrMgmt_GetThrState(0), 2);
+    release.join();
+}
