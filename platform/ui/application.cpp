@@ -28,8 +28,8 @@ struct AppState {
     TNotifyEvent onIdle, onRestore, onMinimize;
 };
 AppState& S() {
-    static AppState s;
-    return s;
+    static AppState* s = new AppState;  // never destroyed, like the screen's form list
+    return *s;
 }
 // The loading thread (the program's main thread) is the GUI thread unless set otherwise.
 const bool kInit = (S(), true);

@@ -258,8 +258,10 @@ TFrame::TFrame(TComponent* owner) : TScrollingWinControl(owner) { SetBounds(0, 0
 
 // ---- screen ---------------------------------------------------------------------------------
 TScreen& Screen() {
-    static TScreen s;
-    return s;
+    // Never destroyed: a form freed during the static destruction of any library still finds
+    // the list it is in.
+    static TScreen* s = new TScreen;
+    return *s;
 }
 void TScreen::SetMetrics(int width, int height, const TRect& workArea, int ppi) {
     width_ = width;

@@ -131,7 +131,9 @@ public:
     }
 };
 
-std::unique_ptr<TVexConvertForm> gWindow;
+// Freed by ConvertDeinit only: a window the host left open is not destroyed with the library's
+// statics, after the form layer's own state.
+TVexConvertForm* gWindow = nullptr;
 
 // No exception leaves an export: it becomes the library's failure code.
 constexpr int32_t kFailed = -9999;
@@ -187,7 +189,7 @@ MV_API int32_t ConvertArraysWithMessages(int32_t direction, int32_t show) {
 MV_API int32_t ConvertShowWindow(int32_t show) {
     if (!show) return 0;
     return Guarded([] {
-        if (!gWindow) gWindow = std::make_unique<TVexConvertForm>();
+        if (!gWindow) gWindow = new TVexConvertForm;
         gWindow->Fill();
         gWindow->Show();
         return 0;
@@ -196,7 +198,8 @@ MV_API int32_t ConvertShowWindow(int32_t show) {
 
 MV_API int32_t ConvertDeinit(void) {
     return Guarded([] {
-        gWindow.reset();
+        delete gWindow;
+        gWindow = nullptr;
         return 0;
     });
 }
