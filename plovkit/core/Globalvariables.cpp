@@ -342,6 +342,7 @@ void ReleaseSlotResources() {
 
 bool RawFrameLayoutFits(int32_t I, int32_t Q, int32_t Ref, int32_t Hdr) {
     if (I < 0 || Q < 0 || Ref < 0 || Hdr < 0) return false;
+    if (I < 2) return false;  // not one sample per channel
     if (I > kMaxIBytes || Hdr > kHeaderBufferBytes) return false;
     // The frame read covers Hdr + I + Q + Ref bytes, the statistics read I bytes of the
     // reference block: both stay inside a slot's frame buffer.
@@ -391,28 +392,70 @@ int32_t SetUsbTimeOutMs(int32_t ms) {
     return ms;
 }
 
-void PurgeUsb(RvUSB_Device handle) {
-    TW_TimerStart();
+namespace {
+
+struct Drained {
+    int64_t bytes = 0;
+    int32_t result = 0;  // of the read that ended the drain
+    bool cut = false;    // the bounds ended it while the board still sent
+};
+
+// Reads and drops what the board sends until it falls silent for 100 ms, within the purge's
+// bounds.
+Drained DrainPipe(RvUSB_Device handle) {
     const int64_t started = sys::monotonicMicros();
     const size_t frame = static_cast<size_t>(std::max(FrameLayout.frameSize, 1));
     // A read never goes into a missing or too small buffer.
     if (PurgeBuffer.size() < 5 * frame) PurgeBuffer.assign(5 * frame, 0);
     const int32_t length = static_cast<int32_t>(5 * frame);
     const int64_t byteBound = static_cast<int64_t>(frame) * kPurgeMaxFrames;
-    int64_t total = 0;
-    int32_t result = 0;
-    bool cut = false;
+    Drained d;
     for (;;) {
         int32_t count = 0;
-        result = LVX_Read(handle, PurgeBuffer.data(), length, &count, 100, 0);
-        if (result < 0) break;
-        if (result == 0) total += count;
+        d.result = LVX_Read(handle, PurgeBuffer.data(), length, &count, 100, 0);
+        if (d.result < 0) break;
+        if (d.result == 0) d.bytes += count;
         const int64_t elapsedMs = (sys::monotonicMicros() - started) / 1000;
-        if (elapsedMs >= kPurgeMaxMs || total >= byteBound) {
-            cut = true;
+        if (elapsedMs >= kPurgeMaxMs || d.bytes >= byteBound) {
+            d.cut = true;
             break;
         }
     }
+    return d;
+}
+
+DeviceSlot* SlotOf(RvUSB_Device handle) {
+    if (!handle) return nullptr;
+    const int32_t n = std::clamp<int32_t>(deviceCount, 0, static_cast<int32_t>(DeviceSlots.size()));
+    for (int32_t i = 0; i < n; ++i)
+        if (DeviceSlots[static_cast<size_t>(i)].handle == handle) return &DeviceSlots[static_cast<size_t>(i)];
+    return nullptr;
+}
+
+}  // namespace
+
+void MarkPipeStale(RvUSB_Device handle) {
+    if (DeviceSlot* slot = SlotOf(handle)) slot->pipeStale = true;
+}
+
+void DrainStalePipe(RvUSB_Device handle) {
+    DeviceSlot* slot = SlotOf(handle);
+    if (!slot || !slot->pipeStale) return;
+    slot->pipeStale = false;
+    const Drained d = DrainPipe(handle);
+    std::ostringstream m;
+    m << "Dropped " << d.bytes << " bytes left by a failed exchange";
+    if (d.cut) m << "; stopped at the purge's bound: the board still sends";
+    sdktrace::TraceLine(rvlog::INFO, kSource, "DrainStalePipe", __LINE__) << m.str();
+}
+
+void PurgeUsb(RvUSB_Device handle) {
+    TW_TimerStart();
+    if (DeviceSlot* slot = SlotOf(handle)) slot->pipeStale = false;
+    const Drained d = DrainPipe(handle);
+    const int64_t total = d.bytes;
+    const int32_t result = d.result;
+    const bool cut = d.cut;
     // The older build's messages also go to the data explorer's log.
     auto log = [](int line, const std::string& text) {
         sdktrace::TraceLine(rvlog::INFO, kSource, "PurgeUsb", line) << text;

@@ -81,6 +81,9 @@ struct DeviceSlot {
     std::array<float, 1024> flowDisplay{};
     // Frames shown without redrawing the board's scope since its last redraw.
     int32_t redrawSkipCounter = 0;
+    // A command exchange with the board failed: what the board still sends for it is drained
+    // before the next command (DrainStalePipe).
+    bool pipeStale = false;
 };
 
 // Byte counts of one raw frame.
@@ -233,8 +236,8 @@ void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hou
                        int32_t& minute, int32_t& second, int32_t& millisecond);
 void WriteDataFile(const char* path, const uint8_t* data, size_t size);
 void ReleaseSlotResources();
-// Whether a frame layout stays inside the frame buffers: no negative count, I at most 2048,
-// Hdr at most 1024 and Hdr + I + Q + max(I, Ref) at most 6784 bytes.
+// Whether a frame layout holds samples and stays inside the frame buffers: no negative count,
+// I from 2 to 2048, Hdr at most 1024 and Hdr + I + Q + max(I, Ref) at most 6784 bytes.
 bool RawFrameLayoutFits(int32_t I, int32_t Q, int32_t Ref, int32_t Hdr);
 // Sets a layout that fits and makes the shared receive buffer of five frames; false (and the
 // layout kept) for one that does not fit.
@@ -246,6 +249,11 @@ int32_t SetUsbTimeOutMs(int32_t ms);
 // A time-out the transport may be given: 1..60000 ms, else the default.
 int32_t UsableTimeout(int64_t ms);
 void PurgeUsb(RvUSB_Device handle);
+// After a failed command exchange the board may still send (a late, cut or refused answer's
+// rest): MarkPipeStale notes it for the board's slot, DrainStalePipe reads and drops it before
+// the next command, so that command starts from a clean pipe. Handles of no slot are ignored.
+void MarkPipeStale(RvUSB_Device handle);
+void DrainStalePipe(RvUSB_Device handle);
 // Bounds of one purge.
 inline constexpr int64_t kPurgeMaxMs = 2000;
 inline constexpr int kPurgeMaxFrames = 200;

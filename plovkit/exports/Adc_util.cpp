@@ -28,7 +28,7 @@ MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t posi
 MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths) {
     return sdkframe::Guard("XGRID_Init", -1, [&] {
         TRvGridForm* grid = RvGridForm;
-        if (!grid || rows < 0 || columns < 0) return -1;
+        if (!grid || !TRvGridForm::Holds(rows, columns)) return -1;
         grid->InitGrid(Text(caption), rows, columns, widths);
         return 0;
     });

@@ -94,7 +94,8 @@ MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64) {
         request[1] = request[2] = 0;
         gv::UsbSendBlock.fill(0);
         std::memcpy(gv::UsbSendBlock.data(), block64, 64);
-        return SendBlock(x, sdkframe::Dev(device));
+        sdkframe::CleanPipe(device);
+        return sdkframe::Exchanged(device, SendBlock(x, sdkframe::Dev(device)));
     });
 }
 #endif
@@ -119,7 +120,8 @@ MV_API int32_t DSK_SendExCommand(void* device, uint8_t command) {
         gv::UsbSendBlock.fill(0);
         gv::UsbSendBlock[0] = command;
         gv::UsbSendBlock[10] = 0x0A;
-        const int32_t result = SendBlock(x, sdkframe::Dev(device));
+        sdkframe::CleanPipe(device);
+        const int32_t result = sdkframe::Exchanged(device, SendBlock(x, sdkframe::Dev(device)));
         // The older build reports a confirmed command as 0.
         if (sdktraits::kOlderBuild && result == SDK::SDK_CONFIRMATION_OK) return 0;
         return result;

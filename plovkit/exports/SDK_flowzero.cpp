@@ -22,13 +22,16 @@ MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int
             adc::ShowQurimBox(TMainForm::FlowSensorIdentityText(identity));
             return SDK::SDK_ERR_FLOW_UNDEFINED;
         }
+        // A board has connectors 1 and 2 only: another goes to no board.
+        if (connector != 1 && connector != 2) return sdkframe::SetLast(SDK::SDK_ERR_DATA_FORMAT);
         sdkframe::SetLast(0);
         TMainForm* form = MainForm;
         if (!form) return sdkframe::SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
         form->SelectBoardByHandle(sdkframe::Dev(device));
         // The field keeps the wait afterwards; a negative one is no wait.
         if (CtrlPanelDlg) CtrlPanelDlg->edit_waittime_write_read.SetText(std::to_string(std::max(waitMs, 0)));
-        const int32_t result = form->DoFlowSensorAutoZeroAdjust(connector);
+        sdkframe::CleanPipe(device);
+        const int32_t result = sdkframe::Exchanged(device, form->DoFlowSensorAutoZeroAdjust(connector));
         sdkframe::SetLast(result == SDK::SDK_FLOW_OK ? 0 : result);
         return sdkframe::Last();
     });

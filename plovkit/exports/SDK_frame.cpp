@@ -64,6 +64,18 @@ bool KnownHandle(const void* handle) {
     return false;
 }
 
+void CleanPipe(const void* handle) { gv::DrainStalePipe(Dev(const_cast<void*>(handle))); }
+
+int32_t Exchanged(const void* handle, int32_t result) {
+    // Refusals before anything was sent, and the confirmation's success, leave the pipe as it was.
+    for (int32_t clean : {SDK::SDK_ERR_NO_MAIN_FORM, SDK::SDK_ERR_HW_IDENT_UNDEFINED,
+                          SDK::SDK_ERR_INVALID_HANDLE, SDK::SDK_ERR_INDEX_RANGE, SDK::SDK_ERR_DATA_FORMAT,
+                          SDK::SDK_CONFIRMATION_OK})
+        if (result == clean) return result;
+    if (result < 0) gv::MarkPipeStale(Dev(const_cast<void*>(handle)));
+    return result;
+}
+
 int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& handler,
                    Steps steps) {
     if (!handle) return SDK::SDK_ERR_INVALID_HANDLE;  // F1
@@ -75,9 +87,11 @@ int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& ha
         // A handle of no device slot would leave an earlier selection in force.
         SetLast(SDK::SDK_ERR_INVALID_HANDLE);
     } else {
+        CleanPipe(handle);
         if (steps.clearForm) form->SetLastResult(0);      // F4
         handler(*form);                                   // F5, F6
         if (steps.copyResult) SetLast(form->LastResult);  // F7
+        Exchanged(handle, std::min(Last(), form->LastResult));
     }
     return Last();  // F8
 }

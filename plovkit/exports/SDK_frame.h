@@ -37,6 +37,12 @@ void Trace(int32_t level, const char* tag, int line, const std::string& text);
 // refused by the exports with -2797 before it reaches the transport.
 bool KnownHandle(const void* handle);
 
+// A board command starts from a clean pipe: what a failed exchange with the board of the handle
+// left there is drained first (CleanPipe); a command whose result is a failure of the exchange
+// marks the pipe for the next command (Exchanged, which returns the result).
+void CleanPipe(const void* handle);
+int32_t Exchanged(const void* handle, int32_t result);
+
 // The steps of a main-form handler export. F1 (null handle -2797) and the refusal of a handle
 // that no device slot holds always run; F5, the board selection, belongs in `handler`.
 struct Steps {

@@ -30,6 +30,7 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
             return SDK::SDK_ERR_READ_HEADER;
         }
         RvUSB_Device handle = static_cast<RvUSB_Device>(device);
+        sdkframe::CleanPipe(device);
         SDK_LOG(rvlog::INFO, tag, sdkframe::Stamp() + "Read Header Data (0x26)");
         gv::RequestPacket& request = gv::RequestPackets[gv::READ_HEADER_DATA];
         std::fill(request.begin() + 10, request.begin() + 63, requestId);
@@ -39,7 +40,7 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
                     sdktrace::dumpHex(request.data(), request.size()));
         if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, 0x26) != 0) {
             gv::ShowErrorUnlessQuiet("Read header data failed");
-            return SDK::SDK_ERR_READ_HEADER;
+            return sdkframe::Exchanged(device, SDK::SDK_ERR_READ_HEADER);
         }
         auto& received = gv::UsbCommandBuffer;
         std::memset(buffer, 0, static_cast<size_t>(count));
@@ -52,6 +53,6 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
         SDK_LOG(rvlog::INFO, tag,
                 "Read header data with ID (First 128 bytes): " +
                     sdktrace::dumpDec(buffer, static_cast<size_t>(std::min(count, 128))));
-        return result;
+        return sdkframe::Exchanged(device, result);
     });
 }

@@ -67,6 +67,7 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         // The transport refuses a handle of an earlier scan; so does the SDK before any traffic.
         if (!sdkframe::KnownHandle(device)) return kInvalid;
         if (length) *length = 0;
+        sdkframe::CleanPipe(device);
         auto& answer = gv::UsbReceiveBlock;
         answer.fill(0);
         const int32_t request =
@@ -82,8 +83,8 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         SDK_TRACE_ONLY(rvlog::INFO, tag, text);
         gv::GuiLog(text);
         // A failed exchange delivers no serial number.
-        if (request < 0) return request;
-        if (read < 0) return read;
+        if (request < 0) return sdkframe::Exchanged(device, request);
+        if (read < 0) return sdkframe::Exchanged(device, read);
         CopyOut(std::string(reinterpret_cast<const char*>(answer.data() + 6), 8), buffer, length);
         return 0;
     });
@@ -92,36 +93,35 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
     return sdkframe::Guard("DSK_CheckConnection", LVX_USB_ERROR_OTHER, [&]() -> int32_t {
+        // A refused handle leaves the caller's buffer as it was.
+        if (!device || !sdkframe::KnownHandle(device)) return kInvalid;
+        // What a failed command left in the pipe says nothing about the connection now.
+        sdkframe::CleanPipe(device);
         std::string text;
-        int32_t result = kInvalid;
-        if (!device || !sdkframe::KnownHandle(device)) {
-            text = "Invalid device handle!";
-        } else {
-            int32_t received = 0;
-            result = LVX_Read(Dev(device), gv::UsbSpareBuffer.data(), 64, &received, 50, 0);
-            switch (result) {
-                case 0:
-                    text = "Connection OK.";
-                    break;
-                case LVX_USB_ERROR_TIMEOUT:
-                    text = "Connection OK. Read data timed out.";
-                    result = 0;
-                    break;
-                case LVX_USB_ERROR_IO:
-                    text = "USB device I/O error.";
-                    break;
-                case LVX_USB_ERROR_NO_DEVICE:
-                    text = "No such USB device found.";
-                    break;
-                case LVX_USB_ERROR_NOT_FOUND:
-                    text = "No such USB device found. It may have been disconnected.";
-                    break;
-                case LVX_USB_ERROR_PIPE:
-                    text = "USB device pipe error.";
-                    break;
-                default:
-                    break;
-            }
+        int32_t received = 0;
+        int32_t result = LVX_Read(Dev(device), gv::UsbSpareBuffer.data(), 64, &received, 50, 0);
+        switch (result) {
+            case 0:
+                text = "Connection OK.";
+                break;
+            case LVX_USB_ERROR_TIMEOUT:
+                text = "Connection OK. Read data timed out.";
+                result = 0;
+                break;
+            case LVX_USB_ERROR_IO:
+                text = "USB device I/O error.";
+                break;
+            case LVX_USB_ERROR_NO_DEVICE:
+                text = "No such USB device found.";
+                break;
+            case LVX_USB_ERROR_NOT_FOUND:
+                text = "No such USB device found. It may have been disconnected.";
+                break;
+            case LVX_USB_ERROR_PIPE:
+                text = "USB device pipe error.";
+                break;
+            default:
+                break;
         }
         if (buffer && !text.empty()) std::memcpy(buffer, text.data(), text.size());
         return result;
@@ -183,6 +183,12 @@ MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* lengt
             SetLast(0);
             TMainForm* form = MainForm;
             if (!form) return SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
+            // A handle of no device slot would read (or hand out) the version of an earlier
+            // selection.
+            if (!sdkframe::KnownHandle(device)) {
+                if (length) *length = 0;
+                return SetLast(kInvalid);
+            }
             form->SetLastResult(0);
             form->SelectBoardByHandle(Dev(device));
             const int32_t identity = gv::FirmwareIdentity.load();

@@ -1,6 +1,7 @@
 // Firmware identity, raw frame layout and the watchdog flag of the service window's readers.
 
 #include <sstream>
+#include <string>
 
 #include "ADC.h"
 #include "Globalvariables.h"
@@ -21,6 +22,14 @@ MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity) {
           << " (0->Undefined, 1->Solvik, 2->Halbrin, 3->Tarnex, 4->Tembra, 5->Kelvra, "
              "6->QUILLO, 7->TEMBRA2, 8->manual configuration)";
         SDK_LOG(rvlog::INFO, "DSK_SetStmFirmwareIdent", s.str());
+        // Only the identities of the list: any other would leave every later board command
+        // (and the stop) failing. The identity is kept. The older build stores any.
+        if (!sdktraits::kOlderBuild && (identity < 0 || identity > 8)) {
+            SDK_LOG(rvlog::ERR, "DSK_SetStmFirmwareIdent",
+                    "Identification " + std::to_string(identity) + " refused: not in the list; kept " +
+                        std::to_string(gv::FirmwareIdentity.load()));
+            return SetLast(SDK::SDK_ERR_DATA_FORMAT);
+        }
         gv::FirmwareIdentity.store(identity);
         // The older build sets the connector buttons here, and only while the form exists.
         if constexpr (sdktraits::kOlderBuild)
@@ -46,10 +55,11 @@ MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t 
         s << "Set USB raw data size [bytes] I:" << i << ", Q:" << q << ", Ref:" << ref
           << ", Hdr:" << hdr;
         if (!gv::SetRawFrameLayout(i, q, ref, hdr)) {
-            // Frames of this layout would not fit the slots' frame buffers or the header buffer.
+            // Frames of this layout would hold no sample, or would not fit the slots' frame
+            // buffers or the header buffer.
             const gv::RawFrameLayout& l = gv::FrameLayout;
             std::ostringstream r;
-            r << s.str() << " refused: outside the frame buffers; kept I:" << l.I << ", Q:" << l.Q
+            r << s.str() << " refused: no sample or outside the frame buffers; kept I:" << l.I << ", Q:" << l.Q
               << ", Ref:" << l.Ref << ", Hdr:" << l.Hdr;
             SDK_LOG(rvlog::ERR, "DSK_SetUsbRawDataSize", r.str());
             SetLast(SDK::SDK_ERR_DATA_FORMAT);

@@ -275,14 +275,16 @@ MV_API int32_t DSK_SetParam(int32_t index, float value) {
     return sdkframe::Guard("DSK_SetParam", SDK::SDK_ERR_DATA_FORMAT, [&] {
         TMainForm* f = MainForm;
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
-        if (index >= 0 && index < sdkparams::kWriteCount)
+        int32_t result = SDK::SDK_OK;
+        if (index >= 0 && index < sdkparams::kWriteCount) {
             sdkparams::Write(*f, index, value);
-        else if (index >= sdkparams::kWriteCount && index <= 48)
-            ErrDlg(kRefusedText);
-        else
-            ErrDlg(kUndefinedIndexText);
+        } else {
+            // A value that cannot be written is reported as refused, also as last result.
+            ErrDlg(index >= sdkparams::kWriteCount && index <= 48 ? kRefusedText : kUndefinedIndexText);
+            result = sdkframe::SetLast(SDK::SDK_ERR_DATA_FORMAT);
+        }
         f->UpdateAllIfEnabled();
-        return SDK::SDK_OK;
+        return result;
     });
 }
 

@@ -3,6 +3,8 @@
    Results are signed 32-bit: 0 success, the SDK's own codes -2799..-2733 (texts through
    DSK_GetErrorMessage) or a code of the USB transport passed through. A device handle is the
    transport's device object of a board the SDK's scan holds; null and unknown handles give -2797.
+   An argument an export cannot take is refused with -2792 ("The data format is wrong"), the
+   interface's code for a bad argument, and nothing is changed.
    Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with their
    length in a length out.
 
@@ -68,9 +70,11 @@ MV_API void DSK_Test(void);
 MV_API int32_t DSK_GetErrorMessage(int32_t code, char* buffer, int32_t* length);
 
 /* ---- firmware identity and raw frame layout ---- */
+/* Identities 0..8 of the list; any other is refused with -2792 (the bad-argument code), also
+   as last result, and the identity kept. */
 MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity);
-/* A layout outside the buffers (a negative count, I above 2048, Hdr above 1024, or
-   Hdr + I + Q + max(I, Ref) above 6784) is refused with -2792 and the layout kept. */
+/* A layout outside the buffers (a negative count, I below 2 (no sample) or above 2048, Hdr above
+   1024, or Hdr + I + Q + max(I, Ref) above 6784) is refused with -2792 and the layout kept. */
 MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t hdr);
 MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
 
@@ -101,7 +105,7 @@ MV_API int32_t DSK_SetParams(float* values);
 /* -2799.0 without DSK_Init; an index outside 0..49 shows an error box and gives 0. */
 MV_API float DSK_GetParam(int32_t index);
 /* 0..38 are written; 39..48 are refused and 49 or any other index is undefined, each with an
-   error box (shown also when quiet). */
+   error box (shown also when quiet) and -2792 (the bad-argument code), also as last result. */
 MV_API int32_t DSK_SetParam(int32_t index, float value);
 MV_API int32_t DSK_RefreshParams(void);
 /* Text of the probe status byte of the last parameter read; valid until the next call. */
@@ -112,7 +116,8 @@ MV_API const char* DSK_GetLastProbeStatus(void);
    zero hides the bar. */
 MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t position);
 /* rows + 1 by columns + 1 cells with the row numbers in column 0; widths (columns entries, or
-   NULL) above 0 set a column's width. -1 without the window or for a negative count. */
+   NULL) above 0 set a column's width. -1 without the window, for a negative count or for more
+   than 1048576 cells; the grid is then kept. */
 MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths);
 /* Grid coordinates (row 0 and column 0 are the headings); -1 without the window or outside
    the grid. */
@@ -159,7 +164,9 @@ MV_API int32_t DSK_SendExCommand(void* device, uint8_t command);
 /* ---- flow sensor zero adjustment (identities 3 and 5) ----
    The board of the handle adjusts the zero level of the flow sensor on `connector` (1 or 2)
    while nothing flows; its answer is read after waitMs milliseconds (a negative wait is 0), which
-   stay in the service window's wait field. 0 adjusted; -2742..-2734 the board's failure step;
+   stay in the service window's wait field. Another connector is refused with -2792 (the
+   bad-argument code), also as last result, before anything is sent. 0 adjusted; -2742..-2734
+   the board's failure step;
    -2744 an undefined answer or another identity; -2788 no board, not exactly one selected board
    or the request refused; -2797 unknown handle; -2799 before DSK_Init. Blocks for the wait. */
 MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int32_t waitMs);
@@ -194,7 +201,8 @@ MV_API int32_t DSK_DisconnectAndClose(void);
 MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length);
 /* The 8 serial number bytes of the board's calibration data. */
 MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* length);
-/* A text of at most 56 characters on the board's data pipe. */
+/* A text of at most 56 characters on the board's data pipe; a null or unknown handle (also
+   before DSK_Init) gives -2797 and leaves the buffer untouched. */
 MV_API int32_t DSK_CheckConnection(void* device, char* buffer);
 MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode);
 MV_API void* DSK_GetDeviceHandle(int32_t index);
@@ -203,7 +211,7 @@ MV_API int32_t DSK_GetDeviceIndex(void* device);
 MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* manufacturerLength,
                                      char* product, int32_t* productLength, char* serialNumber,
                                      int32_t* serialNumberLength);
-/* At most 53 characters. */
+/* At most 53 characters. An unknown handle gives -2797, also as last result, and length 0. */
 MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* length);
 
 #endif

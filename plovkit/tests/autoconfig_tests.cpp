@@ -321,7 +321,7 @@ TEST_F(AutoConfig, ManualStartRunsOneWholeSdkCycle) {
     };
     for (const Case& c : {Case{-1, -1, -1, "1", false, {2048, 2048, 2048, 64}, 1},
                           Case{2, 1, 1, "5", true, {2000, 2000, 0, 512}, 5},
-                          Case{1, 0, 0, "9", false, {2048, 2048, 2048, 128}, 9}}) {
+                          Case{1, 0, 0, "8", false, {2048, 2048, 2048, 128}, 8}}) {
         SCOPED_TRACE(c.preset);
         TManualConfigMainForm w(nullptr);
         if (c.hdr >= 0) w.AdvComboBox_RawSize_Hdr.SetItemIndex(c.hdr);

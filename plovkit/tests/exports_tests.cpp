@@ -222,14 +222,20 @@ TEST_F(Exports, IdentityAndWatchdogFlagAreStoredAndTraced) {
     for (const gv::DeviceSlot& s : gv::DeviceSlots) EXPECT_EQ(s.watchdog.enabled, 2);
     EXPECT_THAT(sdkLines("DSK_SetWatchDogAvailable"),
                 ::testing::ElementsAre("Set watchdog available: 2"));
-    EXPECT_EQ(DSK_SetStmFirmwareIdent(-1), 0);
-    EXPECT_EQ(DSK_SetStmFirmwareIdent(9), 0);
-    EXPECT_EQ(gv::FirmwareIdentity.load(), 9);
+    EXPECT_EQ(DSK_SetStmFirmwareIdent(8), 0);
+    EXPECT_EQ(gv::FirmwareIdentity.load(), 8);
+    // An identity outside the list is traced, refused and not stored.
+    for (int32_t identity : {-1, 9}) {
+        EXPECT_EQ(DSK_SetStmFirmwareIdent(identity), -2792);
+        EXPECT_EQ(DSK_GetErrorCode(), -2792);
+        EXPECT_EQ(gv::FirmwareIdentity.load(), 8);
+    }
     const auto lines = sdkLines("DSK_SetStmFirmwareIdent");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0],
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1],
               "Set identification for firmware 4294967295 (0->Undefined, 1->Solvik, 2->Halbrin, "
               "3->Tarnex, 4->Tembra, 5->Kelvra, 6->QUILLO, 7->TEMBRA2, 8->manual configuration)");
+    EXPECT_EQ(lines[2], "Identification -1 refused: not in the list; kept 8");
 }
 
 // ---- measurement start and stop ----

@@ -86,6 +86,9 @@ void SdkBoards::SetUp() {
     Globalvariables::QuietFlag = false;
     Globalvariables::FirmwareIdentity = 5;
     Globalvariables::InitGlobalVariables();
+    // What the reads of earlier tests kept lives for the whole process, as in a host.
+    Globalvariables::LastProbeStatus = 0;
+    Globalvariables::FlowSensorIdentity.fill(0);
     R4O3_GlobalVars::ClearProtocolBuffers();
     R4b4_globalvars::UsbErrorResetDone = 0;
 }

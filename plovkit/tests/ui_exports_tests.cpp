@@ -373,8 +373,7 @@ TEST_F(UiExports, FrequencyByTheSelectedHardwareAndTheUpdateAfterEveryWrite) {
     // With updates on, every write and the refresh run the full update.
     f.SetUpdateEnabled(true);
     for (auto call : std::initializer_list<std::function<int32_t()>>{
-             [] { return DSK_SetParam(4, 3); }, [] { return DSK_SetParam(45, 3); },
-             [] { return DSK_SetParam(-1, 3); }, [] { return DSK_RefreshParams(); },
+             [] { return DSK_SetParam(4, 3); }, [] { return DSK_RefreshParams(); },
              [] {
                  float v[50] = {};
                  DSK_GetParams(v);
@@ -386,6 +385,12 @@ TEST_F(UiExports, FrequencyByTheSelectedHardwareAndTheUpdateAfterEveryWrite) {
         EXPECT_NE(f.SetParamState, 0);
         EXPECT_EQ(DSK_GetErrorCode(), -13);
     }
+    // A refused index runs the update too, and is reported as refused.
+    for (int32_t i : {45, -1}) {
+        f.SetParamState = 0;
+        EXPECT_EQ(DSK_SetParam(i, 3), -2792);
+        EXPECT_NE(f.SetParamState, 0);
+    }
 }
 
 TEST_F(UiExports, RefusedAndUndefinedIndicesShowTheirBoxEvenWhenQuiet) {
@@ -394,8 +399,11 @@ TEST_F(UiExports, RefusedAndUndefinedIndicesShowTheirBoxEvenWhenQuiet) {
     float before[50] = {};
     ASSERT_EQ(DSK_GetParams(before), 0);
     DSK_Mute(1);
-    for (int32_t i : {39, 44, 48}) EXPECT_EQ(DSK_SetParam(i, 7), 0);
-    for (int32_t i : {49, 50, -1}) EXPECT_EQ(DSK_SetParam(i, 7), 0);
+    for (int32_t i : {39, 44, 48, 49, 50, -1}) {
+        gv::LastResult = -13;
+        EXPECT_EQ(DSK_SetParam(i, 7), -2792) << i;
+        EXPECT_EQ(DSK_GetErrorCode(), -2792) << i;
+    }
     for (int32_t i : {50, -1, 1000}) EXPECT_EQ(DSK_GetParam(i), 0.0f);
     DSK_Mute(0);
     std::vector<std::string> texts;

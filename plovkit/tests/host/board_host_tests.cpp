@@ -51,6 +51,9 @@ struct Sdk {
     SDK_FN(DSK_GetDeviceIndex);
     SDK_FN(DSK_GetUsbDescriptors);
     SDK_FN(DSK_GetFirmwareVersion);
+    SDK_FN(DSK_SetParam);
+    SDK_FN(DSK_FlowSensorAutoZeroAdjust);
+    SDK_FN(XGRID_Init);
 #undef SDK_FN
 };
 
@@ -172,18 +175,19 @@ TEST_F(BoardHost, NullAndStaleHandlesAreRefused) {
             EXPECT_EQ(t.length, -5);  // no text handed out
         }
     }
-    // The check of the data pipe names its refusal.
+    // The check of the data pipe refuses both and writes nothing into the caller's buffer.
     Text c;
     EXPECT_EQ(s.DSK_CheckConnection(nullptr, c.b.data()), -2797);
-    EXPECT_EQ(std::string(c.b.data(), 22), "Invalid device handle!");
-    EXPECT_EQ(c.b[22], '\x7F');
     EXPECT_EQ(s.DSK_CheckConnection(stale, c.b.data()), -2797);
-    // The version of a stale handle: nothing copied, length 0.
+    EXPECT_EQ(c.b, Text().b);
+    // The version of a stale handle: refused, nothing copied, length 0.
     Text v;
     EXPECT_EQ(s.DSK_GetFirmwareVersion(nullptr, v.b.data(), &v.length), -2797);
     EXPECT_EQ(v.length, -5);
-    EXPECT_EQ(s.DSK_GetFirmwareVersion(stale, v.b.data(), &v.length), 0);
+    EXPECT_EQ(s.DSK_GetFirmwareVersion(stale, v.b.data(), &v.length), -2797);
+    EXPECT_EQ(last(), -2797);
     EXPECT_EQ(v.length, 0);
+    EXPECT_EQ(v.b, Text().b);
     EXPECT_TRUE(board(0)->received().empty());
 }
 
@@ -309,6 +313,81 @@ TEST_F(BoardHost, ScanAndConnectReportsAFailedBoard) {
     boards({boardsim::BoardConfig::firmware7(0)});
     ASSERT_EQ(s.DSK_SetStmFirmwareIdent(8), 0);
     EXPECT_EQ(s.DSK_ScanAndConnect(), -2798);
+}
+
+// One bad answer of a board (lost, late, cut or refused) costs the one command it answered:
+// what the board still sends for it is dropped, so the next commands find a clean pipe, and the
+// connection check looks at the pipe as it is now.
+TEST_F(BoardHost, OneBadAnswerCostsOneCommand) {
+    Sdk& s = sdk();
+    ASSERT_EQ(s.DSK_ScanAndConnect(), 2);
+    void* h = s.DSK_GetDeviceHandle(0);
+    struct Case {
+        const char* what;
+        boardsim::Fault fault;
+        int value;
+    };
+    const Case cases[] = {
+        {"lost", boardsim::Fault::NoAnswer, 0},
+        {"late", boardsim::Fault::ReadTimeout, 0},
+        {"cut", boardsim::Fault::ShortAnswer, 10},
+        {"cut after its first bytes", boardsim::Fault::PartialTimeout, 30},
+        {"refused", boardsim::Fault::RefusedStatus, 1},
+    };
+    float values[49];
+    int32_t count = 0;
+    char text[64];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board(0)->inject(c.fault, 1, c.value);
+        const int32_t failed = s.DSK_ReadBoard(h, values, &count);
+        EXPECT_EQ(failed, -2782);
+        EXPECT_EQ(last(), failed);
+        EXPECT_EQ(s.DSK_ReadProbe(h, values, &count), 0);
+        EXPECT_EQ(s.DSK_ReadBoardCalib(h, values, &count), 0);
+        EXPECT_EQ(s.DSK_ReadBoard(h, values, &count), 0);
+        EXPECT_EQ(s.DSK_WriteBoard(h), -2773);
+        EXPECT_EQ(s.DSK_CheckConnection(h, text), 0);
+        EXPECT_EQ(std::string(text, 35), "Connection OK. Read data timed out.");
+    }
+}
+
+// Values an export cannot take are refused with a code, also as last result, and change
+// nothing: no board hears of them.
+TEST_F(BoardHost, RefusedValuesAreReportedAsRefused) {
+    Sdk& s = sdk();
+    ASSERT_EQ(s.DSK_ScanAndConnect(), 2);
+    void* h = s.DSK_GetDeviceHandle(0);
+    board(0)->clearReceived();
+    struct Row {
+        const char* what;
+        int32_t (*call)(void* h);
+    };
+    const Row rows[] = {
+        {"parameter 39", [](void*) { return sdk().DSK_SetParam(39, 1.0f); }},
+        {"parameter 49", [](void*) { return sdk().DSK_SetParam(49, 1.0f); }},
+        {"parameter -1", [](void*) { return sdk().DSK_SetParam(-1, 1.0f); }},
+        {"identity 99", [](void*) { return sdk().DSK_SetStmFirmwareIdent(99); }},
+        {"identity -1", [](void*) { return sdk().DSK_SetStmFirmwareIdent(-1); }},
+        {"frame without samples", [](void*) { return sdk().DSK_SetUsbRawDataSize(0, 0, 0, 0); }},
+        {"connector 9", [](void* d) { return sdk().DSK_FlowSensorAutoZeroAdjust(d, 9, -5); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(s.DSK_Mute(1), 0);  // last result 0
+        EXPECT_EQ(r.call(h), -2792);
+        EXPECT_EQ(last(), -2792);
+    }
+    EXPECT_TRUE(board(0)->received().empty());
+    // Identity and layout were kept: the board still reads and measures.
+    float values[49];
+    int32_t count = 0;
+    EXPECT_EQ(s.DSK_ReadBoard(h, values, &count), 0);
+    EXPECT_EQ(s.DSK_FlowSensorAutoZeroAdjust(h, 1, 0), 0);
+    // A grid that no memory holds is refused at once; one that fits is made.
+    EXPECT_EQ(s.XGRID_Init("g", INT32_MAX, INT32_MAX, nullptr), -1);
+    EXPECT_EQ(s.XGRID_Init("g", 2000000, 1, nullptr), -1);
+    EXPECT_EQ(s.XGRID_Init("g", 1000, 20, nullptr), 0);
 }
 
 // Without the service form (before DSK_Init, after DSK_Deinit).
