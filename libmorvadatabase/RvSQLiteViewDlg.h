@@ -274,4 +274,6 @@ class TRvWaitbar;
 namespace dbl {
 TRvSQLiteViewDlg* Browser();
 TRvWaitbar* Waitbar();
+// Frees both and forgets every setting: the library as it is loaded, before any DBL_DBInit.
+void ResetModule();
 }  // namespace dbl

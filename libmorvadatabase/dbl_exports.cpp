@@ -86,6 +86,13 @@ std::string CheckDatabase(const std::filesystem::path& file, const std::string& 
 namespace dbl {
 TRvSQLiteViewDlg* Browser() { return gBrowser; }
 TRvWaitbar* Waitbar() { return gWaitbar; }
+void ResetModule() {
+    delete gBrowser;
+    gBrowser = nullptr;
+    delete gWaitbar;
+    gWaitbar = nullptr;
+    State() = ModuleState{};
+}
 }  // namespace dbl
 
 MV_API int DBL_DBInit(const char* databaseFolder, const char* databaseFileName,

@@ -21,6 +21,17 @@ Tf_db* f_db = nullptr;
 
 namespace {
 
+// A row's identity is its creation time to the millisecond. Rows made within one millisecond
+// (a patient and the first record, a record's two readings) are a millisecond apart, so no two
+// identities this program hands out are equal. GUI thread only.
+TDateTime newIdTime() {
+    static TDateTime last = 0;
+    TDateTime t = nowDateTime();
+    if (t <= last) t = encodeDateTime(decodeDateTime(last + 1.0 / 86400000.0));
+    last = t;
+    return t;
+}
+
 double toNumber(const std::string& s) {
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -395,7 +406,7 @@ int Tf_db::start(bool isnew) {
 void Tf_db::addpat() {
     tabPat.Connection->execute(
         "INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) VALUES (?1, '', ?2, '', '', '', '', 0)",
-        {nowDateTime(), std::string("no name")});
+        {newIdTime(), std::string("no name")});
     tabPat.Refresh();
     ui::Application::ProcessMessages();
     tabPat.Last();
@@ -403,8 +414,8 @@ void Tf_db::addpat() {
 
 void Tf_db::addrec() {
     if (tabPat.IsEmpty()) addpat();
-    const double mid = nowDateTime();
-    const double pid = nowDateTime();  // a second reading: the row belongs to no patient yet
+    const double mid = newIdTime();
+    const double pid = newIdTime();  // a second reading: the row belongs to no patient yet
     // A new record starts from an empty state word: no stale mark or start bit.
     const uint32_t state = o_int2bit::SetBit(0, bit_temp, true);
     tabrec2.Connection->execute(

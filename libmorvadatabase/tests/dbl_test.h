@@ -48,6 +48,8 @@ struct Host : ::testing::Test {
     std::unique_ptr<sqldb::Database> db;
 
     void SetUp() override {
+        // Each test begins with the library as a host finds it at load.
+        dbl::ResetModule();
         ui::Responder::Reset();
         fs::create_directories(source);
         db = std::make_unique<sqldb::Database>(dbFile, sqldb::OpenMode::ReadWriteCreate);

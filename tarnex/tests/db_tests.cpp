@@ -53,6 +53,18 @@ TEST_F(DbTest, NewMeasurementOnAnEmptyTableMakesAPatientAndConfirmsTheRecord) {
     EXPECT_FALSE(exists(r.path + ".trx"));
 }
 
+// Identities are creation times: rows made in one clock tick still get identities of their own.
+TEST_F(DbTest, RowsMadeInOneClockTickGetIdentitiesOfTheirOwn) {
+    for (int i = 0; i < 4; ++i) db->addpat();
+    db->addrec();
+    db->addrec();
+    EXPECT_EQ(count(rows("SELECT COUNT(DISTINCT PID) FROM Patient")), "4");
+    EXPECT_EQ(count(rows("SELECT COUNT(DISTINCT MID) FROM Record")), "2");
+    // No record identity and no record's own reading equals a patient's.
+    EXPECT_EQ(count(rows("SELECT COUNT(*) FROM Record r JOIN Patient p ON r.MID = p.PID OR r.PID = p.PID")),
+              "0");
+}
+
 TEST_F(DbTest, TheTemporaryRecordFollowsThePatientAndGoesOnCancel) {
     exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
     exec("INSERT INTO Patient VALUES (45001.25, 'B2', 'Bert', '', 'm', '', 'd2', 0)");
