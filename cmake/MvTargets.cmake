@@ -10,6 +10,14 @@ function(mv_warnings target)
   endif()
 endfunction()
 
+# mv_unsanitized(<source> ...): the sources are built without the build's sanitizer.
+function(mv_unsanitized)
+  if(MV_SANITIZE)
+    set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+      PROPERTIES COMPILE_OPTIONS "-fno-sanitize=${MV_SANITIZE}")
+  endif()
+endfunction()
+
 # Embeds a version record (major.minor.release.build, product, description, build date)
 # in a module; sys::readModuleVersion reads it back from the file. An optional fourth
 # argument gives the module its own version instead of the project's.
