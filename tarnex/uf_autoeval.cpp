@@ -109,7 +109,7 @@ void eval_cb() {
 Tf_autoeval::Tf_autoeval(ui::TComponent* owner) : TFautoform(owner) {
     SetName("f_autoeval");
     SetCaption("Automatic evaluation");
-    SetBounds(0, 0, 1400, 860);
+    SetBounds(0, 0, 1280, 800);  // the whole touch screen, no more
     p_top = panel(this, "p_top", ui::alTop, 38);
     b_start = make<Tbswitch>(p_top, "b_start", "Start");
     b_start->SetBounds(4, 4, 70, 28);

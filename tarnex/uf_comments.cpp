@@ -80,8 +80,12 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
         l->SetAlign(ui::alLeft);
         l->SetAutoSize(false);
     }
-    p_patient1 = panel(p_left, "p_patient1", ui::alTop, 40);
-    p_patient2 = panel(p_left, "p_patient2", ui::alClient);
+    // The patient name above the record ident, both across the whole left part: between the
+    // info and action panels, which fill its width, the ident would get no room.
+    p_patient1 = panel(p_left, "p_patient1", ui::alTop, 20);
+    p_patient2 = panel(p_left, "p_patient2", ui::alNone);
+    p_patient2->SetBounds(0, 1000, 100, 20);
+    p_patient2->SetAlign(ui::alTop);
     l_activity = make<ui::TLabel>(p_action, "l_activity", "Bubble Activity");
     l_total = make<ui::TLabel>(p_action, "l_total", "Total values");
     l_total->SetAlign(ui::alBottom);

@@ -104,7 +104,7 @@ Tf_live::Tf_live(ui::TComponent* owner)
     : TFautoform(owner), livetimer(std::make_unique<o_timer>()), cbstep_arr(livegate.cbstep) {
     SetName("f_live");
     SetCaption("Live");
-    SetBounds(0, 0, 1400, 900);
+    SetBounds(0, 0, 1280, 800);  // the whole touch screen, no more
     livetimer->init(100);
     for (size_t i = 0; i < v_xt2048.size(); ++i) v_xt2048[i] = static_cast<float>(i);
 

@@ -34,6 +34,9 @@ using uf_parts::panel;
 Tbswitch* button(ui::TWinControl* parent, const char* name, const char* caption, ui::TAlign align,
                  int height, int group = 0) {
     auto* b = make<Tbswitch>(parent, name, caption);
+    // Below the buttons made before it: aligned buttons keep the order they are made in, top
+    // down, also when one of them is shown again.
+    b->SetTop(100000 + 1000 * parent->ControlCount());
     b->SetAlign(align);
     b->SetHeight(height);
     b->SetMargins({3, 3, 3, 3});
@@ -180,7 +183,7 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
         *labels[i] = make<ui::TLabel>(p, names[i]);
         (*labels[i])->SetAlign(ui::alBottom);
         (*labels[i])->SetAutoSize(false);
-        (*labels[i])->SetHeight(30);
+        (*labels[i])->SetHeight(25);  // below the caption, which is centred in the panel
     }
     p_dias = panel(p_mitte, "p_dias", ui::alClient);
     fr_channelmess1 = make<Tfr_channelmess>(p_dias, "fr_channelmess1");
@@ -198,7 +201,12 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     OnKeyDown = [this](ui::TObject* s, uint16_t& key, ui::TShiftState) { FormKeyDown(s, key); };
     SetKeyPreview(true);
     bs_probeinfo->OnClick = [this](ui::TObject* s) { show_it(s); };
-    bs_logs->OnClick = [this](ui::TObject* s) { show_it(s); };
+    bs_logs->OnClick = [this](ui::TObject* s) {
+        show_it(s);
+        // The opened log lists the comments of the shown selection at once.
+        if (bs_logs->Down() && trx && trx->allchavar.loaded && scopes)
+            if (ui::TScope* m = Tscopes::master()) scopes->CursorsPositionChange(m);
+    };
     bs_patinfo->OnClick = [this](ui::TObject* s) { bs_patinfoClick(s); };
     bs_export->OnClick = [this](ui::TObject* s) { bs_exportClick(s); };
     b_stop->OnClick = [this](ui::TObject* s) { b_stopClick(s); };

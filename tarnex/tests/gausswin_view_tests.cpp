@@ -311,6 +311,8 @@ TEST_F(AutoEval, ARoundGivesTheRegressionFactorOfEveryChannel) {
     ASSERT_TRUE(a().SaveToPng(png));
     EXPECT_GT(colours(png), 8u);
     for (const auto& line : ui_qt::clippedCaptions(&a())) ADD_FAILURE() << line;
+    EXPECT_LE(a().Width(), 1280);
+    EXPECT_LE(a().Height(), 800);
     keep(png, "tarnex_autoeval.png");
 }
 

@@ -5,6 +5,9 @@
 
 #include "png_support.h"
 #include "procedure_support.h"
+#include "u_scopes.h"
+#include "uf_comments.h"
+#include "uc_db.h"
 #include "ui_qt.h"
 
 TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
@@ -21,7 +24,12 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
         saved = f_main->SaveToPng(running);
         stop();
     };
-    Script user({confirmNewRecord(), endPreCheck(m.b_simul), look, answerYes()}, 120000, bail());
+    // A break switched on and off while measuring leaves two comments.
+    const auto breakAt = [](int second) {
+        return Script::Step{[second] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= second; },
+                            [] { f_mess->bs_break->Click(); }};
+    };
+    Script user({confirmNewRecord(), endPreCheck(m.b_simul), breakAt(3), breakAt(5), look, answerYes()}, 120000, bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
     expectLoaded(10);
@@ -32,9 +40,44 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     const std::string loaded = dir.file("loaded.png");
     ASSERT_TRUE(f_main->SaveToPng(loaded));
     EXPECT_GT(colours(loaded), 8u);
-    // The comment strip gives the record ident (p_patient2) no room beside its info and
-    // action panels; every other caption fits.
-    for (const auto& line : ui_qt::clippedCaptions(f_main))
-        if (line.rfind("f_main.p_patient2 ", 0) != 0) ADD_FAILURE() << line;
+    for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
     keep(loaded, "tarnex_measured.png");
+    // The comment strip names the patient and the record; the left and right columns keep
+    // their order.
+    EXPECT_EQ(f_comments->p_patient1->Caption(), PatDB->actpat.Name);
+    EXPECT_EQ(f_comments->p_patient2->Caption(), PatDB->actrec.ident);
+    EXPECT_GT(f_comments->p_patient2->Width(), 0);
+    const auto below = [](ui::TControl* a, ui::TControl* b) { return a->Top() < b->Top(); };
+    EXPECT_TRUE(below(f_mess->bs_patinfo, f_mess->bs_probeinfo) && below(f_mess->bs_probeinfo, f_mess->bs_logs) &&
+                below(f_mess->bs_logs, f_mess->bs_export));
+    EXPECT_TRUE(below(f_mess->b_zoom, f_mess->b_roi));
+
+    // "Logs": the comments of the selected region go to the log panel.
+    ui::TScope* master = Tscopes::master();
+    ASSERT_NE(master, nullptr);
+    f_mess->b_roi->Click();
+    master->SetCursorPosition(3, 0);
+    master->SetCursorPosition(4, trx->duration);
+    scopes->CursorsPositionChange(master);
+    f_mess->bs_logs->Click();
+    ui::Application::ProcessMessages();
+    EXPECT_TRUE(f_mess->p_logs->Visible());
+    std::string memo;
+    for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i) memo += f_mess->Memo_log->Lines()[i] + "\n";
+    EXPECT_NE(memo.find("Bon: Break on\n"), std::string::npos) << memo;
+    EXPECT_NE(memo.find("Bof: Break off\n"), std::string::npos) << memo;
+    const std::string logs = dir.file("logs.png");
+    ASSERT_TRUE(f_main->SaveToPng(logs));
+    for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
+    keep(logs, "tarnex_measured_logs.png");
+    // "Patient Info": the patient and the record, with the record's date.
+    f_mess->bs_patinfo->Click();
+    ui::Application::ProcessMessages();
+    EXPECT_TRUE(f_mess->p_patient->Visible());
+    EXPECT_FALSE(f_mess->l_date->Caption().empty());
+    EXPECT_EQ(f_mess->l_rident->Caption(), PatDB->actrec.ident);
+    const std::string patient = dir.file("patient.png");
+    ASSERT_TRUE(f_main->SaveToPng(patient));
+    for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
+    keep(patient, "tarnex_measured_patient.png");
 }

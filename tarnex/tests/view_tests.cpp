@@ -63,6 +63,9 @@ void renderForm(ui::TForm* f, const TempDir& dir) {
     ASSERT_TRUE(f->SaveToPng(png)) << f->Name();
     EXPECT_GT(colours(png), 4u) << f->Name();
     for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << f->Name() << ": " << c;
+    // Every window fits the 1280 x 800 touch screen.
+    EXPECT_LE(f->Width(), 1280) << f->Name();
+    EXPECT_LE(f->Height(), 800) << f->Name();
     keep(png, "tarnex_" + f->Name() + ".png");
 }
 
@@ -115,6 +118,8 @@ TEST(CoreView, LiveWindowShowsEachBoardsFrame) {
         f_live->sg_algo->SetCells(1, i, "0.00");
     }
     renderForm(f_live, dir);
+    // The option grid opens at its first option.
+    EXPECT_EQ(f_live->sg_algo->TopRow(), 0);
     ui::Free(f_live);
     f_live = nullptr;
     ui_qt::uninstall();
