@@ -247,7 +247,16 @@ void Tf_explorer::init(int32_t size) {
     for (ui::TLabel* l : {l_source, l_destination}) l->SetHeight(fsize * 2);
     for (ui::TComboBox* c : {file_filter, fr_directoryleft->list_drive, fr_directoryright->list_drive})
         c->SetHeight(fsize * 2);
-    for (Tbswitch* b : {b_execute, b_cancel, b_copy, b_move, b_check, b_uncheck, b_plus, b_minus}) b->SetDown(false);
+    for (Tbswitch* b : {b_execute, b_cancel, b_copy, b_move, b_check, b_uncheck, b_plus, b_minus}) {
+        // Dark bold text on the button colour, as on the other screens: readable on the panel's
+        // light font colour too.
+        b->SetParentFont(false);
+        b->SetColor(butcol);
+        b->Font().SetColor(rgb(34, 34, 34));
+        b->Font().SetHeight(-20);
+        b->Font().SetStyle(ui::fsBold);
+        b->SetDown(false);
+    }
     layout();
 }
 

@@ -77,25 +77,36 @@ Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
 }
 
 void Tf_message::layout(ui::TMsgDlgButtons buttons, bool left) {
-    // Measure the label's text at its font: the widest line and the line count.
+    // Measure the label's text at its font: the widest line and the line count. A text too
+    // long for the screen's height is shown in a smaller font, so the buttons stay on the screen.
+    const int room = ui::Screen().WorkAreaHeight() > 0 ? ui::Screen().WorkAreaHeight() : 800;
     ui::TCanvas cv;
-    cv.Font().Assign(l_message->Font());
-    const auto lines = linesOf(message);
-    int w = 0, lh = std::max(1, cv.TextHeight("Ag"));
-    for (const auto& l : lines) w = std::max(w, cv.TextWidth(l.empty() ? " " : l));
-    int rows = static_cast<int>(lines.size());
-    if (w > wfix) {
-        // Long texts (paths) wrap at the backslashes, which are then followed by a blank.
-        std::string spaced;
-        for (char c : message) {
-            spaced += c;
-            if (c == '\\') spaced += ' ';
+    const std::string text = message;
+    int w = 0, lh = 1, rows = 0;
+    for (int fh = 19; fh >= 10; --fh) {
+        l_message->Font().SetHeight(-fh);
+        cv.Font().Assign(l_message->Font());
+        message = text;
+        const auto lines = linesOf(message);
+        w = 0;
+        lh = std::max(1, cv.TextHeight("Ag"));
+        for (const auto& l : lines) w = std::max(w, cv.TextWidth(l.empty() ? " " : l));
+        rows = static_cast<int>(lines.size());
+        if (w > wfix) {
+            // Long texts (paths) wrap at the backslashes, which are then followed by a blank.
+            std::string spaced;
+            for (char c : message) {
+                spaced += c;
+                if (c == '\\') spaced += ' ';
+            }
+            message = spaced;
+            rows = 0;
+            for (const auto& l : linesOf(message))
+                rows += std::max(1, (cv.TextWidth(l.empty() ? " " : l) + 779) / 780);
+            w = 780;
         }
-        message = spaced;
-        rows = 0;
-        for (const auto& l : linesOf(message))
-            rows += std::max(1, (cv.TextWidth(l.empty() ? " " : l) + 779) / 780);
-        w = 780;
+        // label, its margins and the button panel (as placed below)
+        if (20 + rows * lh + 4 + 20 + 80 <= room) break;
     }
     std::string shown = message;
     for (char& c : shown)

@@ -6,6 +6,7 @@
 #include "png_support.h"
 #include "procedure_support.h"
 #include "u_scopes.h"
+#include "ufr_channelmess.h"
 #include "uf_comments.h"
 #include "uc_db.h"
 #include "ui_qt.h"
@@ -20,8 +21,20 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     bool saved = false;
     Script::Step look = askToStop(10);
     const auto stop = look.act;
+    std::vector<std::string> clippedRunning;
     look.act = [&, stop] {
         saved = f_main->SaveToPng(running);
+        clippedRunning = ui_qt::clippedCaptions(f_main);
+        // With the log panel open too.
+        f_mess->bs_logs->Click();
+        ui::Application::ProcessMessages();
+        saved = saved && f_main->SaveToPng(dir.file("running_logs.png"));
+        for (const auto& line : ui_qt::clippedCaptions(f_main)) clippedRunning.push_back("logs: " + line);
+        // The quantity bar with its arrows lies on its scope.
+        for (Tfr_channelmess* f : f_mess->frames())
+            if (f->p_axis->Left() < 0 || f->p_axis->Left() + f->p_axis->Width() > f->p_scope->ClientWidth())
+                clippedRunning.push_back("logs: " + f->Name() + ".p_axis outside its scope");
+        f_mess->bs_logs->Click();
         stop();
     };
     // A break switched on and off while measuring leaves two comments.
@@ -35,7 +48,9 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     expectLoaded(10);
     ASSERT_TRUE(saved);
     EXPECT_GT(colours(running), 8u);
+    for (const auto& line : clippedRunning) ADD_FAILURE() << line;
     keep(running, "tarnex_measuring.png");
+    keep(dir.file("running_logs.png"), "tarnex_measuring_logs.png");
     ui::Application::ProcessMessages();
     const std::string loaded = dir.file("loaded.png");
     ASSERT_TRUE(f_main->SaveToPng(loaded));

@@ -44,6 +44,14 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
         for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << f->Name() << ": " << c;
         keep(png, "tarnex_" + f->Name() + ".png");
     }
+    // A text too long for the screen: smaller type, the window and its button on the screen.
+    std::string many;
+    for (int i = 0; i < 45; ++i) many += "line " + std::to_string(i) + " of a long list of files\r";
+    uf_def::mymessage(false, true, "Information", many, ui::mtInformation, ui::mbOK);
+    ui::Application::ProcessMessages();
+    EXPECT_LE(f_message->Height(), 800);
+    EXPECT_LE(f_message->b_ok->Top() + f_message->p_buttons->Top() + f_message->b_ok->Height(), 800);
+    for (const std::string& c : ui_qt::clippedCaptions(f_message)) ADD_FAILURE() << c;
     uf_def::mymessage_hide();
     EXPECT_FALSE(f_message->Visible());
     f_settings->Hide();
