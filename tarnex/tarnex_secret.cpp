@@ -1,19 +1,48 @@
 // Provisions the main program's secrets for the current user. The value is read from
-// standard input (one line), never from the command line:
-//   tarnex_secret set NAME      store (an empty line removes it)
-//   tarnex_secret list          the names and whether each is set
+// standard input (one line), never from the command line; typed on a terminal it is not echoed:
+//   tarnex_secret set NAME      store (an empty line removes it; no line at all is refused)
+//   tarnex_secret list          the names and whether each is set (non-zero: store refused)
+#include <termios.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 
 #include "u_secrets.h"
 
+namespace {
+
+// One line from standard input, without echo on a terminal; false when no line came.
+bool readValue(const std::string& name, std::string& value) {
+    termios saved {};
+    const bool tty = ::isatty(0) && ::tcgetattr(0, &saved) == 0;
+    if (tty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(0, TCSAFLUSH, &quiet);
+        std::cerr << "Value of " << name << ": " << std::flush;
+    }
+    std::getline(std::cin, value);
+    const bool got = !std::cin.fail() || !value.empty();
+    if (tty) {
+        ::tcsetattr(0, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    return got;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    u_secrets::no_dumps();
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "list" && argc == 2) {
-        std::cout << u_secrets::status_text(u_secrets::status()) << "\n";
+        const u_secrets::Status st = u_secrets::status();
+        std::cout << u_secrets::status_text(st) << "\n";
         for (const auto& n : u_secrets::names())
             std::cout << n << (u_secrets::is_set(n) ? "  set" : "  not set") << "\n";
-        return 0;
+        return st == u_secrets::Status::ok || st == u_secrets::Status::missing ? 0 : 1;
     }
     if (cmd == "set" && argc == 3) {
         const std::string name = argv[2];
@@ -22,9 +51,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::string value;
-        std::getline(std::cin, value);
-        if (!value.empty() && value.back() == '\r') value.pop_back();
-        if (!u_secrets::set(name, value)) {
+        if (!readValue(name, value)) {
+            std::cerr << "no value given on standard input: " << name << " is left as it was "
+                         "(an empty line removes it)\n";
+            return 3;
+        }
+        const bool ok = u_secrets::set(name, value);
+        u_secrets::wipe(value);
+        if (!ok) {
             std::cerr << u_secrets::status_text(u_secrets::status()) << "\n";
             return 1;
         }

@@ -13,6 +13,7 @@
 #include "mvtools.h"
 #include "mvvar.h"
 #include "sys.h"
+#include "u_update.h"
 #include "uc_db.h"
 #include "uf_datetimeconfirm.h"
 #include "uf_def.h"
@@ -94,6 +95,12 @@ int32_t startup() {
                           ui::mtWarning, ui::mbOK);
         if (f_settings) f_settings->fr_pathdbClick();
     }
+    // An update that was not applied says why, once.
+    if (const std::string failed = u_update::take_failure(u_update::records_folder()); !failed.empty())
+        uf_def::mymessage(true, true, "Error !!!",
+                          "The last update was not applied:\r\n" + failed + "\r\n(see " + u_update::log_name +
+                              " in the program folder)",
+                          ui::mtError, ui::mbOK);
     // 14
     f_main->bs_proberefreshClick();
     // 15

@@ -1,6 +1,7 @@
 // The update process: started by the main program with an argument vector, it outlives it,
 // waits for its end, applies the update and logs the user off. A failing step stops before
-// the log-off; its reason stays in the program folder's "update.log".
+// the log-off, with every replaced file put back; its reason stays in the program folder's
+// "update.log" and is shown at the program's next start.
 
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "sys.h"
+#include "u_secrets.h"
 #include "u_update.h"
 
 int main(int argc, char** argv) {
@@ -17,9 +19,11 @@ int main(int argc, char** argv) {
     u_update::Plan plan;
     if (!u_update::parse(args, plan)) {
         std::cerr << "usage: tarnexupd --wait PID --archive FILE --program FOLDER [--backup FILE] "
-                     "[--password-on-stdin]\n";
+                     "[--records FOLDER] [--password-on-stdin]\n";
         return 64;
     }
+    // It holds the archive password: no core dump.
+    u_secrets::no_dumps();
     std::string password;
     if (plan.password) std::getline(std::cin, password);
     const std::string logfile = (std::filesystem::path(plan.program) / u_update::log_name).string();
@@ -30,6 +34,7 @@ int main(int argc, char** argv) {
         std::ofstream(logfile, std::ios::app) << when << " " << line << "\n";
     };
     const int rc = u_update::apply(plan, password, log);
+    u_secrets::wipe(password);
     // The private copy's folder goes; nothing else is removed.
     const std::filesystem::path own = std::filesystem::path(plan.archive).parent_path();
     std::error_code ec;

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +60,9 @@ std::string derive(const std::string& value, const std::string& salt, int iterat
     PKCS5_PBKDF2_HMAC(value.data(), static_cast<int>(value.size()),
                       reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                       iterations, EVP_sha256(), sizeof out, out);
-    return std::string(reinterpret_cast<char*>(out), sizeof out);
+    std::string d(reinterpret_cast<char*>(out), sizeof out);
+    OPENSSL_cleanse(out, sizeof out);
+    return d;
 }
 
 fs::path folderPath() {
@@ -69,26 +72,46 @@ fs::path folderPath() {
     return {};
 }
 
-// name -> stored form ("plain:<hex>" or "pbkdf2:<iterations>:<salt hex>:<hash hex>").
-using Entries = std::map<std::string, std::string>;
+// name -> stored form ("plain:<hex>" or "pbkdf2:<iterations>:<salt hex>:<hash hex>"); the
+// values are wiped when the entries go.
+struct Entries : std::map<std::string, std::string> {
+    ~Entries() {
+        for (auto& kv : *this) wipe(kv.second);
+    }
+};
 
 Status load(Entries& e) {
     e.clear();
     const fs::path file = folderPath() / "secrets";
     if (file.parent_path().empty()) return Status::missing;
+    no_dumps();
+    // Checked on the open file itself, never through a link at its name.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Status::missing : errno == ELOOP ? Status::unsafe : Status::damaged;
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) return Status::missing;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return Status::unsafe;
-    std::ifstream in(file);
-    if (!in) return Status::damaged;
-    std::string line;
-    while (std::getline(in, line)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        return Status::unsafe;
+    }
+    std::string text;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    OPENSSL_cleanse(buf, sizeof buf);
+    ::close(fd);
+    Status result = n < 0 ? Status::damaged : Status::ok;
+    for (size_t at = 0; result == Status::ok && at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
         if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
-        if (eq == std::string::npos) return Status::damaged;
-        e[line.substr(0, eq)] = line.substr(eq + 1);
+        if (eq == std::string::npos) result = Status::damaged;
+        else e[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
     }
-    return Status::ok;
+    wipe(text);
+    return result;
 }
 
 bool save(const Entries& e) {
@@ -106,6 +129,7 @@ bool save(const Entries& e) {
     for (const auto& [k, v] : e) text += k + "=" + v + "\n";
     const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
                     ::fsync(fd) == 0;
+    wipe(text);
     ::close(fd);
     if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
         ::unlink(tmp.c_str());
@@ -138,6 +162,18 @@ std::string store_file() {
     std::lock_guard lk(g_mu);
     const fs::path f = folderPath();
     return f.empty() ? std::string() : (f / "secrets").string();
+}
+
+std::string store_folder() {
+    std::lock_guard lk(g_mu);
+    return folderPath().string();
+}
+
+void no_dumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
+
+void wipe(std::string& s) {
+    if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
+    s.clear();
 }
 
 void set_folder(const std::string& folder) {
@@ -192,27 +228,30 @@ bool matches(const std::string& name, const std::string& typed) {
         if (it == e.end()) return false;
         stored = it->second;
     }
+    bool equal = false;
     if (stored.starts_with("plain:")) {
-        const auto v = unhex(stored.substr(6));
-        if (!v || v->empty() || v->size() != typed.size()) return false;
-        return CRYPTO_memcmp(v->data(), typed.data(), typed.size()) == 0;
-    }
-    if (stored.starts_with("pbkdf2:")) {
+        auto v = unhex(stored.substr(6));
+        equal = v && !v->empty() && v->size() == typed.size() &&
+                CRYPTO_memcmp(v->data(), typed.data(), typed.size()) == 0;
+        if (v) wipe(*v);
+    } else if (stored.starts_with("pbkdf2:")) {
         std::istringstream in(stored.substr(7));
         std::string iter, salt, hash;
-        if (!std::getline(in, iter, ':') || !std::getline(in, salt, ':') || !std::getline(in, hash))
-            return false;
-        const auto s = unhex(salt), h = unhex(hash);
-        // The iterations are bounded, so a planted entry cannot stall a check.
-        int n = 0;
-        const auto [end, ec] = std::from_chars(iter.data(), iter.data() + iter.size(), n);
-        if (ec != std::errc() || end != iter.data() + iter.size() || n <= 0 || n > kMaxIterations)
-            return false;
-        if (!s || !h || h->size() != 32) return false;
-        const std::string d = derive(typed, *s, n);
-        return CRYPTO_memcmp(d.data(), h->data(), 32) == 0;
+        if (std::getline(in, iter, ':') && std::getline(in, salt, ':') && std::getline(in, hash)) {
+            const auto s = unhex(salt), h = unhex(hash);
+            // The iterations are bounded, so a planted entry cannot stall a check.
+            int n = 0;
+            const auto [end, ec] = std::from_chars(iter.data(), iter.data() + iter.size(), n);
+            const bool count = ec == std::errc() && end == iter.data() + iter.size() && n > 0 && n <= kMaxIterations;
+            if (count && s && h && h->size() == 32) {
+                std::string d = derive(typed, *s, n);
+                equal = CRYPTO_memcmp(d.data(), h->data(), 32) == 0;
+                wipe(d);
+            }
+        }
     }
-    return false;
+    wipe(stored);
+    return equal;
 }
 
 bool set(const std::string& name, const std::string& value) {
@@ -221,15 +260,17 @@ bool set(const std::string& name, const std::string& value) {
     Entries e;
     const Status st = load(e);
     if (st == Status::unsafe || st == Status::damaged) return false;
+    if (const auto it = e.find(name); it != e.end()) wipe(it->second);
     if (value.empty()) {
         e.erase(name);
     } else if (is_compare_only(name)) {
         unsigned char salt[16];
         if (RAND_bytes(salt, sizeof salt) != 1) return false;
         const std::string s(reinterpret_cast<char*>(salt), sizeof salt);
-        const std::string d = derive(value, s, kIterations);
+        std::string d = derive(value, s, kIterations);
         e[name] = "pbkdf2:" + std::to_string(kIterations) + ":" + hex(salt, sizeof salt) + ":" +
                   hex(reinterpret_cast<const unsigned char*>(d.data()), d.size());
+        wipe(d);
     } else {
         e[name] = "plain:" + hex(reinterpret_cast<const unsigned char*>(value.data()), value.size());
     }

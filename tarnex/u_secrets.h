@@ -32,7 +32,13 @@ bool is_compare_only(const std::string& name);
 // The store's file: $XDG_CONFIG_HOME (or ~/.config) + "/tarnex/secrets", unless a folder was
 // set (tests).
 std::string store_file();
+std::string store_folder();
 void set_folder(const std::string& folder);
+
+// A process holding a secret writes no core dump and cannot be attached to.
+void no_dumps();
+// Overwrites a text's bytes (a secret after use), then empties it.
+void wipe(std::string& s);
 
 enum class Status { ok, missing, unsafe, damaged };
 // Whether the store can be used: missing (no file yet), unsafe (group or others may read it,

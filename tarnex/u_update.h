@@ -2,10 +2,12 @@
 // The software update: signature check of a chosen update file against the public key
 // installed with the program, a private copy that is then the one run or unpacked, the
 // checksums of the backup archives the update wrote itself, and the update process that
-// outlives the program: it waits for the program's end, optionally backs up the program
-// and its libraries, unpacks the update over the program folder and logs the user off.
-// 7-Zip ("7zz") does the archive work; a password reaches it only through its standard input.
+// outlives the program: it waits for the program's end, stages the whole update, optionally
+// backs up exactly the files it replaces, replaces them (putting every one back when a step
+// fails) and logs the user off. 7-Zip ("7zz") does the archive work; a password reaches it
+// only through its standard input.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,24 +17,36 @@ namespace u_update {
 // The update program of the executable branch ends in ".run"; an archive ends in ".7z".
 inline const std::string ext_program = ".RUN";
 inline const std::string ext_archive = ".7Z";
-// Beside the program: the public key of the update signatures, the checksums of the backups
-// the update wrote and the update process's log.
+// Beside the program: the public key of the update signatures and the update process's log.
 inline const std::string key_name = "update_key.pem";
-inline const std::string backups_name = "update_backups.sha256";
 inline const std::string log_name = "update.log";
 inline const std::string updater_name = "tarnexupd";
 inline const std::string sevenzip = "7zz";
+// In the records folder: the checksums of the backups the update wrote, and the reason of an
+// update that was not applied, until the program has shown it.
+inline const std::string backups_name = "update_backups.sha256";
+inline const std::string failed_name = "update_failed.txt";
 
-enum class Check { ok, no_key, bad_key, no_signature, bad_signature, unreadable };
-// Verifies file against its detached signature (file + ".sig") with the key file.
+enum class Check { ok, no_key, bad_key, unsafe_key, no_signature, bad_signature, unreadable };
+// Verifies file against its detached signature (file + ".sig") with the key file. A key that
+// others than its owner (or root) can change is refused.
 Check verify(const std::string& file, const std::string& keyfile);
 std::string check_text(Check c);
 
 // SHA-256 of a file in hexadecimal (empty when unreadable).
 std::string sha256_file(const std::string& file);
-// Records a backup archive's checksum in the program folder; whether one is recorded.
-bool record_backup(const std::string& programfolder, const std::string& archive);
-bool recorded_backup(const std::string& programfolder, const std::string& archive);
+
+// The records live in the user's own folder beside the secret store, which neither an update
+// (it unpacks into the program folder only) nor another user can write.
+std::string records_folder();
+// Why others than the user (or root) could change the records (empty when they cannot).
+std::string records_unsafe(const std::string& folder);
+// Records a backup archive's checksum; whether it was recorded.
+bool record_backup(const std::string& folder, const std::string& name, const std::string& sha256);
+// Whether the archive's checksum is recorded; why receives the reason of a refused list.
+bool recorded_backup(const std::string& folder, const std::string& archive, std::string& why);
+// The reason of the last update that was not applied (empty: none); the record goes.
+std::string take_failure(const std::string& folder);
 
 // Copies the file (and its signature, when there is one) into a new folder only the user
 // may read; the copy's path, empty on failure. folder receives the new folder.
@@ -44,22 +58,34 @@ struct Plan {
     std::string archive;     // the private, checked copy of the update archive
     std::string program;     // the program folder, with a trailing separator
     std::string backup;      // the backup archive to write; empty for none
+    std::string records;     // the records folder (empty: records_folder())
     bool password = false;   // a password follows on standard input
 };
 std::vector<std::string> arguments(const Plan& plan);
 bool parse(const std::vector<std::string>& args, Plan& plan);
 
-// Entries of an archive that would land outside the target folder (absolute, "..", links);
-// empty when all may be unpacked. error is set when the archive cannot be listed.
-std::vector<std::string> escaping_entries(const std::string& archive, const std::string& password,
-                                          const std::string& logfile, bool& error);
-// The update steps after the program's end: backup, check, unpack without "7z.*". 0 when
-// everything went through; every step and a failure's reason go to the log.
+// What an archive holds, from its listing.
+struct Contents {
+    bool error = false;                 // it cannot be listed
+    std::vector<std::string> files;     // the files that are unpacked ("7z.*" left out)
+    std::vector<std::string> escaping;  // entries that would land outside the target (absolute, "..", links)
+    uint64_t size = 0;                  // bytes of the files unpacked
+};
+Contents inspect(const std::string& archive, const std::string& password, const std::string& logfile);
+// Why the archive is not applied (empty when it may be): unreadable, escaping entries, no files,
+// or more unpacked bytes than the staging and program folders' discs can take.
+std::string refusal(const Contents& c, const std::string& archive, const std::string& staging,
+                    const std::string& program);
+
+// The update steps after the program's end: check, stage, backup, replace, without "7z.*".
+// 0 when everything went through; every step and a failure's reason go to the log, and a
+// failure's reason also to the records folder for the program's next start.
 int apply(const Plan& plan, const std::string& password, const std::function<void(const std::string&)>& log);
 
 // Runs 7-Zip with the arguments, the input on its standard input and its output appended to
-// the log file; its exit code, -1 when it could not start.
-int run7z(const std::vector<std::string>& args, const std::string& input, const std::string& logfile);
+// the log file; its exit code, -1 when it could not start. folder: its working folder.
+int run7z(const std::vector<std::string>& args, const std::string& input, const std::string& logfile,
+          const std::string& folder = {});
 // Starts the update process in a session of its own with the password on its standard input;
 // its process id, or -1 (errno in error).
 int start(const std::string& updater, const std::vector<std::string>& args, const std::string& input, int& error);

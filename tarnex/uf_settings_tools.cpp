@@ -335,15 +335,24 @@ void Tf_settings::b_updatesClick() {
         if (!sys::findInPath(u_update::sevenzip)) {
             error = "7z.exe not found ";
         } else {
-            // A signed update, or a backup this program wrote itself (its checksum is recorded).
-            std::string folder;
+            // A signed update, or a backup this program wrote itself (its checksum is recorded
+            // in the user's own records folder).
+            std::string folder, why;
             const std::string copy = u_update::private_copy(file, folder);
+            const std::string records = u_update::records_folder();
             u_update::Check c = copy.empty() ? u_update::Check::unreadable : u_update::verify(copy, key);
-            if (c != u_update::Check::ok && !copy.empty() && u_update::recorded_backup(program, copy))
+            // A key others can change stops everything.
+            if (c != u_update::Check::ok && c != u_update::Check::unsafe_key && !copy.empty() &&
+                u_update::recorded_backup(records, copy, why))
                 c = u_update::Check::ok;
-            if (c != u_update::Check::ok) {
+            std::string password = u_secrets::get(u_secrets::archive_password).value_or("");
+            if (!why.empty()) {
+                error = "The list of trusted backups is refused: " + why;
+            } else if (c != u_update::Check::ok) {
                 error = u_update::check_text(c);
-            } else {
+            } else if (error = u_update::refusal(u_update::inspect(copy, password, program + u_update::log_name),
+                                                 copy, folder, program);
+                       error.empty()) {
                 const int32_t answer = uf_def::mymessage(
                     true, false, "Question ?",
                     "Backup files before update?\r(be sure there is enough place in directory,\rbackup file has "
@@ -356,14 +365,16 @@ void Tf_settings::b_updatesClick() {
                     plan.wait_pid = static_cast<int>(getpid());
                     plan.archive = copy;
                     plan.program = program;
+                    plan.records = records;
                     const std::string version = oabout ? oabout->FileVersion : std::string();
                     if (answer == ui::mrYes)
                         plan.backup = (fs::path(file).parent_path() / ("Backup_Tarnex_" + version + ".7z")).string();
-                    const std::string password = u_secrets::get(u_secrets::archive_password).value_or("");
                     plan.password = !password.empty();
+                    std::string input = plan.password ? password + "\n" : std::string();
                     int e = 0;
-                    const int pid = u_update::start(program + u_update::updater_name, u_update::arguments(plan),
-                                                    plan.password ? password + "\n" : std::string(), e);
+                    const int pid =
+                        u_update::start(program + u_update::updater_name, u_update::arguments(plan), input, e);
+                    u_secrets::wipe(input);
                     if (pid <= 0) {
                         error = "The update process could not be started: " + std::string(std::strerror(e));
                     } else {
@@ -373,6 +384,7 @@ void Tf_settings::b_updatesClick() {
                     }
                 }
             }
+            u_secrets::wipe(password);
             if (!error.empty()) fs::remove_all(folder, ec);
         }
     } catch (...) {

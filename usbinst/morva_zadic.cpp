@@ -44,6 +44,7 @@ int dialogue(u_zadic::Installer& installer, bool& admin) {
         std::cout << "Wait a moment, please " << std::endl;
         std::string result;
         state = installer.install(result);
+        if (!installer.refusal().empty()) std::cout << "\n" << installer.refusal();
         std::cout << "\n" << result << std::endl;
     }
     std::cout << "Press ENTER to finish" << std::endl;
@@ -57,6 +58,17 @@ int main() {
     int code = u_zadic::stException;
     try {
         consoleDialogs();
+        // As root nothing is written beside the program (not even its settings) unless only
+        // root can change that folder.
+        if (const std::string why = u_zadic::rootRefusal(sys::pathToCp1252(sys::programDir()) + "/");
+            !why.empty()) {
+            std::cout << "\nMorva USB driver Installation:\n\n"
+                      << why << "\n\n"
+                      << u_zadic::stCallError << ": " << u_zadic::stateText(u_zadic::stCallError) << "\n"
+                      << "Press ENTER to finish" << std::endl;
+            waitEnter();
+            return u_zadic::stCallError;
+        }
         mvtools::mvtools_init();
         mvtools::oreg->auto_open();
         u_zadic::Installer installer(mvtools::oreg->programpath);

@@ -1,5 +1,7 @@
 #include "u_zadic.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -40,6 +42,16 @@ std::string stateText(int32_t state) {
     }
 }
 
+std::string rootRefusal(const std::string& folder, const std::string& helper) {
+    if (::geteuid() != 0) return {};
+    std::string why = sys::othersCanChange(sys::pathFromCp1252(folder), 0, true);
+    std::error_code ec;
+    if (why.empty() && !helper.empty() && fs::exists(sys::pathFromCp1252(helper), ec))
+        why = sys::othersCanChange(sys::pathFromCp1252(helper), 0, true);
+    if (why.empty()) return {};
+    return "refused to run as root: " + why + " (install it where only root can change it)";
+}
+
 Installer::Installer(const std::string& programFolder) : programFolder_(programFolder) {
     // The clean-up runs elevated: never on a folder that is not known for certain.
     if (programFolder_.empty() || programFolder_.front() != '/' || programFolder_.back() != '/')
@@ -49,6 +61,8 @@ Installer::Installer(const std::string& programFolder) : programFolder_(programF
 }
 
 int32_t Installer::cleanUp() {
+    refusal_ = rootRefusal(programFolder_);
+    if (!refusal_.empty()) return stCannotDelete;
     std::error_code ec;
     // Through the file system, not a shell; a link named usb_driver goes, not its target.
     fs::remove_all(sys::pathFromCp1252(programFolder_ + "usb_driver"), ec);
@@ -58,6 +72,8 @@ int32_t Installer::cleanUp() {
 }
 
 int32_t Installer::runZadic() {
+    refusal_ = rootRefusal(programFolder_, programFolder_ + "zadic");
+    if (!refusal_.empty()) return stCallError;
     try {
         // By absolute path only: no search path for a program that runs elevated.
         o_api api;
@@ -104,7 +120,9 @@ int32_t Installer::readDeviceName(std::string& name) {
 }
 
 int32_t Installer::install(std::string& resultLine) {
-    int32_t state = cleanUp();
+    // A refused folder is not even cleaned up.
+    refusal_ = rootRefusal(programFolder_);
+    int32_t state = refusal_.empty() ? cleanUp() : stCallError;
     std::string name;
     if (state == stOk) state = runZadic();
     if (state == stOk) state = readDeviceName(name);

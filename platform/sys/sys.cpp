@@ -256,6 +256,25 @@ std::optional<uint64_t> totalDiskBytes(const std::filesystem::path& folder) {
     return static_cast<uint64_t>(s.f_blocks) * s.f_frsize;
 }
 
+std::string othersCanChange(const std::filesystem::path& path, unsigned owner, bool ancestors) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (ec) return path.string() + ": " + ec.message();
+    std::filesystem::path p = real;
+    for (bool first = true;; first = false) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0) return p.string() + ": " + std::strerror(errno);
+        const bool stickyRoot = !first && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == 0;
+        if (st.st_uid != owner && st.st_uid != 0)
+            return p.string() + " belongs to another user (" + std::to_string(st.st_uid) + ")";
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !stickyRoot)
+            return p.string() + " can be written by group or others";
+        if (!ancestors && !first) return {};
+        if (p == p.root_path()) return {};
+        p = p.parent_path();
+    }
+}
+
 std::string userName() {
     passwd pw{};
     passwd* result = nullptr;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +25,13 @@ namespace {
 constexpr const char* kDeviceName = "USB Doppler Board";
 
 // Writes the file under a name of its own beside it and renames it, so it is whole or absent.
+// That name is always a new file: never an existing one, never through a link.
 bool writeWhole(const fs::path& file, const std::string& text) {
     fs::path tmp = file;
     tmp += ".~" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), flags, 0644);
     if (fd < 0) return false;
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::fsync(fd) == 0 && ok;
@@ -84,6 +88,13 @@ int main(int argc, char** argv) {
     }
     if (!haveVid || !havePid) return usage();
 
+    // As root it writes beside itself only where nobody but root can change anything.
+    if (::geteuid() == 0) {
+        if (const std::string why = sys::othersCanChange(sys::programDir(), 0, true); !why.empty()) {
+            std::fprintf(stderr, "zadic: refused to run as root: %s\n", why.c_str());
+            return 4;
+        }
+    }
     const char* env = std::getenv("ZADIC_UDEV_RULES_DIR");
     const fs::path rules = env && *env ? fs::path(env) : fs::path("/etc/udev/rules.d");
     const std::string v = hex4(vid), p = hex4(pid);

@@ -57,15 +57,19 @@ Outcome run(const fs::path& program, const std::string& input, const fs::path& s
     return r;
 }
 
+constexpr fs::perms kRootOnly = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
+
 class Usbinst : public ::testing::Test {
   protected:
     void SetUp() override {
         char tmpl[] = "/tmp/usbinst_test_XXXXXX";
         root = ::mkdtemp(tmpl);
-        fs::permissions(root, fs::perms::all, fs::perm_options::replace);
+        // Run as root the installer works only where nobody else can change anything.
+        fs::permissions(root, kRootOnly, fs::perm_options::replace);
         tree = root / "run tree with blanks";
         fs::create_directories(tree);
-        fs::permissions(tree, fs::perms::all, fs::perm_options::replace);
+        fs::permissions(tree, kRootOnly, fs::perm_options::replace);
         // Programs are copied (a program's folder is where its file lies); libraries linked.
         for (const char* p : {"usbinst", "zadic"})
             fs::copy_file(fs::path(MV_DIST_DIR) / p, tree / p);
@@ -128,6 +132,9 @@ TEST_F(Usbinst, WholeProgramInstallsAndReportsTheDeviceName) {
 }
 
 TEST_F(Usbinst, WithoutAdministratorRightsNothingIsTouched) {
+    // The other user may write its settings and temporary files here.
+    fs::permissions(root, fs::perms::all, fs::perm_options::replace);
+    fs::permissions(tree, fs::perms::all, fs::perm_options::replace);
     writeFile(tree / "usb_driver/libusb_device.inf", "DeviceName = old");
     const Outcome r = run(tree / "usbinst", "\n", root, ::geteuid() == 0 ? 65534 : -1);
     EXPECT_EQ(r.exitCode, 7);
@@ -211,4 +218,89 @@ TEST_F(Usbinst, ZadicStandInWritesNoInstallFileWithoutItsRule) {
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_FALSE(fs::exists(tree / "usb_driver"));
+}
+
+TEST_F(Usbinst, AsRootHelpersAndFoldersOthersCanChangeAreRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    // A zadic that leaves a mark when it runs.
+    scriptZadic("touch \"$(dirname \"$0\")/../zadic ran\"");
+    writeFile(tree / "usb_driver/old.inf", "from an earlier run");
+    const struct {
+        const char* what;
+        fs::path path;
+        fs::perms perms;
+        int owner;
+    } cases[] = {
+        {"program folder writable by others", tree, fs::perms::all, 0},
+        {"folder above it writable by group", root, kRootOnly | fs::perms::group_write, 0},
+        {"zadic writable by others", tree / "zadic", fs::perms::owner_all | fs::perms::others_write, 0},
+        {"zadic of another user", tree / "zadic", fs::perms::owner_all, 65534},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::perms was = fs::status(c.path).permissions();
+        fs::permissions(c.path, c.perms, fs::perm_options::replace);
+        ASSERT_EQ(::chown(c.path.c_str(), c.owner, c.owner), 0);
+        u_zadic::Installer installer(tree.string() + "/");
+        std::string line;
+        EXPECT_EQ(installer.install(line), u_zadic::stCallError);
+        EXPECT_EQ(line, "11: Error calling installation");
+        EXPECT_NE(installer.refusal().find("refused to run as root: "), std::string::npos) << installer.refusal();
+        EXPECT_FALSE(fs::exists(root / "zadic ran"));
+        if (c.path == tree || c.path == root) {
+            EXPECT_EQ(readAll(tree / "usb_driver/old.inf"), "from an earlier run");
+        }
+        fs::permissions(c.path, was, fs::perm_options::replace);
+        ASSERT_EQ(::chown(c.path.c_str(), 0, 0), 0);
+    }
+    // The whole program: refused before it writes anything beside itself.
+    fs::permissions(tree, fs::perms::all, fs::perm_options::replace);
+    const Outcome r = run(tree / "usbinst", "\n", root);
+    EXPECT_EQ(r.exitCode, 11) << r.output;
+    EXPECT_NE(r.output.find("refused to run as root: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("11: Error calling installation\n"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(tree / "usbinst.ini"));
+    EXPECT_FALSE(fs::exists(root / "zadic ran"));
+    // And zadic itself, started by hand.
+    fs::remove(tree / "zadic");
+    fs::copy_file(fs::path(MV_DIST_DIR) / "zadic", tree / "zadic");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl((tree / "zadic").c_str(), "zadic", "--vid", "0x0483", "--pid", "0x5740", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_TRUE(fs::is_empty(rules));
+}
+
+TEST_F(Usbinst, ZadicWritesNewFilesOnlyNeverThroughALink) {
+    // zadic's temporary names carry its process id: links planted there before it starts.
+    writeFile(root / "victim", "victim");
+    fs::create_directories(tree / "usb_driver");
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        char c;
+        ::close(go[1]);
+        if (::read(go[0], &c, 1) != 1) ::_exit(97);
+        ::execl((tree / "zadic").c_str(), "zadic", "--vid", "0x0483", "--pid", "0x5740", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    ::close(go[0]);
+    const std::string suffix = ".~" + std::to_string(pid);
+    fs::create_symlink(root / "victim", tree / "usb_driver" / ("libusb_device.inf" + suffix));
+    fs::create_symlink(root / "victim", rules / ("70-usb-0483-5740.rules" + suffix));
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readAll(root / "victim"), "victim");
+    EXPECT_NE(readAll(tree / "usb_driver/libusb_device.inf").find("DeviceName = \"USB Doppler Board\""),
+              std::string::npos);
+    EXPECT_NE(readAll(rules / "70-usb-0483-5740.rules").find("ATTR{idVendor}==\"0483\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "usb_driver" / ("libusb_device.inf" + suffix))));
 }
