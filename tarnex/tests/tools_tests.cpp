@@ -440,6 +440,27 @@ TEST_F(ShellTest, PlantedBackupsAreNeverInstalled) {
     EXPECT_TRUE(closeProgram());
 }
 
+TEST_F(ShellTest, AnUpdateNotAppliedIsShownAtTheNextStart) {
+    // The update process ran while the program was closed and failed.
+    const std::string update = dir.file("update_TRX_6.7z");
+    craft7z(update, {{"7z.dll", "x"}});
+    u_update::Plan plan;
+    plan.archive = update;
+    plan.program = dir.folder();
+    plan.records = u_update::records_folder();
+    EXPECT_EQ(u_update::apply(plan, "", [](const std::string&) {}), 8);
+    ui::Responder::PushResult(ui::mrOk);
+    ASSERT_EQ(startProgram(), 0);
+    bool shown = false;
+    for (const ui::DialogRecord& m : messages())
+        shown = shown || (m.request.text.rfind("The last update was not applied:\r\nThe update archive update_TRX_6.7z "
+                                               "holds no files: update stopped",
+                                               0) == 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(u_update::take_failure(plan.records), "");
+    EXPECT_TRUE(closeProgram());
+}
+
 TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
     TempDir dir;
     const fs::path program = dir.path() / "program", media = dir.path() / "media";
