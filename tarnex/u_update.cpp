@@ -534,6 +534,8 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
         else if (why.empty() && !copy_new(made, part, 0600, why)) why = part.string() + ": " + why;
         else if (why.empty() && ::rename(part.c_str(), plan.backup.c_str()) != 0) why = std::strerror(errno);
         else if (why.empty() && !record_backup(records, plan.backup, sum)) why = "the backup cannot be recorded";
+        ::unlink(made.c_str());
+        ::unlink(list.c_str());
         if (!why.empty()) {
             ::unlink(part.c_str());
             return fail(2, "backup failed (" + why + "): update stopped, nothing was replaced");

@@ -510,9 +510,10 @@ TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
     ASSERT_EQ(u_update::run7z({"7zz", "x", plan.backup, "-o" + back.string()}, password + "\n", dir.file("t.log")), 0);
     EXPECT_EQ(readAll((back / "tarnex").string()), "old program");
     EXPECT_EQ(readAll((back / "Database" / "form.ini").string()), "old form");
-    // No staging leftovers beside the program's files.
-    for (const auto& [name, content] : tree(program))
-        EXPECT_TRUE(!name.ends_with(".part") && !name.ends_with(".old")) << name;
+    // No staging leftovers beside the program's files or the update.
+    for (const fs::path& f : {program, media})
+        for (const auto& [name, content] : tree(f))
+            EXPECT_TRUE(!name.ends_with(".part") && !name.ends_with(".old") && name.rfind("backup.", 0) != 0) << name;
     // The backup applied as an update puts the old files back.
     plan.archive = plan.backup;
     plan.backup.clear();
