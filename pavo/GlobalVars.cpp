@@ -7,15 +7,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "frame_acquisition.h"
 #include "pavo_binding.h"
 #include "pavo_state.h"
-#include "rawdata_file.h"
 #include "rvlog.h"
 
 namespace GL {
 namespace {
 
-constexpr int32_t kReadTimeoutMs = 500;
 constexpr int kDrainReads = 10;
 constexpr int32_t kPaceStepMs = 100;
 
@@ -23,17 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The frame delay of a simulation; a stop cuts it short.
-void frameDelay(const Path& p) {
-    const auto end = Clock::now() + std::chrono::milliseconds(std::max(0, p.frameDelayMs.load()));
-    while (!p.stop.load()) {
-        const auto now = Clock::now();
-        if (now >= end) return;
-        std::this_thread::sleep_for(
-            std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
-    }
 }
 
 // A simulation runs ahead of the host by at most one unread result.
@@ -56,53 +44,25 @@ void pace(const Path& p, int s) {
     }
 }
 
-struct Read {
-    bool frame = false;  // a frame was read into the buffer
-    bool ok = false;     // it goes on to the processing
-};
-
-Read boardRead(Slot& sl, void* dev) {
-    const auto& sdk = pavo::sdk();
-    if (!sdk.Read) return {};
-    int32_t got = 0;
-    int32_t r = sdk.Read(dev, sl.frame.get(), kHeadBytes, &got, kReadTimeoutMs, 0);
-    if (r < 0 || got < kHeadBytes) return {};
-    const uint8_t status = sl.frame[121];
-    if (status != 2 && status != 130) return {};
-    got = 0;
-    r = sdk.Read(dev, sl.frame.get() + kHeadBytes, kFrameBytes - kHeadBytes, &got, kReadTimeoutMs,
-                 0);
-    if (r < 0 || got != kFrameBytes - kHeadBytes) return {};
-    return {true, true};
-}
-
-Read simulationRead(Path& p, Slot& sl, int s) {
-    const uint32_t index = sl.simIndex.load();
-    const rawfile::ReadResult rr = rawfile::readRecord(sl.simFile.c_str(), index, sl.frame.get());
-    // A file that cannot be opened or read gives no frame: the thread ends.
-    if (!rr.opened || rr.bytes != rawfile::kRecordSize) return {};
-    const rawfile::SimStep next = rawfile::nextSimRecord(index, rr.recordCount, sl.simStep.load());
-    sl.simIndex.store(next.next);
-    const Read out{true, !next.last || p.loop.load()};
-    frameDelay(p);
-    pace(p, s);
-    return out;
+// A file that cannot be read whole gives no frame: the thread ends.
+acq::Outcome simulationRead(Path& p, Slot& sl, int s) {
+    return acq::simulationRead(
+        sl.simFile.c_str(), sl.simIndex, sl.simStep, acq::Partial::EndsThread,
+        acq::Simulation{p.loop, p.stop, p.frameDelayMs}, sl.frame.get(), [&p, s] { pace(p, s); });
 }
 
 void rawAppend(Path& p, Slot& sl) {
-    std::lock_guard<std::mutex> g(p.rawLock);
-    if (!p.rawSave.load() || sl.rawFile.empty()) return;
-    if (!rawfile::appendRecord(sl.rawFile.c_str(), sl.frame.get()))
-        throw std::runtime_error(
-            "Open file for appending raw data failed (filename: " + sl.rawFile + ")");
+    acq::rawAppend(p.rawLock, p.rawSave, sl.rawFile, sl.frame.get(), [](const std::string& file) {
+        throw std::runtime_error("Open file for appending raw data failed (filename: " + file +
+                                 ")");
+    });
 }
 
 // Reads one frame; only a frame actually read is saved and booked.
-Read acquire(Path& p, Slot& sl, int s, void* dev, bool simulation) {
-    std::memset(sl.frame.get(), 0, kFrameBytes);
-    std::memset(sl.frame.get(), 0xFB, 3);
-    std::memset(sl.frame.get() + 125, 0xFE, 3);
-    const Read r = simulation ? simulationRead(p, sl, s) : boardRead(sl, dev);
+acq::Outcome acquire(Path& p, Slot& sl, int s, void* dev, bool simulation) {
+    acq::clearFrame(sl.frame.get());
+    const acq::Outcome r = simulation ? simulationRead(p, sl, s)
+                                      : acq::boardRead(pavo::sdk().Read, dev, sl.frame.get());
     if (r.frame) {
         RvBPP::slots()[static_cast<size_t>(s)].book.update(sl.frame.get());
         rawAppend(p, sl);
@@ -118,7 +78,7 @@ void execBubbleDetectThread(int s, void* dev) {
     if (!simulation && dev && sdk.Read) {
         for (int i = 0; i < kDrainReads; ++i) {
             int32_t got = 0;
-            sdk.Read(dev, sl.frame.get(), kFrameBytes, &got, kReadTimeoutMs, 0);
+            sdk.Read(dev, sl.frame.get(), kFrameBytes, &got, acq::kReadTimeoutMs, 0);
         }
     }
     sl.thrState.store(kRunning);
@@ -129,15 +89,10 @@ void execBubbleDetectThread(int s, void* dev) {
     RvBPP::Slot& bpp = RvBPP::slots()[static_cast<size_t>(s)];
     while (!p.stop.load()) {
         try {
-            if (!acquire(p, sl, s, dev, simulation).ok) break;
-            if (!simulation && sl.wdEnabled) {
-                if (sl.wdCounter >= sl.wdLimit) {
-                    sl.wdCounter = 0;
-                    if (sdk.ResetWatchDog) sdk.ResetWatchDog(dev);
-                } else {
-                    ++sl.wdCounter;
-                }
-            }
+            if (!acquire(p, sl, s, dev, simulation).deliver) break;
+            if (!simulation && sl.wdEnabled && acq::watchdogDue(sl.wdCounter, sl.wdLimit) &&
+                sdk.ResetWatchDog)
+                sdk.ResetWatchDog(dev);
             sl.frameCounter.fetch_add(1);
             RvBPP::processData(static_cast<uint8_t>(s), sl.frame.get(), env());
             if (const pavo_frame_cb cb = p.frameCb.load())

@@ -13,12 +13,12 @@
 
 #include "RvbppGlobalVars.h"
 #include "pavo.h"
+#include "raw_frame_layout.h"
 
 namespace GL {
 
 inline constexpr int kSlots = RvBPP::kSlots;
-inline constexpr int kFrameBytes = 4512;
-inline constexpr int kHeadBytes = 512;
+inline constexpr int kFrameBytes = static_cast<int>(rawframe::kFrameSize);
 inline constexpr int kSignal = 1024;
 inline constexpr int32_t kDefaultDelayMs = 35;
 inline constexpr int32_t kStopWaitMs = 5000;

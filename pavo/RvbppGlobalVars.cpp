@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pavo.h"
+#include "raw_frame_layout.h"
 
 namespace RvBPP {
 namespace {
@@ -170,17 +171,20 @@ void Bookkeeping::reset() {
 }
 
 void Bookkeeping::update(const uint8_t* h) {
-    const int32_t n = int32_t{h[3]} << 16 | int32_t{h[4]} << 8 | h[5];
+    using namespace rawframe;
+    const auto n = static_cast<int32_t>(be24(h, head::FrameCounter.offset));
     frameNumber = n;
     lost += n - previousFrame.load() - 1;
     previousFrame = n;
-    stmTemp = static_cast<float>(uint32_t{h[11]} << 8 | h[12]) / 10.0f;
-    if (h[64] == 1)
-        probePart =
-            uint32_t{h[128]} << 24 | uint32_t{h[129]} << 16 | uint32_t{h[130]} << 8 | h[131];
-    else if (h[64] == 2)
-        probePart =
-            uint32_t{h[169]} << 24 | uint32_t{h[168]} << 16 | uint32_t{h[167]} << 8 | h[166];
+    stmTemp = static_cast<float>(be16(h, head::StmTemp.offset)) / 10.0f;
+    const uint8_t type = h[head::MeasureTypeC1.offset];
+    if (type == kTypeBubble) {
+        // The probe temperature's bytes, first byte highest.
+        const std::size_t at = kC1PartBase + bubble::ProbeTemp.offset;
+        probePart = uint32_t{be16(h, at)} << 16 | be16(h, at + 2);
+    } else if (type == kTypeFlow) {
+        probePart = le32(h, kC1PartBase + flow::SensorTemp.offset);
+    }
 }
 
 std::array<Slot, kSlots>& slots() {
@@ -213,7 +217,7 @@ void resetSlot(int s) {
 void closeSecond(int s, uint8_t type, const uint8_t* head, uint32_t frameTime, const Env& env) {
     Slot& sl = slots()[static_cast<size_t>(s)];
     SecondValues& sec = sl.second;
-    if (type == 1) {
+    if (type == rawframe::kTypeBubble) {
         sec.vel = 0;
         const auto n = static_cast<float>(sl.bubbles.size());
         sec.num += n;
@@ -264,7 +268,7 @@ void closeSecond(int s, uint8_t type, const uint8_t* head, uint32_t frameTime, c
     e.ovapSum = sl.ovapSum;
     e.flowBytes.fill(0);
     e.flowCount = 0;
-    if (type == 2) {
+    if (type == rawframe::kTypeFlow) {
         e.flowCount = static_cast<int32_t>(std::min<size_t>(sl.flowBytes.size(), kFlowValues));
         std::copy_n(sl.flowBytes.begin(), e.flowCount, e.flowBytes.begin());
     }
@@ -299,10 +303,10 @@ bool processData(uint8_t s, const uint8_t* frame, const Env& env) {
     Slot& sl = slots()[s];
     if (!sl.detector || !sl.options) throw std::runtime_error("No detector for the slot");
     sl.resultArea.fill(0);
-    const uint8_t type = frame[64];
-    if (type == 1)
+    const uint8_t type = frame[rawframe::head::MeasureTypeC1.offset];
+    if (type == rawframe::kTypeBubble)
         bubbleFrame(sl, frame);
-    else if (type == 2)
+    else if (type == rawframe::kTypeFlow)
         flowFrame(sl, frame);
     else
         throw std::runtime_error("Wrong measure type in byte 64: received " + std::to_string(type) +
@@ -352,8 +356,9 @@ int32_t copyData(int s, float* result, float* histogram, int32_t classCount, uin
     if (header) {
         std::copy(e.header.begin(), e.header.end(), header);
         if (!env.simulation && !env.hasBoard[static_cast<size_t>(s)]) {
+            // Measure types and probe states of the three connectors.
             const uint8_t patch[6] = {0x01, 0x01, 0xFF, 0x32, 0x32, 0xFF};
-            std::memcpy(header + 64, patch, sizeof patch);
+            std::memcpy(header + rawframe::head::MeasureTypeC1.offset, patch, sizeof patch);
         }
     }
     if (flowBytes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "libbubdetector.h"
+#include "raw_frame_layout.h"
 
 namespace RvBPP {
 
@@ -18,7 +19,7 @@ inline constexpr int kSlots = 3;
 inline constexpr int kRing = 60;
 inline constexpr int kClasses = 2010;
 inline constexpr int kTopClass = 2001;  // sizes rounded down above 2000
-inline constexpr int kHeaderBytes = 512;
+inline constexpr int kHeaderBytes = static_cast<int>(rawframe::kHeadSize);
 inline constexpr int kOvapValues = 2048;
 inline constexpr int kFlowValues = 1024;
 inline constexpr int kFlowCopyBytes = 2000;
