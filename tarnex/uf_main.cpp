@@ -462,6 +462,9 @@ void Tf_main::bs_loadClick() {
     }
     show_it();
     show_status(false);
+    // The comment strip is laid out again now that its info and action panels and the screen's
+    // navigation column are shown: the patient, record and cursor times get their room.
+    if (pressed && result == 0 && f_mess) f_mess->show_it(f_mess);
     pause(false);
     if (!text.empty()) uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
 }

@@ -95,4 +95,30 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     ASSERT_TRUE(f_main->SaveToPng(patient));
     for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
     keep(patient, "tarnex_measured_patient.png");
+
+    // Back to the main screen, then the stored measurement again through "Open Database".
+    f_mess->b_back->Click();
+    ui::Application::ProcessMessages();
+    EXPECT_FALSE(trx->allchavar.loaded);
+    ui::TTimer pick(nullptr);
+    pick.SetInterval(10);
+    pick.OnTimer = [&](ui::TObject*) {
+        if (!PatDB->form() || !PatDB->form()->f_tabboth->Visible()) return;
+        pick.SetEnabled(false);
+        PatDB->form()->f_tabboth->b_select->Click();
+    };
+    pick.SetEnabled(true);
+    f_main->bs_load->Click();
+    ui::Application::ProcessMessages();
+    ASSERT_TRUE(trx->allchavar.loaded);
+    EXPECT_TRUE(f_mess->p_loaded->Visible());
+    EXPECT_EQ(f_comments->p_patient2->Caption(), PatDB->actrec.ident);
+    EXPECT_EQ(f_comments->p_times->Width(), f_mess->p_loaded->Width());
+    EXPECT_EQ(f_comments->p_left->Width(), f_comments->p_info->Width() + f_comments->p_action->Width());
+    EXPECT_GT(f_comments->p_patient1->Width(), 200);
+    EXPECT_FALSE(f_comments->l_times1->Caption().empty());
+    const std::string opened = dir.file("opened.png");
+    ASSERT_TRUE(f_main->SaveToPng(opened));
+    for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << "opened: " << line;
+    keep(opened, "tarnex_opened.png");
 }
