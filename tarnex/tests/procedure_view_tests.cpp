@@ -95,6 +95,15 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     ASSERT_TRUE(f_main->SaveToPng(patient));
     for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
     keep(patient, "tarnex_measured_patient.png");
+    // "Probe Info": the probe panels beside the scopes.
+    f_mess->bs_probeinfo->Click();
+    ui::Application::ProcessMessages();
+    EXPECT_TRUE(f_mess->fr_channelmess1->p_probes->Visible());
+    const std::string probes = dir.file("probes.png");
+    ASSERT_TRUE(f_main->SaveToPng(probes));
+    for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << "probe info: " << line;
+    keep(probes, "tarnex_measured_probes.png");
+    f_mess->bs_probeinfo->Click();
 
     // Back to the main screen, then the stored measurement again through "Open Database".
     f_mess->b_back->Click();
