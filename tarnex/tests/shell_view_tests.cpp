@@ -156,13 +156,26 @@ TEST_F(ShellTest, ExplorerCopyModeAndSettingsPagesRender) {
     ui_qt::uninstall();
 }
 
-TEST_F(ShellTest, ShortcutsReachTheMainWindowWhateverWasTapped) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ui_qt::install();
-    ASSERT_EQ(startProgram(), 0);
-    ui::Application::ProcessMessages();
-    QWidget* window = ui_qt::widgetOf(f_main);
-    ASSERT_NE(window, nullptr);
+// The program started under the Qt view, its main window shown.
+class ShownProgram : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ui_qt::install();
+        ASSERT_EQ(startProgram(), 0);
+        ui::Application::ProcessMessages();
+        window = ui_qt::widgetOf(f_main);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        ui_qt::uninstall();
+        ShellTest::TearDown();
+    }
+    QWidget* window = nullptr;
+};
+
+TEST_F(ShownProgram, ShortcutsReachTheMainWindowWhateverWasTapped) {
     ASSERT_NE(window->windowHandle(), nullptr);
     // Keys go in as the window system delivers them: to the window, then to its focused widget.
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
@@ -240,16 +253,9 @@ TEST_F(ShellTest, ShortcutsReachTheMainWindowWhateverWasTapped) {
     }
     view(nullptr, false);
     ui::Responder::SetHandler(nullptr);
-    ui_qt::uninstall();
 }
 
-TEST_F(ShellTest, TheMainWindowComesBackUnminimisedFromBehindTheDefinitionForm) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ui_qt::install();
-    ASSERT_EQ(startProgram(), 0);
-    ui::Application::ProcessMessages();
-    QWidget* window = ui_qt::widgetOf(f_main);
-    ASSERT_NE(window, nullptr);
+TEST_F(ShownProgram, TheMainWindowComesBackUnminimisedFromBehindTheDefinitionForm) {
     for (int i = 0; i < 2; ++i) {
         f_main->pause(true);
         EXPECT_FALSE(f_main->Visible());
@@ -270,5 +276,4 @@ TEST_F(ShellTest, TheMainWindowComesBackUnminimisedFromBehindTheDefinitionForm) 
     f_main->SetWindowState(ui::wsNormal);
     ui::Application::ProcessMessages();
     EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
-    ui_qt::uninstall();
 }
