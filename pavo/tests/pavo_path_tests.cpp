@@ -196,6 +196,8 @@ TEST_F(PavoPath, SimulationRunsAtMostOneUnreadResultAhead) {
     const fs::path f = rawFile("long.rawvo3", 150);
     ASSERT_EQ(pavo_start_simulation(f.c_str(), "", "", 0, 0), 0);
     ASSERT_TRUE(waitFor([] { return pavo_get_data_write_index(0) == 2; }, 20000));
+    // The thread may still take the frame it had begun; then it waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const size_t frames = Seen::of(0).size();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(pavo_get_data_write_index(0), 2);

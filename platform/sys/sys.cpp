@@ -337,9 +337,15 @@ std::optional<ModuleVersion> parseRecord(std::string_view rec) {
 std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file,
                                                bool* recordFound) {
     if (recordFound) *recordFound = false;
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one piece: a program with its debug information runs to tens of megabytes.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string data(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(data.data(), size);
+    data.resize(static_cast<size_t>(in.gcount()));
     static constexpr std::string_view marker = "@MVVERSION|";
     size_t pos = 0;
     while ((pos = data.find(marker, pos)) != std::string::npos) {
