@@ -170,15 +170,16 @@ void TTrx::end_threads(bool always) {
             if (ThrMgmt_GetThrState(s) == 1) return true;
         return false;
     };
-    if (!running()) return;
-    livegate.stopping = true;
-    ThrMgmt_Kill();
-    while (running()) {
-        ui::Application::ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (running()) {
+        livegate.stopping = true;
+        ThrMgmt_Kill();
+        while (running()) {
+            ui::Application::ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        allchavar.pavo_running = false;
     }
-    ThrMgmt_Kill();  // joins them
-    allchavar.pavo_running = false;
+    ThrMgmt_Kill();  // joins the ended threads the thread manager still lists
 }
 
 void TTrx::set_standard_algoopts() {
