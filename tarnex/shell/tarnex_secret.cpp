@@ -2,6 +2,7 @@
 // standard input (one line), never from the command line; typed on a terminal it is not echoed:
 //   tarnex_secret set NAME      store (an empty line removes it; no line at all is refused)
 //   tarnex_secret list          the names and whether each is set (non-zero: store refused)
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,11 +13,21 @@
 
 namespace {
 
+termios g_saved {};
+
+// Interrupted while the value is typed: the terminal echoes again.
+void restoreAndEnd(int sig) {
+    ::tcsetattr(0, TCSAFLUSH, &g_saved);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
 // One line from standard input, without echo on a terminal; false when no line came.
 bool readValue(const std::string& name, std::string& value) {
-    termios saved {};
+    termios& saved = g_saved;
     const bool tty = ::isatty(0) && ::tcgetattr(0, &saved) == 0;
     if (tty) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(sig, restoreAndEnd);
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(0, TCSAFLUSH, &quiet);

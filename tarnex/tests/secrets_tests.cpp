@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -106,52 +107,69 @@ TEST(SecretTool, ARefusedStoreFailsTheListing) {
 
 TEST(SecretTool, AValueTypedOnATerminalIsNotEchoed) {
     TempDir dir;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string slave = ::ptsname(master);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        const int s = ::open(slave.c_str(), O_RDWR);
-        ::dup2(s, 0);
-        ::dup2(s, 1);
-        ::dup2(s, 2);
-        ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        ::execl(tool.c_str(), tool.c_str(), "set", "local_password", static_cast<char*>(nullptr));
-        ::_exit(98);
-    }
-    // Everything the terminal shows, until the program has ended.
-    std::string shown;
-    auto readFor = [&](const std::string& until, int seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (shown.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char buf[256];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            shown.append(buf, static_cast<size_t>(n));
-        }
+    struct Session {
+        int status = -1;
+        std::string shown;  // everything the terminal showed
+        bool echo = false;  // the terminal echoes again afterwards
     };
-    readFor("Value of local_password: ", 60);
-    ASSERT_NE(shown.find("Value of local_password: "), std::string::npos) << shown;
-    const std::string typed = "typed on the keys\n";
-    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    int status = -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
-        readFor("\x01", 1);
-    if (!WIFEXITED(status)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    ::close(master);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
-    EXPECT_EQ(shown.find("typed on the keys"), std::string::npos) << shown;
+    // tarnex_secret on a terminal of its own; keys are typed once it asks.
+    auto session = [&](const std::string& keys) {
+        Session r;
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        ::grantpt(master);
+        ::unlockpt(master);
+        const std::string slave = ::ptsname(master);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setsid();
+            const int s = ::open(slave.c_str(), O_RDWR);
+            ::dup2(s, 0);
+            ::dup2(s, 1);
+            ::dup2(s, 2);
+            ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+            ::execl(tool.c_str(), tool.c_str(), "set", "local_password",
+                    static_cast<char*>(nullptr));
+            ::_exit(98);
+        }
+        auto readFor = [&](const std::string& until, int seconds) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            while (r.shown.find(until) == std::string::npos &&
+                   std::chrono::steady_clock::now() < end) {
+                pollfd p{master, POLLIN, 0};
+                if (::poll(&p, 1, 200) <= 0) continue;
+                char buf[256];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                r.shown.append(buf, static_cast<size_t>(n));
+            }
+        };
+        readFor("Value of local_password: ", 60);
+        EXPECT_NE(r.shown.find("Value of local_password: "), std::string::npos) << r.shown;
+        EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::waitpid(pid, &r.status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+            readFor("\x01", 1);
+        if (!WIFEXITED(r.status) && !WIFSIGNALED(r.status)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        termios t{};
+        r.echo = ::tcgetattr(master, &t) == 0 && (t.c_lflag & ECHO);
+        ::close(master);
+        return r;
+    };
+    const Session typed = session("typed on the keys\n");
+    ASSERT_TRUE(WIFEXITED(typed.status));
+    EXPECT_EQ(WEXITSTATUS(typed.status), 0) << typed.shown;
+    EXPECT_EQ(typed.shown.find("typed on the keys"), std::string::npos) << typed.shown;
+    EXPECT_TRUE(typed.echo);
     u_secrets::set_folder(dir.file("config/tarnex"));
+    EXPECT_EQ(u_secrets::get(u_secrets::local_password).value_or(""), "typed on the keys");
+    // Interrupted half way: the terminal echoes again, the secret stays.
+    const Session broken = session("half\x03");
+    EXPECT_TRUE(WIFSIGNALED(broken.status) && WTERMSIG(broken.status) == SIGINT) << broken.status;
+    EXPECT_TRUE(broken.echo);
     EXPECT_EQ(u_secrets::get(u_secrets::local_password).value_or(""), "typed on the keys");
     u_secrets::set_folder("");
 }
