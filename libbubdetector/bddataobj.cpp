@@ -315,7 +315,7 @@ void BDDataObj::prefilter(const Run& run) {
     float* im = out(OutSpecIm);
     float* mag = out(OutSpecMag);
     float* phase = out(OutSpecPhase);
-    // The transform's scale 1/1024, a power of two, is exact here as in its input.
+    // The transform's 1/1024: a power of two, so the same values as scaling its input.
     constexpr float scale = BDFft::kForwardScale;
     for (int32_t k = 0; k < kBdSignal; ++k) {
         const float r = re[k] * scale, i = im[k] * scale;
