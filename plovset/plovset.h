@@ -6,7 +6,9 @@
    SDK's scan holds; a null handle, or one no device slot holds, gives -2797 ("Index of the
    device is either < 0 or exceeded max number of connected devices") before anything is sent.
    Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with their
-   length in a length out. Every trace line names the source "RvVexDopp" and ends with "\n".
+   length in a length out. Every trace line an export writes itself names the source "RvVexDopp"
+   (where libPlovkit.so's name "SDK") and ends with "\n"; the lines of the service window's units
+   that an export runs name those units, as in libPlovkit.so.
 
    Start-up sequence of a host:
      DSK_SetLoggingCallback(sink)     first; NULL drops the records

@@ -42,6 +42,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextCursor>
+#include <QWindow>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -603,11 +604,23 @@ public:
             FlushAll();
             SyncGuard g;
             win->setWindowModality(f->Modal() ? Qt::ApplicationModal : Qt::NonModal);
+            // As with the VCL, a modal form blocks the windows that were up before it, not those
+            // opened while it is up: those belong to the topmost modal window.
+            modal_.removeIf([win](const QPointer<QWidget>& m) { return m.isNull() || m.data() == win; });
+            QWidget* blocking = modal_.isEmpty() ? nullptr : modal_.last().data();
+            if (f->Modal()) {
+                modal_.append(QPointer<QWidget>(win));
+            } else if (blocking && blocking != win) {
+                win->winId();
+                if (QWindow* h = win->windowHandle()) h->setTransientParent(blocking->windowHandle());
+            }
             applyWindowState(win, f->WindowState());
             win->raise();
             win->activateWindow();
         } else if (auto it = map_.find(f); it != map_.end() && it->second.w) {
             SyncGuard g;
+            QWidget* gone = it->second.w.data();
+            modal_.removeIf([gone](const QPointer<QWidget>& m) { return m.isNull() || m.data() == gone; });
             it->second.w->hide();
         }
     }
@@ -778,6 +791,8 @@ private:
     }
 
     std::unordered_map<const ui::TComponent*, Binding> map_;
+    // The windows of the modal forms that are up, the topmost last.
+    QList<QPointer<QWidget>> modal_;
     std::unordered_map<QWidget*, ui::TControl*> byWidget_;
     std::set<ui::TComponent*> dirtyPlots_;  // components: Destroyed runs in ~TComponent
     bool menusDirty_ = false;

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "ADC_detail.h"
+#include "Adc_diagrams.h"
+#include "DataExplorer.h"
 #include "Globalvariables.h"
+#include "HdrRawDataExplorer.h"
 #include "linkvex.h"
 #include "param_conversion.h"
 #include "sdk_traits.h"
@@ -419,6 +422,15 @@ void TMainForm::BuildControls() {
     PanelConnector.SetCaption("");
     PanelConnector.SetBevelOuter(ui::bvNone);
     Place(PanelConnector, probe, 8, 42, 214, 26);
+    // Status line and connector buttons stay on top: a sensor group that fills the panel after a
+    // probe read fills the room below them (the panel's caption band above them kept free).
+    const int probeRight = AdvPanel_Probe_Parameter.ClientWidth() - 8 - 214;
+    HTMLStaticTextProbeStatus.SetMargins(ui::TRect{8, 18, probeRight, 0});
+    PanelConnector.SetMargins(ui::TRect{8, 2, probeRight, 0});
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{&HTMLStaticTextProbeStatus, &PanelConnector}) {
+        c->SetAlignWithMargins(true);
+        c->SetAlign(ui::alTop);
+    }
     LabelAt(LabelConnector, &PanelConnector, "Connector", 0, 1, 62);
     struct Conn {
         ui::TRadioButton& rb;
@@ -470,6 +482,10 @@ void TMainForm::BuildControls() {
     Group(AdvGroupBox_FlowSensor, probe, "Flow Sensor", 8, 290, 214, 134);
     AdvGroupBox_FlowSensor.SetName("AdvGroupBox_FlowSensor");
     AdvGroupBox_FlowSensor.SetVisible(false);
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{&AdvGroupBox_VOKSensor, &AdvGroupBox_FlowSensor}) {
+        c->SetMargins(ui::TRect{8, 2, probeRight, 4});
+        c->SetAlignWithMargins(true);
+    }
     struct Flow {
         ui::TEdit& edit;
         ui::TLabel& label;
@@ -876,6 +892,9 @@ void TMainForm::btnExitClick(ui::TObject*) {
 }
 
 void TMainForm::FormClose(ui::TObject*, ui::TCloseAction&) {
+    // The windows opened from this one go with it.
+    for (ui::TForm* w : std::initializer_list<ui::TForm*>{DiagramForm, FormHdrRawExplorer, FormDebugDataExplorer})
+        if (w && w->Visible()) w->Close();
     SaveAllSettings();
     try {
         paramconv::Release();

@@ -142,6 +142,9 @@ public:
     uint8_t HeaderRequestId = 0;
     int32_t UiModeValue = 0;
     std::vector<uint8_t> SelectedBoards;
+    // The board whose probe the probe fields hold (read from it, or edited by the user while it
+    // was selected); -1 none. A board write sends the probe fields only to that board.
+    int32_t ProbeFieldsBoard = -1;
     int32_t GetParamState = 0;  // 0 none, 3 failed, 4 completed
     int32_t SetParamState = 0;  // 0 none, 1 failed, 2 completed
     std::array<std::string, 3> MsgSlots;
@@ -301,6 +304,9 @@ public:
     // ---- parameter field events ----
     void ParamFieldKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState shift);
     void ParamFieldUpDownClick(ui::TObject* sender);
+    void MarkProbeFieldsEdited(ui::TObject* sender);
+    // Reads the probe of one board into the probe fields (the selection is kept); true when read.
+    bool ReadProbeFieldsOf(uint8_t board);
     void Timing_Freq_MHzSelect(ui::TObject* sender);
     void Timing_Sender_EnabledClick(ui::TObject* sender);
     void Timing_Receiver_EnabledClick(ui::TObject* sender);

@@ -76,6 +76,24 @@ int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
     if (b < 0) return kRefused;
     const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     RvUSB_Device h = slot.handle;
+    // The board answers success whatever the connector holds: the probe there is asked first,
+    // and without a flow sensor nothing is adjusted.
+    if (connector == 1 || connector == 2) {
+        ReadProbeOfConnector(connector);
+        const bool read = LastResult >= 0;
+        const uint8_t status = gv::LastProbeStatus;
+        const bool flowSensor = status == 0x37 || (status >= 0x93 && status <= 0x99);
+        if (!read || !flowSensor) {
+            bool error = true;
+            const std::string why = read ? " holds no flow sensor (" + ProbeStatusCodeText(status, error) + ")"
+                                         : ": its probe could not be read";
+            const std::string report = "Flow sensor auto adjust not done: connector " + std::to_string(connector) +
+                                       why + ".\n\n    --> Nicht erfolgreich!!!";
+            if (!gv::QuietFlag.load()) InfoDlg(report.c_str());
+            Info(report);
+            return SDK::SDK_ERR_FLOW_UNDEFINED;
+        }
+    }
     SetStatusPanelText("Start flow sensor auto adjust on " + slot.serialNumber, 1);
     Info(fw7::TaggedText("Flow Sensor Auto Adjust " + slot.serialNumber));
     gv::GetUsbTimeOutMs();

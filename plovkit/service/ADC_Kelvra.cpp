@@ -37,6 +37,7 @@ void TMainForm::ReadProbeOfConnector(int connector) {
     else
         R4b4_globalvars::SelectProbeConnector2();
     DoReadProbeParamStm7();
+    if (LastResult >= 0 && SelectedBoards.size() == 1) ProbeFieldsBoard = SelectedBoards.front();
 }
 
 void TMainForm::ShowSensorBoxesOfConnector(int connector) {

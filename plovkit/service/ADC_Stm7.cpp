@@ -265,6 +265,17 @@ int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
 
 // ---- board and standard set write ------------------------------------------------------------
 
+bool TMainForm::ReadProbeFieldsOf(uint8_t board) {
+    const std::vector<uint8_t> selection = SelectedBoards;
+    const int32_t before = LastResult;
+    SelectedBoards.assign(1, board);
+    DoReadProbeParamKelvra();
+    SelectedBoards = selection;
+    const bool read = ProbeFieldsBoard == board;
+    if (read) SetLastResult(before);
+    return read;
+}
+
 void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
     static const char* const tag = "TMainForm::DoWriteSingleBoardStm7";
     if (!fw7::WritableBoard(board)) return;
@@ -272,6 +283,21 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
     Info(tag, fw7::TaggedText("Write Board / Write Board Std (0x77/0x78)"));
     Info(tag, "USB timeout: " + std::to_string(gv::GetUsbTimeOutMs()) + " ms");
 
+    // The set carries the probe record: never one the window did not get from this board (or
+    // from the user for it). The board's own is read first; the board part stays the window's.
+    if (ProbeFieldsBoard != board) {
+        PrepareInputParamForWriting();
+        if (RefusedUnconvertedWrite(kSource, tag)) return;
+        std::array<uint8_t, 256> merged = *gv::para_arr_ref;
+        if (!ReadProbeFieldsOf(board)) {
+            SDK_TRACE(rvlog::ERR, kSource, tag) << "Write refused: the probe parameter of the board could not be read";
+            SetLastResult(SDK::SDK_ERR_WRITE_PARAM_SET);
+            fw7::ErrorDialog("Write parameter failed");
+            return;
+        }
+        std::copy_n(R4O3_GlobalVars::UsbParamByteArray.begin(), 52, merged.begin());
+        UpdateUiAfterReadParam(merged.data());
+    }
     PrepareInputParamForWriting();
     // A half converted array must not reach the board; the conversion's code stays.
     if (RefusedUnconvertedWrite(kSource, tag)) return;

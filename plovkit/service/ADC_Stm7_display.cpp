@@ -281,8 +281,11 @@ void TMainForm::ShowFlowFrame(uint8_t board, int connector, int probeStatus, std
     AddFlowTrendPoint(board);
     text += "[Connector: " + std::to_string(connector) + "]";
     AppendFlowValuesText(board, text);
-    if (PanelChecked(&TCtrlPanelDlg::ShowProbeStatus))
+    if (PanelChecked(&TCtrlPanelDlg::ShowProbeStatus)) {
         text += "[ProbeErrCode: " + std::to_string(probeStatus) + "]";
+        // The status field follows the connector shown.
+        DispProbeStatus(static_cast<uint8_t>(probeStatus), false);
+    }
     if (DiagramForm)
         if (TScopeBase* f = DiagramForm->GetScopeFrame(board)) f->DisplayStatusText(text);
 }
@@ -385,16 +388,19 @@ void TMainForm::BuildBubbleLiveText(uint8_t board, std::string& text) {
         text += b;
     }
     if (PanelChecked(&TCtrlPanelDlg::ShowProbeStatus)) {
-        DispProbeStatus(RAWVO_ProbeStatusC1(h), false);
-        text += "[C1 " + LastProbeStatusText() + "]";
+        const uint8_t s1 = RAWVO_ProbeStatusC1(h);
         const uint8_t s2 = RAWVO_ProbeStatusC2(h);
-        DispProbeStatus(s2, false);
+        bool error = false;
+        text += "[C1 " + ProbeStatusCodeText(s1, error) + "]";
+        // The status field shows the connector the diagram shows, not whichever came last.
+        const bool c2Shown = DiagramForm && DiagramForm->SelectedConnector.load() == 1;
+        DispProbeStatus(c2Shown ? s2 : s1, false);
         if (s2 == 0x36) {
             DispStatusMessage("A bubble probe found. Only flow sensor is alowed on connector 2", 1);
             text += "[C2 Bubble Probe Found]";
             SetStatusPanelText(LastProbeStatusText(), 1);
         } else {
-            text += "[C2 " + LastProbeStatusText() + "]";
+            text += "[C2 " + ProbeStatusCodeText(s2, error) + "]";
         }
     }
     if (PanelChecked(&TCtrlPanelDlg::ShowAudioStatus)) {

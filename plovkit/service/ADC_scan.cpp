@@ -67,6 +67,8 @@ int32_t TMainForm::DoScan() {
     SetStatusPanelText("Please wait a while...Scanning connecting and opeing device(s)", 1);
     gv::deviceCount = 0;
     gOpenedBoards = 0;
+    // The slots are filled anew: the probe fields belong to no board of the new scan.
+    ProbeFieldsBoard = -1;
     SetLastResult(0);
     for (gv::DeviceSlot& s : gv::DeviceSlots) {
         s.serialNumber.clear();

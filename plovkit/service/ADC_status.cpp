@@ -396,11 +396,21 @@ void TMainForm::DisableWriteMenuItems() {
 
 // ---- parameter field events ----------------------------------------------------------------
 
-void TMainForm::ParamFieldKeyDown(ui::TObject*, uint16_t& key, ui::TShiftState) {
+void TMainForm::ParamFieldKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState) {
+    MarkProbeFieldsEdited(sender);
     if (key == ui::VK_RETURN) RefreshAll(this);
 }
 
-void TMainForm::ParamFieldUpDownClick(ui::TObject*) { RefreshAll(this); }
+void TMainForm::ParamFieldUpDownClick(ui::TObject* sender) {
+    MarkProbeFieldsEdited(sender);
+    RefreshAll(this);
+}
+
+void TMainForm::MarkProbeFieldsEdited(ui::TObject* sender) {
+    auto* c = dynamic_cast<ui::TControl*>(sender);
+    const bool probeField = c && (c->Parent() == &AdvGroupBox_VOKSensor || c->Parent() == &AdvGroupBox_FlowSensor);
+    if (probeField && SelectedBoards.size() == 1) ProbeFieldsBoard = SelectedBoards.front();
+}
 
 void TMainForm::Timing_Freq_MHzSelect(ui::TObject*) { RefreshAll(this); }
 

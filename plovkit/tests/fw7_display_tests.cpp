@@ -509,3 +509,31 @@ TEST_F(Fw7Boards, StartNamesTheChannelsFirst) {
     form().btnStopReadRawDataClick(nullptr);
     EXPECT_GT(scope(0).Scope.Channels(0).Count(), 0u);
 }
+
+// With the probe status shown, the window's status field names the probe of the connector the
+// diagram shows, not whichever connector's status the frame carries last.
+TEST_F(Fw7Display, TheStatusFieldShowsTheConnectorTheDiagramShows) {
+    connect({withProbes(0, kBubble, kFlow)});
+    CtrlPanelDlg->ShowProbeStatus.SetChecked(true);
+    bool error = false;
+    const std::string bubble = TMainForm::ProbeStatusCodeText(0x36, error);
+    const std::string flow = TMainForm::ProbeStatusCodeText(0x96, error);
+    struct Case {
+        ui::TRadioButton* connector;
+        int32_t selected;
+        std::string shown, hidden;
+    };
+    uint32_t index = 0;
+    for (const Case& c : {Case{&DiagramForm->rbConnector1, 0, bubble, flow}, Case{&DiagramForm->rbConnector2, 1, flow, bubble},
+                          Case{&DiagramForm->rbConnector1, 0, bubble, flow}}) {
+        c.connector->SetChecked(true);
+        DiagramForm->rbConnectorClick(nullptr);
+        DeviceSlots[0].redrawSkipCounter = 100;
+        feed(0, frame(0, index++));
+        ASSERT_EQ(DiagramForm->SelectedConnector.load(), c.selected);
+        const std::string field = form().HTMLStaticTextProbeStatus.Caption();
+        EXPECT_NE(field.find(c.shown), std::string::npos) << field;
+        EXPECT_EQ(field.find(c.hidden), std::string::npos) << field;
+        EXPECT_EQ(form().LastProbeStatusText(), c.shown);
+    }
+}

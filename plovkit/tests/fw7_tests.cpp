@@ -31,6 +31,8 @@ protected:
         attach(std::move(c), 50.0);
         for (size_t i = 0; i < n; ++i) gv::DeviceSlots[i].serialNumber = "SN" + std::to_string(i);
         form().SelectedBoards = {0};
+        // As after a probe read of board 0: its writes send the probe fields as they are.
+        form().ProbeFieldsBoard = 0;
         panel().edit_usb_time_out.SetText("2000");
         for (size_t i = 0; i < n; ++i) board(i)->clearReceived();
         forgetDialogs();
@@ -578,7 +580,9 @@ TEST_F(Fw7, StandardSetWriteAsksForEveryBoard) {
     m().btnWriteBoardStdParamClick(nullptr);
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(board(0)->received().empty());
-    EXPECT_EQ(board(1)->received().size(), 5u);
+    // Board 1's probe fields are not in the window: its own probe record is read first.
+    ASSERT_EQ(board(1)->received().size(), 6u);
+    EXPECT_EQ(board(1)->received()[0][3], 0x39);
     EXPECT_EQ(m().LastResult, SDK::SDK_CONFIRMATION_OK);
     EXPECT_EQ(panel1(), "Write parameter completed...");
 }

@@ -13,6 +13,7 @@
 #include "HwParam.h"
 #include "SDK.h"
 #include "ThreadReadRawData.h"
+#include "rawgen.h"
 #include "form_fixture.h"
 #include "plovkit.h"
 #include "raw_frame_layout.h"
@@ -451,9 +452,12 @@ class FlowZero : public MenuCommands {
         ASSERT_NE(CtrlPanelDlg, nullptr);
         CtrlPanelDlg->edit_waittime_write_read.SetText("0");
     }
-    void board(uint8_t result) {
+    // A board with flow sensors on both connectors (a bubble probe on C1 when asked).
+    void board(uint8_t result, bool bubbleProbe = false) {
         boardsim::BoardConfig c = boardsim::BoardConfig::firmware7(0);
         c.flowZeroResult = result;
+        c.scene.probes[0] = bubbleProbe ? rawgen::Probe{1, 0x36} : rawgen::Probe{2, 0x96};
+        c.scene.probes[1] = rawgen::Probe{2, 0x96};
         attach({c}, 20.0);
         gv::DeviceSlots[0].serialNumber = "SN0";
         MenuCommands::board(0)->clearReceived();
@@ -463,6 +467,20 @@ class FlowZero : public MenuCommands {
         clearTrace();
     }
     std::vector<std::string> lines() { return messages("ADC", "TMainForm::DoFlowSensorAutoZeroAdjust", "INFO"); }
+    // The adjustment requests the board received (the probe read before them left out).
+    std::vector<Bytes> adjustments() {
+        std::vector<Bytes> out;
+        for (const Bytes& m : MenuCommands::board(0)->received())
+            if (m.size() == 64 && m[3] == 0x54) out.push_back(m);
+        return out;
+    }
+    // The next handshake refused: the adjustment's, after the probe read.
+    void refuseAdjustmentHandshake() {
+        setTraceHook([this](const std::string& record) {
+            if (record.find("] [#Plovkit#] Flow Sensor Auto Adjust") != std::string::npos)
+                MenuCommands::board(0)->inject(boardsim::Fault::RefusedStatus);
+        });
+    }
     static std::string Report(int byte14, const std::string& message) {
         return "Set flow sensor auto adjust returned:\n    - Byte 14: " + std::to_string(byte14) +
                "\n    - Message: " + message + "\n\n    " +
@@ -490,7 +508,7 @@ TEST_F(FlowZero, ExportTurnsByte14IntoTheResult) {
         EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 30), c.result);
         EXPECT_EQ(gv::LastResult.load(), c.result);
         EXPECT_EQ(CtrlPanelDlg->edit_waittime_write_read.Text(), "30");
-        const std::vector<Bytes> got = MenuCommands::board(0)->received();
+        const std::vector<Bytes> got = adjustments();
         ASSERT_EQ(got.size(), 1u);
         Bytes request = Packet(0x54);
         request[10] = 1;
@@ -541,13 +559,14 @@ TEST_F(FlowZero, ExportRefusals) {
 
     // A refused handshake: -2788 in both results, no wait, the wait left in the field.
     gv::FirmwareIdentity = 5;
-    MenuCommands::board(0)->inject(boardsim::Fault::RefusedStatus);
+    refuseAdjustmentHandshake();
     EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 2, 10000), -2788);
+    setTraceHook({});
     EXPECT_EQ(gv::LastResult.load(), -2788);
     EXPECT_EQ(form().LastResult, -2788);
     EXPECT_EQ(CtrlPanelDlg->edit_waittime_write_read.Text(), "10000");
-    EXPECT_EQ(MenuCommands::board(0)->received().size(), 1u);
-    EXPECT_EQ(MenuCommands::board(0)->received()[0][10], 2);
+    ASSERT_EQ(adjustments().size(), 1u);
+    EXPECT_EQ(adjustments()[0][10], 2);
     EXPECT_THAT(lines(), ::testing::Not(::testing::Contains(::testing::StartsWith("Sleep"))));
     EXPECT_TRUE(shown().empty());
     // The refused board still sends its result answer.
@@ -567,6 +586,23 @@ TEST_F(FlowZero, ExportRefusals) {
     EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), SDK::SDK_ERR_NO_MAIN_FORM);
     EXPECT_EQ(gv::LastResult.load(), SDK::SDK_ERR_NO_MAIN_FORM);
     create();
+}
+
+// A bubble probe on the connector: the board would answer success, but nothing is adjusted
+// and the report says so.
+TEST_F(FlowZero, ABubbleProbeIsNotAdjusted) {
+    board(250, true);
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), SDK::SDK_ERR_FLOW_UNDEFINED);
+    EXPECT_EQ(gv::LastResult.load(), SDK::SDK_ERR_FLOW_UNDEFINED);
+    EXPECT_TRUE(adjustments().empty());
+    bool error = false;
+    const std::string report = "Flow sensor auto adjust not done: connector 1 holds no flow sensor (" +
+                               TMainForm::ProbeStatusCodeText(0x36, error) + ").\n\n    --> Nicht erfolgreich!!!";
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Information", report}));
+    EXPECT_THAT(lines(), ::testing::Contains(report));
+    // Connector 2 holds a flow sensor: adjusted.
+    EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 2, 0), 0);
+    EXPECT_EQ(adjustments().size(), 1u);
 }
 
 // The answer does not come: byte 14 reads 0.
@@ -602,7 +638,7 @@ TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
         MenuCommands::board(0)->clearReceived();
         ui::Responder::Push(c.typed ? ui::DialogAnswer::Value(*c.typed) : ui::DialogAnswer::Result(ui::mrCancel));
         form().itemMenuFlowSensorAutoAdjust.Click();
-        const std::vector<Bytes> got = MenuCommands::board(0)->received();
+        const std::vector<Bytes> got = adjustments();
         std::vector<Shown> d = shown();
         ASSERT_FALSE(d.empty());
         EXPECT_EQ(d.front(), (Shown{"Select Connector", "Connector (1 or 2): "}));

@@ -122,11 +122,15 @@ void TFormAbout::btnAboutClick(ui::TObject*) {
 void TFormAbout::ShowTextFile(const char* name) {
     Memo.Lines().Clear();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec)) {
+    // The current folder's file, else the one the SDK ships beside its library.
+    std::filesystem::path file = name;
+    if (!std::filesystem::is_regular_file(file, ec))
+        file = sys::moduleDir(reinterpret_cast<const void*>(&ReadText)) / name;
+    if (!std::filesystem::is_regular_file(file, ec)) {
         Memo.Lines().Add(std::string(name) + " does not exist.");
         return;
     }
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     Memo.SetText(ReadText(s.str()));

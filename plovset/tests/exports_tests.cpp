@@ -11,6 +11,7 @@
 
 #include "SDK.h"
 #include "form_fixture.h"
+#include "rawgen.h"
 #include "plovset.h"
 #include "sdk_trace.h"
 
@@ -101,6 +102,7 @@ TEST_F(OlderExports, SettersWriteTheBoardAndGettersReadItBackThroughTheFields) {
 
 TEST_F(OlderExports, ASetterReportsTheFailureOfItsWrite) {
     boards(1);
+    form().ProbeFieldsBoard = 0;  // as after a probe read: the faults meet the write itself
     struct Row {
         Fault fault;
         int value;
@@ -438,6 +440,7 @@ TEST_F(OlderExports, FirmwareVersionByIdentity) {
 
 TEST_F(OlderExports, FlowAdjustmentOnlyForKelvraAndTarnex) {
     std::vector<BoardConfig> c{BoardConfig::firmware7(0)};
+    c[0].scene.probes[0] = rawgen::Probe{2, 0x96};  // a flow sensor on C1
     boards(0);
     attach(c);
     gv::DeviceSlots[0].serialNumber = "SN0";

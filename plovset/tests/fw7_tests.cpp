@@ -225,6 +225,7 @@ TEST_F(OlderFw7, WriteChecksumsAndTheBlocksSent) {
     EXPECT_EQ(dumps, 1u);
 
     board(0)->clearReceived();
+    m().ProbeFieldsBoard = 0;  // the loaded probe fields count as given for board 0
     m().DoWriteSingleBoardStm7(0, false);
     EXPECT_EQ(m().LastResult, -2775);
     out = sent();
