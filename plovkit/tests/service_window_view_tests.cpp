@@ -11,6 +11,8 @@
 
 #include "Adc_autoconfig.h"
 #include "Adc_diagrams.h"
+#include "DataExplorer.h"
+#include "HdrRawDataExplorer.h"
 #include "form_fixture.h"
 #include "plovkit.h"
 #include "rawgen.h"
@@ -60,6 +62,14 @@ class ServiceWindowView : public FormTest {
         }
     }
     static QWidget* widget(const ui::TControl& c) { return ui_qt::widgetOf(&c); }
+    // A click as the window system delivers it: to the control's window, which a modal window
+    // may block.
+    static void click(const ui::TControl& c) {
+        QWidget* w = widget(c);
+        if (!w || !w->window()->windowHandle()) return;
+        const QPoint at = w->mapTo(w->window(), w->rect().center());
+        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, at);
+    }
     // The control's rectangle in its window's coordinates.
     static QRect inWindow(const ui::TControl& c) {
         QWidget* w = widget(c);
@@ -91,13 +101,13 @@ TEST_F(ServiceWindowView, TheDiagramWindowOfAModalServiceWindowTakesClicks) {
         TDiagramForm* d = DiagramForm;
         diagramShown = d && widget(*d) && widget(*d)->isVisible();
         if (diagramShown) {
-            QTest::mouseClick(widget(d->rbDomainF), Qt::LeftButton);
+            click(d->rbDomainF);
             settle();
             domainF = d->rbDomainF.Checked();
-            QTest::mouseClick(widget(d->rbConnector2), Qt::LeftButton);
+            click(d->rbConnector2);
             settle();
             connector2 = d->SelectedConnector.load() == 1;
-            QTest::mouseClick(widget(d->rbConnector1), Qt::LeftButton);
+            click(d->rbConnector1);
             settle();
             connector1 = d->SelectedConnector.load() == 0;
             d->Close();
@@ -203,6 +213,55 @@ TEST_F(ServiceWindowView, TheScanBarClosesBeforeTheConfigurationWindow) {
     DSK_AutoConfig(0);
     EXPECT_TRUE(windowUp);
     EXPECT_FALSE(barUp);
+}
+
+// Closing the modeless service window takes the windows opened from it along.
+TEST_F(ServiceWindowView, ClosingTheWindowClosesItsDiagramHexAndExplorerWindows) {
+    form().Show();
+    settle();
+    form().itemDataDiagramViewClick(nullptr);
+    form().btnDebugDataExplorerClick(nullptr);
+    form().itemMenuRawHeaderHexViewClick(nullptr);
+    settle();
+    const std::vector<ui::TForm*> opened{DiagramForm, FormDebugDataExplorer, FormHdrRawExplorer};
+    for (ui::TForm* w : opened) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(widget(*w) && widget(*w)->isVisible()) << w->Name();
+    }
+    widget(form())->close();
+    settle();
+    EXPECT_FALSE(form().Visible());
+    for (ui::TForm* w : opened) {
+        EXPECT_FALSE(w->Visible()) << w->Name();
+        EXPECT_FALSE(widget(*w) && widget(*w)->isVisible()) << w->Name();
+    }
+}
+
+// The diagram window keeps its minimum size, and while measuring live it carries the service
+// window's title, not that of a file loaded before.
+TEST_F(ServiceWindowView, TheDiagramWindowsSizeLimitAndLiveTitle) {
+    form().Show();
+    form().itemDataDiagramViewClick(nullptr);
+    settle();
+    TDiagramForm& d = *DiagramForm;
+    EXPECT_EQ(d.Constraints().MinWidth, 991);
+    EXPECT_EQ(d.Constraints().MinHeight, 578);
+    ASSERT_NE(widget(d), nullptr);
+    EXPECT_GE(widget(d)->minimumWidth(), 991);
+    EXPECT_GE(widget(d)->minimumHeight(), 578);
+    d.SetCaption("Loaded Demo0.rawvo3");
+    form().UiStateMeasuring();
+    EXPECT_EQ(d.Caption(), form().Caption());
+    form().UiStateMeasurementStopped();
+}
+
+// The about box's text files lie beside the library in the run tree.
+TEST(AboutFiles, TheRunTreeShipsCopyrightAndChangeLog) {
+    for (const char* name : {"Copyright.txt", "ChangeLog.txt"}) {
+        const std::filesystem::path file = std::filesystem::path(MV_DIST_DIR) / name;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << name;
+        EXPECT_GT(std::filesystem::file_size(file), 20u) << name;
+    }
 }
 
 }  // namespace
