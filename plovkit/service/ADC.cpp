@@ -895,7 +895,12 @@ void TMainForm::FormClose(ui::TObject*, ui::TCloseAction&) {
     // The windows opened from this one go with it.
     for (ui::TForm* w : std::initializer_list<ui::TForm*>{DiagramForm, FormHdrRawExplorer, FormDebugDataExplorer})
         if (w && w->Visible()) w->Close();
-    SaveAllSettings();
+    // A settings file that cannot be written must not keep the window open (nor end the host).
+    try {
+        SaveAllSettings();
+    } catch (...) {
+        ui::Application::HandleException(std::current_exception());
+    }
     try {
         paramconv::Release();
         LVX_Deinit();

@@ -25,7 +25,9 @@ TEST(WindowHost, ShowsTheServiceWindowModallyAndModelessly) {
                              "host: modeless window shown again\n", "host: done\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     for (const char* png : {"modal.png", "modeless.png"}) {
-        ASSERT_TRUE(fs::exists(dir / png)) << png;
+        std::string listing;
+        for (const auto& e : fs::directory_iterator(dir)) listing += e.path().filename().string() + " ";
+        ASSERT_TRUE(fs::exists(dir / png)) << png << " in " << listing << "\n" << r.out;
         fs::copy_file(dir / png, fs::path(MV_DIST_DIR) / ".." / "tests" / (std::string(MV_WINDOW_PREFIX) + png),
                       fs::copy_options::overwrite_existing);
     }
