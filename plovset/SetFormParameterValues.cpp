@@ -12,6 +12,7 @@ void SetFormParameterValues(const float* values, int32_t /*count*/) {
     if (!form || !values) return;
     const float* v = values;
     TMainForm& f = *form;
+    const auto probe = f.ProbeFieldValues();
     f.CheckFrequencyMHz(v[6]);
     f.PRF_Time.SetFloatValue(v[7]);
     f.Timing_Sender_Enabled.SetChecked(v[8] != 0.0f);
@@ -47,6 +48,7 @@ void SetFormParameterValues(const float* values, int32_t /*count*/) {
     f.Board_Parameter_NF_Gain_Adjust.SetFloatValue(v[36]);
     f.Board_Parameter_HF_Bub_Gain_Adjust.SetFloatValue(v[37]);
     f.Board_Parameter_HF_Ref_Gain_Adjust.SetFloatValue(v[38]);
+    f.MarkProbeFieldsGiven(probe);
 }
 
 }  // namespace Globalvariables

@@ -240,7 +240,9 @@ MV_API int32_t DSK_SetParams(float* values) {
         TMainForm* f = MainForm;
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
         if (!values) return SDK::SDK_ERR_DATA_FORMAT;
+        const auto probe = f->ProbeFieldValues();
         for (int32_t i = 0; i < 26; ++i) sdkparams::Write(*f, i, values[i]);
+        f->MarkProbeFieldsGiven(probe);
         // The serial number: the codes of 26 to 34 up to the first zero.
         std::string sn;
         for (int32_t i = 26; i <= 34; ++i) {
@@ -277,7 +279,9 @@ MV_API int32_t DSK_SetParam(int32_t index, float value) {
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
         int32_t result = SDK::SDK_OK;
         if (index >= 0 && index < sdkparams::kWriteCount) {
+            const auto probe = f->ProbeFieldValues();
             sdkparams::Write(*f, index, value);
+            f->MarkProbeFieldsGiven(probe);
         } else {
             // A value that cannot be written is reported as refused, also as last result.
             ErrDlg(index >= sdkparams::kWriteCount && index <= 48 ? kRefusedText : kUndefinedIndexText);

@@ -305,6 +305,10 @@ public:
     void ParamFieldKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState shift);
     void ParamFieldUpDownClick(ui::TObject* sender);
     void MarkProbeFieldsEdited(ui::TObject* sender);
+    // The probe fields' values; a host's values that change them count as given for the one
+    // selected board.
+    std::array<double, 6> ProbeFieldValues() const;
+    void MarkProbeFieldsGiven(const std::array<double, 6>& before);
     // Reads the probe of one board into the probe fields (the selection is kept); true when read.
     bool ReadProbeFieldsOf(uint8_t board);
     void Timing_Freq_MHzSelect(ui::TObject* sender);

@@ -406,6 +406,16 @@ void TMainForm::ParamFieldUpDownClick(ui::TObject* sender) {
     RefreshAll(this);
 }
 
+std::array<double, 6> TMainForm::ProbeFieldValues() const {
+    return {static_cast<double>(Probe_Parameter_Color.ItemIndex()), Probe_Parameter_Serial.FloatValue(),
+            static_cast<double>(Probe_Parameter_Probe_Type.ItemIndex()), Probe_Parameter_Number.FloatValue(),
+            Probe_Parameter_Calib_A.FloatValue(), Probe_Parameter_Calib_B.FloatValue()};
+}
+
+void TMainForm::MarkProbeFieldsGiven(const std::array<double, 6>& before) {
+    if (ProbeFieldValues() != before && SelectedBoards.size() == 1) ProbeFieldsBoard = SelectedBoards.front();
+}
+
 void TMainForm::MarkProbeFieldsEdited(ui::TObject* sender) {
     auto* c = dynamic_cast<ui::TControl*>(sender);
     const bool probeField = c && (c->Parent() == &AdvGroupBox_VOKSensor || c->Parent() == &AdvGroupBox_FlowSensor);

@@ -11,6 +11,7 @@
 #include "R4b4_globalvars.h"
 #include "SDK.h"
 #include "form_fixture.h"
+#include "plovkit.h"
 #include "sdk_trace.h"
 
 using ::testing::Contains;
@@ -802,4 +803,22 @@ TEST_F(Fw7, OldBoardPartOfMoreThan64Bytes) {
     m().DoReadBoardParamLT66();
     EXPECT_GE(m().LastResult, 0);
     EXPECT_THAT(messages("ADC", "TMainForm::DispCommStatus"), Contains("USB data rest (DEC): 90,"));
+}
+
+// Probe values the host gives count as given: the write sends them without reading the probe.
+// Values that leave the probe fields as they are give nothing.
+TEST_F(Fw7, ProbeValuesTheHostGivesAreWrittenWithoutAProbeRead) {
+    fw7Boards();
+    float v[50] = {};
+    ASSERT_EQ(DSK_GetParams(v), 0);
+    m().ProbeFieldsBoard = -1;
+    ASSERT_EQ(DSK_SetParams(v), 0);
+    EXPECT_EQ(m().ProbeFieldsBoard, -1);
+    ASSERT_EQ(DSK_SetParam(23, 777), 0);
+    EXPECT_EQ(m().ProbeFieldsBoard, 0);
+    gv::QuietFlag = true;  // no gain range check
+    m().DoWriteSingleBoardStm7(0, false);
+    EXPECT_EQ(m().LastResult, SDK::SDK_CONFIRMATION_OK);
+    ASSERT_FALSE(sentAll().empty());
+    EXPECT_EQ(sentAll().at(0)[3], 0x77);  // the write itself, no probe read before it
 }
