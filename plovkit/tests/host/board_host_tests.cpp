@@ -355,6 +355,10 @@ TEST_F(BoardHost, OneBadAnswerCostsOneCommand) {
 // Values an export cannot take are refused with a code, also as last result, and change
 // nothing: no board hears of them.
 TEST_F(BoardHost, RefusedValuesAreReportedAsRefused) {
+    // A flow sensor on board 0's connector 1, so that the adjustment at the end can run.
+    boardsim::BoardConfig flow = boardsim::BoardConfig::firmware7(0);
+    flow.scene.probes[0] = rawgen::Probe{2, 0x96};
+    boards({flow, boardsim::BoardConfig::firmware7(1)});
     Sdk& s = sdk();
     ASSERT_EQ(s.DSK_ScanAndConnect(), 2);
     void* h = s.DSK_GetDeviceHandle(0);
