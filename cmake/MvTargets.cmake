@@ -1,7 +1,10 @@
 # Helpers shared by every folder.
 
 # -Wrestrict gives false positives inside libstdc++ string code with GCC 12 at -O2.
-set(MV_WARNINGS -Wall -Wextra -Wno-restrict)
+set(MV_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND MV_WARNINGS -Wno-restrict)
+endif()
 
 function(mv_warnings target)
   target_compile_options(${target} PRIVATE ${MV_WARNINGS})
@@ -58,7 +61,10 @@ function(mv_library target kind)
       set(A_DESCRIPTION "${target} library")
     endif()
     mv_version_record(${target} "${A_PRODUCT}" "${A_DESCRIPTION}" ${A_VERSION})
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # Sanitizer runtimes come with the program, so a sanitized library leaves them undefined.
+    if(NOT MV_BUILD_FUZZ)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
 endfunction()
 

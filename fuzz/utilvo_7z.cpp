@@ -1,0 +1,41 @@
+// libUtilvo's 7z extraction of any bytes into a fresh folder, through the export the importers
+// call; the extraction's own time bound stops an archive the reader never finishes.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "fuzz_support.h"
+#include "libutilvo.h"
+
+namespace fs = std::filesystem;
+
+void fuzzInit() {
+    ::setenv("UTV_7Z_TIME_LIMIT_MS", "3000", 1);
+}
+
+void fuzzSeeds(const fs::path& dir) {
+    const fs::path src = fuzz::workDir() / "seedsrc";
+    fs::create_directories(src / "sub");
+    fuzz::writeFile(src / "a.rvdf", std::string(3000, 'a') + "header=1\r");
+    fuzz::writeFile(src / "sub/P_1.trx", "trx bytes");
+    fuzz::writeFile(src / "empty", "");
+    for (int level : {0, 5}) {
+        const fs::path arc = fuzz::workDir() / ("seed" + std::to_string(level) + ".7z");
+        if (UTV_7zCompress(src.c_str(), arc.c_str(), level, false) == UTV_OK)
+            fuzz::seedFrom(dir, arc.filename().string(), arc);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fs::path arc = fuzz::inputFile(data, size, "input.7z");
+    const fs::path out = fuzz::workDir() / "out";
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out);
+    UTV_7zDecompress(arc.c_str(), out.c_str(), false);
+    // A child that died (a sanitizer report there) leaves no result: a fault of the reader.
+    if (std::strstr(UTV_7zMessage(), "ended without a result")) std::abort();
+    fs::remove_all(out, ec);
+    if (ec) std::abort();  // the owner could not remove what was made
+    return 0;
+}
