@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "checked.h"
 #include "libutilvo.h"
 #include "mv_int2bit.h"
 #include "mv_ostrings.h"
@@ -289,6 +290,8 @@ int Tf_7z::read_dbt(const std::string& path, r_patient& p, r_record& r) {
         h.fclose();
         int pos = 0;
         const auto text = [&](const char* name) { return h.get_string(pos, name); };
+        // A state no 32-bit value holds reads as unreadable: 0.
+        const auto state = [&] { return sys::toIntOr<uint32_t>(std::round(h.get_value(pos, "state")), 0u); };
         p.PID = h.get_value(pos, "PID");
         p.Name = text("Name");
         p.DOB = text("DOB");
@@ -296,7 +299,7 @@ int Tf_7z::read_dbt(const std::string& path, r_patient& p, r_record& r) {
         p.ident = text("PIdent");
         p.diag = text("Diag");
         p.DID = text("DID");
-        p.state = uint32_t(std::llround(h.get_value(pos, "state")));
+        p.state = state();
         r.MID = h.get_value(pos, "MID");
         r.PID = h.get_value(pos, "PID2");
         r.ident = text("MIdent");
@@ -304,7 +307,7 @@ int Tf_7z::read_dbt(const std::string& path, r_patient& p, r_record& r) {
         r.note = text("Note");
         r.DID = text("DID");
         r.path = text("Path");
-        r.state = uint32_t(std::llround(h.get_value(pos, "state")));
+        r.state = state();
         return 0;
     } catch (const std::exception&) {
         return 104;

@@ -1,0 +1,77 @@
+// A stored measurement loaded as the database's "load" does: the block file converted into its
+// derived files and those read into the channels and screens. MV_FUZZ_FILE names the file the
+// input becomes ("" the block file itself, ".tc", ".his", ".his2000", ".cmt"); the others are
+// the genuine files of a measurement the system wrote.
+#include <filesystem>
+#include <map>
+
+#include "screens_support.h"
+#include "u_fileconvert.h"
+#include "fuzz_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Env : ScreensTest {
+    void TestBody() override {}
+    void up() {
+        SetUp();
+        fileconvert = new tfileconvert;
+    }
+    std::string dat() const { return dir.file("M0001.trx"); }
+};
+Env* env = nullptr;
+std::map<std::string, std::string> genuine;  // extension -> bytes
+
+const char* const kExtensions[] = {"", ".tc", ".his", ".his2000", ".cmt"};
+
+// A measurement of a few seconds: comments, time-course rows and histograms, written through the
+// block file, then converted.
+void writeMeasurement(const std::string& dat) {
+    blockfile->new_(dat);
+    r_warning w;
+    w.warn = true;
+    w.shrt = "Wa";
+    w.txt = "a warning";
+    blockfile->work_warn(false, w, 1, 0);
+    for (int s = 1; s <= 4; ++s)
+        for (int k = 0; k < 3; ++k) {
+            r_tc rtc;
+            rtc.rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
+            rtc.typ = 1;
+            rtc.time = s;
+            rtc.rbub = {float(s), 0.5f, 0.0f, 50.0f, 2.0f, 1.0f};
+            blockfile->work_rtc(false, rtc, s, k);
+            std::vector<float> hisec(size_t(ut_quen::his_over) + 1, 0.0f);
+            hisec[size_t(10 * s)] = float(k + 1);
+            blockfile->save_hisec(k, s, hisec.data());
+        }
+    blockfile->close();
+    blockfile->convert2pp(dat);
+}
+
+}  // namespace
+
+void fuzzInit() {
+    env = new Env;
+    env->up();
+    writeMeasurement(env->dat());
+    for (const char* ext : kExtensions) genuine[ext] = readAll(env->dat() + ext);
+}
+
+void fuzzSeeds(const fs::path& dir) {
+    fuzz::seed(dir, std::string("M0001.trx") + MV_FUZZ_FILE, genuine[MV_FUZZ_FILE]);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fileconvert->close();
+    for (const char* ext : kExtensions)
+        writeAll(env->dat() + ext, std::string(ext) == MV_FUZZ_FILE
+                                       ? std::string(reinterpret_cast<const char*>(data), size)
+                                       : genuine[ext]);
+    blockfile->close();
+    (void)blockfile->load(env->dat());
+    fileconvert->close();
+    return 0;
+}
