@@ -766,6 +766,7 @@ bool Tf_gausshist::import_hst(const std::string& filename) {
     std::string line;
     std::getline(in, line);
     int32_t rows = 0;
+    double counts[3] = {0, 0, 0};
     bool more = true;
     do {
         if (!std::getline(in, line)) line.clear();
@@ -777,8 +778,13 @@ bool Tf_gausshist::import_hst(const std::string& filename) {
         // A size beyond the histograms' 2000 µm or a count no integer holds is unreadable.
         const double v[4] = {field_number(line), field_number(line), field_number(line),
                              field_number(line)};
+        // The statistics visit every counted bubble, so the counts of a channel are bounded.
         bool readable = std::isfinite(v[0]) && std::fabs(v[0]) <= imp_maxsize;
-        for (int k = 1; k < 4; ++k) readable = readable && sys::toInt<int32_t>(v[k]).has_value();
+        for (int k = 1; k < 4; ++k) {
+            readable = readable && sys::toInt<int32_t>(v[k]).has_value();
+            counts[k - 1] += readable ? std::max(0.0, v[k]) : 0.0;
+            readable = readable && counts[k - 1] <= imp_maxcount;
+        }
         if (!readable) {
             uf_def::mymessage(false, false, "Error !!!",
                               "Line " + std::to_string(rows + 2) + " holds a value out of range: " +

@@ -115,5 +115,6 @@ extern int32_t imp_datanz;
 extern bool impact;
 constexpr int32_t imp_maxlines = 10000;
 constexpr double imp_maxsize = 2000;  // µm, the largest class of the histograms
+constexpr double imp_maxcount = 1e8;  // bubbles of one channel
 // The import's data source: the imported rows as the three channels.
 void imp_source();
