@@ -286,6 +286,22 @@ std::string encode(const Outcome& o, uint64_t usedBytes) {
     return s + o.message;
 }
 
+// What came back from the child: the outcome's code, errno, bytes written and file count, text.
+struct Reported {
+    int32_t code = 0;
+    int err = 0;
+    uint64_t used = 0;
+    size_t files = 0;
+    std::string message;
+};
+Reported decode(const std::string& text) {
+    Reported r;
+    std::istringstream in(text);
+    in >> r.code >> r.err >> r.used >> r.files;
+    std::getline(in >> std::ws, r.message);
+    return r;
+}
+
 uint64_t usedBytes(const fs::path& mount) {
     const fs::space_info s = fs::space(mount);
     return s.capacity - s.free;
@@ -305,20 +321,13 @@ TEST_F(Utilvo7z, AZipBombIsRefusedBeforeItFillsTheDisc) {
         return encode(o, usedBytes(disc) - before);
     });
     if (!report) GTEST_SKIP() << "no tmpfs can be mounted here";
-    std::istringstream in(*report);
-    int32_t code;
-    int err;
-    uint64_t used;
-    size_t files;
-    in >> code >> err >> used >> files;
-    std::string message;
-    std::getline(in >> std::ws, message);
-    EXPECT_EQ(code, -64999);
-    EXPECT_EQ(err, ENOSPC);
-    EXPECT_LT(used, 64u << 10) << "written before the refusal";
-    EXPECT_EQ(files, 0u);
-    EXPECT_NE(message.find(arc.string()), std::string::npos) << message;
-    EXPECT_NE(message.find("67108875 bytes"), std::string::npos) << message;
+    const Reported r = decode(*report);
+    EXPECT_EQ(r.code, -64999);
+    EXPECT_EQ(r.err, ENOSPC);
+    EXPECT_LT(r.used, 64u << 10) << "written before the refusal";
+    EXPECT_EQ(r.files, 0u);
+    EXPECT_NE(r.message.find(arc.string()), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("67108875 bytes"), std::string::npos) << r.message;
     EXPECT_TRUE(fs::exists(arc));
 
     // A disc with room for it takes it.
@@ -360,14 +369,9 @@ TEST_F(Utilvo7z, AFailedWriteOrCreateIsAFailureAndRemovesWhatWasWritten) {
         return encode(o, 0);
     });
     if (!report) GTEST_SKIP() << "no tmpfs can be mounted here";
-    std::istringstream in(*report);
-    int32_t code;
-    int err;
-    uint64_t used;
-    size_t files;
-    in >> code >> err >> used >> files;
-    EXPECT_EQ(code, -64999) << *report;
-    EXPECT_EQ(files, 0u) << *report;
+    const Reported r = decode(*report);
+    EXPECT_EQ(r.code, -64999) << *report;
+    EXPECT_EQ(r.files, 0u) << *report;
     EXPECT_TRUE(fs::exists(arc));
 
     // With room and rights the same archive is whole.
