@@ -1,5 +1,14 @@
 # Helpers shared by every folder.
 
+# A folder "tests" holds tests only: without MV_BUILD_TESTS it is not added at all, so its
+# CMake code may name its test targets freely.
+macro(add_subdirectory _mv_dir)
+  get_filename_component(_mv_dir_name "${_mv_dir}" NAME)
+  if(MV_BUILD_TESTS OR NOT _mv_dir_name STREQUAL "tests")
+    _add_subdirectory(${ARGV})
+  endif()
+endmacro()
+
 # -Wrestrict gives false positives inside libstdc++ string code with GCC 12 at -O2.
 set(MV_WARNINGS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
