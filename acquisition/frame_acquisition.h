@@ -61,6 +61,9 @@ struct Simulation {
     const Flag& stop;  // cuts the frame delay short
     const std::atomic<int32_t>& delayMs;
 };
+// Spelled out for compilers without aggregate deduction (clang 14).
+template <class Flag>
+Simulation(const Flag&, const Flag&, const std::atomic<int32_t>&) -> Simulation<Flag>;
 
 // What becomes of a partial record at the file's end.
 enum class Partial { EndsThread, ProcessedUnsaved };
