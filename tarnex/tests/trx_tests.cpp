@@ -325,24 +325,36 @@ void holdingCallback(uint8_t, float*) {
     g_held = true;
     while (g_hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+// A file simulation on slot 0 whose reading thread is held in the callback of its first frame
+// (until g_hold is cleared), then stopped: the stop's wait times out.
+class TrxHeldTest : public TrxTest {
+protected:
+    TTrx& startHeldAndStop() {
+        TTrx& t = make();
+        EXPECT_EQ(t.reset(false), 3);
+        t.allchavar.simdat = dir.file("hold0.rawvo3");
+        simFile(t.allchavar.simdat, 500, 50);
+        EXPECT_EQ(t.set_simdats(t.allchavar.simdat), 1);
+        g_hold = true;
+        g_held = false;
+        EXPECT_EQ(_quen_setCallbackproc(&holdingCallback), 0);
+        EXPECT_EQ(t.pavo_start(), 0);
+        EXPECT_TRUE(waitFor([] { return g_held.load(); }, 10000));
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(t.pavo_stop(true), 0);
+        stopTook = std::chrono::steady_clock::now() - before;
+        return t;
+    }
+    std::chrono::steady_clock::duration stopTook{};
+};
 }  // namespace
 
 // A reading thread that does not end within the thread manager's wait: the stop ends the
 // threads by force and reports that end; the measurement counts as stopped.
-TEST_F(TrxTest, AStopTimeOutEndsTheThreadsByForce) {
-    TTrx& t = make();
-    ASSERT_EQ(t.reset(false), 3);
-    t.allchavar.simdat = dir.file("hold0.rawvo3");
-    simFile(t.allchavar.simdat, 500, 50);
-    ASSERT_EQ(t.set_simdats(t.allchavar.simdat), 1);
-    g_hold = true;
-    g_held = false;
-    ASSERT_EQ(_quen_setCallbackproc(&holdingCallback), 0);
-    ASSERT_EQ(t.pavo_start(), 0);
-    ASSERT_TRUE(waitFor([] { return g_held.load(); }, 10000));
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(t.pavo_stop(true), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(5000));
+TEST_F(TrxHeldTest, AStopTimeOutEndsTheThreadsByForce) {
+    TTrx& t = startHeldAndStop();
+    EXPECT_GE(stopTook, std::chrono::milliseconds(5000));
     EXPECT_EQ(t.last_error, -64994);
     EXPECT_FALSE(t.allchavar.pavo_running);
     g_hold = false;
@@ -352,18 +364,8 @@ TEST_F(TrxTest, AStopTimeOutEndsTheThreadsByForce) {
 
 // The system closed and freed while a reading thread that outlived the stop still runs its
 // callback: the end waits for that thread, so nothing it uses is freed under it.
-TEST_F(TrxTest, TheEndAfterAStopTimeOutWaitsForTheLateThread) {
-    TTrx& t = make();
-    ASSERT_EQ(t.reset(false), 3);
-    t.allchavar.simdat = dir.file("hold1.rawvo3");
-    simFile(t.allchavar.simdat, 500, 50);
-    ASSERT_EQ(t.set_simdats(t.allchavar.simdat), 1);
-    g_hold = true;
-    g_held = false;
-    ASSERT_EQ(_quen_setCallbackproc(&holdingCallback), 0);
-    ASSERT_EQ(t.pavo_start(), 0);
-    ASSERT_TRUE(waitFor([] { return g_held.load(); }, 10000));
-    EXPECT_EQ(t.pavo_stop(true), 0);
+TEST_F(TrxHeldTest, TheEndAfterAStopTimeOutWaitsForTheLateThread) {
+    startHeldAndStop();
     EXPECT_EQ(ThrMgmt_GetThrState(0), 1);
     std::thread release([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
