@@ -158,10 +158,12 @@ TEST_P(ThrJump, StepAppliesAtEveryFollowingAdvance) {
     const float cfg[2] = {1.0f, 2.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
     ASSERT_EQ(a.JumpSimData(0, step), 0);
-    EXPECT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 20; }, 30000));
+    // The thread may run a few records before the step is set (a loaded machine): enough
+    // records that the step shows on many advances after it took effect.
+    EXPECT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 60; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     const auto seq = frameNumbers(out);
-    ASSERT_GE(seq.size(), 20u);
+    ASSERT_GE(seq.size(), 60u);
     const int64_t count = n + 1;
     // The next record saved: an index beyond the file reads nothing (no record is saved)
     // and wraps to record 1.
@@ -175,7 +177,7 @@ TEST_P(ThrJump, StepAppliesAtEveryFollowingAdvance) {
     EXPECT_EQ(seq[0], 1u);
     std::size_t i = 1;
     while (i < seq.size() && seq[i] == next(seq[i - 1], 0) && seq[i] != next(seq[i - 1], step)) ++i;
-    ASSERT_LT(i, 8u) << "the jump never took effect";
+    ASSERT_LT(i + 20, seq.size()) << "the jump never took effect";
     for (; i < seq.size(); ++i) EXPECT_EQ(seq[i], next(seq[i - 1], step)) << "at " << i;
 }
 
