@@ -1,5 +1,5 @@
 # The units of the main program's library, which the program and its tests link, by role folder.
-set(TARNEX_ROLE_FOLDERS measure files evaluation database report screens settings shell)
+set(TARNEX_ROLE_FOLDERS common measure files evaluation database report screens settings shell)
 set(TARNEX_LIB_SOURCES
   measure/ut_trx.cpp
   measure/h_pavo.cpp

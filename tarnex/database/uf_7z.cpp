@@ -20,7 +20,8 @@
 #include "sys.h"
 #include "uf_db.h"
 #include "uf_dbparts.h"
-#include "uf_def.h"
+#include "colours.h"
+#include "mymessage.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "mv_otimer.h"
 #include "mvtools.h"
 #include "mvvar.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_7z.h"
 #include "uf_autoeval.h"
 #include "uf_editboth.h"

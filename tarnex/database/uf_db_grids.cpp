@@ -5,7 +5,7 @@
 #include "mv_int2bit.h"
 #include "mv_ostrings.h"
 #include "uf_db.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_tabboth.h"
 
 namespace {

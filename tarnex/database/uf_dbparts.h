@@ -8,7 +8,7 @@
 #include "extctrls.h"
 #include "mv_ostrings.h"
 #include "stdctrls.h"
-#include "uf_def.h"
+#include "colours.h"
 
 namespace dbparts {
 

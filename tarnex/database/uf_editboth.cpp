@@ -6,7 +6,7 @@
 #include "mvvar.h"
 #include "uf_db.h"
 #include "uf_dbparts.h"
-#include "uf_def.h"
+#include "colours.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "uf_7z.h"
 #include "uf_db.h"
 #include "uf_dbparts.h"
-#include "uf_def.h"
+#include "colours.h"
+#include "mymessage.h"
 
 namespace fs = std::filesystem;
 

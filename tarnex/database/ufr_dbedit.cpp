@@ -1,6 +1,6 @@
 #include "ufr_dbedit.h"
 
-#include "uf_def.h"
+#include "colours.h"
 
 Tfr_dbedit::Tfr_dbedit(ui::TComponent* owner) : ui::TFrame(owner) {
     p_dbedit = new ui::TPanel(this);

@@ -13,7 +13,7 @@
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "uf_parts.h"

@@ -16,7 +16,7 @@
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "u_gaussfit.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_parts.h"
 
 void (*callbackprocvar)() = nullptr;

@@ -11,7 +11,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "uf_def.h"
+#include "commenttext.h"
 
 using namespace filebytes;
 

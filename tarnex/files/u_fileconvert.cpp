@@ -8,7 +8,7 @@
 #include "u_blockfile.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_settings.h"
 
 tfileconvert* fileconvert = nullptr;

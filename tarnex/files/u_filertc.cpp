@@ -10,7 +10,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_mess.h"
 #include "ufr_channelmess.h"
 

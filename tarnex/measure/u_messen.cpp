@@ -23,6 +23,7 @@
 #include "uf_mess.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "mymessage.h"
 #include "uf_def.h"
 #include "uf_comments.h"
 #include "uf_filter.h"

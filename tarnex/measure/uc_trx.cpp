@@ -23,7 +23,7 @@
 #include "u_probes.h"
 #include "uc_db.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_main.h"
 #include "uf_settings.h"
 

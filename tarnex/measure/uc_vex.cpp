@@ -9,7 +9,7 @@
 #include "u_convert2headervec.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_settings.h"
 
 namespace fs = std::filesystem;

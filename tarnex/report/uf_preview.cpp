@@ -7,7 +7,7 @@
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
-#include "uf_def.h"
+#include "mymessage.h"
 
 Tf_Preview* f_Preview = nullptr;
 

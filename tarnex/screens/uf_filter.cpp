@@ -5,7 +5,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_live.h"
 #include "uf_mess.h"
 #include "uf_settings.h"

@@ -12,7 +12,6 @@
 #include "mvvar.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
 #include "uf_message.h"
 #include "uf_settings.h"
 

@@ -16,6 +16,8 @@
 #include "uf_db.h"
 #include "uf_editboth.h"
 #include "uc_trx.h"
+#include "colours.h"
+#include "mymessage.h"
 #include "uf_def.h"
 #include "uf_live.h"
 #include "uf_message.h"

@@ -14,6 +14,8 @@
 #include "gauss_dll.h"
 #include "mv_omess.h"
 #include "uf_comments.h"
+#include "colours.h"
+#include "mymessage.h"
 #include "uf_def.h"
 #include "uf_parts.h"
 #include "uf_export.h"

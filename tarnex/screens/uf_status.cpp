@@ -9,6 +9,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
+#include "colours.h"
 #include "uf_def.h"
 #include "uf_parts.h"
 #include "uf_main.h"

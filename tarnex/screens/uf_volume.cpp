@@ -6,7 +6,7 @@
 #include "pavo.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "ufr_channelmess.h"

@@ -9,7 +9,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_parts.h"
 #include "uf_mess.h"
 #include "uf_settings.h"

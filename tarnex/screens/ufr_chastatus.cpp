@@ -4,7 +4,8 @@
 
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
+#include "colours.h"
+#include "mymessage.h"
 #include "uf_parts.h"
 #include "uf_message.h"
 #include "uf_main.h"

@@ -1,6 +1,6 @@
 #include "ufr_statusbar.h"
 
-#include "uf_def.h"
+#include "colours.h"
 
 Tfr_statusbar::Tfr_statusbar(ui::TComponent* owner) : ui::TFrame(owner) {
     SetBounds(0, 0, 1000, 100);

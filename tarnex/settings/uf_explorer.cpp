@@ -11,7 +11,8 @@
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
-#include "uf_def.h"
+#include "colours.h"
+#include "mymessage.h"
 #include "uf_main.h"
 
 namespace fs = std::filesystem;

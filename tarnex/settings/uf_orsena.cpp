@@ -2,7 +2,7 @@
 
 #include "dialogs.h"
 #include "u_secrets.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_settings.h"
 
 Tf_Orsena* f_Orsena = nullptr;

@@ -14,6 +14,8 @@
 #include "uc_persist.h"
 #include "uc_trx.h"
 #include "uf_comments.h"
+#include "colours.h"
+#include "mymessage.h"
 #include "uf_def.h"
 #include "uf_explorer.h"
 #include "uf_filter.h"

@@ -7,7 +7,7 @@
 
 #include "mv_oreg.h"
 #include "mvtools.h"
-#include "uf_def.h"
+#include "colours.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #include "ufr_setcolor.h"
 
 #include "mv_oreg.h"
-#include "uf_def.h"
+#include "colours.h"
 
 Tbswitch* make_set_button(ui::TWinControl* parent, const std::function<void()>* onselect) {
     auto* b = new Tbswitch(parent);

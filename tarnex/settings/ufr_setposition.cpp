@@ -1,7 +1,7 @@
 #include "ufr_setposition.h"
 
 #include "mv_oreg.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "ufr_setcolor.h"
 
 

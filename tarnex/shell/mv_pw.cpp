@@ -9,7 +9,7 @@
 #include "mv_datetime.h"
 #include "mv_ostrings.h"
 #include "u_secrets.h"
-#include "uf_def.h"
+#include "colours.h"
 
 Tf_morvapw::Tf_morvapw(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("f_morvapw");

@@ -16,6 +16,7 @@
 #include "u_update.h"
 #include "uc_db.h"
 #include "uf_datetimeconfirm.h"
+#include "mymessage.h"
 #include "uf_def.h"
 #include "uf_main.h"
 #include "uf_message.h"

@@ -4,7 +4,7 @@
 
 #include "mv_datetime.h"
 #include "mv_ostrings.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_settime.h"
 
 Tf_datetimeconfirm* f_datetimeconfirm = nullptr;

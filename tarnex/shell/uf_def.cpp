@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "colours.h"
+#include "commenttext.h"
 #include "forms.h"
 #include "gauss_dll.h"
 #include "uf_autoeval.h"
@@ -22,6 +24,7 @@
 #include "mv_otimer.h"
 #include "mvtools.h"
 #include "mvvar.h"
+#include "mymessage.h"
 #include "sys.h"
 #include "u_blockfile.h"
 #include "u_fileconvert.h"

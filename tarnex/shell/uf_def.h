@@ -1,7 +1,6 @@
 #pragma once
-// The hidden definition form: the program's registry of its single instances, the shared
-// colours, start-up (Init) and shutdown (FormClose) in their fixed order, the busy state, the
-// message entry every part of the program reports through, and the exit screen.
+// The hidden definition form: the program's registry of its single instances, start-up
+// (Init) and shutdown (FormClose) in their fixed order, the busy state and the exit screen.
 
 #include <array>
 #include <cstdint>
@@ -20,29 +19,6 @@
 
 class omessage_tool;
 class o_timer;
-
-// Program colours (blue-green-red values), given as red, green, blue.
-inline constexpr int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-inline constexpr int32_t cwarn = rgb(249, 81, 42);
-inline constexpr int32_t cfilter = rgb(255, 0, 255);
-inline constexpr int32_t cback = rgb(34, 34, 34);
-inline constexpr int32_t cfont = rgb(204, 204, 204);
-inline constexpr int32_t cedit = rgb(255, 255, 255);
-inline constexpr int32_t col_selected = ui::clActiveCaption;
-inline constexpr int32_t col_fixed = rgb(192, 192, 192);
-inline constexpr int32_t col_marked = rgb(0, 128, 128);
-inline constexpr int32_t butcol = rgb(178, 189, 198);
-inline constexpr int32_t cola1 = rgb(0, 128, 192);
-inline constexpr int32_t cola2 = rgb(255, 0, 0);
-inline constexpr int32_t cola3 = rgb(0, 128, 0);
-inline constexpr int32_t cola4 = rgb(255, 255, 0);
-inline constexpr int32_t colb1 = rgb(0, 128, 255);
-inline constexpr int32_t colb2 = rgb(255, 128, 128);
-inline constexpr int32_t colb3 = rgb(0, 64, 0);
-inline constexpr int32_t colb4 = rgb(128, 128, 0);
-inline constexpr int32_t colc1 = cola1, colc2 = cola2, colc3 = cola3, colc4 = cola4;
-inline constexpr int32_t butmargin = 10;
-inline const std::string bubbreakwarn = "Bubble Break On";
 
 class Tf_def : public TFautoform {
 public:
@@ -127,14 +103,6 @@ extern o_timer* starttimer;
 
 namespace uf_def {
 
-// Shows the message window with text and the buttons of the set (OK, Yes, No, Cancel); the
-// title and the dialog type are taken for the callers' sake and not shown. Modal: 1 OK,
-// 6 Yes, 7 No, 2 Cancel; non-modal: 0 at once.
-int32_t mymessage(bool amodal, bool left, const std::string& title, const std::string& text,
-                  ui::TMsgDlgType type, ui::TMsgDlgButtons buttons);
-// Hides a non-modal message window.
-void mymessage_hide();
-
 // The common layout of a screen's four standard panels: main and middle fill their parent,
 // top and left are aligned, no inner margins; main and left hidden; they and the exit
 // screen's side panels take cback / cfont and no captions.
@@ -142,9 +110,6 @@ void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, u
 
 // The user name of the session; empty when it cannot be read.
 std::string GetUser();
-
-// The time texts of the comment window and the comment file.
-std::string get_timestr(bool mitoffset, int32_t wie, int32_t sec, bool& plong, int32_t gesamt);
 
 // What the measurement screen shows of the histograms: the 2000-class histogram, and per
 // board channel the whole measurement (else the selection), bubble counts (else volumes) and

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "graphics.h"
-#include "uf_def.h"
+#include "colours.h"
 
 Tf_message* f_message = nullptr;
 

@@ -7,7 +7,8 @@
 
 #include "mv_api.h"
 #include "mv_datetime.h"
-#include "uf_def.h"
+#include "colours.h"
+#include "mymessage.h"
 
 Tf_settime* f_settime = nullptr;
 

@@ -16,6 +16,8 @@
 #include "sys.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "colours.h"
+#include "mymessage.h"
 #include "uf_def.h"
 #include "uf_main.h"
 #include "uf_status.h"

@@ -6,7 +6,7 @@
 
 #include "measfile_support.h"
 #include "u_messen.h"
-#include "uf_def.h"
+#include "commenttext.h"
 #include "uf_message.h"
 
 #include <unistd.h>

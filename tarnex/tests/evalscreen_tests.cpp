@@ -3,7 +3,7 @@
 
 #include "mvvar.h"
 #include "screens_support.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_filter.h"
 #include "uf_volume.h"
 

@@ -11,7 +11,7 @@
 #include "trx_support.h"
 #include "trxthrmgmt.h"
 #include "u_messen.h"
-#include "uf_def.h"
+#include "colours.h"
 #include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_volume.h"

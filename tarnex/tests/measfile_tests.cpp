@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "measfile_support.h"
-#include "uf_def.h"
+#include "commenttext.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,8 @@
 #include <thread>
 
 #include "mvvar.h"
-#include "uf_def.h"
+#include "commenttext.h"
+#include "colours.h"
 #include "screens_support.h"
 
 namespace {

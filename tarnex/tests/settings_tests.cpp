@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "colours.h"
 #include "inifiles.h"
 #include "shell_support.h"
 #include "uf_explorer.h"

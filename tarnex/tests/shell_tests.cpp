@@ -7,9 +7,12 @@
 #include <chrono>
 #include <regex>
 
+#include "colours.h"
+#include "commenttext.h"
 #include "gauss_dll.h"
 #include "mv_omess.h"
 #include "mv_pw.h"
+#include "mymessage.h"
 #include "shell_support.h"
 #include "uf_db.h"
 #include "uf_editboth.h"

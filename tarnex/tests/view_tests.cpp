@@ -15,7 +15,7 @@
 #include "png_support.h"
 #include "test_util.h"
 #include "uc_vexdatacalc.h"
-#include "uf_def.h"
+#include "mymessage.h"
 #include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_volume.h"

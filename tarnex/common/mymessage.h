@@ -1,0 +1,19 @@
+#pragma once
+// The message entry every part of the program reports through.
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs.h"
+
+namespace uf_def {
+
+// Shows the message window with text and the buttons of the set (OK, Yes, No, Cancel); the
+// title and the dialog type are taken for the callers' sake and not shown. Modal: 1 OK,
+// 6 Yes, 7 No, 2 Cancel; non-modal: 0 at once.
+int32_t mymessage(bool amodal, bool left, const std::string& title, const std::string& text,
+                  ui::TMsgDlgType type, ui::TMsgDlgButtons buttons);
+// Hides a non-modal message window.
+void mymessage_hide();
+
+}  // namespace uf_def
