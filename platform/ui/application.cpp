@@ -167,20 +167,22 @@ void Application::Synchronize(const std::function<void()>& fn) {
 
 bool Application::WaitFor(const std::function<bool()>& pred, int timeoutMs) {
     int64_t end = timeoutMs < 0 ? -1 : sys::monotonicMicros() + int64_t(timeoutMs) * 1000;
+    // Sleeps on the event queue between looks at pred: a wait for a user's answer is woken by
+    // the answer, a wait for a worker (which may not wake the loop) looks again after 1 ms at
+    // first, then less often, at least every 50 ms.
+    int pollMs = 1;
     for (;;) {
         if (pred()) return true;
-        if (end >= 0 && sys::monotonicMicros() >= end) return false;
+        const int64_t now = sys::monotonicMicros();
+        if (end >= 0 && now >= end) return false;
         if (!IsGuiThread()) {
             sys::sleepMs(1);
             continue;
         }
-        ProcessMessages();
-        if (pred()) return true;
-        if (View* v = S().view.load()) v->WaitEvents(1);
-        else {
-            std::unique_lock lk(S().m);
-            S().cv.wait_for(lk, std::chrono::milliseconds(1), [] { return !S().posted.empty(); });
-        }
+        int wait = pollMs;
+        if (end >= 0) wait = static_cast<int>(std::min<int64_t>(wait, (end - now + 999) / 1000));
+        HandleMessage(wait);
+        pollMs = std::min(pollMs * 2, 50);
     }
 }
 

@@ -15,6 +15,21 @@ UI_DEFINE_CLASS(TFont, TPersistent,
                  prop::Int("Color", &TFont::Color, &TFont::SetColor, {}, "TColor")})
 
 TFont::TFont() = default;
+TFont::TFont(const TFont& o)
+    : TPersistent(o), name_(o.name_), size_(o.size_), style_(o.style_), color_(o.color_),
+      orientation_(o.orientation_), modified_(o.modified_) {}
+TFont& TFont::operator=(const TFont& o) {
+    if (this == &o) return *this;
+    const bool same = *this == o;
+    name_ = o.name_;
+    size_ = o.size_;
+    style_ = o.style_;
+    color_ = o.color_;
+    orientation_ = o.orientation_;
+    modified_ = o.modified_;
+    if (!same && ChangeHook) ChangeHook();
+    return *this;
+}
 void TFont::Changed() {
     modified_ = true;
     if (ChangeHook) ChangeHook();

@@ -18,6 +18,10 @@ class UI_API TFont : public TPersistent {
     UI_CLASS(TFont)
 public:
     TFont();
+    // A copy takes the values, never the hook: the hook belongs to the font's owner, so a
+    // canvas font set from a control's font does not report its changes as the control's.
+    TFont(const TFont& o);
+    TFont& operator=(const TFont& o);
     const std::string& Name() const { return name_; }
     void SetName(const std::string& n);
     int Size() const { return size_; }  // points

@@ -48,6 +48,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -57,6 +58,7 @@
 #include "qcustomplot.h"
 #include "qt_fonts.h"
 #include "qt_painter.h"
+#include "qt_plotsig.h"
 #include "ui.h"
 
 namespace ui_qt {
@@ -374,6 +376,9 @@ struct Binding {
     QPointer<QWidget> inner;  // where child widgets go
     std::vector<QPointer<QWidget>> parts;  // radio group buttons, status panels, up-down halves
     uint64_t version = ~0ull;
+    // Plots: what was drawn last (signatures of the content and of the axes) and when.
+    uint64_t content = 0, layout = 0;
+    int64_t plottedMs = INT64_MIN / 2;
 };
 
 // ---- the view -------------------------------------------------------------------------------
@@ -505,6 +510,8 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { Service(); });
         wakeTimer_.setSingleShot(true);
         QObject::connect(&wakeTimer_, &QTimer::timeout, [] {});
+        plotTimer_.setSingleShot(true);
+        QObject::connect(&plotTimer_, &QTimer::timeout, [this] { Flush(true); });
         qApp->installEventFilter(&appFilter_);
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             QRect g = s->geometry(), a = s->availableGeometry();
@@ -542,14 +549,16 @@ public:
             Service();
         }, Qt::QueuedConnection);
     }
+    // A program that lets the queue run wants its screen in step; the loop's own turns and
+    // waits redraw each plot at most at the display rate.
     void ProcessEvents() override {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        Flush();
+        Flush(false);
     }
     void WaitEvents(int ms) override {
         wakeTimer_.start(std::max(0, ms));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-        Flush();
+        Flush(true);
     }
     void Run() override {
         Rearm();
@@ -706,7 +715,7 @@ protected:
 private:
     void Service() {
         ui::Application::ServiceModel();
-        Flush();
+        Flush(true);
         Rearm();
     }
     void Rearm() {
@@ -714,22 +723,44 @@ private:
         if (ms >= 0) timer_.start(ms);
         else timer_.stop();
     }
-    void Flush() {
+    // Paced: a plot drawn less than a display period ago waits for the rest of it.
+    void Flush(bool paced) {
         if (menusDirty_) {
             menusDirty_ = false;
             for (auto& [c, b] : map_)
                 if (auto* f = dynamic_cast<ui::TForm*>(b.c)) BuildMenu(f);
         }
+        if (dirtyPlots_.empty()) return;
         auto plots = std::move(dirtyPlots_);
         dirtyPlots_.clear();
-        for (ui::TComponent* c : plots)
-            if (auto it = map_.find(c); it != map_.end()) SyncPlot(it->second);
+        const int64_t now = nowMs();
+        int64_t next = -1;
+        for (ui::TComponent* c : plots) {
+            auto it = map_.find(c);
+            if (it == map_.end()) continue;
+            Binding& b = it->second;
+            const int64_t due = b.plottedMs + kPlotPeriodMs;
+            if (paced && now < due) {
+                dirtyPlots_.insert(c);
+                next = next < 0 ? due : std::min(next, due);
+                continue;
+            }
+            if (SyncPlot(b)) b.plottedMs = now;
+        }
+        if (next >= 0 && (!plotTimer_.isActive() || plotTimer_.remainingTime() > next - now))
+            plotTimer_.start(int(next - now));
     }
     void FlushAll() {
         for (auto& [c, b] : map_)
             if (dynamic_cast<ui::TScope*>(b.c) || dynamic_cast<ui::TWaterfall*>(b.c)) dirtyPlots_.insert(b.c);
-        Flush();
+        Flush(false);
     }
+    static int64_t nowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // At most 25 redraws of a plot a second.
+    static constexpr int64_t kPlotPeriodMs = 40;
 
     static void Disconnect(QWidget* w) {
         QObject::disconnect(w, nullptr, nullptr, nullptr);
@@ -775,7 +806,8 @@ private:
     QWidget* Create(ui::TControl* c, QWidget* parent, Binding& b);
     void Sync(Binding& b);
     void SyncCommon(Binding& b);
-    void SyncPlot(Binding& b);
+    // Redraws the plot when what it shows changed; true when it did.
+    bool SyncPlot(Binding& b);
     void SyncPages(Binding& b, ui::TPageControl* pc);
     void SyncRadioGroup(Binding& b, ui::TRadioGroup* g);
     void SyncStatusBar(Binding& b, ui::TStatusBar* s);
@@ -798,7 +830,7 @@ private:
     bool menusDirty_ = false;
     friend class AppFilter;
     AppFilter appFilter_{this};
-    QTimer timer_, wakeTimer_;
+    QTimer timer_, wakeTimer_, plotTimer_;
     QMetaObject::Connection idle_;
     std::atomic<bool> wakePending_{false};
 };
@@ -1454,11 +1486,20 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
     q->viewport()->update();
 }
 
-void QtView::SyncPlot(Binding& b) {
+bool QtView::SyncPlot(Binding& b) {
     auto* plot = static_cast<QCustomPlot*>(b.w.data());
-    if (!plot) return;
+    if (!plot) return false;
     SyncGuard guard;
+    // Axis labels and margins are measured again only when the axes changed.
+    bool relayout = true;
     if (auto* s = dynamic_cast<ui::TScope*>(b.c)) {
+        const uint64_t layout = ui_qt::scopeLayoutSignature(*s, plot->width(), plot->height());
+        const uint64_t content = ui_qt::scopeContentSignature(*s, layout);
+        b.version = s->Version();
+        if (content == b.content) return false;
+        b.content = content;
+        relayout = layout != b.layout;
+        b.layout = layout;
         // A vertical scope draws its X axis on the left and its values along the bottom.
         QCPAxis* kx = s->Vertical() ? plot->yAxis : plot->xAxis;
         QCPAxis* vy = s->Vertical() ? plot->xAxis : plot->yAxis;
@@ -1612,7 +1653,7 @@ void QtView::SyncPlot(Binding& b) {
         b.version = s->Version();
     } else if (auto* wf = dynamic_cast<ui::TWaterfall*>(b.c)) {
         auto* map = qobject_cast<QCPColorMap*>(plot->plottable(0));
-        if (!map) return;
+        if (!map || b.version == wf->Version()) return false;
         int cols = std::max(1, wf->MaxColumns()), rows = wf->Rows();
         map->data()->setSize(cols, rows);
         // Cells are centred on whole column and row numbers unless the axes give a range.
@@ -1646,7 +1687,16 @@ void QtView::SyncPlot(Binding& b) {
         applyMargins(plot);
         b.version = wf->Version();
     }
+    if (relayout) {
+        plot->replot();
+        return true;
+    }
+    // The margins of the last layout hold; a resize lays the plot out anew.
+    const QCP::MarginSides sides = plot->axisRect()->autoMargins();
+    plot->axisRect()->setAutoMargins(QCP::msNone);
     plot->replot();
+    plot->axisRect()->setAutoMargins(sides);
+    return true;
 }
 
 QAction* QtView::MakeAction(QObject* parent, ui::TMenuItem* item) {

@@ -1,10 +1,8 @@
 #include "uf_autoeval.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "clipbrd.h"
 #include "mv_ostrings.h"
@@ -293,7 +291,16 @@ void Tf_autoeval::b_startClick(ui::TObject*) {
     rg_fit->SetItemIndex(0);
     if (f_settings && f_settings->cb_trx2ascii) f_settings->cb_trx2ascii->set_checked(false);
     mvvar::koenner = false;
-    if (f_main) f_main->a_koennerExecute();
+    if (f_main) {
+        f_main->a_koennerExecute();
+        // The expert code refused: no rounds (they would run on until "Cancel").
+        if (!mvvar::koenner) {
+            b_start->SetEnabled(true);
+            b_close->SetEnabled(true);
+            b_start->SetDown(false);
+            return;
+        }
+    }
     if (f_mess) {
         f_mess->bs_logs->SetDown(true);
         f_mess->show_it(f_mess->bs_logs);
@@ -306,7 +313,10 @@ void Tf_autoeval::b_startClick(ui::TObject*) {
         if (f_mess) f_mess->silent = cb_fast->Checked();
         l_count->SetCaption("Count = " + std::to_string(fcount));
         cleardat();
+        walked_ = 0;
         walk(0);
+        // A walk that reached no measurement refuses the rounds: nothing would ever change.
+        if (walked_ == 0) break;
         regression();
         chi_rel();
         draw_lines();
@@ -339,10 +349,7 @@ void Tf_autoeval::b_startClick(ui::TObject*) {
             cb_round->SetChecked(true);
         }
         ui::Application::ProcessMessages();
-        while (cb_round->Checked() && b_cont->Tag() == 0) {
-            ui::Application::ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ui::Application::WaitFor([this] { return !cb_round->Checked() || b_cont->Tag() != 0; });
         b_cont->SetTag(0);
         fcount += 1;
         if (cancelpressed_) walkresult_ = 102;
@@ -389,14 +396,12 @@ void Tf_autoeval::countrow() {
 
 void Tf_autoeval::pause_file() {
     ui::Application::ProcessMessages();
-    while (cb_file->Checked() && b_cont->Tag() == 0) {
-        ui::Application::ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ui::Application::WaitFor([this] { return !cb_file->Checked() || b_cont->Tag() != 0; });
     b_cont->SetTag(0);
 }
 
 void Tf_autoeval::callback_dat() {
+    ++walked_;
     const std::string base = PatDB ? PatDB->readstr(5) : std::string();
     if (was == 0) {
         if (blockfile) blockfile->load(base + ".trx");

@@ -116,6 +116,8 @@ class Tf_autoeval : public TFautoform {
     // walk may clear its own flag when it ends.
     int32_t walkresult_ = 0;
     bool cancelpressed_ = false;
+    // Measurements the current walk reached.
+    int32_t walked_ = 0;
 };
 
 extern Tf_autoeval* f_autoeval;

@@ -78,6 +78,9 @@ void show_status() {
     if (f_status) f_status->show_status(false);
 }
 
+// The last pass read a record or took a live frame: another may follow at once.
+bool lastpass_new = true;
+
 }  // namespace
 
 namespace u_messen {
@@ -89,6 +92,8 @@ int32_t getdata() {
     int32_t result = 0;
     int32_t j = 0;
     bool restarted = false;
+    int32_t fresh = 0;  // live frames taken
+    lastpass_new = true;
     // The slots in the order of their boards' device indices; when those do not name each
     // slot once (a simulation set sharing one file), in slot order.
     std::array<Tvexdatacalc*, 3> order = t.boardchannels;
@@ -167,9 +172,13 @@ int32_t getdata() {
         Tvexdatacalc& c = *order[k];
         Tvex& v = *c.vex;
         const uint8_t d = v.rnr.devid <= 2 ? v.rnr.devid : static_cast<uint8_t>(k);
-        if (c.atom2live->getit(d, c.liveoutarr.get()) == Tatomicstate::taken) {
+        // Only a waiting offer is taken: the flag stays "taken" until the next one, and
+        // setting the live flags on that would redraw the same frame on every pass.
+        if (c.atom2live->getflagval() == Tatomicstate::ready &&
+            c.atom2live->getit(d, c.liveoutarr.get()) == Tatomicstate::taken) {
             c.ovap_status.hilog = 1;
             c.ovap_status.live = 1;
+            ++fresh;
         }
         if (a.simul && v.rheaderakt.headerprobe.typ > 0 && second(v.rheaderakt) < a.timemin)
             v.rheaderakt.mtime_ms = a.timemin * 1000;
@@ -196,7 +205,13 @@ int32_t getdata() {
     if (j > 0) draw_comments();
     show_live();
     show_datetime();
+    lastpass_new = j > 0 || fresh > 0;
     return result;
+}
+
+void rest() {
+    if (lastpass_new) ui::Application::ProcessMessages();
+    else ui::Application::HandleMessage(frame_period_ms);
 }
 
 int32_t neustart() {
@@ -392,8 +407,7 @@ int32_t precheck_loop(TTrx& t) {
     Tf_main& m = *f_main;
     o_timer warmup;
     warmup.init(2000);
-    while (getdata() != 100 && !warmup.over_cont() && !a.messcanceled) {
-    }
+    while (getdata() != 100 && !warmup.over_cont() && !a.messcanceled) u_messen::rest();
     int32_t last = 0;
     for (;;) {
         ui::Application::ProcessMessages();
@@ -416,7 +430,7 @@ int32_t precheck_loop(TTrx& t) {
                 if (m.b_simul->OnClick) m.b_simul->OnClick(m.b_simul);
             }
             m.show_buttons(true);
-            ui::Application::ProcessMessages();
+            u_messen::rest();
             if (skip || a.messcanceled || down(m.bs_measure) || down(m.bs_back)) break;
         }
         if (down(m.bs_back)) {
@@ -504,7 +518,7 @@ void data_loop(TTrx& t) {
             } catch (...) {
                 uf_def::mymessage(true, false, "Error !!!", "error in inner data loop ", ui::mtError, ui::mbOK);
             }
-            ui::Application::ProcessMessages();
+            u_messen::rest();
             if (f_message && f_message->buttonerg == ui::mrYes && !f_message->modal) a.messcanceled = true;
         } while (!a.messcanceled);
     } catch (...) {

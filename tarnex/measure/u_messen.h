@@ -21,6 +21,12 @@ int32_t vorcheck_messung();
 // simulated channel with a probe stayed silent; a restart's result; the last evaluation's
 // result.
 int32_t getdata();
+// Between two passes: when the last pass found nothing new, waits for the next message or
+// timer, at most one frame period (records and live frames are not signalled); otherwise
+// only lets the message queue run.
+void rest();
+// The boards' frame period (25 frames per second).
+inline constexpr int frame_period_ms = 40;
 // 0 restarted; 20 the stop failed (then the rescan decides); 21 the restart raised; 22 the
 // restart failed; 24 or 25 the rescan after a failed stop failed (pre check, measurement).
 int32_t neustart();

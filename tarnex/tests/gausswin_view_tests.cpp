@@ -7,6 +7,8 @@
 #include "db_support.h"
 #include "gauss_dll.h"
 #include "mv_omess.h"
+#include "mvtools.h"
+#include "mvvar.h"
 #include "png_support.h"
 #include "screens_support.h"
 #include "u_fileconvert.h"
@@ -248,7 +250,7 @@ class AutoEval : public GaussView {
         evalwalk.evaluation = [this](int32_t) {
             if (onwalk) onwalk(walks);
             const char* ids[4] = {"100", "150", "200", "n/a"};
-            for (int m = 0; m < 4 && !canceled; ++m) {
+            for (int m = 0; m < measurements && !canceled; ++m) {
                 PatDB->actpat.ident = "P" + std::to_string(m);
                 PatDB->actrec.ident = ids[m];
                 PatDB->dbdatadir = dir.folder();
@@ -258,8 +260,12 @@ class AutoEval : public GaussView {
             if (++walks >= rounds) canceled = true;  // as "Cancel" at the end of the walk
             return canceled ? 102 : 0;
         };
+        // "Start" asks for the expert code; the user gives it.
+        mvtools::set_expert_code_entry([] { return true; });
     }
     void TearDown() override {
+        mvtools::set_expert_code_entry({});
+        mvvar::koenner = false;
         evalwalk = {};
         ui::Free(f_autoeval);
         f_autoeval = nullptr;
@@ -269,7 +275,7 @@ class AutoEval : public GaussView {
     Tf_autoeval& a() { return *f_autoeval; }
     void (*callback)() = nullptr;
     bool canceled = false;
-    int walks = 0, rounds = 1;
+    int walks = 0, rounds = 1, measurements = 4;
     std::function<void(int)> onwalk;
 };
 
@@ -314,6 +320,26 @@ TEST_F(AutoEval, ARoundGivesTheRegressionFactorOfEveryChannel) {
     EXPECT_LE(a().Width(), 1280);
     EXPECT_LE(a().Height(), 800);
     keep(png, "tarnex_autoeval.png");
+}
+
+TEST_F(AutoEval, AStartWithoutTheExpertCodeRunsNoRound) {
+    mvtools::set_expert_code_entry([] { return false; });
+    a().b_startClick();
+    EXPECT_EQ(walks, 0);
+    EXPECT_EQ(a().ranz, 0);
+    EXPECT_FALSE(mvvar::koenner);
+    EXPECT_TRUE(a().b_start->Enabled());
+    EXPECT_TRUE(a().b_close->Enabled());
+    EXPECT_FALSE(a().b_start->Down());
+}
+
+TEST_F(AutoEval, AWalkThatReachesNoMeasurementEndsTheRounds) {
+    measurements = 0;
+    rounds = 1000;  // never cancelled by the walk
+    a().b_startClick();
+    EXPECT_EQ(walks, 1);
+    EXPECT_EQ(a().ranz, 0);
+    EXPECT_TRUE(a().b_start->Enabled());
 }
 
 TEST_F(AutoEval, TheMedianOfAStoredMeasurementUsesItsTotalCount) {

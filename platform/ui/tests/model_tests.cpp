@@ -563,6 +563,26 @@ TEST(Canvas, TurnedFontsReachTheTextOpsAndMoveThePenAlongTheirBaseLine) {
     EXPECT_EQ(c.PenPos(), (TPoint{10 + width, 80}));
 }
 
+TEST(Canvas, AFontCopiedFromAControlReportsItsChangesToItsOwnOwnerOnly) {
+    TFont control, canvas;
+    int controlChanges = 0, canvasChanges = 0;
+    control.ChangeHook = [&] { ++controlChanges; };
+    canvas.ChangeHook = [&] { ++canvasChanges; };
+    control.SetSize(12);
+    controlChanges = 0;
+    canvas = control;  // as a cell drawing handler sets its canvas up
+    EXPECT_EQ(canvas.Size(), 12);
+    EXPECT_EQ(canvasChanges, 1);
+    canvas.SetStyle(fsBold);
+    canvas = control;
+    EXPECT_EQ(canvasChanges, 3);
+    EXPECT_EQ(controlChanges, 0);
+    TFont copy(control);
+    copy.SetColor(clRed);
+    EXPECT_EQ(controlChanges, 0);
+    EXPECT_EQ(copy.Size(), 12);
+}
+
 TEST(Scope, ChannelsRollAxesAutoScaleAndZoom) {
     TComponent owner(nullptr);
     TScope s(&owner);

@@ -1,0 +1,113 @@
+#include "qt_plotsig.h"
+
+#include <bit>
+#include <string>
+
+namespace ui_qt {
+
+namespace {
+
+// FNV-1a over 64-bit words.
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    void word(uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+    void num(double v) { word(std::bit_cast<uint64_t>(v)); }
+    void num(int64_t v) { word(static_cast<uint64_t>(v)); }
+    void flag(bool v) { word(v ? 1 : 0); }
+    void text(const std::string& s) {
+        word(s.size());
+        uint64_t w = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            w = (w << 8) | static_cast<unsigned char>(s[i]);
+            if (i % 8 == 7) word(w), w = 0;
+        }
+        word(w);
+    }
+};
+
+void axis(Hash& h, const ui::TScopeAxis& a) {
+    h.num(a.Min());
+    h.num(a.Max());
+    h.flag(a.AutoScale());
+    h.text(a.Title());
+    h.flag(a.Visible());
+    h.flag(a.Logarithmic());
+    h.num(a.TickStep());
+    h.num(int64_t(a.Decimals()));
+    h.num(int64_t(a.MinorTicks()));
+    h.flag(bool(a.OnCustomLabel));
+    h.flag(a.GridVisible());
+    h.flag(a.ZeroLineVisible());
+    h.flag(a.Reversed());
+}
+
+}  // namespace
+
+uint64_t scopeLayoutSignature(ui::TScope& s, int width, int height) {
+    Hash h;
+    double x0, x1, y0, y1;
+    s.ShownRange(x0, x1, y0, y1);
+    for (double v : {x0, x1, y0, y1}) h.num(v);
+    axis(h, s.XAxis());
+    axis(h, s.YAxis());
+    h.flag(s.Vertical());
+    h.text(s.Title());
+    const ui::TRect m = s.Margins();
+    for (int v : {m.Left, m.Top, m.Right, m.Bottom, width, height}) h.num(int64_t(v));
+    return h.h;
+}
+
+uint64_t scopeContentSignature(ui::TScope& s, uint64_t layout) {
+    Hash h;
+    h.word(layout);
+    h.num(int64_t(s.ChannelCount()));
+    for (int i = 0; i < s.ChannelCount(); ++i) {
+        const ui::TScopeChannel& c = s.Channels(i);
+        h.text(c.Name());
+        h.num(int64_t(c.Color()));
+        h.flag(c.Visible());
+        h.num(int64_t(c.LineWidth()));
+        h.num(int64_t(c.Style()));
+        h.num(int64_t(c.PointSize()));
+        h.num(int64_t(c.PointShape()));
+        h.flag(c.Shaded());
+        h.flag(c.IsXY());
+        h.num(int64_t(c.Count()));
+        for (size_t k = 0; k < c.Count(); ++k) {
+            h.num(c.XAt(k));
+            h.num(c.YAt(k));
+        }
+    }
+    for (int i = 0; i < s.CursorCount(); ++i) {
+        const ui::TScopeCursor& c = s.Cursors(i);
+        h.num(int64_t(c.Kind));
+        h.num(c.Position);
+        h.num(int64_t(c.Color));
+        h.flag(c.Visible);
+    }
+    h.num(int64_t(s.CursorLinkCount()));
+    for (int i = 0; i < s.CursorLinkCount(); ++i) {
+        const ui::TScopeCursorLink& l = s.CursorLinks(i);
+        for (int v : {l.From, l.To, int(l.SelectionColor)}) h.num(int64_t(v));
+        h.flag(l.MeasureLine);
+        h.flag(l.SelectionVisible);
+    }
+    h.num(int64_t(s.MarkCount()));
+    for (int i = 0; i < s.MarkCount(); ++i) {
+        const ui::TScopeMark& m = s.Marks(i);
+        h.num(m.X);
+        h.num(m.Y);
+        h.text(m.Text);
+        for (int v : {int(m.Color), m.Angle, m.FontSize}) h.num(int64_t(v));
+        h.flag(m.Bold);
+    }
+    h.flag(s.ShowLegend());
+    h.num(int64_t(s.PlotColor()));
+    h.num(int64_t(s.GridColor()));
+    h.flag(s.AllowZoom());
+    h.num(int64_t(s.NavMode()));
+    h.flag(s.XOnlyZoom());
+    return h.h;
+}
+
+}  // namespace ui_qt
