@@ -25,6 +25,13 @@ struct Hash {
     }
 };
 
+// A label handler may read state of its own (a sample rate, a start time): labels at a few
+// values across the shown range stand for what it would write.
+void labels(Hash& h, const ui::TScopeAxis& a, double lo, double hi) {
+    if (!a.OnCustomLabel) return;
+    for (int i = 0; i <= 4; ++i) h.text(a.TickLabel(lo + (hi - lo) * i / 4));
+}
+
 void axis(Hash& h, const ui::TScopeAxis& a) {
     h.num(a.Min());
     h.num(a.Max());
@@ -50,6 +57,8 @@ uint64_t scopeLayoutSignature(ui::TScope& s, int width, int height) {
     for (double v : {x0, x1, y0, y1}) h.num(v);
     axis(h, s.XAxis());
     axis(h, s.YAxis());
+    labels(h, s.XAxis(), x0, x1);
+    labels(h, s.YAxis(), y0, y1);
     h.flag(s.Vertical());
     h.text(s.Title());
     const ui::TRect m = s.Margins();
