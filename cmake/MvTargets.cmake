@@ -106,7 +106,8 @@ function(mv_tests label)
   endif()
   add_executable(${target} ${A_SOURCES})
   mv_warnings(${target})
-  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${A_LIBS} MvTestSupport GTest::gtest GTest::gmock
+    GTest::gtest_main)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     BUILD_RPATH "${MV_DIST_DIR}"

@@ -74,7 +74,7 @@ TEST(ArchiveRules, SizeRuleNamesAndCleaning) {
 }
 
 struct Export : Host {
-    fs::path archive = dir.path / "archive";
+    fs::path archive = dir.path() / "archive";
     void SetUp() override {
         Host::SetUp();
         AddPatient("P1", "Anna");
@@ -302,15 +302,15 @@ TEST_F(ArchiveRun, QuestionsAndTheEmptySelection) {
         EXPECT_EQ(d.FormStyle(), ui::fsStayOnTop);
         d.ComprLvl_No.SetChecked(true);
         // A missing folder not created: every mark cleared, normal style.
-        d.AdvDirectoryEditSelectArchivePath.SetText((dir.path / "new" / "place").string());
+        d.AdvDirectoryEditSelectArchivePath.SetText((dir.path() / "new" / "place").string());
         ui::Responder::PushResult(ui::mrCancel);
         d.btnArchiveSelected.Click();
         EXPECT_EQ(Marks(), "00|0000");
         EXPECT_EQ(d.FormStyle(), ui::fsNormal);
         // A folder that cannot be made: marks kept.
-        WriteBytes(dir.path / "file", {1});
+        WriteBytes(dir.path() / "file", {1});
         d.btnArchiveSelPat.Click();
-        d.AdvDirectoryEditSelectArchivePath.SetText((dir.path / "file" / "sub").string());
+        d.AdvDirectoryEditSelectArchivePath.SetText((dir.path() / "file" / "sub").string());
         ui::Responder::PushResult(ui::mrOk);
         d.btnArchiveSelected.Click();
         EXPECT_EQ(Marks(), "30|1110");
@@ -328,14 +328,14 @@ TEST_F(ArchiveRun, QuestionsAndTheEmptySelection) {
     EXPECT_EQ(texts[0],
               "Compression Confirmation: Commpression long measurements with high compression level will "
               "take a long time. Do you want to continue this process?");
-    EXPECT_EQ(texts[1], "Create new folder: Destination folder \"" + (dir.path / "new/place").string() +
+    EXPECT_EQ(texts[1], "Create new folder: Destination folder \"" + (dir.path() / "new/place").string() +
                             "\" not found. Do you want to create it?");
-    EXPECT_EQ(texts[2], "Create new folder: Destination folder \"" + (dir.path / "file/sub").string() +
+    EXPECT_EQ(texts[2], "Create new folder: Destination folder \"" + (dir.path() / "file/sub").string() +
                             "\" not found. Do you want to create it?");
-    EXPECT_EQ(texts[3], "Create new folder: Create folder \"" + (dir.path / "file/sub").string() +
+    EXPECT_EQ(texts[3], "Create new folder: Create folder \"" + (dir.path() / "file/sub").string() +
                             "\" failed. Please select a folder for archiving.");
     EXPECT_EQ(texts[4], "libMorvaDatabase Exception:  No data set selected for archiving.");
-    EXPECT_FALSE(fs::exists(dir.path / "new"));
+    EXPECT_FALSE(fs::exists(dir.path() / "new"));
 }
 
 TEST_F(ArchiveRun, AFailingPackKeepsTheMarksLeftAndTheOldArchive) {
@@ -344,7 +344,7 @@ TEST_F(ArchiveRun, AFailingPackKeepsTheMarksLeftAndTheOldArchive) {
     db->execute("UPDATE " + sqldb::quoteIdentifier(record) + " SET OBSERVER = 'o/b', NOTE = ''");
     WriteBytes(archive / Name(2, "_o_b"), {7, 7, 7});  // an earlier run's archive of M2
     fs::remove(source / "P1_M2.rawvo");
-    fs::create_symlink(dir.path / "gone", source / "P1_M2.rawvo");  // cannot be read
+    fs::create_symlink(dir.path() / "gone", source / "P1_M2.rawvo");  // cannot be read
     Explore(false, [&](TRvSQLiteViewDlg& d) {
         d.btnDBArchive.Click();
         d.btnArchiveSelAllPat.Click();

@@ -132,7 +132,7 @@ TEST_F(Browser, KeysAndPages) {
         EXPECT_FALSE(d.PanelRawvoOption.Visible());
         d.btnDBImport.Click();
         EXPECT_EQ(d.AdvSmoothTabPager.ActivePage(), &d.AdvSmoothTabPagerDBImport);
-        EXPECT_EQ(d.AdvDirectoryEditSource.DirText(), (dir.path / "archive").string());
+        EXPECT_EQ(d.AdvDirectoryEditSource.DirText(), (dir.path() / "archive").string());
         d.cbAddInfoNote.SetChecked(true);
         key = 'T';
         d.DoKeyDown(key, ui::ssCtrl | ui::ssAlt);
@@ -212,7 +212,7 @@ TEST_F(Browser, CaptionsAndModesLastUntilTheNextCall) {
 
 TEST_F(Browser, TheLayoutFileRoundTrip) {
     Init();
-    const fs::path layout = dir.path / "layout.ini";
+    const fs::path layout = dir.path() / "layout.ini";
     // A missing file: every default, then the file holds every key.
     ASSERT_TRUE(fs::exists(layout));
     EXPECT_FALSE(Dlg().PanelSearch.Visible());
@@ -227,7 +227,7 @@ TEST_F(Browser, TheLayoutFileRoundTrip) {
         EXPECT_TRUE(ini.ValueExists("RECORD_TABLE", "col8_width"));
         EXPECT_FALSE(ini.ValueExists("PATIENT_TABLE", "col7_width"));
         EXPECT_EQ(ini.ReadString("RECORD_TABLE", "col2_name", ""), "Nr.");
-        EXPECT_EQ(ini.ReadString("DBL_UI", "archive_path", ""), (dir.path / "archive").string());
+        EXPECT_EQ(ini.ReadString("DBL_UI", "archive_path", ""), (dir.path() / "archive").string());
         ini.WriteBool("DBL_UI", "search_visible", true);
         ini.WriteBool("PATIENT_TABLE", "delete", false);
         ini.WriteBool("PATIENT_TABLE", "edit", false);
@@ -262,8 +262,8 @@ TEST_F(Browser, TheLayoutFileRoundTrip) {
 TEST_F(Browser, ALayoutFileThatCannotBeWrittenNeverKeepsTheBrowserOpen) {
     Init();
     // A folder that is a file: no one can write there.
-    std::ofstream(dir.path / "plain") << "x";
-    dbl::State().LayoutFileName = (dir.path / "plain" / "layout.ini").string();
+    std::ofstream(dir.path() / "plain") << "x";
+    dbl::State().LayoutFileName = (dir.path() / "plain" / "layout.ini").string();
     ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [](ui::TForm& f) {
         auto& d = dynamic_cast<TRvSQLiteViewDlg&>(f);
         d.tabPat.MoveTo(1);
@@ -292,8 +292,8 @@ struct WriteBack : Browser {
     std::vector<uint8_t> original;
     void SetUp() override {
         Browser::SetUp();
-        fs::create_directories(dir.path / "rvdf");
-        file = dir.path / "rvdf" / "P2_M2.rvdf";
+        fs::create_directories(dir.path() / "rvdf");
+        file = dir.path() / "rvdf" / "P2_M2.rvdf";
         rvdf::RvdfHdr2 h;
         h.SetHeaderSize(4084);
         for (size_t i = 8; i < rvdf::kHdr2Size; ++i) h.bytes[i] = static_cast<uint8_t>(i % 251 + 1);
@@ -377,7 +377,7 @@ TEST_F(WriteBack, OldShortAndMissingFiles) {
 
 TEST_F(WriteBack, IdentifiersThatWouldLeaveTheFolderFormNoPath) {
     db->execute("UPDATE Record SET MID = '../../escape' WHERE MID = 'M2'");
-    fs::create_directories(dir.path / "escape.rvdf");  // would be reached by the path
+    fs::create_directories(dir.path() / "escape.rvdf");  // would be reached by the path
     Init();
     EditAndGoBack([](TRvSQLiteViewDlg& d) { d.editRecNote.UserSetText("x"); });
     EXPECT_EQ(ReadBytes(file), original);
@@ -409,7 +409,7 @@ TEST_F(Names, TableNamesWithQuotesAreNamesNotStatements) {
 
 TEST_F(Browser, ConstructionDefaults) {
     // Before any layout is given: the host's name with ".ini", the archive folder below the host.
-    ASSERT_EQ(DBL_DBInit(dir.path.c_str(), "morva.db", "Patient", "Record", source.c_str(), "", ""), 1);
+    ASSERT_EQ(DBL_DBInit(dir.path().c_str(), "morva.db", "Patient", "Record", source.c_str(), "", ""), 1);
     EXPECT_EQ(dbl::State().LayoutFileName, "morvadatabase_tests.ini");
     EXPECT_EQ(Dlg().AdvDirectoryEditSource.DirText(), sys::pathToCp1252(sys::programDir()) + "/data/archive");
     EXPECT_EQ(Dlg().AdvSmoothTabPager.ActivePage(), &Dlg().AdvSmoothTabPagerDB);

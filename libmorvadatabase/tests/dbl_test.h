@@ -13,22 +13,15 @@
 #include "RvSQLiteViewDlg.h"
 #include "libmorvadatabase.h"
 #include "sqldb.h"
+#include "temp_dir.h"
 #include "ui.h"
 
 namespace dbltest {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "dbl_test_XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : mvtest::TempDir {
+    TempDir() : mvtest::TempDir("dbl_test") {}
 };
 
 inline void CreateSchema(sqldb::Database& db, const std::string& patient = "Patient",
@@ -42,8 +35,8 @@ inline void CreateSchema(sqldb::Database& db, const std::string& patient = "Pati
 
 struct Host : ::testing::Test {
     TempDir dir;
-    fs::path dbFile = dir.path / "morva.db";
-    fs::path source = dir.path / "rvdf";
+    fs::path dbFile = dir.path() / "morva.db";
+    fs::path source = dir.path() / "rvdf";
     std::string patient = "Patient", record = "Record";
     std::unique_ptr<sqldb::Database> db;
 
@@ -78,10 +71,10 @@ struct Host : ::testing::Test {
 
     // Initialises the library on the fixture and gives it a layout file of the test's own.
     void Init() {
-        ASSERT_EQ(DBL_DBInit(dir.path.c_str(), "morva.db", patient.c_str(), record.c_str(),
-                             source.c_str(), (dir.path / "archive").c_str(), "*.rvdf;*.rawvo;"),
+        ASSERT_EQ(DBL_DBInit(dir.path().c_str(), "morva.db", patient.c_str(), record.c_str(),
+                             source.c_str(), (dir.path() / "archive").c_str(), "*.rvdf;*.rawvo;"),
                   1);
-        DBL_UiConfig((dir.path / "layout.ini").c_str());
+        DBL_UiConfig((dir.path() / "layout.ini").c_str());
     }
     TRvSQLiteViewDlg& Dlg() { return *dbl::Browser(); }
 

@@ -45,8 +45,8 @@ std::set<std::string> Names(const fs::path& folder) {
 }  // namespace
 
 struct Import : Host {
-    fs::path archives = dir.path / "archive";
-    fs::path work = dir.path / "work";
+    fs::path archives = dir.path() / "archive";
+    fs::path work = dir.path() / "work";
     void SetUp() override {
         Host::SetUp();
         fs::create_directories(archives);
@@ -171,15 +171,15 @@ TEST_F(Import, TheListsControls) {
         EXPECT_TRUE(d.Enabled());
         d.btnSelectAllArchives.Click();
         // A missing folder leaves the list, its count and the caption as they were.
-        d.AdvDirectoryEditSource.SetText((dir.path / "missing").string());
+        d.AdvDirectoryEditSource.SetText((dir.path() / "missing").string());
         d.btnRefreshArchivesList.Click();
         EXPECT_FALSE(d.ArchiveListChecked);
         EXPECT_EQ(d.CheckFileListBoxEx.Items().Count(), 2);
         EXPECT_EQ(d.btnSelectAllArchives.Caption(), "deselect all");
         EXPECT_EQ(d.SelectedArchiveCount, 2);
         // The folder picker fills the edit and refreshes the list.
-        fs::create_directories(dir.path / "empty");
-        ui::Responder::Push(ui::DialogAnswer::Value((dir.path / "empty").string()));
+        fs::create_directories(dir.path() / "empty");
+        ui::Responder::Push(ui::DialogAnswer::Value((dir.path() / "empty").string()));
         d.AdvDirectoryEditSource.Button.Click();
         EXPECT_EQ(d.CheckFileListBoxEx.Items().Count(), 0);
         EXPECT_EQ(d.HTMLStaticTextNumberSelected.Caption(), "Archive(s) selected 0 of total 0");
@@ -192,12 +192,12 @@ TEST_F(Import, TheListsControls) {
 }
 
 TEST_F(Import, HostileArchivesLeaveEveryFileOutsideTheirFolderUntouched) {
-    WriteBytes(dir.path / "victim", {'v'});
+    WriteBytes(dir.path() / "victim", {'v'});
     fs::create_directories(source / "X");
     WriteBytes(source / "X" / "keep.txt", {'k'});  // a folder of the extraction name
     craft7z(archives / "dots.7z", {{"../victim", "evil"}, {"PD_M.rvdf", "d"}});
-    craft7z(archives / "abs.7z", {{(dir.path / "victim").string(), "evil"}});
-    craft7z(archives / "link.7z", {{"PL_M.rvdf", (dir.path / "victim").string(), AE_IFLNK}});
+    craft7z(archives / "abs.7z", {{(dir.path() / "victim").string(), "evil"}});
+    craft7z(archives / "link.7z", {{"PL_M.rvdf", (dir.path() / "victim").string(), AE_IFLNK}});
     Pack("X.7z", {}, "PX", "MX");
     Init();
     Explore(false, [&](TRvSQLiteViewDlg& d) {
@@ -210,7 +210,7 @@ TEST_F(Import, HostileArchivesLeaveEveryFileOutsideTheirFolderUntouched) {
         for (const char* name : {".7z", "X.7z"}) d.CheckFileListBoxEx.Items().Add(name);
         ImportNamed(d);
     });
-    EXPECT_EQ(FileText(dir.path / "victim"), "v");
+    EXPECT_EQ(FileText(dir.path() / "victim"), "v");
     const auto texts = Texts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[3], " '" + (archives / ".7z").string() + "' is not a valid 7z archive.");

@@ -85,7 +85,7 @@ TEST(Rvdf, OldHeadersAreWidenedFieldByField) {
     // Every byte of the old header's fields and blocks gets a value of its own.
     for (size_t i = 8; i < kHdr1Size; ++i) old.bytes[i] = static_cast<uint8_t>(i * 7 + 1);
     std::memset(&old.bytes[76], 'N', 20);  // a full 20-byte name
-    const auto file = dir.path / "old.rvdf";
+    const auto file = dir.path() / "old.rvdf";
     std::vector<uint8_t> content(old.bytes.begin(), old.bytes.end());
     content.resize(kHdr1Size + 500, 0xEE);  // data after the header is not header
     dbltest::WriteBytes(file, content);
@@ -110,5 +110,5 @@ TEST(Rvdf, OldHeadersAreWidenedFieldByField) {
         EXPECT_EQ(std::memcmp(&h->bytes[m.to], &old.bytes[m.from], m.width), 0);
         for (size_t i = m.width; i < m.newWidth; ++i) ASSERT_EQ(h->bytes[m.to + i], 0);
     }
-    EXPECT_FALSE(ReadHeader(dir.path / "missing.rvdf"));
+    EXPECT_FALSE(ReadHeader(dir.path() / "missing.rvdf"));
 }

@@ -74,37 +74,37 @@ TEST(Services, DateAndTimeTexts) {
 
 TEST(Services, FileListsHoldPlainFilesOnly) {
     TempDir dir;
-    for (const char* name : {"a.rvdf", "b.rvdf", ".hidden.rvdf", "c.txt"}) std::ofstream(dir.path / name) << "x";
-    fs::create_directory(dir.path / "folder.rvdf");
-    fs::create_symlink(dir.path / "a.rvdf", dir.path / "link.rvdf");
-    auto names = DBL_GetListFiles(dir.path.c_str(), "*.rvdf");
+    for (const char* name : {"a.rvdf", "b.rvdf", ".hidden.rvdf", "c.txt"}) std::ofstream(dir.path() / name) << "x";
+    fs::create_directory(dir.path() / "folder.rvdf");
+    fs::create_symlink(dir.path() / "a.rvdf", dir.path() / "link.rvdf");
+    auto names = DBL_GetListFiles(dir.path().c_str(), "*.rvdf");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.rvdf", "b.rvdf"}));
-    EXPECT_TRUE(DBL_GetListFiles((dir.path / "missing").c_str(), "*.*").empty());
+    EXPECT_TRUE(DBL_GetListFiles((dir.path() / "missing").c_str(), "*.*").empty());
 }
 
 TEST(Services, RecordFilesGoByTheirLiteralPrefixInsideTheFolder) {
     TempDir dir;
-    const auto make = [&](const std::string& n) { std::ofstream(dir.path / n) << "x"; };
+    const auto make = [&](const std::string& n) { std::ofstream(dir.path() / n) << "x"; };
     for (const char* n : {"P1_M1.rvdf", "P1_M1.rawvo", "P1_M10.rvdf", "P1_M2.rvdf", "P1_M*x.rvdf", "p1_m1.rvdf"})
         make(n);
-    fs::create_directory(dir.path / "P1_M1.dir");
-    dbl::DeleteRecordFiles(dir.path.string(), "P1", "M1");
+    fs::create_directory(dir.path() / "P1_M1.dir");
+    dbl::DeleteRecordFiles(dir.path().string(), "P1", "M1");
     std::vector<std::string> left;
-    for (auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     // "M1" also begins "M10": the prefix is the prefix, as the search pattern had it.
     EXPECT_EQ(left, (std::vector<std::string>{"P1_M*x.rvdf", "P1_M1.dir", "P1_M2.rvdf", "p1_m1.rvdf"}));
     // Wildcards in an identifier are plain characters; empty or path-like identifiers delete nothing.
-    dbl::DeleteRecordFiles(dir.path.string(), "P1", "*");
-    dbl::DeleteRecordFiles(dir.path.string(), "P1", "");
-    dbl::DeleteRecordFiles(dir.path.string(), "", "M2.rvdf");
-    dbl::DeleteRecordFiles(dir.path.string(), "..", "x");
-    dbl::DeleteRecordFiles(dir.path.string(), "P1_M2.rvdf/..", "x");
-    EXPECT_TRUE(fs::exists(dir.path / "P1_M2.rvdf"));
-    EXPECT_TRUE(fs::exists(dir.path / "P1_M*x.rvdf"));
-    dbl::DeleteRecordFiles(dir.path.string(), "P1", "M*");
-    EXPECT_FALSE(fs::exists(dir.path / "P1_M*x.rvdf"));
+    dbl::DeleteRecordFiles(dir.path().string(), "P1", "*");
+    dbl::DeleteRecordFiles(dir.path().string(), "P1", "");
+    dbl::DeleteRecordFiles(dir.path().string(), "", "M2.rvdf");
+    dbl::DeleteRecordFiles(dir.path().string(), "..", "x");
+    dbl::DeleteRecordFiles(dir.path().string(), "P1_M2.rvdf/..", "x");
+    EXPECT_TRUE(fs::exists(dir.path() / "P1_M2.rvdf"));
+    EXPECT_TRUE(fs::exists(dir.path() / "P1_M*x.rvdf"));
+    dbl::DeleteRecordFiles(dir.path().string(), "P1", "M*");
+    EXPECT_FALSE(fs::exists(dir.path() / "P1_M*x.rvdf"));
 }
 
 TEST(Services, ArchiveExtractionRefusalsShowTheLibraryBox) {
@@ -112,26 +112,26 @@ TEST(Services, ArchiveExtractionRefusalsShowTheLibraryBox) {
     ui::Responder::Reset();
     ui::Responder::PushResult(ui::mrOk);
     ui::Responder::PushResult(ui::mrOk);
-    EXPECT_EQ(dbl::ExtractArchive((dir.path / "data.zip").string(), (dir.path / "x").string()), -1);
-    EXPECT_EQ(dbl::ExtractArchive((dir.path / "data.7Z").string(), (dir.path / "x").string()), -1);
-    EXPECT_FALSE(fs::exists(dir.path / "x"));
+    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "data.zip").string(), (dir.path() / "x").string()), -1);
+    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "data.7Z").string(), (dir.path() / "x").string()), -1);
+    EXPECT_FALSE(fs::exists(dir.path() / "x"));
     auto shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].request.caption, "libMorvaDatabase Exception");
-    EXPECT_EQ(shown[0].request.text, " '" + (dir.path / "data.zip").string() + "' is not a valid 7z archive.");
+    EXPECT_EQ(shown[0].request.text, " '" + (dir.path() / "data.zip").string() + "' is not a valid 7z archive.");
 
     ui::Responder::Reset();
     ui::Responder::PushResult(ui::mrOk);
-    const auto deep = (dir.path / "a" / "b").string();
-    EXPECT_EQ(dbl::ExtractArchive((dir.path / "data.7z").string(), deep), -2);
+    const auto deep = (dir.path() / "a" / "b").string();
+    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "data.7z").string(), deep), -2);
     shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.text, " '" + deep +
                                          "' can not be created for decompress 7z archive ( WIn API "
                                          "error code = " + std::to_string(ENOENT) + ")");
     // A missing archive into a missing folder whose parent exists: the folder is made.
-    EXPECT_EQ(dbl::ExtractArchive((dir.path / "none.7z").string(), (dir.path / "new").string()), 0);
-    EXPECT_TRUE(fs::is_directory(dir.path / "new"));
+    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "none.7z").string(), (dir.path() / "new").string()), 0);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "new"));
     ui::Responder::Reset();
 }
 
@@ -191,12 +191,12 @@ struct Initialise : Host {};
 
 TEST_F(Initialise, MissingForeignAndIncompleteFilesGiveZero) {
     ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
-    EXPECT_EQ(DBL_DBInit(dir.path.c_str(), "missing.db", "Patient", "Record", "", "", ""), 0);
-    EXPECT_FALSE(fs::exists(dir.path / "missing.db"));
+    EXPECT_EQ(DBL_DBInit(dir.path().c_str(), "missing.db", "Patient", "Record", "", "", ""), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "missing.db"));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(dbl::Browser(), nullptr);
 
-    std::ofstream(dir.path / "text.db") << std::string(2000, 't');
+    std::ofstream(dir.path() / "text.db") << std::string(2000, 't');
     db->execute("CREATE TABLE Short (EXPORT TEXT, PID TEXT)");
     const struct {
         const char *file, *patient, *record, *says;
@@ -207,7 +207,7 @@ TEST_F(Initialise, MissingForeignAndIncompleteFilesGiveZero) {
     for (const auto& c : cases) {
         ui::Responder::Reset();
         ui::Responder::PushResult(ui::mrOk);
-        EXPECT_EQ(DBL_DBInit(dir.path.c_str(), c.file, c.patient, c.record, "", "", ""), 0) << c.says;
+        EXPECT_EQ(DBL_DBInit(dir.path().c_str(), c.file, c.patient, c.record, "", "", ""), 0) << c.says;
         ASSERT_EQ(Boxes().size(), 1u) << c.says;
         EXPECT_EQ(Boxes()[0].request.caption, "libMorvaDatabase Exception");
         EXPECT_EQ(Boxes()[0].request.text.substr(0, 1), " ");
@@ -230,7 +230,7 @@ TEST_F(Initialise, AnotherFileOrTablesMoveTheBrowserToThemAndTheCleanUpIgnoresIt
     Init();
     EXPECT_EQ(Dlg().tabPat.RecordCount(), 1);
 
-    const fs::path other = dir.path / "other.db";
+    const fs::path other = dir.path() / "other.db";
     {
         sqldb::Database db2(other, sqldb::OpenMode::ReadWriteCreate);
         CreateSchema(db2, "Pat2", "Rec2");
@@ -240,7 +240,7 @@ TEST_F(Initialise, AnotherFileOrTablesMoveTheBrowserToThemAndTheCleanUpIgnoresIt
         db2.execute("CREATE TRIGGER keep BEFORE DELETE ON Rec2 BEGIN SELECT RAISE(ABORT, 'kept'); END");
     }
     ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
-    ASSERT_EQ(DBL_DBInit(dir.path.c_str(), "other.db", "Pat2", "Rec2", "", "", ""), 1);
+    ASSERT_EQ(DBL_DBInit(dir.path().c_str(), "other.db", "Pat2", "Rec2", "", "", ""), 1);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Dlg().tabPat.RecordCount(), 2);
     EXPECT_EQ(Dlg().tabPat.TableName(), "Pat2");

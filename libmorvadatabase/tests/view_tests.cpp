@@ -14,7 +14,7 @@ struct BrowserView : Host {
         Host::SetUp();
         // Kept where the PNGs can be looked at when MV_KEEP_PNG is set.
         const char* keep = std::getenv("MV_KEEP_PNG");
-        pngDir = keep ? fs::path(keep) : dir.path;
+        pngDir = keep ? fs::path(keep) : dir.path();
         fs::create_directories(pngDir);
     }
 };

@@ -82,7 +82,7 @@ TEST(UtilvoMessages, SystemErrorTextFollowsTheThreadsErrnoAndIsShared) {
 
 TEST(UtilvoMessages, VersionTextAndChangeLogBytes) {
     TempDir dir;
-    InFolder in(dir.path);
+    InFolder in(dir.path());
     const std::string version = UTV_GetLibVersion();
     UTV_GetLibVersion();
     EXPECT_TRUE(std::regex_match(
@@ -113,8 +113,8 @@ TEST(UtilvoMessages, VersionTextAndChangeLogBytes) {
         "Version 1.0.0 03.08.2018 \r\n" + rule +
         "# Added: \r\n - Time measurement \r\n # Changed: \r\n # Fixed: \r\n ";
     // Rewritten, not appended; one file, named without the trailing blank.
-    EXPECT_EQ(readAll(dir.path / "libUtilvo_ChangeLog.txt"), expected);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(readAll(dir.path() / "libUtilvo_ChangeLog.txt"), expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(UtilvoPaths, SplittingRules) {
@@ -143,10 +143,10 @@ TEST(UtilvoPaths, SplittingRules) {
 
 TEST(UtilvoFiles, FolderAndFileResults) {
     TempDir dir;
-    const std::string sub = dir.str("sub"), file = dir.str("sub/f.txt");
+    const std::string sub = dir.file("sub"), file = dir.file("sub/f.txt");
     EXPECT_FALSE(UTV_DirCreate(sub.c_str()));  // false: created
     EXPECT_TRUE(UTV_DirCreate(sub.c_str()));   // true: it exists already
-    EXPECT_TRUE(UTV_DirCreate(dir.str("no/parent").c_str()));
+    EXPECT_TRUE(UTV_DirCreate(dir.file("no/parent").c_str()));
     writeFile(file, "12345");
     EXPECT_TRUE(UTV_DirRemove(sub.c_str()));  // not empty: fails, nothing removed
     EXPECT_TRUE(fs::exists(file));
@@ -156,9 +156,9 @@ TEST(UtilvoFiles, FolderAndFileResults) {
     EXPECT_TRUE(UTV_FileExists(sub.c_str()));
     EXPECT_TRUE(UTV_FileExists(file.c_str()));
     EXPECT_EQ(UTV_FileSize(file.c_str()), 5);
-    EXPECT_EQ(UTV_FileSize(dir.str("missing").c_str()), 0);
+    EXPECT_EQ(UTV_FileSize(dir.file("missing").c_str()), 0);
 
-    const std::string copy = dir.str("copy.txt");
+    const std::string copy = dir.file("copy.txt");
     EXPECT_TRUE(UTV_FileCopy(file.c_str(), copy.c_str(), true));
     writeFile(file, "changed");
     EXPECT_FALSE(UTV_FileCopy(file.c_str(), copy.c_str(), true));
@@ -176,35 +176,35 @@ TEST(UtilvoFiles, FolderAndFileResults) {
     char cwd[260];
     {
         InFolder in("/");
-        EXPECT_TRUE(UTV_SetCurrentDirectory(dir.str().c_str()));
+        EXPECT_TRUE(UTV_SetCurrentDirectory(dir.path().string().c_str()));
         EXPECT_TRUE(UTV_GetCurrentDirectory(cwd));
-        EXPECT_EQ(fs::path(cwd), fs::canonical(dir.path));
-        EXPECT_FALSE(UTV_SetCurrentDirectory(dir.str("missing").c_str()));
+        EXPECT_EQ(fs::path(cwd), fs::canonical(dir.path()));
+        EXPECT_FALSE(UTV_SetCurrentDirectory(dir.file("missing").c_str()));
     }
 }
 
 TEST(UtilvoFiles, CopyExCopiesMatchingFilesAndStopsAtTheFirstFailure) {
     TempDir dir;
-    writeFile(dir.path / "in/a.rvdf", "A");
-    writeFile(dir.path / "in/B.RVDF", "B");
-    writeFile(dir.path / "in/c.txt", "C");
-    fs::create_directories(dir.path / "in/folder.rvdf");
-    fs::create_directories(dir.path / "out");
-    for (const std::string& src : {dir.str("in"), dir.str("in") + "/"}) {
-        fs::remove_all(dir.path / "out");
-        fs::create_directories(dir.path / "out");
-        EXPECT_EQ(UTV_FileCopyEx(src.c_str(), dir.str("out").c_str(), "*.rvdf"), 0);
-        EXPECT_EQ(readAll(dir.path / "out/a.rvdf"), "A");
-        EXPECT_EQ(readAll(dir.path / "out/B.RVDF"), "B");
-        EXPECT_FALSE(fs::exists(dir.path / "out/c.txt"));
-        EXPECT_FALSE(fs::exists(dir.path / "out/folder.rvdf"));
+    writeFile(dir.path() / "in/a.rvdf", "A");
+    writeFile(dir.path() / "in/B.RVDF", "B");
+    writeFile(dir.path() / "in/c.txt", "C");
+    fs::create_directories(dir.path() / "in/folder.rvdf");
+    fs::create_directories(dir.path() / "out");
+    for (const std::string& src : {dir.file("in"), dir.file("in") + "/"}) {
+        fs::remove_all(dir.path() / "out");
+        fs::create_directories(dir.path() / "out");
+        EXPECT_EQ(UTV_FileCopyEx(src.c_str(), dir.file("out").c_str(), "*.rvdf"), 0);
+        EXPECT_EQ(readAll(dir.path() / "out/a.rvdf"), "A");
+        EXPECT_EQ(readAll(dir.path() / "out/B.RVDF"), "B");
+        EXPECT_FALSE(fs::exists(dir.path() / "out/c.txt"));
+        EXPECT_FALSE(fs::exists(dir.path() / "out/folder.rvdf"));
     }
-    EXPECT_EQ(UTV_FileCopyEx(dir.str("in").c_str(), dir.str("out").c_str(), "*.none"), 0);
+    EXPECT_EQ(UTV_FileCopyEx(dir.file("in").c_str(), dir.file("out").c_str(), "*.none"), 0);
 
     // A missing target stops at the first file; an empty source folder names no folder.
-    for (const std::string& src : {dir.str("in"), std::string()}) {
+    for (const std::string& src : {dir.file("in"), std::string()}) {
         testing::internal::CaptureStdout();
-        const int32_t r = UTV_FileCopyEx(src.c_str(), dir.str("missing").c_str(), "*.*");
+        const int32_t r = UTV_FileCopyEx(src.c_str(), dir.file("missing").c_str(), "*.*");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: No such file or directory\n");
         EXPECT_EQ(r, -64999);
     }
@@ -212,7 +212,7 @@ TEST(UtilvoFiles, CopyExCopiesMatchingFilesAndStopsAtTheFirstFailure) {
 
 TEST(UtilvoFiles, TimesAndVersions) {
     TempDir dir;
-    const std::string file = dir.str("t.bin");
+    const std::string file = dir.file("t.bin");
     writeFile(file, "x");
     const time_t when = 1700000000;  // 2023-11-14 22:13:20 UTC
     utimbuf ut{when, when};
@@ -224,7 +224,7 @@ TEST(UtilvoFiles, TimesAndVersions) {
     const struct {
         std::string path;
         std::tm expect;
-    } cases[] = {{file, local}, {dir.str("missing"), zero}, {dir.str("a?*"), zero}};
+    } cases[] = {{file, local}, {dir.file("missing"), zero}, {dir.file("a?*"), zero}};
     for (const auto& c : cases) {
         int32_t v[6] = {-1, -1, -1, -1, -1, -1};
         UTV_GetFileMTime(c.path.c_str(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
@@ -245,9 +245,9 @@ TEST(UtilvoFiles, TimesAndVersions) {
     std::memset(buf, 'k', sizeof buf);
     EXPECT_EQ(UTV_GetFileVersion(file.c_str(), buf), -64996);
     EXPECT_EQ(buf[0], 'k');  // untouched
-    EXPECT_EQ(UTV_GetFileVersion(dir.str("missing").c_str(), buf), -64996);
-    writeFile(dir.path / "damaged.so", std::string("@MVVERSION|1|x|") + '\0');
-    EXPECT_EQ(UTV_GetFileVersion(dir.str("damaged.so").c_str(), buf), -64995);
+    EXPECT_EQ(UTV_GetFileVersion(dir.file("missing").c_str(), buf), -64996);
+    writeFile(dir.path() / "damaged.so", std::string("@MVVERSION|1|x|") + '\0');
+    EXPECT_EQ(UTV_GetFileVersion(dir.file("damaged.so").c_str(), buf), -64995);
 
     int32_t d[7];
     const time_t before = std::time(nullptr);

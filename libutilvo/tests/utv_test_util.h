@@ -10,24 +10,14 @@
 #include <iterator>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace utvtest {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/utilvo_test_XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-    std::string str(const std::string& rel = {}) const {
-        return rel.empty() ? path.string() : (path / rel).string();
-    }
+struct TempDir : mvtest::TempDir {
+    TempDir() : mvtest::TempDir("utilvo_test") {}
 };
 
 inline std::string readAll(const fs::path& p) {

@@ -19,20 +19,14 @@
 #include "dialogs.h"
 #include "pavo.h"
 #include "rawgen.h"
+#include "wait_for.h"
 
 namespace pavotest {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using mvtest::waitFor;
 
 inline Bytes readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -15,6 +15,7 @@
 
 #include "boardsim.h"
 #include "linkvex.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ int64_t msSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using mvtest::waitFor;
 
 // Requests of one command code a board received.
 std::vector<std::vector<uint8_t>> requests(const boardsim::Board& b, uint8_t code) {

@@ -13,22 +13,14 @@
 
 #include "runvel.h"
 #include "runvel_bind_names.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("runvel_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const char* n) const { return (path / n).string(); }
+struct TempDir : mvtest::TempDir {
+    TempDir() : mvtest::TempDir("runvel") {}
 };
 
 bool plausible(const RvDateTime& t) {
@@ -69,27 +61,27 @@ TEST(RvTime, DateTimeAsStrStyle10) {
 
 TEST(RvFiles, PathAndFileFunctions) {
     TempDir dir;
-    const std::string f = dir / "data.raw";
+    const std::string f = dir.file("data.raw");
     std::ofstream(f, std::ios::binary) << std::string(4512 * 3, 'x');
     EXPECT_EQ(FileSize(f.c_str()), 4512 * 3);
-    EXPECT_EQ(FileSize((dir / "none").c_str()), 0);
+    EXPECT_EQ(FileSize(dir.file("none").c_str()), 0);
     EXPECT_EQ(FileExists(f.c_str()), 1);
-    EXPECT_EQ(FileExists(dir.path.c_str()), 0);
-    EXPECT_EQ(DirectoryExists(dir.path.c_str()), 1);
+    EXPECT_EQ(FileExists(dir.path().c_str()), 0);
+    EXPECT_EQ(DirectoryExists(dir.path().c_str()), 1);
     EXPECT_EQ(FileGetAttr(f.c_str()) & 0x30, 0x20);
-    EXPECT_EQ(FileGetAttr((dir / "none").c_str()), -1);
+    EXPECT_EQ(FileGetAttr(dir.file("none").c_str()), -1);
     EXPECT_GT(FileAge(f.c_str()), 0);
 
-    const std::string sub = dir / "a/b/c";
+    const std::string sub = dir.file("a/b/c");
     EXPECT_EQ(ForceDirectories(sub.c_str()), 1);
     EXPECT_EQ(RemoveDir(sub.c_str()), 1);
-    EXPECT_EQ(RenameFile(f.c_str(), (dir / "moved.raw").c_str()), 1);
-    EXPECT_EQ(DelFile((dir / "moved.raw").c_str()), 1);
-    EXPECT_EQ(DelFile((dir / "moved.raw").c_str()), 0);
-    EXPECT_EQ(RvTouch((dir / "t").c_str()), 1);
-    EXPECT_EQ(FileExists((dir / "t").c_str()), 1);
-    const std::string list = "/nonexistent;" + dir.path.string();
-    EXPECT_EQ(std::string(FileSearch("t", list.c_str())), dir / "t");
+    EXPECT_EQ(RenameFile(f.c_str(), dir.file("moved.raw").c_str()), 1);
+    EXPECT_EQ(DelFile(dir.file("moved.raw").c_str()), 1);
+    EXPECT_EQ(DelFile(dir.file("moved.raw").c_str()), 0);
+    EXPECT_EQ(RvTouch(dir.file("t").c_str()), 1);
+    EXPECT_EQ(FileExists(dir.file("t").c_str()), 1);
+    const std::string list = "/nonexistent;" + dir.path().string();
+    EXPECT_EQ(std::string(FileSearch("t", list.c_str())), dir.file("t"));
     EXPECT_STREQ(FileSearch("nope", list.c_str()), "");
 
     struct Case {
@@ -115,32 +107,32 @@ TEST(RvFiles, PathAndFileFunctions) {
 TEST(RvFiles, DelimitedBinaryAndFormattedFiles) {
     TempDir dir;
     const double m[6] = {1.5, -2, 3, 4.25, 5, 6e-3};
-    const std::string dlm = dir / "m.csv";
+    const std::string dlm = dir.file("m.csv");
     ASSERT_EQ(Rvdlmwrite(dlm.c_str(), ';', m, 2, 3), 0);
     double back[10] = {};
     int32_t cols = 0;
     ASSERT_EQ(Rvdlmread(dlm.c_str(), ';', back, 10, &cols), 6);
     EXPECT_EQ(cols, 3);
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(back[i], m[i]);
-    std::ofstream(dir / "comma.csv") << "1,5;2\r\n";
-    ASSERT_EQ(Rvdlmread((dir / "comma.csv").c_str(), ';', back, 10, &cols), 2);
+    std::ofstream(dir.file("comma.csv")) << "1,5;2\r\n";
+    ASSERT_EQ(Rvdlmread(dir.file("comma.csv").c_str(), ';', back, 10, &cols), 2);
     EXPECT_DOUBLE_EQ(back[0], 1.5);
 
     const uint8_t bytes[4] = {1, 2, 3, 0xFF};
-    ASSERT_EQ(Rvbinwrite((dir / "b.bin").c_str(), bytes, 4), 0);
+    ASSERT_EQ(Rvbinwrite(dir.file("b.bin").c_str(), bytes, 4), 0);
     uint8_t rb[8] = {};
-    EXPECT_EQ(Rvbinread((dir / "b.bin").c_str(), rb, 8), 4);
+    EXPECT_EQ(Rvbinread(dir.file("b.bin").c_str(), rb, 8), 4);
     EXPECT_EQ(rb[3], 0xFF);
-    EXPECT_EQ(Rvbinread((dir / "none").c_str(), rb, 8), -1);
+    EXPECT_EQ(Rvbinread(dir.file("none").c_str(), rb, 8), -1);
 
     const int16_t s[3] = {-1, 0, 7};
-    ASSERT_EQ(Rvfmtwrite((dir / "f.txt").c_str(), "%.1f", s, 3, rvInt16), 0);
-    std::ifstream in(dir / "f.txt");
+    ASSERT_EQ(Rvfmtwrite(dir.file("f.txt").c_str(), "%.1f", s, 3, rvInt16), 0);
+    std::ifstream in(dir.file("f.txt"));
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all, "-1.0\r\n0.0\r\n7.0\r\n");
     // A format that would read missing arguments falls back to %g.
-    ASSERT_EQ(Rvfmtwrite((dir / "g.txt").c_str(), "%s %n", s, 1, rvInt16), 0);
-    EXPECT_EQ(Rvfmtwrite((dir / "g.txt").c_str(), "%g", s, 1, 8), -1);
+    ASSERT_EQ(Rvfmtwrite(dir.file("g.txt").c_str(), "%s %n", s, 1, rvInt16), 0);
+    EXPECT_EQ(Rvfmtwrite(dir.file("g.txt").c_str(), "%g", s, 1, 8), -1);
 }
 
 TEST(RvExports, EveryNameThatCallersBindOrLinkIsExported) {

@@ -23,15 +23,9 @@
 #include "uf_main.h"
 #include "uf_message.h"
 #include "uf_settings.h"
+#include "wait_for.h"
 
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using mvtest::waitFor;
 
 // Boards named as given, in device order (five characters each).
 inline std::vector<boardsim::BoardConfig> boardsNamed(const std::vector<std::string>& names) {

@@ -12,22 +12,15 @@
 #include <thread>
 
 #include "module_lookup.h"
+#include "temp_dir.h"
 #include "toolwen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("toolwen_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : mvtest::TempDir {
+    TempDir() : mvtest::TempDir("toolwen") {}
 };
 
 }  // namespace
@@ -57,7 +50,7 @@ TEST(ToolwenVersion, LookupMapsWindowsNames) {
 
 TEST(ToolwenMTime, FreshFileGivesItsLocalTimeAndMissingFileLeavesOuts) {
     TempDir dir;
-    const fs::path f = dir.path / "stamp.bin";
+    const fs::path f = dir.path() / "stamp.bin";
     std::ofstream(f) << "x";
     std::tm when{};
     when.tm_year = 2026 - 1900;
@@ -77,12 +70,12 @@ TEST(ToolwenMTime, FreshFileGivesItsLocalTimeAndMissingFileLeavesOuts) {
               std::vector<int32_t>({2026, 12, 18, 9, 45, 16}));
 
     y = mo = d = h = mi = s = 0;
-    EXPECT_EQ(TW_GetFileMTime((dir.path / "missing").c_str(), &y, &mo, &d, &h, &mi, &s), 0);
+    EXPECT_EQ(TW_GetFileMTime((dir.path() / "missing").c_str(), &y, &mo, &d, &h, &mi, &s), 0);
     EXPECT_EQ(std::vector<int32_t>({y, mo, d, h, mi, s}), std::vector<int32_t>(6, 0));
 
     // Bare name relative to the current folder.
     const auto old = fs::current_path();
-    fs::current_path(dir.path);
+    fs::current_path(dir.path());
     EXPECT_EQ(TW_GetFileMTime("stamp.bin", &y, &mo, &d, &h, &mi, &s), 0);
     fs::current_path(old);
     EXPECT_EQ(y, 2026);

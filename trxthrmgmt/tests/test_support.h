@@ -20,6 +20,7 @@
 #include "raw_frame_layout.h"
 #include "rawdata_file.h"
 #include "trxthrmgmt.h"
+#include "wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -102,14 +103,7 @@ inline std::vector<uint32_t> frameNumbers(const fs::path& p) {
     return out;
 }
 
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using mvtest::waitFor;
 
 inline int64_t msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

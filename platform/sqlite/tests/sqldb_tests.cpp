@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "sqldb.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using sqldb::Database;
@@ -12,21 +13,13 @@ using sqldb::OpenMode;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "sqldb_test_XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : mvtest::TempDir {
+    TempDir() : mvtest::TempDir("sqldb_test") {}
 };
 
 struct Fixture : ::testing::Test {
     TempDir dir;
-    fs::path file = dir.path / "test.db";
+    fs::path file = dir.path() / "test.db";
     Database db{file, OpenMode::ReadWriteCreate};
 };
 
@@ -124,16 +117,16 @@ TEST_F(Fixture, TransactionsRollBackUnlessCommitted) {
 
 TEST(SqldbOpen, MissingAndForeignFilesAreRefused) {
     TempDir dir;
-    const fs::path missing = dir.path / "missing.db";
+    const fs::path missing = dir.path() / "missing.db";
     EXPECT_THROW(Database(missing, OpenMode::ReadWrite), sqldb::Error);
     EXPECT_THROW(Database(missing, OpenMode::ReadOnly), sqldb::Error);
     EXPECT_FALSE(fs::exists(missing));
 
-    const fs::path text = dir.path / "text.db";
+    const fs::path text = dir.path() / "text.db";
     std::ofstream(text) << "this is not a database, only text long enough to have a header...";
     EXPECT_THROW(Database(text, OpenMode::ReadWrite), sqldb::Error);
 
-    const fs::path good = dir.path / "good.db";
+    const fs::path good = dir.path() / "good.db";
     Database(good, OpenMode::ReadWriteCreate).executeScript("CREATE TABLE t (a)");
     Database ro(good, OpenMode::ReadOnly);
     EXPECT_THROW(ro.execute("INSERT INTO t VALUES (1)"), sqldb::Error);
@@ -147,7 +140,7 @@ TEST(SqldbOpen, MissingAndForeignFilesAreRefused) {
 
 TEST(SqldbOpen, TwoConnectionsWriteTheSameFileWithoutLosingRows) {
     TempDir dir;
-    const fs::path file = dir.path / "shared.db";
+    const fs::path file = dir.path() / "shared.db";
     Database(file, OpenMode::ReadWriteCreate).executeScript("CREATE TABLE t (who, n)");
     // Both connections are open before either writes, so only the writes meet each other.
     Database first(file, OpenMode::ReadWrite), second(file, OpenMode::ReadWrite);

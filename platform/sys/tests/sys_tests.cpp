@@ -14,21 +14,14 @@
 #include "export_guard.h"
 #include "filemask.h"
 #include "sys.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "sys_test_XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : mvtest::TempDir {
+    TempDir() : mvtest::TempDir("sys_test") {}
 };
 
 std::string readAll(const fs::path& p) {
@@ -63,14 +56,14 @@ TEST(SysTime, LocalTimeIsPlausibleAndMonotonicClockAdvances) {
 // Lock files of these tests live in the test's own folder.
 class SysInstanceLock : public ::testing::Test {
 protected:
-    void SetUp() override { sys::InstanceLock::setFolder(dir.path); }
+    void SetUp() override { sys::InstanceLock::setFolder(dir.path()); }
     void TearDown() override { sys::InstanceLock::setFolder({}); }
     TempDir dir;
 };
 
 TEST_F(SysInstanceLock, SecondHolderRefusedUntilReleased) {
     const auto name = uniqueName("lock");
-    EXPECT_EQ(sys::InstanceLock::lockPath(name).parent_path(), dir.path);
+    EXPECT_EQ(sys::InstanceLock::lockPath(name).parent_path(), dir.path());
     sys::InstanceLock a, b;
     ASSERT_TRUE(a.acquire(name));
     EXPECT_FALSE(b.acquire(name));
@@ -118,7 +111,7 @@ TEST(SysPaths, ProgramAndModuleFolders) {
 
 TEST(SysProcess, ArgumentsArePassedVerbatimAndExitCodeReturned) {
     TempDir dir;
-    const auto out = dir.path / "args.txt";
+    const auto out = dir.path() / "args.txt";
     const std::string script = "printf '%s\\n' \"$@\" > \"" + out.string() + "\"; exit 7";
     auto r = sys::runProgram("sh", {"-c", script, "sh", "a b", "$(rm -rf /)", "x;y"}, true);
     ASSERT_TRUE(r.started);
@@ -137,11 +130,11 @@ TEST(SysProcess, ArgumentsArePassedVerbatimAndExitCodeReturned) {
 
 TEST(SysMachine, DiscSpaceAndUser) {
     TempDir dir;
-    auto freeB = sys::freeDiskBytes(dir.path);
-    auto total = sys::totalDiskBytes(dir.path);
+    auto freeB = sys::freeDiskBytes(dir.path());
+    auto total = sys::totalDiskBytes(dir.path());
     ASSERT_TRUE(freeB && total);
     EXPECT_LE(*freeB, *total);
-    EXPECT_FALSE(sys::freeDiskBytes(dir.path / "missing").has_value());
+    EXPECT_FALSE(sys::freeDiskBytes(dir.path() / "missing").has_value());
     EXPECT_FALSE(sys::userName().empty());
 }
 
@@ -211,16 +204,16 @@ TEST(SysText, Windows1252RoundTrip) {
 
 TEST(SysPower, ActionsGoToTheSessionManagerWithAnArgumentVector) {
     TempDir dir;
-    const auto log = dir.path / "calls.txt";
+    const auto log = dir.path() / "calls.txt";
     for (const char* tool : {"systemctl", "loginctl"}) {
-        std::ofstream s(dir.path / tool);
+        std::ofstream s(dir.path() / tool);
         s << "#!/bin/sh\necho \"" << tool << " $*\" >> \"" << log.string() << "\"\n"
           << "[ \"$1\" = hibernate ] && exit 1\nexit 0\n";
         s.close();
-        fs::permissions(dir.path / tool, fs::perms::owner_all);
+        fs::permissions(dir.path() / tool, fs::perms::owner_all);
     }
     const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (dir.path.string() + ":" + oldPath).c_str(), 1);
+    setenv("PATH", (dir.path().string() + ":" + oldPath).c_str(), 1);
     EXPECT_TRUE(sys::powerAction(sys::PowerAction::Shutdown));
     EXPECT_TRUE(sys::powerAction(sys::PowerAction::Reboot));
     EXPECT_FALSE(sys::powerAction(sys::PowerAction::Hibernate));  // refused by the machine
@@ -245,17 +238,17 @@ TEST(SysFileMask, MatchesAsTheOriginalPlatformDoes) {
         EXPECT_EQ(sys::matchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 
     TempDir dir;
-    std::ofstream(dir.path / "one.rvdf") << "1";
-    std::ofstream(dir.path / "two.RVDF") << "2";
-    std::ofstream(dir.path / "three.txt") << "3";
-    fs::create_directory(dir.path / "sub.rvdf");
+    std::ofstream(dir.path() / "one.rvdf") << "1";
+    std::ofstream(dir.path() / "two.RVDF") << "2";
+    std::ofstream(dir.path() / "three.txt") << "3";
+    fs::create_directory(dir.path() / "sub.rvdf");
     std::vector<std::string> files, folders;
-    for (const auto& m : sys::listMatches(dir.path, "*.rvdf"))
+    for (const auto& m : sys::listMatches(dir.path(), "*.rvdf"))
         (m.isDirectory ? folders : files).push_back(m.name);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"one.rvdf", "two.RVDF"}));
     EXPECT_EQ(folders, std::vector<std::string>{"sub.rvdf"});
-    EXPECT_TRUE(sys::listMatches(dir.path / "missing", "*").empty());
+    EXPECT_TRUE(sys::listMatches(dir.path() / "missing", "*").empty());
 }
 
 TEST(SysText, Utf16ToWindows1252) {
