@@ -18,7 +18,7 @@
 #include "SDK.h"
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 #include "sdk_trace.h"
 #include "sys.h"

@@ -4,7 +4,7 @@
 #include "RvGrid.h"
 #include "SDK_frame.h"
 #include "SdkWindows.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "SDK_frame.h"
 #include "linkvex.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 
 namespace SDK {
 

@@ -3,7 +3,7 @@
 #include "Adc_autoconfig.h"
 #include "SDK_frame.h"
 #include "SdkWindows.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 
 namespace {

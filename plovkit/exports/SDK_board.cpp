@@ -9,10 +9,7 @@
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "linkvex.h"
-#include "plovkit.h"
-#if PLOVSET_BUILD
-#include "SetFormParameterValues.h"
-#endif
+#include "sdk_exports.h"
 
 namespace gv = Globalvariables;
 using sdkframe::Dev;
@@ -43,31 +40,13 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
 
 }  // namespace
 
+// The older build has its own calibration read and value-taking writes.
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_IndentifyBoard(void* device) {
     return BoardCommand("DSK_IndentifyBoard", SDK::SDK_ERR_WRITE_DATA, device,
                         &TMainForm::itemMenuBoardIdentifyClick);
 }
-#endif
 
-#if PLOVSET_BUILD
-// The older build hands out the 13 calibration values, positions 26 to 38 of the float record.
-MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
-    return sdkframe::GuardLast("DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, [&] {
-        bool ran = false;
-        const int32_t r = sdkframe::RunHandler(device, [&](TMainForm& form) {
-            form.SelectBoardByHandle(Dev(device));
-            ran = true;
-            form.btnReadCalibClick(nullptr);
-        });
-        if (!ran || !values) return r;
-        if (count) *count = 13;
-        const U_vextypes::ftrans_arr& f = *gv::ftrans_arr_ref;
-        for (size_t k = 0; k < 13; ++k) values[k] = f[26 + k];
-        return Last();
-    });
-}
-#else
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
     return BoardCommand("DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device,
                         &TMainForm::btnReadCalibClick, values, count);
@@ -89,44 +68,7 @@ MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
                         &TMainForm::btnReadBoardStdParamClick, values, count);
 }
 
-#if PLOVSET_BUILD
-namespace {
-// The older build's writes take the values with the call: positions 6 to 38 go into the
-// form's fields before the write handler. Without values nothing is touched.
-int32_t WriteWithValues(const char* tag, int32_t failure, void* device, Command command,
-                        const float* values, int32_t count) {
-    return sdkframe::GuardLast(tag, failure, [&] {
-        if (!values) return sdkframe::KnownHandle(device) ? SDK::SDK_ERR_DATA_FORMAT
-                                                          : SDK::SDK_ERR_INVALID_HANDLE;
-        return sdkframe::RunHandler(device, [&](TMainForm& form) {
-            form.SelectBoardByHandle(Dev(device));
-            gv::SetFormParameterValues(values, count);
-            (form.*command)(nullptr);
-        });
-    });
-}
-}  // namespace
-
-MV_API int32_t DSK_WriteProbe(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-                           &TMainForm::btnWriteProbeParamClick, values, count);
-}
-
-MV_API int32_t DSK_WriteBoard(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                           &TMainForm::btnWriteBoardParamClick, values, count);
-}
-
-MV_API int32_t DSK_WriteBoardStd(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                           &TMainForm::btnWriteBoardStdParamClick, values, count);
-}
-
-MV_API int32_t DSK_WriteBoardCalib(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-                           &TMainForm::btnWriteCalibClick, values, count);
-}
-#else
+#if !PLOVSET_BUILD
 MV_API int32_t DSK_WriteProbe(void* device) {
     return BoardCommand("DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
                         &TMainForm::btnWriteProbeParamClick);

@@ -10,7 +10,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 
 namespace gv = Globalvariables;
 

@@ -13,7 +13,7 @@
 #include "SDK.h"
 #include "SdkWindows.h"
 #include "linkvex.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 #include "rvlog.h"
 #include "sdk_trace.h"

@@ -12,7 +12,7 @@
 #include "HwParam.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "raw_frame_layout.h"
 #include "runvel.h"
 #include "rvlog.h"

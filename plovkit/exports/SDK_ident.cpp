@@ -13,7 +13,7 @@
 #include "SDK_frame.h"
 #include "dialogs.h"
 #include "linkvex.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 #include "sdk_traits.h"
 

@@ -7,7 +7,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 #include "rvlog.h"
 

@@ -16,7 +16,7 @@
 #include "dialogs.h"
 #include "runvel.h"
 #include "linkvex.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "rvlog.h"
 #include "sdk_trace.h"
 #include "sys.h"

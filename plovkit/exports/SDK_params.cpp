@@ -11,12 +11,10 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 #include "sysutils.h"
 
-// The older build has none of the parameter value exports.
-#if !PLOVSET_BUILD
 
 namespace gv = Globalvariables;
 using sdkframe::SetLast;
@@ -321,5 +319,3 @@ MV_API const char* DSK_GetLastProbeStatus(void) {
     });
     return result;
 }
-
-#endif

@@ -9,7 +9,7 @@
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "linkvex.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "rvlog.h"
 #include "sdk_trace.h"
 

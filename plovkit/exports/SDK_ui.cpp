@@ -12,7 +12,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 #include "sys.h"
 #include "ui.h"

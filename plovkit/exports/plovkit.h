@@ -40,11 +40,6 @@
    the user. Closing the service window closes the USB library (the host scans again before its
    next board command). Without a display the windows stay hidden as above. */
 
-#if defined(PLOVSET_BUILD) && PLOVSET_BUILD
-/* The older build's units see its own export shapes. */
-#include "plovset.h"
-#else
-
 #include <stdint.h>
 
 #include "mv_export.h"
@@ -213,5 +208,3 @@ MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* 
                                      int32_t* serialNumberLength);
 /* At most 53 characters. An unknown handle gives -2797, also as last result, and length 0. */
 MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* length);
-
-#endif

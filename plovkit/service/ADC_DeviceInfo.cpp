@@ -12,7 +12,7 @@
 #include "WaitbarGUI2.h"
 #include "dialogs.h"
 #include "linkvex.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 
 namespace gv = Globalvariables;

@@ -7,7 +7,7 @@
 #include "ADC.h"
 #include "Globalvariables.h"
 #include "R4b4_globalvars.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;

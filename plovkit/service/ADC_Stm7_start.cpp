@@ -17,7 +17,7 @@
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
 #include "dialogs.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "runvel.h"
 #include "sdk_trace.h"
 #include "sysutils.h"

@@ -11,7 +11,7 @@
 #include "Adc_diagrams.h"
 #include "Globalvariables.h"
 #include "dialogs.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "rawvo.h"
 #include "runvel.h"
 #include "sysutils.h"

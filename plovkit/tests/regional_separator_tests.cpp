@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Globalvariables.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "sdk_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ADC_detail.h"
 #include "R4b4_globalvars.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "rvlog.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "Adc_manualconfig.h"
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "toolwen.h"
 
 TAutoConfigMainForm* AutoConfigMainForm = nullptr;

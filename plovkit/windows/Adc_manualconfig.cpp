@@ -1,6 +1,6 @@
 #include "Adc_manualconfig.h"
 
-#include "plovkit.h"
+#include "sdk_exports.h"
 #include "sdk_traits.h"
 #include "sysutils.h"
 #include "toolwen.h"

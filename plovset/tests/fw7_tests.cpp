@@ -16,7 +16,7 @@
 #include "ThreadReadRawData.h"
 #include "form_fixture.h"
 #include "gain_bytes.h"
-#include "plovkit.h"
+#include "plovset.h"
 #include "rvlog.h"
 #include "sdk_trace.h"
 

@@ -9,7 +9,7 @@
 #include "SetFormParameterValues.h"
 #include "U_vextypes.h"
 #include "vexconvert.h"
-#include "plovkit.h"
+#include "plovset.h"
 #include "runvel.h"
 #include "sdk_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "SDK.h"
 #include "ThreadReadRawData.h"
 #include "form_fixture.h"
-#include "plovkit.h"
+#include "plovset.h"
 #include "sys.h"
 
 using boardsim::BoardConfig;

@@ -11,7 +11,7 @@
 #include "Adc_manualconfig.h"
 #include "ControlPanelDlg.h"
 #include "form_fixture.h"
-#include "plovkit.h"
+#include "plovset.h"
 
 using boardsim::BoardConfig;
 using boardsim::Fault;
