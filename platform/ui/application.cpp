@@ -140,11 +140,13 @@ void Application::ResetTerminated() { S().terminated = false; }
 
 void Application::Queue(std::function<void()> fn) {
     {
+        // The view is woken under the lock: the GUI thread takes it before it runs the call
+        // (which may uninstall the view), and SetView takes it before the view can go.
         std::lock_guard lk(S().m);
         S().posted.push_back(std::move(fn));
+        if (View* v = S().view.load()) v->Wake();
     }
     S().cv.notify_all();
-    if (View* v = S().view.load()) v->Wake();
 }
 
 void Application::Synchronize(const std::function<void()>& fn) {
@@ -220,7 +222,10 @@ TNotifyEvent& Application::OnIdle() { return S().onIdle; }
 TNotifyEvent& Application::OnRestore() { return S().onRestore; }
 TNotifyEvent& Application::OnMinimize() { return S().onMinimize; }
 
-void Application::SetView(View* v) { S().view = v; }
+void Application::SetView(View* v) {
+    std::lock_guard lk(S().m);
+    S().view = v;
+}
 View* Application::GetView() { return S().view.load(); }
 
 void Application::RegisterTimer(TTimer* t) {

@@ -253,11 +253,13 @@ TEST_F(ThrTest, RawPathSwitchedWhileRunningSplitsTheFramesWithoutLoss) {
     writeAll(outA, headerRecord("0"));
     writeAll(outB, headerRecord("0"));
     a.SaveRaw(1, outA.c_str(), nullptr, nullptr);
-    const float cfg[2] = {0.0f, 1.0f};
+    // 10 ms a frame: the switch comes long before the 400 frames are through, also on a slow
+    // (or sanitized) build.
+    const float cfg[2] = {0.0f, 10.0f};
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
     ASSERT_TRUE(waitFor([&] { return frameNumbers(outA).size() >= 20; }, 30000));
     a.SaveRaw(1, outB.c_str(), nullptr, nullptr);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 30000));
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     auto seq = frameNumbers(outA);
     const auto b = frameNumbers(outB);
