@@ -170,10 +170,34 @@ void c_trxdb::clear_patrec() {
     }
 }
 
+void c_trxdb::insert_patient(sqldb::Database& c, const r_patient& p) {
+    c.execute("INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+              {p.PID, p.ident, p.Name, p.DOB, p.sex, p.diag, p.DID, static_cast<int64_t>(p.state)});
+}
+
+void c_trxdb::insert_record(sqldb::Database& c, const r_record& r) {
+    c.execute("INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+              {r.MID, r.ident, r.observer, r.note, static_cast<int64_t>(r.state), r.PID, r.DID, r.path});
+}
+
+bool c_trxdb::has_patient(sqldb::Database& c, double pid) {
+    return c.scalar("SELECT count(*) FROM Patient WHERE PID = ?1", {pid}).value_or("0") != "0";
+}
+
+bool c_trxdb::has_record(sqldb::Database& c, double mid) {
+    return c.scalar("SELECT count(*) FROM Record WHERE MID = ?1", {mid}).value_or("0") != "0";
+}
+
+int64_t c_trxdb::delete_record(sqldb::Database& c, double mid) {
+    return c.execute("DELETE FROM Record WHERE MID=?1", {mid});
+}
+
 bool c_trxdb::delrec(double mid) {
     if (!conn_) return false;
     try {
-        return conn_->execute("DELETE FROM Record WHERE MID=?1", {mid}) > 0;
+        return delete_record(*conn_, mid) > 0;
     } catch (const sqldb::Error&) {
         return false;
     }

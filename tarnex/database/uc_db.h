@@ -71,6 +71,14 @@ public:
     // Deletes the record row of that identifier; true when one was deleted.
     bool delrec(double mid);
     void write_fileheader(o_header& header) const;
+    // The rows of a connection: a patient or a record row with every column of theirs added,
+    // whether a patient or record row of that identifier is there, a record row deleted (the
+    // number of rows deleted).
+    static void insert_patient(sqldb::Database& c, const r_patient& p);
+    static void insert_record(sqldb::Database& c, const r_record& r);
+    static bool has_patient(sqldb::Database& c, double pid);
+    static bool has_record(sqldb::Database& c, double mid);
+    static int64_t delete_record(sqldb::Database& c, double mid);
     // Reads the items into a temporary patient and record; the current rows stay.
     void read_fileheader(const o_header& header, int& position) const;
 

@@ -404,9 +404,10 @@ int Tf_db::start(bool isnew) {
 // ---- rows of the dialog
 
 void Tf_db::addpat() {
-    tabPat.Connection->execute(
-        "INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) VALUES (?1, '', ?2, '', '', '', '', 0)",
-        {newIdTime(), std::string("no name")});
+    r_patient p;
+    p.PID = newIdTime();
+    p.Name = "no name";
+    c_trxdb::insert_patient(*tabPat.Connection, p);
     tabPat.Refresh();
     ui::Application::ProcessMessages();
     tabPat.Last();
@@ -418,9 +419,14 @@ void Tf_db::addrec() {
     const double pid = newIdTime();  // a second reading: the row belongs to no patient yet
     // A new record starts from an empty state word: no stale mark or start bit.
     const uint32_t state = o_int2bit::SetBit(0, bit_temp, true);
-    tabrec2.Connection->execute(
-        "INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) VALUES (?1, ?2, '', '', ?3, ?4, ?5, ?6)",
-        {mid, std::string("No Ident"), static_cast<int64_t>(state), pid, tabPat.FieldText("DID"), tempid});
+    r_record r;
+    r.MID = mid;
+    r.ident = "No Ident";
+    r.state = state;
+    r.PID = pid;
+    r.DID = tabPat.FieldText("DID");
+    r.path = tempid;
+    c_trxdb::insert_record(*tabrec2.Connection, r);
     tempRowid_ = tabrec2.Connection->lastInsertRowid();
     tabrec2.Refresh();
     tabrec2.Last();

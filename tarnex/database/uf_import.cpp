@@ -219,25 +219,17 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
         r.state = o_int2bit::SetBit(r.state, 3, false);
         try {
             sqldb::Database& c = *db_->tabPat.Connection;
-            if (c.scalar("SELECT count(*) FROM Patient WHERE PID = ?1", {p.PID}).value_or("0") ==
-                "0") {
-                c.execute(
-                    "INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                    {p.PID, p.ident, p.Name, p.DOB, p.sex, p.diag, p.DID, int64_t(p.state)});
+            if (!c_trxdb::has_patient(c, p.PID)) {
+                c_trxdb::insert_patient(c, p);
                 db_->tabPat.Refresh();
             }
-            if (c.scalar("SELECT count(*) FROM Record WHERE MID = ?1", {r.MID}).value_or("0") !=
-                "0") {
+            if (c_trxdb::has_record(c, r.MID)) {
                 result = 200;
             } else {
-                c.execute(
-                    "INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                    {r.MID, r.ident, r.observer, r.note, int64_t(r.state), r.PID, r.DID, r.path});
+                c_trxdb::insert_record(c, r);
                 // A measurement that cannot be moved whole is not imported: the archive stays.
                 if (!mvtools::moveallfiles(tmpdir + r.path + ".trx", db_->dbdatadir)) {
-                    c.execute("DELETE FROM Record WHERE MID = ?1", {r.MID});
+                    c_trxdb::delete_record(c, r.MID);
                     result = 104;
                 }
                 db_->tabrec2.Refresh();
