@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "uf_settings.h"
-#include "ufr_inputvalue.h"
+#include "settingvalues.h"
 
 std::array<r_calib, 3> calib_default{};
 
@@ -27,7 +26,7 @@ double taku_of(const r_calib& c, bool& ok) {
 }  // namespace
 
 int32_t calibs_calc(r_calib& cal) {
-    return calibs_calc(cal, f_settings && f_settings->fr_threshmeasure ? f_settings->fr_threshmeasure->value() : 0);
+    return calibs_calc(cal, settingvalues().thresh_measure);
 }
 
 int32_t calibs_calc(r_calib& cal, double threshold) {

@@ -11,6 +11,7 @@
 #include "mv_ostrings.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
+#include "settingvalues.h"
 #include "sys.h"
 #include "u_fileconvert.h"
 #include "u_scopes.h"
@@ -22,7 +23,6 @@
 #include "uf_comments.h"
 #include "uf_main.h"
 #include "uf_mess.h"
-#include "uf_settings.h"
 #include "ufr_channelmess.h"
 
 float ablockfileversion = 0;
@@ -76,8 +76,9 @@ void Tblockfile::save_header(o_header& h) {
     h.add("AbsStartDateTime_String", dateToStr(start) + " " + timeToStr(start));
     h.add("AbsStartDateTime_Value", floatToStr(start));
     const auto rounded = [](float v) { return std::to_string(std::lround(v)); };
-    h.add("Thresh meas", rounded(f_settings ? f_settings->fr_threshmeasure->value() : 0));
-    h.add("Thresh disp", rounded(f_settings ? f_settings->fr_threshdisplay->value() : 0));
+    const r_settingvalues sv = settingvalues();
+    h.add("Thresh meas", rounded(sv.thresh_measure));
+    h.add("Thresh disp", rounded(sv.thresh_display));
     if (PatDB) PatDB->write_fileheader(h);
     if (trx)
         for (int32_t k = 0; k < trx->anzdev && k < 3; ++k)
@@ -345,7 +346,7 @@ int32_t Tblockfile::get_hst(int32_t board) {
         n = hisec_perblock;
     }
     const int32_t limit = ut_quen::overrangesize(vex.rheaderakt.headerprobe.probesize);
-    const double thresh = f_settings ? f_settings->fr_threshdisplay->value() : 0.0;
+    const double thresh = settingvalues().thresh_display;
     for (int32_t e = 0; e < n; ++e) {
         uint16_t c = 0, number = 0;
         if (work_blase(board, true, pos, c, number) != 0) break;
@@ -386,7 +387,7 @@ void removeFile(const std::string& name) {
     std::filesystem::remove(sys::pathFromCp1252(name), ec);
 }
 
-bool asciiTwins() { return f_settings && f_settings->cb_trx2ascii && f_settings->cb_trx2ascii->get_checked(); }
+bool asciiTwins() { return settingvalues().trx2ascii; }
 
 }  // namespace
 
@@ -507,7 +508,7 @@ int32_t Tblockfile::load(const std::string& dat) {
     if (!(exists(his) && exists(tc))) result = have_trx && convert2pp(dat) == 0 ? 0 : -1;
     if (result == 0) {
         result = fileconvert->open(dat);
-        const long thresh = f_settings ? std::lround(f_settings->fr_threshdisplay->value()) : 0;
+        const long thresh = std::lround(settingvalues().thresh_display);
         if (result == 0 && tmp_threshdisplay != thresh) {
             fileconvert->close();
             result = convert2pp(dat);

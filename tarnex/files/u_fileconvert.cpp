@@ -9,13 +9,13 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "mymessage.h"
-#include "uf_settings.h"
+#include "settingvalues.h"
 
 tfileconvert* fileconvert = nullptr;
 
 namespace {
 
-bool ascii() { return f_settings && f_settings->cb_trx2ascii && f_settings->cb_trx2ascii->get_checked(); }
+bool ascii() { return settingvalues().trx2ascii; }
 
 void remove(const std::string& name) {
     std::error_code ec;

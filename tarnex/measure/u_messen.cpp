@@ -17,6 +17,7 @@
 #include "mvvar.h"
 #include "trxrb.h"
 #include "trxthrmgmt.h"
+#include "settingvalues.h"
 #include "sys.h"
 #include "u_blockfile.h"
 #include "uc_db.h"
@@ -162,7 +163,7 @@ int32_t getdata() {
         return result;
     }
     if (a.simul && a.timemin < a.lasttimemin &&
-        !(f_settings && f_settings->cb_siminfinite->get_checked()))
+        !settingvalues().siminfinite)
         a.messcanceled = true;
     a.lasttimemin = a.timemin;
     int64_t newest = second(t.fchannels[0]->vex->rheaderakt);
@@ -336,7 +337,7 @@ int32_t Mess_start(uint8_t mode) {
         // A measurement without its block file would run and then claim success.
         if (base.empty() || !blockfile || !blockfile->new_(base + ext_trx)) result = mess_noblockfile;
     }
-    trx->set_rawsave(f_settings && f_settings->b_rawsave && f_settings->b_rawsave->Down());
+    trx->set_rawsave(settingvalues().rawsave);
     if (f_main) f_main->p_bleft->Hide();
     if (f_mess) {
         for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main), static_cast<ui::TControl*>(f_mess->p_bleft),
@@ -424,7 +425,7 @@ int32_t precheck_loop(TTrx& t) {
                 last = 0;
             }
             bool skip = false;
-            if (f_settings && f_settings->mcb_skipprecheck->get_checked()) {
+            if (settingvalues().skipprecheck) {
                 skip = true;
                 m.b_simul->SetDown(true);
                 if (m.b_simul->OnClick) m.b_simul->OnClick(m.b_simul);
@@ -621,14 +622,14 @@ int32_t Messung() {
         if (t.anzopen == 0) a.simul = true;
     }
     // No audio during the measurement unless the settings ask for it.
-    if (!a.simul && f_volume) f_volume->cb_mute->SetChecked(!(f_settings && f_settings->cb_audio->get_checked()));
+    if (!a.simul && f_volume) f_volume->cb_mute->SetChecked(!settingvalues().audio);
     a.abs_starttime = nowDateTime();
 
     if (code == 0) {
         m.bs_measure->SetCaption(m.b_measure_start);
         code = vorcheck_messung();
     }
-    if (code == 0 && (a.simul || (f_settings && f_settings->cb_mcsimul->get_checked()))) {
+    if (code == 0 && (a.simul || settingvalues().mcsimul)) {
         // The simulation starts again from its first frame.
         progress("Stop pre check");
         Mess_stop(true);

@@ -18,6 +18,7 @@
 #include "uf_status.h"
 #include "ufr_channelmess.h"
 #include "quen.h"
+#include "settingvalues.h"
 #include "trxrb.h"
 #include "trxthrmgmt.h"
 #include "u_probes.h"
@@ -46,7 +47,6 @@ void progressClose() {
     if (mvtools::omessage) mvtools::omessage->close();
 }
 
-int32_t rounded(const Tev* e) { return e ? e->get_rvalue() : 0; }
 
 // The items of a header as they lie behind its length field, each without its CR.
 std::vector<std::string> headerItems(const o_header& h) {
@@ -183,7 +183,7 @@ void TTrx::end_threads(bool always) {
 }
 
 void TTrx::set_standard_algoopts() {
-    const double dirfak = f_settings ? f_settings->ev_dirfak->value() : 3.0;
+    const double dirfak = settingvalues().dirfak;
     ut_quen::set_standard_algovalues(allchavar.algovalues.data(), dirfak);
     for (int32_t i = 0; i < ut_quen::algolen; ++i)
         allchavar.algostrings[static_cast<size_t>(i)] = std::to_string(i) + ": ";
@@ -213,7 +213,7 @@ int32_t TTrx::reset(bool showmessage) {
     }
     pavo_DSK_DisconnectAndClose();
     progress("Count devices");
-    if (f_settings && f_settings->b_forcesimul->Down()) anzopen = 0;
+    if (settingvalues().forcesimul) anzopen = 0;
     else anzopen = pavo_DSK_ScanAndConnect();
     if (anzopen <= 0) {
         state = 3;
@@ -339,12 +339,12 @@ int32_t TTrx::pavo_start() {
             if (error == 0) {
                 void* h[3] = {fchannels[0]->vex->usbHandle, fchannels[1]->vex->usbHandle,
                               fchannels[2]->vex->usbHandle};
-                if (f_settings && f_settings->cb_mcsimul->get_checked())
+                const r_settingvalues sv = settingvalues();
+                if (sv.mcsimul)
                     error = ThrMgmt_StartSimulatedMeasuring(
-                        h[0], h[1], h[2], static_cast<uint16_t>(rounded(f_settings->ev_mcsimamp)),
-                        static_cast<uint16_t>(rounded(f_settings->ev_mcsimslope)),
-                        static_cast<uint16_t>(rounded(f_settings->ev_mcsimfreqbub)),
-                        static_cast<uint16_t>(rounded(f_settings->ev_mcsimfreqdopp)));
+                        h[0], h[1], h[2], static_cast<uint16_t>(sv.mcsimamp),
+                        static_cast<uint16_t>(sv.mcsimslope), static_cast<uint16_t>(sv.mcsimfreqbub),
+                        static_cast<uint16_t>(sv.mcsimfreqdopp));
                 else
                     error = ThrMgmt_Start(h[0], h[1], h[2]);
             }
@@ -386,7 +386,7 @@ int32_t TTrx::start_sim() {
     // Every slot of a simulation is computed from its own file, never as a virtual device
     // from slot 0's frames (a start on boards may have marked empty slots virtual).
     for (int32_t i = 0; i < 3; ++i) _quen_setvirtualdevice(i, false);
-    const bool loop = (f_settings && f_settings->cb_siminfinite->get_checked()) ||
+    const bool loop = settingvalues().siminfinite ||
                       allchavar.vorcheck;
     const float cfg[2] = {loop ? 1.0f : 0.0f, static_cast<float>(allchavar.simpause)};
     int32_t result = 0;

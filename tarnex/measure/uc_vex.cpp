@@ -10,7 +10,7 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "mymessage.h"
-#include "uf_settings.h"
+#include "settingvalues.h"
 
 namespace fs = std::filesystem;
 namespace H = ut_quen::ENheadvec;
@@ -124,12 +124,15 @@ int32_t Tvex::send_algoopts(float* v) {
     calibuseb = 0;
     r_probe& p = rheaderakt.headerprobe;
     if (p.typ == 1) {
-        if (f_settings) v[A::bubdist] = static_cast<float>(f_settings->ev_mindist->value());
+        const r_settingvalues sv = settingvalues();
+        if (sv.view) v[A::bubdist] = static_cast<float>(sv.mindist);
         float a = p.bubprobe.calib_A, b = p.bubprobe.calib_B;
-        if (f_settings && f_settings->cb_overcalib->get_checked()) {
-            if (Tevp* pair = f_settings->evp_cal(rnr.bid)) {
-                a = static_cast<float>(pair->getvalue(1));
-                b = static_cast<float>(pair->getvalue(2));
+        if (sv.overcalib) {
+            const int bid = rnr.bid;
+            if (bid >= 0 && bid < static_cast<int>(sv.cal.size()) && sv.cal[static_cast<size_t>(bid)]) {
+                const std::array<double, 2>& cal = *sv.cal[static_cast<size_t>(bid)];
+                a = static_cast<float>(cal[0]);
+                b = static_cast<float>(cal[1]);
             }
             p.bubprobe.calib_OW_A = a;
             p.bubprobe.calib_OW_B = b;

@@ -21,7 +21,7 @@
 #include "mymessage.h"
 #include "uf_mess.h"
 #include "u_scopes.h"
-#include "uf_settings.h"
+#include "settingvalues.h"
 #include "ufr_channelmess.h"
 
 r_livegate livegate;
@@ -257,7 +257,7 @@ void Tvexdatacalc::eval_hisec() {
     if (break_on()) return;
     sel_rhidraw = r_hidraw{};
     const int32_t maxcl = ut_quen::overrangesize(vex->rheaderakt.headerprobe.probesize);
-    const int32_t thr = f_settings ? rnd(f_settings->fr_threshdisplay->value()) : 0;
+    const int32_t thr = rnd(settingvalues().thresh_display);
     constexpr double pi6 = 0.5235987755982989;
     std::array<float, ut_quen::hiseclen>& h = vex->hisec;
     for (int32_t i = std::max(thr, 0); i <= 2000; ++i) {
@@ -758,7 +758,7 @@ void Tvexdatacalc::write_probeheader(o_header& h) {
         integer(P + "Bub_Probe_number", b.Probe_number);
         h.add(P + "Bub_Calib_A", fixed2(b.calib_A));
         h.add(P + "Bub_Calib_B", fixed2(b.calib_B));
-        if (f_settings && f_settings->cb_overcalib->get_checked()) {
+        if (settingvalues().overcalib) {
             h.add(P + "Bub_Calib_OW_A", fixed2(b.calib_OW_A));
             h.add(P + "Bub_Calib_OW_B", fixed2(b.calib_OW_B));
         }

@@ -26,6 +26,35 @@
 
 Tf_settings* f_settings = nullptr;
 
+r_settingvalues settingvalues() {
+    r_settingvalues v;
+    const Tf_settings* s = f_settings;
+    if (!s) return v;
+    v.view = true;
+    if (s->ev_mindist) v.mindist = s->ev_mindist->value();
+    for (size_t i = 0; i < v.cal.size(); ++i)
+        if (const Tevp* pair = s->evp_cal(static_cast<int>(i))) v.cal[i] = {pair->getvalue(1), pair->getvalue(2)};
+    const auto checked = [](const Tmcb* c) { return c && c->get_checked(); };
+    const auto down = [](const Tbswitch* b) { return b && b->Down(); };
+    const auto rounded = [](const Tev* e) { return e ? e->get_rvalue() : 0; };
+    if (s->fr_threshmeasure) v.thresh_measure = s->fr_threshmeasure->value();
+    if (s->fr_threshdisplay) v.thresh_display = s->fr_threshdisplay->value();
+    v.trx2ascii = checked(s->cb_trx2ascii);
+    v.overcalib = checked(s->cb_overcalib);
+    v.siminfinite = checked(s->cb_siminfinite);
+    v.skipprecheck = checked(s->mcb_skipprecheck);
+    v.audio = checked(s->cb_audio);
+    v.rawsave = down(s->b_rawsave);
+    v.forcesimul = down(s->b_forcesimul);
+    v.mcsimul = checked(s->cb_mcsimul);
+    v.mcsimamp = rounded(s->ev_mcsimamp);
+    v.mcsimslope = rounded(s->ev_mcsimslope);
+    v.mcsimfreqbub = rounded(s->ev_mcsimfreqbub);
+    v.mcsimfreqdopp = rounded(s->ev_mcsimfreqdopp);
+    if (s->ev_dirfak) v.dirfak = s->ev_dirfak->value();
+    return v;
+}
+
 namespace {
 
 const std::string secParams = "Parameters", secChannels = "Channels", secComments = "Comments",

@@ -15,6 +15,7 @@
 #include "uc_autoform.h"
 #include "uc_collapse.h"
 #include "uc_ev.h"
+#include "settingvalues.h"
 #include "uc_values.h"
 #include "ufr_inputstring.h"
 #include "ufr_inputvalue.h"

@@ -278,3 +278,28 @@ TEST_F(ShellTest, DatabaseAndSimulationFilesAreChosenInTheExplorer) {
     EXPECT_EQ(messages().back().formName, "f_explorer");
     EXPECT_TRUE(closeProgram());
 }
+
+TEST_F(ShellTest, SettingValuesFollowTheViewAndFallBackWithoutIt) {
+    const r_settingvalues none = settingvalues();
+    EXPECT_FALSE(none.trx2ascii);
+    EXPECT_EQ(none.dirfak, 3.0);
+    EXPECT_EQ(none.thresh_display, 0.0f);
+    ASSERT_EQ(startProgram(), 0);
+    f_settings->cb_trx2ascii->set_checked(true);
+    f_settings->cb_siminfinite->set_checked(true);
+    f_settings->b_forcesimul->SetDown(true);
+    f_settings->fr_threshdisplay->fvalue = 42.5f;
+    f_settings->fr_threshmeasure->fvalue = 17.0f;
+    r_settingvalues v = settingvalues();
+    EXPECT_TRUE(v.trx2ascii);
+    EXPECT_TRUE(v.siminfinite);
+    EXPECT_TRUE(v.forcesimul);
+    EXPECT_EQ(v.thresh_display, 42.5f);
+    EXPECT_EQ(v.thresh_measure, 17.0f);
+    EXPECT_EQ(v.dirfak, f_settings->ev_dirfak->value());
+    f_settings->cb_trx2ascii->set_checked(false);
+    f_settings->b_forcesimul->SetDown(false);
+    v = settingvalues();
+    EXPECT_FALSE(v.trx2ascii);
+    EXPECT_FALSE(v.forcesimul);
+}
