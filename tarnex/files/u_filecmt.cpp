@@ -10,8 +10,8 @@
 #include "u_filertc.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_comments.h"
 #include "commenttext.h"
+#include "commentview.h"
 
 using namespace filebytes;
 
@@ -111,7 +111,7 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
         if (mvtools::omessage) mvtools::omessage->show("moment please", "loading cmt");
         o_timer ptimer;
         ptimer.init(900);
-        if (f_comments) f_comments->write_memo = false;
+        if (comment_view* v = commentview()) v->set_write_memo(false);
         const int64_t size = fcmtbin->ff.filesize();
         r_warning w;
         while (getline(w)) {
@@ -123,8 +123,8 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
                                                        : w.shrt + std::to_string(w.bid) + "  -  " + w.txt;
                     addline(memo, timeofday(sec) + "  -  " + text);
                 }
-            } else if (f_comments) {
-                f_comments->add_comment(w.bid, w.shrt, w.txt, sec / std::max(meandauer, 1), w.warn);
+            } else if (comment_view* v = commentview()) {
+                v->add_comment(w.bid, w.shrt, w.txt, sec / std::max(meandauer, 1), w.warn);
             }
             if (ptimer.over() && mvtools::omessage)
                 mvtools::omessage->pbar(double(size), double(fcmtbin->ff.filepos()));
@@ -132,7 +132,7 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
     } catch (...) {
         result = 11;
     }
-    if (f_comments) f_comments->write_memo = true;
+    if (comment_view* v = commentview()) v->set_write_memo(true);
     return result;
 }
 

@@ -18,6 +18,8 @@
 
 Tf_comments* f_comments = nullptr;
 
+comment_view* commentview() { return f_comments; }
+
 namespace {
 
 using uf_parts::border;

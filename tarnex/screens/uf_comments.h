@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "commentview.h"
 #include "extctrls.h"
 #include "flatstyle.h"
 #include "mv_otimer.h"
@@ -17,7 +18,7 @@
 #include "uc_autoform.h"
 #include "uc_collapse.h"
 
-class Tf_comments : public TFautoform {
+class Tf_comments : public TFautoform, public comment_view {
 public:
     explicit Tf_comments(ui::TComponent* owner);
     ~Tf_comments() override;
@@ -58,7 +59,8 @@ public:
     ui::TLabel *l_times1 = nullptr, *l_times2 = nullptr, *l_times3 = nullptr;
 
     void add_comment(uint8_t abid, const std::string& stxt, const std::string& ltxt,
-                     int32_t xtime_sec, bool warn);
+                     int32_t xtime_sec, bool warn) override;
+    void set_write_memo(bool on) override { write_memo = on; }
     void set_comments(int32_t nr, const std::string& shorttext, const std::string& text);
     void init();
     void draw_tc();
