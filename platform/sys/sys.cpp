@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -334,8 +335,9 @@ std::optional<ModuleVersion> parseRecord(std::string_view rec) {
 
 }  // namespace
 
-std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file,
-                                               bool* recordFound) {
+namespace {
+
+std::optional<ModuleVersion> scanModuleVersion(const std::filesystem::path& file, bool* recordFound) {
     if (recordFound) *recordFound = false;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
@@ -358,6 +360,41 @@ std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file
         pos = start;
     }
     return std::nullopt;
+}
+
+// Screens show the versions once a second: a file is scanned again only when its size or time
+// of change differs from the last scan.
+struct ScannedVersion {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+    std::optional<ModuleVersion> version;
+    bool recordFound = false;
+};
+
+}  // namespace
+
+std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file,
+                                               bool* recordFound) {
+    static std::mutex m;
+    static std::map<std::string, ScannedVersion> scanned;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    const auto changed = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+    if (ec) return scanModuleVersion(file, recordFound);
+    {
+        std::lock_guard lk(m);
+        auto it = scanned.find(file.string());
+        if (it != scanned.end() && it->second.size == size && it->second.changed == changed) {
+            if (recordFound) *recordFound = it->second.recordFound;
+            return it->second.version;
+        }
+    }
+    ScannedVersion s{size, changed, std::nullopt, false};
+    s.version = scanModuleVersion(file, &s.recordFound);
+    if (recordFound) *recordFound = s.recordFound;
+    std::lock_guard lk(m);
+    scanned[file.string()] = s;
+    return s.version;
 }
 
 std::optional<ModuleVersion> ownVersion(const void* addressInModule) {

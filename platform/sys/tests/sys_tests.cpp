@@ -153,6 +153,24 @@ TEST(SysVersion, RecordOfOwnModuleAndOfALibrary) {
     EXPECT_FALSE(sys::readModuleVersion("/no/such/file").has_value());
 }
 
+TEST(SysVersion, AFileChangedOnDiscIsReadAgain) {
+    TempDir dir;
+    const auto copy = dir.path() / "lib.so";
+    std::filesystem::copy_file(sys::programDir() / "libsys_testlib.so", copy);
+    bool found = false;
+    ASSERT_TRUE(sys::readModuleVersion(copy, &found).has_value());
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(sys::readModuleVersion(copy).has_value());  // the same file again
+    {
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out << "no record here";
+    }
+    EXPECT_FALSE(sys::readModuleVersion(copy, &found).has_value());
+    EXPECT_FALSE(found);
+    std::filesystem::remove(copy);
+    EXPECT_FALSE(sys::readModuleVersion(copy).has_value());
+}
+
 TEST(SysDynLib, BindsPresentNamesAndLeavesMissingOnesEmpty) {
     sys::DynLib lib;
     ASSERT_TRUE(lib.openBeside(reinterpret_cast<const void*>(&sys::localNow), "libsys_testlib.so"))
