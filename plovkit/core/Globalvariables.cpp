@@ -1,7 +1,5 @@
 #include "Globalvariables.h"
 
-#include "HdrRawDataExplorer.h"
-
 #include <langinfo.h>
 #include <locale.h>
 
@@ -10,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ControlPanelDlg.h"
-#include "DataExplorer.h"
-#include "HdrRawDataExplorer.h"
+#include "core_sinks.h"
 #include "param_conversion.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -20,6 +16,8 @@
 #include "toolwen.h"
 
 namespace Globalvariables {
+
+constinit CoreSinks coreSinks{};
 
 namespace {
 constexpr const char* kSource = "globalVariables";
@@ -152,7 +150,7 @@ std::ostringstream& ResetProtocolTextStream() {
 }
 
 void GuiLog(const std::string& text) {
-    if (FormDebugDataExplorer) FormDebugDataExplorer->AppendLog(text.c_str());
+    if (coreSinks.log) coreSinks.log(text);
 }
 
 void ShowErrorUnlessQuiet(const std::string& text) {
@@ -370,9 +368,10 @@ int32_t UsableTimeout(int64_t ms) {
 
 int32_t GetUsbTimeOutMs() {
     int32_t value = kDefaultUsbTimeoutMs;
-    if (TCtrlPanelDlg* panel = CtrlPanelDlg) {
+    std::string text;
+    if (coreSinks.usbTimeoutText && coreSinks.usbTimeoutText(text)) {
         int64_t parsed = 0;
-        if (parseWholeNumber(panel->UsbTimeoutText(), parsed)) value = UsableTimeout(parsed);
+        if (parseWholeNumber(text, parsed)) value = UsableTimeout(parsed);
     }
     std::ostringstream m;
     m << "Current timeout is: " << value << " ms";
@@ -382,9 +381,8 @@ int32_t GetUsbTimeOutMs() {
 }
 
 int32_t SetUsbTimeOutMs(int32_t ms) {
-    TCtrlPanelDlg* panel = CtrlPanelDlg;
-    if (!panel) return -1;
-    panel->edit_usb_time_out.SetText(std::to_string(ms));
+    if (!coreSinks.setUsbTimeoutText || !coreSinks.setUsbTimeoutText(std::to_string(ms)))
+        return -1;
     std::ostringstream m;
     m << "Set timeout " << ms << "ms";
     SDK_TRACE_AT(rvlog::INFO, kSource, "SetUsbTimeOutMs", 527) << m.str();
@@ -490,17 +488,6 @@ void ReinitUsbLibrary() {
     deviceCount = 0;
     LVX_ResetDevice();
     LVX_Init();
-}
-
-void ShowRawDataHexView(const uint8_t* data, int32_t size) {
-    if (!FormHdrRawExplorer) FormHdrRawExplorer = new TFormHdrRawExplorer(nullptr);
-    TFormHdrRawExplorer* f = FormHdrRawExplorer;
-    f->SetCaption("Morva Raw Data HexView");
-    // The window only reads the bytes: the grid's in-place entry is never opened here.
-    f->FrameHexViewer.SetBuffer(const_cast<uint8_t*>(data));
-    f->FrameHexViewer.HexGrid.SetBufferSize(size);
-    f->RepaintHexGrid();
-    f->Show();
 }
 
 }  // namespace Globalvariables

@@ -259,9 +259,5 @@ inline constexpr int64_t kPurgeMaxMs = 2000;
 inline constexpr int kPurgeMaxFrames = 200;
 void LoggingStreamOutputCallback(const char* line);
 void ReinitUsbLibrary();
-// Shows `size` bytes at `data` in the header and raw explorer (made on first use, kept), modeless.
-// The window reads the caller's bytes whenever it paints: they must outlive the next call.
-// GUI thread only.
-void ShowRawDataHexView(const uint8_t* data, int32_t size);
 
 }  // namespace Globalvariables

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ADC.h"
 #include "Globalvariables.h"
+#include "core_sinks.h"
 #include "SDK.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -78,7 +78,7 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
         "Get 256 bytes data" + std::string(": ") + dumpDec(received.data(), received.size()));
     if (result >= 0 && count == static_cast<int32_t>(received.size())) {
         UsbParamByteArray = received;
-        if (MainForm) MainForm->UpdateUiAfterReadParam(UsbParamByteArray.data());
+        if (coreSinks.paramsRead) coreSinks.paramsRead(UsbParamByteArray.data());
         return 0;
     }
     ErrorTextBuffer.fill(0);

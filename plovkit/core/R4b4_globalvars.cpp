@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ADC.h"
 #include "Globalvariables.h"
+#include "core_sinks.h"
 #include "runvel.h"
 #include "ui.h"
 
@@ -61,10 +61,10 @@ void ResetDeviceAfterUsbError(bool stopMeasuring) {
         QuietFlag.store(true);
         if (stopMeasuring) {
             RvBusyDlg(1, "Reset MORVA device", "Stop current measuring. Please wait...", 1);
-            if (MainForm) MainForm->btnStopReadRawDataClick(nullptr);
+            if (coreSinks.stopMeasuring) coreSinks.stopMeasuring();
         }
         RvBusyDlg(1, "Reset MORVA device", "Disconnect device. Please wait...", 1);
-        if (MainForm) MainForm->btnDisconnectClick(nullptr);
+        if (coreSinks.disconnect) coreSinks.disconnect();
         RvBusyDlg(1, "Reset MORVA device", "Reset device handle. Please wait...", 1);
         ReinitUsbLibrary();
         RvBusyDlg(0, "", "", 0);

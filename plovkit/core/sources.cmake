@@ -4,5 +4,4 @@ set(PLOVKIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sdk_trace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Globalvariables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/R4O3_GlobalVars.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/R4b4_globalvars.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ADC_core.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/R4b4_globalvars.cpp)

@@ -9,6 +9,7 @@
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "HdrRawDataExplorer.h"
+#include "core_sinks.h"
 #include "linkvex.h"
 #include "param_conversion.h"
 #include "sdk_traits.h"
@@ -16,6 +17,23 @@
 #include "toolwen.h"
 
 TMainForm* MainForm = nullptr;
+
+namespace {
+// What the core asks of the form: show a read parameter array, stop measuring, disconnect.
+[[maybe_unused]] const bool kFormSinks = [] {
+    Globalvariables::CoreSinks& s = Globalvariables::coreSinks;
+    s.paramsRead = [](const uint8_t* params) {
+        if (MainForm) MainForm->UpdateUiAfterReadParam(params);
+    };
+    s.stopMeasuring = [] {
+        if (MainForm) MainForm->btnStopReadRawDataClick(nullptr);
+    };
+    s.disconnect = [] {
+        if (MainForm) MainForm->btnDisconnectClick(nullptr);
+    };
+    return true;
+}();
+}  // namespace
 
 namespace gv = Globalvariables;
 

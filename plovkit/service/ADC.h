@@ -187,7 +187,7 @@ public:
     // ---- menu and toolbar commands ----
 #include "ADC_menu_members.inc"
 
-    // ---- members defined by the protocol core (ADC_core.cpp, core.cmake) ----
+    // ---- raw-data reading start and stop, disconnect (ADC_measuring.cpp) ----
     void btnStopReadRawDataClick(ui::TObject* sender);
     void ExeBtnStopClicked();
     // Stops, purges and closes every connected board; device count 0.

@@ -6,6 +6,7 @@
 
 #include "ADC.h"
 #include "Globalvariables.h"
+#include "HdrRawDataExplorer.h"
 #include "R4b4_globalvars.h"
 #include "sdk_exports.h"
 #include "sdk_trace.h"

@@ -11,6 +11,7 @@
 #include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
+#include "HdrRawDataExplorer.h"
 #include "SdkWindows.h"
 #include "numvex.h"
 #include "runvel.h"

@@ -12,6 +12,7 @@
 #include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
+#include "HdrRawDataExplorer.h"
 #include "dialogs.h"
 #include "rawvo.h"
 #include "runvel.h"

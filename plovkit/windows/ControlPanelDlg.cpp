@@ -5,11 +5,31 @@
 
 #include "ADC.h"
 #include "Globalvariables.h"
+#include "core_sinks.h"
 #include "runvel.h"
 
 using namespace Globalvariables;
 
 TCtrlPanelDlg* CtrlPanelDlg = nullptr;
+
+namespace {
+// The core reads and sets the USB timeout in the panel's entry while the panel is open.
+[[maybe_unused]] const bool kTimeoutSinks = [] {
+    coreSinks.usbTimeoutText = [](std::string& text) {
+        TCtrlPanelDlg* panel = CtrlPanelDlg;
+        if (!panel) return false;
+        text = panel->UsbTimeoutText();
+        return true;
+    };
+    coreSinks.setUsbTimeoutText = [](const std::string& text) {
+        TCtrlPanelDlg* panel = CtrlPanelDlg;
+        if (!panel) return false;
+        panel->edit_usb_time_out.SetText(text);
+        return true;
+    };
+    return true;
+}();
+}  // namespace
 
 namespace {
 constexpr const char* kSection = "ControlPanel";

@@ -6,6 +6,7 @@
 #include "ADC.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
+#include "core_sinks.h"
 #include "param_conversion.h"
 #include "sdk_traits.h"
 
@@ -14,6 +15,16 @@ namespace gv = Globalvariables;
 UI_DEFINE_CLASS(TFormDebugDataExplorer, ui::TForm, {})
 
 TFormDebugDataExplorer* FormDebugDataExplorer = nullptr;
+
+namespace {
+// The core's log lines go to the explorer while it is open.
+[[maybe_unused]] const bool kLogSink = [] {
+    Globalvariables::coreSinks.log = [](const std::string& text) {
+        if (FormDebugDataExplorer) FormDebugDataExplorer->AppendLog(text.c_str());
+    };
+    return true;
+}();
+}  // namespace
 
 namespace {
 

@@ -13,6 +13,21 @@
 
 TFormHdrRawExplorer* FormHdrRawExplorer = nullptr;
 
+namespace Globalvariables {
+
+void ShowRawDataHexView(const uint8_t* data, int32_t size) {
+    if (!FormHdrRawExplorer) FormHdrRawExplorer = new TFormHdrRawExplorer(nullptr);
+    TFormHdrRawExplorer* f = FormHdrRawExplorer;
+    f->SetCaption("Morva Raw Data HexView");
+    // The window only reads the bytes: the grid's in-place entry is never opened here.
+    f->FrameHexViewer.SetBuffer(const_cast<uint8_t*>(data));
+    f->FrameHexViewer.HexGrid.SetBufferSize(size);
+    f->RepaintHexGrid();
+    f->Show();
+}
+
+}  // namespace Globalvariables
+
 namespace {
 
 void courier(ui::TControl& c) {

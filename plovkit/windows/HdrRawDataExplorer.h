@@ -47,3 +47,10 @@ private:
 
 // The one explorer of the process; null until the SDK's windows or the first hex view make it.
 extern TFormHdrRawExplorer* FormHdrRawExplorer;
+
+namespace Globalvariables {
+// Shows `size` bytes at `data` in the header and raw explorer (made on first use, kept), modeless.
+// The window reads the caller's bytes whenever it paints: they must outlive the next call.
+// GUI thread only.
+void ShowRawDataHexView(const uint8_t* data, int32_t size);
+}  // namespace Globalvariables
