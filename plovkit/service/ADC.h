@@ -182,10 +182,236 @@ public:
 #endif
 
     // ---- members of the firmware-7 command set and the old-protocol board access ----
-#include "ADC_Stm7_members.inc"
+    // A device handle is spelled `struct LvxDevice_*`, the type behind linkvex.h's RvUSB_Device.
+
+    // ---- firmware-7 command set (ADC_Stm7.cpp) ----
+    // 16-bit sum of para_arr; its high and low byte go to bytes 52 and 53.
+    static uint16_t BoardChecksum();
+    // The unsigned 16-bit sum of the 31 calibration bytes.
+    static uint16_t CalibChecksum(const uint8_t* calib);
+    void DoReadBoardParamStm7(uint8_t standardSet);
+    int32_t DoConnectStm7(struct LvxDevice_* handle);
+    void DoWriteSingleBoardStm7(uint8_t board, bool standardSet);
+    void SetWatchDogInterval(struct LvxDevice_* handle, uint16_t interval);
+    void SetAudio(bool on, bool loop);
+    void DoReadCalibStm7();
+    void DoWriteCalibStm7();
+    void DoReadProbeParamStm7();
+    void DoWriteProbeParamStm7();
+    // Step (1) of the firmware-7 exchange: the one selected board, or -1 after the refusal.
+    int32_t SelectedBoardOrRefuse(const char* selectionText);
+
+    // ---- old protocol (ADC_BackwardLT66.cpp) ----
+    void DoReadBoardParamLT66();
+    // Takes in the answer to a read request: 1 a full block, 0 a short probe status answer,
+    // -1 an answer that is neither (nothing is changed then).
+    int32_t ProcessProbeParamLT66(uint8_t board);
+    void DoReadProbeParamLT66();
+
+    // ---- probe read by connector (ADC_Kelvra.cpp; the older build's read has its own unit) ----
+    void DoReadProbeParamKelvra();
+#if !PLOVSET_BUILD
+    void DoReadProbeParamKelvraC1();
+    void DoReadProbeParamKelvraC2();
+#endif
+    // The steps of the reads by connector: the firmware-7 probe read of connector 1 or 2, and
+    // the probe group boxes for what that connector's read found.
+    void ReadProbeOfConnector(int connector);
+    void ShowSensorBoxesOfConnector(int connector);
+
+    // ---- board parameter reads and writes of the form (ADC_BoardRW.cpp) ----
+    void btnReadBoardParamClick(ui::TObject* sender);
+    void btnReadBoardStdParamClick(ui::TObject* sender);
+    void btnReadProbeParamClick(ui::TObject* sender);
+    void DoReadBoardParamStd();
+    void btnWriteBoardParamClick(ui::TObject* sender);
+    void btnWriteBoardStdParamClick(ui::TObject* sender);
+    void writeSingleBoard(ui::TObject* sender, uint8_t board, bool standardSet);
+    void DoWriteSingleBoard(uint8_t board, bool standardSet);
+    // The status line of an STM confirmation of the old-protocol board write.
+    static std::string StmConfirmationStatusLine(const uint8_t* answer);
+
+    // ---- write buffer, probe write, firmware version (ADC_ProbeWrite.cpp) ----
+    void PrepareInputParamForWriting();
+    // True when the last PrepareInputParamForWriting could not convert the fields.
+    bool ParamConversionFailed() const { return SetParamState == 1; }
+    // ParamConversionFailed, with the refused write traced under `source` and `tag`.
+    bool RefusedUnconvertedWrite(const char* source, const char* tag) const;
+    void btnWriteProbeParamClick(ui::TObject* sender);
+    void DoWriteProbeParam();
+    void CheckFlowSensorConfirmation(const uint8_t* answer);
+    void DoReadHwRevision(uint8_t show);
+    void DispHwRevision(uint8_t show);
+    void btnHwVerClick(ui::TObject* sender);
+
+    // ---- start of measuring, firmware-7 family (ADC_Stm7_start.cpp) ----
+    // Start request 0x80 to one board: 0, or -2794 when the board did not accept it.
+    int32_t StartMeasuringStm7(struct LvxDevice_* handle);
+    // The service window's start for identities 3, 5 and 7: -2794 when refused or failed.
+    int32_t DoStartMeasuringStm7();
+    bool CheckUsbConnectionBeforeStartMeasuring();
+    // `probeCodes` receives 9 bytes: C1, C2, C3 of slots 0, 1, 2.
+    bool CheckProbeBeforeStartMeasuring(uint8_t* probeCodes);
+
+    // ---- raw-data reading start and stop (ADC_measuring.cpp) ----
+    void btnReadRawDataClick(ui::TObject* sender);
+    // The start for identities 1, 2, 4 and 6.
+    void DoStartMeasuring();
+
+    // ---- frame hand-over of the reading threads (ADC_RawFile.cpp), GUI thread ----
+    // Appends board b's frame buffer to its raw-data file while saving is on.
+    void WriteRawFrameToFile(uint8_t board);
+    // The display processing of board b's frame buffer, by firmware identity.
+    void ProcessRawFrame(uint8_t board);
+    // Frames processed per board since the window was made, and a copy of the last one.
+    std::array<uint32_t, 3> ProcessedFrames{};
+    std::array<std::vector<uint8_t>, 3> LastProcessedFrame;
+
+    // ---- frame statistics, live value line, diagrams (ADC_display.cpp), GUI thread ----
+    void ProcessRawFrameStd(uint8_t board);
+    void BuildLiveStatusText(uint8_t board, std::string& text);
+    void CalcFrameStatistics(uint8_t board);
+    void AppendLiveValues(uint8_t board, const uint8_t* frame, std::string& text);
+    void DisplayFrameData(uint8_t board, const std::string& text);
+    void CalcBoardSpectrum(uint8_t board);
+    void PlotBoardChannels(uint8_t board, const std::string& text, const float* c0, const float* c1,
+                           const float* c2, const float* c3, const float* c4);
+    void ReplotBoardChannels(uint8_t board, const std::string& text, const float* x, const float* c0,
+                             const float* c1, const float* c2, const float* c3, const float* c4);
+    void DisplaySpectrogram(uint8_t board);
+    void AddSpectrumColumn(class TFrameSpect& frame, const float* axis, float* power, int32_t n);
+    void ShowBoardHeaderInHexViewer(uint8_t board);
+    // Shows a copy of the header bytes of board b's frame buffer in the hex view.
+    void ShowFrameHeaderCopy(uint8_t board);
+    // Samples per channel of the current frame layout, 0 to 1024.
+    static int32_t DisplaySampleCount();
+    // The header copies the hex view shows, one per board; the GUI thread owns them.
+    std::array<std::vector<uint8_t>, 3> HeaderViewCopy;
+
+    // ---- frame display of identities 3, 5 and 7 (ADC_Stm7_display.cpp), GUI thread ----
+    void ProcessFrameByDomain(uint8_t board);
+    void ProcessConnector1Frame(uint8_t board);
+    void ProcessConnector2Frame(uint8_t board);
+    void AddFlowTrendPoint(uint8_t board);
+    void ShowFlowFrame(uint8_t board, int connector, int probeStatus, std::string& text);
+    void AppendFlowValuesText(uint8_t board, std::string& text);
+    std::string BuildFrameTextPrefix(uint8_t board);
+    void BuildBubbleLiveText(uint8_t board, std::string& text);
+    void ProcessFrameByBoardDescription(uint8_t board);
+    void ProcessRadialFrame(uint8_t board, const std::string& text);
+    void ProcessPressureFrame(uint8_t board);
+    // Names, colours and shows the scope channels of identity-7 boards by their kind.
+    void UpdateDiagramChannelCaptions();
+    // Flow of each board's last flow frame, microlitres per second.
+    std::array<float, 3> FlowValue{};
+
+    // ---- diagram window and timing switches (ADC_display.cpp) ----
+    void itemDataDiagramViewClick(ui::TObject* sender);
+    void ClearRawDataBuffers();
+
+    // ---- main form commands (ADC_measuring.cpp) ----
+    void btnOpenControlPanelClick(ui::TObject* sender);
+    void btnScreenshotClick(ui::TObject* sender);
+    void btnDebugDataExplorerClick(ui::TObject* sender);
+    // The file name of a screenshot taken at the given local time.
+    static std::string ScreenshotFileName(int year, int month, int day, int hour, int minute, int second,
+                                          int millisecond);
+    // Wires the handlers of this group to their buttons and menu entries.
+    void BindMeasuringEvents();
+
+    // ---- scan, connect, board selection (ADC_scan.cpp) ----
+    // 0, -2790 (no board, a transport error or more than three) or -2789 (an open failed).
+    int32_t DoScan();
+    void btnScanAndConnectClick(ui::TObject* sender);
+    void FirstSelection(ui::TObject* sender);
+    // The old-protocol connect of one board: 0, -2788 or -2787.
+    int32_t DoConnect(uint8_t board, struct LvxDevice_* handle);
+    // True when the connected boards belong together.
+    bool ValidateHardware();
+    void AdvPanel_General_Device_ListBoxItemClick(ui::TObject* sender, int32_t index);
+    // The board index of the handle, now the only selected board; -1 null, -2 unknown handle.
+    int32_t SelectBoardByHandle(struct LvxDevice_* handle);
+    // Per board the connect result of the last scan and connect, and whether every board found
+    // was connected (false also when no connect routine ran).
+    std::array<int32_t, 3> ScanConnectResults{};
+    bool ScanConnectedAll = false;
+    // The control panel's simulated hardware number into `number` and the marker into status
+    // panel 2; false (with a WARN line under `tag` for a text that is no whole number) when the
+    // board's own number applies.
+    bool SimulatedHardwareNumber(uint8_t& number, const char* tag);
+    // Appends a connected board's entry to the device list, captioned in Helvetica 12.
+    void AddDeviceListEntry(const std::string& caption);
+    // Wires the scan, selection and board command handlers to their controls.
+    void BindBoardCommandEvents();
+
+    // ---- audio, identification, calibration commands (ADC_scan.cpp) ----
+    void tbtnAudioOnUsbLoopClick(ui::TObject* sender);
+    void tbtnAudioOffUsbLoopClick(ui::TObject* sender);
+    void tbtnAudioOnMearingLoopClick(ui::TObject* sender);
+    void tbtnAudioOffMearingLoopClick(ui::TObject* sender);
+    void itemMenuBoardIdentifyClick(ui::TObject* sender);
+    void btnReadCalibClick(ui::TObject* sender);
+    void btnWriteCalibClick(ui::TObject* sender);
+    void btnPurgeDeviceClick(ui::TObject* sender);
+    // A gain adjustment in dB as two bytes: sign and integer part, then hundredths.
+    static void CvtGainDbToBytes(double value, uint8_t* out);
+    // Calibration read and write of old-protocol boards (ADC_calib.cpp).
+    void DoReadCalib();
+    void DoWriteCalib();
 
     // ---- menu and toolbar commands ----
-#include "ADC_menu_members.inc"
+
+    // ---- one-board menu commands and the expert toolbar's exit (ADC_menu.cpp) ----
+    void itemMenuReadHeaderDataClick(ui::TObject* sender);
+    void StopDisconnectExitClick(ui::TObject* sender);
+#if !PLOVSET_BUILD
+    void iteMenuSendConfigData0x91Click(ui::TObject* sender);
+#endif
+    void itemMenuSendExCommand0x90Click(ui::TObject* sender);
+    void itemMenuSetWatchDogIntervalClick(ui::TObject* sender);
+    // The board's gain check for the one selected board; its result is not looked at.
+    void itemMenuCheckGainRangeClick(ui::TObject* sender);
+    // The typed list of the configuration data command: whole decimal numbers separated by
+    // commas, each kept as its low 8 bits; the list ends at the first text that is none.
+    static std::vector<uint8_t> ParseByteList(const std::string& text);
+    // Wires the handlers of this group to their menu entries and buttons.
+    void BindMenuCommandEvents();
+
+    // ---- commands without a board exchange (ADC_menu.cpp) ----
+    // The header of the first selected board's last frame (board 0 when none is selected).
+    void itemMenuRawHeaderHexViewClick(ui::TObject* sender);
+    void tbtnHexViewerClick(ui::TObject* sender);
+    void itemMenuCvtrawvoBinFileClick(ui::TObject* sender);
+    // A new about window per run, owned by the form.
+    void itemMenuAboutClick(ui::TObject* sender);
+    // Makes the form the owner of a window made at run time, renamed "<name>_1", "<name>_2", ..
+    // while the form owns another component of its name.
+    void AdoptWindow(ui::TForm& window);
+
+    // ---- device information view (ADC_DeviceInfo.cpp) ----
+    void AdvPanel_General_Device_ListBoxItemDblClick(ui::TObject* sender, int32_t index);
+    struct DeviceDescriptors {
+        std::string manufacturer, product, serialNumber, firmware, calibrationSerial;
+    };
+    // The view's text: the board's lines and one table row per timing event of `paraArr`.
+    static std::string DeviceInfoText(const std::string& serial, const DeviceDescriptors& d,
+                                      const uint8_t* paraArr, char decimalSeparator);
+
+    // ---- flow sensor zero adjustment (ADC_FlowZero.cpp) ----
+    void itemMenuFlowSensorAutoAdjustClick(ui::TObject* sender);
+    // Command 0x54 with the connector number to the one selected board, the wait of the control
+    // panel, the answer's byte 14 as result code (-2743 adjusted); -2788 when refused.
+    int32_t DoFlowSensorAutoZeroAdjust(uint8_t connector);
+    // The control panel's wait in milliseconds (a negative one is 0); throws for a text that is
+    // no whole number.
+    int32_t FlowZeroWaitMs() const;
+    // The box text for an identity without flow sensors.
+    static std::string FlowSensorIdentityText(int32_t identity);
+
+    // ---- header read with a fresh request ID (ADC_Kelvra.cpp) ----
+    // Reads the first selected board's header with the next request ID (2..249, then 1) and
+    // shows it in the hex view, whatever the read returned.
+    void NextHeaderRequestId();
 
     // ---- raw-data reading start and stop, disconnect (ADC_measuring.cpp) ----
     void btnStopReadRawDataClick(ui::TObject* sender);
