@@ -5,6 +5,7 @@
 
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
+#include "board_exchange.h"
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "linkvex.h"
@@ -32,9 +33,8 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
         RvUSB_Device handle = static_cast<RvUSB_Device>(device);
         sdkframe::CleanPipe(device);
         SDK_LOG(rvlog::INFO, tag, sdkframe::Stamp() + "Read Header Data (0x26)");
-        gv::RequestPacket& request = gv::RequestPackets[gv::READ_HEADER_DATA];
-        std::fill(request.begin() + 10, request.begin() + 63, requestId);
-        LVX_Request(handle, request.data(), 64, nullptr, 0, 500, 0);
+        gv::SendHeaderRequest(handle, requestId);
+        const gv::RequestPacket& request = gv::RequestPackets[gv::READ_HEADER_DATA];
         SDK_LOG(rvlog::INFO, tag,
                 "Send read header data with ID request: " +
                     sdktrace::dumpHex(request.data(), request.size()));
@@ -46,8 +46,9 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
         std::memset(buffer, 0, static_cast<size_t>(count));
         // Bytes between the header and a longer count are zero, not left from an earlier read.
         std::memset(received.data(), 0, static_cast<size_t>(std::max(count, headerBytes)));
-        const int32_t result = LVX_Read(handle, received.data(), headerBytes,
-                                        &R4O3_GlobalVars::UsbTransferCount, 200, 1);
+        const gv::TransferResult read = gv::ReadHeaderBytes(handle, received.data(), headerBytes, 200, 1);
+        R4O3_GlobalVars::UsbTransferCount = read.count;
+        const int32_t result = read.result;
         // The caller may pass the header receive buffer itself.
         std::memmove(buffer, received.data(), static_cast<size_t>(count));
         SDK_LOG(rvlog::INFO, tag,

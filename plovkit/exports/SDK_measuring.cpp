@@ -157,8 +157,7 @@ MV_API int32_t DSK_StopMeasuring(void* device) {
             return Last();
         }
         SDK_LOG(rvlog::INFO, tag, std::string("DSK_StopMeasuring") + " Send STOP_REQUEST");
-        LVX_Write(Dev(device), gv::RequestPackets[gv::STOP_REQUEST].data(), 64,
-                  &R4O3_GlobalVars::UsbTransferCount, 50, 0);
+        gv::SendStopRequest(Dev(device), 50, &R4O3_GlobalVars::UsbTransferCount);
         // The older build purges at once.
         if constexpr (!sdktraits::kOlderBuild) sys::sleepMs(250);
         gv::PurgeUsb(Dev(device));
@@ -171,9 +170,7 @@ MV_API int32_t DSK_StopMeasuring(void* device) {
         }
         if constexpr (sdktraits::kOlderBuild) {
             if (!Firmware7(identity)) {
-                gv::RequestPacket& header = gv::RequestPackets[gv::READ_HEADER_DATA];
-                std::fill(header.begin() + 10, header.begin() + 63, adc::kStopRequestId);
-                LVX_Request(Dev(device), header.data(), 64, nullptr, 0, 500, 0);
+                gv::SendHeaderRequest(Dev(device), adc::kStopRequestId);
                 return Last();
             }
         }

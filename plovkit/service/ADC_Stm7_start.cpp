@@ -53,8 +53,7 @@ int32_t BoardCount() {
 void StopStartedBoards(int32_t started) {
     for (int32_t i = 0; i < started && i < gv::kMaxDevices; ++i) {
         const RvUSB_Device h = gv::DeviceSlots[static_cast<size_t>(i)].handle;
-        int32_t written = 0;
-        LVX_Write(h, gv::RequestPackets[gv::STOP_REQUEST].data(), 64, &written, 50, 0);
+        gv::SendStopRequest(h, 50);
         gv::PurgeUsb(h);
         SDK_TRACE(rvlog::INFO, kSource, "TMainForm::DoStartMeasuringStm7")
             << "Start of board " << i << " taken back after a failed start";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SDK.h"
+#include "board_exchange.h"
 #include "sdk_trace.h"
 
 namespace adc {
@@ -45,12 +46,5 @@ inline int64_t Trunc64(double v) {
 
 // The text a stream writes for a single.
 std::string SingleText(float v);
-
-// The header check that ends a board's stop: the header-data request carrying the stop ID
-// 0x42, its handshake, and the header read into the shared receive buffer, whose byte 120
-// must echo the ID. `receivedId` is that byte, 0 when the header is too short to carry it.
-enum class StopCheck { Ok, Handshake, WrongId };
-inline constexpr uint8_t kStopRequestId = 0x42;
-StopCheck CheckHeaderAfterStop(void* device, int& receivedId);
 
 }  // namespace adc

@@ -28,7 +28,6 @@ using namespace Globalvariables;
 namespace {
 constexpr const char* kSource = "ADC";
 constexpr int64_t kThreadWaitMs = 5000;
-constexpr size_t kStopIdByte = 120;
 
 void stopInfo(const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, "TMainForm::ExeBtnStopClicked") << text;
@@ -47,24 +46,6 @@ void WaitForReadingThreads(int32_t count) {
         count, static_cast<int64_t>(ThreadReadRawData::LongestReadTimeoutMs()) + 1000);
 }
 }  // namespace
-
-adc::StopCheck adc::CheckHeaderAfterStop(void* device, int& receivedId) {
-    auto h = static_cast<RvUSB_Device>(device);
-    receivedId = 0;
-    RequestPacket& header = RequestPackets[READ_HEADER_DATA];
-    std::fill(header.begin() + 10, header.begin() + 63, kStopRequestId);
-    LVX_Request(h, header.data(), 64, nullptr, 0, 500, 0);
-    if (R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x26) != 0) return StopCheck::Handshake;
-    const size_t hdr = static_cast<size_t>(std::max(FrameLayout.Hdr, 0));
-    if (PurgeBuffer.size() < hdr) PurgeBuffer.assign(hdr, 0);
-    std::fill_n(PurgeBuffer.begin(), hdr, 0);
-    int32_t count = 0;
-    LVX_Read(h, PurgeBuffer.data(), static_cast<int32_t>(hdr), &count, 500, 0);
-    // A header shorter than 121 bytes carries no ID.
-    if (hdr <= kStopIdByte) return StopCheck::WrongId;
-    receivedId = PurgeBuffer[kStopIdByte];
-    return receivedId == kStopRequestId ? StopCheck::Ok : StopCheck::WrongId;
-}
 
 void TMainForm::btnReadRawDataClick(ui::TObject* sender) {
     if (boardCount() == 0) {
@@ -145,11 +126,7 @@ void TMainForm::ExeBtnStopClicked() {
                  "Stop Measurement: Send (0x82) -> Purge -> Get header data and check HS");
     }
     // 3.-5.
-    for (int32_t b = 0; b < n; ++b) {
-        int32_t written = 0;
-        LVX_Write(DeviceSlots[static_cast<size_t>(b)].handle, RequestPackets[STOP_REQUEST].data(),
-                  64, &written, 50, 0);
-    }
+    for (int32_t b = 0; b < n; ++b) SendStopRequest(DeviceSlots[static_cast<size_t>(b)].handle, 50);
     stopInfo("Sleep " + std::to_string(500) + " milliseconds");
     sys::sleepMs(500);
     for (int32_t b = 0; b < n; ++b) PurgeUsb(DeviceSlots[static_cast<size_t>(b)].handle);

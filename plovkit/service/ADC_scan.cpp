@@ -125,7 +125,7 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
     Info(tag, fw7::TaggedText("Connect to 0x" + sdktrace::handleHex(h)));
     LVX_SetConnectStatus(h, 0);
     int32_t transferred = 0;
-    LVX_Write(h, gv::RequestPackets[gv::STOP_REQUEST].data(), 64, &transferred, 500, 0);
+    gv::SendStopRequest(h, 500, &transferred);
     gv::PurgeUsb(h);
     const gv::RequestPacket& connect = gv::RequestPackets[gv::CONNECT];
     Info(tag, "Send CONNECT request: " + sdktrace::dumpHex(connect.data(), 64));

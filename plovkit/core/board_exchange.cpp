@@ -1,0 +1,53 @@
+#include "board_exchange.h"
+
+#include <algorithm>
+
+#include "Globalvariables.h"
+#include "R4O3_GlobalVars.h"
+
+namespace Globalvariables {
+
+int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written) {
+    int32_t local = 0;
+    return LVX_Write(handle, RequestPackets[STOP_REQUEST].data(), 64, written ? written : &local,
+                     timeoutMs, 0);
+}
+
+int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id) {
+    RequestPacket& request = RequestPackets[READ_HEADER_DATA];
+    std::fill(request.begin() + 10, request.begin() + 63, id);
+    return LVX_Request(handle, request.data(), 64, nullptr, 0, 500, 0);
+}
+
+TransferResult ReadHeaderBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
+                               int32_t log) {
+    TransferResult r;
+    r.result = LVX_Read(handle, into, bytes, &r.count, timeoutMs, log);
+    return r;
+}
+
+}  // namespace Globalvariables
+
+namespace adc {
+
+namespace {
+constexpr size_t kStopIdByte = 120;
+}
+
+StopCheck CheckHeaderAfterStop(void* device, int& receivedId) {
+    namespace gv = Globalvariables;
+    auto h = static_cast<RvUSB_Device>(device);
+    receivedId = 0;
+    gv::SendHeaderRequest(h, kStopRequestId);
+    if (R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x26) != 0) return StopCheck::Handshake;
+    const size_t hdr = static_cast<size_t>(std::max(gv::FrameLayout.Hdr, 0));
+    if (gv::PurgeBuffer.size() < hdr) gv::PurgeBuffer.assign(hdr, 0);
+    std::fill_n(gv::PurgeBuffer.begin(), hdr, 0);
+    gv::ReadHeaderBytes(h, gv::PurgeBuffer.data(), static_cast<int32_t>(hdr), 500, 0);
+    // A header shorter than 121 bytes carries no ID.
+    if (hdr <= kStopIdByte) return StopCheck::WrongId;
+    receivedId = gv::PurgeBuffer[kStopIdByte];
+    return receivedId == kStopRequestId ? StopCheck::Ok : StopCheck::WrongId;
+}
+
+}  // namespace adc

@@ -1,0 +1,36 @@
+// Byte exchanges with one board that the service form and the exports share: the stop request,
+// the header-data request and its read, and the header check that ends a stop.
+#pragma once
+
+#include <cstdint>
+
+#include "linkvex.h"
+
+namespace Globalvariables {
+
+// What one read from a board gave: the transport's result and the bytes received.
+struct TransferResult {
+    int32_t result = 0;
+    int32_t count = 0;
+};
+
+// The stop request 0x82; the transport's result, the bytes sent into `written` when given.
+int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written = nullptr);
+// The header-data request 0x26 carrying `id` in bytes 10 to 62; the transport's result.
+int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id);
+// `bytes` header bytes into `into`, after the request's handshake.
+TransferResult ReadHeaderBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
+                               int32_t log);
+
+}  // namespace Globalvariables
+
+namespace adc {
+
+// The header check that ends a board's stop: the header-data request carrying the stop ID
+// 0x42, its handshake, and the header read into the shared receive buffer, whose byte 120
+// must echo the ID. `receivedId` is that byte, 0 when the header is too short to carry it.
+enum class StopCheck { Ok, Handshake, WrongId };
+inline constexpr uint8_t kStopRequestId = 0x42;
+StopCheck CheckHeaderAfterStop(void* device, int& receivedId);
+
+}  // namespace adc
