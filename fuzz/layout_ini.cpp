@@ -12,7 +12,7 @@ struct Env : dbltest::Host {
         AddRecord("P1", "M1", "1");
         Init();
     }
-    std::string layout() const { return (dir.path / "layout.ini").string(); }
+    std::string layout() const { return (dir.path() / "layout.ini").string(); }
 };
 Env* env = nullptr;
 }  // namespace
