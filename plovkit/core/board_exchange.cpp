@@ -19,8 +19,20 @@ int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id) {
     return LVX_Request(handle, request.data(), 64, nullptr, 0, 500, 0);
 }
 
-TransferResult ReadHeaderBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
-                               int32_t log) {
+int32_t SendFlowZeroRequest(RvUSB_Device handle, uint8_t connector, int32_t timeoutMs) {
+    RequestPacket& request = RequestPackets[FLOW_ZERO_ADJUST];
+    request[10] = connector;
+    int32_t moved = 0;
+    return LVX_Write(handle, request.data(), 64, &moved, timeoutMs, 0);
+}
+
+int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs) {
+    return LVX_Request(handle, RequestPackets[READ_CALI_DAC_SN_INQUIRY].data(), 64, answer, 64,
+                       timeoutMs, 0);
+}
+
+TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
+                              int32_t log) {
     TransferResult r;
     r.result = LVX_Read(handle, into, bytes, &r.count, timeoutMs, log);
     return r;
@@ -43,7 +55,7 @@ StopCheck CheckHeaderAfterStop(void* device, int& receivedId) {
     const size_t hdr = static_cast<size_t>(std::max(gv::FrameLayout.Hdr, 0));
     if (gv::PurgeBuffer.size() < hdr) gv::PurgeBuffer.assign(hdr, 0);
     std::fill_n(gv::PurgeBuffer.begin(), hdr, 0);
-    gv::ReadHeaderBytes(h, gv::PurgeBuffer.data(), static_cast<int32_t>(hdr), 500, 0);
+    gv::ReadBoardBytes(h, gv::PurgeBuffer.data(), static_cast<int32_t>(hdr), 500, 0);
     // A header shorter than 121 bytes carries no ID.
     if (hdr <= kStopIdByte) return StopCheck::WrongId;
     receivedId = gv::PurgeBuffer[kStopIdByte];

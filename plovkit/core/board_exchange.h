@@ -1,5 +1,6 @@
 // Byte exchanges with one board that the service form and the exports share: the stop request,
-// the header-data request and its read, and the header check that ends a stop.
+// the header-data request, the flow sensor zero adjustment request, the calibration inquiry,
+// the read of a board's answer, and the header check that ends a stop.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,14 @@ struct TransferResult {
 int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written = nullptr);
 // The header-data request 0x26 carrying `id` in bytes 10 to 62; the transport's result.
 int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id);
-// `bytes` header bytes into `into`, after the request's handshake.
-TransferResult ReadHeaderBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
-                               int32_t log);
+// The flow sensor zero adjustment request 0x54 for `connector`; the transport's result.
+int32_t SendFlowZeroRequest(RvUSB_Device handle, uint8_t connector, int32_t timeoutMs);
+// The calibration inquiry, its 64-byte confirmation into `answer`; the transport's result.
+int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs);
+// `bytes` bytes the board sends (a header after its request's handshake, an answer block) into
+// `into`.
+TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
+                              int32_t log);
 
 }  // namespace Globalvariables
 

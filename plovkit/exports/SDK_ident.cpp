@@ -7,6 +7,7 @@
 
 #include "ADC.h"
 #include "ADC_detail.h"
+#include "board_exchange.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
@@ -70,13 +71,10 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         sdkframe::CleanPipe(device);
         auto& answer = gv::UsbReceiveBlock;
         answer.fill(0);
-        const int32_t request =
-            LVX_Request(Dev(device), gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY].data(), 64,
-                        answer.data(), 64, 500, 0);
+        const int32_t request = gv::SendCalibrationInquiry(Dev(device), answer.data(), 500);
         answer.fill(0);
-        int32_t received = 0;
         const int32_t read =
-            request < 0 ? request : LVX_Read(Dev(device), answer.data(), 64, &received, 500, 0);
+            request < 0 ? request : gv::ReadBoardBytes(Dev(device), answer.data(), 64, 500, 0).result;
         const std::string text =
             "USB::Received READ_CALI_DAC_SN_INQUIRY data from device (HEX) : " +
             sdktrace::dumpHex(answer.data(), answer.size());

@@ -7,6 +7,7 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
+#include "board_exchange.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
@@ -98,10 +99,8 @@ int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
     Info(fw7::TaggedText("Flow Sensor Auto Adjust " + slot.serialNumber));
     gv::GetUsbTimeOutMs();
 
-    gv::RequestPacket& request = gv::RequestPackets[gv::FLOW_ZERO_ADJUST];
-    request[10] = connector;
-    int32_t moved = 0;
-    SetLastResult(LVX_Write(h, request.data(), 64, &moved, fw7::kRequestTimeoutMs, 0));
+    SetLastResult(gv::SendFlowZeroRequest(h, connector, fw7::kRequestTimeoutMs));
+    const gv::RequestPacket& request = gv::RequestPackets[gv::FLOW_ZERO_ADJUST];
     LogByteArray("Send request flow zero auto adjust", request.data(), 64, false);
     SetLastResult(R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x54));
     if (LastResult != 0) {
@@ -118,8 +117,7 @@ int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
     std::array<uint8_t, 64> local{};
     uint8_t* answer = gv::PurgeBuffer.size() >= 64 ? gv::PurgeBuffer.data() : local.data();
     std::fill_n(answer, 64, uint8_t{0});
-    int32_t received = 0;
-    SetLastResult(LVX_Read(h, answer, 64, &received, 200, 1));
+    SetLastResult(gv::ReadBoardBytes(h, answer, 64, 200, 1).result);
     Info("Flow zero auto adjust response data (DEC): " + DumpWithSpaces(answer, 64, false));
     Info("Flow zero auto adjust response data (HEX): " + DumpWithSpaces(answer, 64, true));
 

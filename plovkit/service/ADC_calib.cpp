@@ -8,6 +8,7 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
+#include "board_exchange.h"
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "gain_bytes.h"
@@ -47,15 +48,16 @@ void TMainForm::DoReadCalib() {
     const gv::RequestPacket& request = gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY];
     auto& answer = gv::UsbReceiveBlock;
     gv::ClearUsbWorkBuffer();
-    SetLastResult(LVX_Request(slot.handle, request.data(), 64, answer.data(), 64, kTimeoutMs, 0));
+    SetLastResult(gv::SendCalibrationInquiry(slot.handle, answer.data(), kTimeoutMs));
     LogByteArray("Send request read calib", request.data(), 64, false);
     LogByteArray("Received confirmation", answer.data(), 64, false);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Send READ_CALI_DAC_SN_INQUIRY");
     if (LastResult < 0) return;
 
     gv::ClearUsbWorkBuffer();
-    int32_t received = 0;
-    SetLastResult(LVX_Read(slot.handle, answer.data(), 64, &received, kTimeoutMs, 0));
+    const gv::TransferResult read = gv::ReadBoardBytes(slot.handle, answer.data(), 64, kTimeoutMs, 0);
+    SetLastResult(read.result);
+    const int32_t received = read.count;
     LogByteArray("Get calibration data", answer.data(), 31, true);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Get calibration data");
     if (LastResult < 0 || fw7::CalibBlockShort(*this, received, kSource, tag)) return;
@@ -133,8 +135,7 @@ void TMainForm::DoWriteCalib() {
     auto& block = gv::UsbCommandBuffer;
     for (const Controller& c : controllers) {
         block.fill(0);
-        int32_t received = 0;
-        SetLastResult(LVX_Read(slot.handle, block.data(), 64, &received, kTimeoutMs, 0));
+        SetLastResult(gv::ReadBoardBytes(slot.handle, block.data(), 64, kTimeoutMs, 0).result);
         if (IsControllerAnswer(block.data(), c.code)) {
             LogByteArray(c.title, block.data(), 64, true);
             DispCommStatus(c.ready);
