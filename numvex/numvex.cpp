@@ -567,6 +567,22 @@ __attribute__((target("avx512f"))) void convolveAvx512(const float* x, int32_t x
 
 constexpr int32_t kWholeSignalMax = 1 << 18;
 
+// The signal for the forward convolution forms: p[k] = x[k + xOff], 0 outside x, len cells
+// (long enough for the last block's reads). Conversion to double is exact, so the forms read the
+// same values as from the signal itself.
+const double* paddedSignal(const float* x, int32_t xLen, int32_t xOff, size_t len) {
+    thread_local std::vector<double> padded;
+    if (padded.size() < len) padded.resize(len);
+    double* p = padded.data();
+    const int64_t lo = std::clamp<int64_t>(-int64_t{xOff}, 0, static_cast<int64_t>(len));
+    const int64_t hi = std::clamp<int64_t>(int64_t{xLen} - xOff, lo, static_cast<int64_t>(len));
+    std::fill(p, p + lo, 0.0);
+    const float* src = x + (lo + xOff);
+    for (int64_t k = lo; k < hi; ++k) p[k] = static_cast<double>(src[k - lo]);
+    std::fill(p + hi, p + len, 0.0);
+    return p;
+}
+
 // The AVX-512 form for x read forwards (the longer signal along the outputs): x is converted
 // to double once for the whole call, zero-padded at both ends, so the blocks read straight
 // from it with no stretch converted and stored just before it is loaded. The terms and their
@@ -576,20 +592,7 @@ __attribute__((target("avx512f"))) void convolveAvx512Forward(const float* x, in
                                                               int32_t wStep, int32_t taps,
                                                               int32_t count, float* out) {
     constexpr int32_t B = 96, R = B / 8;
-    // padded[k] = x[k + xOff], 0 outside x; long enough for the last block's reads.
-    thread_local std::vector<double> padded;
-    const size_t len = static_cast<size_t>(count) + static_cast<size_t>(taps) + B;
-    if (padded.size() < len) padded.resize(len);
-    double* p = padded.data();
-    // Cells [lo, hi) of padded hold x, the rest 0.
-    const int64_t lo = std::clamp<int64_t>(-int64_t{xOff}, 0, static_cast<int64_t>(len));
-    const int64_t hi = std::clamp<int64_t>(int64_t{xLen} - xOff, lo, static_cast<int64_t>(len));
-    std::fill(p, p + lo, 0.0);
-    const float* src = x + (lo + xOff);
-    int64_t k = lo;
-    for (; k + 8 <= hi; k += 8) _mm512_storeu_pd(p + k, _mm512_cvtps_pd(_mm256_loadu_ps(src + (k - lo))));
-    for (; k < hi; ++k) p[k] = static_cast<double>(src[k - lo]);
-    std::fill(p + hi, p + len, 0.0);
+    const double* p = paddedSignal(x, xLen, xOff, static_cast<size_t>(count) + taps + B);
     for (int32_t i = 0; i < count; i += B) {
         __m512d acc[R];
         for (auto& a : acc) a = _mm512_setzero_pd();
@@ -619,19 +622,7 @@ __attribute__((target("avx2,fma"))) void convolveAvx2Forward(const float* x, int
                                                              int32_t wStep, int32_t taps,
                                                              int32_t count, float* out) {
     constexpr int32_t B = 48, R = B / 4;
-    thread_local std::vector<double> padded;
-    const size_t len = static_cast<size_t>(count) + static_cast<size_t>(taps) + B;
-    if (padded.size() < len) padded.resize(len);
-    double* p = padded.data();
-    const int64_t lo = std::clamp<int64_t>(-int64_t{xOff}, 0, static_cast<int64_t>(len));
-    const int64_t hi = std::clamp<int64_t>(int64_t{xLen} - xOff, lo, static_cast<int64_t>(len));
-    std::fill(p, p + lo, 0.0);
-    const float* src = x + (lo + xOff);
-    int64_t k = lo;
-    for (; k + 4 <= hi; k += 4)
-        _mm256_storeu_pd(p + k, _mm256_cvtps_pd(_mm_loadu_ps(src + (k - lo))));
-    for (; k < hi; ++k) p[k] = static_cast<double>(src[k - lo]);
-    std::fill(p + hi, p + len, 0.0);
+    const double* p = paddedSignal(x, xLen, xOff, static_cast<size_t>(count) + taps + B);
     for (int32_t i = 0; i < count; i += B) {
         __m256d acc[R];
         for (auto& a : acc) a = _mm256_setzero_pd();
