@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Globalvariables.h"
+#include "board_scan.h"
 #include "core_sinks.h"
 #include "SDK.h"
 #include "runvel.h"
@@ -391,14 +392,14 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         INFO_AND_GUI(tag, 274,
                      std::string(stamp) + "Connect to 0x" + handleHex(handle) + " (0x63)");
     }
-    LVX_SetConnectStatus(handle, 0);
+    SetBoardConnected(handle, false);
     if (serialNumber) std::memset(serialNumber, 0, 128);
     PurgeUsb(handle);
     const RequestPacket& request = RequestPackets[CONNECT];
     INFO_AND_GUI(
         tag, 280,
         "Send CONNECT request" + std::string(": ") + dumpHex(request.data(), request.size()));
-    const int32_t written = LVX_Write(handle, request.data(), 64, &UsbTransferCount, 500, 0);
+    const int32_t written = SendConnectRequest(handle, &UsbTransferCount);
     if (written < 0) {
         SDK_TRACE_AT(rvlog::ERR, kSource, tag, 283)
             << "Can not write data to usb device: " << LVX_CvtErrMsg(written);
@@ -427,7 +428,7 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
     INFO_AND_GUI(tag, 321,
                  "Found SN: " + std::string(serialNumber ? serialNumber : serial.c_str()));
     LogConnectionData(UsbConnectResponse.data());
-    LVX_SetConnectStatus(handle, 1);
+    SetBoardConnected(handle, true);
     return 0;
 }
 

@@ -8,27 +8,24 @@
 namespace Globalvariables {
 
 int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written) {
-    int32_t local = 0;
-    return LVX_Write(handle, RequestPackets[STOP_REQUEST].data(), 64, written ? written : &local,
-                     timeoutMs, 0);
+    return WriteBoardBytes(handle, RequestPackets[STOP_REQUEST].data(), 64, timeoutMs, 0, written);
 }
 
 int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id) {
     RequestPacket& request = RequestPackets[READ_HEADER_DATA];
     std::fill(request.begin() + 10, request.begin() + 63, id);
-    return LVX_Request(handle, request.data(), 64, nullptr, 0, 500, 0);
+    return SendRequestPacket(handle, request.data(), 500);
 }
 
 int32_t SendFlowZeroRequest(RvUSB_Device handle, uint8_t connector, int32_t timeoutMs) {
     RequestPacket& request = RequestPackets[FLOW_ZERO_ADJUST];
     request[10] = connector;
-    int32_t moved = 0;
-    return LVX_Write(handle, request.data(), 64, &moved, timeoutMs, 0);
+    return WriteBoardBytes(handle, request.data(), 64, timeoutMs);
 }
 
 int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs) {
-    return LVX_Request(handle, RequestPackets[READ_CALI_DAC_SN_INQUIRY].data(), 64, answer, 64,
-                       timeoutMs, 0);
+    return SendRequestPacket(handle, RequestPackets[READ_CALI_DAC_SN_INQUIRY].data(), timeoutMs,
+                             answer, 64);
 }
 
 TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
@@ -36,6 +33,17 @@ TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes,
     TransferResult r;
     r.result = LVX_Read(handle, into, bytes, &r.count, timeoutMs, log);
     return r;
+}
+
+int32_t WriteBoardBytes(RvUSB_Device handle, const uint8_t* from, int32_t bytes, int32_t timeoutMs,
+                        int32_t log, int32_t* written) {
+    int32_t local = 0;
+    return LVX_Write(handle, from, bytes, written ? written : &local, timeoutMs, log);
+}
+
+int32_t SendRequestPacket(RvUSB_Device handle, const uint8_t* request, int32_t timeoutMs,
+                          uint8_t* answer, int32_t answerBytes) {
+    return LVX_Request(handle, request, 64, answer, answerBytes, timeoutMs, 0);
 }
 
 }  // namespace Globalvariables

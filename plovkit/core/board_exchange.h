@@ -1,6 +1,7 @@
 // Byte exchanges with one board that the service form and the exports share: the stop request,
 // the header-data request, the flow sensor zero adjustment request, the calibration inquiry,
-// the read of a board's answer, and the header check that ends a stop.
+// a request packet, the write of bytes to a board and the read of its answer, and the header
+// check that ends a stop.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,14 @@ int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t tim
 // `into`.
 TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
                               int32_t log);
+// `bytes` bytes from `from` to the board; the transport's result, the bytes sent into `written`
+// when given.
+int32_t WriteBoardBytes(RvUSB_Device handle, const uint8_t* from, int32_t bytes, int32_t timeoutMs,
+                        int32_t log = 0, int32_t* written = nullptr);
+// A 64-byte request packet and, when `answer` is given, the board's `answerBytes`-byte answer in
+// the same exchange; the transport's result.
+int32_t SendRequestPacket(RvUSB_Device handle, const uint8_t* request, int32_t timeoutMs,
+                          uint8_t* answer = nullptr, int32_t answerBytes = 0);
 
 }  // namespace Globalvariables
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "SDK_frame.h"
-#include "linkvex.h"
+#include "board_scan.h"
 #include "sdk_exports.h"
 
 namespace SDK {
@@ -139,6 +139,6 @@ MV_API int32_t DSK_GetErrorMessage(int32_t code, char* buffer, int32_t* length) 
         // The SDK's band (and 0) is answered here, every other code by the transport.
         if ((code >= -2800 && code <= -2600) || code == 0)
             return SDK::GetOwnErrorMessage(code, buffer, length);
-        return LVX_GetErrorMessage(code, buffer, length);
+        return Globalvariables::GetTransportErrorMessage(code, buffer, length);
     });
 }

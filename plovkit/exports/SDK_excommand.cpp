@@ -10,7 +10,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "linkvex.h"
+#include "board_exchange.h"
 #include "sdk_exports.h"
 #include "runvel.h"
 #include "rvlog.h"
@@ -47,7 +47,7 @@ int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
     const uint16_t sum = gv::DataBlockChecksum(block.data(), block.size());
     gv::SetRequestChecksum(request, sum);
 
-    LVX_Request(handle, request.data(), 64, nullptr, 0, 500, 0);
+    gv::SendRequestPacket(handle, request.data(), 500);
     const std::string step = x.step;
     Message(x, 1, __LINE__, step + " step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
     Message(x, 2, __LINE__, step + " step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
@@ -59,7 +59,7 @@ int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
         return x.handshakeFailed;
     }
 
-    LVX_Write(handle, block.data(), 64, &R4O3_GlobalVars::UsbTransferCount, 500, 0);
+    gv::WriteBoardBytes(handle, block.data(), 64, 500, 0, &R4O3_GlobalVars::UsbTransferCount);
     Message(x, 5, __LINE__, step + " step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
     Message(x, 6, __LINE__, step + " step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
     const int32_t confirmed = R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, sum);

@@ -12,6 +12,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SdkWindows.h"
+#include "board_scan.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
 #include "runvel.h"
@@ -167,7 +168,7 @@ MV_API int32_t DSK_Version(char* buffer, int32_t* length) {
 MV_API int32_t DSK_SetLoggingCallback(DSK_LoggingCallback callback) {
     return sdkframe::Guard("DSK_SetLoggingCallback", 0, [&] {
         rvlog::traceLogger.SetCallback(callback);
-        return LVX_SetLoggingOutputStreamCallback(callback);
+        return gv::SetTransportLogCallback(callback);
     });
 }
 

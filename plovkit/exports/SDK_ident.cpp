@@ -8,6 +8,7 @@
 #include "ADC.h"
 #include "ADC_detail.h"
 #include "board_exchange.h"
+#include "board_scan.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
@@ -90,39 +91,15 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
 
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
-    return sdkframe::Guard("DSK_CheckConnection", LVX_USB_ERROR_OTHER, [&]() -> int32_t {
+    return sdkframe::Guard("DSK_CheckConnection", gv::kTransportOtherError, [&]() -> int32_t {
         // A refused handle leaves the caller's buffer as it was.
         if (!device || !sdkframe::KnownHandle(device)) return kInvalid;
         // What a failed command left in the pipe says nothing about the connection now.
         sdkframe::CleanPipe(device);
-        std::string text;
-        int32_t received = 0;
-        int32_t result = LVX_Read(Dev(device), gv::UsbSpareBuffer.data(), 64, &received, 50, 0);
-        switch (result) {
-            case 0:
-                text = "Connection OK.";
-                break;
-            case LVX_USB_ERROR_TIMEOUT:
-                text = "Connection OK. Read data timed out.";
-                result = 0;
-                break;
-            case LVX_USB_ERROR_IO:
-                text = "USB device I/O error.";
-                break;
-            case LVX_USB_ERROR_NO_DEVICE:
-                text = "No such USB device found.";
-                break;
-            case LVX_USB_ERROR_NOT_FOUND:
-                text = "No such USB device found. It may have been disconnected.";
-                break;
-            case LVX_USB_ERROR_PIPE:
-                text = "USB device pipe error.";
-                break;
-            default:
-                break;
-        }
-        if (buffer && !text.empty()) std::memcpy(buffer, text.data(), text.size());
-        return result;
+        const gv::ConnectionState state = gv::CheckConnection(Dev(device));
+        if (buffer && !state.text.empty())
+            std::memcpy(buffer, state.text.data(), state.text.size());
+        return state.result;
     });
 }
 #endif
@@ -161,9 +138,9 @@ MV_API int32_t DSK_GetDeviceIndex(void* device) {
 MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* manufacturerLength,
                                      char* product, int32_t* productLength, char* serialNumber,
                                      int32_t* serialNumberLength) {
-    return sdkframe::Guard("DSK_GetUsbDescriptors", LVX_USB_ERROR_OTHER, [&]() -> int32_t {
+    return sdkframe::Guard("DSK_GetUsbDescriptors", gv::kTransportOtherError, [&]() -> int32_t {
         if (!device || !sdkframe::KnownHandle(device)) return kInvalid;
-        return LVX_GetUsbDescriptors(Dev(device), manufacturer, manufacturerLength, product,
+        return gv::GetUsbDescriptors(Dev(device), manufacturer, manufacturerLength, product,
                                      productLength, serialNumber, serialNumberLength);
     });
 }

@@ -10,8 +10,8 @@
 #include "HwParam.h"
 #include "SdkWindows.h"
 #include "WaitbarGUI2.h"
+#include "board_scan.h"
 #include "dialogs.h"
-#include "linkvex.h"
 #include "sdk_exports.h"
 #include "runvel.h"
 
@@ -88,13 +88,10 @@ void TMainForm::AdvPanel_General_Device_ListBoxItemDblClick(ui::TObject* sender,
 
     DeviceDescriptors d;
     progress("Get usb descriptors", 0);
-    char manufacturer[128] = {}, product[128] = {}, serialNumber[128] = {};
-    int32_t manufacturerLength = 0, productLength = 0, serialNumberLength = 0;
-    LVX_GetUsbDescriptors(handle, manufacturer, &manufacturerLength, product, &productLength, serialNumber,
-                          &serialNumberLength);
-    d.manufacturer = Text128(manufacturer);
-    d.product = Text128(product);
-    d.serialNumber = Text128(serialNumber);
+    const gv::UsbDescriptorTexts usb = gv::ReadUsbDescriptors(handle);
+    d.manufacturer = usb.manufacturer;
+    d.product = usb.product;
+    d.serialNumber = usb.serialNumber;
     progress("Firmware Serial Number", 10);
     // The firmware version text of the connect stands in this line.
     d.firmware = slot.firmwareVersion;

@@ -13,6 +13,7 @@
 #include "ADC_detail.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
+#include "board_scan.h"
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "ThreadReadRawData.h"
@@ -77,7 +78,7 @@ int32_t TMainForm::DoScan() {
     }
     gv::GetUsbTimeOutMs();
     gv::ReinitUsbLibrary();
-    const int32_t scanned = LVX_ScanDevice(0x0483, 0x5740);
+    const int32_t scanned = gv::ScanBoards();
     // The older build keeps the transport's result as the last result and tests that.
     if constexpr (sdktraits::kScanResultIsLastResult) SetLastResult(scanned);
     const int32_t n = sdktraits::kScanResultIsLastResult ? LastResult : scanned;
@@ -101,16 +102,14 @@ int32_t TMainForm::DoScan() {
     SetStatusPanelText(MsgStream.str(), 1);
     Info(tag, MsgStream.str());
     for (int32_t i = 0; i < n; ++i) {
-        const RvUSB_Device h = LVX_GetDeviceHandle(static_cast<uint8_t>(i));
+        const RvUSB_Device h = gv::ScannedBoard(static_cast<uint8_t>(i));
         gv::DeviceSlots[static_cast<size_t>(i)].handle = h;
-        LVX_SetOpenStatus(h, 0);
-        SetLastResult(LVX_Open(h));
+        SetLastResult(gv::ReopenBoard(h));
         if (LastResult < 0) {
             DispOperationError(static_cast<uint8_t>(i), LastResult, "Open device");
             UiStateDisconnectedAfterFailure();
             return kScanOpenFailed;
         }
-        LVX_SetOpenStatus(h, 1);
         gOpenedBoards = i + 1;
     }
     return 0;
@@ -123,28 +122,27 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
     if (board >= gv::kMaxDevices) return kConnectFailed;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     Info(tag, fw7::TaggedText("Connect to 0x" + sdktrace::handleHex(h)));
-    LVX_SetConnectStatus(h, 0);
+    gv::SetBoardConnected(h, false);
     int32_t transferred = 0;
     gv::SendStopRequest(h, 500, &transferred);
     gv::PurgeUsb(h);
     const gv::RequestPacket& connect = gv::RequestPackets[gv::CONNECT];
     Info(tag, "Send CONNECT request: " + sdktrace::dumpHex(connect.data(), 64));
-    int32_t r = LVX_Write(h, connect.data(), 64, &transferred, 500, 0);
-    if (r < 0) {
+    const int32_t written = gv::SendConnectRequest(h, &transferred);
+    if (written < 0) {
         SDK_TRACE(rvlog::ERR, kSource, tag)
-            << "Can not write data to usb device: " << sdktrace::transportText(r);
+            << "Can not write data to usb device: " << sdktrace::transportText(written);
         gv::PurgeUsb(h);
         return kWriteFailed;
     }
     auto& answer = R4O3_GlobalVars::UsbConnectResponse;
     answer.fill(0);
-    transferred = 0;
-    r = LVX_Read(h, answer.data(), 64, &transferred, 500, 0);
-    Info(tag, "Received " + std::to_string(transferred) +
+    const gv::TransferResult read = gv::ReadBoardBytes(h, answer.data(), 64, 500, 0);
+    Info(tag, "Received " + std::to_string(read.count) +
                   " bytes: " + sdktrace::dumpHex(answer.data(), 64));
-    if (r < 0) {
+    if (read.result < 0) {
         Info(tag, "Can not read " + std::to_string(64) +
-                      " bytes data from usb device: " + sdktrace::transportText(r));
+                      " bytes data from usb device: " + sdktrace::transportText(read.result));
         return kConnectFailed;
     }
     // Five characters (ending at a zero), "_", then three groups of four bytes in hexadecimal.
@@ -153,7 +151,7 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
         sn += static_cast<char>(answer[static_cast<size_t>(k)]);
     if (sn.size() == 5) sn += "_" + R4O3_GlobalVars::SerialIdHex(answer.data() + 51);
     slot.serialNumber = sn;
-    LVX_SetConnectStatus(h, 1);
+    gv::SetBoardConnected(h, true);
     AddDeviceListEntry(slot.serialNumber);
     slot.uiState = 0;
     DispConnectErrorBytes(answer.data());
@@ -449,8 +447,7 @@ void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
     sys::sleepMs(kWaitMs);
     auto& answer = gv::UsbCommandBuffer;
     std::fill_n(answer.begin(), 64, 0);
-    int32_t transferred = 0;
-    SetLastResult(LVX_Read(h, answer.data(), 64, &transferred, 500, 0));
+    SetLastResult(gv::ReadBoardBytes(h, answer.data(), 64, 500, 0).result);
     Info(tag, "Board identify response data (DEC): " + sdktrace::dumpDec(answer.data(), 64));
     Info(tag, "Board identify response data (HEX): " + sdktrace::dumpHex(answer.data(), 64));
     const uint8_t status = answer[10];

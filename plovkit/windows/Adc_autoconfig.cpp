@@ -1,29 +1,24 @@
 #include "Adc_autoconfig.h"
 
-#include <cstring>
 #include <sstream>
 
 #include "Adc_manualconfig.h"
+#include "board_scan.h"
 #include "sdk_exports.h"
+#include "sdk_trace.h"
 #include "toolwen.h"
 
 TAutoConfigMainForm* AutoConfigMainForm = nullptr;
 std::vector<RvUSB_Device> FoundDeviceHandles;
 std::vector<std::string> FoundProductTypes;
 
+namespace gv = Globalvariables;
+
 namespace {
 
 void helvetica(ui::TControl& c, int height) {
     c.Font().SetName("Helvetica");
     c.Font().SetHeight(height);
-}
-
-// The text of a transport result.
-std::string ErrorText(int32_t code) {
-    char text[257] = {};
-    int32_t length = 0;
-    LVX_GetErrorMessage(code, text, &length);
-    return std::string(text, strnlen(text, 256));
 }
 
 void AddLine(const std::string& line) { AutoConfigMainForm->AddLogLine(line.c_str()); }
@@ -112,39 +107,37 @@ void TAutoConfigMainForm::btnCloseClick(ui::TObject*) { Close(); }
 bool AutoConfigScanDevices() {
     FoundDeviceHandles.clear();
     FoundProductTypes.clear();
-    int32_t last = LVX_Init();
+    int32_t last = gv::StartTransport();
     if (last < 0) {
         AddLine("Init Linkvex.dll failed");
         return true;
     }
-    const int32_t n = LVX_ScanDevice(0x0483, 0x5740);
+    const int32_t n = gv::ScanBoards();
     last = n;
     if (n <= 0) {
         AddLine("No device(s) found");
-        AddLine("    >>" + ErrorText(n));
+        AddLine("    >>" + sdktrace::transportText(n));
         return true;
     }
     AddLine("Found " + std::to_string(n) + " device(s)");
-    for (int32_t i = 0; i < n; ++i) FoundDeviceHandles.push_back(LVX_GetDeviceHandle(static_cast<uint8_t>(i)));
+    for (int32_t i = 0; i < n; ++i) FoundDeviceHandles.push_back(gv::ScannedBoard(static_cast<uint8_t>(i)));
     AutoConfigMainForm->lbFoundDevice.Items().Clear();
     for (RvUSB_Device h : FoundDeviceHandles) {
-        char manufacturer[128] = {}, product[128] = {}, serial[128] = {};
-        int32_t manufacturerLength = 0, productLength = 0, serialLength = 0;
-        LVX_Open(h);
+        gv::OpenBoard(h);
         TW_TimerStart();
-        last = LVX_GetUsbDescriptors(h, manufacturer, &manufacturerLength, product, &productLength, serial,
-                                     &serialLength);
+        const gv::UsbDescriptorTexts usb = gv::ReadUsbDescriptors(h);
         const double ms = TW_TimerEnd() * 0.000001;
-        LVX_Close(h);
-        if (last < 0) AddLine("    >>" + ErrorText(last));
+        gv::CloseBoard(h);
+        last = usb.result;
+        if (last < 0) AddLine("    >>" + sdktrace::transportText(last));
         std::ostringstream took;
         took << "Get descriptor from device 0x" << std::hex << reinterpret_cast<uintptr_t>(h) << std::dec << " took "
              << ms << " ms";
         AddLine(took.str());
-        const std::string serialText(serial, strnlen(serial, 127));
-        AddLine("    >>Product: " + std::string(product, strnlen(product, 127)));
+        const std::string& serialText = usb.serialNumber;
+        AddLine("    >>Product: " + usb.product);
         AddLine("    >>Serialnumber: " + serialText);
-        AddLine("    >>Manufacturer: " + std::string(manufacturer, strnlen(manufacturer, 127)));
+        AddLine("    >>Manufacturer: " + usb.manufacturer);
         AutoConfigMainForm->lbFoundDevice.Items().Add(serialText);
         FoundProductTypes.push_back(serialText.substr(0, 3));
     }

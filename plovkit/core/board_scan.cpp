@@ -1,0 +1,110 @@
+#include "board_scan.h"
+
+#include <cstring>
+
+#include "Globalvariables.h"
+#include "board_exchange.h"
+
+namespace Globalvariables {
+
+namespace {
+constexpr uint16_t kVendorId = 0x0483;
+constexpr uint16_t kProductId = 0x5740;
+
+std::string Text127(const char* buffer) {
+    return std::string(buffer, strnlen(buffer, 127));
+}
+}  // namespace
+
+int32_t StartTransport() {
+    return LVX_Init();
+}
+
+int32_t ScanBoards() {
+    return LVX_ScanDevice(kVendorId, kProductId);
+}
+
+RvUSB_Device ScannedBoard(uint8_t index) {
+    return LVX_GetDeviceHandle(index);
+}
+
+int32_t OpenBoard(RvUSB_Device handle) {
+    return LVX_Open(handle);
+}
+
+int32_t ReopenBoard(RvUSB_Device handle) {
+    LVX_SetOpenStatus(handle, 0);
+    const int32_t result = OpenBoard(handle);
+    if (result >= 0) LVX_SetOpenStatus(handle, 1);
+    return result;
+}
+
+int32_t CloseBoard(RvUSB_Device handle) {
+    return LVX_Close(handle);
+}
+
+int32_t SetBoardConnected(RvUSB_Device handle, bool connected) {
+    return LVX_SetConnectStatus(handle, connected ? 1 : 0);
+}
+
+int32_t SendConnectRequest(RvUSB_Device handle, int32_t* written) {
+    return WriteBoardBytes(handle, RequestPackets[CONNECT].data(), 64, 500, 0, written);
+}
+
+UsbDescriptorTexts ReadUsbDescriptors(RvUSB_Device handle) {
+    char manufacturer[128] = {}, product[128] = {}, serialNumber[128] = {};
+    int32_t manufacturerLength = 0, productLength = 0, serialNumberLength = 0;
+    UsbDescriptorTexts d;
+    d.result = GetUsbDescriptors(handle, manufacturer, &manufacturerLength, product, &productLength,
+                                 serialNumber, &serialNumberLength);
+    d.manufacturer = Text127(manufacturer);
+    d.product = Text127(product);
+    d.serialNumber = Text127(serialNumber);
+    return d;
+}
+
+int32_t GetUsbDescriptors(RvUSB_Device handle, char* manufacturer, int32_t* manufacturerLength,
+                          char* product, int32_t* productLength, char* serialNumber,
+                          int32_t* serialNumberLength) {
+    return LVX_GetUsbDescriptors(handle, manufacturer, manufacturerLength, product, productLength,
+                                 serialNumber, serialNumberLength);
+}
+
+ConnectionState CheckConnection(RvUSB_Device handle) {
+    ConnectionState c;
+    c.result = ReadBoardBytes(handle, UsbSpareBuffer.data(), 64, 50, 0).result;
+    switch (c.result) {
+        case 0:
+            c.text = "Connection OK.";
+            break;
+        case LVX_USB_ERROR_TIMEOUT:
+            c.text = "Connection OK. Read data timed out.";
+            c.result = 0;
+            break;
+        case LVX_USB_ERROR_IO:
+            c.text = "USB device I/O error.";
+            break;
+        case LVX_USB_ERROR_NO_DEVICE:
+            c.text = "No such USB device found.";
+            break;
+        case LVX_USB_ERROR_NOT_FOUND:
+            c.text = "No such USB device found. It may have been disconnected.";
+            break;
+        case LVX_USB_ERROR_PIPE:
+            c.text = "USB device pipe error.";
+            break;
+        default:
+            break;
+    }
+    return c;
+}
+
+int32_t GetTransportErrorMessage(int32_t code, char* buffer, int32_t* length) {
+    return LVX_GetErrorMessage(code, buffer, length);
+}
+
+int32_t SetTransportLogCallback(LoggingCallback callback) {
+    return LVX_SetLoggingOutputStreamCallback(callback);
+}
+
+}  // namespace Globalvariables

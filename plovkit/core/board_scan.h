@@ -1,0 +1,58 @@
+// Finding the boards and asking the transport about them: its start, the bus scan, the open,
+// close and connect state of a board, the connect request, the USB descriptors, a short check
+// of the data pipe, the transport's error texts and its trace sink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "linkvex.h"
+
+namespace Globalvariables {
+
+// The result an export gives when its body failed with an exception.
+inline constexpr int32_t kTransportOtherError = LVX_USB_ERROR_OTHER;
+
+// The transport's start; its result.
+int32_t StartTransport();
+// Scans the bus for the boards' vendor and product; the number found or the transport's error.
+int32_t ScanBoards();
+// The handle of the `index`th board of the last scan, null beyond them.
+RvUSB_Device ScannedBoard(uint8_t index);
+// Opens a board (nothing happens to one already open); the transport's result.
+int32_t OpenBoard(RvUSB_Device handle);
+// Opens a board afresh: its open state cleared, the open, the state set again when it succeeded.
+int32_t ReopenBoard(RvUSB_Device handle);
+int32_t CloseBoard(RvUSB_Device handle);
+// Marks a board connected or not in the transport.
+int32_t SetBoardConnected(RvUSB_Device handle, bool connected);
+// The connect request 0x63 (500 ms); the transport's result, the bytes sent into `written`.
+int32_t SendConnectRequest(RvUSB_Device handle, int32_t* written);
+
+// A board's USB string descriptors, each of at most 127 characters.
+struct UsbDescriptorTexts {
+    int32_t result = 0;
+    std::string manufacturer;
+    std::string product;
+    std::string serialNumber;
+};
+UsbDescriptorTexts ReadUsbDescriptors(RvUSB_Device handle);
+// The descriptors into the caller's 128-byte buffers; the transport's result.
+int32_t GetUsbDescriptors(RvUSB_Device handle, char* manufacturer, int32_t* manufacturerLength,
+                          char* product, int32_t* productLength, char* serialNumber,
+                          int32_t* serialNumberLength);
+
+// One 50 ms read of the data pipe into the spare buffer: its result, where a time-out counts as
+// a working connection (0), and the text telling the state (empty for an unnamed failure).
+struct ConnectionState {
+    int32_t result = 0;
+    std::string text;
+};
+ConnectionState CheckConnection(RvUSB_Device handle);
+
+// The transport's text of `code` into a 256-byte buffer; its length.
+int32_t GetTransportErrorMessage(int32_t code, char* buffer, int32_t* length);
+// The sink of the transport's own trace records; null ends them.
+int32_t SetTransportLogCallback(LoggingCallback callback);
+
+}  // namespace Globalvariables
