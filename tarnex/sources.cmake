@@ -56,12 +56,12 @@ set(TARNEX_LIB_SOURCES
   settings/ufr_inputstring.cpp
   settings/ufr_setcolor.cpp
   settings/ufr_setposition.cpp
-  shell/u_secrets.cpp
+  settings/u_secrets.cpp
+  settings/u_update.cpp
+  settings/uf_datetimeconfirm.cpp
+  settings/uf_settime.cpp
   shell/mv_pw.cpp
   shell/uf_def.cpp
   shell/uf_message.cpp
-  shell/u_update.cpp
   shell/uf_sysinfo.cpp
-  shell/uf_datetimeconfirm.cpp
-  shell/uf_settime.cpp
   shell/tarnex_start.cpp)

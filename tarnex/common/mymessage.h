@@ -15,5 +15,9 @@ int32_t mymessage(bool amodal, bool left, const std::string& title, const std::s
                   ui::TMsgDlgType type, ui::TMsgDlgButtons buttons);
 // Hides a non-modal message window.
 void mymessage_hide();
+// True while the message window is shown.
+bool mymessage_shown();
+// The button the message window last answered with (0 without the window).
+int32_t mymessage_result();
 
 }  // namespace uf_def

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Crvdbgrid.h"
+#include "evalwalk.h"
 #include "mv_datetime.h"
 #include "mv_int2bit.h"
 #include "mv_otimer.h"
@@ -12,7 +13,6 @@
 #include "mvvar.h"
 #include "mymessage.h"
 #include "uf_7z.h"
-#include "uf_autoeval.h"
 #include "uf_editboth.h"
 #include "uf_import.h"
 #include "uf_tabboth.h"

@@ -59,3 +59,8 @@ void gauss_show(int32_t an) {
 void gauss_refresh() {
     if (f_gauss) f_gauss->b_refreshClick(nullptr);
 }
+
+const dat_rec* gauss_channel(int32_t nr) {
+    if (!f_gauss) return nullptr;
+    return &f_gauss->ch(nr);
+}

@@ -20,6 +20,10 @@
 Tf_autoeval* f_autoeval = nullptr;
 r_evalwalk evalwalk;
 
+void autoeval_toggle() {
+    if (f_autoeval) f_autoeval->SetVisible(!f_autoeval->Visible());
+}
+
 namespace {
 
 using uf_parts::checkbox;

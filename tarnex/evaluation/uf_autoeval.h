@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "comctrls.h"
+#include "evalwalk.h"
 #include "grids.h"
 #include "mv_mathe.h"
 #include "scope.h"
@@ -20,17 +20,6 @@
 #include "uc_collapse.h"
 #include "uc_ev.h"
 #include "uc_values.h"
-
-// The archive window's evaluation walk as the evaluation uses it: registering the routine
-// called for each marked measurement, the walk itself (0, or 102 when cancelled) and its
-// cancel flag. Unbound parts do nothing; a missing walk ends the rounds at once.
-struct r_evalwalk {
-    std::function<void(void (*)())> setcallback;
-    std::function<int32_t(int32_t was)> evaluation;
-    std::function<bool()> canceled;
-    std::function<void(bool)> setcanceled;
-};
-extern r_evalwalk evalwalk;
 
 constexpr int32_t autoeval_max = 16385;  // measurements of a round and rounds of the history
 

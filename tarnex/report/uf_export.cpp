@@ -18,6 +18,7 @@
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
 #include "colours.h"
+#include "exportwindow.h"
 #include "mymessage.h"
 #include "uf_main.h"
 #include "uf_mess.h"
@@ -26,6 +27,10 @@
 #include "ut_trx.h"
 
 Tf_export* f_export = nullptr;
+
+void export_show() {
+    if (f_export) f_export->ShowModal();
+}
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
+#include "mymessage.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_message.h"
 #include "uf_settings.h"
 
 Tf_live* f_live = nullptr;
@@ -279,7 +279,7 @@ void Tf_live::savesettings() {
 void Tf_live::mirror() {
     livegate.visible = Visible();
     livegate.paused = bsw_cont->Down();
-    livegate.buttonerg = f_message ? f_message->buttonerg : 0;
+    livegate.buttonerg = uf_def::mymessage_result();
 }
 
 Tfr_livescope* Tf_live::fr_scope(int d) const {
@@ -420,7 +420,7 @@ void Tf_live::show_live() {
         bsw_cont->SetTag(0);
         mirror();
         while (bsw_cont->Down() && bsw_cont->Tag() != -2 &&
-               !(f_message && f_message->buttonerg == 6) && Visible()) {
+               uf_def::mymessage_result() != 6 && Visible()) {
             ui::Application::ProcessMessages();
             mirror();
             if (livegate.stopping.load()) break;

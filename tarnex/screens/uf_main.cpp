@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "forms.h"
-#include "gauss_dll.h"
-#include "uf_autoeval.h"
+#include "evalwalk.h"
+#include "gausswindow.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
 #include "mv_ostrings.h"
@@ -20,7 +20,6 @@
 #include "mymessage.h"
 #include "uf_def.h"
 #include "uf_live.h"
-#include "uf_message.h"
 #include "u_blockfile.h"
 #include "u_messen.h"
 #include "u_scopes.h"
@@ -502,9 +501,7 @@ void Tf_main::a_koennerExecute() {
     show_buttons(false);
 }
 
-void Tf_main::a_autoevalExecute() {
-    if (f_autoeval) f_autoeval->SetVisible(!f_autoeval->Visible());
-}
+void Tf_main::a_autoevalExecute() { autoeval_toggle(); }
 
 void Tf_main::a_dbeditExecute() {
     Tf_db* db = PatDB ? PatDB->form() : nullptr;

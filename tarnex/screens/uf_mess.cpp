@@ -11,14 +11,14 @@
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "gauss_dll.h"
+#include "gausswindow.h"
 #include "mv_omess.h"
 #include "uf_comments.h"
 #include "colours.h"
+#include "exportwindow.h"
 #include "mymessage.h"
 #include "uf_def.h"
 #include "uf_parts.h"
-#include "uf_export.h"
 #include "uf_filter.h"
 #include "uf_volume.h"
 #include "uf_main.h"
@@ -429,9 +429,7 @@ void Tf_mess::b_filterClick(ui::TObject*) {
     else f_filter->Hide();
 }
 
-void Tf_mess::bs_exportClick(ui::TObject*) {
-    if (f_export) f_export->ShowModal();
-}
+void Tf_mess::bs_exportClick(ui::TObject*) { export_show(); }
 
 void Tf_mess::bs_patinfoClick(ui::TObject* sender) {
     if (PatDB) {
@@ -547,8 +545,8 @@ bool bubbleprobe(const Tvexdatacalc* ch) { return ch && ch->vex->rheaderakt.head
 
 // The Gauss window's record of a display channel (0 to 2), if there is one.
 const dat_rec* gaussrecord(int n) {
-    if (!f_gauss || n < 0 || n > 2) return nullptr;
-    return &f_gauss->ch(n + 1);
+    if (n < 0 || n > 2) return nullptr;
+    return gauss_channel(n + 1);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "colours.h"
 #include "mymessage.h"
 #include "uf_parts.h"
-#include "uf_message.h"
 #include "uf_main.h"
 #include "uf_settings.h"
 #include "uf_status.h"
@@ -228,7 +227,7 @@ void Tfr_chastatus::bs_selection(ui::TObject*) {
     if (f_status) {
         if (f_status->check_colorpositions()) {
             f_status->show_status(false);
-        } else if (trx && trx->allchavar.simul && !(f_message && f_message->Visible())) {
+        } else if (trx && trx->allchavar.simul && !uf_def::mymessage_shown()) {
             uf_def::mymessage(false, false, "Error !!!",
                               "This combination of Probe colors and positions is not allowed.\r"
                               "Select an other combination or change the probes.",

@@ -614,6 +614,10 @@ void mymessage_hide() {
     if (f_message && !f_message->modal) f_message->Hide();
 }
 
+bool mymessage_shown() { return f_message && f_message->Visible(); }
+
+int32_t mymessage_result() { return f_message ? f_message->buttonerg : 0; }
+
 void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop) {
     if (pmain) pmain->SetAlign(ui::alClient);
     if (pmitte) pmitte->SetAlign(ui::alClient);

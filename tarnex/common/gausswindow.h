@@ -1,0 +1,24 @@
+#pragma once
+// The flat interface of the Gauss histogram window: create and free it, register its data
+// source, hand it a channel's histogram, show it and refresh it, read a channel back.
+
+#include <cstdint>
+
+#include "gaussrecord.h"
+#include "ui_types.h"
+
+void gauss_create();
+void gauss_free();
+void gauss_setcallbackproc(void (*callback)());
+// Channel nr (1 to 3) takes anz classes of a source whose arrays hold srclen values (anz when
+// not given): 1 without window, 3 when the colour was not taken, 0 when the point count is
+// anz afterwards, 2 otherwise.
+int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px, const float* py,
+                        int32_t srclen = -1);
+int32_t gauss_setsource2024(int32_t nr, int32_t anz, ui::TColor col, const float* px,
+                            const float* py, const float* pgp, int32_t srclen = -1);
+void gauss_show(int32_t an);
+// Re-reads the data source, recomputes and redraws the window.
+void gauss_refresh();
+// Channel nr (1 to 3) of the window; null without the window.
+const dat_rec* gauss_channel(int32_t nr);
