@@ -47,6 +47,7 @@ set(TARNEX_LIB_SOURCES
   screens/uf_mess.cpp
   screens/ufr_chastatus.cpp
   screens/uf_status.cpp
+  screens/measureview.cpp
   settings/uf_settings.cpp
   settings/uf_settings_tools.cpp
   settings/uf_orsena.cpp

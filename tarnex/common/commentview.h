@@ -1,5 +1,5 @@
 #pragma once
-// What the files tell the comment window; the window is the one view there is.
+// What the engine and the files tell the comment window; the window is the one view there is.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +12,16 @@ public:
                              int32_t xtime_sec, bool warn) = 0;
     // Off while a comment file is read back into the strip.
     virtual void set_write_memo(bool on) = 0;
+    // The strip emptied for a new measurement or load.
+    virtual void init() = 0;
+    // The strip's time axis and times drawn again.
+    virtual void draw_tc() = 0;
+    // The values shown: 1 total, -1 actual, -2 those of the region.
+    virtual void set_totalshow(int32_t mode) = 0;
+    // The strip's comment marks gone and its cursor at 0.
+    virtual void clear_alllabel() = 0;
+    // The strip's scope over a run of duration seconds.
+    virtual void show_run(int32_t duration) = 0;
 };
 
 // The comment window; null when there is none.

@@ -14,19 +14,18 @@
 #include "settingvalues.h"
 #include "sys.h"
 #include "u_fileconvert.h"
-#include "u_scopes.h"
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "commenttext.h"
+#include "commentview.h"
+#include "measureview.h"
 #include "mymessage.h"
-#include "uf_comments.h"
-#include "uf_main.h"
-#include "uf_mess.h"
-#include "ufr_channelmess.h"
 
 float ablockfileversion = 0;
 Tblockfile* blockfile = nullptr;
+
+measure_file* measurefile() { return blockfile; }
 
 namespace {
 
@@ -497,7 +496,8 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
 int32_t Tblockfile::load(const std::string& dat) {
     if (!trx || !fileconvert) return -1;
     if (mvtools::omessage) mvtools::omessage->show("Moment please", "Data loading");
-    if (f_mess && f_mess->p_main) f_mess->p_main->Hide();
+    measure_view* v = measureview();
+    v->loading(true);
     trx->clear_all();
     const std::string tc = dat + ext_tc, his = dat + ext_hst;
     const bool have_trx = exists(dat);
@@ -528,31 +528,16 @@ int32_t Tblockfile::load(const std::string& dat) {
     if (result == 0) {
         trx->allchavar.loaded = true;
         for (Tvexdatacalc* ch : trx->boardchannels) {
-            if (auto* frame = dynamic_cast<Tfr_channelmess*>(ch->pmessframe())) frame->set_messchannel(ch->vex.get());
+            v->frame_probe(*ch);
             ch->drawtcall();
         }
-        if (f_comments) f_comments->set_totalshow(1);
-        if (f_mess) {
-            for (Tbswitch* b : {f_mess->b_zoom, f_mess->b_roi})
-                if (b) b->SetDown(false);
-        }
-        if (ui::TScope* m = Tscopes::master()) {
-            for (int i = 0; i < 5 && i < m->CursorCount(); ++i) m->SetCursorPosition(i, 0);
-            if (scopes) {
-                scopes->scope = m;
-                scopes->setall_cursor();
-                scopes->b_zoomoffClick(nullptr);
-            }
-        }
+        if (comment_view* c = commentview()) c->set_totalshow(1);
+        v->loaded_scopes();
     }
     trx->allchavar.loading = false;
-    if (f_mess) {
-        if (f_mess->p_main) f_mess->p_main->Show();
-        if (f_mess->b_stop) f_mess->b_stop->Hide();
-    }
+    v->loading(false);
     if (mvtools::omessage) mvtools::omessage->hide();
-    if (f_mess) f_mess->show_it(nullptr);
-    if (f_main) f_main->show_status(false);
+    v->loaded_shown();
     return result;
 }
 

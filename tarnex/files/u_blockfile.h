@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "measurefile.h"
 #include "mv_files.h"
 #include "ut_trx.h"
 
@@ -21,10 +22,10 @@ double ballVolume(double d);
 // Version read from the last header (0 when it had none).
 extern float ablockfileversion;
 
-class Tblockfile {
+class Tblockfile final : public measure_file {
 public:
     Tblockfile();
-    ~Tblockfile();
+    ~Tblockfile() override;
     Tblockfile(const Tblockfile&) = delete;
     Tblockfile& operator=(const Tblockfile&) = delete;
 
@@ -36,17 +37,17 @@ public:
     bool writeerror_shown = false;  // a failed write of this file was reported
 
     // Creates dat (an existing file is replaced) with the header; true when created.
-    bool new_(const std::string& dat);
+    bool new_(const std::string& dat) override;
     // Opens dat and reads its header: the file position of the first block, or -1.
     int64_t open(const std::string& dat);
-    void close();
+    void close() override;
     void save_header(o_header& header);
     // Reads the header items from pos on; the file position of the first block.
     int64_t load_header(o_header& header, int& pos);
 
     int32_t work_warn(bool get, r_warning& rwarning, int32_t second, int32_t board);
-    int32_t work_rtc(bool get, r_tc& rtc, int32_t second, int32_t board);
-    int32_t save_hisec(int32_t board, int32_t second, const float* hisec);
+    int32_t work_rtc(bool get, r_tc& rtc, int32_t second, int32_t board) override;
+    int32_t save_hisec(int32_t board, int32_t second, const float* hisec) override;
     // Adds the histogram block just read to the channel of the board's slot.
     int32_t get_hst(int32_t board);
     int32_t read_it();
@@ -56,7 +57,7 @@ public:
     int32_t convert2pp(const std::string& dat);
     // Loads the measurement of dat (converting when needed) into the channels and screens; 0,
     // -1 when no conversion could be made, else the failed step's result.
-    int32_t load(const std::string& dat);
+    int32_t load(const std::string& dat) override;
     // Loads only the whole-measurement histograms of the ".his2000" file dat; 0, 1 or 20.
     int32_t load_hst2000(const std::string& dat);
     // The measurement duration: the second of the last whole block with a nonzero second.

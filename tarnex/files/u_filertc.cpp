@@ -9,10 +9,9 @@
 #include "mvtools.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_comments.h"
+#include "commentview.h"
+#include "measureview.h"
 #include "mymessage.h"
-#include "uf_mess.h"
-#include "ufr_channelmess.h"
 
 using namespace filebytes;
 
@@ -255,8 +254,8 @@ int32_t t_filertc::load_all() {
         for (int32_t i = 0; i <= tc_anz && static_cast<size_t>(i) < ch->vtime.size(); ++i)
             ch->vtime[static_cast<size_t>(i)] = static_cast<float>(meandauer * i);
     }
-    if (f_mess && f_mess->Memo_log) f_mess->Memo_log->Lines().Clear();
-    if (f_comments) f_comments->clear_alllabel();
+    measureview()->log_clear();
+    if (comment_view* c = commentview()) c->clear_alllabel();
     otcstatzeile.reset();
     ostatall.reset();
     int32_t pointcounter = 0;
@@ -424,11 +423,11 @@ int32_t t_filertc::load_range(int32_t sec_start, int32_t sec_stop) {
 void t_filertc::show_stats() {
     for (size_t c = 0; c < 3; ++c) {
         Tvexdatacalc* ch = boardchannel(c);
-        auto* frame = ch ? dynamic_cast<Tfr_channelmess*>(ch->pmessframe()) : nullptr;
-        if (!frame || !frame->l_icon1 || !frame->l_icon2) continue;
+        const int32_t quantity = ch ? measureview()->frame_quantity(*ch) : -1;
+        if (quantity < 0) continue;
         const o_tcstat& s = otcstatzeile.meanarr[c];
         const o_stat* st = nullptr;
-        switch (frame->aktscopechannel) {
+        switch (quantity) {
             case 0: st = &s.num; break;
             case 1: st = &s.vol; break;
             case 2: st = &s.flow; break;
@@ -441,7 +440,6 @@ void t_filertc::show_stats() {
             default: break;
         }
         if (!st) continue;
-        frame->l_icon1->SetCaption(fixed(st->Sum(), 4, 1));
-        frame->l_icon2->SetCaption(fixed(st->MeanValue(), 4, 2));
+        measureview()->frame_stats(*ch, fixed(st->Sum(), 4, 1), fixed(st->MeanValue(), 4, 2));
     }
 }

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "measureview.h"
 #include "u_convert2headervec.h"
 #include "uc_trx.h"
-#include "uf_settings.h"
 
 namespace {
 
@@ -67,10 +67,9 @@ void r_probe::setstrings() {
             break;
     }
     if (trx && trx->allchavar.loading) return;
-    if (!f_settings) return;
     std::array<int32_t, 5> colours{};
     std::array<std::string, 5> positions;
-    f_settings->get_colpos(colours, positions);
+    if (!measureview()->colpos(colours, positions)) return;
     const auto col = static_cast<size_t>(std::abs(int(selected_col)));
     const auto pos = static_cast<size_t>(std::abs(int(selected_pos)));
     if (col < colours.size()) selcolor = colours[col];

@@ -9,14 +9,13 @@
 
 #include "forms.h"
 #include "h_pavo.h"
+#include "commentview.h"
+#include "measureview.h"
 #include "mv_files.h"
 #include "mv_omess.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
-#include "uf_comments.h"
-#include "uf_status.h"
-#include "ufr_channelmess.h"
 #include "quen.h"
 #include "settingvalues.h"
 #include "trxrb.h"
@@ -25,8 +24,6 @@
 #include "uc_db.h"
 #include "uc_vexdatacalc.h"
 #include "mymessage.h"
-#include "uf_main.h"
-#include "uf_settings.h"
 
 TTrx* trx = nullptr;
 
@@ -128,7 +125,7 @@ TTrx::~TTrx() {
 void TTrx::init(const std::array<ui::TFrame*, 3>& frames) {
     for (int i = 0; i < 3; ++i) {
         fchannels[i]->set_framepointer(frames[i]);
-        if (auto* f = dynamic_cast<Tfr_channelmess*>(frames[i])) f->nome = "Cha" + std::to_string(i);
+        measureview()->frame_name(*fchannels[i], "Cha" + std::to_string(i));
     }
     clear_all();
 }
@@ -137,14 +134,12 @@ void TTrx::clear_all() {
     allchavar.loading = allchavar.loaded = allchavar.simulated = false;
     for (Tvexdatacalc* c : fchannels) {
         c->clear_alls();
-        if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) {
-            f->clear();
-            f->set_messchannel(c->vex.get());
-        }
+        measureview()->frame_clear(*c);
+        measureview()->frame_probe(*c);
         c->vex->rheaderstart.headerprobe.clear();
         c->vex->rheaderakt.headerprobe.clear();
     }
-    if (f_comments) f_comments->init();
+    if (comment_view* v = commentview()) v->init();
 }
 
 void TTrx::set_length() {
@@ -277,8 +272,7 @@ int32_t TTrx::reset(bool showmessage) {
         if (state == 0) boardchannels[k] = slots[k].channel;
         boardchannels[k]->vex->rnr.bid = static_cast<uint8_t>(k);
     }
-    if (state == 0 && f_status)
-        for (int k = 0; k < 3; ++k) f_status->frames()[static_cast<size_t>(k)]->set_statuschannel(boardchannels[k]);
+    if (state == 0) measureview()->status_channels(boardchannels);
     try {
         if (state == 0)
             state = pavo_assign_usb_handles(boardchannels[0]->vex->usbHandle,
@@ -299,7 +293,7 @@ int32_t TTrx::reset(bool showmessage) {
         case 3: text = "no device connected"; break;
         default: text = "error while assign USB handle"; break;
     }
-    if (anzopen == 0 && f_main) f_main->bs_proberefresh->SetDown(false);
+    if (anzopen == 0) measureview()->proberefresh_off();
     if (!text.empty()) {
         text += "\r";
         text += "(autorefresh is switched off)";
@@ -490,7 +484,7 @@ std::string TTrx::rawheader(int k) const {
 
 void TTrx::set_rawsave(bool value) {
     frawsave = value;
-    if (f_settings) f_settings->b_rawsave->SetDown(value);
+    measureview()->rawsave_switch(value);
     const auto path = [&](int p) { return fchannels[p]->charawdat; };
     if (allchavar.pavo_running && !allchavar.vorcheck && value) {
         for (int k = 0; k < 3; ++k) {

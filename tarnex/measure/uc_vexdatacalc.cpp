@@ -13,16 +13,13 @@
 #include "mvtools.h"
 #include "mvvar.h"
 #include "trxthrmgmt.h"
-#include "u_blockfile.h"
-#include "uc_trx.h"
-#include "uf_comments.h"
 #include "commenttext.h"
-#include "colours.h"
+#include "commentview.h"
+#include "measurefile.h"
+#include "measureview.h"
 #include "mymessage.h"
-#include "uf_mess.h"
-#include "u_scopes.h"
 #include "settingvalues.h"
-#include "ufr_channelmess.h"
+#include "uc_trx.h"
 
 r_livegate livegate;
 
@@ -82,11 +79,11 @@ int32_t Tvexdatacalc::eval_sec(int32_t abstime) {
     const uint8_t bid = vex->rnr.bid;
     if (vex->rheaderakt.headerprobe.typ == 1) {
         eval_hisec();
-        if (blockfile) blockfile->save_hisec(bid, abstime, vex->hisec.data());
+        if (measure_file* f = measurefile()) f->save_hisec(bid, abstime, vex->hisec.data());
     }
     eval_tcr(abstime);
     const int32_t result = draw_tc();
-    if (blockfile) blockfile->work_rtc(false, rtc, abstime, bid);
+    if (measure_file* f = measurefile()) f->work_rtc(false, rtc, abstime, bid);
     clear_rtc(rtc);
     return result;
 }
@@ -468,19 +465,8 @@ std::string Tvexdatacalc::getflow_isok_errortxt() {
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-Tfr_channelmess* Tvexdatacalc::frame() const { return dynamic_cast<Tfr_channelmess*>(fpframe); }
-
-void Tvexdatacalc::give_tcchannels() {
-    Tfr_channelmess* f = frame();
-    if (!f) return;
-    const std::vector<float>* arrays[11] = {&vnum, &vvol, &vflow, &vover, &vacc, &vdop,
-                                            &vtemp_stm, &vtemp_pro, &vfails, &vsensorbub, &vscat};
-    const size_t n = std::min(static_cast<size_t>(tc_anz), vtime.size());
-    for (int ch = 0; ch < 11 && ch < f->scope_tc->ChannelCount(); ++ch)
-        f->scope_tc->Channels(ch).SetXYData(vtime.data(), arrays[ch]->data(), n);
-}
-
 int32_t Tvexdatacalc::draw_tc() {
+    measure_view* v = measureview();
     int32_t marker = 0;
     try {
         marker = 1;
@@ -493,16 +479,11 @@ int32_t Tvexdatacalc::draw_tc() {
         add(true, static_cast<float>(rtc.time));
         rtc_lasttime = rtc.time;
         marker = 2;
-        give_tcchannels();
-        if (Tfr_channelmess* f = frame()) {
-            const auto p = static_cast<size_t>(std::max(aktpos, 0));
-            if (p < vtime.size()) {
-                for (int c = 0; c < 2 && c < f->scope_tc->CursorCount(); ++c)
-                    f->scope_tc->SetCursorPosition(c, vtime[p]);
-            }
-        }
+        v->frame_tc(*this);
+        const auto p = static_cast<size_t>(std::max(aktpos, 0));
+        if (p < vtime.size()) v->frame_tccursors(*this, 2, vtime[p]);
         marker = 3;
-        if (Tfr_channelmess* f = frame()) f->show_scopechannel(-1);
+        v->frame_tcshow(*this);
         draw_totalvalues();
         marker = 4;
     } catch (...) {
@@ -538,17 +519,7 @@ int32_t Tvexdatacalc::draw_hilog() {
     try {
         dr_hilogy.fill(0);
         bubble2hilogy(liverow(ut_quen::ENoutarr::Bubbles), dr_hilogy.data());
-        Tfr_channelmess* f = frame();
-        if (!f) return 0;
-        ui::TScope& s = *f->scope_act;
-        if (s.ChannelCount() < 2) s.SetChannelCount(2);
-        s.Channels(0).SetXYData(hilogx.data(), dr_hilogy.data(), 8);
-        s.Channels(1).SetXYData(hilogx.data() + 7, dr_hilogy.data() + 7, 1);
-        f->l_icon1->SetCaption("");
-        f->l_icon2->SetCaption("");
-        const bool filtered = liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0;
-        s.Channels(0).SetColor(filtered ? cfilter : ui::clWhite);
-        s.Touch();
+        measureview()->frame_hilog(*this, liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0);
         return 0;
     } catch (...) {
         return 1;
@@ -560,12 +531,7 @@ int32_t Tvexdatacalc::draw_acts() {
     try {
         ovap_status.hilog = -1;
         if (!trx || !trx->allchavar.activeorg) return draw_hilog();
-        if (Tfr_channelmess* f = frame()) {
-            f->scope_org->SetEnabled(true);
-            if (f->scope_org->ChannelCount() < 1) f->scope_org->SetChannelCount(1);
-            f->scope_org->Channels(0).SetData(liverow(ut_quen::ENoutarr::Mcor) + 512, 1000);
-            f->scope_org->Touch();
-        }
+        measureview()->frame_org(*this);
         return 0;
     } catch (...) {
         return 1;
@@ -573,11 +539,8 @@ int32_t Tvexdatacalc::draw_acts() {
 }
 
 void Tvexdatacalc::draw_totalvalues() {
-    Tfr_channelmess* f = frame();
     if (rtc_werr > 0) {
-        if (f)
-            for (ui::TControl* c : std::initializer_list<ui::TControl*>{f->p_flow, f->p_bubvalues, f->p_bubact})
-                c->SetVisible(false);
+        measureview()->frame_novalues(*this);
         return;
     }
     const int32_t typ = vex->rheaderakt.headerprobe.typ;
@@ -585,84 +548,11 @@ void Tvexdatacalc::draw_totalvalues() {
     else if (typ == 2) draw_values_flow();
 }
 
-void Tvexdatacalc::draw_values_bubble() {
-    Tfr_channelmess* f = frame();
-    if (!f) return;
-    f->p_flow->SetVisible(false);
-    f->p_bubvalues->SetVisible(true);
-    f->p_bubact->SetVisible(!(trx && trx->allchavar.loaded));
-    std::string number = "Number", volume = "Volume in \xB5l",
-                over = "OverRanges (>=" +
-                       std::to_string(ut_quen::overrangesize(vex->rheaderakt.headerprobe.probesize)) +
-                       "\xB5m)";
-    f->l_over1->SetWordWrap(true);
-    f->hl_over->set_color(cback, cfont);
-    bool nodata = false;
-    const r_hidraw* hist = &sel_rhidraw;
-    if (f->p_bubvalues->Tag() == -1) {
-        f->hl_number->set_num_string(rtc.rbub.num);
-        f->hl_over->set_num_string(rtc.rbub.over);
-        f->hl_volume->set_vol_string(rtc.rbub.vol / 1000.0f);
-        nodata = rtc.rbub.num == ut_quen::nanbub;
-    } else {
-        for (std::string* t : {&number, &volume, &over}) *t = "Total " + *t + ":";
-        f->hl_number->set_num_string(rtc.sum_num);
-        f->hl_volume->set_vol_string(rtc.sum_vol / 1000.0f);
-        f->hl_over->set_num_string(rtc.sum_over);
-        hist = &all_rhidraw;
-        nodata = rtc.sum_num == ut_quen::nanbub;
-    }
-    if (f->scope_hi->ChannelCount() < 2) f->scope_hi->SetChannelCount(2);
-    f->scope_hi->Channels(0).SetXYData(hidrawx.data(), hist->hidrawbub.data(), 200);
-    f->scope_hi->Channels(1).SetXYData(hidrawx.data(), hist->hidrawvol.data(), 200);
-    f->l_number1->SetCaption(number);
-    f->l_volume1->SetCaption(volume);
-    f->l_over1->SetCaption(over);
-    if (nodata) {
-        for (Tfr_hochlabel* h : {f->hl_number, f->hl_volume, f->hl_over}) h->set_leer();
-        for (ui::TLabel* l : {f->l_number1, f->l_volume1, f->l_over1}) l->SetCaption("");
-        f->hl_over->set_color(cback, cwarn);
-        f->hl_over->set_text("No data", "", "", "");
-    }
-    f->show_scopechannel(f->aktscopechannel);
-}
+void Tvexdatacalc::draw_values_bubble() { measureview()->frame_bubblevalues(*this); }
 
 void Tvexdatacalc::draw_values_flow() {
-    Tfr_channelmess* f = frame();
-    if (!f) return;
     try {
-        const bool running = trx && trx->allchavar.pavo_running;
-        f->p_flow->SetVisible(true);
-        f->p_bubvalues->SetVisible(false);
-        f->p_bubact->SetVisible(false);
-        f->l_flow1->SetCaption("Flow rate");
-        f->l_flow3->SetCaption("l/min");
-        const int32_t tag = f->p_bubvalues->Tag() == 1 ? 0 : f->p_bubvalues->Tag();
-        if (tag == 0) {
-            f->l_flow1->SetCaption(running ? "Flow Rate:" : "Mean Flow Rate:");
-            f->l_flow2->SetCaption(formatfloat("#0.0", running ? rtc.rflow.flow : rtc.mean_flow));
-        } else if (tag == -1) {
-            const bool roi = scopes && scopes->zoomstatus == 2;
-            f->l_flow1->SetCaption(roi ? "Mean Flow Rate:" : "Flow Rate:");
-            f->l_flow2->SetCaption(formatfloat("#0.0", rtc.rflow.flow));
-        }
-        f->l_flow2->Font().SetColor(cfont);
-        f->l_flow2->Font().SetSize(50);
-        if (tag != 0 || running) {
-            const bool ok = rtc.rflow.anz_ok / rps * 100.0f >= 50 && !std::isnan(rtc.rflow.flow) &&
-                            rtc.rflow.flow != ut_quen::nanflow;
-            if (ok) {
-                f->bs_errordetails->SetVisible(false);
-            } else {
-                f->l_flow1->SetCaption("");
-                f->l_flow3->SetCaption("");
-                f->l_flow2->SetCaption("No data");
-                f->l_flow2->Font().SetSize(30);
-                f->l_flow2->Font().SetColor(cwarn);
-                f->bs_errordetails->SetVisible(running);
-            }
-        }
-        if (tag == 0 && !running) f->bs_errordetails->SetVisible(false);
+        measureview()->frame_flowvalues(*this);
     } catch (...) {
         rtc.rflow.anz_ok = 0;
     }
@@ -672,22 +562,19 @@ int32_t Tvexdatacalc::drawtcall() {
     int32_t duration = 0;
     bool read = false;
     try {
-        give_tcchannels();
+        measure_view* v = measureview();
+        v->frame_tc(*this);
         duration = trx ? trx->duration : 0;
         read = true;
-        Tfr_channelmess* f = frame();
-        if (f && f->scope_tc->CursorCount() > 0) f->scope_tc->SetCursorPosition(0, duration);
-        if (f) f->show_scopechannel(-1);
+        v->frame_tccursors(*this, 1, duration);
+        v->frame_tcshow(*this);
         draw_totalvalues();
         // The axes take the run's length too, so that a later zoom-off shows the whole run.
-        for (ui::TScope* s : {f ? f->scope_tc : nullptr, f_comments ? f_comments->scope_tc : nullptr}) {
-            if (!s) continue;
-            double x0, x1, y0, y1;
-            s->ShownRange(x0, x1, y0, y1);
-            if (duration > 0) s->XAxis().SetRange(0, duration);
-            s->ZoomTo(0, duration, y0, y1);
+        v->frame_tcrun(*this, duration);
+        if (comment_view* c = commentview()) {
+            c->show_run(duration);
+            c->draw_tc();
         }
-        if (f_comments) f_comments->draw_tc();
     } catch (...) {
         if (!read) return 0;
     }
@@ -696,40 +583,21 @@ int32_t Tvexdatacalc::drawtcall() {
 
 // ---- screen parts ----------------------------------------------------------------------------
 
-bool Tvexdatacalc::break_on() const { return f_mess && f_mess->bs_break->Down(); }
+bool Tvexdatacalc::break_on() const { return measureview()->break_on(); }
 
-bool Tvexdatacalc::frame_errordetails() const {
-    const Tfr_channelmess* f = frame();
-    return f && f->bs_errordetails->Down();
-}
+bool Tvexdatacalc::frame_errordetails() const { return measureview()->frame_errordetails(*this); }
 
-void Tvexdatacalc::frame_acc(const std::string& text) {
-    if (Tfr_channelmess* f = frame()) f->l_acc->SetCaption(text);
-}
+void Tvexdatacalc::frame_acc(const std::string& text) { measureview()->frame_acc(*this, text); }
 
 void Tvexdatacalc::frame_warning(bool show, const std::string& text) {
-    Tfr_channelmess* f = frame();
-    if (!f) return;
-    f->p_warning->SetVisible(show);
-    if (show) f->l_warning->SetCaption(text);
+    measureview()->frame_warning(*this, show, text);
 }
 
-void Tvexdatacalc::frame_reset() {
-    Tfr_channelmess* f = frame();
-    if (!f) return;
-    f->l_axis->SetTag(-1);
-    f->p_bubvalues->SetTag(1);
-    f->init();
-    f->clear();
-    // init clears the frame's texts: the probe labels come back from the channel it shows.
-    f->set_messchannel(vex.get());
-    f->show_scopechannel(f->aktscopechannel);
-    if (f->scope_tc->CursorCount() > 0) f->scope_tc->SetCursorPosition(0, 0);
-}
+void Tvexdatacalc::frame_reset() { measureview()->frame_reset(*this); }
 
 void Tvexdatacalc::add_comment(uint8_t bid, const std::string& shrt, const std::string& txt, float time,
                                bool warn) {
-    if (f_comments) f_comments->add_comment(bid, shrt, txt, static_cast<int32_t>(std::lround(time)), warn);
+    if (comment_view* c = commentview()) c->add_comment(bid, shrt, txt, static_cast<int32_t>(std::lround(time)), warn);
 }
 
 // ---- probe header items --------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include "uc_vexdata.h"
 
 class o_header;
-class Tfr_channelmess;
 
 // What the reading threads may read of the GUI's state: the GUI writes these mirrors, the
 // per-frame callback only reads them.
@@ -84,10 +83,6 @@ public:
     void read_probeheader(o_header& file_tc, int* pposi);
 
 private:
-    // The channel's measurement frame (null before the screens exist).
-    Tfr_channelmess* frame() const;
-    // The time-course scope's eleven quantities against the time axis.
-    void give_tcchannels();
     // The screen parts of the evaluation: the break button, the channel frame, comments.
     bool break_on() const;
     bool frame_errordetails() const;

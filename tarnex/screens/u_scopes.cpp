@@ -65,6 +65,14 @@ std::array<ui::TScope*, 3> Tscopes::channelscopes() {
             f_mess->fr_channelmess3->scope_tc};
 }
 
+void Tscopes::show_run(ui::TScope* scope, int32_t duration) {
+    if (!scope) return;
+    double x0, x1, y0, y1;
+    scope->ShownRange(x0, x1, y0, y1);
+    if (duration > 0) scope->XAxis().SetRange(0, duration);
+    scope->ZoomTo(0, duration, y0, y1);
+}
+
 int32_t Tscopes::find_stepsize(int32_t dx_sec) {
     int32_t z = 1;
     while (rnd(dx_sec / (60.0 * z)) > 5) ++z;

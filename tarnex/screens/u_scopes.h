@@ -49,6 +49,9 @@ public:
     // screens exist).
     static ui::TScope* master();
     static std::array<ui::TScope*, 3> channelscopes();
+    // The scope's x axis over a run of duration seconds (kept by a later zoom-off), shown
+    // whole with its y range; nothing without a scope.
+    static void show_run(ui::TScope* scope, int32_t duration);
 
 private:
     void move_cursor(int cursor, int direction);

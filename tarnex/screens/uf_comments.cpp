@@ -370,6 +370,8 @@ void Tf_comments::set_totalshow(int32_t mode) {
     if (scopes && scopes->scope) scopes->CursorsPositionChange(scopes->scope);
 }
 
+void Tf_comments::show_run(int32_t duration) { Tscopes::show_run(scope_tc, duration); }
+
 void Tf_comments::l_activityClick(ui::TObject*) {
     if (!trx) return;
     trx->allchavar.activeorg = !trx->allchavar.activeorg;

@@ -61,12 +61,13 @@ public:
     void add_comment(uint8_t abid, const std::string& stxt, const std::string& ltxt,
                      int32_t xtime_sec, bool warn) override;
     void set_write_memo(bool on) override { write_memo = on; }
+    void show_run(int32_t duration) override;
     void set_comments(int32_t nr, const std::string& shorttext, const std::string& text);
-    void init();
-    void draw_tc();
+    void init() override;
+    void draw_tc() override;
     void show_cursor_times();
-    void set_totalshow(int32_t mode);
-    void clear_alllabel();
+    void set_totalshow(int32_t mode) override;
+    void clear_alllabel() override;
     void clear_labels();
     void l_activityClick(ui::TObject* sender);
     void l_totalClick(ui::TObject* sender);
