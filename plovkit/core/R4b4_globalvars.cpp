@@ -35,8 +35,12 @@ int32_t ReadUsbFrame(RvUSB_Device handle, uint8_t* buffer, size_t capacity, int3
     return result;
 }
 
+bool IsConnectionLost(int32_t code) {
+    return code == LVX_USB_ERROR_PIPE || code == LVX_USB_ERROR_NO_DEVICE;
+}
+
 void HandleUsbReadError(int32_t code, bool stopMeasuring) {
-    if (code != LVX_USB_ERROR_PIPE && code != LVX_USB_ERROR_NO_DEVICE) return;
+    if (!IsConnectionLost(code)) return;
     if (ui::Application::IsGuiThread()) {
         ResetDeviceAfterUsbError(stopMeasuring);
         return;

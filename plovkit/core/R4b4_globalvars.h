@@ -20,6 +20,8 @@ extern std::atomic<int32_t> UsbErrorResetDone;
 // A missing or too small buffer is refused with LVX_ERR_INVALID_ARGUMENT and nothing is read.
 int32_t ReadUsbFrame(RvUSB_Device handle, uint8_t* buffer, size_t capacity, int32_t frameSize,
                      int32_t* count, int32_t timeoutMs);
+// A pipe or no-device error (-9, -4): the board's connection is lost.
+bool IsConnectionLost(int32_t code);
 // -9 and -4 lead to the reset: at once on the GUI thread, else posted to it without waiting.
 void HandleUsbReadError(int32_t code, bool stopMeasuring);
 // Stops reading (when asked), disconnects, restarts the transport and tells the user; once per

@@ -28,6 +28,11 @@ int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t tim
                              answer, 64);
 }
 
+int32_t SendWatchdogReset(RvUSB_Device handle, int32_t timeoutMs, int32_t* written) {
+    return WriteBoardBytes(handle, RequestPackets[WATCHDOG_RESET].data(), 64, timeoutMs, 0,
+                           written);
+}
+
 TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,
                               int32_t log) {
     TransferResult r;

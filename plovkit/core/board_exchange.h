@@ -1,7 +1,7 @@
 // Byte exchanges with one board that the service form and the exports share: the stop request,
 // the header-data request, the flow sensor zero adjustment request, the calibration inquiry,
-// a request packet, the write of bytes to a board and the read of its answer, and the header
-// check that ends a stop.
+// a request packet, the write of bytes to a board and the read of its answer, the watchdog reset,
+// and the header check that ends a stop.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id);
 int32_t SendFlowZeroRequest(RvUSB_Device handle, uint8_t connector, int32_t timeoutMs);
 // The calibration inquiry, its 64-byte confirmation into `answer`; the transport's result.
 int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs);
+// The watchdog reset request; the transport's result, the bytes sent into `written`.
+int32_t SendWatchdogReset(RvUSB_Device handle, int32_t timeoutMs, int32_t* written);
 // `bytes` bytes the board sends (a header after its request's handshake, an answer block) into
 // `into`.
 TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,

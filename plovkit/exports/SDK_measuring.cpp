@@ -13,14 +13,13 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_start.h"
 #include "dialogs.h"
 #include "runvel.h"
-#include "linkvex.h"
 #include "sdk_exports.h"
 #include "rvlog.h"
 #include "sdk_trace.h"
 #include "sys.h"
-#include "raw_frame_layout.h"
 
 namespace gv = Globalvariables;
 using sdkframe::Dev;
@@ -73,13 +72,8 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
              << ", doppfreq: " << dopplerFrequency;
         SDK_LOG(rvlog::INFO, tag, line.str());
 
-        // A private copy: the prepared start request keeps byte 10 = 0 for the normal start.
-        std::array<uint8_t, 64> request = gv::RequestPackets[gv::START_MEASURING];
-        request[10] = 0x01;
-        rawframe::putBe16(request.data(), 11, amplitude);
-        rawframe::putBe16(request.data(), 13, slope);
-        rawframe::putBe16(request.data(), 15, bubbleFrequency);
-        rawframe::putBe16(request.data(), 17, dopplerFrequency);
+        const gv::RequestPacket request =
+            gv::SimulatedStartRequest(amplitude, slope, bubbleFrequency, dopplerFrequency);
 
         TMainForm* form = MainForm;
         const int32_t identity = gv::FirmwareIdentity.load();
@@ -93,7 +87,7 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
             return Last();
         }
         form->SetLastResult(
-            LVX_Write(Dev(device), request.data(), 64, &R4O3_GlobalVars::UsbTransferCount, 500, 0));
+            gv::SendStartRequest(Dev(device), request, &R4O3_GlobalVars::UsbTransferCount));
         SDK_LOG(rvlog::INFO, tag,
                 "Send request start simulated measurement Byte[10] = 1 (DEC): " +
                     DumpDecimal(request.data(), request.size()));
@@ -132,9 +126,9 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
             form->StartMeasuringStm7(Dev(device));
         } else {
             // Old-protocol boards take the start without an answer.
-            form->SetLastResult(LVX_Write(Dev(device),
-                                          gv::RequestPackets[gv::START_MEASURING].data(), 64,
-                                          &R4O3_GlobalVars::UsbTransferCount, 500, 0));
+            form->SetLastResult(gv::SendStartRequest(Dev(device),
+                                                     gv::RequestPackets[gv::START_MEASURING],
+                                                     &R4O3_GlobalVars::UsbTransferCount));
         }
         SetLast(form->LastResult);
         return Last();

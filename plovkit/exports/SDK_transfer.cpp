@@ -8,6 +8,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_exchange.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
 #include "rvlog.h"
@@ -63,8 +64,7 @@ MV_API int32_t DSK_ResetWatchDog(void* device) {
         if (!KnownHandle(device)) return kInvalid;
         // Several reading threads reset at once: each counts into a word of its own.
         int32_t moved = 0;
-        return LVX_Write(Dev(device), gv::RequestPackets[gv::WATCHDOG_RESET].data(), 64, &moved, 50,
-                         0);
+        return gv::SendWatchdogReset(Dev(device), 50, &moved);
     });
 }
 

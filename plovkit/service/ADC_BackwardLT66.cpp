@@ -1,6 +1,6 @@
-// The old protocol (firmware older than 6.6): board parameter read after the probe answer,
-// the probe read, and the parameter block that answers both. The board sends its blocks
-// without handshake; every length it announces is checked before it moves a byte.
+// The old protocol (firmware older than 6.6) on the service form: board parameter read after the
+// probe answer, the probe read, and the parameter block that answers both, as the core's
+// exchanges read them.
 #include <algorithm>
 #include <array>
 #include <sstream>
@@ -11,7 +11,7 @@
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
-#include "linkvex.h"
+#include "board_legacy.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -20,8 +20,6 @@ namespace {
 
 constexpr const char* kSource = "ADC_BackwardLT66";
 constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
-// A board part fits para_arr from byte 54 on.
-constexpr int32_t kMaxBlock = 256 - 54;
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;
@@ -50,56 +48,50 @@ void fw7::ConvertWithTrace(TMainForm& m, const char* source, const char* tag) {
 
 int32_t TMainForm::ProcessProbeParamLT66(uint8_t board) {
     static const char* const tag = "TMainForm::ProcessProbeParamLT66";
-    std::array<uint8_t, 64> first{};
-    std::array<uint8_t, 309> rest{};
-    std::array<uint8_t, 309> block{};
     if (board >= gv::kMaxDevices) return -1;
     RvUSB_Device h = gv::DeviceSlots[board].handle;
 
-    int32_t received = 0;
-    const int32_t r1 = LVX_Read(h, first.data(), 64, &received, kTimeout, 0);
-    const int32_t n = 256 * first[54] + first[55];
-    const bool shortAnswer = first[54] == 0 && first[55] == 10;
-    if (shortAnswer) {
+    const gv::OldProbeAnswer answer = gv::ReadOldProbeAnswer(h, kTimeout);
+    const uint8_t* first = answer.block.data();
+    const int32_t n = answer.length;
+    if (answer.shortAnswer) {
         DispCommStatus("Get the first 64 bytes (54.byte=" + std::to_string(first[54]) +
                        ";55.byte=" + std::to_string(first[55]) + "->len=" + std::to_string(n) + ")");
-        LogByteArray("   ", first.data(), 64, true);
-        LogByteArray("   ", first.data(), 64, false);
+        LogByteArray("   ", first, 64, true);
+        LogByteArray("   ", first, 64, false);
     }
-    // The first transfer is always 64 bytes; anything less is silence, not a probe answer.
-    if (r1 < 0 || received < 64) {
-        SDK_TRACE(rvlog::ERR, kSource, tag)
-            << "No probe answer: read result " << r1 << ", " << received << " of 64 bytes";
-        return -1;
-    }
-    if (shortAnswer) {
-        gv::LastProbeStatus = first[5];
-        DispProbeStatus(first[5], true);
-        return 0;
-    }
-    if (n < 11 || n > kMaxBlock) {
-        SDK_TRACE(rvlog::ERR, kSource, tag) << "Parameter block length refused: " << n;
-        return -1;
-    }
-    const int32_t restLength = n - 10;
-    const int32_t r2 = LVX_Read(h, rest.data(), restLength, &received, kTimeout, 0);
-    if (r2 < 0 || received != restLength) {
-        SDK_TRACE(rvlog::ERR, kSource, tag) << "Parameter block incomplete: read result " << r2 << ", "
-                                            << received << " of " << restLength << " bytes";
-        return -1;
+    switch (answer.kind) {
+        case gv::OldProbeRead::Silent:
+            SDK_TRACE(rvlog::ERR, kSource, tag)
+                << "No probe answer: read result " << answer.firstRead.result << ", "
+                << answer.firstRead.count << " of 64 bytes";
+            return -1;
+        case gv::OldProbeRead::Status:
+            gv::LastProbeStatus = first[5];
+            DispProbeStatus(first[5], true);
+            return 0;
+        case gv::OldProbeRead::RefusedLength:
+            SDK_TRACE(rvlog::ERR, kSource, tag) << "Parameter block length refused: " << n;
+            return -1;
+        case gv::OldProbeRead::Incomplete:
+            SDK_TRACE(rvlog::ERR, kSource, tag)
+                << "Parameter block incomplete: read result " << answer.restRead.result << ", "
+                << answer.restRead.count << " of " << answer.restLength << " bytes";
+            return -1;
+        case gv::OldProbeRead::Block:
+            break;
     }
     gv::LastProbeStatus = 0x36;
-    std::copy(first.begin(), first.end(), block.begin());
-    std::copy_n(rest.begin(), restLength, block.begin() + 64);
     const uint32_t total = static_cast<uint32_t>(n + 54);
-    LogByteArrayTitled("Received PROBE PARAM (len = " + std::to_string(n) + ") ", block.data(), total, true);
+    LogByteArrayTitled("Received PROBE PARAM (len = " + std::to_string(n) + ") ", first, total,
+                       true);
     DispCommStatus("---> Probe OK");
     SetStatusPanelText("Probe OK", 1);
     DispStatusMessage("Probe OK", 0);
 
     gv::ClearParameterArrays();
     GetBoardCalibParamFromUiFields();
-    std::copy_n(block.begin(), total, gv::para_arr_ref->begin());
+    gv::PlaceOldProbeBlock(answer);
     DispTimingChart();
     fw7::ConvertWithTrace(*this, kSource, tag);
     SetUpdateEnabled(false);
@@ -122,9 +114,9 @@ void TMainForm::DoReadBoardParamLT66() {
     Info(tag, "Use old ReadBoard (STM < 6.6)");
 
     StopReadAndPurge(board, 50);
-    const gv::RequestPacket& probeRequest = gv::RequestPackets[gv::READ_BOARD_OLD];
-    const int32_t sent = LVX_Request(h, probeRequest.data(), 64, nullptr, 0, kTimeout, 0);
-    LogByteArray("Send request read board", probeRequest.data(), 64, false);
+    const int32_t sent = gv::SendOldBoardReadRequest(h, kTimeout);
+    LogByteArray("Send request read board", gv::RequestPackets[gv::READ_BOARD_OLD].data(), 64,
+                 false);
     DispOperationError(board, sent, "Read board");
     if (sent < 0) {
         SetLastResult(sent);
@@ -144,26 +136,21 @@ void TMainForm::DoReadBoardParamLT66() {
     } else if (status == 0x32 || status == 0x34) {
         StopReadAndPurge(board, 50);
         gv::UsbReceiveBlock.fill(0);
-        const gv::RequestPacket& request = gv::RequestPackets[gv::READ_BOARD];
-        LVX_Request(h, request.data(), 64, gv::UsbReceiveBlock.data(), 64, kTimeout, 0);
-        LogByteArray("Send request READ PARAMETER", request.data(), 64, false);
+        gv::SendOldParameterRequest(h, gv::UsbReceiveBlock.data(), kTimeout);
+        LogByteArray("Send request READ PARAMETER", gv::RequestPackets[gv::READ_BOARD].data(), 64,
+                     false);
         LogByteArray("Received confirmation ", gv::UsbReceiveBlock.data(), 64, false);
 
         std::array<uint8_t, 64> part{};
         std::array<uint8_t, 256> rest{};
-        int32_t received = 0;
-        const int32_t r1 = LVX_Read(h, part.data(), 64, &received, kTimeout, 0);
+        const gv::TransferResult partRead = gv::ReadBoardBytes(h, part.data(), 64, kTimeout, 0);
         LogByteArrayTitled("USB data 64 bytes", part.data(), 64, true);
-        const int32_t n = part[1];
-        // The block must announce at least its length and the size entry, fit para_arr, and
-        // arrive whole.
-        bool whole = r1 >= 0 && n >= 3 && n <= kMaxBlock && received >= std::min(n, 64);
-        if (whole && n > 64) {
-            const int32_t r2 = LVX_Read(h, rest.data(), n - 64, &received, kTimeout, 0);
+        const gv::OldParameterBlock block =
+            gv::ReadOldParameterRest(h, part.data(), partRead, rest.data(), kTimeout);
+        const int32_t n = block.length;
+        if (block.restRead)
             LogByteArrayTitled("USB data rest", rest.data(), static_cast<uint32_t>(n - 64), true);
-            whole = r2 >= 0 && received == n - 64;
-        }
-        if (!whole) {
+        if (!block.whole) {
             SDK_TRACE(rvlog::ERR, kSource, tag)
                 << "No complete board parameter block received (length byte " << n << ")";
             DispCommStatus("Read board parameter failed: no complete parameter block received");
@@ -174,9 +161,7 @@ void TMainForm::DoReadBoardParamLT66() {
         gv::ClearParameterArrays();
         GetBoardCalibParamFromUiFields();
         GetProbeParamFromUiFields();
-        U_vextypes::para_arr& p = *gv::para_arr_ref;
-        std::copy(part.begin(), part.end(), p.begin() + 54);
-        if (n > 64) std::copy_n(rest.begin(), n - 64, p.begin() + 118);
+        gv::PlaceOldParameterBlock(part.data(), rest.data(), n);
         DispTimingChart();
         fw7::ConvertWithTrace(*this, kSource, tag);
         SetUpdateEnabled(false);
@@ -209,10 +194,9 @@ void TMainForm::DoReadProbeParamLT66() {
     const int32_t timeout = gv::GetUsbTimeOutMs();
     StopReadAndPurge(board, 50);
     gv::ClearUsbWorkBuffer();
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_PROBE];
-    const int32_t r = LVX_Request(slot.handle, request.data(), 64, gv::UsbReceiveBlock.data(), 64,
-                                  gv::UsableTimeout(timeout), 0);
-    LogByteArray("Send request read probe", request.data(), 64, false);
+    const int32_t r = gv::SendOldProbeRequest(slot.handle, gv::UsbReceiveBlock.data(),
+                                              gv::UsableTimeout(timeout));
+    LogByteArray("Send request read probe", gv::RequestPackets[gv::READ_PROBE].data(), 64, false);
     LogByteArray("Received confirmation", gv::UsbReceiveBlock.data(), 64, false);
     DispOperationError(board, r, "Read probe parameter");
     if (r < 0) {

@@ -16,6 +16,7 @@
 #include "SDK.h"
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
+#include "board_start.h"
 #include "dialogs.h"
 #include "sdk_exports.h"
 #include "runvel.h"
@@ -73,15 +74,14 @@ int32_t TMainForm::StartMeasuringStm7(RvUSB_Device handle) {
 
 bool TMainForm::CheckUsbConnectionBeforeStartMeasuring() {
     if (BoardCount() == 0) return false;
-    int32_t count = 0;
-    const int32_t r =
-        LVX_Read(gv::DeviceSlots[0].handle, gv::UsbCommandBuffer.data(), 64, &count, 50, 0);
-    if (r >= 0) return true;
+    const gv::StartConnectionCheck check = gv::CheckConnectionBeforeStart(gv::DeviceSlots[0].handle);
+    if (check.state == gv::StartConnection::Readable) return true;
+    const int32_t r = check.read.result;
     Info("TMainForm::CheckUsbConnectionBeforeStartMeasuring",
          fw7::TaggedText("Check Usb Connection returned error code " + std::to_string(r) + ": " +
-                         LVX_CvtErrMsg(r)));
-    if (r == LVX_USB_ERROR_TIMEOUT && count == 0) return true;  // an idle board
-    if (r == LVX_USB_ERROR_NOT_FOUND && count == 0) {
+                         sdktrace::transportText(r)));
+    if (check.state == gv::StartConnection::Idle) return true;
+    if (check.state == gv::StartConnection::NotFound) {
         R4b4_globalvars::ResetDeviceAfterUsbError(false);
         return false;
     }

@@ -18,6 +18,8 @@
 #include "SDK.h"
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
+#include "board_legacy.h"
+#include "board_scan.h"
 #include "sdk_exports.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -179,7 +181,7 @@ void TMainForm::btnDisconnectClick(ui::TObject*) {
         if (!QuietFlag.load()) RvBusyDlg(1, top, ("Purging device " + name).c_str(), 2);
         StopReadAndPurge(static_cast<uint8_t>(i), 50);
         if (!QuietFlag.load()) RvBusyDlg(1, top, ("Closing device " + name).c_str(), 2);
-        LVX_Close(slot.handle);
+        CloseBoard(slot.handle);
         slot.serialNumber.clear();
     }
     deviceCount = 0;
@@ -199,13 +201,7 @@ void TMainForm::PurgeByProtocol(uint8_t slot, int32_t timeoutMs, bool announce) 
     const int32_t identity = FirmwareIdentity.load();
     if (identity == 1 || identity == 4 || identity == 6) {
         if (announce) DispCommStatus("Send STOP READ request and purge device");
-        const RequestPacket& stop = RequestPackets[STOP_REQUEST];
-        const size_t want = static_cast<size_t>(std::max(FrameLayout.frameSize, 0)) * 5;
-        const bool haveBuffer = !PurgeBuffer.empty();
-        const int32_t length = static_cast<int32_t>(std::min(PurgeBuffer.size(), want));
-        LVX_Request(DeviceSlots[slot].handle, stop.data(), 64,
-                    haveBuffer ? PurgeBuffer.data() : nullptr, haveBuffer ? length : 0,
-                    UsableTimeout(timeoutMs), 0);
+        SendStopAndDrain(DeviceSlots[slot].handle, timeoutMs);
     } else if (identity == 3 || identity == 5 || identity == 7) {
         PurgeUsb(I2H(slot));
     } else {

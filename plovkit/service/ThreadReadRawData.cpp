@@ -12,9 +12,8 @@
 
 #include "ADC.h"
 #include "Globalvariables.h"
-#include "R4b4_globalvars.h"
+#include "board_start.h"
 #include "sdk_trace.h"
-#include "sys.h"
 #include "ui.h"
 
 using namespace Globalvariables;
@@ -23,8 +22,6 @@ namespace {
 constexpr const char* kSource = "ThreadReadRawData";
 constexpr uint8_t kWatchdogInterval = 10;
 constexpr int32_t kWatchdogTimeoutMs = 50;
-// A pass that cannot read (a frame size no frame buffer holds) waits this long instead.
-constexpr int32_t kRefusedPassMs = 100;
 
 struct Registry {
     std::mutex lock;
@@ -152,20 +149,10 @@ void ThreadReadRawData::Execute() {
     for (;;) {
         if (Terminated()) break;
         if (form->StopFlag[b].load() == 1) break;
-        const RvUSB_Device handle = slot.handle;
         const int32_t frameSize = FrameLayout.frameSize;
-        int32_t result;
-        if (frameSize > 0 && static_cast<size_t>(frameSize) <= receive_.size()) {
-            // ReadUsbFrame zero-fills the frame first and asks the GUI thread for the device
-            // reset after a pipe or no-device error.
-            result = R4b4_globalvars::ReadUsbFrame(handle, receive_.data(), receive_.size(),
-                                                   frameSize, &transferred_, timeoutMs_);
-        } else {
-            // No frame buffer holds such a frame: nothing is read.
-            sys::sleepMs(std::min(timeoutMs_, kRefusedPassMs));
-            result = LVX_ERR_INVALID_ARGUMENT;
-        }
-        if (result == 0) {
+        const FrameRead read = ReadMeasuringFrame(slot.handle, receive_.data(), receive_.size(),
+                                                  frameSize, &transferred_, timeoutMs_);
+        if (read == FrameRead::Frame) {
             ui::Application::Synchronize([&] {
                 if (MainForm != form) return;  // the window is gone
                 std::vector<uint8_t>& fb = slot.frameBuffer;
@@ -174,7 +161,7 @@ void ThreadReadRawData::Execute() {
                 form->WriteRawFrameToFile(b);
                 form->ProcessRawFrame(b);
             });
-        } else if (result == LVX_USB_ERROR_PIPE || result == LVX_USB_ERROR_NO_DEVICE) {
+        } else if (read == FrameRead::ConnectionLost) {
             // The frame read has already asked the GUI thread for the device reset.
             break;
         }
@@ -189,8 +176,7 @@ void ThreadReadRawData::WatchdogStep() {
     std::atomic_ref<uint8_t> counter(w.counter);
     if (counter.load() == std::atomic_ref<uint8_t>(w.interval).load()) {
         counter.store(0);
-        LVX_Write(DeviceSlots[boardIndex_].handle, RequestPackets[WATCHDOG_RESET].data(), 64,
-                  &transferred_, kWatchdogTimeoutMs, 0);
+        SendWatchdogReset(DeviceSlots[boardIndex_].handle, kWatchdogTimeoutMs, &transferred_);
     } else {
         counter.store(static_cast<uint8_t>(counter.load() + 1));
     }
