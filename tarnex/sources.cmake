@@ -48,6 +48,8 @@ set(TARNEX_LIB_SOURCES
   screens/ufr_chastatus.cpp
   screens/uf_status.cpp
   screens/measureview.cpp
+  screens/uf_sysinfo.cpp
+  screens/u_screenview.cpp
   settings/uf_settings.cpp
   settings/uf_settings_tools.cpp
   settings/uf_orsena.cpp
@@ -64,5 +66,4 @@ set(TARNEX_LIB_SOURCES
   shell/mv_pw.cpp
   shell/uf_def.cpp
   shell/uf_message.cpp
-  shell/uf_sysinfo.cpp
   shell/tarnex_start.cpp)

@@ -18,7 +18,7 @@
 #include "uc_trx.h"
 #include "colours.h"
 #include "mymessage.h"
-#include "uf_def.h"
+#include "defview.h"
 #include "uf_live.h"
 #include "u_blockfile.h"
 #include "u_messen.h"
@@ -182,14 +182,15 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     };
     OnCloseQuery = [](ui::TObject*, bool& can) {
         // Refused, without a message, while the program is busy.
-        can = !(f_def && f_def->atomic_value() < 0);
+        const def_view* d = defview();
+        can = !(d && d->atomic_value() < 0);
     };
     OnClose = [this](ui::TObject*, ui::TCloseAction& a) { FormClose(a); };
     ui::Application::OnIdle() = [this](ui::TObject*) { show_datetime(); };
 
     // FormCreate: hidden, with the definition form as its child.
     SetVisible(false);
-    if (!f_def) f_def = ui::Application::CreateForm<Tf_def>(this);
+    defview_create(this);
     show_datetime();
 }
 
@@ -201,7 +202,7 @@ Tf_main::~Tf_main() {
 void Tf_main::init() {
     in_init_ = true;
     p_bright->SetVisible(false);
-    if (f_def) f_def->Init();
+    if (def_view* d = defview()) d->Init();
     l_datetime->SetAlign(ui::alClient);
     const std::pair<Tbswitch*, const char*> captions[] = {
         {bs_measure, "New\r\nMeasurement"}, {bs_load, "Open\r\nDatabase"}, {bs_back, "Back to\r\nMain"},
@@ -320,7 +321,7 @@ void Tf_main::show_it() {
     Statusbar->SetVisible(mvvar::koenner);
     if (f_sysinfo) f_sysinfo->p_buttons->SetVisible(mvvar::koenner);
     if (f_mess) f_mess->cp_gauss->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
-    if (f_def) f_def->show_it();
+    if (def_view* d = defview()) d->show_it();
     if (bs_measure->Down()) {
         bs_sysinfo->SetDown(false);
         bs_settings->SetDown(false);
@@ -332,27 +333,27 @@ void Tf_main::show_it() {
 void Tf_main::pause(bool an) {
     try {
         if (!an) {
-            if (f_def) {
-                f_def->p_main->SetCaption("Moment please");
-                f_def->p_main->Font().SetSize(32);
-                f_def->p_main->BringToFront();
+            if (def_view* d = defview()) {
+                d->p_main->SetCaption("Moment please");
+                d->p_main->Font().SetSize(32);
+                d->p_main->BringToFront();
             }
-            if (f_def && f_def->Visible()) {
+            if (def_view* d = defview(); d && d->form()->Visible()) {
                 // No minimise first: a window manager may apply it after the restore, which
                 // would leave the window minimised.
                 Show();
                 Repaint();
                 SetWindowState(ui::wsNormal);
                 BringToFront();
-                f_def->Hide();
+                d->form()->Hide();
             }
-        } else if (f_def) {
-            f_def->p_main->SetCaption("");
-            f_def->Image1->SetVisible(false);
-            f_def->Image2->SetVisible(false);
-            f_def->p_spaceright->SetVisible(false);
-            f_def->Show();
-            f_def->BringToFront();
+        } else if (def_view* d = defview()) {
+            d->p_main->SetCaption("");
+            d->Image1->SetVisible(false);
+            d->Image2->SetVisible(false);
+            d->p_spaceright->SetVisible(false);
+            d->form()->Show();
+            d->form()->BringToFront();
             Hide();
         }
     } catch (...) {
@@ -370,7 +371,7 @@ void Tf_main::warnstr(bool an, const std::string& text) {
         ui::TPanel* version;
     };
     std::vector<Bar> bars = {{this, p_topbar, l_datetimetop, p_version}};
-    if (f_def) bars.push_back({f_def, f_def->p_topbar, f_def->l_datetimetop, f_def->p_version});
+    if (def_view* d = defview()) bars.push_back({d->form(), d->p_topbar, d->l_datetimetop, d->p_version});
     for (const Bar& b : bars) {
         b.top->SetHeight(21);
         b.top->Font().SetSize(12);
@@ -397,7 +398,7 @@ void Tf_main::show_datetime() {
     const std::string t = dateToStr(now) + " " + timeToStr(now);
     if (l_datetimetop->Caption() != t) {
         l_datetimetop->SetCaption(t);
-        if (f_def) f_def->l_datetimetop->SetCaption(t);
+        if (def_view* d = defview()) d->l_datetimetop->SetCaption(t);
         l_datetime->SetCaption(dateToStr(now) + "\n" + timeToStr(now));
     }
 }
@@ -471,15 +472,17 @@ void Tf_main::bs_loadClick() {
 }
 
 void Tf_main::bs_exitClick() {
-    if (!f_def) return;
-    f_def->p_buttons->SetVisible(true);
-    f_def->Memo->SetVisible(false);
+    def_view* d = defview();
+    if (!d) return;
+    d->p_buttons->SetVisible(true);
+    d->Memo->SetVisible(false);
     bs_exit->SetDown(false);
     pause(true);
-    f_def->Image1->SetVisible(true);
-    f_def->Image2->SetVisible(true);
-    f_def->p_spaceright->SetVisible(true);
-    f_def->Show();
+    d = defview();
+    d->Image1->SetVisible(true);
+    d->Image2->SetVisible(true);
+    d->p_spaceright->SetVisible(true);
+    d->form()->Show();
     Hide();
 }
 
@@ -553,13 +556,7 @@ void Tf_main::FormClose(ui::TCloseAction& action) {
     try {
         Hide();
         if (mvtools::omessage) mvtools::omessage->show("Moment please", "Close Program");
-        if (f_def) {
-            f_def->inclosing = true;
-            f_def->Close();
-            Tf_def* d = f_def;
-            f_def = nullptr;
-            d->Release();
-        }
+        defview_close();
     } catch (...) {
     }
     if (mvtools::omessage) mvtools::omessage->close();

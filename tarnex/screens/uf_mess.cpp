@@ -17,9 +17,9 @@
 #include "colours.h"
 #include "exportwindow.h"
 #include "mymessage.h"
-#include "uf_def.h"
+#include "defview.h"
 #include "uf_parts.h"
-#include "uf_filter.h"
+#include "screenview.h"
 #include "uf_volume.h"
 #include "uf_main.h"
 #include "uf_settings.h"
@@ -424,9 +424,7 @@ void Tf_mess::b_filterClick(ui::TObject*) {
         b_filter->fcaption_checked = b_filter->fcaption_notchecked = b_filter->Caption();
     }
     ui::Application::ProcessMessages();
-    if (!f_filter) return;
-    if (b_filter->Down()) f_filter->Show();
-    else f_filter->Hide();
+    screenview::show_filter(b_filter->Down());
 }
 
 void Tf_mess::bs_exportClick(ui::TObject*) { export_show(); }

@@ -10,7 +10,7 @@
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
 #include "colours.h"
-#include "uf_def.h"
+#include "defview.h"
 #include "uf_parts.h"
 #include "uf_main.h"
 #include "uf_mess.h"

@@ -13,7 +13,7 @@
 #include "mvtools.h"
 #include "colours.h"
 #include "mymessage.h"
-#include "uf_main.h"
+#include "screenview.h"
 
 namespace fs = std::filesystem;
 
@@ -477,7 +477,7 @@ int32_t Tf_explorer::show_action(int32_t nr, const std::string& txt, const std::
         ~End() {
             try {
                 f->Hide();
-                if (f_main) f_main->Show();
+                if (ui::TForm* m = screenview::mainwindow()) m->Show();
             } catch (...) {
             }
         }
@@ -485,9 +485,9 @@ int32_t Tf_explorer::show_action(int32_t nr, const std::string& txt, const std::
     bool executed = false;
     try {
         End end{this};
-        if (f_main) SetBounds(f_main->Left(), f_main->Top(), f_main->Width(), f_main->Height());
+        if (ui::TForm* m = screenview::mainwindow()) SetBounds(m->Left(), m->Top(), m->Width(), m->Height());
         Show();
-        if (f_main) f_main->Hide();
+        if (ui::TForm* m = screenview::mainwindow()) m->Hide();
         b_execute->set_enabled(false);
         for (Tbswitch* b : {b_execute, b_cancel, b_copy, b_move, b_check, b_uncheck, b_plus, b_minus}) b->SetDown(false);
         list_files->SetMultiSelect(nr == 3);

@@ -13,16 +13,11 @@
 #include "uc_db.h"
 #include "uc_persist.h"
 #include "uc_trx.h"
-#include "uf_comments.h"
 #include "colours.h"
 #include "mymessage.h"
-#include "uf_def.h"
+#include "defview.h"
 #include "uf_explorer.h"
-#include "uf_filter.h"
-#include "uf_live.h"
-#include "uf_main.h"
-#include "uf_status.h"
-#include "uf_sysinfo.h"
+#include "screenview.h"
 
 Tf_settings* f_settings = nullptr;
 
@@ -182,11 +177,7 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
 
     // Parameters
     b_filter = tool(this, "b_filter", "Filter", true);
-    b_filter->OnClick = [this](ui::TObject*) {
-        if (!f_filter) return;
-        if (b_filter->Down()) f_filter->Show();
-        else f_filter->Hide();
-    };
+    b_filter->OnClick = [this](ui::TObject*) { screenview::show_filter(b_filter->Down()); };
     cb_siminfinite = check(this, "cb_siminfinite", "      Infinite Simualtion (default on)", true);
     cb_siminfinite->freg_read = cb_siminfinite->freg_write = aus;  // kept in "Parameters"
     cb_audio = check(this, "cb_audio", "      Audio on (only during measure)", false);
@@ -485,7 +476,7 @@ void Tf_settings::init() {
     cb_ftppassword->set_checked(true);
     fr_discspacewarning->FOnvalChange = [this](ui::TObject*) {
         get_values();
-        if (f_sysinfo) f_sysinfo->checkfreespace(2);
+        screenview::checkfreespace(2);
     };
     fr_threshdisplay->FOnvalChange = [this](ui::TObject*) {
         if (fr_threshmeasure->value() != fr_threshdisplay->value())
@@ -500,7 +491,7 @@ void Tf_settings::show_it() {
     try {
         const bool expert = mvvar::koenner;
         ts_special->SetTabVisible(expert);
-        ts_ftp->SetTabVisible(expert || (f_def && f_def->FTPon));
+        ts_ftp->SetTabVisible(expert || (defview() && defview()->FTPon));
         int visible = 0;
         for (int i = 0; i < pc_settings->PageCount(); ++i)
             if (pc_settings->Pages(i)->TabVisible()) ++visible;
@@ -508,7 +499,7 @@ void Tf_settings::show_it() {
         for (ui::TControl* c : std::initializer_list<ui::TControl*>{cb_siminfinite, ev_mindist, ev_dirfak,
                                                                     fr_threshmeasure, fr_minACC, cb_audio})
             c->SetVisible(expert);
-        b_setdatetime->SetVisible(expert || (f_def && !f_def->PCuser));
+        b_setdatetime->SetVisible(expert || (defview() && !defview()->PCuser));
     } catch (...) {
     }
 }
@@ -522,12 +513,10 @@ void Tf_settings::get_values() {
         v[ut_quen::ENalgo::thresh_disp] = fr_threshmeasure->value();
         v[ut_quen::ENalgo::ACC_thresh] = fr_minACC->value();
         v[ut_quen::ENalgo::ACC_fix] = static_cast<float>(static_cast<int32_t>(ev_fixACC->value()));
-        if (f_live) f_live->algo(0, v.data());
+        screenview::live_algo(v.data());
     }
-    if (f_status && f_status->fStatustimer)
-        f_status->fStatustimer->SetInterval(static_cast<unsigned>(Tf_status::refresh_interval(fr_autorefresh->value())));
-    if (f_sysinfo)
-        f_sysinfo->discspacegrenze1 = std::max<int32_t>(3, static_cast<int32_t>(std::lround(fr_discspacewarning->value())));
+    screenview::set_status_refresh(fr_autorefresh->value());
+    screenview::set_discspace_limit(std::max<int32_t>(3, static_cast<int32_t>(std::lround(fr_discspacewarning->value()))));
     static constexpr int32_t maxanz[4] = {3600, 10800, 18000, 36000};
     const int ia = rg_tcanzmax->ItemIndex();
     if (ia >= 0 && ia < 4) tc_maxanz = maxanz[ia];
@@ -569,10 +558,11 @@ void Tf_settings::reg_read() {
     fr_threshmeasure->reg_read(reg, secParams, whole(thresh));
     fr_threshdisplay->reg_read(reg, secParams, whole(thresh));
     fr_minACC->reg_read(reg, secParams, whole(acc));
-    const unsigned interval = f_status && f_status->fStatustimer ? f_status->fStatustimer->Interval() : 2000;
+    const ui::TTimer* timer = screenview::status_timer();
+    const unsigned interval = timer ? timer->Interval() : 2000;
     fr_autorefresh->reg_read(reg, secParams, std::to_string(std::max(1u, interval / 1000)));
     fr_discspacewarning->reg_read(reg, secParams,
-                                  std::to_string(f_sysinfo ? f_sysinfo->discspacegrenze1 : 3));
+                                  std::to_string(screenview::discspace_limit()));
     cb_siminfinite->set_checked(reg.ReadBool(secParams, "sim infinite", cb_siminfinite->get_checked()));
     for (size_t i = 0; i < cbg_tcvalues.size(); ++i)
         cbg_tcvalues[i]->SetChecked(reg.ReadBool(secParams, "tcvalue" + std::to_string(i), cbg_tcvalues[i]->Checked()));
@@ -583,8 +573,7 @@ void Tf_settings::reg_read() {
     fr_localdir->reg_read(reg, secFtp, fr_localdir->get_value());
     get_values();
     init_axislabel();
-    if (f_comments)
-        for (int n = 1; n <= 10; ++n) f_comments->set_comments(n, sg_comments->Cells(1, n), sg_comments->Cells(2, n));
+    for (int n = 1; n <= 10; ++n) screenview::set_comments(n, sg_comments->Cells(1, n), sg_comments->Cells(2, n));
 }
 
 void Tf_settings::ftp_password_read(TRvmeminifile& reg) {
@@ -744,11 +733,7 @@ void Tf_settings::callback_setposition() {
     }
 }
 
-void Tf_settings::bs_backClick() {
-    if (!f_main) return;
-    f_main->bs_settings->SetDown(false);
-    f_main->show_status(false);
-}
+void Tf_settings::bs_backClick() { screenview::leave_settings(); }
 
 Tf_settings::~Tf_settings() {
     if (fis_init_) {

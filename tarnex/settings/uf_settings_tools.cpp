@@ -26,10 +26,8 @@
 #include "colours.h"
 #include "mymessage.h"
 #include "uf_explorer.h"
-#include "uf_main.h"
+#include "screenview.h"
 #include "uf_settings.h"
-#include "uf_status.h"
-#include "uf_sysinfo.h"
 
 namespace fs = std::filesystem;
 
@@ -154,10 +152,7 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
         pwid = 0;
         const int height = p_toolsnormal->Height();
         auto lock = [this](bool on) {
-            if (f_main) {
-                f_main->p_bleft->SetEnabled(!on);
-                f_main->p_bright->SetEnabled(!on);
-            }
+            screenview::lock_navigation(on);
             for (ui::TTabSheet* t : {ts_channels, ts_comments, ts_params, ts_special}) t->SetEnabled(!on);
             p_password->SetVisible(on);
         };
@@ -224,12 +219,12 @@ void Tf_settings::b_cleardataClick() {
 }
 
 void Tf_settings::b_rawsaveClick() {
-    if (!b_rawsave->Down() || !f_sysinfo) return;
-    const uint8_t code = f_sysinfo->checkfreespace(0);
+    if (!b_rawsave->Down()) return;
+    const uint8_t code = screenview::checkfreespace(0);
     if (code & 2) {
         b_rawsave->SetDown(false);
         b_rawsave->show_checked();
-        f_sysinfo->freespace_message(4, 2);
+        screenview::freespace_message(4, 2);
     }
 }
 
@@ -239,16 +234,15 @@ void Tf_settings::b_setdatetimeClick() {
 
 void Tf_settings::b_forcesimulClick() {
     if (trx) trx->clear_all();
-    if (!f_main) return;
-    f_main->bs_settings->SetDown(false);
-    f_main->show_status(false);
-    f_main->bs_refreshboardsClick();
+    if (!screenview::mainwindow()) return;
+    screenview::leave_settings();
+    screenview::refresh_boards();
 }
 
 void Tf_settings::b_zeroflowadjustClick() {
     if (!check_pw(u_secrets::tools_password, false)) return;
-    if (f_main) f_main->pause(true);
-    ui::TTimer* timer = f_status ? f_status->fStatustimer : nullptr;
+    screenview::pause(true);
+    ui::TTimer* timer = screenview::status_timer();
     const bool running = timer && timer->Enabled();
     std::string result;
     const int32_t answer = uf_def::mymessage(
@@ -278,10 +272,10 @@ void Tf_settings::b_zeroflowadjustClick() {
     }
     if (timer) {
         timer->SetEnabled(running);
-        f_status->fStatustimerTimer(timer);
+        screenview::status_tick(timer);
     }
     uf_def::mymessage(true, false, "Information", result, ui::mtInformation, ui::mbOK);
-    if (f_main) f_main->pause(false);
+    screenview::pause(false);
 }
 
 void Tf_settings::l_ptoolsDblClick() {
@@ -331,7 +325,7 @@ void Tf_settings::b_updatesClick() {
     }
     if (ext != u_update::ext_archive) return;
     std::string error;
-    if (f_main) f_main->pause(true);
+    screenview::pause(true);
     try {
         if (!sys::findInPath(u_update::sevenzip)) {
             error = "7z.exe not found ";
@@ -392,11 +386,11 @@ void Tf_settings::b_updatesClick() {
         error = "Exception while update";
     }
     if (!error.empty()) uf_def::mymessage(true, false, "Error !!!", error, ui::mtError, ui::mbOK);
-    if (f_main) f_main->pause(false);
+    screenview::pause(false);
 }
 
 void Tf_settings::exittimerTimer() {
     exittimer->SetEnabled(false);
     ui::Application::ProcessMessages();
-    if (f_main) f_main->Close();
+    screenview::close_main();
 }

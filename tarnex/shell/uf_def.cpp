@@ -54,6 +54,21 @@
 Tf_def* f_def = nullptr;
 o_timer* starttimer = nullptr;
 
+def_view* defview() { return f_def; }
+
+void defview_create(ui::TComponent* owner) {
+    if (!f_def) f_def = ui::Application::CreateForm<Tf_def>(owner);
+}
+
+void defview_close() {
+    if (!f_def) return;
+    f_def->inclosing = true;
+    f_def->Close();
+    Tf_def* d = f_def;
+    f_def = nullptr;
+    d->Release();
+}
+
 namespace fs = std::filesystem;
 
 namespace {

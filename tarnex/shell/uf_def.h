@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "defview.h"
 #include "dialogs.h"
 #include "extctrls.h"
 #include "graphics.h"
@@ -20,7 +21,7 @@
 class omessage_tool;
 class o_timer;
 
-class Tf_def : public TFautoform {
+class Tf_def : public TFautoform, public def_view {
 public:
     explicit Tf_def(ui::TComponent* owner);
     ~Tf_def() override;
@@ -30,18 +31,10 @@ public:
     std::unique_ptr<Tatomic> atomic_status;
     std::unique_ptr<omessage_tool> atomic_message;
     bool inclosing = false;
-    bool PCuser = true;
-    bool FTPon = false;
     // Set when the last FormClose freed every object without a failure.
     bool closed_clean = false;
 
-    // Top bar, exit screen.
-    ui::TPanel* p_topbar = nullptr;
-    ui::TLabel* l_datetimetop = nullptr;
-    ui::TPanel* p_version = nullptr;
-    ui::TPanel* p_main = nullptr;
-    ui::TImage* Image1 = nullptr;
-    ui::TImage* Image2 = nullptr;
+    // Top bar, exit screen (the parts the main window reaches are the view's).
     ui::TPanel* p_pcuser = nullptr;
     ui::TButton* b_test = nullptr;
     ui::TButton* b_cmd = nullptr;
@@ -52,18 +45,15 @@ public:
     ui::TButton* b_autologoff = nullptr;
     ui::TButton* b_loggoff = nullptr;
     ui::TButton* b_reboot = nullptr;
-    ui::TPanel* p_buttons = nullptr;
     ui::TPanel* p_buttonstop = nullptr;
     ui::TPanel* p_buttonsbottom = nullptr;
     ui::TButton* b_shutdown = nullptr;
     ui::TButton* b_hibernate = nullptr;
     ui::TButton* b_close = nullptr;
     ui::TButton* b_back = nullptr;
-    ui::TPanel* p_spaceright = nullptr;
-    ui::TMemo* Memo = nullptr;
 
-    // Creates every form and object of the program in its order (behind the progress bar).
-    void Init();
+    ui::TForm* form() override { return this; }
+    void Init() override;
     void check_User();
     // Device mode: a parameter containing "TRX", or a user name containing it (any case).
     static bool devicemode(const std::vector<std::string>& args, const std::string& user);
@@ -72,12 +62,10 @@ public:
     // Gives a screen's four standard panels the common layout and colours (uf_def::defpanels).
     void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop);
 
-    // The busy state: true when the request was refused (a negative value while negative).
-    bool set_atomic_status(int32_t value);
-    int32_t atomic_value() const { return atomic_status ? atomic_status->load() : 0; }
+    bool set_atomic_status(int32_t value) override;
+    int32_t atomic_value() const override { return atomic_status ? atomic_status->load() : 0; }
 
-    // The exit screen's parts by mode, expert view and show_logoff.
-    void show_it();
+    void show_it() override;
     bool set_autologon(int32_t account, bool on);
 
     void b_shutdownClick();
@@ -103,11 +91,6 @@ extern o_timer* starttimer;
 
 namespace uf_def {
 
-// The common layout of a screen's four standard panels: main and middle fill their parent,
-// top and left are aligned, no inner margins; main and left hidden; they and the exit
-// screen's side panels take cback / cfont and no captions.
-void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop);
-
 // The user name of the session; empty when it cannot be read.
 std::string GetUser();
 
@@ -128,9 +111,5 @@ extern std::function<r_gaussview()> gauss_view;
 // the 2000-class whole-measurement histogram); the fit interface's non-zero results are summed
 // and reported once.
 void callback_gauss();
-
-// True when the last close of the main form went through (the program is ending).
-bool closed_through();
-void set_closed_through(bool v);
 
 }  // namespace uf_def

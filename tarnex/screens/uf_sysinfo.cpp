@@ -18,7 +18,7 @@
 #include "uc_vexdatacalc.h"
 #include "colours.h"
 #include "mymessage.h"
-#include "uf_def.h"
+#include "defview.h"
 #include "uf_main.h"
 #include "uf_status.h"
 
@@ -152,7 +152,7 @@ Tf_sysinfo::Tf_sysinfo(ui::TComponent* owner) : TFautoform(owner) {
 }
 
 void Tf_sysinfo::init() {
-    if (f_def) f_def->defpanels(p_main, p_mitte, p_bleft, p_top);
+    if (defview()) uf_def::defpanels(p_main, p_mitte, p_bleft, p_top);
     p_main->SetVisible(true);
     p_bleft->SetVisible(true);
     SG1->SetHeight(220);
@@ -197,7 +197,7 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
         trx->allchavar.simul = false;
     }
     frefreshactiv = true;
-    if (f_def) f_def->set_atomic_status(1);
+    if (def_view* d = defview()) d->set_atomic_status(1);
     int32_t result = 0;
     try {
         if (!trx) result = 3;
@@ -210,14 +210,14 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
     } catch (...) {
         result = -1000;
     }
-    if (f_def) f_def->set_atomic_status(-10);
+    if (def_view* d = defview()) d->set_atomic_status(-10);
     frefreshactiv = false;
     try {
         if (f_status) f_status->show_status(true);
         show_refresh();
     } catch (...) {
     }
-    if (f_def) f_def->set_atomic_status(1);
+    if (def_view* d = defview()) d->set_atomic_status(1);
     if (f_main) f_main->show_status(false);
     if (mvtools::omessage) mvtools::omessage->hide();
     return result;
@@ -284,7 +284,7 @@ void Tf_sysinfo::show_SWversions() {
                            info.filetime);
     const std::string ver = "Ver:" + info.FileVersion + "-" + info.filedate;
     if (f_main) f_main->p_version->SetCaption(ver);
-    if (f_def) f_def->p_version->SetCaption(ver);
+    if (def_view* d = defview()) d->p_version->SetCaption(ver);
     const std::string folder = libraryFolder();
     const std::pair<ui::TPanel*, ui::TLabel*> libs[] = {{p_dll1, l_dll1}, {p_dll2, l_dll2}};
     const char* files[] = {"libQuen.so", "libPavo.so"};
