@@ -9,34 +9,22 @@
 
 #include "forms.h"
 #include "h_pavo.h"
+#include "measureview.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
 #include "mv_otimer.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
-#include "trxrb.h"
-#include "trxthrmgmt.h"
+#include "mymessage.h"
 #include "settingvalues.h"
 #include "sys.h"
+#include "trxrb.h"
+#include "trxthrmgmt.h"
 #include "u_blockfile.h"
 #include "uc_db.h"
-#include "uf_mess.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "mymessage.h"
-#include "uf_def.h"
-#include "uf_comments.h"
-#include "uf_filter.h"
-#include "uf_live.h"
-#include "uf_main.h"
-#include "uf_message.h"
-#include "uf_sysinfo.h"
-#include "uf_settings.h"
-#include "uf_status.h"
-#include "uf_volume.h"
-#include "u_scopes.h"
-#include "ufr_channelmess.h"
 
 namespace {
 
@@ -59,24 +47,24 @@ void progress(const std::string& text) {
 // ---- what the pass shows on the screens -----------------------------------------------------
 
 void show_readindex(Tvexdatacalc& c, int64_t w, int64_t r) {
-    if (auto* f = dynamic_cast<Tfr_channelmess*>(c.fpframe))
-        f->l_typ->SetCaption("w=" + std::to_string(w) + "; r=" + std::to_string(r));
+    if (measure_view* v = measureview()) v->frame_readindex(c, w, r);
 }
 void draw_comments() {
-    if (f_comments) f_comments->draw_tc();
+    if (measure_view* v = measureview()) v->draw_comments();
 }
 void show_live() {
-    if (f_live) f_live->show_live();
+    if (measure_view* v = measureview()) v->show_live();
 }
 void show_datetime() {
-    if (f_main) f_main->show_datetime();
+    if (measure_view* v = measureview()) v->show_datetime();
 }
 int32_t refresh_devices() {
-    if (f_sysinfo) return f_sysinfo->sysrefresh(true, true);
+    if (measure_view* v = measureview())
+        if (const std::optional<int32_t> r = v->refresh_devices(true, true)) return *r;
     return trx ? trx->reset(true) : 3;
 }
 void show_status() {
-    if (f_status) f_status->show_status(false);
+    if (measure_view* v = measureview()) v->show_status(false);
 }
 
 // The last pass read a record or took a live frame: another may follow at once.
@@ -284,12 +272,16 @@ std::string errors_messen(int32_t code) {
     }
 }
 
-int32_t checkdisc() { return f_sysinfo && f_sysinfo->checkfreespace(1) >= 8 ? 26 : 0; }
+int32_t checkdisc() {
+    measure_view* v = measureview();
+    return v && v->checkfreespace(1) >= 8 ? 26 : 0;
+}
 
 int32_t check_start_simul(int32_t code) {
     if (!trx) return 10;
     if (trx->set_simdats(trx->allchavar.simdat) == 0) code = 10;
-    const bool simbutton = f_main && f_main->b_simul && f_main->b_simul->Down();
+    measure_view* v = measureview();
+    const bool simbutton = v && v->simul_down();
     if (simbutton || code != 0 || trx->get_simdatheaders() > 0) return code;
     return 11;
 }
@@ -299,24 +291,12 @@ int32_t Mess_start(uint8_t mode) {
     int32_t result = 0;
     trx->duration = 0;
     trx->allchavar.loaded = false;
-    if (f_mess && f_mess->Memo_log) {
-        f_mess->Memo_log->Lines().Clear();
-        f_mess->Memo_log->SetScrollBars(ui::ssNone);
-    }
-    if (f_comments) {
-        Tf_comments& c = *f_comments;
-        c.clear_alllabel();
-        c.p_info->Show();
-        c.p_action->Show();
-        c.p_scopeResize(c.p_scope);
-        for (ui::TLabel* l : {c.l_times1, c.l_times2, c.l_times3}) l->SetCaption("");
-        c.l_times2->Hide();
-        c.l_times3->Hide();
-    }
+    measure_view* view = measureview();
+    if (view) view->clear_run();
     meandauer = 1;
     const std::string base = PatDB ? PatDB->readstr(5) : std::string();
     if (mode == 1) {
-        if (f_live && f_live->b_sendalgo) f_live->b_sendalgoClick(nullptr);
+        if (view) view->send_algo();
         for (Tvexdatacalc* ch : trx->boardchannels) {
             Tvex& v = *ch->vex;
             v.rheaderakt.mtime_ms = v.rheaderakt.last_mtime_ms = v.rheaderakt.mtime_offsetms = 0;
@@ -338,13 +318,7 @@ int32_t Mess_start(uint8_t mode) {
         if (base.empty() || !blockfile || !blockfile->new_(base + ext_trx)) result = mess_noblockfile;
     }
     trx->set_rawsave(settingvalues().rawsave);
-    if (f_main) f_main->p_bleft->Hide();
-    if (f_mess) {
-        for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main), static_cast<ui::TControl*>(f_mess->p_bleft),
-                                static_cast<ui::TControl*>(f_mess->p_messen)})
-            if (c) c->Show();
-        if (f_mess->p_loaded) f_mess->p_loaded->Hide();
-    }
+    if (view) view->show_measuring();
     trx->allchavar.lasttimemin = -2;
     trx->allchavar.timemin = -1;
     return result;
@@ -354,21 +328,10 @@ void Mess_stop(bool quiet) {
     if (!trx) return;
     trx->pavo_stop(quiet);
     if (blockfile) blockfile->close();
-    if (f_main && f_main->bs_measure) f_main->bs_measure->SetDown(false);
-    if (f_mess) {
-        if (f_mess->p_messen) f_mess->p_messen->Hide();
-        if (f_mess->p_loaded) f_mess->p_loaded->Show();
-    }
-    if (f_comments) {
-        for (ui::TLabel* l : {f_comments->l_times2, f_comments->l_times3}) {
-            l->SetCaption("");
-            l->Show();
-        }
-        f_comments->p_scopeResize(f_comments->p_scope);
-    }
+    measure_view* view = measureview();
+    if (view) view->show_stopped();
     for (Tvexdatacalc* ch : trx->boardchannels) {
-        if (auto* frame = dynamic_cast<Tfr_channelmess*>(ch->pmessframe()))
-            if (frame->p_warning) frame->p_warning->Hide();
+        if (view) view->frame_warning(*ch, false, "");
         ch->save_lastruninfo();
     }
 }
@@ -397,15 +360,12 @@ void note(const std::string& text) {
 void hide_progress() {
     if (mvtools::omessage) mvtools::omessage->hide();
 }
-bool colours_ok() { return !f_status || f_status->check_colorpositions(); }
-bool down(const Tbswitch* b) { return b && b->Down(); }
 
 // The pre check proper, after its start: the warm-up, then passes on the live status screen
 // until the measurement button (with a passing colour and position check), the back button, a
 // cancelled loop or the skip box ends it. The pre check's code, not yet negated.
-int32_t precheck_loop(TTrx& t) {
+int32_t precheck_loop(TTrx& t, measure_view& v) {
     r_allchavar& a = t.allchavar;
-    Tf_main& m = *f_main;
     o_timer warmup;
     warmup.init(2000);
     while (getdata() != 100 && !warmup.over_cont() && !a.messcanceled) u_messen::rest();
@@ -413,7 +373,7 @@ int32_t precheck_loop(TTrx& t) {
     for (;;) {
         ui::Application::ProcessMessages();
         for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderstart.headerprobe.SNstr.clear();
-        if (f_status) f_status->show_status(true);
+        v.show_status(true);
         for (;;) {
             try {
                 last = getdata();
@@ -421,29 +381,28 @@ int32_t precheck_loop(TTrx& t) {
                 return 5;
             }
             if (last == 100) {
-                if (f_status) f_status->show_status(false);
+                v.show_status(false);
                 last = 0;
             }
             bool skip = false;
             if (settingvalues().skipprecheck) {
                 skip = true;
-                m.b_simul->SetDown(true);
-                if (m.b_simul->OnClick) m.b_simul->OnClick(m.b_simul);
+                v.press_simul();
             }
-            m.show_buttons(true);
+            v.show_buttons(true);
             u_messen::rest();
-            if (skip || a.messcanceled || down(m.bs_measure) || down(m.bs_back)) break;
+            if (skip || a.messcanceled || v.measure_down() || v.back_down()) break;
         }
-        if (down(m.bs_back)) {
+        if (v.back_down()) {
             progress("Stop pre check");
             Mess_stop(true);
             return 6;
         }
         // A loop cancelled by a failed restart ends the pre check with the restart's code.
-        if (colours_ok() || a.messcanceled) {
-            m.bs_measure->SetDown(true);
-            m.bs_measure->set_enabled(false);
-            if (f_status) f_status->show_status(false);
+        if (v.colours_ok() || a.messcanceled) {
+            v.set_measure_down(true);
+            v.enable_measure(false);
+            v.show_status(false);
             ui::Application::ProcessMessages();
             return last;
         }
@@ -459,26 +418,9 @@ int64_t smallest_second(const TTrx& t) {
 
 // The data loop of the measurement proper, until the stop question is answered Yes or the
 // loop is cancelled.
-void data_loop(TTrx& t) {
+void data_loop(TTrx& t, measure_view& view) {
     r_allchavar& a = t.allchavar;
-    // The measurement button stays down while the measurement runs (a simulation's restart
-    // released it), so the main form shows the measurement screen without its own bar.
-    if (f_main) {
-        f_main->bs_measure->SetDown(true);
-        f_main->show_status(false);
-    }
-    if (f_mess) f_mess->p_main->Show();
-    if (ui::TScope* m = Tscopes::master()) {
-        if (m->CursorCount() > 0) m->Cursors(0).Visible = true;
-        if (m->CursorCount() > 1) m->Cursors(1).Visible = false;
-        m->ZoomReset();
-        if (scopes) {
-            scopes->scope = m;
-            scopes->setall_cursor();
-        }
-    }
-    for (ui::TScope* s : Tscopes::channelscopes())
-        if (s) s->ZoomReset();
+    view.show_dataloop();
     ui::Application::ProcessMessages();
     a.abs_starttime = nowDateTime();
     a.offsetmisec = 0;
@@ -510,8 +452,8 @@ void data_loop(TTrx& t) {
         v.firstrun = true;
         v.rheaderakt.zlast = 0xFFFFFFFFu;
     }
-    if (f_message) f_message->buttonerg = 0;
-    if (f_filter) f_filter->Hide();
+    view.clear_stopanswer();
+    view.hide_filter();
     try {
         do {
             try {
@@ -520,11 +462,17 @@ void data_loop(TTrx& t) {
                 uf_def::mymessage(true, false, "Error !!!", "error in inner data loop ", ui::mtError, ui::mbOK);
             }
             u_messen::rest();
-            if (f_message && f_message->buttonerg == ui::mrYes && !f_message->modal) a.messcanceled = true;
+            if (view.stop_answered()) a.messcanceled = true;
         } while (!a.messcanceled);
     } catch (...) {
         uf_def::mymessage(true, false, "Error !!!", "error in outer data loop ", ui::mtError, ui::mbOK);
     }
+}
+
+// The screens the procedure runs on; null without the main form.
+measure_view* procedure_view() {
+    measure_view* v = measureview();
+    return v && v->has_main() ? v : nullptr;
 }
 
 }  // namespace
@@ -532,34 +480,31 @@ void data_loop(TTrx& t) {
 namespace u_messen {
 
 int32_t vorcheck_messung() {
-    if (!trx || !f_main) return -1000;
+    measure_view* view = procedure_view();
+    if (!trx || !view) return -1000;
     TTrx& t = *trx;
     r_allchavar& a = t.allchavar;
-    Tf_main& m = *f_main;
+    measure_view& v = *view;
     int32_t code = 0;
     try {
-        m.bs_measure->set_enabled(false);
-        m.bs_back->set_enabled(false);
+        v.enable_precheck(false);
         note("Start pre check");
         for (Tvexdatacalc* c : t.boardchannels) c->vex->clearheader(c->vex->rheaderakt);
-        if (f_settings) f_settings->get_values();
+        v.read_settings();
         t.clear_all();
-        if (f_sysinfo) f_sysinfo->sysrefresh(false, false);
-        m.bs_measure->SetDown(false);
-        m.bs_back->SetDown(false);
+        v.refresh_devices(false, false);
+        v.release_precheck();
         a.vorcheck = true;
 
         if (a.simul) code = check_start_simul(0);
         if (code == 0) code = Mess_start(1);
 
-        m.show_status(true);
-        m.pause(false);
-        m.b_simul->SetVisible(a.simul);
-        m.b_simul->set_enabled(a.simul);
-        m.bs_measure->set_enabled(true);
-        m.bs_back->set_enabled(true);
+        v.main_status(true);
+        v.pause(false);
+        v.show_simul(a.simul);
+        v.enable_precheck(true);
         for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderstart = c->vex->rheaderakt;
-        m.bs_measure->set_enabled(colours_ok());
+        v.enable_measure(v.colours_ok());
         note("Start pre check");
         ui::Application::ProcessMessages();
         t.flowsensorpause(3000);
@@ -570,63 +515,57 @@ int32_t vorcheck_messung() {
             uf_def::mymessage(false, false, "Error !!!", "Error while pre check", ui::mtError, ui::mbOK);
             code = 4;
         } else {
-            code = precheck_loop(t);
+            code = precheck_loop(t, v);
         }
     } catch (...) {
         code = 1000;
     }
     a.vorcheck = false;
-    m.bs_measure->SetDown(true);
-    m.bs_refreshboards->SetVisible(mvvar::koenner || (f_def && f_def->PCuser));
+    v.set_measure_down(true);
+    v.show_refreshboards(mvvar::koenner);
     hide_progress();
-    m.show_status(false);
+    v.main_status(false);
     return -code;
 }
 
 int32_t Messung() {
-    if (!trx || !f_main) return 1;
+    measure_view* view = procedure_view();
+    if (!trx || !view) return 1;
     TTrx& t = *trx;
     r_allchavar& a = t.allchavar;
-    Tf_main& m = *f_main;
+    measure_view& v = *view;
     a.messcanceled = false;
     for (Tvexdatacalc* c : t.boardchannels) c->vex->firstrun = false;
-    if (f_message) f_message->buttonerg = 0;
+    v.clear_stopanswer();
     int32_t code = 0;
     double mid = 0;
-    const bool autorefresh = m.bs_proberefresh->Down();
+    const bool autorefresh = v.autorefresh();
     t.tc_anz_loaded = false;
-    if (f_mess) {
-        f_mess->b_back->Hide();
-        f_mess->b_stop->Show();
-    }
+    v.show_stopbutton(true);
     a.simulated = a.simul = false;
     a.activeorg = true;
-    if (f_comments) f_comments->l_activityClick(f_comments->l_activity);
+    v.comments_activity();
 
     code = checkdisc();
-    m.pause(true);
+    v.pause(true);
 
     if (code == 0) {
-        if ((!PatDB || !PatDB->is_init()) && f_settings) f_settings->fr_pathdbClick();
+        if (!PatDB || !PatDB->is_init()) v.choose_database();
         if (!PatDB || !PatDB->is_init()) code = -102;
         else if (PatDB->Start() != 0) code = 2;
         else mid = PatDB->pactrec->MID;
     }
     if (code == 0) {
-        if (f_comments) {
-            f_comments->p_patient1->SetCaption(PatDB->pactpat->Name);
-            f_comments->p_patient2->SetCaption(PatDB->pactrec->ident);
-        }
-        m.bs_proberefresh->SetDown(false);
-        if (f_status) f_status->fStatustimer->SetEnabled(false);
+        v.show_patient(PatDB->pactpat->Name, PatDB->pactrec->ident);
+        v.set_autorefresh(false);
         if (t.anzopen == 0) a.simul = true;
     }
     // No audio during the measurement unless the settings ask for it.
-    if (!a.simul && f_volume) f_volume->cb_mute->SetChecked(!settingvalues().audio);
+    if (!a.simul) v.set_mute(!settingvalues().audio);
     a.abs_starttime = nowDateTime();
 
     if (code == 0) {
-        m.bs_measure->SetCaption(m.b_measure_start);
+        v.measure_caption(true);
         code = vorcheck_messung();
     }
     if (code == 0 && (a.simul || settingvalues().mcsimul)) {
@@ -639,43 +578,38 @@ int32_t Messung() {
     if (code == 0) {
         for (Tvexdatacalc* c : t.boardchannels) {
             c->clear_alls();
-            if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) f->clear();
+            v.frame_clear(*c);
         }
-        if (f_status) f_status->p_main->Hide();
+        v.show_statuspanel(false);
         code = Mess_start(0);
     }
-    if (f_status) f_status->p_main->SetVisible(a.vorcheck);
+    v.show_statuspanel(a.vorcheck);
     if (code == 0) {
-        data_loop(t);
+        data_loop(t, v);
         Mess_stop(false);
-        if (f_sysinfo) f_sysinfo->checkfreespace(2);
+        v.checkfreespace(2);
     }
 
     // A start refused after the pre check (or a pre check that failed with its threads
     // still running) would leave the boards measuring with nothing stored.
     if (a.pavo_running) t.pavo_stop(true);
-    m.pause(true);
-    if (f_settings && f_volume) f_settings->cb_audio->set_checked(!f_volume->cb_mute->Checked());
-    if (f_volume) f_volume->cb_mute->SetChecked(true);
+    v.pause(true);
+    v.keep_audio();
     if (mvtools::omessage) mvtools::omessage->close();
     t.set_rawsave(false);
-    if (f_volume) f_volume->Hide();
+    v.hide_volume();
     if (std::abs(code) >= 4 && std::abs(code) <= 19) del_lastmess(mid);
     const std::string title = code != 0 ? "Error !!!" : "Information";
     const ui::TMsgDlgType type = code != 0 ? ui::mtError : ui::mtInformation;
     if (code == 0 && blockfile && PatDB) code = blockfile->load(PatDB->readstr(5) + ext_trx);
-    if (f_mess) {
-        f_mess->b_back->Show();
-        f_mess->b_stop->Hide();
-    }
-    m.bs_measure->SetCaption(m.b_measure_new);
-    m.bs_measure->set_enabled(true);
-    if (f_settings) f_settings->cb_mcsimul->set_checked(false);
-    m.bs_proberefresh->SetDown(autorefresh);
-    if (f_status) f_status->fStatustimer->SetEnabled(autorefresh);
-    if (f_settings) f_settings->b_rawsave->SetDown(false);
+    v.show_stopbutton(false);
+    v.measure_caption(false);
+    v.enable_measure(true);
+    v.clear_mcsimul();
+    v.set_autorefresh(autorefresh);
+    v.rawsave_switch(false);
     t.set_rawsave(false);
-    m.pause(false);
+    v.pause(false);
     if (code != 0) uf_def::mymessage(false, false, title, errors_messen(code), type, ui::mbOK);
     return code;
 }

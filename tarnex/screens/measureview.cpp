@@ -10,16 +10,24 @@
 #include "u_scopes.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "uf_comments.h"
+#include "uf_def.h"
+#include "uf_filter.h"
+#include "uf_live.h"
 #include "uf_main.h"
 #include "uf_mess.h"
+#include "uf_message.h"
 #include "uf_settings.h"
 #include "uf_status.h"
+#include "uf_sysinfo.h"
+#include "uf_volume.h"
 #include "ufr_channelmess.h"
 #include "ufr_chastatus.h"
 
 namespace {
 
 Tfr_channelmess* frame(const Tvexdatacalc& ch) { return dynamic_cast<Tfr_channelmess*>(ch.pmessframe()); }
+bool down(const Tbswitch* b) { return b && b->Down(); }
 
 // Each call goes to the form or channel frame that shows it, and does nothing while that is
 // missing.
@@ -267,6 +275,188 @@ public:
     void loaded_shown() override {
         if (f_mess) f_mess->show_it(nullptr);
         if (f_main) f_main->show_status(false);
+    }
+
+    // ---- the measurement procedure and its data loop ------------------------------------------
+    bool has_main() override { return f_main != nullptr; }
+    void frame_readindex(Tvexdatacalc& ch, int64_t w, int64_t r) override {
+        if (Tfr_channelmess* f = frame(ch))
+            f->l_typ->SetCaption("w=" + std::to_string(w) + "; r=" + std::to_string(r));
+    }
+    void draw_comments() override {
+        if (f_comments) f_comments->draw_tc();
+    }
+    void show_live() override {
+        if (f_live) f_live->show_live();
+    }
+    void show_datetime() override {
+        if (f_main) f_main->show_datetime();
+    }
+    std::optional<int32_t> refresh_devices(bool all, bool showmess) override {
+        if (f_sysinfo) return f_sysinfo->sysrefresh(all, showmess);
+        return std::nullopt;
+    }
+    uint8_t checkfreespace(uint8_t level) override { return f_sysinfo ? f_sysinfo->checkfreespace(level) : 0; }
+    void show_status(bool org) override {
+        if (f_status) f_status->show_status(org);
+    }
+    bool colours_ok() override { return !f_status || f_status->check_colorpositions(); }
+    void show_statuspanel(bool on) override {
+        if (f_status) f_status->p_main->SetVisible(on);
+    }
+    bool autorefresh() override { return f_main && f_main->bs_proberefresh->Down(); }
+    void set_autorefresh(bool on) override {
+        if (f_main) f_main->bs_proberefresh->SetDown(on);
+        if (f_status) f_status->fStatustimer->SetEnabled(on);
+    }
+    bool simul_down() override { return f_main && down(f_main->b_simul); }
+    void press_simul() override {
+        if (!f_main) return;
+        Tbswitch* b = f_main->b_simul;
+        b->SetDown(true);
+        if (b->OnClick) b->OnClick(b);
+    }
+    void show_simul(bool on) override {
+        if (!f_main) return;
+        f_main->b_simul->SetVisible(on);
+        f_main->b_simul->set_enabled(on);
+    }
+    void main_status(bool measurebutton) override {
+        if (f_main) f_main->show_status(measurebutton);
+    }
+    void pause(bool on) override {
+        if (f_main) f_main->pause(on);
+    }
+    void show_buttons(bool measurebutton) override {
+        if (f_main) f_main->show_buttons(measurebutton);
+    }
+    bool measure_down() override { return f_main && down(f_main->bs_measure); }
+    bool back_down() override { return f_main && down(f_main->bs_back); }
+    void set_measure_down(bool on) override {
+        if (f_main && f_main->bs_measure) f_main->bs_measure->SetDown(on);
+    }
+    void enable_measure(bool on) override {
+        if (f_main) f_main->bs_measure->set_enabled(on);
+    }
+    void measure_caption(bool start) override {
+        if (f_main) f_main->bs_measure->SetCaption(start ? f_main->b_measure_start : f_main->b_measure_new);
+    }
+    void enable_precheck(bool on) override {
+        if (!f_main) return;
+        f_main->bs_measure->set_enabled(on);
+        f_main->bs_back->set_enabled(on);
+    }
+    void release_precheck() override {
+        if (!f_main) return;
+        f_main->bs_measure->SetDown(false);
+        f_main->bs_back->SetDown(false);
+    }
+    void show_refreshboards(bool expert) override {
+        if (f_main) f_main->bs_refreshboards->SetVisible(expert || (f_def && f_def->PCuser));
+    }
+    void clear_run() override {
+        log_clear();
+        if (f_mess && f_mess->Memo_log) f_mess->Memo_log->SetScrollBars(ui::ssNone);
+        if (f_comments) {
+            Tf_comments& c = *f_comments;
+            c.clear_alllabel();
+            c.p_info->Show();
+            c.p_action->Show();
+            c.p_scopeResize(c.p_scope);
+            for (ui::TLabel* l : {c.l_times1, c.l_times2, c.l_times3}) l->SetCaption("");
+            c.l_times2->Hide();
+            c.l_times3->Hide();
+        }
+    }
+    void send_algo() override {
+        if (f_live && f_live->b_sendalgo) f_live->b_sendalgoClick(nullptr);
+    }
+    void show_measuring() override {
+        if (f_main) f_main->p_bleft->Hide();
+        if (f_mess) {
+            for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main), static_cast<ui::TControl*>(f_mess->p_bleft),
+                                    static_cast<ui::TControl*>(f_mess->p_messen)})
+                if (c) c->Show();
+            if (f_mess->p_loaded) f_mess->p_loaded->Hide();
+        }
+    }
+    void show_stopped() override {
+        set_measure_down(false);
+        if (f_mess) {
+            if (f_mess->p_messen) f_mess->p_messen->Hide();
+            if (f_mess->p_loaded) f_mess->p_loaded->Show();
+        }
+        if (f_comments) {
+            for (ui::TLabel* l : {f_comments->l_times2, f_comments->l_times3}) {
+                l->SetCaption("");
+                l->Show();
+            }
+            f_comments->p_scopeResize(f_comments->p_scope);
+        }
+    }
+    void show_dataloop() override {
+        // The measurement button stays down while the measurement runs (a simulation's restart
+        // released it), so the main form shows the measurement screen without its own bar.
+        if (f_main) {
+            f_main->bs_measure->SetDown(true);
+            f_main->show_status(false);
+        }
+        if (f_mess) f_mess->p_main->Show();
+        if (ui::TScope* m = Tscopes::master()) {
+            if (m->CursorCount() > 0) m->Cursors(0).Visible = true;
+            if (m->CursorCount() > 1) m->Cursors(1).Visible = false;
+            m->ZoomReset();
+            if (scopes) {
+                scopes->scope = m;
+                scopes->setall_cursor();
+            }
+        }
+        for (ui::TScope* s : Tscopes::channelscopes())
+            if (s) s->ZoomReset();
+    }
+    void clear_stopanswer() override {
+        if (f_message) f_message->buttonerg = 0;
+    }
+    bool stop_answered() override { return f_message && f_message->buttonerg == ui::mrYes && !f_message->modal; }
+    void hide_filter() override {
+        if (f_filter) f_filter->Hide();
+    }
+    void show_stopbutton(bool on) override {
+        if (!f_mess) return;
+        if (on) {
+            f_mess->b_back->Hide();
+            f_mess->b_stop->Show();
+        } else {
+            f_mess->b_back->Show();
+            f_mess->b_stop->Hide();
+        }
+    }
+    void comments_activity() override {
+        if (f_comments) f_comments->l_activityClick(f_comments->l_activity);
+    }
+    void show_patient(const std::string& name, const std::string& ident) override {
+        if (!f_comments) return;
+        f_comments->p_patient1->SetCaption(name);
+        f_comments->p_patient2->SetCaption(ident);
+    }
+    void set_mute(bool on) override {
+        if (f_volume) f_volume->cb_mute->SetChecked(on);
+    }
+    void keep_audio() override {
+        if (f_settings && f_volume) f_settings->cb_audio->set_checked(!f_volume->cb_mute->Checked());
+        set_mute(true);
+    }
+    void hide_volume() override {
+        if (f_volume) f_volume->Hide();
+    }
+    void read_settings() override {
+        if (f_settings) f_settings->get_values();
+    }
+    void choose_database() override {
+        if (f_settings) f_settings->fr_pathdbClick();
+    }
+    void clear_mcsimul() override {
+        if (f_settings) f_settings->cb_mcsimul->set_checked(false);
     }
 };
 
