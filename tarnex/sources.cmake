@@ -47,7 +47,7 @@ set(TARNEX_LIB_SOURCES
   screens/uf_mess.cpp
   screens/ufr_chastatus.cpp
   screens/uf_status.cpp
-  screens/measureview.cpp
+  screens/u_measureview.cpp
   screens/uf_sysinfo.cpp
   screens/u_screenview.cpp
   settings/uf_settings.cpp

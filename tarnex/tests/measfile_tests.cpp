@@ -1,12 +1,14 @@
 // The derived measurement files: golden rows, markers, records and text twins; averaging
 // and range loads, also on files with gaps and on damaged or truncated files.
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 
 #include "measfile_support.h"
 #include "commenttext.h"
+#include "ufr_channelmess.h"
 
 namespace fs = std::filesystem;
 
@@ -293,6 +295,35 @@ TEST_F(MeasfileTest, RangeLoadsAfterGapsAndOnDamagedFiles) {
     EXPECT_EQ(fileconvert->tfilertc->load_all(), 20);
     EXPECT_EQ(fileconvert->tfilertc->load_range(10, 20), 1);
     fileconvert->close();
+}
+
+TEST_F(MeasfileTest, ARangesStatisticsGoToTheLabelsOfTheQuantityEachFrameShows) {
+    std::vector<int> secs;
+    for (int s = 0; s <= 100; ++s) secs.push_back(s);
+    writeDerived(secs, [](int, int k, r_tc& r) {
+        r.typ = 1;
+        r.rbub.num = float(k + 1);
+        r.rbub.acc = float(10 * (k + 1));
+        return true;
+    });
+    // Slot A shows the number, B the accuracy, C a quantity without statistics.
+    std::array<Tfr_channelmess*, 3> frames{};
+    for (int k = 0; k < 3; ++k) {
+        frames[size_t(k)] = dynamic_cast<Tfr_channelmess*>(slot(k).pmessframe());
+        ASSERT_NE(frames[size_t(k)], nullptr);
+        frames[size_t(k)]->aktscopechannel = std::array{0, 6, 4}[size_t(k)];
+        frames[size_t(k)]->l_icon1->SetCaption("-");
+        frames[size_t(k)]->l_icon2->SetCaption("-");
+    }
+    ASSERT_EQ(fileconvert->open(dat), 0);
+    ASSERT_EQ(fileconvert->tfilertc->load_range(10, 19), 0);
+    fileconvert->close();
+    const std::array<std::pair<std::string, std::string>, 3> shown = {
+        std::pair{"10.0", "1.00"}, {"200.0", "20.00"}, {"-", "-"}};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(frames[k]->l_icon1->Caption(), shown[k].first) << k;
+        EXPECT_EQ(frames[k]->l_icon2->Caption(), shown[k].second) << k;
+    }
 }
 
 TEST_F(MeasfileTest, HistogramStartSearchOnFewRows) {
