@@ -19,5 +19,9 @@ void mymessage_hide();
 bool mymessage_shown();
 // The button the message window last answered with (0 without the window).
 int32_t mymessage_result();
+// Forgets that answer.
+void mymessage_clear_result();
+// True while the message window waits modal.
+bool mymessage_modal();
 
 }  // namespace uf_def

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "colours.h"
+#include "defview.h"
 #include "mv_ostrings.h"
+#include "mymessage.h"
 #include "u_scopes.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "uf_def.h"
 #include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_main.h"
 #include "uf_mess.h"
-#include "uf_message.h"
 #include "uf_settings.h"
 #include "uf_status.h"
 #include "uf_sysinfo.h"
@@ -352,7 +352,7 @@ public:
         f_main->bs_back->SetDown(false);
     }
     void show_refreshboards(bool expert) override {
-        if (f_main) f_main->bs_refreshboards->SetVisible(expert || (f_def && f_def->PCuser));
+        if (f_main) f_main->bs_refreshboards->SetVisible(expert || (defview() && defview()->PCuser));
     }
     void clear_run() override {
         log_clear();
@@ -415,9 +415,11 @@ public:
             if (s) s->ZoomReset();
     }
     void clear_stopanswer() override {
-        if (f_message) f_message->buttonerg = 0;
+        uf_def::mymessage_clear_result();
     }
-    bool stop_answered() override { return f_message && f_message->buttonerg == ui::mrYes && !f_message->modal; }
+    bool stop_answered() override {
+        return uf_def::mymessage_result() == ui::mrYes && !uf_def::mymessage_modal();
+    }
     void hide_filter() override {
         if (f_filter) f_filter->Hide();
     }

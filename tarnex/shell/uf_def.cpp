@@ -633,6 +633,12 @@ bool mymessage_shown() { return f_message && f_message->Visible(); }
 
 int32_t mymessage_result() { return f_message ? f_message->buttonerg : 0; }
 
+void mymessage_clear_result() {
+    if (f_message) f_message->buttonerg = 0;
+}
+
+bool mymessage_modal() { return f_message && f_message->modal; }
+
 void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop) {
     if (pmain) pmain->SetAlign(ui::alClient);
     if (pmitte) pmitte->SetAlign(ui::alClient);
