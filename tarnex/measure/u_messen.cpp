@@ -9,6 +9,7 @@
 
 #include "forms.h"
 #include "h_pavo.h"
+#include "measurefile.h"
 #include "measureview.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
@@ -21,7 +22,6 @@
 #include "sys.h"
 #include "trxrb.h"
 #include "trxthrmgmt.h"
-#include "u_blockfile.h"
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
@@ -315,7 +315,8 @@ int32_t Mess_start(uint8_t mode) {
         const double d = trx->allchavar.abs_startdatetime;
         trx->allchavar.abs_offsettime = static_cast<float>((d - std::floor(d)) * 86400.0);
         // A measurement without its block file would run and then claim success.
-        if (base.empty() || !blockfile || !blockfile->new_(base + ext_trx)) result = mess_noblockfile;
+        measure_file* file = measurefile();
+        if (base.empty() || !file || !file->new_(base + ext_trx)) result = mess_noblockfile;
     }
     trx->set_rawsave(settingvalues().rawsave);
     if (view) view->show_measuring();
@@ -327,7 +328,7 @@ int32_t Mess_start(uint8_t mode) {
 void Mess_stop(bool quiet) {
     if (!trx) return;
     trx->pavo_stop(quiet);
-    if (blockfile) blockfile->close();
+    if (measure_file* file = measurefile()) file->close();
     measure_view* view = measureview();
     if (view) view->show_stopped();
     for (Tvexdatacalc* ch : trx->boardchannels) {
@@ -337,7 +338,7 @@ void Mess_stop(bool quiet) {
 }
 
 void del_lastmess(double mid) {
-    if (blockfile) blockfile->close();
+    if (measure_file* file = measurefile()) file->close();
     if (PatDB) {
         std::error_code ec;
         std::filesystem::remove(sys::pathFromCp1252(PatDB->readstr(5) + ext_trx), ec);
@@ -601,7 +602,8 @@ int32_t Messung() {
     if (std::abs(code) >= 4 && std::abs(code) <= 19) del_lastmess(mid);
     const std::string title = code != 0 ? "Error !!!" : "Information";
     const ui::TMsgDlgType type = code != 0 ? ui::mtError : ui::mtInformation;
-    if (code == 0 && blockfile && PatDB) code = blockfile->load(PatDB->readstr(5) + ext_trx);
+    measure_file* file = measurefile();
+    if (code == 0 && file && PatDB) code = file->load(PatDB->readstr(5) + ext_trx);
     v.show_stopbutton(false);
     v.measure_caption(false);
     v.enable_measure(true);
