@@ -483,6 +483,10 @@ void LoggingStreamOutputCallback(const char* line) {
     GuiLog(text);
 }
 
+void StopTransport() {
+    LVX_Deinit();
+}
+
 void ReinitUsbLibrary() {
     LVX_Deinit();
     deviceCount = 0;

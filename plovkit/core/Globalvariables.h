@@ -259,5 +259,7 @@ inline constexpr int64_t kPurgeMaxMs = 2000;
 inline constexpr int kPurgeMaxFrames = 200;
 void LoggingStreamOutputCallback(const char* line);
 void ReinitUsbLibrary();
+// The transport's end; the counterpart of StartTransport.
+void StopTransport();
 
 }  // namespace Globalvariables

@@ -8,4 +8,5 @@ set(PLOVKIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/board_exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_start.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/board_legacy.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/board_legacy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/board_access.cpp)

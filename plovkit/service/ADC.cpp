@@ -921,7 +921,7 @@ void TMainForm::FormClose(ui::TObject*, ui::TCloseAction&) {
     }
     try {
         paramconv::Release();
-        LVX_Deinit();
+        gv::StopTransport();
     } catch (...) {
         // A failing shut-down of the transport must not keep the form open.
     }

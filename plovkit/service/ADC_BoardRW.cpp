@@ -12,6 +12,8 @@
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
+#include "board_access.h"
+#include "board_legacy.h"
 #include "linkvex.h"
 #include "sdk_trace.h"
 #include "sys.h"
@@ -22,7 +24,7 @@ namespace {
 
 constexpr const char* kSource = "ADC";
 constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
-constexpr uint32_t kMaxBlock = 256 - 54;
+constexpr uint32_t kMaxBlock = gv::kOldBlockMax;
 constexpr int32_t kWriteFailed = SDK::SDK_ERR_WRITE_PARAM_SET;
 constexpr int32_t kReadFailed = SDK::SDK_ERR_READ_PARAM_SET;
 
@@ -95,7 +97,7 @@ void TMainForm::DoReadBoardParamStd() {
     auto& confirmation = gv::UsbReceiveBlock;
     confirmation.fill(0);
     const gv::RequestPacket& request = gv::RequestPackets[gv::READ_BOARD_STD];
-    SetLastResult(LVX_Request(h, request.data(), 64, confirmation.data(), 64, kTimeout, 0));
+    SetLastResult(gv::SendRequestPacket(h, request.data(), kTimeout, confirmation.data(), 64));
     LogByteArray("Send request read board std", request.data(), 64, true);
     LogByteArray("Received confirmation", confirmation.data(), 64, true);
     DispOperationError(board, LastResult, "Read standard parameter");
@@ -107,25 +109,20 @@ void TMainForm::DoReadBoardParamStd() {
     } else {
         std::array<uint8_t, 64> part{};
         std::array<uint8_t, 255> rest{};
-        int32_t received = 0;
-        const int32_t r1 = LVX_Read(h, part.data(), 64, &received, kTimeout, 0);
+        const gv::TransferResult first = gv::ReadBoardBytes(h, part.data(), 64, kTimeout, 0);
         if (part[0] == 0xFC && part[3] == 0x74 && part[63] == 0xFD) {
             LogByteArray("Standard parameter", part.data(), 64, true);
             DispCommStatus("--->Empty flash memory");
         } else {
             Info(tag, "Read std param array 64 bytes: " + sdktrace::dumpDec(part.data(), 64));
-            const uint32_t length = part[1];
             // The block holds at least its length and the size entry, fits para_arr and
             // arrives whole; silence is no parameter set.
-            bool whole = r1 >= 0 && length >= 3 && length <= kMaxBlock &&
-                         static_cast<uint32_t>(received) >= std::min<uint32_t>(length, 64);
-            if (whole && length > 64) {
-                const int32_t want = static_cast<int32_t>(length - 64);
-                const int32_t r2 = LVX_Read(h, rest.data(), want, &received, kTimeout, 0);
+            const gv::OldParameterBlock block =
+                gv::ReadOldParameterRest(h, part.data(), first, rest.data(), kTimeout);
+            const uint32_t length = static_cast<uint32_t>(block.length);
+            if (block.restRead)
                 Info(tag, "Read std param array rests: " + sdktrace::dumpDec(rest.data(), rest.size()));
-                whole = r2 >= 0 && received == want;
-            }
-            if (!whole) {
+            if (!block.whole) {
                 SDK_TRACE(rvlog::ERR, kSource, tag)
                     << "No complete standard parameter block received (length byte " << length << ")";
                 DispCommStatus("Read board standard parameter failed: no complete parameter block received");
@@ -133,8 +130,7 @@ void TMainForm::DoReadBoardParamStd() {
                 gv::ClearParameterArrays();
                 GetBoardCalibParamFromUiFields();
                 U_vextypes::para_arr& p = *gv::para_arr_ref;
-                std::copy(part.begin(), part.end(), p.begin() + 54);
-                if (length > 64) std::copy_n(rest.begin(), length - 64, p.begin() + 118);
+                gv::PlaceOldParameterBlock(part.data(), rest.data(), block.length);
                 fw7::ConvertWithTrace(*this, kSource, tag);
                 SetUpdateEnabled(false);
                 SetInputParamToUiFields(false, false);
@@ -224,16 +220,10 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     }
     const uint8_t* data = gv::UsbWriteDataBuffer.data();
 
-    auto& answer = gv::UsbReceiveBlock;
+    const auto& answer = gv::UsbReceiveBlock;
     auto& buffer = gv::UsbCommandBuffer;
-    answer.fill(0);
-    buffer.fill(0);
     const uint16_t checksum = gv::DataBlockChecksum(data, length);
-    const gv::RequestPacket& prepared = gv::RequestPackets[standardSet ? gv::WRITE_BOARD_STD : gv::WRITE_BOARD];
-    std::copy(prepared.begin(), prepared.end(), buffer.begin());
-    buffer[1] = static_cast<uint8_t>(checksum >> 8);
-    buffer[2] = static_cast<uint8_t>(checksum & 0xFF);
-    LVX_Request(h, buffer.data(), 64, answer.data(), 64, kTimeout, 0);
+    gv::RequestOldParamWrite(h, standardSet, checksum, kTimeout);
     LogByteArray("Received confirmation", answer.data(), 64, false);
     CheckFlowSensorConfirmation(answer.data());
     if (fw7::Be16(answer.data() + 1) != checksum) {
@@ -243,26 +233,21 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     }
 
     SetStatusPanelText("Parameter written on board....", 1);
-    SetLastResult(0);
-    int32_t written = 0;
-    const uint32_t whole = length / 64;
-    for (uint32_t i = 0; i < whole; ++i) {
-        SetLastResult(LVX_Write(h, data + 64 * i, 64, &written, kTimeout, 0));
-        LogByteArray("64 bytes buffer ", data + 64 * i, 64, true);
-    }
-    const uint32_t remainder = length - 64 * whole;
-    SetLastResult(LVX_Write(h, data + 64 * whole, static_cast<int32_t>(remainder), &written, kTimeout, 0));
-    LogByteArray("last bytes buffer ", data + 64 * whole, remainder, true);
+    gv::PacketedBlock block{data, length};
+    block.emptyRest = true;
+    SetLastResult(gv::WriteInPackets(
+        h, block, kTimeout, [&](const uint8_t* packet, uint32_t bytes, bool rest) {
+            LogByteArray(rest ? "last bytes buffer " : "64 bytes buffer ", packet, bytes, true);
+        }));
     LogByteArray("Send WRITE PARAM request", data, length, false);
     LogByteArray("Send WRITE PARAM request (DEC)", data, length, true);
     DispOperationError(board, LastResult, "Write board parameter");
     if (LastResult < 0) return;
 
-    int32_t received = 0;
     const int32_t confirmTimeout =
         sdktraits::kWriteConfirmsWithUsbTimeout ? gv::UsableTimeout(timeout) : fw7::kAfterWriteTimeoutMs;
     std::fill_n(buffer.begin(), 64, 0);
-    SetLastResult(LVX_Read(h, buffer.data(), 64, &received, confirmTimeout, 0));
+    SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
     const bool checksumOk = fw7::Be16(buffer.data() + 1) == checksum;
     if (checksumOk) {
         LogByteArray("Received WRITE PARAM Confirm", buffer.data(), 64, false);
@@ -274,7 +259,7 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     if (LastResult < 0) return;
 
     std::fill_n(buffer.begin(), 64, 0);
-    SetLastResult(LVX_Read(h, buffer.data(), 64, &received, confirmTimeout, 0));
+    SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
     LogByteArray("Received STM Confirm", buffer.data(), 64, false);
     LogByteArray("Received STM Confirm (DEC)", buffer.data(), 64, true);
     DispCommStatus(fw7::IsAnswerOf(buffer.data(), 0x51) ? "--->STM ready" : "--->STM not ready");
@@ -285,7 +270,7 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
 
     if (!standardSet) {
         std::fill_n(buffer.begin(), 64, 0);
-        SetLastResult(LVX_Read(h, buffer.data(), 64, &received, confirmTimeout, 0));
+        SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
         LogByteArray("Received ATX Confirm", buffer.data(), 64, false);
         LogByteArray("Received ATX Confirm (DEC)", buffer.data(), 64, true);
         DispCommStatus(fw7::IsAnswerOf(buffer.data(), 0x61) ? "--->ATX ready" : "--->ATX not ready");

@@ -9,6 +9,8 @@
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
+#include "board_access.h"
+#include "board_legacy.h"
 #include "linkvex.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -20,7 +22,7 @@ namespace {
 
 constexpr const char* kSource = "ADC";
 constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
-constexpr uint32_t kMaxBoardPart = 256 - 54;
+constexpr uint32_t kMaxBoardPart = gv::kOldBlockMax;
 constexpr int32_t kProbeWriteFailed = SDK::SDK_ERR_WRITE_PROBE;
 
 void Info(const char* tag, const std::string& text) {
@@ -93,15 +95,10 @@ void TMainForm::DoWriteProbeParam() {
     p[53] = static_cast<uint8_t>(checksum & 0xFF);
     StopReadAndPurge(board, 50);
 
-    auto& request = gv::UsbSendBlock;
+    const auto& request = gv::UsbSendBlock;
     auto& answer = gv::UsbReceiveBlock;
-    answer.fill(0);
-    request.fill(0x37);
-    request[0] = 0xFC;
-    request[63] = 0xFD;
-    request[1] = static_cast<uint8_t>(checksum >> 8);
-    request[2] = static_cast<uint8_t>(checksum & 0xFF);
-    LVX_Request(h, request.data(), 64, answer.data(), 64, kTimeout, 0);
+    gv::PrepareProbeWriteRequest(checksum);
+    gv::SendRequestPacket(h, request.data(), kTimeout, answer.data(), 64);
     LogByteArray("Send request", request.data(), 64, false);
     LogByteArray("Received confirmation", answer.data(), 64, false);
     CheckFlowSensorConfirmation(answer.data());
@@ -118,34 +115,29 @@ void TMainForm::DoWriteProbeParam() {
     DispCommStatus("###- - ->\xB5" "C ready for writing!");
 
     const uint32_t frame = 54 + size;
-    const uint32_t blocks = frame / 64, rest = frame - 64 * blocks;
-    int32_t written = 0;
-    SetLastResult(0);
-    for (uint32_t k = 0; k < blocks && LastResult >= 0; ++k) {
-        SetLastResult(LVX_Write(h, p.data() + 64 * k, 64, &written, kTimeout, 0));
-        LogByteArray("64 bytes buffer ", p.data() + 64 * k, 64, true);
-    }
     // A failed block ends the frame: a board must not take a frame with a hole in it.
-    if (LastResult >= 0) {
-        SetLastResult(LVX_Write(h, p.data() + 64 * blocks, static_cast<int32_t>(rest), &written, kTimeout, 0));
-        LogByteArray("last bytes buffer ", p.data() + 64 * blocks, rest, true);
-    }
+    gv::PacketedBlock block{p.data(), frame};
+    block.emptyRest = true;
+    block.stopAtFailure = true;
+    SetLastResult(gv::WriteInPackets(
+        h, block, kTimeout, [&](const uint8_t* packet, uint32_t bytes, bool rest) {
+            LogByteArray(rest ? "last bytes buffer " : "64 bytes buffer ", packet, bytes, true);
+        }));
     DispOperationError(board, LastResult, "Write probe parameter");
     if (LastResult < 0) return;
     LogByteArray("Send data buffer", p.data(), frame, false);
     LogByteArray("Send data buffer", p.data(), frame, true);
 
-    int32_t received = 0;
     answer.fill(0);
     LogByteArray("Original buffer", answer.data(), 64, true);
-    LVX_Read(h, answer.data(), 64, &received, timeout, 0);
+    gv::ReadBoardBytes(h, answer.data(), 64, timeout, 0);
     LogByteArray("Received WRITE PROBE Confirm", answer.data(), 64, false);
     const bool confirmed = fw7::IsAnswerOf(answer.data(), 0x37);
     DispCommStatus(confirmed ? "###- - ->Checksum OK: Pages data successfully transfred to device"
                              : "###- - ->Checksum not OK: Pages data transfred to device failed");
 
     answer.fill(0);
-    SetLastResult(LVX_Read(h, answer.data(), 64, &received, timeout, 0));
+    SetLastResult(gv::ReadBoardBytes(h, answer.data(), 64, timeout, 0).result);
     DispOperationError(board, LastResult, "Read STM confirmation");
     if (LastResult < 0) return;
     LogByteArray("Received STM Confirm", answer.data(), 64, false);
@@ -166,7 +158,7 @@ void TMainForm::DoReadHwRevision(uint8_t show) {
     StopReadAndPurge(board, 50);
 
     const gv::RequestPacket& request = gv::RequestPackets[gv::READ_SW_VERSION];
-    SetLastResult(LVX_Request(h, request.data(), 64, nullptr, 0, kTimeout, 0));
+    SetLastResult(gv::SendRequestPacket(h, request.data(), kTimeout));
     LogByteArray("Send request ", request.data(), 64, false);
     DispOperationError(board, LastResult, "Send READ_SW_VERSION request");
     if (LastResult < 0) return;
@@ -174,8 +166,7 @@ void TMainForm::DoReadHwRevision(uint8_t show) {
 
     auto& answer = gv::UsbReceiveBlock;
     answer.fill(0);
-    int32_t received = 0;
-    SetLastResult(LVX_Read(h, answer.data(), 64, &received, kTimeout, 0));
+    SetLastResult(gv::ReadBoardBytes(h, answer.data(), 64, kTimeout, 0).result);
     DispOperationError(board, LastResult, "Get revision data");
     if (LastResult < 0) return;
     LogByteArray("Software version: ", answer.data(), 64, false);

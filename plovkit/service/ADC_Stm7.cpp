@@ -13,6 +13,7 @@
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
+#include "board_access.h"
 #include "linkvex.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -63,7 +64,7 @@ void Info(const char* tag, const std::string& text) {
 }
 
 bool SendAndHandshake(TMainForm& m, int32_t b, RvUSB_Device h, const uint8_t* request, const Opening& o) {
-    m.SetLastResult(LVX_Request(h, request, 64, nullptr, 0, kRequestTimeoutMs, 0));
+    m.SetLastResult(gv::SendRequestPacket(h, request, kRequestTimeoutMs));
     m.LogByteArray(o.logTitle, request, 64, false);
     m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, o.operation);
     if (m.LastResult < 0) return false;
@@ -92,11 +93,6 @@ void HandshakeFailed(TMainForm& m, int32_t code) {
     gv::LastResult.exchange(code);
 }
 
-void PutChecksum(uint8_t* request, uint16_t c) {
-    request[1] = static_cast<uint8_t>(c >> 8);
-    request[2] = static_cast<uint8_t>(c & 0xFF);
-}
-
 const char* ConnectFailureText(uint8_t status) {
     switch (status) {
         case 1: return "HW defect";
@@ -106,12 +102,6 @@ const char* ConnectFailureText(uint8_t status) {
         case 5: return "HW failed because board calib data are unuseable - STM and ATX+Fuses must be reprogramed";
         default: return "undefined hardware status byte -> ask Kimo";
     }
-}
-
-// The audio data block: on = every byte 0x01, off = every byte 0x00; byte 10 = 0x0A.
-void AudioBlock(uint8_t* block, bool on) {
-    std::fill_n(block, 64, static_cast<uint8_t>(on ? 0x01 : 0x00));
-    block[10] = 0x0A;
 }
 
 // Sets the frame-processing hold on entry and clears it on every way out.
@@ -142,12 +132,10 @@ void TakeParamArray(TMainForm& m, RvUSB_Device h) {
 // result of the last block.
 void WriteParamBlocks(TMainForm& m, RvUSB_Device h) {
     const U_vextypes::para_arr& p = *gv::para_arr_ref;
-    int32_t written = 0;
-    m.SetLastResult(0);
-    for (size_t k = 0; k < 4; ++k) {
-        m.SetLastResult(LVX_Write(h, p.data() + 64 * k, 64, &written, kTimeout, 0));
-        m.LogByteArray("64 bytes buffer ", p.data() + 64 * k, 64, true);
-    }
+    m.SetLastResult(gv::WriteInPackets(h, {p.data(), static_cast<uint32_t>(p.size())}, kTimeout,
+                                       [&](const uint8_t* packet, uint32_t bytes, bool) {
+                                           m.LogByteArray("64 bytes buffer ", packet, bytes, true);
+                                       }));
 }
 
 }  // namespace
@@ -302,16 +290,10 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
     // A half converted array must not reach the board; the conversion's code stays.
     if (RefusedUnconvertedWrite(kSource, tag)) return;
 
-    auto& request = gv::UsbSendBlock;
-    request.fill(0);
-    request = gv::RequestPackets[standardSet ? gv::WRITE_BOARD_STD : gv::WRITE_BOARD];
     const uint8_t code = standardSet ? 0x78 : 0x77;
     const uint16_t checksum = BoardChecksum();
-    PutChecksum(request.data(), checksum);
-
-    int32_t written = 0;
-    const int32_t sent = LVX_Write(h, request.data(), 64, &written, kTimeout, 0);
-    LogByteArray("Send WRITE PARAM request", request.data(), 64, false);
+    const int32_t sent = gv::SendParamWriteRequest(h, standardSet, checksum, kTimeout);
+    LogByteArray("Send WRITE PARAM request", gv::UsbSendBlock.data(), 64, false);
     if (sent < 0) {
         SDK_TRACE(rvlog::ERR, kSource, tag)
             << "Can not write data to usb device: " << sdktrace::transportText(sent);
@@ -346,17 +328,11 @@ void TMainForm::SetWatchDogInterval(RvUSB_Device handle, uint16_t interval) {
         SetLastResult(SDK::SDK_ERR_INVALID_HANDLE);
         return;
     }
-    auto& buffer = gv::UsbSendBlock;
-    auto fillBlock = [&] {
-        buffer.fill(0);
-        buffer[0] = static_cast<uint8_t>(interval >> 8);
-        buffer[1] = static_cast<uint8_t>(interval & 0xFF);
-    };
-    fillBlock();
-    const uint16_t checksum = gv::DataBlockChecksum(buffer.data(), 64);
-    buffer = gv::RequestPackets[gv::WATCHDOG_INTERVAL];
-    PutChecksum(buffer.data(), checksum);
-    SetLastResult(LVX_Request(handle, buffer.data(), 64, nullptr, 0, kTimeout, 0));
+    const auto& buffer = gv::UsbSendBlock;
+    const gv::AnnouncedRequest request =
+        gv::SendWatchdogIntervalRequest(handle, interval, kTimeout);
+    const uint16_t checksum = request.checksum;
+    SetLastResult(request.result);
     LogByteArray("Send request watchdog interval", buffer.data(), 64, false);
 
     SetLastResult(getAndCheckHandShakeArray(handle, 0x27));
@@ -365,9 +341,7 @@ void TMainForm::SetWatchDogInterval(RvUSB_Device handle, uint16_t interval) {
         fw7::ErrorDialog("Set watch dog interval failed");
         return;
     }
-    fillBlock();
-    int32_t written = 0;
-    SetLastResult(LVX_Write(handle, buffer.data(), 64, &written, kTimeout, 0));
+    SetLastResult(gv::WriteWatchdogIntervalBlock(handle, interval, kTimeout));
     LogByteArray("Send data", buffer.data(), 64, false);
 
     if (!Confirmed(*this, handle, checksum, "Set watch dog interval completed..."))
@@ -385,17 +359,17 @@ void TMainForm::SetAudio(bool on, bool loop) {
     RvUSB_Device h = slot.handle;
     Info(tag, fw7::TaggedText("Set audio status"));
     gv::GetUsbTimeOutMs();
-    int32_t written = 0;
 
     if (loop) {
         SetLastResult(0);
         const gv::RequestPacket& request = gv::RequestPackets[on ? gv::AUDIO_ON : gv::AUDIO_OFF];
-        SetLastResult(LVX_Write(h, request.data(), 64, &written, kTimeout, 1));
+        SetLastResult(gv::SendAudioRequest(h, on, kTimeout));
         LogByteArray(on ? "Send request audio on in measuring loop" : "Send request audio off in measuring loop",
                      request.data(), 64, false);
         if (LastResult >= 0) return;
         const std::string text = "Set audio '" + slot.serialNumber + "' failed (Error code " +
-                                 std::to_string(LastResult) + ") " + LVX_CvtErrMsg(LastResult);
+                                 std::to_string(LastResult) + ") " +
+                                 sdktrace::transportText(LastResult);
         SDK_TRACE(rvlog::INFO, kSource, tag) << text;
         gv::GuiLog(text);
         return;
@@ -403,16 +377,14 @@ void TMainForm::SetAudio(bool on, bool loop) {
 
     SetStatusPanelText((on ? "Set audio enable (usb loop) on " : "Set audio disable (usb loop) on ") + slot.serialNumber,
                        1);
-    std::array<uint8_t, 64> block{};
-    AudioBlock(block.data(), on);
-    const uint16_t checksum = gv::DataBlockChecksum(block.data(), block.size());
     gv::RequestPacket& request = gv::RequestPackets[gv::AUDIO_USB_LOOP];
-    PutChecksum(request.data(), checksum);
-    SetLastResult(LVX_Request(h, request.data(), 64, nullptr, 0, kTimeout, 0));
+    const gv::AnnouncedRequest sent = gv::SendAudioLoopRequest(h, on, kTimeout);
+    const uint16_t checksum = sent.checksum;
+    SetLastResult(sent.result);
     LogByteArray("Send request audio in usb loop", request.data(), 64, false);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
     if (LastResult < 0) return;
-    PutChecksum(request.data(), 0);
+    gv::SetRequestChecksum(request, 0);
 
     SetLastResult(getAndCheckHandShakeArray(h, 0x66));
     if (LastResult != 0) {
@@ -420,8 +392,7 @@ void TMainForm::SetAudio(bool on, bool loop) {
         fw7::ErrorDialog("Set audio failed");
         return;
     }
-    AudioBlock(gv::UsbSendBlock.data(), on);
-    SetLastResult(LVX_Write(h, gv::UsbSendBlock.data(), 64, &written, kTimeout, 0));
+    SetLastResult(gv::WriteAudioBlock(h, on, kTimeout));
     LogByteArray(on ? "Send request audio on in usb loop" : "Send request audio off in usb loop",
                  gv::UsbSendBlock.data(), 64, false);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
@@ -458,8 +429,7 @@ void TMainForm::DoReadCalibStm7() {
 
 bool fw7::WriteAndHandshake(TMainForm& m, RvUSB_Device h, const gv::RequestPacket& request, const char* title,
                             uint8_t echo, int32_t refusedCode) {
-    int32_t written = 0;
-    m.SetLastResult(LVX_Write(h, request.data(), 64, &written, kTimeout, 0));
+    m.SetLastResult(gv::WriteBoardBytes(h, request.data(), 64, kTimeout));
     m.LogByteArray(title, request.data(), 64, false);
     m.SetLastResult(getAndCheckHandShakeArray(h, echo));
     if (m.LastResult == 0) return true;
@@ -477,12 +447,12 @@ bool fw7::ReadCalibAnswer(TMainForm& m, int32_t b, RvUSB_Device h, const char* t
         return false;
     gv::ClearUsbWorkBuffer();
     auto& answer = gv::UsbReceiveBlock;
-    int32_t received = 0;
-    m.SetLastResult(LVX_Read(h, answer.data(), 64, &received, kTimeout, 0));
+    const gv::TransferResult read = gv::ReadBoardBytes(h, answer.data(), 64, kTimeout, 0);
+    m.SetLastResult(read.result);
     m.LogByteArray("Get calibration data", answer.data(), 31, true);
     m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, "Get calibration data");
     if (m.LastResult < 0) return false;
-    return !CalibBlockShort(m, received, kSource, tag);
+    return !CalibBlockShort(m, read.count, kSource, tag);
 }
 
 bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {
@@ -510,14 +480,12 @@ void TMainForm::DoWriteCalibStm7() {
     const uint16_t checksum = CalibChecksum(calib.data());
     auto& buffer = gv::UsbSendBlock;
     buffer = gv::RequestPackets[gv::WRITE_CALIB];
-    PutChecksum(buffer.data(), checksum);
+    gv::SetRequestChecksum(buffer, checksum);
     if (!SendAndHandshake(*this, b, h, buffer.data(),
                           {"Send request write calib", "Write calib", 0x67,
                            SDK::SDK_ERR_WRITE_CALIB, "Write calib failed\n", true}))
         return;
-    buffer.fill(0);
-    std::copy(calib.begin(), calib.end(), buffer.begin());
-    SetLastResult(LVX_Request(h, buffer.data(), 64, nullptr, 0, kTimeout, 0));
+    SetLastResult(gv::SendCalibBlock(h, kTimeout));
     LogByteArray("Send calib data", buffer.data(), 64, false);
     if constexpr (sdktraits::kCalibBlockDecimalDump) LogByteArray("Send calib data", buffer.data(), 64, true);
 
@@ -558,18 +526,10 @@ void TMainForm::DoWriteProbeParamStm7() {
 
     PrepareInputParamForWriting();
     if (RefusedUnconvertedWrite(kSource, tag)) return;
-    auto& request = gv::UsbSendBlock;
-    request.fill(0);
-    gv::UsbReceiveBlock.fill(0);
-    request.fill(0x37);
-    request[0] = 0xFC;
-    request[1] = 0;
-    request[2] = 0;
-    request[63] = 0xFD;
     const uint16_t checksum = BoardChecksum();
-    PutChecksum(request.data(), checksum);
+    gv::PrepareProbeWriteRequest(checksum);
 
-    if (!SendAndHandshake(*this, b, h, request.data(),
+    if (!SendAndHandshake(*this, b, h, gv::UsbSendBlock.data(),
                           {"Send write probe request", "Write probe", 0x37,
                            SDK::SDK_ERR_WRITE_PROBE, "Write probe parameter failed"}))
         return;

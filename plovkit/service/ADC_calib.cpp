@@ -8,9 +8,9 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
-#include "board_exchange.h"
 #include "Globalvariables.h"
 #include "SDK.h"
+#include "board_access.h"
 #include "gain_bytes.h"
 #include "sdk_trace.h"
 
@@ -24,13 +24,6 @@ constexpr int32_t kTimeoutMs = 500;
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;
     gv::GuiLog(text);
-}
-
-bool IsControllerAnswer(const uint8_t* a, uint8_t code) {
-    if (a[0] != 0xFC || a[63] != 0xFD) return false;
-    for (int i = 3; i <= 9; ++i)
-        if (a[i] != code) return false;
-    return true;
 }
 
 }  // namespace
@@ -98,19 +91,14 @@ void TMainForm::DoWriteCalib() {
 
     const U_vextypes::calib_arr& calib = *gv::calib_arr_ref;
     const uint16_t checksum = CalibChecksum(calib.data());
-    auto& request = gv::UsbSendBlock;
-    request.fill(0);
-    request[0] = 0xFC;
-    request[63] = 0xFD;
-    request[1] = static_cast<uint8_t>(checksum >> 8);
-    request[2] = static_cast<uint8_t>(checksum & 0xFF);
-    std::fill(request.begin() + 3, request.begin() + 10, 0x67);
-    std::copy_n(calib.begin(), 31, request.begin() + 10);
+    const auto& request = gv::UsbSendBlock;
+    gv::PrepareOldCalibWriteRequest(checksum);
     StopReadAndPurge(static_cast<uint8_t>(b), 50);
 
     auto& answer = gv::UsbReceiveBlock;
     gv::ClearUsbWorkBuffer();
-    SetLastResult(LVX_Request(slot.handle, request.data(), 64, answer.data(), 64, kTimeoutMs, 0));
+    SetLastResult(
+        gv::SendRequestPacket(slot.handle, request.data(), kTimeoutMs, answer.data(), 64));
     LogByteArray("Calibration data (HEX): ", request.data(), 64, true);
     LogByteArray("Received confirmation ", answer.data(), 64, true);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Write Board Calib");
@@ -136,7 +124,7 @@ void TMainForm::DoWriteCalib() {
     for (const Controller& c : controllers) {
         block.fill(0);
         SetLastResult(gv::ReadBoardBytes(slot.handle, block.data(), 64, kTimeoutMs, 0).result);
-        if (IsControllerAnswer(block.data(), c.code)) {
+        if (fw7::IsAnswerOf(block.data(), c.code)) {
             LogByteArray(c.title, block.data(), 64, true);
             DispCommStatus(c.ready);
         } else {

@@ -11,6 +11,7 @@
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
+#include "board_scan.h"
 #include "param_conversion.h"
 #include "linkvex.h"
 #include "sdk_traits.h"
@@ -110,7 +111,7 @@ void TMainForm::InitIniFile() {
     gv::SdkWorkingFolder = folder;
     ParamFileName = folder + "/" + sdktraits::kIniFile;
     IniFile.UpdateIniFile(ParamFileName);
-    LVX_SetLoggingOutputStreamCallback(gv::LoggingStreamOutputCallback);
+    gv::SetTransportLogCallback(gv::LoggingStreamOutputCallback);
     // A file that holds only other windows' settings (the control panel writes its own at the
     // first scan) holds no parameter set: it would load every field as 0.
     std::error_code ec;
