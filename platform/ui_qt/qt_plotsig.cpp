@@ -66,27 +66,23 @@ uint64_t scopeLayoutSignature(ui::TScope& s, int width, int height) {
     return h.h;
 }
 
-uint64_t scopeContentSignature(ui::TScope& s, uint64_t layout) {
+uint64_t scopePointsSignature(ui::TScope& s) {
     Hash h;
-    h.word(layout);
     h.num(int64_t(s.ChannelCount()));
     for (int i = 0; i < s.ChannelCount(); ++i) {
         const ui::TScopeChannel& c = s.Channels(i);
-        h.text(c.Name());
-        h.num(int64_t(c.Color()));
-        h.flag(c.Visible());
-        h.num(int64_t(c.LineWidth()));
-        h.num(int64_t(c.Style()));
-        h.num(int64_t(c.PointSize()));
-        h.num(int64_t(c.PointShape()));
-        h.flag(c.Shaded());
-        h.flag(c.IsXY());
         h.num(int64_t(c.Count()));
         for (size_t k = 0; k < c.Count(); ++k) {
             h.num(c.XAt(k));
             h.num(c.YAt(k));
         }
     }
+    return h.h;
+}
+
+uint64_t scopeCursorsSignature(ui::TScope& s) {
+    Hash h;
+    h.num(int64_t(s.CursorCount()));
     for (int i = 0; i < s.CursorCount(); ++i) {
         const ui::TScopeCursor& c = s.Cursors(i);
         h.num(int64_t(c.Kind));
@@ -101,6 +97,11 @@ uint64_t scopeContentSignature(ui::TScope& s, uint64_t layout) {
         h.flag(l.MeasureLine);
         h.flag(l.SelectionVisible);
     }
+    return h.h;
+}
+
+uint64_t scopeMarksSignature(ui::TScope& s) {
+    Hash h;
     h.num(int64_t(s.MarkCount()));
     for (int i = 0; i < s.MarkCount(); ++i) {
         const ui::TScopeMark& m = s.Marks(i);
@@ -109,6 +110,25 @@ uint64_t scopeContentSignature(ui::TScope& s, uint64_t layout) {
         h.text(m.Text);
         for (int v : {int(m.Color), m.Angle, m.FontSize}) h.num(int64_t(v));
         h.flag(m.Bold);
+    }
+    return h.h;
+}
+
+uint64_t scopeLookSignature(ui::TScope& s, uint64_t layout) {
+    Hash h;
+    h.word(layout);
+    h.num(int64_t(s.ChannelCount()));
+    for (int i = 0; i < s.ChannelCount(); ++i) {
+        const ui::TScopeChannel& c = s.Channels(i);
+        h.text(c.Name());
+        h.num(int64_t(c.Color()));
+        h.flag(c.Visible());
+        h.num(int64_t(c.LineWidth()));
+        h.num(int64_t(c.Style()));
+        h.num(int64_t(c.PointSize()));
+        h.num(int64_t(c.PointShape()));
+        h.flag(c.Shaded());
+        h.flag(c.IsXY());
     }
     h.flag(s.ShowLegend());
     h.num(int64_t(s.PlotColor()));

@@ -10,8 +10,15 @@ namespace ui_qt {
 
 // The axes: ranges shown, captions, tick and scale settings, the title, the plot's size.
 uint64_t scopeLayoutSignature(ui::TScope& s, int width, int height);
-// Everything drawn: the layout signature, every channel's points and look, cursors, marks,
-// colours and interaction settings.
-uint64_t scopeContentSignature(ui::TScope& s, uint64_t layout);
+// Everything drawn but the channels' points, the cursors and the marks: the layout signature,
+// every channel's look, colours and interaction settings. While it holds, new points, cursors
+// or marks redraw the curves' layer alone.
+uint64_t scopeLookSignature(ui::TScope& s, uint64_t layout);
+// Cursors and their links.
+uint64_t scopeCursorsSignature(ui::TScope& s);
+// The marks.
+uint64_t scopeMarksSignature(ui::TScope& s);
+// The channels' points.
+uint64_t scopePointsSignature(ui::TScope& s);
 
 }  // namespace ui_qt

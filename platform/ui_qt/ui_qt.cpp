@@ -51,6 +51,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -376,8 +377,9 @@ struct Binding {
     QPointer<QWidget> inner;  // where child widgets go
     std::vector<QPointer<QWidget>> parts;  // radio group buttons, status panels, up-down halves
     uint64_t version = ~0ull;
-    // Plots: what was drawn last (signatures of the content and of the axes) and when.
-    uint64_t content = 0, layout = 0;
+    // Plots: what was drawn last (signatures of the axes, of the rest but the points, and of the
+    // points) and when.
+    uint64_t layout = 0, look = 0, points = 0, cursors = 0, marks = 0;
     int64_t plottedMs = INT64_MIN / 2;
 };
 
@@ -462,6 +464,107 @@ void applyAxis(const ui::TScopeAxis& a, QCPAxis* q, ui::TColor gridColor) {
     q->grid()->setPen(a.GridVisible() ? pen : QPen(Qt::NoPen));
     if (!a.ZeroLineVisible()) q->grid()->setZeroLinePen(Qt::NoPen);
     else if (!a.GridVisible()) q->grid()->setZeroLinePen(pen);
+}
+
+// A scope's curves, cursors and marks lie on a layer of their own, buffered apart from the grid
+// below and the title, axes and legend above, so that new points or a moved cursor redraw only
+// that layer.
+constexpr const char* kCurvesLayer = "curves";
+
+// The channel's points into the graph's own container (no copies of the whole series); keys
+// strictly rising, as a time series has them, need no sort.
+void setCurve(QCPGraph* gr, const ui::TScopeChannel& ch) {
+    QCPGraphDataContainer& d = *gr->data();
+    const int n = int(ch.Count());
+    if (d.size() != n) {
+        QVector<QCPGraphData> v(n);
+        d.set(v, true);
+    }
+    bool sorted = true;
+    double last = -std::numeric_limits<double>::infinity();
+    size_t k = 0;
+    for (auto it = d.begin(); it != d.end(); ++it, ++k) {
+        it->key = ch.XAt(k);
+        it->value = ch.YAt(k);
+        sorted = sorted && it->key > last;
+        last = it->key;
+    }
+    // Index keys are in order, whatever an XY channel's duplicates.
+    if (ch.IsXY() && !sorted) d.sort();
+}
+
+// Cursors, their selections and the marks, drawn above the curves on their layer. Adding or
+// removing an item invalidates the plot's buffers (the next replot is a full one), so with
+// marks unchanged and as many cursor lines and selections as before these are set in place;
+// true when the items were made anew.
+bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChanged) {
+    std::vector<const ui::TScopeCursor*> lines;
+    std::vector<std::pair<const ui::TScopeCursorLink*, std::pair<double, double>>> rects;
+    for (int i = 0; i < s.CursorCount(); ++i)
+        if (s.Cursors(i).Visible) lines.push_back(&s.Cursors(i));
+    for (int i = 0; i < s.CursorLinkCount(); ++i) {
+        const ui::TScopeCursorLink& l = s.CursorLinks(i);
+        if (!l.SelectionVisible || l.From < 0 || l.To < 0 || l.From >= s.CursorCount() || l.To >= s.CursorCount())
+            continue;
+        const ui::TScopeCursor &a = s.Cursors(l.From), &c = s.Cursors(l.To);
+        if (!a.Visible || !c.Visible) continue;
+        rects.push_back({&l, {std::min(a.Position, c.Position), std::max(a.Position, c.Position)}});
+    }
+    const int cursorItems = int(lines.size() + rects.size());
+    bool inPlace = !marksChanged && plot->itemCount() == cursorItems + s.MarkCount();
+    for (int i = 0; inPlace && i < cursorItems; ++i)
+        inPlace = i < int(lines.size()) ? qobject_cast<QCPItemStraightLine*>(plot->item(i)) != nullptr
+                                        : qobject_cast<QCPItemRect*>(plot->item(i)) != nullptr;
+    if (!inPlace) plot->clearItems();
+    int next = 0;
+    auto item = [&]<class T>(T*) {
+        if (inPlace) return static_cast<T*>(plot->item(next++));
+        auto* it = new T(plot);
+        if (layer) it->setLayer(layer);
+        return it;
+    };
+    for (const ui::TScopeCursor* cur : lines) {
+        auto* line = item((QCPItemStraightLine*)nullptr);
+        line->setPen(QPen(toQColor(cur->Color)));
+        if (cur->Kind == ui::ckVertical) {
+            line->point1->setCoords(cur->Position, 0);
+            line->point2->setCoords(cur->Position, 1);
+        } else {
+            line->point1->setCoords(0, cur->Position);
+            line->point2->setCoords(1, cur->Position);
+        }
+    }
+    for (const auto& [l, span] : rects) {
+        auto* r = item((QCPItemRect*)nullptr);
+        r->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        r->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        r->topLeft->setCoords(span.first, 0);
+        r->bottomRight->setCoords(span.second, 1);
+        QColor sel = toQColor(l->SelectionColor);
+        sel.setAlpha(90);
+        r->setBrush(QBrush(sel));
+        r->setPen(Qt::NoPen);
+    }
+    if (inPlace) return false;
+    for (int i = 0; i < s.MarkCount(); ++i) {
+        const ui::TScopeMark& m = s.Marks(i);
+        auto* t = item((QCPItemText*)nullptr);
+        t->position->setCoords(m.X, m.Y);
+        t->setText(toQt(m.Text));
+        t->setColor(toQColor(m.Color));
+        if (m.Angle != 0) {
+            t->setRotation(-m.Angle);
+            t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        if (m.FontSize > 0 || m.Bold) {
+            QFont f = t->font();
+            if (m.FontSize > 0) f.setPointSize(m.FontSize);
+            f.setBold(m.Bold);
+            t->setFont(f);
+        }
+        t->setClipToAxisRect(false);
+    }
+    return true;
 }
 
 // Plots without a horizontal axis keep fixed top and bottom margins, so that plots side by side
@@ -1000,6 +1103,8 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
         auto* plot = new QCustomPlot(parent);
         if (auto* sc = dynamic_cast<ui::TScope*>(c)) {
+            plot->addLayer(kCurvesLayer, plot->layer("main"), QCustomPlot::limBelow);
+            plot->layer(kCurvesLayer)->setMode(QCPLayer::lmBuffered);
             QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
                 if (!g_syncing) userEvent([&] { sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower, plot->yAxis->range().upper); });
             });
@@ -1486,6 +1591,112 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
     q->viewport()->update();
 }
 
+// A scope's look in full: graphs and their points, axes, legend, colours, items, interactions,
+// title and margins.
+void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
+    // A vertical scope draws its X axis on the left and its values along the bottom.
+    QCPAxis* kx = s.Vertical() ? plot->yAxis : plot->xAxis;
+    QCPAxis* vy = s.Vertical() ? plot->xAxis : plot->yAxis;
+    if (plot->graphCount() > 0 && plot->graph(0)->keyAxis() != kx) plot->clearGraphs();
+    while (plot->graphCount() > s.ChannelCount()) plot->removeGraph(plot->graphCount() - 1);
+    while (plot->graphCount() < s.ChannelCount()) {
+        QCPGraph* gr = plot->addGraph(kx, vy);
+        if (curves) gr->setLayer(curves);
+    }
+    for (int i = 0; i < s.ChannelCount(); ++i) {
+        ui::TScopeChannel& ch = s.Channels(i);
+        QCPGraph* gr = plot->graph(i);
+        setCurve(gr, ch);
+        QPen pen(toQColor(ch.Color()));
+        pen.setWidth(ch.LineWidth());
+        gr->setPen(pen);
+        gr->setName(toQt(ch.Name()));
+        gr->setVisible(ch.Visible());
+        gr->setScatterStyle(QCPScatterStyle::ssNone);
+        switch (ch.Style()) {
+        case ui::slPoints:
+            gr->setLineStyle(QCPGraph::lsNone);
+            gr->setScatterStyle(QCPScatterStyle::ssDisc);
+            break;
+        case ui::slLinePoints:
+            gr->setLineStyle(QCPGraph::lsLine);
+            gr->setScatterStyle(QCPScatterStyle::ssDisc);
+            break;
+        case ui::slSteps: gr->setLineStyle(QCPGraph::lsStepLeft); break;
+        case ui::slBars: gr->setLineStyle(QCPGraph::lsImpulse); break;
+        default: gr->setLineStyle(QCPGraph::lsLine); break;
+        }
+        const QCPScatterStyle::ScatterShape shape = ch.PointShape() == ui::psPlus ? QCPScatterStyle::ssPlus
+                                                    : ch.PointShape() == ui::psStar ? QCPScatterStyle::ssStar
+                                                                                    : QCPScatterStyle::ssDisc;
+        if (ch.PointSize() > 0 || ch.PointShape() != ui::psDisc)
+            gr->setScatterStyle(QCPScatterStyle(shape, toQColor(ch.Color()), toQColor(ch.Color()),
+                                                std::max(ch.PointSize(), 5)));
+        // Shaded points and bars stand on the x axis.
+        if (ch.Shaded() && ch.Style() == ui::slPoints) gr->setLineStyle(QCPGraph::lsImpulse);
+        gr->setBrush(Qt::NoBrush);
+    }
+    double x0, x1, y0, y1;
+    s.ShownRange(x0, x1, y0, y1);
+    kx->setRange(x0, x1);
+    vy->setRange(y0, y1);
+    kx->setLabel(toQt(s.XAxis().Title()));
+    vy->setLabel(toQt(s.YAxis().Title()));
+    kx->setVisible(s.XAxis().Visible());
+    vy->setVisible(s.YAxis().Visible());
+    (s.Vertical() ? plot->yAxis : plot->xAxis)->setScaleType(QCPAxis::stLinear);
+    vy->setScaleType(s.YAxis().Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    applyAxis(s.XAxis(), kx, s.GridColor());
+    applyAxis(s.YAxis(), vy, s.GridColor());
+    applyMargins(plot);
+    // The legend lists the visible channels, in channel order.
+    plot->legend->clearItems();
+    for (int i = 0; i < s.ChannelCount(); ++i)
+        if (s.Channels(i).Visible()) plot->graph(i)->addToLegend();
+    plot->legend->setVisible(s.ShowLegend());
+    const QColor back = toQColor(s.PlotColor());
+    plot->setBackground(QBrush(back));
+    // Axes, labels, title and legend text contrast with the plot colour.
+    const QColor fore = isDark(back) ? QColor(Qt::white) : QColor(Qt::black);
+    for (QCPAxis* ax : {plot->xAxis, plot->yAxis, plot->xAxis2, plot->yAxis2}) {
+        ax->setBasePen(QPen(fore, 0));
+        ax->setTickPen(QPen(fore, 0));
+        ax->setSubTickPen(QPen(fore, 0));
+        ax->setTickLabelColor(fore);
+        ax->setLabelColor(fore);
+    }
+    plot->legend->setBrush(QBrush(back));
+    plot->legend->setBorderPen(QPen(fore));
+    plot->legend->setTextColor(fore);
+    syncItems(plot, s, curves, true);
+    QCP::Interactions inter;
+    if (s.AllowZoom()) inter = s.NavMode() == ui::nmPan ? QCP::Interactions(QCP::iRangeDrag) : (QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->setInteractions(inter);
+    if (s.XOnlyZoom()) {
+        plot->axisRect()->setRangeDrag(s.Vertical() ? Qt::Vertical : Qt::Horizontal);
+        plot->axisRect()->setRangeZoom(s.Vertical() ? Qt::Vertical : Qt::Horizontal);
+    } else {
+        plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+        plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    }
+    if (!s.Title().empty()) {
+        if (plot->plotLayout()->rowCount() < 2) {
+            plot->plotLayout()->insertRow(0);
+            plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, toQt(s.Title())));
+        }
+        if (auto* te = dynamic_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0))) {
+            te->setText(toQt(s.Title()));
+            te->setTextColor(fore);
+        }
+    }
+    const ui::TRect mm = s.Margins();
+    if (mm.Left || mm.Top || mm.Right || mm.Bottom)
+        plot->axisRect()->setMinimumMargins(QMargins(mm.Left, mm.Top, mm.Right, mm.Bottom));
+    // The mouse mapping of the model follows the plot area of the last layout.
+    const QRect ar = plot->axisRect()->rect();
+    if (ar.width() > 0 && ar.height() > 0) s.SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
+}
+
 bool QtView::SyncPlot(Binding& b) {
     auto* plot = static_cast<QCustomPlot*>(b.w.data());
     if (!plot) return false;
@@ -1494,162 +1705,38 @@ bool QtView::SyncPlot(Binding& b) {
     bool relayout = true;
     if (auto* s = dynamic_cast<ui::TScope*>(b.c)) {
         const uint64_t layout = ui_qt::scopeLayoutSignature(*s, plot->width(), plot->height());
-        const uint64_t content = ui_qt::scopeContentSignature(*s, layout);
+        const uint64_t look = ui_qt::scopeLookSignature(*s, layout);
+        const uint64_t points = ui_qt::scopePointsSignature(*s);
+        const uint64_t cursors = ui_qt::scopeCursorsSignature(*s);
+        const uint64_t marks = ui_qt::scopeMarksSignature(*s);
         b.version = s->Version();
-        if (content == b.content) return false;
-        b.content = content;
-        relayout = layout != b.layout;
-        b.layout = layout;
-        // A vertical scope draws its X axis on the left and its values along the bottom.
-        QCPAxis* kx = s->Vertical() ? plot->yAxis : plot->xAxis;
-        QCPAxis* vy = s->Vertical() ? plot->xAxis : plot->yAxis;
-        if (plot->graphCount() > 0 && plot->graph(0)->keyAxis() != kx) plot->clearGraphs();
-        while (plot->graphCount() > s->ChannelCount()) plot->removeGraph(plot->graphCount() - 1);
-        while (plot->graphCount() < s->ChannelCount()) plot->addGraph(kx, vy);
-        for (int i = 0; i < s->ChannelCount(); ++i) {
-            ui::TScopeChannel& ch = s->Channels(i);
-            QCPGraph* gr = plot->graph(i);
-            QVector<double> x(int(ch.Count())), y(int(ch.Count()));
-            for (size_t k = 0; k < ch.Count(); ++k) {
-                x[int(k)] = ch.XAt(k);
-                y[int(k)] = ch.YAt(k);
+        if (look == b.look && points == b.points && cursors == b.cursors && marks == b.marks) return false;
+        QCPLayer* curves = plot->layer(kCurvesLayer);
+        // Only points, cursors or marks changed: the curves' layer alone is drawn again over the
+        // buffers of the rest (a plot whose buffers were invalidated, by a resize say, replots in
+        // full).
+        if (look == b.look && curves && plot->graphCount() == s->ChannelCount()) {
+            if (points != b.points)
+                for (int i = 0; i < s->ChannelCount(); ++i) setCurve(plot->graph(i), s->Channels(i));
+            bool remade = false;
+            if (cursors != b.cursors || marks != b.marks) remade = syncItems(plot, *s, curves, marks != b.marks);
+            b.points = points;
+            b.cursors = cursors;
+            b.marks = marks;
+            if (!remade) {
+                curves->replot();
+                return true;
             }
-            gr->setData(x, y, !ch.IsXY());
-            QPen pen(toQColor(ch.Color()));
-            pen.setWidth(ch.LineWidth());
-            gr->setPen(pen);
-            gr->setName(toQt(ch.Name()));
-            gr->setVisible(ch.Visible());
-            gr->setScatterStyle(QCPScatterStyle::ssNone);
-            switch (ch.Style()) {
-            case ui::slPoints:
-                gr->setLineStyle(QCPGraph::lsNone);
-                gr->setScatterStyle(QCPScatterStyle::ssDisc);
-                break;
-            case ui::slLinePoints:
-                gr->setLineStyle(QCPGraph::lsLine);
-                gr->setScatterStyle(QCPScatterStyle::ssDisc);
-                break;
-            case ui::slSteps: gr->setLineStyle(QCPGraph::lsStepLeft); break;
-            case ui::slBars: gr->setLineStyle(QCPGraph::lsImpulse); break;
-            default: gr->setLineStyle(QCPGraph::lsLine); break;
-            }
-            const QCPScatterStyle::ScatterShape shape = ch.PointShape() == ui::psPlus ? QCPScatterStyle::ssPlus
-                                                        : ch.PointShape() == ui::psStar ? QCPScatterStyle::ssStar
-                                                                                        : QCPScatterStyle::ssDisc;
-            if (ch.PointSize() > 0 || ch.PointShape() != ui::psDisc)
-                gr->setScatterStyle(QCPScatterStyle(shape, toQColor(ch.Color()), toQColor(ch.Color()),
-                                                    std::max(ch.PointSize(), 5)));
-            // Shaded points and bars stand on the x axis.
-            if (ch.Shaded() && ch.Style() == ui::slPoints) gr->setLineStyle(QCPGraph::lsImpulse);
-            gr->setBrush(Qt::NoBrush);
-        }
-        double x0, x1, y0, y1;
-        s->ShownRange(x0, x1, y0, y1);
-        kx->setRange(x0, x1);
-        vy->setRange(y0, y1);
-        kx->setLabel(toQt(s->XAxis().Title()));
-        vy->setLabel(toQt(s->YAxis().Title()));
-        kx->setVisible(s->XAxis().Visible());
-        vy->setVisible(s->YAxis().Visible());
-        (s->Vertical() ? plot->yAxis : plot->xAxis)->setScaleType(QCPAxis::stLinear);
-        vy->setScaleType(s->YAxis().Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
-        applyAxis(s->XAxis(), kx, s->GridColor());
-        applyAxis(s->YAxis(), vy, s->GridColor());
-        applyMargins(plot);
-        // The legend lists the visible channels, in channel order.
-        plot->legend->clearItems();
-        for (int i = 0; i < s->ChannelCount(); ++i)
-            if (s->Channels(i).Visible()) plot->graph(i)->addToLegend();
-        plot->legend->setVisible(s->ShowLegend());
-        const QColor back = toQColor(s->PlotColor());
-        plot->setBackground(QBrush(back));
-        // Axes, labels, title and legend text contrast with the plot colour.
-        const QColor fore = isDark(back) ? QColor(Qt::white) : QColor(Qt::black);
-        for (QCPAxis* ax : {plot->xAxis, plot->yAxis, plot->xAxis2, plot->yAxis2}) {
-            ax->setBasePen(QPen(fore, 0));
-            ax->setTickPen(QPen(fore, 0));
-            ax->setSubTickPen(QPen(fore, 0));
-            ax->setTickLabelColor(fore);
-            ax->setLabelColor(fore);
-        }
-        plot->legend->setBrush(QBrush(back));
-        plot->legend->setBorderPen(QPen(fore));
-        plot->legend->setTextColor(fore);
-        plot->clearItems();
-        for (int i = 0; i < s->CursorCount(); ++i) {
-            const ui::TScopeCursor& cur = s->Cursors(i);
-            if (!cur.Visible) continue;
-            auto* line = new QCPItemStraightLine(plot);
-            line->setPen(QPen(toQColor(cur.Color)));
-            if (cur.Kind == ui::ckVertical) {
-                line->point1->setCoords(cur.Position, 0);
-                line->point2->setCoords(cur.Position, 1);
-            } else {
-                line->point1->setCoords(0, cur.Position);
-                line->point2->setCoords(1, cur.Position);
-            }
-        }
-        for (int i = 0; i < s->CursorLinkCount(); ++i) {
-            const ui::TScopeCursorLink& l = s->CursorLinks(i);
-            if (!l.SelectionVisible || l.From < 0 || l.To < 0 || l.From >= s->CursorCount() || l.To >= s->CursorCount())
-                continue;
-            const ui::TScopeCursor &a = s->Cursors(l.From), &c = s->Cursors(l.To);
-            if (!a.Visible || !c.Visible) continue;
-            auto* r = new QCPItemRect(plot);
-            r->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            r->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            r->topLeft->setCoords(std::min(a.Position, c.Position), 0);
-            r->bottomRight->setCoords(std::max(a.Position, c.Position), 1);
-            QColor sel = toQColor(l.SelectionColor);
-            sel.setAlpha(90);
-            r->setBrush(QBrush(sel));
-            r->setPen(Qt::NoPen);
-        }
-        for (int i = 0; i < s->MarkCount(); ++i) {
-            const ui::TScopeMark& m = s->Marks(i);
-            auto* t = new QCPItemText(plot);
-            t->position->setCoords(m.X, m.Y);
-            t->setText(toQt(m.Text));
-            t->setColor(toQColor(m.Color));
-            if (m.Angle != 0) {
-                t->setRotation(-m.Angle);
-                t->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            }
-            if (m.FontSize > 0 || m.Bold) {
-                QFont f = t->font();
-                if (m.FontSize > 0) f.setPointSize(m.FontSize);
-                f.setBold(m.Bold);
-                t->setFont(f);
-            }
-            t->setClipToAxisRect(false);
-        }
-        QCP::Interactions inter;
-        if (s->AllowZoom()) inter = s->NavMode() == ui::nmPan ? QCP::Interactions(QCP::iRangeDrag) : (QCP::iRangeDrag | QCP::iRangeZoom);
-        plot->setInteractions(inter);
-        if (s->XOnlyZoom()) {
-            plot->axisRect()->setRangeDrag(s->Vertical() ? Qt::Vertical : Qt::Horizontal);
-            plot->axisRect()->setRangeZoom(s->Vertical() ? Qt::Vertical : Qt::Horizontal);
+            relayout = false;
         } else {
-            plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
-            plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+            b.look = look;
+            b.points = points;
+            b.cursors = cursors;
+            b.marks = marks;
+            relayout = layout != b.layout;
+            b.layout = layout;
+            syncScope(plot, *s, curves);
         }
-        if (!s->Title().empty()) {
-            if (plot->plotLayout()->rowCount() < 2) {
-                plot->plotLayout()->insertRow(0);
-                plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, toQt(s->Title())));
-            }
-            if (auto* te = dynamic_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0))) {
-                te->setText(toQt(s->Title()));
-                te->setTextColor(fore);
-            }
-        }
-        const ui::TRect mm = s->Margins();
-        if (mm.Left || mm.Top || mm.Right || mm.Bottom)
-            plot->axisRect()->setMinimumMargins(QMargins(mm.Left, mm.Top, mm.Right, mm.Bottom));
-        // The mouse mapping of the model follows the plot area of the last layout.
-        const QRect ar = plot->axisRect()->rect();
-        if (ar.width() > 0 && ar.height() > 0) s->SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
         b.version = s->Version();
     } else if (auto* wf = dynamic_cast<ui::TWaterfall*>(b.c)) {
         auto* map = qobject_cast<QCPColorMap*>(plot->plottable(0));

@@ -167,6 +167,7 @@ void TTrx::end_threads(bool always) {
     };
     if (running()) {
         livegate.stopping = true;
+        livegate.changed();
         ThrMgmt_Kill();
         while (running()) {
             ui::Application::ProcessMessages();
@@ -402,6 +403,7 @@ int32_t TTrx::pavo_stop_slow(bool quiet) {
     int32_t result = 0;
     // A reading thread that waits for the live window lets go once the stop begins.
     livegate.stopping = true;
+    livegate.changed();
     try {
         result = ThrMgmt_Stop(boardchannels[0]->vex->usbHandle, boardchannels[1]->vex->usbHandle,
                               boardchannels[2]->vex->usbHandle, 0);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "mv_files.h"
 #include "mv_omess.h"
@@ -22,6 +21,16 @@
 #include "uc_trx.h"
 
 r_livegate livegate;
+
+void r_livegate::changed() {
+    std::lock_guard<std::mutex> g(lock_);
+    cv_.notify_all();
+}
+
+void r_livegate::wait_while(const std::function<bool()>& held) {
+    std::unique_lock<std::mutex> g(lock_);
+    while (held()) cv_.wait_for(g, std::chrono::milliseconds(20));
+}
 
 namespace P = ut_quen::ENoutpara;
 
@@ -63,10 +72,11 @@ void quen_callback(uint8_t adevid, float* poutarr) {
     // A replayed file shown in the live window waits until the window took the frame, its
     // pause ends, the user answered the message window or the threads are stopped.
     if (livegate.visible.load() && livegate.simul.load()) {
-        while (livegate.buttonerg.load() != 6 &&
-               ch->atom2live->getflagval() != Tatomicstate::taken && livegate.paused.load() &&
-               !livegate.stopping.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        livegate.wait_while([ch] {
+            return livegate.buttonerg.load() != 6 &&
+                   ch->atom2live->getflagval() != Tatomicstate::taken && livegate.paused.load() &&
+                   !livegate.stopping.load();
+        });
     }
     ThrMgmt_JumpSimData(adevid, livegate.cbstep[adevid].load());
 }

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "uc_atomic.h"
@@ -24,6 +27,17 @@ struct r_livegate {
     std::atomic<bool> stopping{false};  // a stop of the threads has begun
     std::atomic<int32_t> buttonerg{0};  // result of the message window
     std::array<Tatomic, 3> cbstep;      // simulation step per device id
+
+    // After a change of the above (or of a channel's live flag): wakes a reading thread that
+    // waits in the callback.
+    void changed();
+    // Reading thread: waits while held() is true, woken by changed(); a look at least every
+    // 20 ms in case a change came without it.
+    void wait_while(const std::function<bool()>& held);
+
+private:
+    std::mutex lock_;
+    std::condition_variable cv_;
 };
 extern r_livegate livegate;
 

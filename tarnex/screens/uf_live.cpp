@@ -1,10 +1,8 @@
 #include "uf_live.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
@@ -253,6 +251,7 @@ Tf_live::~Tf_live() {
     savesettings();
     livegate.visible = false;
     livegate.paused = false;
+    livegate.changed();
     if (f_live == this) f_live = nullptr;
 }
 
@@ -280,6 +279,7 @@ void Tf_live::mirror() {
     livegate.visible = Visible();
     livegate.paused = bsw_cont->Down();
     livegate.buttonerg = uf_def::mymessage_result();
+    livegate.changed();
 }
 
 Tfr_livescope* Tf_live::fr_scope(int d) const {
@@ -419,12 +419,13 @@ void Tf_live::show_live() {
                            std::to_string(std::llround(double(trx->boardchannels[0]->vex->rheaderakt.mtime_ms) / 1000.0)));
         bsw_cont->SetTag(0);
         mirror();
+        // Paused: what ends the pause comes as a message (a click, the message window's
+        // answer, a stop).
         while (bsw_cont->Down() && bsw_cont->Tag() != -2 &&
                uf_def::mymessage_result() != 6 && Visible()) {
-            ui::Application::ProcessMessages();
+            ui::Application::HandleMessage();
             mirror();
             if (livegate.stopping.load()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         mirror();
         SetCaption(formatfloat("000", livetimer->lz() / 1000.0) + "ms");

@@ -2,8 +2,10 @@
 // pausing and stepping, the options reaching the calculation, the self-pause on a disturbed
 // frame, the live export and the bounded peak list.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "mv_datetime.h"
 #include "mv_oreg.h"
@@ -121,6 +123,23 @@ TEST_F(Live, PausedNextStepsOnePassAndLastJumpsTenRecords) {
     EXPECT_FALSE(f_live->bsw_cont->Down());
     EXPECT_FALSE(livegate.paused.load());
     EXPECT_FALSE(livegate.visible.load());
+}
+
+// A replay paused in the window holds its reading thread at the frame it offered; the thread
+// goes on as soon as the pause ends, although the window never took that frame.
+TEST_F(Live, APausedReplayHoldsItsOfferUntilThePauseEnds) {
+    f_live->Show();
+    f_live->bsw_cont->SetDown(true);
+    f_live->bsw_contClick(nullptr);
+    startSimulation(400);
+    ASSERT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+    auto offered = [&] { return slot0().atom2live->zw_outarr[A::erg * tatom2live::stride + P::frame]; };
+    const float held = offered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(offered(), held);
+    f_live->bsw_cont->SetDown(false);
+    f_live->bsw_contClick(nullptr);
+    EXPECT_TRUE(waitFor([&] { return offered() > held; }, 10000));
 }
 
 // A reading thread held by the paused window lets go once the stop begins: the stop ends in

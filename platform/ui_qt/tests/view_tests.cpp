@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -460,6 +461,66 @@ TEST_F(QtView, ScopeAxesContrastWithThePlotColour) {
             for (int x = 0; x < plot->axisRect()->left() - 4; ++x)
                 contrasting += std::abs(QColor(img.pixel(x, y)).lightness() - back.lightness()) > 100;
         EXPECT_GT(contrasting, 30);
+    }
+    f.Hide();
+}
+
+// New points and a moved cursor redraw the curves' layer alone (no full replot), and what is
+// shown then is what a full replot draws; a changed look replots in full.
+TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDrawThem) {
+    ScopeForm f(nullptr);
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.XAxis().SetRange(0, 60);
+    f.Scope.YAxis().SetAutoScale(false);
+    f.Scope.YAxis().SetRange(0, 300);
+    f.Scope.AddCursor(ckVertical, 10, clBlue);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    int fullReplots = 0;
+    QObject::connect(plot, &QCustomPlot::afterReplot, [&] { ++fullReplots; });
+    auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
+                n += std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2 || std::abs(p.blue() - q.blue()) > 2;
+            }
+        return n;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool fullReplot;
+    };
+    const Step steps[] = {
+        {"new points",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 f.Scope.Channels(i).Clear();
+                 for (int k = 0; k < 50; ++k) f.Scope.Channels(i).AddPoint(100.0 * i + (k % 7) * 12);
+             }
+         },
+         false},
+        {"moved cursor", [&] { f.Scope.SetCursorPosition(0, 30); }, false},
+        {"one more point", [&] { f.Scope.Channels(1).AddPoint(290); }, false},
+        {"new colour", [&] { f.Scope.Channels(0).SetColor(clLime); }, true},
+    };
+    QImage before = plot->grab().toImage();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int full0 = fullReplots;
+        step.change();
+        Application::ProcessMessages();
+        EXPECT_EQ(fullReplots > full0, step.fullReplot);
+        const QImage shown = plot->grab().toImage();
+        plot->replot();
+        const QImage replotted = plot->grab().toImage();
+        ASSERT_EQ(shown.size(), replotted.size());
+        EXPECT_GT(differing(shown, before), 20);  // the change is on screen
+        EXPECT_EQ(differing(shown, replotted), 0);
+        before = replotted;
     }
     f.Hide();
 }
