@@ -1,6 +1,9 @@
 #include "RvDataSet.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <numeric>
 
 namespace dbl {
@@ -20,7 +23,30 @@ std::vector<std::string> splitFields(const std::string& list) {
     return out;
 }
 
+// Whether SQLite gives a column of this declared type a numeric affinity (INTEGER, REAL or
+// NUMERIC): text written into it, or compared with it, is read as a number.
+bool numericAffinity(std::string type) {
+    for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto has = [&](const char* part) { return type.find(part) != std::string::npos; };
+    if (has("INT")) return true;
+    if (has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB") || type.empty()) return false;
+    return true;
+}
+
 }  // namespace
+
+sqldb::Value TRvTable::BoundValue(std::string_view field, const std::string& text) const {
+    // SQLite's own reading of a decimal text can miss the nearest double by one step, so a
+    // fraction read back from the table would not find its row again: such texts go as the
+    // double they name. Whole numbers stay texts, which SQLite reads exactly.
+    if (std::find(numericFields_.begin(), numericFields_.end(), field) == numericFields_.end())
+        return text;
+    if (text.find_first_of(".eE") == std::string::npos) return text;
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return text;
+    return v;
+}
 
 std::optional<std::vector<std::string>> TRvTable::MasterKey() const {
     if (!master_ || master_->RecNo() < 0) return std::nullopt;
@@ -63,6 +89,11 @@ void TRvTable::Close() {
 
 void TRvTable::Load() {
     if (!Connection) throw sqldb::Error(-1, "the table has no connection");
+    numericFields_.clear();
+    for (const auto& row :
+         Connection->query("SELECT name, type FROM pragma_table_info(?1)", {tableName_}).rows)
+        if (row.size() == 2 && row[0] && numericAffinity(row[1].value_or("")))
+            numericFields_.push_back(*row[0]);
     std::string sql = "SELECT rowid, * FROM " + quoteIdentifier(tableName_);
     std::vector<std::string> where;
     sqldb::Params values;
@@ -79,7 +110,7 @@ void TRvTable::Load() {
             const std::vector<std::string> details = splitFields(detailField_);
             for (size_t i = 0; i < details.size() && i < masterValue_->size(); ++i) {
                 where.push_back(quoteIdentifier(details[i]) + " = ?");
-                values.push_back((*masterValue_)[i]);
+                values.push_back(BoundValue(details[i], (*masterValue_)[i]));
             }
         }
     }
@@ -229,7 +260,7 @@ void TRvTable::Post() {
     sqldb::Params values;
     for (size_t i = 0; i < pending.size(); ++i) {
         sql += (i ? ", " : "") + quoteIdentifier(pending[i].first) + " = ?";
-        values.push_back(pending[i].second);
+        values.push_back(BoundValue(pending[i].first, pending[i].second));
     }
     sql += " WHERE rowid = ?";
     values.emplace_back(std::in_place_type<int64_t>, pendingRowid_);

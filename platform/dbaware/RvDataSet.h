@@ -73,6 +73,8 @@ public:
     std::function<void()> AfterRefresh;
 
 private:
+    // The value bound for a field's text.
+    sqldb::Value BoundValue(std::string_view field, const std::string& text) const;
     void Load();
     void ApplySort();
     void Changed();
@@ -87,6 +89,7 @@ private:
     std::vector<TRvTable*> details_;
     bool active_ = false;
     std::vector<std::string> fields_;
+    std::vector<std::string> numericFields_;  // columns of numeric affinity
     std::vector<std::vector<std::optional<std::string>>> rows_;
     std::vector<int64_t> rowids_;
     int current_ = -1;

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "db_support.h"
+#include "mv_datetime.h"
 #include "mv_int2bit.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,33 @@ TEST_F(DbTest, RowsMadeInOneClockTickGetIdentitiesOfTheirOwn) {
     // No record identity and no record's own reading equals a patient's.
     EXPECT_EQ(count(rows("SELECT COUNT(*) FROM Record r JOIN Patient p ON r.MID = p.PID OR r.PID = p.PID")),
               "0");
+}
+
+// Identities whose shortest texts SQLite's own number reading turns into the neighbouring
+// double: the records still show under their patient, and a confirmed record keeps them exactly.
+TEST_F(DbTest, IdentitiesSqliteReadsOneStepOffAsTextsStayExact) {
+    const double pid = encodeDateTime({2026, 12, 19, 1, 9, 42, 415});
+    const double mid = encodeDateTime({2026, 12, 19, 3, 5, 52, 442});
+    exec("INSERT INTO Patient VALUES (?1, 'A1', 'Anna', '', 'f', '', 'd1', 0)", {pid});
+    exec("INSERT INTO Record VALUES (?1, 'one', '', '', 4, ?2, 'd1', 'M1')", {mid, pid});
+    const int32_t loaded = dialog(false, [&] {
+        ASSERT_EQ(db->tabRec.RecordCount(), 1);
+        EXPECT_EQ(db->tabRec.FieldText("MIdent"), "one");
+        tab().b_select->Click();
+    });
+    ASSERT_EQ(loaded, 0);
+    EXPECT_EQ(PatDB->pactrec->MID, mid);
+    EXPECT_EQ(PatDB->pactpat->PID, pid);
+    const int32_t started = dialog(true, [&] {
+        EXPECT_EQ(db->tabRec.FieldText("Path"), c_trxdb::tempid);
+        tab().b_select->Click();
+        edit().b_start->Click();
+    });
+    ASSERT_EQ(started, 0);
+    const r_record& r = *PatDB->pactrec;
+    EXPECT_EQ(r.PID, pid);
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE PID = ?1", {pid})), "2");
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE MID = ?1 AND PID = ?2", {r.MID, pid})), "1");
 }
 
 TEST_F(DbTest, TheTemporaryRecordFollowsThePatientAndGoesOnCancel) {

@@ -204,6 +204,19 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
     for (bool simul : {false, true}) {
         SCOPED_TRACE(simul);
         TTrx& t = make();
+        f_settings->cb_siminfinite->set_checked(true);
+        if (simul) {
+            // A file simulation that runs: its reading threads wait out a long frame delay, so
+            // they deliver nothing during the passes and no slot reads as ended (an earlier run
+            // in this process may have left every slot's state at ended).
+            t.allchavar.simdat = dir.file("sim.rawvo3");
+            ASSERT_TRUE(rawgen::writeRawFile(t.allchavar.simdat, rawgen::Scene{}, rawgen::Layout::firmware7(), 10));
+            t.set_simdats(t.allchavar.simdat);
+            t.allchavar.simul = true;
+            t.allchavar.simpause = 600000;
+            ASSERT_EQ(t.pavo_start(), 0);
+            for (uint8_t s = 0; s < 3; ++s) ASSERT_EQ(ThrMgmt_GetThrState(s), 1);
+        }
         for (int k = 0; k < 3; ++k) {
             Tvexdatacalc& c = *t.boardchannels[size_t(k)];
             c.vex->rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
@@ -216,7 +229,6 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
         }
         t.allchavar.simul = simul;
         t.allchavar.simpause = 0;
-        f_settings->cb_siminfinite->set_checked(true);
         t.allchavar.timemin = t.allchavar.lasttimemin = 0;
         putRecord(0, 5);
         putRecord(1, 4);
@@ -234,6 +246,9 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
             u_messen::getdata();  // the waiting record blocks the next one
             EXPECT_TRUE(lagging.vex->hasnewdats);
             EXPECT_EQ(RB_GetWritingIndex(lagging.vex->RB.handle) - RB_GetReadingIndex(lagging.vex->RB.handle), 1);
+        }
+        if (simul) {
+            EXPECT_EQ(t.pavo_stop(true), 0);
         }
         t.close();
         delete trx;
