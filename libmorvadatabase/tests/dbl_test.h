@@ -44,6 +44,9 @@ struct Host : ::testing::Test {
         // Each test begins with the library as a host finds it at load.
         dbl::ResetModule();
         ui::Responder::Reset();
+        // An earlier test's scripted answers leave the responder aborting on a dialog it did
+        // not foresee; a fresh host gives unscripted dialogs their default answer.
+        ui::Responder::SetUnanswered(ui::Responder::Unanswered::DefaultAnswer);
         fs::create_directories(source);
         db = std::make_unique<sqldb::Database>(dbFile, sqldb::OpenMode::ReadWriteCreate);
         CreateSchema(*db, patient, record);

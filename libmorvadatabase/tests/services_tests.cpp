@@ -166,6 +166,7 @@ TEST(Services, TheLibraryFileCarriesItsExportsAndVersion) {
 }
 
 TEST(Services, BeforeInitialisationTheExportsDoNothing) {
+    dbl::ResetModule();  // as loaded, whatever an earlier test of this process initialised
     ui::Responder::Reset();
     ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
     EXPECT_TRUE(DBL_DBExplorer(true, "", "", true, true, true).empty());
