@@ -26,7 +26,8 @@
    or QT_QPA_PLATFORM set), the SDK installs its view itself and runs its windows on a thread of its
    own: a modal DSK_ShowUi returns once the user has closed the window; after a modeless one the
    window stays up and usable while the host goes on, with or without an event loop of its own,
-   until the user closes it or the host calls DSK_Deinit, which ends that thread. Meanwhile every
+   until the user closes it or the host calls DSK_Deinit, which takes the view down (the thread
+   waits for the next window, and the library stays loaded, until the process ends). Meanwhile every
    call the host makes on its own thread runs on the SDK's thread while the host's thread waits,
    and the trace callback may be called from there. Closing the window closes the USB library
    (scan again before the next board command). Without a display no window is shown: a message

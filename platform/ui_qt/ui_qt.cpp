@@ -2169,6 +2169,8 @@ void uninstall() {
     ui::Application::SetView(nullptr);
     delete g_view;
     g_view = nullptr;
+    // The windows the view let go wait for a loop turn to be deleted: no window outlives the view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool installed() { return g_view != nullptr; }

@@ -1,30 +1,55 @@
 // The SDK's own window thread for hosts without a view.
+//
+// The toolkit takes the first thread that uses it for its main thread: objects made there (its
+// plugin loaders) live until it is unloaded, and its clean-up at exit drops that thread's data
+// as if the thread were still running. A main thread that has ended leaves that data freed under
+// those objects, and an application made later on another thread has no working timers. So the
+// thread is made once and never ends: DSK_Deinit ends the view and the application object on it,
+// the thread waits for the next window, and the library stays loaded for the code it runs.
 
 #include "SDK_window.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <future>
-#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "SDK_frame.h"
 #include "forms.h"
 #include "rvlog.h"
-#include "sys.h"
 
 namespace sdkwindow {
 
 namespace {
 
 ViewHooks g_hooks;
-std::mutex g_m;
-std::thread g_thread;
+std::mutex g_m;  // EnsureView and Stop, one at a time
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_stop{false};
-std::atomic<bool> g_ended{false};
 std::thread::id g_host;
+
+// The thread and what it is asked to do. Never destroyed: the thread outlives static destruction.
+struct WindowThread {
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread::id id;
+    bool started = false;
+    bool request = false;  // a view is asked for
+    bool busy = false;     // from the request until the view is gone again
+    bool answered = false;
+    bool installed = false;
+};
+
+WindowThread& Thread() {
+    static auto* t = new WindowThread;
+    return *t;
+}
+
+constexpr auto kBound = std::chrono::seconds(10);
 
 bool Set(const char* name) {
     const char* v = std::getenv(name);
@@ -35,6 +60,63 @@ bool Set(const char* name) {
 bool DisplayThere() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 
 void StopAtExit() { Stop(); }
+
+// One view after the other: installed on request, run until stopped, removed.
+[[noreturn]] void Serve(WindowThread& t) {
+    for (;;) {
+        {
+            std::unique_lock lk(t.m);
+            t.cv.wait(lk, [&] { return t.request; });
+            t.request = false;
+        }
+        bool ok = false;
+        try {
+            ok = g_hooks.install();
+        } catch (...) {
+        }
+        {
+            std::lock_guard lk(t.m);
+            t.installed = ok;
+            t.answered = true;
+            if (!ok) t.busy = false;
+        }
+        t.cv.notify_all();
+        if (!ok) continue;
+        while (!g_stop.load()) ui::Application::HandleMessage(100);
+        g_hooks.uninstall();
+        {
+            std::lock_guard lk(t.m);
+            t.busy = false;
+        }
+        t.cv.notify_all();
+    }
+}
+
+// Makes the thread at its first use and keeps this library loaded for it.
+void Start(WindowThread& t) {
+    if (t.started) return;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&Start), &info) && info.dli_fname)
+        (void)dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    std::thread thread([&t] { Serve(t); });
+    t.id = thread.get_id();
+    thread.detach();
+    t.started = true;
+}
+
+// Asks the thread for a view; true when it installed one.
+bool Install(WindowThread& t) {
+    std::unique_lock lk(t.m);
+    // A view that did not end in time at the last stop may still be going.
+    if (!t.cv.wait_for(lk, kBound, [&] { return !t.busy; })) return false;
+    g_stop = false;
+    t.busy = true;
+    t.request = true;
+    t.answered = false;
+    t.cv.notify_all();
+    t.cv.wait(lk, [&] { return t.answered; });
+    return t.installed;
+}
 
 }  // namespace
 
@@ -51,29 +133,16 @@ void EnsureView() {
         std::lock_guard lk(g_m);
         if (g_running.load()) return;
         g_host = std::this_thread::get_id();
-        g_stop = false;
-        g_ended = false;
-        auto ready = std::make_shared<std::promise<bool>>();
-        std::future<bool> installed = ready->get_future();
-        g_thread = std::thread([ready] {
-            bool ok = false;
-            try {
-                ok = g_hooks.install();
-            } catch (...) {
-            }
-            ready->set_value(ok);
-            if (ok) {
-                while (!g_stop.load()) ui::Application::HandleMessage(100);
-                g_hooks.uninstall();
-            }
-            g_ended = true;
-        });
-        if (installed.get()) {
+        WindowThread& t = Thread();
+        {
+            std::lock_guard tl(t.m);
+            Start(t);
+        }
+        if (Install(t)) {
             g_running = true;
             static const bool registered = (std::atexit(StopAtExit), true);
             (void)registered;
         } else {
-            g_thread.join();
             ui::Application::SetGuiThread();
             sdkframe::Trace(rvlog::WARN, "DSK_ShowUi", __LINE__, "No view could be installed: the windows stay hidden");
         }
@@ -90,17 +159,18 @@ void Run(const std::function<void()>& fn) { ui::Application::Synchronize(fn); }
 
 void Stop() {
     std::lock_guard lk(g_m);
+    WindowThread& t = Thread();
     // Not from the window thread itself (a window of the SDK that ends the SDK).
-    if (!g_running.load() || std::this_thread::get_id() == g_thread.get_id()) return;
+    if (!g_running.load() || std::this_thread::get_id() == t.id) return;
     // Nested loops (a modal window, a box) end too, so the thread gets back to its own loop.
     ui::Application::Queue([] {
         g_stop = true;
         ui::Application::Terminate();
     });
-    const int64_t end = sys::monotonicMicros() + 10'000'000;
-    while (!g_ended.load() && sys::monotonicMicros() < end) sys::sleepMs(5);
-    if (g_ended.load()) g_thread.join();
-    else g_thread.detach();
+    {
+        std::unique_lock tl(t.m);
+        t.cv.wait_for(tl, kBound, [&] { return !t.busy; });
+    }
     g_running = false;
     ui::Application::SetGuiThread();
     ui::Application::ResetTerminated();

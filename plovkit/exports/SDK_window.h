@@ -25,8 +25,8 @@ bool Elsewhere();
 // Runs fn on the window thread and waits for it; an exception of fn is rethrown here.
 void Run(const std::function<void()>& fn);
 
-// Ends the window thread (the view goes with it); the SDK's windows are headless again.
-// Does nothing on the window thread itself.
+// Ends the view on the window thread, which then waits for the next one; the SDK's windows are
+// headless again. Does nothing on the window thread itself.
 void Stop();
 
 template <class F>

@@ -34,7 +34,8 @@
    installs its view itself and runs its windows on a thread of its own from then on: a modal
    DSK_ShowUi returns once the user has closed the window; after a modeless one the window stays
    up and usable while the host goes on, whether or not the host runs an event loop, until the
-   user closes it or the host calls DSK_Deinit, which ends that thread. Meanwhile every call the
+   user closes it or the host calls DSK_Deinit, which takes the view down (the thread waits for the
+   next window, and the library stays loaded, until the process ends). Meanwhile every call the
    host makes on its own thread runs on the SDK's thread while the host's thread waits, and the
    trace callback may be called from the SDK's thread. Messages are then real boxes that wait for
    the user. Closing the service window closes the USB library (the host scans again before its

@@ -1,6 +1,7 @@
 // Runs the plain C host of the service window (window_host.c) on a thread of its own, as a host
 // program would run it, and looks from outside at what the SDK shows through the form layer that
-// the library shares with this process. Nothing here installs a view: the SDK does.
+// the library shares with this process. Nothing here installs a view: the SDK does. The host runs
+// twice in the one process: after its DSK_Deinit the next DSK_Init shows the windows as the first.
 //   window_host_check <library> <folder for the PNG files>
 // Prints "check: " lines; exit code 0 when all held.
 #include <dlfcn.h>
@@ -99,6 +100,52 @@ int Step(void* context, int turn) {
     return what;
 }
 
+// What one run of the host shows, looked at while it runs.
+void Look(Control& control, const std::atomic<bool>& hostEnded, const std::string& folder) {
+    // Modal: up, drawn, and the host waits in its call until the close box ends it.
+    expect(Eventually([] { return OnScreen("MainForm") && Form("MainForm")->Modal(); }), "modal window shown");
+    expect(OnGui([&] { return Drawn("MainForm", folder + "/modal.png"); }), "modal window drawn");
+    expect(control.turns.load() == 0, "host waits while the modal window is up");
+    expect(OnGui([] { return CloseBox("MainForm"); }), "modal window's close box pressed");
+    expect(Eventually([] { return !OnScreen("MainForm"); }), "modal window gone after its close box");
+
+    // Modeless: the host goes on, and the window takes clicks meanwhile.
+    const auto hostGoesOn = [&](int beyond) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (control.turns.load() <= beyond && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return control.turns.load() > beyond;
+    };
+    // Past the host's probe read of its first turn, which sets the connector buttons itself.
+    expect(hostGoesOn(1), "host goes on after the modeless call");
+    expect(Eventually([] { return OnScreen("MainForm") && !Form("MainForm")->Modal(); }), "modeless window shown");
+    const int before = control.turns.load();
+    expect(OnGui([] {
+               ui::TForm* f = Form("MainForm");
+               auto* c2 = f ? f->Find<ui::TRadioButton>("rbConnector2") : nullptr;
+               auto* b = c2 ? qobject_cast<QAbstractButton*>(ui_qt::widgetOf(c2)) : nullptr;
+               if (!b) return false;
+               b->click();
+               return c2->Checked();
+           }),
+           "modeless window takes a click");
+    expect(hostGoesOn(before + 5), "host goes on while the window is up");
+    expect(OnGui([&] { return Drawn("MainForm", folder + "/modeless.png"); }), "modeless window drawn");
+    expect(OnGui([] { return CloseBox("MainForm"); }), "modeless window's close box pressed");
+    expect(Eventually([] { return !OnScreen("MainForm"); }), "modeless window gone after its close box");
+
+    // Shown again, then the host ends while it is up: DSK_Deinit takes it down.
+    control.command = WINDOW_HOST_SHOW_AGAIN;
+    expect(Eventually([] { return OnScreen("MainForm"); }), "modeless window shown again");
+    control.command = WINDOW_HOST_STOP;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!hostEnded.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    expect(hostEnded.load(), "host ended");
+    // The SDK's view has ended with DSK_Deinit.
+    expect(!ui_qt::installed() && !Form("MainForm"), "no window left after DSK_Deinit");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,56 +159,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[2];
-    Control control;
-    std::atomic<bool> hostEnded{false};
-    // The host runs on the main thread, as a host program does; the looking runs beside it.
-    std::thread look([&] {
-        // Modal: up, drawn, and the host waits in its call until the close box ends it.
-        expect(Eventually([] { return OnScreen("MainForm") && Form("MainForm")->Modal(); }), "modal window shown");
-        expect(OnGui([&] { return Drawn("MainForm", folder + "/modal.png"); }), "modal window drawn");
-        expect(control.turns.load() == 0, "host waits while the modal window is up");
-        expect(OnGui([] { return CloseBox("MainForm"); }), "modal window's close box pressed");
-        expect(Eventually([] { return !OnScreen("MainForm"); }), "modal window gone after its close box");
-
-        // Modeless: the host goes on, and the window takes clicks meanwhile.
-        const auto hostGoesOn = [&](int beyond) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (control.turns.load() <= beyond && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return control.turns.load() > beyond;
-        };
-        // Past the host's probe read of its first turn, which sets the connector buttons itself.
-        expect(hostGoesOn(1), "host goes on after the modeless call");
-        expect(Eventually([] { return OnScreen("MainForm") && !Form("MainForm")->Modal(); }), "modeless window shown");
-        const int before = control.turns.load();
-        expect(OnGui([] {
-                   ui::TForm* f = Form("MainForm");
-                   auto* c2 = f ? f->Find<ui::TRadioButton>("rbConnector2") : nullptr;
-                   auto* b = c2 ? qobject_cast<QAbstractButton*>(ui_qt::widgetOf(c2)) : nullptr;
-                   if (!b) return false;
-                   b->click();
-                   return c2->Checked();
-               }),
-               "modeless window takes a click");
-        expect(hostGoesOn(before + 5), "host goes on while the window is up");
-        expect(OnGui([&] { return Drawn("MainForm", folder + "/modeless.png"); }), "modeless window drawn");
-        expect(OnGui([] { return CloseBox("MainForm"); }), "modeless window's close box pressed");
-        expect(Eventually([] { return !OnScreen("MainForm"); }), "modeless window gone after its close box");
-
-        // Shown again, then the host ends while it is up: DSK_Deinit takes it down.
-        control.command = WINDOW_HOST_SHOW_AGAIN;
-        expect(Eventually([] { return OnScreen("MainForm"); }), "modeless window shown again");
-        control.command = WINDOW_HOST_STOP;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!hostEnded.load() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        expect(hostEnded.load(), "host ended");
-        // The SDK's thread and its view have ended with DSK_Deinit.
-        expect(!ui_qt::installed() && !Form("MainForm"), "no window left after DSK_Deinit");
-    });
-    const int hostResult = window_host_run(lib, Step, &control);
-    hostEnded = true;
-    look.join();
-    expect(hostResult == 0, "host's own checks");
+    for (int round = 1; round <= 2; ++round) {
+        std::printf("check: round %d\n", round);
+        std::fflush(stdout);
+        Control control;
+        std::atomic<bool> hostEnded{false};
+        // The host runs on the main thread, as a host program does; the looking runs beside it.
+        std::thread look([&] { Look(control, hostEnded, folder); });
+        const int hostResult = window_host_run(lib, Step, &control);
+        hostEnded = true;
+        look.join();
+        expect(hostResult == 0, "host's own checks");
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The plain C host of the service window runs as a program of its own, offscreen, on three
-// simulated boards: the SDK shows its window modally and modelessly, draws and closes it.
+// simulated boards: the SDK shows its window modally and modelessly, draws and closes it; after
+// DSK_Deinit the host runs once more in the same process and then ends.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,8 +23,11 @@ TEST(WindowHost, ShowsTheServiceWindowModallyAndModelessly) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
     for (const char* line : {"host: 3 boards\n", "host: modal window closed\n", "host: modeless window shown\n",
-                             "host: modeless window shown again\n", "host: done\n"})
+                             "host: modeless window shown again\n", "host: done\n", "check: round 2\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // The second run's windows live on the toolkit's main thread like the first's, timers and all.
+    for (const char* complaint : {"not created in the main() thread", "Timers can only be used"})
+        EXPECT_EQ(r.err.find(complaint), std::string::npos) << complaint << "\n" << r.err;
     for (const char* png : {"modal.png", "modeless.png"}) {
         std::string listing;
         for (const auto& e : fs::directory_iterator(dir)) listing += e.path().filename().string() + " ";
