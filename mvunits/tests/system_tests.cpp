@@ -102,7 +102,10 @@ TEST_F(ProgramTools, SingleInstanceRefusesASecondHolder) {
     TempDir locks;
     sys::InstanceLock::setFolder(locks.path());  // the lock file goes with the test's folder
     struct Restore {
-        ~Restore() { sys::InstanceLock::setFolder({}); }
+        ~Restore() {
+            mvtools::release_doppelstart();  // the process's lock goes with the test
+            sys::InstanceLock::setFolder({});
+        }
     } restore;
     const std::string title = "tarnex-units-test-" + std::to_string(::getpid());
     ui::Application::SetTitle(title);

@@ -72,18 +72,12 @@ TEST_F(PavoFront, DiscoveryOfTwoBoardsGivesThreeSlotsPrefixesAndAVirtualThird) {
     EXPECT_EQ(text(m, ml) + text(p, pl) + text(s, sl), "VirtualDeviceVirtualDeviceVirtualDevice");
     EXPECT_EQ(pavo_DSK_CheckGainsOutOfRange(h[0]), 0);
 
-    // Before pavo_init every virtual record reads as zeros, after it the built-in records.
+    // After pavo_init the virtual records are the built-in ones (zeros before it: see
+    // VirtualRecordsReadAsZerosUntilPavoInit).
     std::vector<uint8_t> head(600, 0xAA);
-    EXPECT_EQ(pavo_DSK_ReadHeaderData(nullptr, 10, 512, head.data()), 0);
-    EXPECT_TRUE(std::all_of(head.begin(), head.begin() + 512, [](uint8_t v) { return v == 0; }));
     float values[60];
     int32_t count = 0;
-    EXPECT_EQ(pavo_DSK_ReadProbe(nullptr, values, &count), 0);
-    EXPECT_EQ(count, 49);
-    EXPECT_TRUE(std::all_of(values, values + 49, [](float v) { return v == 0; }));
-
     ASSERT_EQ(pavo_init(), 0);
-    std::fill(head.begin(), head.end(), 0xAA);
     EXPECT_EQ(pavo_DSK_ReadHeaderData(nullptr, 10, 600, head.data()), 0);
     const std::vector<std::pair<int, uint8_t>> bytes = {
         {0, 0xFB},   {2, 0xFB},   {64, 1},     {65, 2},     {66, 0xFF},  {67, 0x32},
@@ -116,6 +110,25 @@ TEST_F(PavoFront, DiscoveryOfTwoBoardsGivesThreeSlotsPrefixesAndAVirtualThird) {
         EXPECT_FLOAT_EQ(values[40], r.v40);
     }
     EXPECT_FLOAT_EQ(values[37], -4.005f);
+}
+
+// A process that never ran pavo_init reads zeros from every virtual record. Pavo keeps the
+// built-in records once pavo_init filled them, so this looks in a process of its own.
+TEST(PavoLoad, VirtualRecordsReadAsZerosUntilPavoInit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<uint8_t> head(600, 0xAA);
+            float values[60];
+            int32_t count = 0;
+            const bool zeros =
+                pavo_DSK_ReadHeaderData(nullptr, 10, 512, head.data()) == 0 &&
+                std::all_of(head.begin(), head.begin() + 512, [](uint8_t v) { return v == 0; }) &&
+                pavo_DSK_ReadProbe(nullptr, values, &count) == 0 && count == 49 &&
+                std::all_of(values, values + 49, [](float v) { return v == 0; });
+            std::exit(zeros ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PavoFront, NoBoardScansToZeroAndVirtualSerialsOutsideTheSlotsWriteNothing) {

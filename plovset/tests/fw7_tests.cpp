@@ -47,6 +47,7 @@ class OlderFw7 : public FormTest {
     void SetUp() override {
         FormTest::SetUp();
         ASSERT_TRUE(gv::SetRawFrameLayout(2000, 2000, 0, 512));
+        gv::CurrentBoardIndex = 0;  // the working board of a fresh process, whatever ran before
     }
     void TearDown() override {
         for (auto& f : form().StopFlag) f.exchange(1);

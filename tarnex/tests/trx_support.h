@@ -38,10 +38,24 @@ inline std::vector<boardsim::BoardConfig> boardsNamed(const std::vector<std::str
     return v;
 }
 
+// The time-course globals as the process starts (loading a measurement or the settings change
+// them for the rest of a run).
+struct TimeCourseGlobals {
+    int32_t anz = tc_anz, shift = tc_shift, maxanz = tc_maxanz, mean = meandauer;
+    void restore() const {
+        tc_anz = anz;
+        tc_shift = shift;
+        tc_maxanz = maxanz;
+        meandauer = mean;
+    }
+};
+inline const TimeCourseGlobals startTimeCourse;
+
 class TrxTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        startTimeCourse.restore();
         mvtools::mvtools_init();
         delete mvtools::oreg;
         mvtools::oreg = new oreg_tool(dir.file("tarnex"));
