@@ -126,6 +126,7 @@ Board::Board(BoardConfig config) : config_(std::move(config)) {
     }
     calib_ = m.calib;
     streamScene_ = config_.scene;
+    streamBubbles_.reset();
 }
 
 bool Board::present() const {
@@ -174,7 +175,8 @@ void Board::refillStream(double nowMs) {
             ++lost_;
             continue;
         }
-        auto f = rawgen::frame(streamScene_, config_.layout, index);
+        std::vector<uint8_t> f(static_cast<size_t>(config_.layout.frameBytes()));
+        rawgen::makeFrame(streamScene_, config_.layout, index, f.data(), streamBubbles_.get());
         int value = 0;
         if (take(Fault::DamagedFrame)) {
             f[0] = 0x00;
@@ -478,6 +480,7 @@ void Board::startStream(const uint8_t* p) {
                 streamScene_.bubbles.push_back({t, std::min(slope + amplitude / 4.0, 1500.0), dopplerHz, 1.0});
         }
     }
+    streamBubbles_ = std::make_unique<rawgen::BubbleIndex>(streamScene_);
     streaming_ = true;
     streamStartMs_ = Bench::instance().nowMs();
     nextFrame_ = 0;

@@ -176,6 +176,7 @@ private:
     uint32_t nextFrame_ = 0;
     uint32_t lost_ = 0;
     rawgen::Scene streamScene_;
+    std::unique_ptr<rawgen::BubbleIndex> streamBubbles_;  // of streamScene_ while streaming
 
     std::array<uint8_t, 256> params_{};
     std::array<uint8_t, 256> stdset_{};

@@ -127,7 +127,40 @@ Scene Scene::demo() {
     return s;
 }
 
-void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* out) {
+BubbleIndex::BubbleIndex(const Scene& scene) {
+    byTime_.resize(scene.bubbles.size());
+    for (size_t i = 0; i < byTime_.size(); ++i) {
+        const Bubble& b = scene.bubbles[i];
+        byTime_[i] = static_cast<uint32_t>(i);
+        usable_ = usable_ && std::isfinite(b.timeMs) && std::isfinite(b.widthMs);
+        maxWidthMs_ = std::max(maxWidthMs_, b.widthMs);
+    }
+    if (!usable_) return;
+    std::sort(byTime_.begin(), byTime_.end(),
+              [&](uint32_t a, uint32_t b) { return scene.bubbles[a].timeMs < scene.bubbles[b].timeMs; });
+}
+
+void BubbleIndex::near(const Scene& s, double t0, double t1, double reach, std::vector<const Bubble*>& out) const {
+    auto close = [&](const Bubble& b) { return b.timeMs > t0 - reach * b.widthMs && b.timeMs < t1 + reach * b.widthMs; };
+    out.clear();
+    if (!usable_ || byTime_.size() != s.bubbles.size()) {
+        for (const Bubble& b : s.bubbles)
+            if (close(b)) out.push_back(&b);
+        return;
+    }
+    // Every bubble near the frame lies within the widest bubble's reach of it.
+    const double lo = t0 - reach * maxWidthMs_, hi = t1 + reach * maxWidthMs_;
+    auto it = std::lower_bound(byTime_.begin(), byTime_.end(), lo,
+                               [&](uint32_t i, double t) { return s.bubbles[i].timeMs < t; });
+    std::vector<uint32_t> found;
+    for (; it != byTime_.end() && s.bubbles[*it].timeMs <= hi; ++it)
+        if (close(s.bubbles[*it])) found.push_back(*it);
+    // The sums run in the scene's order, as without the index.
+    std::sort(found.begin(), found.end());
+    for (uint32_t i : found) out.push_back(&s.bubbles[i]);
+}
+
+void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* out, const BubbleIndex* bubbles) {
     std::fill(out, out + layout.frameBytes(), uint8_t{0});
     const uint32_t counter = index + 1;
     const double t0 = index * kFramePeriodMs;
@@ -139,10 +172,10 @@ void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* ou
 
     const int samples = layout.i / 2;
     const double frameLen = samples * kSamplePeriodMs;
+    // Bubbles within six widths of the frame.
     std::vector<const Bubble*> near;
-    for (const Bubble& b : s.bubbles)
-        if (b.timeMs > t0 - 6 * b.widthMs && b.timeMs < t0 + frameLen + 6 * b.widthMs)
-            near.push_back(&b);
+    static const BubbleIndex scan;
+    (bubbles ? *bubbles : scan).near(s, t0, t0 + frameLen, 6, near);
     const double twoPi = 2.0 * std::numbers::pi;
     uint8_t* iBlock = out + layout.header;
     uint8_t* qBlock = iBlock + layout.i;

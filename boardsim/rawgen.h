@@ -70,9 +70,25 @@ struct RAWGEN_API Scene {
     static Scene demo();
 };
 
+// The bubbles of a scene in time order, so that the bubbles near a frame are found without a
+// look at each bubble of a long scene. The scene's bubbles must stay as they were.
+class RAWGEN_API BubbleIndex {
+public:
+    BubbleIndex() : usable_(false) {}  // no index: every bubble is looked at
+    explicit BubbleIndex(const Scene& scene);
+    // The bubbles within `reach` widths of [t0, t1] (ms), in the scene's order.
+    void near(const Scene& scene, double t0, double t1, double reach, std::vector<const Bubble*>& out) const;
+
+private:
+    std::vector<uint32_t> byTime_;  // bubble numbers by time
+    double maxWidthMs_ = 0;
+    bool usable_ = true;            // false: a time or width that is no number
+};
+
 // Writes frame `index` (counter index + 1, time +40 ms per frame) into `out`, which holds
-// layout.frameBytes() bytes.
-RAWGEN_API void makeFrame(const Scene& scene, const Layout& layout, uint32_t index, uint8_t* out);
+// layout.frameBytes() bytes; `bubbles`, an index of the scene's bubbles, only saves time.
+RAWGEN_API void makeFrame(const Scene& scene, const Layout& layout, uint32_t index, uint8_t* out,
+                          const BubbleIndex* bubbles = nullptr);
 RAWGEN_API std::vector<uint8_t> frame(const Scene& scene, const Layout& layout, uint32_t index);
 
 // Header block an idle or measuring board sends in answer to a header request.

@@ -96,6 +96,39 @@ TEST(Rawgen, BubblesStandOutOfTheNoiseAtTheirTimeWithTheirSize) {
     EXPECT_NEAR(rawframe::le16(f.data(), rawframe::kQBlock + 2 * n) - 2048.0, 0, 4);
 }
 
+// Frames made with an index of the bubbles are the frames made without one: a long scene out
+// of time order (the demo minute repeated, as the simulated boards replay it) with bubbles of
+// other widths, and a scene with a width that is no number.
+TEST(Rawgen, AnIndexOfTheBubblesLeavesEveryFrameAsItWas) {
+    const rawgen::Scene demo = rawgen::Scene::demo();
+    rawgen::Scene hour = demo;
+    hour.bubbles.clear();
+    for (int minute = 0; minute < 60; ++minute)
+        for (rawgen::Bubble b : demo.bubbles) {
+            b.timeMs += 60000.0 * minute;
+            hour.bubbles.push_back(b);
+        }
+    hour.bubbles.push_back({30010.0, 500, 700, 40.0});  // reaches over several frames
+    hour.bubbles.push_back({30020.0, 200, 1100, 0.0});
+    hour.bubbles.push_back({30019.0, 90, 1300, 1.0});   // same time as others, other order
+    rawgen::Scene odd = demo;
+    odd.bubbles.push_back({1000.0, 300, 900, std::nan("")});
+    const rawgen::Layout layout = rawgen::Layout::firmware7();
+    struct Case {
+        const rawgen::Scene* scene;
+        uint32_t first, last;
+    };
+    for (Case c : {Case{&hour, 0, 1600}, Case{&hour, 89000, 89100}, Case{&odd, 0, 60}}) {
+        const rawgen::BubbleIndex index(*c.scene);
+        for (uint32_t i = c.first; i <= c.last; ++i) {
+            Bytes plain(static_cast<size_t>(layout.frameBytes())), indexed(plain.size());
+            rawgen::makeFrame(*c.scene, layout, i, plain.data());
+            rawgen::makeFrame(*c.scene, layout, i, indexed.data(), &index);
+            ASSERT_EQ(plain, indexed) << "frame " << i;
+        }
+    }
+}
+
 TEST(Rawgen, FlowFramesCarryTheFlowPart) {
     rawgen::Scene s;
     s.probes[0] = {rawframe::kTypeFlow, 0x96};
