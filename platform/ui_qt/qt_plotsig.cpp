@@ -72,10 +72,19 @@ uint64_t scopePointsSignature(ui::TScope& s) {
     for (int i = 0; i < s.ChannelCount(); ++i) {
         const ui::TScopeChannel& c = s.Channels(i);
         h.num(int64_t(c.Count()));
-        for (size_t k = 0; k < c.Count(); ++k) {
-            h.num(c.XAt(k));
-            h.num(c.YAt(k));
+        if (c.Count() == 0) continue;
+        // Four lanes, so that the words of one hash do not wait for each other.
+        Hash lane[4];
+        size_t k = 0;
+        for (double y : c.Y()) lane[k++ % 4].num(y);
+        if (c.IsXY()) {
+            k = 0;
+            for (double x : c.X()) lane[k++ % 4].num(x);
+        } else {
+            h.num(c.XAt(0));
+            h.num(c.XAt(c.Count() - 1));
         }
+        for (const Hash& l : lane) h.word(l.h);
     }
     return h.h;
 }

@@ -480,17 +480,25 @@ void setCurve(QCPGraph* gr, const ui::TScopeChannel& ch) {
         QVector<QCPGraphData> v(n);
         d.set(v, true);
     }
+    auto y = ch.Y().begin();
+    if (!ch.IsXY()) {
+        size_t k = 0;
+        for (auto it = d.begin(); it != d.end(); ++it, ++k, ++y) {
+            it->key = ch.XAt(k);
+            it->value = *y;
+        }
+        return;  // index keys are in order
+    }
     bool sorted = true;
     double last = -std::numeric_limits<double>::infinity();
-    size_t k = 0;
-    for (auto it = d.begin(); it != d.end(); ++it, ++k) {
-        it->key = ch.XAt(k);
-        it->value = ch.YAt(k);
+    auto x = ch.X().begin();
+    for (auto it = d.begin(); it != d.end(); ++it, ++x, ++y) {
+        it->key = *x;
+        it->value = *y;
         sorted = sorted && it->key > last;
         last = it->key;
     }
-    // Index keys are in order, whatever an XY channel's duplicates.
-    if (ch.IsXY() && !sorted) d.sort();
+    if (!sorted) d.sort();
 }
 
 // Cursors, their selections and the marks, drawn above the curves on their layer. Adding or

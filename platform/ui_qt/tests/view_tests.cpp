@@ -466,7 +466,8 @@ TEST_F(QtView, ScopeAxesContrastWithThePlotColour) {
 }
 
 // New points and a moved cursor redraw the curves' layer alone (no full replot), and what is
-// shown then is what a full replot draws; a changed look replots in full.
+// shown then is what a full replot draws; a changed look replots in full; a hidden channel's
+// points are drawn when it is shown again.
 TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDrawThem) {
     ScopeForm f(nullptr);
     f.Scope.XAxis().SetAutoScale(false);
@@ -493,6 +494,7 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
         const char* what;
         std::function<void()> change;
         bool fullReplot;
+        bool shows = true;  // false: nothing shown changes
     };
     const Step steps[] = {
         {"new points",
@@ -506,6 +508,14 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
         {"moved cursor", [&] { f.Scope.SetCursorPosition(0, 30); }, false},
         {"one more point", [&] { f.Scope.Channels(1).AddPoint(290); }, false},
         {"new colour", [&] { f.Scope.Channels(0).SetColor(clLime); }, true},
+        {"hidden channel", [&] { f.Scope.Channels(2).SetVisible(false); }, true},
+        {"hidden channel's new points",
+         [&] {
+             f.Scope.Channels(2).Clear();
+             for (int k = 0; k < 40; ++k) f.Scope.Channels(2).AddPoint(150 + (k % 5) * 20);
+         },
+         false, false},
+        {"shown again", [&] { f.Scope.Channels(2).SetVisible(true); }, true},
     };
     QImage before = plot->grab().toImage();
     for (const Step& step : steps) {
@@ -518,10 +528,15 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
         plot->replot();
         const QImage replotted = plot->grab().toImage();
         ASSERT_EQ(shown.size(), replotted.size());
-        EXPECT_GT(differing(shown, before), 20);  // the change is on screen
+        if (step.shows) EXPECT_GT(differing(shown, before), 20);  // the change is on screen
+        else EXPECT_EQ(differing(shown, before), 0);
         EXPECT_EQ(differing(shown, replotted), 0);
         before = replotted;
     }
+    // The channel shown again draws the points it got while hidden.
+    const auto& data = *plot->graph(2)->data();
+    ASSERT_EQ(data.size(), 40);
+    for (int k = 0; k < 40; ++k) EXPECT_EQ((data.constBegin() + k)->value, 150 + (k % 5) * 20);
     f.Hide();
 }
 
