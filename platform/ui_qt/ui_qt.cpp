@@ -466,10 +466,21 @@ void applyAxis(const ui::TScopeAxis& a, QCPAxis* q, ui::TColor gridColor) {
     else if (!a.GridVisible()) q->grid()->setZeroLinePen(pen);
 }
 
-// A scope's curves, cursors and marks lie on a layer of their own, buffered apart from the grid
-// below and the title, axes and legend above, so that new points or a moved cursor redraw only
-// that layer.
+// Once a scope's points change alone, its curves, cursors and marks move to a layer of their
+// own, buffered apart from the grid below and the title, axes and legend above, so that new
+// points or a moved cursor redraw only that layer (a plot whose look alone changes keeps one
+// buffer).
 constexpr const char* kCurvesLayer = "curves";
+
+QCPLayer* addCurvesLayer(QCustomPlot* plot) {
+    plot->addLayer(kCurvesLayer, plot->layer("main"), QCustomPlot::limBelow);
+    QCPLayer* curves = plot->layer(kCurvesLayer);
+    curves->setMode(QCPLayer::lmBuffered);
+    // Graphs below items, each in its order, as they lay on the main layer.
+    for (int i = 0; i < plot->graphCount(); ++i) plot->graph(i)->setLayer(curves);
+    for (int i = 0; i < plot->itemCount(); ++i) plot->item(i)->setLayer(curves);
+    return curves;
+}
 
 // The channel's points into the graph's own container (no copies of the whole series); keys
 // strictly rising, as a time series has them, need no sort.
@@ -1111,8 +1122,6 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
         auto* plot = new QCustomPlot(parent);
         if (auto* sc = dynamic_cast<ui::TScope*>(c)) {
-            plot->addLayer(kCurvesLayer, plot->layer("main"), QCustomPlot::limBelow);
-            plot->layer(kCurvesLayer)->setMode(QCPLayer::lmBuffered);
             QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
                 if (!g_syncing) userEvent([&] { sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower, plot->yAxis->range().upper); });
             });
@@ -1723,11 +1732,12 @@ bool QtView::SyncPlot(Binding& b) {
         // Only points, cursors or marks changed: the curves' layer alone is drawn again over the
         // buffers of the rest (a plot whose buffers were invalidated, by a resize say, replots in
         // full).
-        if (look == b.look && curves && plot->graphCount() == s->ChannelCount()) {
+        if (look == b.look && plot->graphCount() == s->ChannelCount()) {
+            bool remade = !curves;
+            if (!curves) curves = addCurvesLayer(plot);
             if (points != b.points)
                 for (int i = 0; i < s->ChannelCount(); ++i) setCurve(plot->graph(i), s->Channels(i));
-            bool remade = false;
-            if (cursors != b.cursors || marks != b.marks) remade = syncItems(plot, *s, curves, marks != b.marks);
+            if (cursors != b.cursors || marks != b.marks) remade = syncItems(plot, *s, curves, marks != b.marks) || remade;
             b.points = points;
             b.cursors = cursors;
             b.marks = marks;

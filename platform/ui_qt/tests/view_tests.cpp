@@ -479,6 +479,15 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
     Application::ProcessMessages();
     QCustomPlot* plot = f.Plot();
     ASSERT_NE(plot, nullptr);
+    // A plot whose look alone changed keeps a single buffer; the first change of points alone
+    // moves the curves to their own layer.
+    f.Scope.SetPlotColor(clNavy);
+    Application::ProcessMessages();
+    EXPECT_EQ(plot->layer("curves"), nullptr);
+    f.Scope.Channels(0).AddPoint(5);
+    Application::ProcessMessages();
+    ASSERT_NE(plot->layer("curves"), nullptr);
+    EXPECT_EQ(plot->graph(0)->layer(), plot->layer("curves"));
     int fullReplots = 0;
     QObject::connect(plot, &QCustomPlot::afterReplot, [&] { ++fullReplots; });
     auto differing = [](const QImage& a, const QImage& b) {
