@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -43,5 +44,18 @@ int32_t tatom2live::getit(uint8_t, float* dest) {
     } catch (...) {
         flag.store(S::idle);
     }
+    return flag.load();
+}
+
+int32_t tatom2live::takeit(uint8_t, std::unique_ptr<float[]>& dest) {
+    namespace S = Tatomicstate;
+    int32_t expected = S::ready;
+    if (!flag.exchange(expected, S::reading)) return flag.load();
+    if (!dest) {
+        flag.store(S::idle);
+        return flag.load();
+    }
+    std::swap(dest, zw_outarr);
+    flag.store(S::taken);
     return flag.load();
 }

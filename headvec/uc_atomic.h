@@ -54,6 +54,10 @@ public:
     int32_t setit(uint8_t slot, const float* source);
     // GUI thread: takes the waiting matrix into dest; the flag after the call.
     int32_t getit(uint8_t slot, float* dest);
+    // GUI thread: as getit, but the waiting matrix is exchanged with dest (rows x stride, cells
+    // outside the copied extent never written) instead of copied: dest then holds what getit
+    // would have copied, and the next offer is written into dest's former matrix.
+    int32_t takeit(uint8_t slot, std::unique_ptr<float[]>& dest);
 
     Tatomic flag;
     std::unique_ptr<float[]> zw_outarr;  // rows x stride

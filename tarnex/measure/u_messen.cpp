@@ -164,7 +164,7 @@ int32_t getdata() {
         // Only a waiting offer is taken: the flag stays "taken" until the next one, and
         // setting the live flags on that would redraw the same frame on every pass.
         if (c.atom2live->getflagval() == Tatomicstate::ready &&
-            c.atom2live->getit(d, c.liveoutarr.get()) == Tatomicstate::taken) {
+            c.atom2live->takeit(d, c.liveoutarr) == Tatomicstate::taken) {
             c.ovap_status.hilog = 1;
             c.ovap_status.live = 1;
             ++fresh;

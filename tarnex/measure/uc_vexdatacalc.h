@@ -48,11 +48,14 @@ class Tvexdatacalc : public Tvexdata {
 public:
     static constexpr int32_t outrows = 33;
     static constexpr int32_t outlen = 2049;
+    static_assert(outrows == tatom2live::rows && outlen == tatom2live::stride);
 
     Tvexdatacalc();
 
     int32_t tc_lpos = 0;  // index last written by add2tc
-    // The live copy of the channel's output matrix (rows x 2049), and the live peak bars.
+    // The live copy of the channel's output matrix (rows x 2049), and the live peak bars. The
+    // data loop takes it by exchange with the hand-over's matrix: read it through liverow, never
+    // keep a pointer into it across passes.
     std::unique_ptr<float[]> liveoutarr;
     std::array<float, outlen> livepeaks2{};
     std::string charawdat;  // the slot's raw-data file of the current measurement

@@ -2,9 +2,12 @@
 // of the raw-data files, the live hand-over and the virtual answers of the measurement
 // interface.
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "h_pavo.h"
 #include "quen.h"
@@ -204,45 +207,77 @@ TEST_F(TrxTest, RecordZeroOfARawFileIsOneFrameLong) {
 }
 
 // One thread offers a million numbered matrices, the other takes whatever is ready: every
-// take holds one offer whole, and offers only grow.
+// take holds one offer whole, and offers only grow. Both ways of taking: by copy (getit) and by
+// exchange of the matrices (takeit).
 TEST(LiveHandOver, AMillionOffersNeverGiveATornTake) {
     constexpr int rows = tatom2live::copyrows, stride = tatom2live::stride;
     constexpr int offers = 1000000;
-    tatom2live live;
-    std::vector<float> src(size_t(tatom2live::rows) * stride), dst(src.size());
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int n = 1; n <= offers; ++n) {
-            for (int r = 0; r < rows; ++r) src[size_t(r * stride)] = src[size_t(r * stride + 2047)] = float(n);
-            live.setit(0, src.data());
+    for (const bool exchange : {false, true}) {
+        SCOPED_TRACE(exchange ? "takeit" : "getit");
+        tatom2live live;
+        std::vector<float> src(size_t(tatom2live::rows) * stride);
+        std::unique_ptr<float[]> dst(new float[src.size()]());
+        const auto take = [&] { return exchange ? live.takeit(0, dst) : live.getit(0, dst.get()); };
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int n = 1; n <= offers; ++n) {
+                for (int r = 0; r < rows; ++r) src[size_t(r * stride)] = src[size_t(r * stride + 2047)] = float(n);
+                live.setit(0, src.data());
+            }
+            done = true;
+        });
+        int takes = 0, torn = 0;
+        float last = 0;
+        bool regress = false;
+        while (!done || live.getflagval() == Tatomicstate::ready) {
+            if (take() != Tatomicstate::taken) continue;
+            ++takes;
+            const float n = dst[0];
+            for (int r = 0; r < rows; ++r)
+                if (dst[size_t(r * stride)] != n || dst[size_t(r * stride + 2047)] != n) ++torn;
+            regress = regress || n < last;
+            last = n;
         }
-        done = true;
-    });
-    int takes = 0, torn = 0;
-    float last = 0;
-    bool regress = false;
-    while (!done || live.getflagval() == Tatomicstate::ready) {
-        if (live.getit(0, dst.data()) != Tatomicstate::taken) continue;
-        ++takes;
-        const float n = dst[0];
-        for (int r = 0; r < rows; ++r)
-            if (dst[size_t(r * stride)] != n || dst[size_t(r * stride + 2047)] != n) ++torn;
-        regress = regress || n < last;
-        last = n;
+        writer.join();
+        EXPECT_EQ(torn, 0);
+        EXPECT_FALSE(regress);
+        EXPECT_GT(takes, 0);
+        src[0] = float(offers + 1);
+        EXPECT_EQ(live.setit(0, src.data()), Tatomicstate::ready);
+        EXPECT_EQ(take(), Tatomicstate::taken);
+        EXPECT_EQ(dst[0], float(offers + 1));
+        dst[0] = -1;
+        EXPECT_EQ(take(), Tatomicstate::taken);  // no new offer: nothing taken
+        EXPECT_EQ(dst[0], -1.0f);
+        EXPECT_EQ(live.setit(0, nullptr), Tatomicstate::idle);  // a failed copy
+        EXPECT_EQ(take(), Tatomicstate::idle);
     }
-    writer.join();
-    EXPECT_EQ(torn, 0);
-    EXPECT_FALSE(regress);
-    EXPECT_GT(takes, 0);
-    src[0] = float(offers + 1);
-    EXPECT_EQ(live.setit(0, src.data()), Tatomicstate::ready);
-    EXPECT_EQ(live.getit(0, dst.data()), Tatomicstate::taken);
-    EXPECT_EQ(dst[0], float(offers + 1));
-    dst[0] = -1;
-    EXPECT_EQ(live.getit(0, dst.data()), Tatomicstate::taken);  // no new offer: nothing copied
-    EXPECT_EQ(dst[0], -1.0f);
-    EXPECT_EQ(live.setit(0, nullptr), Tatomicstate::idle);  // a failed copy
-    EXPECT_EQ(live.getit(0, dst.data()), Tatomicstate::idle);
+}
+
+// Taken by exchange, a run of offers leaves the taker's whole matrix, the cells outside the
+// copied extent too, as taken by copy; a missing matrix fails the take as a failed copy does.
+TEST(LiveHandOver, ATakeByExchangeHoldsWhatACopyHolds) {
+    constexpr size_t cells = size_t(tatom2live::rows) * tatom2live::stride;
+    tatom2live bycopy, byexchange;
+    std::vector<float> copied(cells), src(cells);
+    std::unique_ptr<float[]> exchanged(new float[cells]());
+    for (int n = 1; n <= 4; ++n) {
+        for (size_t i = 0; i < cells; ++i) src[i] = float(n * 100000 + int(i));  // every cell, row 32 and column 2048 too
+        ASSERT_EQ(bycopy.setit(0, src.data()), Tatomicstate::ready);
+        ASSERT_EQ(byexchange.setit(0, src.data()), Tatomicstate::ready);
+        ASSERT_EQ(bycopy.getit(0, copied.data()), Tatomicstate::taken);
+        ASSERT_EQ(byexchange.takeit(0, exchanged), Tatomicstate::taken);
+        EXPECT_TRUE(std::equal(copied.begin(), copied.end(), exchanged.get())) << n;
+        EXPECT_EQ(exchanged[tatom2live::stride - 1], 0.0f);
+        EXPECT_EQ(exchanged[cells - 1], 0.0f);
+    }
+    std::unique_ptr<float[]> none;
+    ASSERT_EQ(byexchange.setit(0, src.data()), Tatomicstate::ready);
+    EXPECT_EQ(byexchange.takeit(0, none), Tatomicstate::idle);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(byexchange.setit(0, src.data()), Tatomicstate::ready);  // the hand-over keeps its matrix
+    EXPECT_EQ(byexchange.takeit(0, exchanged), Tatomicstate::taken);
+    EXPECT_EQ(exchanged[1], src[1]);
 }
 
 TEST_F(TrxTest, EmptySlotsAnswerAsVirtualDevices) {
