@@ -70,6 +70,7 @@ void TRvTable::SetMaster(TRvTable* master, std::string masterField, std::string 
 
 void TRvTable::Open() {
     if (active_) return;
+    ReadColumnTypes();
     Load();
     active_ = true;
     current_ = rows_.empty() ? -1 : 0;
@@ -87,13 +88,17 @@ void TRvTable::Close() {
     Changed();
 }
 
-void TRvTable::Load() {
-    if (!Connection) throw sqldb::Error(-1, "the table has no connection");
+void TRvTable::ReadColumnTypes() {
     numericFields_.clear();
+    if (!Connection) return;  // Load reports it
     for (const auto& row :
          Connection->query("SELECT name, type FROM pragma_table_info(?1)", {tableName_}).rows)
         if (row.size() == 2 && row[0] && numericAffinity(row[1].value_or("")))
             numericFields_.push_back(*row[0]);
+}
+
+void TRvTable::Load() {
+    if (!Connection) throw sqldb::Error(-1, "the table has no connection");
     std::string sql = "SELECT rowid, * FROM " + quoteIdentifier(tableName_);
     std::vector<std::string> where;
     sqldb::Params values;

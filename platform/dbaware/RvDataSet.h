@@ -76,6 +76,7 @@ private:
     // The value bound for a field's text.
     sqldb::Value BoundValue(std::string_view field, const std::string& text) const;
     void Load();
+    void ReadColumnTypes();
     void ApplySort();
     void Changed();
     void MasterChanged();
@@ -89,7 +90,7 @@ private:
     std::vector<TRvTable*> details_;
     bool active_ = false;
     std::vector<std::string> fields_;
-    std::vector<std::string> numericFields_;  // columns of numeric affinity
+    std::vector<std::string> numericFields_;  // columns of numeric affinity, read at Open
     std::vector<std::vector<std::optional<std::string>>> rows_;
     std::vector<int64_t> rowids_;
     int current_ = -1;
