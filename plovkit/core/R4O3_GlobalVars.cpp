@@ -20,6 +20,7 @@ using sdktrace::dumpHex;
 using sdktrace::handleHex;
 using sdktrace::hexLower;
 using sdktrace::hexUpper;
+using sdktrace::transportText;
 
 std::array<uint8_t, 256> UsbParamByteArray{};
 std::array<uint8_t, 64> UsbHandShakeArray{};
@@ -37,15 +38,6 @@ constexpr const char* kSource = "R4O3_GlobalVars";
         SDK_TRACE_AT(rvlog::INFO, kSource, tag, olderLine) << _t; \
         GuiLog(_t);                                               \
     } while (0)
-
-// The transport's text of a code through the shared error text buffer.
-std::string transportText(int32_t code) {
-    ErrorTextBuffer.fill(0);
-    int32_t length = 0;
-    LVX_GetErrorMessage(code, ErrorTextBuffer.data(), &length);
-    ErrorTextBuffer.back() = 0;
-    return ErrorTextBuffer.data();
-}
 
 }  // namespace
 
@@ -82,7 +74,6 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
         if (coreSinks.paramsRead) coreSinks.paramsRead(UsbParamByteArray.data());
         return 0;
     }
-    ErrorTextBuffer.fill(0);
     std::ostringstream& m = ResetProtocolTextStream();
     if (result < 0)
         m << "Read 256 bytes data array failed. Error code " << result << ": "
@@ -151,7 +142,6 @@ int32_t getAndCheckConfirmationStatusArray(RvUSB_Device handle, uint16_t expecte
     // Only the result is judged: the bytes of a short answer that did not arrive stay zero, so
     // it fails on its status byte or its checksum.
     if (result < 0) {
-        ErrorTextBuffer.fill(0);
         std::ostringstream& m = ResetProtocolTextStream();
         m << "Read confirmation status array failed. Error code " << result << ": "
           << transportText(result);

@@ -60,12 +60,9 @@ int32_t SendParamWriteRequest(RvUSB_Device handle, bool standardSet, uint16_t ch
 }
 
 void PrepareProbeWriteRequest(uint16_t checksum) {
-    RequestPacket& request = UsbSendBlock;
     UsbReceiveBlock.fill(0);
-    request.fill(0x37);
-    request[0] = 0xFC;
-    request[63] = 0xFD;
-    SetRequestChecksum(request, checksum);
+    UsbSendBlock = RequestPackets[PROBE_WRITE];
+    SetRequestChecksum(UsbSendBlock, checksum);
 }
 
 AnnouncedRequest SendWatchdogIntervalRequest(RvUSB_Device handle, uint16_t interval,
