@@ -152,12 +152,10 @@ void BubbleIndex::near(const Scene& s, double t0, double t1, double reach, std::
     const double lo = t0 - reach * maxWidthMs_, hi = t1 + reach * maxWidthMs_;
     auto it = std::lower_bound(byTime_.begin(), byTime_.end(), lo,
                                [&](uint32_t i, double t) { return s.bubbles[i].timeMs < t; });
-    std::vector<uint32_t> found;
     for (; it != byTime_.end() && s.bubbles[*it].timeMs <= hi; ++it)
-        if (close(s.bubbles[*it])) found.push_back(*it);
-    // The sums run in the scene's order, as without the index.
-    std::sort(found.begin(), found.end());
-    for (uint32_t i : found) out.push_back(&s.bubbles[i]);
+        if (close(s.bubbles[*it])) out.push_back(&s.bubbles[*it]);
+    // The sums run in the scene's order, as without the index (pointers into one vector).
+    std::sort(out.begin(), out.end());
 }
 
 void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* out, const BubbleIndex* bubbles) {

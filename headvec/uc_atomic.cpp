@@ -12,6 +12,17 @@ void copyExtent(float* dest, const float* src) {
                     tatom2live::copylen * sizeof(float));
 }
 
+// GUI side of the hand-over: a complete offer moves to reading, `move` takes it (false: no
+// matrix to take it into), then the flag says taken or idle.
+template <class Move>
+int32_t takeOffer(Tatomic& flag, Move&& move) {
+    namespace S = Tatomicstate;
+    int32_t expected = S::ready;
+    if (!flag.exchange(expected, S::reading)) return flag.load();
+    flag.store(move() ? S::taken : S::idle);
+    return flag.load();
+}
+
 }  // namespace
 
 tatom2live::tatom2live() : flag(0), zw_outarr(new float[rows * stride]()) {}
@@ -34,28 +45,17 @@ int32_t tatom2live::setit(uint8_t, const float* source) {
 }
 
 int32_t tatom2live::getit(uint8_t, float* dest) {
-    namespace S = Tatomicstate;
-    int32_t expected = S::ready;
-    if (!flag.exchange(expected, S::reading)) return flag.load();
-    try {
-        if (!dest) throw std::invalid_argument("no matrix");
+    return takeOffer(flag, [&] {
+        if (!dest) return false;
         copyExtent(dest, zw_outarr.get());
-        flag.store(S::taken);
-    } catch (...) {
-        flag.store(S::idle);
-    }
-    return flag.load();
+        return true;
+    });
 }
 
 int32_t tatom2live::takeit(uint8_t, std::unique_ptr<float[]>& dest) {
-    namespace S = Tatomicstate;
-    int32_t expected = S::ready;
-    if (!flag.exchange(expected, S::reading)) return flag.load();
-    if (!dest) {
-        flag.store(S::idle);
-        return flag.load();
-    }
-    std::swap(dest, zw_outarr);
-    flag.store(S::taken);
-    return flag.load();
+    return takeOffer(flag, [&] {
+        if (!dest) return false;
+        std::swap(dest, zw_outarr);
+        return true;
+    });
 }

@@ -1727,7 +1727,11 @@ bool QtView::SyncPlot(Binding& b) {
         const uint64_t cursors = ui_qt::scopeCursorsSignature(*s);
         const uint64_t marks = ui_qt::scopeMarksSignature(*s);
         b.version = s->Version();
-        if (look == b.look && points == b.points && cursors == b.cursors && marks == b.marks) return false;
+        const bool newPoints = points != b.points, newCursors = cursors != b.cursors, newMarks = marks != b.marks;
+        if (look == b.look && !newPoints && !newCursors && !newMarks) return false;
+        b.points = points;
+        b.cursors = cursors;
+        b.marks = marks;
         QCPLayer* curves = plot->layer(kCurvesLayer);
         // Only points, cursors or marks changed: the curves' layer alone is drawn again over the
         // buffers of the rest (a plot whose buffers were invalidated, by a resize say, replots in
@@ -1735,12 +1739,9 @@ bool QtView::SyncPlot(Binding& b) {
         if (look == b.look && plot->graphCount() == s->ChannelCount()) {
             bool remade = !curves;
             if (!curves) curves = addCurvesLayer(plot);
-            if (points != b.points)
+            if (newPoints)
                 for (int i = 0; i < s->ChannelCount(); ++i) setCurve(plot->graph(i), s->Channels(i));
-            if (cursors != b.cursors || marks != b.marks) remade = syncItems(plot, *s, curves, marks != b.marks) || remade;
-            b.points = points;
-            b.cursors = cursors;
-            b.marks = marks;
+            if (newCursors || newMarks) remade = syncItems(plot, *s, curves, newMarks) || remade;
             if (!remade) {
                 curves->replot();
                 return true;
@@ -1748,9 +1749,6 @@ bool QtView::SyncPlot(Binding& b) {
             relayout = false;
         } else {
             b.look = look;
-            b.points = points;
-            b.cursors = cursors;
-            b.marks = marks;
             relayout = layout != b.layout;
             b.layout = layout;
             syncScope(plot, *s, curves);
