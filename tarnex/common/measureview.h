@@ -78,8 +78,6 @@ public:
     virtual void show_datetime() = 0;
     // The device refresh of the system information form; none without that form.
     virtual std::optional<int32_t> refresh_devices(bool all, bool showmess) = 0;
-    // The free-disc-space test at a level; 0 without the system information form.
-    virtual uint8_t checkfreespace(uint8_t level) = 0;
     // The status screen: its update, its colour and position check (passes without the screen),
     // its main panel and its refresh timer with the main form's auto-refresh switch.
     virtual void show_status(bool org) = 0;
@@ -91,9 +89,8 @@ public:
     virtual bool simul_down() = 0;
     virtual void press_simul() = 0;
     virtual void show_simul(bool on) = 0;
-    // The main form: its status, its cover, its buttons, the measurement and back buttons.
+    // The main form: its status, its buttons, the measurement and back buttons.
     virtual void main_status(bool measurebutton) = 0;
-    virtual void pause(bool on) = 0;
     virtual void show_buttons(bool measurebutton) = 0;
     virtual bool measure_down() = 0;
     virtual bool back_down() = 0;
@@ -119,7 +116,6 @@ public:
     // The stop question: its answer cleared; answered Yes in a window that is not modal.
     virtual void clear_stopanswer() = 0;
     virtual bool stop_answered() = 0;
-    virtual void hide_filter() = 0;
     // The measurement screen's stop button in place of its back button, or back again.
     virtual void show_stopbutton(bool on) = 0;
     // The comment window: bubble activity; the patient and the record.

@@ -386,8 +386,6 @@ void removeFile(const std::string& name) {
     std::filesystem::remove(sys::pathFromCp1252(name), ec);
 }
 
-bool asciiTwins() { return settingvalues().trx2ascii; }
-
 }  // namespace
 
 int32_t Tblockfile::find_duration(int64_t firstblock) {
@@ -502,7 +500,7 @@ int32_t Tblockfile::load(const std::string& dat) {
     const std::string tc = dat + ext_tc, his = dat + ext_hst;
     const bool have_trx = exists(dat);
     // The derived files go only when the block file can make them again.
-    if (asciiTwins() && have_trx)
+    if (settingvalues().trx2ascii && have_trx)
         for (const std::string& ext : {ext_hst, ext_hst2000, ext_tc, ext_cmt}) removeFile(dat + ext);
     int32_t result = 0;
     if (!(exists(his) && exists(tc))) result = have_trx && convert2pp(dat) == 0 ? 0 : -1;

@@ -15,8 +15,6 @@ tfileconvert* fileconvert = nullptr;
 
 namespace {
 
-bool ascii() { return settingvalues().trx2ascii; }
-
 void remove(const std::string& name) {
     std::error_code ec;
     std::filesystem::remove(sys::pathFromCp1252(name), ec);
@@ -54,7 +52,7 @@ int32_t tfileconvert::new_(const std::string& dat) {
     errortxt.clear();
     created.clear();
     rtcsums = {};
-    const bool twins = ascii();
+    const bool twins = settingvalues().trx2ascii;
     const auto make = [&](o_header& h, o_fchar& txt, const std::string& name, int32_t failure) {
         remove(name);
         save_header(h);

@@ -18,6 +18,7 @@
 #include "mvtools.h"
 #include "mvvar.h"
 #include "mymessage.h"
+#include "screenview.h"
 #include "settingvalues.h"
 #include "sys.h"
 #include "trxrb.h"
@@ -273,8 +274,7 @@ std::string errors_messen(int32_t code) {
 }
 
 int32_t checkdisc() {
-    measure_view* v = measureview();
-    return v && v->checkfreespace(1) >= 8 ? 26 : 0;
+    return screenview::checkfreespace(1) >= 8 ? 26 : 0;
 }
 
 int32_t check_start_simul(int32_t code) {
@@ -454,7 +454,7 @@ void data_loop(TTrx& t, measure_view& view) {
         v.rheaderakt.zlast = 0xFFFFFFFFu;
     }
     view.clear_stopanswer();
-    view.hide_filter();
+    screenview::show_filter(false);
     try {
         do {
             try {
@@ -501,7 +501,7 @@ int32_t vorcheck_messung() {
         if (code == 0) code = Mess_start(1);
 
         v.main_status(true);
-        v.pause(false);
+        screenview::pause(false);
         v.show_simul(a.simul);
         v.enable_precheck(true);
         for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderstart = c->vex->rheaderakt;
@@ -548,7 +548,7 @@ int32_t Messung() {
     v.comments_activity();
 
     code = checkdisc();
-    v.pause(true);
+    screenview::pause(true);
 
     if (code == 0) {
         if (!PatDB || !PatDB->is_init()) v.choose_database();
@@ -588,13 +588,13 @@ int32_t Messung() {
     if (code == 0) {
         data_loop(t, v);
         Mess_stop(false);
-        v.checkfreespace(2);
+        screenview::checkfreespace(2);
     }
 
     // A start refused after the pre check (or a pre check that failed with its threads
     // still running) would leave the boards measuring with nothing stored.
     if (a.pavo_running) t.pavo_stop(true);
-    v.pause(true);
+    screenview::pause(true);
     v.keep_audio();
     if (mvtools::omessage) mvtools::omessage->close();
     t.set_rawsave(false);
@@ -611,7 +611,7 @@ int32_t Messung() {
     v.set_autorefresh(autorefresh);
     v.rawsave_switch(false);
     t.set_rawsave(false);
-    v.pause(false);
+    screenview::pause(false);
     if (code != 0) uf_def::mymessage(false, false, title, errors_messen(code), type, ui::mbOK);
     return code;
 }

@@ -13,7 +13,6 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_main.h"
 #include "uf_mess.h"
@@ -296,7 +295,6 @@ public:
         if (f_sysinfo) return f_sysinfo->sysrefresh(all, showmess);
         return std::nullopt;
     }
-    uint8_t checkfreespace(uint8_t level) override { return f_sysinfo ? f_sysinfo->checkfreespace(level) : 0; }
     void show_status(bool org) override {
         if (f_status) f_status->show_status(org);
     }
@@ -323,9 +321,6 @@ public:
     }
     void main_status(bool measurebutton) override {
         if (f_main) f_main->show_status(measurebutton);
-    }
-    void pause(bool on) override {
-        if (f_main) f_main->pause(on);
     }
     void show_buttons(bool measurebutton) override {
         if (f_main) f_main->show_buttons(measurebutton);
@@ -419,9 +414,6 @@ public:
     }
     bool stop_answered() override {
         return uf_def::mymessage_result() == ui::mrYes && !uf_def::mymessage_modal();
-    }
-    void hide_filter() override {
-        if (f_filter) f_filter->Hide();
     }
     void show_stopbutton(bool on) override {
         if (!f_mess) return;
