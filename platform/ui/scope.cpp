@@ -86,6 +86,15 @@ void TScopeChannel::AddXY(double x, double y) {
 }
 template <class T>
 void TScopeChannel::Replace(bool xy, const T* x, const T* y, size_t n) {
+    // The same points again change nothing to draw (a NaN always counts as new).
+    auto same = [n](const std::deque<double>& have, const T* v) {
+        if (have.size() != n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (have[i] != static_cast<double>(v[i])) return false;
+        return true;
+    };
+    if (xy == xy_ && shift_ == 0 && (!maxPoints_ || n <= maxPoints_) && same(y_, y) && (!xy || same(x_, x)))
+        return;
     xy_ = xy;
     shift_ = 0;
     if (xy) x_.assign(x, x + n);

@@ -1,6 +1,7 @@
 // Component model: control behaviours, ownership, properties, string lists and ini files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -611,6 +612,25 @@ TEST(Scope, ChannelsRollAxesAutoScaleAndZoom) {
     c.SetXYData(std::vector<double>{0, 1}, std::vector<double>{5, 6});
     EXPECT_GT(s.Version(), v);
     EXPECT_TRUE(c.IsXY());
+    // The same points again leave nothing to draw; one value changed, a NaN, or the same
+    // values as index points do.
+    v = s.Version();
+    const float fx[] = {0, 1}, fy[] = {5, 6};
+    c.SetXYData(fx, fy, 2);
+    EXPECT_EQ(s.Version(), v);
+    c.SetXYData(std::vector<double>{0, 1}, std::vector<double>{5, 7});
+    EXPECT_GT(s.Version(), v);
+    v = s.Version();
+    c.SetXYData(std::vector<double>{0, 1}, std::vector<double>{5, std::nan("")});
+    EXPECT_GT(s.Version(), v);
+    v = s.Version();
+    c.SetXYData(std::vector<double>{0, 1}, std::vector<double>{5, std::nan("")});
+    EXPECT_GT(s.Version(), v);
+    v = s.Version();
+    c.SetData(std::vector<double>{5, 7});
+    EXPECT_GT(s.Version(), v);
+    EXPECT_FALSE(c.IsXY());
+    c.SetXYData(std::vector<double>{0, 1}, std::vector<double>{5, 6});
 
     TWaterfall w(&owner);
     w.SetRows(4);
