@@ -71,6 +71,9 @@ uint64_t scopePointsSignature(ui::TScope& s) {
     h.num(int64_t(s.ChannelCount()));
     for (int i = 0; i < s.ChannelCount(); ++i) {
         const ui::TScopeChannel& c = s.Channels(i);
+        // A hidden channel's points draw nothing; showing it changes the look, which sets
+        // every channel's points again.
+        if (!c.Visible()) continue;
         h.num(int64_t(c.Count()));
         if (c.Count() == 0) continue;
         // Four lanes, so that the words of one hash do not wait for each other.

@@ -18,7 +18,7 @@ uint64_t scopeLookSignature(ui::TScope& s, uint64_t layout);
 uint64_t scopeCursorsSignature(ui::TScope& s);
 // The marks.
 uint64_t scopeMarksSignature(ui::TScope& s);
-// The channels' points.
+// The visible channels' points.
 uint64_t scopePointsSignature(ui::TScope& s);
 
 }  // namespace ui_qt

@@ -381,6 +381,15 @@ struct Binding {
     // points) and when.
     uint64_t layout = 0, look = 0, points = 0, cursors = 0, marks = 0;
     int64_t plottedMs = INT64_MIN / 2;
+    // The hint, font and colours last given to the widget.
+    struct Look {
+        QString tip;
+        bool parentFont = true, colored = false, transparent = false;
+        QFont font;
+        QColor fontColor, color;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> applied;
 };
 
 // ---- the view -------------------------------------------------------------------------------
@@ -511,6 +520,65 @@ void setCurve(QCPGraph* gr, const ui::TScopeChannel& ch) {
     }
     if (!sorted) d.sort();
 }
+
+// A graph whose wide lines leave out the corners that are none: a point between two others on
+// one horizontal or vertical line adds nothing to the stroke (a time course still to come is
+// one long run of zeros).
+class CurveGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    // Thin lines go through Qt's cosmetic stroker, which draws each segment's ends: those
+    // keep every point.
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+        if (painter->pen().widthF() > 1) QCPGraph::drawLinePlot(painter, straightened(lines));
+        else QCPGraph::drawLinePlot(painter, lines);
+    }
+
+public:
+    static QVector<QPointF> straightened(const QVector<QPointF>& p) {
+        auto between = [](double a, double b, double c) { return (a <= b && b <= c) || (a >= b && b >= c); };
+        QVector<QPointF> out;
+        out.reserve(p.size());
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            if (i > 0 && i + 1 < p.size()) {
+                const QPointF &a = out.back(), &b = p[i], &c = p[i + 1];
+                // NaN (a gap) compares unequal: gaps and their ends stay.
+                const bool flat = a.y() == b.y() && b.y() == c.y() && between(a.x(), b.x(), c.x());
+                const bool upright = a.x() == b.x() && b.x() == c.x() && between(a.y(), b.y(), c.y());
+                if (flat || upright) continue;
+            }
+            out.push_back(p[i]);
+        }
+        return out;
+    }
+};
+
+// A plot partly covered by another control is painted in a region of several rectangles;
+// drawn into that at once, every buffer goes through the painter's span filler, which hands
+// each image to a thread pool. One rectangle at a time, each buffer is a plain image blend.
+class PlotWidget : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QRegion& region = event->region();
+        if (region.rectCount() <= 1 || !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+            QCustomPlot::paintEvent(event);
+            return;
+        }
+        QCPPainter painter(this);
+        if (!painter.isActive()) return;
+        for (const QRect& r : region) {
+            painter.setClipRect(r);
+            if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+            drawBackground(&painter);
+            for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers) buffer->draw(&painter);
+        }
+    }
+};
 
 // Cursors, their selections and the marks, drawn above the curves on their layer. Adding or
 // removing an item invalidates the plot's buffers (the next replot is a full one), so with
@@ -1120,7 +1188,7 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         });
         w = q;
     } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
-        auto* plot = new QCustomPlot(parent);
+        auto* plot = new PlotWidget(parent);
         if (auto* sc = dynamic_cast<ui::TScope*>(c)) {
             QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
                 if (!g_syncing) userEvent([&] { sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower, plot->yAxis->range().upper); });
@@ -1183,12 +1251,27 @@ void QtView::SyncCommon(Binding& b) {
         w->setVisible(c->Visible());
     }
     w->setEnabled(c->Enabled());
-    w->setToolTip(c->ShowHint() ? toQt(c->Hint()) : QString());
+    auto* lab = dynamic_cast<ui::TLabel*>(c);
+    Binding::Look look;
+    look.tip = c->ShowHint() ? toQt(c->Hint()) : QString();
+    look.parentFont = c->ParentFont();
+    if (!look.parentFont) {
+        look.font = toQFont(c->Font());
+        look.fontColor = toQColor(c->Font().Color());
+    }
+    look.colored = c->ColorSet() && !c->ParentColor();
+    if (look.colored) look.color = toQColor(c->Color());
+    look.transparent = lab && lab->Transparent();
+    // Setting a palette or a font resolves it against the application's anew: with nothing
+    // changed that work is left out.
+    if (b.applied == look) return;
+    b.applied = look;
+    w->setToolTip(look.tip);
     QWidget* painted = isForm ? b.inner.data() : w;
     if (!c->ParentFont()) {
-        painted->setFont(toQFont(c->Font()));
+        painted->setFont(look.font);
         QPalette p = painted->palette();
-        QColor fc = toQColor(c->Font().Color());
+        QColor fc = look.fontColor;
         p.setColor(QPalette::WindowText, fc);
         p.setColor(QPalette::Text, fc);
         p.setColor(QPalette::ButtonText, fc);
@@ -1196,7 +1279,7 @@ void QtView::SyncCommon(Binding& b) {
     }
     if (c->ColorSet() && !c->ParentColor()) {
         QPalette p = painted->palette();
-        QColor bg = toQColor(c->Color());
+        QColor bg = look.color;
         bool field = dynamic_cast<ui::TCustomEdit*>(c) || dynamic_cast<ui::TListBox*>(c) ||
                      dynamic_cast<ui::TComboBox*>(c) || dynamic_cast<ui::TStringGrid*>(c);
         p.setColor(field ? QPalette::Base : QPalette::Window, bg);
@@ -1205,8 +1288,7 @@ void QtView::SyncCommon(Binding& b) {
         const bool scrollBox = dynamic_cast<ui::TScrollBox*>(c) && b.inner;
         if (scrollBox) p.setColor(QPalette::Base, bg);
         painted->setPalette(p);
-        auto* lab = dynamic_cast<ui::TLabel*>(c);
-        painted->setAutoFillBackground(!lab || !lab->Transparent());
+        painted->setAutoFillBackground(!look.transparent);
         if (scrollBox) {
             b.inner->setPalette(p);
             b.inner->setAutoFillBackground(true);
@@ -1617,13 +1699,12 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
     if (plot->graphCount() > 0 && plot->graph(0)->keyAxis() != kx) plot->clearGraphs();
     while (plot->graphCount() > s.ChannelCount()) plot->removeGraph(plot->graphCount() - 1);
     while (plot->graphCount() < s.ChannelCount()) {
-        QCPGraph* gr = plot->addGraph(kx, vy);
+        QCPGraph* gr = new CurveGraph(kx, vy);
         if (curves) gr->setLayer(curves);
     }
     for (int i = 0; i < s.ChannelCount(); ++i) {
         ui::TScopeChannel& ch = s.Channels(i);
         QCPGraph* gr = plot->graph(i);
-        setCurve(gr, ch);
         QPen pen(toQColor(ch.Color()));
         pen.setWidth(ch.LineWidth());
         gr->setPen(pen);
@@ -1652,6 +1733,7 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
         // Shaded points and bars stand on the x axis.
         if (ch.Shaded() && ch.Style() == ui::slPoints) gr->setLineStyle(QCPGraph::lsImpulse);
         gr->setBrush(Qt::NoBrush);
+        setCurve(gr, ch);
     }
     double x0, x1, y0, y1;
     s.ShownRange(x0, x1, y0, y1);
@@ -1740,7 +1822,8 @@ bool QtView::SyncPlot(Binding& b) {
             bool remade = !curves;
             if (!curves) curves = addCurvesLayer(plot);
             if (newPoints)
-                for (int i = 0; i < s->ChannelCount(); ++i) setCurve(plot->graph(i), s->Channels(i));
+                for (int i = 0; i < s->ChannelCount(); ++i)
+                    if (s->Channels(i).Visible()) setCurve(plot->graph(i), s->Channels(i));
             if (newCursors || newMarks) remade = syncItems(plot, *s, curves, newMarks) || remade;
             if (!remade) {
                 curves->replot();

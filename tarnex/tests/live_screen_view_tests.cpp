@@ -230,6 +230,9 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
         for (const Record& r : recs)
             for (int i = std::max(thr, 0); i <= 2000; ++i)
                 classes[size_t(i >= maxcl ? 201 : i / 10)] += std::lround(r.classes[size_t(i)]);
+        // Shown as the user shows it: the frame's number histogram in place of its time course.
+        f.show_scopechannel(3);
+        ui::Application::ProcessMessages();
         QCustomPlot* hi = plot(f.scope_hi);
         ASSERT_NE(hi, nullptr);
         ASSERT_GE(hi->graphCount(), 1);

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -549,6 +550,101 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
     f.Hide();
 }
 
+TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem) {
+    ScopeForm f(nullptr);
+    f.SetBounds(0, 0, 700, 300);
+    f.Scope.SetShowLegend(false);
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.XAxis().SetRange(0, 1800);
+    f.Scope.YAxis().SetAutoScale(false);
+    f.Scope.YAxis().SetRange(0, 12);
+    // A time course: a few busy seconds, a plateau, a gap, then zeros to the end of the axis
+    // (many points per pixel at first, one long run at the end); and one across a vertical axis.
+    std::vector<double> xs, ys;
+    for (int i = 0; i <= 1800; ++i) {
+        xs.push_back(i);
+        ys.push_back(i < 40 ? (i * 7 % 11) : i < 300 ? 5 : i == 310 ? std::nan("") : 0);
+    }
+    f.Scope.Channels(0).SetXYData(xs, ys);
+    f.Scope.Channels(1).SetVisible(false);
+    f.Scope.Channels(2).SetVisible(false);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    for (const bool vertical : {false, true})
+        for (const int width : {1, 2, 5}) {
+            SCOPED_TRACE(std::to_string(width) + (vertical ? " vertical" : ""));
+            f.Scope.SetVertical(vertical);
+            f.Scope.Channels(0).SetLineWidth(width);
+            Application::ProcessMessages();
+            plot->replot();
+            const QImage ours = plot->grab().toImage();
+            QCPGraph* own = plot->graph(0);
+            auto* plain = new QCPGraph(own->keyAxis(), own->valueAxis());
+            plain->setData(own->data());
+            plain->setPen(own->pen());
+            plain->setLineStyle(own->lineStyle());
+            plain->setScatterStyle(own->scatterStyle());
+            plain->setLayer(own->layer());
+            own->setVisible(false);
+            plot->replot();
+            const QImage theirs = plot->grab().toImage();
+            own->setVisible(true);
+            plot->removeGraph(plain);
+            ASSERT_EQ(ours.size(), theirs.size());
+            int differing = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) differing += ours.pixel(x, y) != theirs.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    f.Hide();
+}
+
+TEST_F(QtView, APlotPartlyCoveredByAPanelDrawsWhatItDrawsUncovered) {
+    ScopeForm f(nullptr);
+    f.SetBounds(0, 0, 500, 320);
+    TPanel cover(&f);
+    cover.SetParent(&f);
+    cover.SetColor(clYellow);
+    cover.SetBounds(150, 20, 200, 40);
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.XAxis().SetRange(0, 60);
+    f.Scope.YAxis().SetAutoScale(false);
+    f.Scope.YAxis().SetRange(0, 300);
+    f.Show();
+    Application::ProcessMessages();
+    // New points alone: the curves get a buffer of their own between the others.
+    f.Scope.Channels(1).AddPoint(140);
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_NE(plot->layer("curves"), nullptr);
+    plot->replot();
+    const QImage alone = plot->grab().toImage();
+    QWidget* window = ui_qt::widgetOf(&f);
+    // What the window's backing store holds: the plot painted in its region around the panel.
+    plot->repaint();
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QPoint at = plot->mapTo(window, QPoint(0, 0));
+    const QRect covered(ui_qt::widgetOf(&cover)->mapTo(window, QPoint(0, 0)), ui_qt::widgetOf(&cover)->size());
+    int differing = 0, compared = 0, yellow = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x) {
+            const QPoint p = at + QPoint(x, y);
+            if (covered.contains(p)) {
+                yellow += QColor(shown.pixel(p)) == QColor(Qt::yellow);
+                continue;
+            }
+            ++compared;
+            differing += shown.pixel(p) != alone.pixel(x, y);
+        }
+    EXPECT_GT(compared, alone.width() * alone.height() / 2);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(yellow, covered.width() * covered.height() / 2);  // the panel is drawn over it
+    f.Hide();
+}
+
 TEST_F(QtView, TickLabelsShowTheValueAtTheirTickAndAUnitOnce) {
     ScopeForm f(nullptr);
     f.Show();
@@ -592,6 +688,42 @@ TEST_F(QtView, TickLabelsShowTheValueAtTheirTickAndAUnitOnce) {
     EXPECT_EQ(labels.back(), QString::fromUtf8("\u00B5m"));
     EXPECT_EQ(labels.count(QString::fromUtf8("\u00B5m")), 1);
     EXPECT_EQ(labels[labels.size() - 2].toDouble(), ticks[ticks.size() - 2]);
+    f.Hide();
+}
+
+TEST_F(QtView, ALabelsColoursFontAndHintFollowEachChangeBetweenCaptionUpdates) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 300, 100);
+    TLabel l(&f);
+    l.SetParent(&f);
+    l.SetBounds(10, 10, 200, 40);
+    l.SetShowHint(true);
+    f.Show();
+    Application::ProcessMessages();
+    QWidget* w = ui_qt::widgetOf(&l);
+    ASSERT_NE(w, nullptr);
+    struct Step {
+        TColor back, fore;
+        int size;
+        const char* hint;
+    };
+    auto qcolor = [](TColor c) {
+        const TColor rgb = ColorToRGB(c);
+        return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    };
+    for (const Step& s : {Step{clYellow, clNavy, 12, "first"}, Step{clYellow, clNavy, 12, "first"},
+                          Step{clAqua, clRed, 20, "second"}, Step{clWhite, clBlack, 9, ""}}) {
+        l.SetColor(s.back);
+        l.Font().SetColor(s.fore);
+        l.Font().SetSize(s.size);
+        l.SetHint(s.hint);
+        for (int i = 0; i < 3; ++i) l.SetCaption("caption " + std::to_string(i));  // nothing else changes
+        Application::ProcessMessages();
+        EXPECT_EQ(w->palette().color(QPalette::Window), qcolor(s.back));
+        EXPECT_EQ(w->palette().color(QPalette::WindowText), qcolor(s.fore));
+        EXPECT_EQ(w->font().pointSize(), s.size);
+        EXPECT_EQ(w->toolTip(), QString(s.hint));
+    }
     f.Hide();
 }
 
