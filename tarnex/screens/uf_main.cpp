@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "forms.h"
 #include "evalwalk.h"
@@ -394,8 +395,13 @@ void Tf_main::warnstr(bool an, const std::string& text) {
 }
 
 void Tf_main::show_datetime() {
+    // The texts change once a second; the data loop asks far more often.
+    const std::time_t second = std::time(nullptr);
+    if (second == datetime_second_ && l_datetimetop->Caption() == datetime_text_) return;
+    datetime_second_ = second;
     const double now = nowDateTime();
     const std::string t = dateToStr(now) + " " + timeToStr(now);
+    datetime_text_ = t;
     if (l_datetimetop->Caption() != t) {
         l_datetimetop->SetCaption(t);
         if (def_view* d = defview()) d->l_datetimetop->SetCaption(t);

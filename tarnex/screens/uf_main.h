@@ -5,6 +5,7 @@
 // form shows one view at a time.
 
 #include <array>
+#include <ctime>
 #include <string>
 
 #include "comctrls.h"
@@ -80,6 +81,8 @@ private:
     void place_buttons();
     bool in_init_ = false;
     bool measuring_ = false;
+    std::time_t datetime_second_ = -1;
+    std::string datetime_text_;
 };
 
 extern Tf_main* f_main;
