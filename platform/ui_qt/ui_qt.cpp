@@ -1189,6 +1189,9 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         w = q;
     } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
         auto* plot = new PlotWidget(parent);
+        // Nothing is drawn on the overlay (no selection rectangles): it shares the layers'
+        // buffer below it instead of being one more full-size image blended into every paint.
+        if (QCPLayer* overlay = plot->layer("overlay")) overlay->setMode(QCPLayer::lmLogical);
         if (auto* sc = dynamic_cast<ui::TScope*>(c)) {
             QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
                 if (!g_syncing) userEvent([&] { sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower, plot->yAxis->range().upper); });
