@@ -175,7 +175,10 @@ void Board::refillStream(double nowMs) {
             ++lost_;
             continue;
         }
-        std::vector<uint8_t> f(static_cast<size_t>(config_.layout.frameBytes()));
+        // The buffer of a frame already read, when there is one: makeFrame writes every byte.
+        std::vector<uint8_t> f = std::move(spare_);
+        spare_ = {};
+        f.resize(static_cast<size_t>(config_.layout.frameBytes()));
         rawgen::makeFrame(streamScene_, config_.layout, index, f.data(), streamBubbles_.get());
         int value = 0;
         if (take(Fault::DamagedFrame)) {
@@ -258,6 +261,7 @@ int Board::read(uint8_t endpoint, uint8_t* data, int length, int* transferred,
                 // A message whose length is not a multiple of the packet size ends in a
                 // short packet, which ends the transfer.
                 const bool shortEnd = m.bytes.size() % kPacket != 0 || m.bytes.empty();
+                if (m.frame) spare_ = std::move(m.bytes);
                 out_.pop_front();
                 headUsed_ = 0;
                 if (shortEnd) {

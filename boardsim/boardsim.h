@@ -167,6 +167,7 @@ private:
     bool present_ = true;
     std::deque<Message> out_;
     size_t headUsed_ = 0;  // bytes of out_.front() already read
+    std::vector<uint8_t> spare_;  // a read frame's bytes, for the next frame
     std::map<Fault, FaultState> faults_;
     std::vector<std::vector<uint8_t>> received_;
     std::unique_ptr<DataPhase> phase_;

@@ -26,6 +26,15 @@ double noiseAt(uint32_t seed, uint64_t sample, int channel) {
     return static_cast<double>(h >> 11) / static_cast<double>(1ull << 52) - 1.0;
 }
 
+// std::lround without the call: halves away from zero. Below 2^52 the truncation and the
+// remainder are exact; anything else goes to std::lround.
+inline long roundHalfAway(double v) {
+    if (!(std::fabs(v) < 0x1p52)) return std::lround(v);
+    const long whole = static_cast<long>(v);
+    const double rest = v - static_cast<double>(whole);
+    return whole + static_cast<long>(rest >= 0.5) - static_cast<long>(rest <= -0.5);  // no branch on noise
+}
+
 void putTime(uint8_t* f, uint32_t ms) {
     ms %= 86400000u;
     f[head::TimeHour.offset] = toBcd(static_cast<int>(ms / 3600000u));
@@ -190,6 +199,8 @@ void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* ou
             const double x = (t - b->timeMs) / b->widthMs;
             const double env = b->sizeUm * std::exp(-0.5 * x * x);
             const double ph = twoPi * b->dopplerHz * (t - b->timeMs) / 1000.0;
+            // A term of zero size adds +-0, which leaves the sums as they are.
+            if (env == 0.0 && std::isfinite(ph)) continue;
             // Positive flow direction: I + jQ = A e^(-j w t).
             re += env * std::cos(ph);
             im -= env * std::sin(ph);
@@ -198,7 +209,7 @@ void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* ou
         re += s.noise * noiseAt(s.seed, k, 0);
         im += s.noise * noiseAt(s.seed, k, 1);
         const auto clamp12 = [](double v) {
-            return static_cast<int>(std::clamp(std::lround(kSampleCentre + v), 0L, 4095L));
+            return static_cast<int>(std::clamp(roundHalfAway(kSampleCentre + v), 0L, 4095L));
         };
         const int iv = clamp12(re), qv = clamp12(im);
         if (layout.old()) {

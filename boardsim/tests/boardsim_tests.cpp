@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,102 @@ TEST(Rawgen, AnIndexOfTheBubblesLeavesEveryFrameAsItWas) {
             ASSERT_EQ(plain, indexed) << "frame " << i;
         }
     }
+}
+
+// The samples of a frame as a plain sum with std::lround, term by term.
+Bytes referenceFrame(const rawgen::Scene& s, const rawgen::Layout& layout, uint32_t index,
+                     const Bytes& made) {
+    auto mix = [](uint64_t x) {
+        x += 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    };
+    auto noise = [&](uint64_t sample, int channel) {
+        const uint64_t h = mix((uint64_t{s.seed} << 40) ^ (sample << 2) ^ static_cast<uint64_t>(channel));
+        return static_cast<double>(h >> 11) / static_cast<double>(1ull << 52) - 1.0;
+    };
+    Bytes f(made.size(), 0);
+    std::copy_n(made.begin(), layout.header, f.begin());  // the head is not what this checks
+    const int samples = layout.i / 2;
+    const double t0 = index * rawgen::kFramePeriodMs, twoPi = 2.0 * std::numbers::pi;
+    for (int n = 0; n < samples; ++n) {
+        const double t = t0 + n * rawgen::kSamplePeriodMs;
+        double re = 0, im = 0;
+        if (s.toneAmplitude != 0) {
+            const double ph = twoPi * s.toneHz * t / 1000.0;
+            re += s.toneAmplitude * std::cos(ph);
+            im -= s.toneAmplitude * std::sin(ph);
+        }
+        for (const rawgen::Bubble& b : s.bubbles) {
+            if (!(b.timeMs > t0 - 6 * b.widthMs && b.timeMs < t0 + samples * rawgen::kSamplePeriodMs + 6 * b.widthMs))
+                continue;
+            const double x = (t - b.timeMs) / b.widthMs;
+            const double env = b.sizeUm * std::exp(-0.5 * x * x);
+            const double ph = twoPi * b.dopplerHz * (t - b.timeMs) / 1000.0;
+            re += env * std::cos(ph);
+            im -= env * std::sin(ph);
+        }
+        const uint64_t k = uint64_t{index} * static_cast<uint64_t>(samples) + static_cast<uint64_t>(n);
+        re += s.noise * noise(k, 0);
+        im += s.noise * noise(k, 1);
+        auto clamp12 = [](double v) { return static_cast<int>(std::clamp(std::lround(2048 + v), 0L, 4095L)); };
+        const int centre = layout.old() ? 2048 : 0, ref = layout.old() ? 0 : 2048;
+        const size_t at = static_cast<size_t>(layout.header + 2 * n);
+        auto put = [&](size_t pos, int v) {
+            f[pos] = static_cast<uint8_t>(v);
+            f[pos + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+        };
+        put(at, clamp12(re) - centre);
+        put(at + static_cast<size_t>(layout.i), clamp12(im) - centre);
+        if (layout.ref >= 2 * (n + 1)) put(at + static_cast<size_t>(layout.i + layout.q), ref);
+    }
+    return f;
+}
+
+// Every sample is the plain sum rounded half away from zero: scenes with a tone, bubbles far
+// and near (envelopes that underflow to zero), exact halves, clipping, and sums that are no
+// number, on both layouts, made with and without an index.
+TEST(Rawgen, SamplesAreThePlainRoundedSum) {
+    rawgen::Scene demo = rawgen::Scene::demo();
+    rawgen::Scene tone = demo;
+    tone.toneAmplitude = 350;
+    tone.toneHz = 1700;
+    tone.bubbles.push_back({5041.0, 500, 700, 40.0});
+    // A tone of 0 Hz without noise: every I sample is exactly its amplitude.
+    std::vector<rawgen::Scene> halves;
+    for (double a : {0.5, -0.5, 1.5, -1.5, 2.5, 0.49999999999999994, -0.49999999999999994, 2047.5, -2048.5}) {
+        rawgen::Scene h;
+        h.noise = 0;
+        h.bubbles.clear();
+        h.toneAmplitude = a;
+        halves.push_back(h);
+    }
+    rawgen::Scene wild = demo;
+    wild.noise = 3000;  // clips at both ends
+    wild.bubbles.push_back({130.0, 1e300, 900, 1.0});
+    wild.bubbles.push_back({210.0, 300, 900, std::nan("")});
+    wild.bubbles.push_back({290.0, std::numeric_limits<double>::infinity(), 900, 1.0});
+    wild.bubbles.push_back({365.0, 300, std::numeric_limits<double>::infinity(), 1.0});
+    wild.bubbles.push_back({450.0, -1e20, 900, 1.0});
+    struct Case {
+        const rawgen::Scene* scene;
+        uint32_t first, last;
+    };
+    std::vector<Case> cases{{&demo, 0, 260}, {&tone, 120, 130}, {&wild, 0, 14}};
+    for (const rawgen::Scene& h : halves) cases.push_back({&h, 3, 3});
+    for (const rawgen::Layout& layout : {rawgen::Layout::firmware7(), rawgen::Layout::oldBoards()})
+        for (Case c : cases) {
+            const rawgen::BubbleIndex index(*c.scene);
+            for (uint32_t i = c.first; i <= c.last; ++i) {
+                Bytes made(static_cast<size_t>(layout.frameBytes()));
+                rawgen::makeFrame(*c.scene, layout, i, made.data(), &index);
+                ASSERT_EQ(made, referenceFrame(*c.scene, layout, i, made)) << "frame " << i;
+                Bytes plain(made.size(), 0xEE);
+                rawgen::makeFrame(*c.scene, layout, i, plain.data());
+                ASSERT_EQ(made, plain) << "frame " << i;
+            }
+        }
 }
 
 TEST(Rawgen, FlowFramesCarryTheFlowPart) {
