@@ -89,8 +89,8 @@ void TScopeChannel::Replace(bool xy, const T* x, const T* y, size_t n) {
     // The same points again change nothing to draw (a NaN always counts as new).
     auto same = [n](const std::deque<double>& have, const T* v) {
         if (have.size() != n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (have[i] != static_cast<double>(v[i])) return false;
+        for (double h : have)
+            if (h != static_cast<double>(*v++)) return false;
         return true;
     };
     if (xy == xy_ && shift_ == 0 && (!maxPoints_ || n <= maxPoints_) && same(y_, y) && (!xy || same(x_, x)))
