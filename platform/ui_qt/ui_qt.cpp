@@ -529,11 +529,19 @@ public:
     using QCPGraph::QCPGraph;
 
 protected:
-    // Thin lines go through Qt's cosmetic stroker, which draws each segment's ends: those
-    // keep every point.
+    // Thin lines go through Qt's cosmetic stroker, which clips by itself and draws each
+    // segment's ends: those keep every point.
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
-        if (painter->pen().widthF() > 1) QCPGraph::drawLinePlot(painter, straightened(lines));
-        else QCPGraph::drawLinePlot(painter, lines);
+        const double width = painter->pen().widthF();
+        if (width <= 1) {
+            QCPGraph::drawLinePlot(painter, lines);
+            return;
+        }
+        // Qt rasterises a wide line's stroke over its whole height, also where the plot's clip
+        // hides it (a zero on a logarithmic axis lies 200 pixels below the plot).
+        const double margin = 2 * width + 4;
+        const QRectF around = QRectF(clipRect()).adjusted(-margin, -margin, margin, margin);
+        QCPGraph::drawLinePlot(painter, clipped(straightened(lines), around));
     }
 
 public:
@@ -550,6 +558,91 @@ public:
                 if (flat || upright) continue;
             }
             out.push_back(p[i]);
+        }
+        return out;
+    }
+
+    // The part of segment a-b inside r (Liang-Barsky); false when none is.
+    static bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+        double t0 = 0, t1 = 1;
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        auto edge = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            const double t = q / p;
+            if (p < 0) {
+                if (t > t1) return false;
+                t0 = std::max(t0, t);
+            } else {
+                if (t < t0) return false;
+                t1 = std::min(t1, t);
+            }
+            return true;
+        };
+        if (!edge(-dx, a.x() - r.left()) || !edge(dx, r.right() - a.x()) || !edge(-dy, a.y() - r.top()) ||
+            !edge(dy, r.bottom() - a.y()))
+            return false;
+        const QPointF from = a;
+        if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+        if (t0 > 0) a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
+        return true;
+    }
+
+    // The line with every stretch outside r replaced by a walk along r's border from where it
+    // leaves r to where it comes back: still one path, so its overlaps blend as before, and
+    // nothing of the walk lies inside r. A line with gaps stays as it is.
+    static QVector<QPointF> clipped(const QVector<QPointF>& p, const QRectF& r) {
+        bool inside = true;
+        for (const QPointF& q : p) {
+            if (std::isnan(q.x()) || std::isnan(q.y())) return p;
+            inside = inside && r.contains(q);
+        }
+        if (inside || p.size() < 2) return p;
+        const double w = r.width(), h = r.height(), around = 2 * (w + h);
+        // A border point's place, clockwise from the top left corner.
+        auto place = [&](const QPointF& q) {
+            if (q.y() <= r.top()) return q.x() - r.left();
+            if (q.x() >= r.right()) return w + q.y() - r.top();
+            if (q.y() >= r.bottom()) return w + h + r.right() - q.x();
+            return 2 * w + h + r.bottom() - q.y();
+        };
+        const QPointF corner[4] = {r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
+        const double cornerAt[4] = {w, w + h, 2 * w + h, around};
+        // The corners between two border points the short way round, then the second point.
+        auto walk = [&](QVector<QPointF>& out, const QPointF& from, const QPointF& to) {
+            const double at = place(from), ahead = std::fmod(place(to) - at + around, around);
+            const bool clockwise = ahead <= around / 2;
+            const double length = clockwise ? ahead : around - ahead;
+            std::vector<std::pair<double, QPointF>> passed;
+            for (int c = 0; c < 4; ++c) {
+                const double d = std::fmod((clockwise ? cornerAt[c] - at : at - cornerAt[c]) + around, around);
+                if (d > 0 && d < length) passed.emplace_back(d, corner[c]);
+            }
+            std::sort(passed.begin(), passed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (const auto& c : passed) out.push_back(c.second);
+            out.push_back(to);
+        };
+        QVector<QPointF> out;
+        bool away = !r.contains(p[0]);
+        QPointF left;  // where the line last left r
+        if (!away) out.push_back(p[0]);
+        for (qsizetype i = 0; i + 1 < p.size(); ++i) {
+            QPointF a = p[i], b = p[i + 1];
+            const bool in = r.contains(b);
+            if (!away && in) {
+                out.push_back(b);
+                continue;
+            }
+            if (!clipSegment(a, b, r)) continue;
+            if (away) {
+                if (out.isEmpty()) out.push_back(a);
+                else walk(out, left, a);
+                away = false;
+            }
+            out.push_back(b);
+            if (!in) {
+                away = true;
+                left = b;
+            }
         }
         return out;
     }

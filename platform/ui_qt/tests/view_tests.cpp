@@ -382,6 +382,35 @@ public:
     TScope Scope{this};
 };
 
+// Pixels of the plot as shown that differ (by more than `levels` in a colour) from the plot
+// with its first graph drawn by QCustomPlot's own graph class instead.
+int differingFromPlainGraph(QCustomPlot* plot, int levels) {
+    plot->replot();
+    const QImage ours = plot->grab().toImage();
+    QCPGraph* own = plot->graph(0);
+    auto* plain = new QCPGraph(own->keyAxis(), own->valueAxis());
+    plain->setData(own->data());
+    plain->setPen(own->pen());
+    plain->setLineStyle(own->lineStyle());
+    plain->setScatterStyle(own->scatterStyle());
+    plain->setLayer(own->layer());
+    own->setVisible(false);
+    plot->replot();
+    const QImage theirs = plot->grab().toImage();
+    own->setVisible(true);
+    plot->removeGraph(plain);
+    plot->replot();
+    if (ours.size() != theirs.size()) return -1;
+    int differing = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QColor a(ours.pixel(x, y)), b(theirs.pixel(x, y));
+            differing += std::abs(a.red() - b.red()) > levels || std::abs(a.green() - b.green()) > levels ||
+                         std::abs(a.blue() - b.blue()) > levels;
+        }
+    return differing;
+}
+
 std::vector<QString> legendNames(QCustomPlot* plot) {
     std::vector<QString> names;
     for (int i = 0; i < plot->legend->itemCount(); ++i)
@@ -578,25 +607,48 @@ TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem)
             f.Scope.SetVertical(vertical);
             f.Scope.Channels(0).SetLineWidth(width);
             Application::ProcessMessages();
-            plot->replot();
-            const QImage ours = plot->grab().toImage();
-            QCPGraph* own = plot->graph(0);
-            auto* plain = new QCPGraph(own->keyAxis(), own->valueAxis());
-            plain->setData(own->data());
-            plain->setPen(own->pen());
-            plain->setLineStyle(own->lineStyle());
-            plain->setScatterStyle(own->scatterStyle());
-            plain->setLayer(own->layer());
-            own->setVisible(false);
-            plot->replot();
-            const QImage theirs = plot->grab().toImage();
-            own->setVisible(true);
-            plot->removeGraph(plain);
-            ASSERT_EQ(ours.size(), theirs.size());
-            int differing = 0;
-            for (int y = 0; y < ours.height(); ++y)
-                for (int x = 0; x < ours.width(); ++x) differing += ours.pixel(x, y) != theirs.pixel(x, y);
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differingFromPlainGraph(plot, 0), 0);
+        }
+    f.Hide();
+}
+
+// Wide lines that leave the plot are cut at a border well outside it; what shows differs from
+// the whole line only in the smoothing of its edges, by a few of 255 levels (the cut points
+// fall on the rasteriser's grid a little off the line).
+TEST_F(QtView, WideLinesLeavingThePlotDrawAsQCustomPlotsOwnGraphDrawsThem) {
+    ScopeForm f(nullptr);
+    f.SetBounds(0, 0, 300, 260);
+    f.Scope.SetShowLegend(false);
+    f.Scope.Channels(1).SetVisible(false);
+    f.Scope.Channels(2).SetVisible(false);
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.YAxis().SetAutoScale(false);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    struct Case {
+        const char* what;
+        bool logarithmic;
+        std::vector<double> x, y;
+    };
+    const Case cases[] = {
+        // A size histogram: zeros on a logarithmic axis lie far below the plot.
+        {"histogram", true, {10, 35, 75, 150, 350, 750, 1500, 1920}, {0, 1, 0, 2, 0, 5, 0, 3}},
+        {"first point inside", true, {10, 35, 75, 150, 350, 750, 1500, 1920}, {3, 1, 0.5, 2, 0, 0, 1, 0}},
+        // Out over every side and its corners, and back.
+        {"every side", false, {-500, 10, 35, 900, 1000, 1700, 2600, 3000}, {30, 1, 20, -40, 5, 25, -30, 8}},
+    };
+    for (const Case& c : cases)
+        for (const int width : {2, 8}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(width));
+            f.Scope.XAxis().SetRange(0, 2000);
+            f.Scope.YAxis().SetLogarithmic(c.logarithmic);
+            f.Scope.YAxis().SetRange(c.logarithmic ? 0.016 : 0, c.logarithmic ? 16 : 12);
+            f.Scope.Channels(0).SetLineWidth(width);
+            f.Scope.Channels(0).SetXYData(c.x, c.y);
+            Application::ProcessMessages();
+            EXPECT_EQ(differingFromPlainGraph(plot, 4), 0);
         }
     f.Hide();
 }
