@@ -544,6 +544,26 @@ protected:
         QCPGraph::drawLinePlot(painter, clipped(straightened(lines), around));
     }
 
+    // An impulse runs along one pixel axis from the zero line to its value: its ends beyond the
+    // plot are moved to a border well outside it, along the line itself (the same edges, and
+    // every impulse stays in its place among the others).
+    void drawImpulsePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+        const double margin = 2 * painter->pen().widthF() + 4;
+        const QRectF r = QRectF(clipRect()).adjusted(-margin, -margin, margin, margin);
+        QVector<QPointF> kept(lines);
+        for (qsizetype i = 0; i + 1 < kept.size(); i += 2) {
+            QPointF &a = kept[i], &b = kept[i + 1];
+            if (a.x() == b.x()) {
+                a.setY(std::clamp(a.y(), r.top(), r.bottom()));
+                b.setY(std::clamp(b.y(), r.top(), r.bottom()));
+            } else if (a.y() == b.y()) {
+                a.setX(std::clamp(a.x(), r.left(), r.right()));
+                b.setX(std::clamp(b.x(), r.left(), r.right()));
+            }
+        }
+        QCPGraph::drawImpulsePlot(painter, kept);
+    }
+
 public:
     static QVector<QPointF> straightened(const QVector<QPointF>& p) {
         auto between = [](double a, double b, double c) { return (a <= b && b <= c) || (a >= b && b >= c); };

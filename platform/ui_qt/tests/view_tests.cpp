@@ -653,6 +653,42 @@ TEST_F(QtView, WideLinesLeavingThePlotDrawAsQCustomPlotsOwnGraphDrawsThem) {
     f.Hide();
 }
 
+// Bars from the zero line to values far outside the plot (warning marks kept out of sight)
+// are cut along themselves: what shows is what the whole bars draw (a vertical scope's bars
+// may end one level of 255 apart in the plot's last column).
+TEST_F(QtView, BarsReachingFarOutsideThePlotDrawAsQCustomPlotsOwnGraphDrawsThem) {
+    ScopeForm f(nullptr);
+    f.SetBounds(0, 0, 400, 260);
+    f.Scope.SetShowLegend(false);
+    f.Scope.Channels(1).SetVisible(false);
+    f.Scope.Channels(2).SetVisible(false);
+    f.Scope.Channels(0).SetStyle(slBars);
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.XAxis().SetRange(0, 300);
+    f.Scope.YAxis().SetAutoScale(false);
+    std::vector<double> xs, ys;
+    for (int i = 0; i <= 300; ++i) {
+        xs.push_back(i);
+        ys.push_back(i % 37 == 5 ? 8 : i % 53 == 7 ? 40 : -411206.25);
+    }
+    f.Scope.Channels(0).SetXYData(xs, ys);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    for (const bool vertical : {false, true})
+        for (const double bottom : {0.0, -1.0, 2.0})
+            for (const int width : {1, 5}) {
+                SCOPED_TRACE(std::to_string(bottom) + " " + std::to_string(width) + (vertical ? " vertical" : ""));
+                f.Scope.SetVertical(vertical);
+                f.Scope.YAxis().SetRange(bottom, 12);
+                f.Scope.Channels(0).SetLineWidth(width);
+                Application::ProcessMessages();
+                EXPECT_EQ(differingFromPlainGraph(plot, vertical ? 1 : 0), 0);
+            }
+    f.Hide();
+}
+
 TEST_F(QtView, APlotPartlyCoveredByAPanelDrawsWhatItDrawsUncovered) {
     ScopeForm f(nullptr);
     f.SetBounds(0, 0, 500, 320);
