@@ -382,6 +382,17 @@ public:
     TScope Scope{this};
 };
 
+// A scope form of the given size showing its first channel alone, without a legend, over
+// axes that keep the ranges they are given.
+void oneChannel(ScopeForm& f, int width, int height) {
+    f.SetBounds(0, 0, width, height);
+    f.Scope.SetShowLegend(false);
+    f.Scope.Channels(1).SetVisible(false);
+    f.Scope.Channels(2).SetVisible(false);
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.YAxis().SetAutoScale(false);
+}
+
 // Pixels of the plot as shown that differ (by more than `levels` in a colour) from the plot
 // with its first graph drawn by QCustomPlot's own graph class instead.
 int differingFromPlainGraph(QCustomPlot* plot, int levels) {
@@ -581,11 +592,8 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
 
 TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem) {
     ScopeForm f(nullptr);
-    f.SetBounds(0, 0, 700, 300);
-    f.Scope.SetShowLegend(false);
-    f.Scope.XAxis().SetAutoScale(false);
+    oneChannel(f, 700, 300);
     f.Scope.XAxis().SetRange(0, 1800);
-    f.Scope.YAxis().SetAutoScale(false);
     f.Scope.YAxis().SetRange(0, 12);
     // A time course: a few busy seconds, a plateau, a gap, then zeros to the end of the axis
     // (many points per pixel at first, one long run at the end); and one across a vertical axis.
@@ -595,8 +603,6 @@ TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem)
         ys.push_back(i < 40 ? (i * 7 % 11) : i < 300 ? 5 : i == 310 ? std::nan("") : 0);
     }
     f.Scope.Channels(0).SetXYData(xs, ys);
-    f.Scope.Channels(1).SetVisible(false);
-    f.Scope.Channels(2).SetVisible(false);
     f.Show();
     Application::ProcessMessages();
     QCustomPlot* plot = f.Plot();
@@ -617,12 +623,7 @@ TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem)
 // fall on the rasteriser's grid a little off the line).
 TEST_F(QtView, WideLinesLeavingThePlotDrawAsQCustomPlotsOwnGraphDrawsThem) {
     ScopeForm f(nullptr);
-    f.SetBounds(0, 0, 300, 260);
-    f.Scope.SetShowLegend(false);
-    f.Scope.Channels(1).SetVisible(false);
-    f.Scope.Channels(2).SetVisible(false);
-    f.Scope.XAxis().SetAutoScale(false);
-    f.Scope.YAxis().SetAutoScale(false);
+    oneChannel(f, 300, 260);
     f.Show();
     Application::ProcessMessages();
     QCustomPlot* plot = f.Plot();
@@ -658,14 +659,9 @@ TEST_F(QtView, WideLinesLeavingThePlotDrawAsQCustomPlotsOwnGraphDrawsThem) {
 // may end one level of 255 apart in the plot's last column).
 TEST_F(QtView, BarsReachingFarOutsideThePlotDrawAsQCustomPlotsOwnGraphDrawsThem) {
     ScopeForm f(nullptr);
-    f.SetBounds(0, 0, 400, 260);
-    f.Scope.SetShowLegend(false);
-    f.Scope.Channels(1).SetVisible(false);
-    f.Scope.Channels(2).SetVisible(false);
+    oneChannel(f, 400, 260);
     f.Scope.Channels(0).SetStyle(slBars);
-    f.Scope.XAxis().SetAutoScale(false);
     f.Scope.XAxis().SetRange(0, 300);
-    f.Scope.YAxis().SetAutoScale(false);
     std::vector<double> xs, ys;
     for (int i = 0; i <= 300; ++i) {
         xs.push_back(i);
