@@ -521,9 +521,11 @@ void setCurve(QCPGraph* gr, const ui::TScopeChannel& ch) {
     if (!sorted) d.sort();
 }
 
-// A graph whose wide lines leave out the corners that are none: a point between two others on
-// one horizontal or vertical line adds nothing to the stroke (a time course still to come is
-// one long run of zeros).
+// A graph that strokes only what can show. Qt rasterises a wide stroke over its whole extent,
+// also where the plot's clip hides it (a zero on a logarithmic axis lies 200 pixels below the
+// plot, warning marks far outside every range), and a point between two others on one
+// horizontal or vertical line adds nothing to a line (a time course still to come is one long
+// run of zeros).
 class CurveGraph : public QCPGraph {
 public:
     using QCPGraph::QCPGraph;
@@ -532,24 +534,15 @@ protected:
     // Thin lines go through Qt's cosmetic stroker, which clips by itself and draws each
     // segment's ends: those keep every point.
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
-        const double width = painter->pen().widthF();
-        if (width <= 1) {
-            QCPGraph::drawLinePlot(painter, lines);
-            return;
-        }
-        // Qt rasterises a wide line's stroke over its whole height, also where the plot's clip
-        // hides it (a zero on a logarithmic axis lies 200 pixels below the plot).
-        const double margin = 2 * width + 4;
-        const QRectF around = QRectF(clipRect()).adjusted(-margin, -margin, margin, margin);
-        QCPGraph::drawLinePlot(painter, clipped(straightened(lines), around));
+        if (painter->pen().widthF() <= 1) QCPGraph::drawLinePlot(painter, lines);
+        else QCPGraph::drawLinePlot(painter, clipped(straightened(lines), around(painter)));
     }
 
     // An impulse runs along one pixel axis from the zero line to its value: its ends beyond the
     // plot are moved to a border well outside it, along the line itself (the same edges, and
     // every impulse stays in its place among the others).
     void drawImpulsePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
-        const double margin = 2 * painter->pen().widthF() + 4;
-        const QRectF r = QRectF(clipRect()).adjusted(-margin, -margin, margin, margin);
+        const QRectF r = around(painter);
         QVector<QPointF> kept(lines);
         for (qsizetype i = 0; i + 1 < kept.size(); i += 2) {
             QPointF &a = kept[i], &b = kept[i + 1];
@@ -564,7 +557,14 @@ protected:
         QCPGraph::drawImpulsePlot(painter, kept);
     }
 
-public:
+private:
+    // The plot's clip widened so far that nothing the pen draws beyond it shows (caps, joins
+    // and the smoothing of edges included).
+    QRectF around(const QCPPainter* painter) const {
+        const double margin = 2 * painter->pen().widthF() + 4;
+        return QRectF(clipRect()).adjusted(-margin, -margin, margin, margin);
+    }
+
     static QVector<QPointF> straightened(const QVector<QPointF>& p) {
         auto between = [](double a, double b, double c) { return (a <= b && b <= c) || (a >= b && b >= c); };
         QVector<QPointF> out;
@@ -1384,7 +1384,7 @@ void QtView::SyncCommon(Binding& b) {
     b.applied = look;
     w->setToolTip(look.tip);
     QWidget* painted = isForm ? b.inner.data() : w;
-    if (!c->ParentFont()) {
+    if (!look.parentFont) {
         painted->setFont(look.font);
         QPalette p = painted->palette();
         QColor fc = look.fontColor;
@@ -1393,7 +1393,7 @@ void QtView::SyncCommon(Binding& b) {
         p.setColor(QPalette::ButtonText, fc);
         painted->setPalette(p);
     }
-    if (c->ColorSet() && !c->ParentColor()) {
+    if (look.colored) {
         QPalette p = painted->palette();
         QColor bg = look.color;
         bool field = dynamic_cast<ui::TCustomEdit*>(c) || dynamic_cast<ui::TListBox*>(c) ||
