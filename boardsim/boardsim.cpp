@@ -254,7 +254,7 @@ int Board::read(uint8_t endpoint, uint8_t* data, int length, int* transferred,
             Message& m = out_.front();
             const size_t left = m.bytes.size() - headUsed_;
             const size_t n = std::min(left, static_cast<size_t>(wanted - got));
-            std::memcpy(data + got, m.bytes.data() + headUsed_, n);
+            if (n > 0) std::memcpy(data + got, m.bytes.data() + headUsed_, n);  // empty: data() may be null
             got += static_cast<int>(n);
             headUsed_ += n;
             if (headUsed_ == m.bytes.size()) {
