@@ -14,6 +14,7 @@
 #include "mv_files.h"
 #include "raw_frame_layout.h"
 #include "rawgen.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -239,9 +240,8 @@ TEST(Rawgen, FlowFramesCarryTheFlowPart) {
 }
 
 TEST(Rawgen, RawFileHasItsItemHeaderRecordAndTheFrames) {
-    const fs::path dir = fs::temp_directory_path() / ("rawgen_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path file = dir / "t0.rawvo3";
+    const mvtest::TempDir dir("rawgen");
+    const fs::path file = dir.path() / "t0.rawvo3";
     rawgen::Scene s = rawgen::Scene::demo();
     ASSERT_TRUE(rawgen::writeRawFile(file, s, rawgen::Layout::firmware7(), 5));
     EXPECT_EQ(fs::file_size(file), 6u * 4512u);
@@ -265,7 +265,6 @@ TEST(Rawgen, RawFileHasItsItemHeaderRecordAndTheFrames) {
     pos = 0;
     EXPECT_EQ(h.get_value(pos, "B0_Bub_Calib_A"), 1.0);
     h.fclose();
-    fs::remove_all(dir);
 }
 
 // The generator's command line: help and usage errors write nothing; good calls write their file.
@@ -295,9 +294,8 @@ TEST(Rawgen, CommandLineFollowsTheUsualRules) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
         SCOPED_TRACE(shown);
-        std::string tmpl = (fs::temp_directory_path() / "rawgen_cli_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        const fs::path dir = tmpl;
+        const mvtest::TempDir tmp("rawgen_cli");
+        const fs::path& dir = tmp.path();
         const auto r = testproc::run(MV_DIST_DIR "/rawgen", c.args, dir);
         EXPECT_TRUE(r.exited);
         EXPECT_EQ(r.status, c.status);
@@ -309,7 +307,6 @@ TEST(Rawgen, CommandLineFollowsTheUsualRules) {
         if (c.written) {
             EXPECT_EQ(fs::file_size(dir / c.written), 6u * 4512u);
         }
-        fs::remove_all(dir);
     }
 }
 

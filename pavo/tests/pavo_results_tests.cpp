@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "pavo.h"
 #include "raw_frame_layout.h"
 #include "rawgen.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -58,8 +60,7 @@ class PavoResults : public ::testing::Test {
             sl.detector = nullptr;
             sl.options = nullptr;
         }
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        tmp_.reset();
     }
     Slot& slot(int s = 0) { return slots()[static_cast<size_t>(s)]; }
     std::vector<uint32_t> messTimes(int s = 0) {
@@ -70,15 +71,11 @@ class PavoResults : public ::testing::Test {
         return v;
     }
     fs::path folder() {
-        if (dir_.empty()) {
-            std::string t = (fs::temp_directory_path() / "pavo_res_XXXXXX").string();
-            if (!::mkdtemp(t.data())) std::abort();
-            dir_ = t;
-        }
-        return dir_;
+        if (!tmp_) tmp_.emplace("pavo_res");
+        return tmp_->path();
     }
     Env env_;
-    fs::path dir_;
+    std::optional<mvtest::TempDir> tmp_;
 };
 
 TEST_F(PavoResults, SecondsCloseOnANewWholeSecondOfTheBoardClockOrWhenItGoesBack) {

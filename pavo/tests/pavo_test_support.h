@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "dialogs.h"
 #include "pavo.h"
 #include "rawgen.h"
+#include "temp_dir.h"
 #include "wait_for.h"
 
 namespace pavotest {
@@ -68,9 +70,8 @@ class PavoTest : public ::testing::Test {
             return std::optional<ui::DialogAnswer>(ui::DialogAnswer::Result(ui::mrOk));
         });
         Lines::clear();
-        std::string t = (fs::temp_directory_path() / "pavo_XXXXXX").string();
-        if (!::mkdtemp(t.data())) std::abort();
-        dir_ = t;
+        tmp_.emplace("pavo");
+        dir_ = tmp_->path();
         boardsim::Bench::instance().clear();
     }
     void TearDown() override {
@@ -80,8 +81,7 @@ class PavoTest : public ::testing::Test {
         pavo_DSK_Deinit();
         boardsim::Bench::instance().clear();
         ui::Responder::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        tmp_.reset();
     }
 
     // The main program's start-up sequence, then a device discovery on the given boards.
@@ -108,6 +108,7 @@ class PavoTest : public ::testing::Test {
     }
 
     fs::path file(const std::string& name) const { return dir_ / name; }
+    std::optional<mvtest::TempDir> tmp_;
     fs::path dir_;
 };
 

@@ -1,11 +1,13 @@
 #pragma once
 // Pictures of the view tests: a rough measure that a picture is not blank, and a copy kept
-// beside the test programs for a look.
+// beside the running test program's folder for a look.
 
 #include <QImage>
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include "program_folder.h"
 
 // Distinct colours of a picture, sampled every third pixel.
 inline size_t colours(const std::string& png) {
@@ -18,6 +20,6 @@ inline size_t colours(const std::string& png) {
 
 inline void keep(const std::string& png, const std::string& name) {
     std::error_code ec;
-    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / name,
+    std::filesystem::copy_file(png, mvtest::programFolder().parent_path() / name,
                                std::filesystem::copy_options::overwrite_existing, ec);
 }

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "temp_dir.h"
 #include "u_zadic.h"
 
 namespace fs = std::filesystem;
@@ -63,8 +65,7 @@ constexpr fs::perms kRootOnly = fs::perms::owner_all | fs::perms::group_read | f
 class Usbinst : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/usbinst_test_XXXXXX";
-        root = ::mkdtemp(tmpl);
+        root = tmp_.path();
         // Run as root the installer works only where nobody else can change anything.
         fs::permissions(root, kRootOnly, fs::perm_options::replace);
         tree = root / "run tree with blanks";
@@ -79,15 +80,18 @@ class Usbinst : public ::testing::Test {
         rules = root / "rules";
         fs::create_directories(rules);
         ::setenv("ZADIC_UDEV_RULES_DIR", rules.c_str(), 1);
+        if (const char* t = std::getenv("TMPDIR")) savedTmp_ = t;
         ::setenv("TMPDIR", root.c_str(), 1);
         writeFile(tree / "usb_driver_keep/keep.txt", "keep");
         writeFile(tree / "keep.txt", "keep");
     }
     void TearDown() override {
         ::unsetenv("ZADIC_UDEV_RULES_DIR");
-        ::unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        // The test run's own temporary folder again, for the next test's folder.
+        if (savedTmp_)
+            ::setenv("TMPDIR", savedTmp_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
     void expectNeighboursKept() {
         EXPECT_EQ(readAll(tree / "usb_driver_keep/keep.txt"), "keep");
@@ -102,6 +106,8 @@ class Usbinst : public ::testing::Test {
         fs::permissions(tree / "zadic", fs::perms::owner_all);
     }
 
+    const mvtest::TempDir tmp_{"usbinst_test"};
+    std::optional<std::string> savedTmp_;
     fs::path root, tree, rules;
 };
 

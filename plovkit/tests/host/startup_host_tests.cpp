@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -39,9 +40,8 @@ TEST(StartupHost, RunsTheDocumentedSequenceAndKeepsStandardOutputItsOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LINKVEX_SIMULATE=") + c.simulate);
         // The host in a folder of its own: the SDK keeps its settings file beside the program.
-        std::string tmpl = (fs::temp_directory_path() / "startup_host_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        const fs::path dir = tmpl;
+        const mvtest::TempDir tmp("startup_host");
+        const fs::path& dir = tmp.path();
         const fs::path host = dir / "startup_host";
         fs::copy_file(MV_STARTUP_HOST, host);
 
@@ -69,6 +69,5 @@ TEST(StartupHost, RunsTheDocumentedSequenceAndKeepsStandardOutputItsOwn) {
                              r.err.find("refused") != std::string::npos;
         EXPECT_EQ(refusal, c.refused) << r.err;
         EXPECT_EQ(r.err.find("FAILED"), std::string::npos) << r.err;
-        fs::remove_all(dir);
     }
 }

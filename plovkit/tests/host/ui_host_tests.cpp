@@ -12,21 +12,20 @@
 #include <vector>
 
 #include "child_process.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 // Without a display the windows stay headless: their boxes go to the trace log.
 TEST(UiHost, EachExportBeforeInitAfterItAndAfterDeinit) {
-    std::string tmpl = (fs::temp_directory_path() / "ui_host_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const mvtest::TempDir tmp("ui_host");
+    const fs::path& dir = tmp.path();
     const fs::path host = dir / "ui_host";
     fs::copy_file(MV_UI_HOST, host);
     const auto r = testproc::run(host.string(), {MV_DIST_DIR "/libPlovkit.so"}, dir, {"LINKVEX_SIMULATE=1", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "host: phase 0 done\nhost: phase 1 done\nhost: phase 2 done\n");
-    fs::remove_all(dir);
 }
 
 TEST(UiHost, EveryNameTheThreadManagerBindsResolves) {

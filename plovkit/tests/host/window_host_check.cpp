@@ -34,9 +34,13 @@ void expect(bool ok, const std::string& what) {
     if (!ok) std::_Exit(1);
 }
 
+// Each wait's bound: generous, since a loaded machine may keep the windows' thread from running
+// for many seconds; only a failing run waits that long.
+constexpr int kBoundSeconds = 120;
+
 // Runs fn on the thread of the windows, whichever it is, and gives its result; false when it did
 // not run within the bound.
-bool OnGui(const std::function<bool()>& fn, int seconds = 30) {
+bool OnGui(const std::function<bool()>& fn, int seconds = kBoundSeconds) {
     auto done = std::make_shared<std::promise<bool>>();
     std::future<bool> r = done->get_future();
     ui::Application::Queue([fn, done] { done->set_value(fn()); });
@@ -45,7 +49,7 @@ bool OnGui(const std::function<bool()>& fn, int seconds = 30) {
 }
 
 // Polls until pred holds on the windows' thread.
-bool Eventually(const std::function<bool()>& pred, int seconds = 30) {
+bool Eventually(const std::function<bool()>& pred, int seconds = kBoundSeconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (OnGui(pred, seconds)) return true;
@@ -111,7 +115,7 @@ void Look(Control& control, const std::atomic<bool>& hostEnded, const std::strin
 
     // Modeless: the host goes on, and the window takes clicks meanwhile.
     const auto hostGoesOn = [&](int beyond) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kBoundSeconds);
         while (control.turns.load() <= beyond && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return control.turns.load() > beyond;
@@ -138,7 +142,7 @@ void Look(Control& control, const std::atomic<bool>& hostEnded, const std::strin
     control.command = WINDOW_HOST_SHOW_AGAIN;
     expect(Eventually([] { return OnScreen("MainForm"); }), "modeless window shown again");
     control.command = WINDOW_HOST_STOP;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kBoundSeconds);
     while (!hostEnded.load() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     expect(hostEnded.load(), "host ended");

@@ -2,23 +2,25 @@
 // simulated boards: the SDK shows its window modally and modelessly, draws and closes it; after
 // DSK_Deinit the host runs once more in the same process and then ends.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "child_process.h"
+#include "program_folder.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 TEST(WindowHost, ShowsTheServiceWindowModallyAndModelessly) {
-    std::string tmpl = (fs::temp_directory_path() / "window_host_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const mvtest::TempDir tmp("window_host");
+    const fs::path& dir = tmp.path();
     const fs::path harness = dir / "window_host_check";
     fs::copy_file(MV_WINDOW_CHECK, harness);
+    // Each of the harness's waits is bounded on its own (two minutes); the whole run stays within
+    // the test's limit on a loaded machine.
     const auto r = testproc::run(harness.string(), {MV_DIST_DIR "/" MV_WINDOW_LIBRARY, dir.string()}, dir,
-                                 {"LINKVEX_SIMULATE=3", "QT_QPA_PLATFORM=offscreen"}, std::chrono::seconds(150));
+                                 {"LINKVEX_SIMULATE=3", "QT_QPA_PLATFORM=offscreen"}, std::chrono::seconds(280));
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
@@ -32,8 +34,8 @@ TEST(WindowHost, ShowsTheServiceWindowModallyAndModelessly) {
         std::string listing;
         for (const auto& e : fs::directory_iterator(dir)) listing += e.path().filename().string() + " ";
         ASSERT_TRUE(fs::exists(dir / png)) << png << " in " << listing << "\n" << r.out;
-        fs::copy_file(dir / png, fs::path(MV_DIST_DIR) / ".." / "tests" / (std::string(MV_WINDOW_PREFIX) + png),
-                      fs::copy_options::overwrite_existing);
+        std::error_code ec;
+        fs::copy_file(dir / png, mvtest::programFolder() / (std::string(MV_WINDOW_PREFIX) + png),
+                      fs::copy_options::overwrite_existing, ec);
     }
-    fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 
 #include "test_util.h"
 #include "forms.h"
+#include "program_folder.h"
 #include "ui_qt.h"
 #include "uc_collapse.h"
 #include "uc_ev.h"
@@ -112,7 +113,7 @@ TEST(ControlsView, APanelOfTheControlsRendersToPng) {
     EXPECT_GT(ink.height(), 2 * ink.width());
     // Kept beside the test programs for a look.
     std::error_code ec;
-    std::filesystem::copy_file(png, std::filesystem::path(MV_DIST_DIR) / ".." / "tarnex_controls_panel.png",
+    std::filesystem::copy_file(png, mvtest::programFolder().parent_path() / "tarnex_controls_panel.png",
                                std::filesystem::copy_options::overwrite_existing, ec);
     f->Hide();
     Free(f);
