@@ -32,18 +32,28 @@ bool plausible(const RvDateTime& t) {
 }  // namespace
 
 TEST(RvTime, NowIsNeverTornAcrossThreads) {
+    constexpr int kThreads = 6;
     std::atomic<int> bad{0};
+    // Each call is counted; a thread looks at what it holds again only after another thread
+    // has called since (or all others have ended), sleeping meanwhile instead of spinning.
+    std::atomic<uint64_t> calls{0};
+    std::atomic<int> ended{0};
     std::vector<std::thread> threads;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&] {
             for (int k = 0; k < 20000; ++k) {
                 const RvDateTime* p = RvNow();
+                const uint64_t mine = calls.fetch_add(1) + 1;
+                calls.notify_all();
                 const RvDateTime a = *p;
                 // Another thread's calls must not change what this thread holds.
-                std::this_thread::yield();
+                while (calls.load() == mine && ended.load() < kThreads - 1) calls.wait(mine);
                 const RvDateTime b = *p;
                 if (!plausible(a) || std::memcmp(&a, &b, sizeof a) != 0) ++bad;
             }
+            ended.fetch_add(1);
+            calls.fetch_add(1);
+            calls.notify_all();
         });
     }
     for (auto& t : threads) t.join();

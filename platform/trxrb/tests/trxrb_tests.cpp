@@ -87,14 +87,31 @@ TEST(TrxRb, OneWriterOneReaderMoveAMillionRecordsIntact) {
     constexpr int kWords = 6;
     RingGuard g(RB_Create(7, kWords * 4));
     ASSERT_NE(g.h, nullptr);
+    // A side that finds the ring full (or empty) for a few thousand tries (microseconds) sleeps
+    // until the other side has moved on, so both get on on a loaded machine too. The counts
+    // only order the sleeping: before it, the side tries the ring once more after taking the
+    // other's count, so it sleeps only when the ring really is full (or empty) up to that count.
+    // Between sleeps the ring orders itself.
+    constexpr int kTries = 4000;
+    std::atomic<uint32_t> written{0}, read{0};
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         std::array<uint32_t, kWords> rec{};
         for (uint32_t i = 0; i < kRecords && !stop;) {
             for (int k = 0; k < kWords; ++k) rec[k] = i * 31u + k;
             int32_t n = 0;
-            if (RB_Write(g.h, rec.data(), kWords * 4, &n)) ++i;
-            else std::this_thread::yield();
+            bool done = false;
+            for (int t = 0; t < kTries && !done; ++t) done = RB_Write(g.h, rec.data(), kWords * 4, &n);
+            if (!done) {
+                const uint32_t seen = read.load(std::memory_order_acquire);
+                done = RB_Write(g.h, rec.data(), kWords * 4, &n);
+                if (!done && !stop) read.wait(seen, std::memory_order_acquire);
+            }
+            if (done) {
+                ++i;
+                written.fetch_add(1, std::memory_order_release);
+                written.notify_one();
+            }
         }
     });
     uint32_t expected = 0;
@@ -102,15 +119,26 @@ TEST(TrxRb, OneWriterOneReaderMoveAMillionRecordsIntact) {
     std::array<uint32_t, kWords> rec{};
     while (expected < kRecords) {
         int32_t n = 0;
-        if (!RB_Read(g.h, rec.data(), kWords * 4, &n)) {
-            std::this_thread::yield();
-            continue;
+        bool got = false;
+        for (int t = 0; t < kTries && !got; ++t) got = RB_Read(g.h, rec.data(), kWords * 4, &n);
+        if (!got) {
+            const uint32_t seen = written.load(std::memory_order_acquire);
+            got = RB_Read(g.h, rec.data(), kWords * 4, &n);
+            if (!got) {
+                written.wait(seen, std::memory_order_acquire);
+                continue;
+            }
         }
         for (int k = 0; k < kWords; ++k) intact = intact && rec[k] == expected * 31u + k;
         if (!intact) break;
         ++expected;
+        read.fetch_add(1, std::memory_order_release);
+        read.notify_one();
     }
+    // A reader that stopped early wakes a writer asleep on a full ring.
     stop = true;
+    read.fetch_add(1, std::memory_order_release);
+    read.notify_one();
     writer.join();
     EXPECT_TRUE(intact) << "record " << expected;
     EXPECT_EQ(expected, uint32_t(kRecords));
