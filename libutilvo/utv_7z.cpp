@@ -25,6 +25,7 @@
 
 #include "libutilvo.h"
 #include "ui.h"
+#include "utv_7z_entries.h"
 #include "utv_internal.h"
 
 namespace fs = std::filesystem;
@@ -47,23 +48,13 @@ struct Job {
 // Never destroyed: a detached worker may still use it while the process ends.
 Job& gJob = *new Job;
 
-// A failure of a job: errno value and the text for the message buffer.
-struct JobError : std::runtime_error {
-    int err;
-    JobError(int e, const std::string& text) : std::runtime_error(text), err(e) {}
-};
-
-JobError archiveError(archive* a, const std::string& context = {}) {
-    const int e = archive_errno(a);
-    const char* text = archive_error_string(a);
-    std::string s = text && *text ? text : "archive error";
-    if (!context.empty()) s = context + ": " + s;
-    return JobError(e > 0 ? e : EIO, s);
-}
-
-JobError systemError(const std::string& context, int e) {
-    return JobError(e, context + ": " + std::strerror(e));
-}
+using utv::archiveError;
+using utv::ArchivePtr;
+using utv::check;
+using utv::checkEntry;
+using utv::JobError;
+using utv::openArchive;
+using utv::systemError;
 
 // libarchive converts entry names with the thread's character set: UTF-8 while a job runs.
 class Utf8Names {
@@ -98,12 +89,6 @@ void progress(uint64_t processed) {
     std::snprintf(line, sizeof line, "[%.1f%%] %s", pct, sys::utf8ToCp1252(gJob.item).c_str());
     setMessage(line);
     if (UTV_7zProgressCallback cb = gJob.callback.load()) cb(gJob.message);
-}
-
-using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
-
-void check(archive* a, int r, const std::string& context = {}) {
-    if (r < ARCHIVE_WARN) throw archiveError(a, context);
 }
 
 // A write, header, finish or close step: libarchive reports a failed write(2) as a warning.
@@ -232,32 +217,6 @@ void compressJob(const fs::path& source, const fs::path& archivePath, int level)
     out.commit();
 }
 
-// An entry is written below the target folder only: no absolute names, no "..", no links
-// and nothing but files and folders.
-void checkEntry(archive_entry* e) {
-    const char* raw = archive_entry_pathname(e);
-    const std::string name = raw ? raw : "";
-    auto refuse = [&](const char* why) {
-        throw JobError(EPERM, "entry \"" + name + "\" refused: " + why);
-    };
-    if (name.empty()) refuse("it has no name");
-    if (name.front() == '/') refuse("absolute path");
-    for (const auto& part : fs::path(name))
-        if (part == "..") refuse("it leads outside the target folder");
-    if (archive_entry_hardlink(e) || archive_entry_symlink(e)) refuse("links are not extracted");
-    const auto type = archive_entry_filetype(e);
-    if (type != AE_IFREG && type != AE_IFDIR) refuse("not a file or folder");
-}
-
-ArchivePtr openArchive(const fs::path& path) {
-    ArchivePtr a(archive_read_new(), archive_read_free);
-    if (!a) throw JobError(ENOMEM, "archive reader");
-    check(a.get(), archive_read_support_format_7zip(a.get()));
-    check(a.get(), archive_read_open_filename(a.get(), path.c_str(), 1 << 16),
-          sys::pathToCp1252(path));
-    return a;
-}
-
 // ---- extraction
 // It runs in a child process, so a reader that never ends can be stopped; the child tells the
 // job what it made, and a failed extraction removes that again.
@@ -320,23 +279,7 @@ std::string bytesText(uint64_t n) {
     try {
         Utf8Names utf8;
         // First every entry is checked, so a refused archive writes nothing.
-        uint64_t total = 0;
-        {
-            ArchivePtr a = openArchive(archivePath);
-            archive_entry* e = nullptr;
-            int r;
-            while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK ||
-                   r == ARCHIVE_WARN) {
-                checkEntry(e);
-                const la_int64_t size = archive_entry_size(e);
-                if (archive_entry_filetype(e) == AE_IFREG && size > 0) {
-                    if (uint64_t(size) > UINT64_MAX / 2 - total)
-                        throw JobError(EFBIG, archiveName + ": entry sizes out of range");
-                    total += uint64_t(size);
-                }
-            }
-            if (r != ARCHIVE_EOF) throw archiveError(a.get());
-        }
+        const uint64_t total = utv::checkedEntriesSize(archivePath, archiveName);
         std::string t;
         putU64(t, total);
         w.send(kTotal, t);
