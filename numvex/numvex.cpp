@@ -14,14 +14,11 @@
 #include <vector>
 
 #include "export_guard.h"
+#include "nv_planner.h"
 
 namespace {
 
-// The FFTW planner is not thread-safe; executing a finished plan is.
-std::mutex& plannerLock() {
-    static std::mutex m;
-    return m;
-}
+std::mutex& plannerLock() { return nv_planner::lock(); }
 
 constexpr float kDefaultPeriodUs = 40.0f;
 
@@ -59,10 +56,13 @@ bool apart(const float* a, const float* b, int n) { return a + n <= b || b + n <
 // FFTW split-array plans, the inverse being the forward plan of re and im swapped on both
 // sides. FFTW runs a split plan only on arrays aligned as the planned ones and with the same
 // distances from re to im, so the object keeps plans for the few layouts its callers use,
-// made on their arrays (estimated plans do not touch the arrays) and run there without a
-// copy. Outputs that overlap an input, and arrays off FFTW's alignment, go through the
-// object's own blocks with copies in and out. Estimated plans of one size pick one algorithm whatever the layout, so every
-// placement gives the same values.
+// made on their arrays and run there without a copy. Outputs that overlap an input, and
+// arrays off FFTW's alignment, go through the object's own blocks with copies in and out.
+// Where the machine's wisdom is loaded (nv_wisdom.h), the plans come from it: the object's
+// blocks and callers' arrays of the same layout take that plan, other layouts go through the
+// blocks. Without it the plans are estimated (they do not touch the arrays); estimated plans
+// of one size pick one algorithm whatever the layout. Either way every placement gives the
+// same values.
 struct NvFft {
     struct Layout {
         ptrdiff_t in = 0, out = 0;  // im - re of the inputs and of the outputs
@@ -81,6 +81,7 @@ struct NvFft {
     fftwf_plan fwd = nullptr;
     fftwf_plan inv = nullptr;
     std::vector<Plans> layouts;  // most recent last
+    bool wise = false;           // the block plans come from the machine's wisdom
     float period = 0.0f;
     std::vector<float> axis;
 
@@ -91,14 +92,14 @@ struct NvFft {
         if (work) {
             outBlock = work + second;
             std::lock_guard lock(plannerLock());
-            // Estimated, not measured plans: a measured plan is chosen by timings, so it (and
-            // the last bits of every result) changes from process to process with the load of
-            // the machine; the estimated split plans run as fast as the measured ones.
-            fftwf_iodim dim{n, 1, 1};
-            fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work, work + n, outBlock,
-                                            outBlock + n, FFTW_ESTIMATE);
-            inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work + n, work, outBlock + n,
-                                            outBlock, FFTW_ESTIMATE);
+            // Never measured here: a plan measured in this process would be chosen by its
+            // timings, so it (and the last bits of every result) would change from process
+            // to process with the load of the machine.
+            if (nv_planner::fromWisdom()) {
+                planBlock(FFTW_WISDOM_ONLY | FFTW_PATIENT);
+                wise = fwd && inv;
+            }
+            if (!wise) planBlock(FFTW_ESTIMATE);
         }
         if (!fwd || !inv) {
             release();  // the destructor does not run for a failed construction
@@ -150,6 +151,16 @@ struct NvFft {
     }
 
 private:
+    void planBlock(unsigned flags) {
+        Plans p{{}, fwd, inv};
+        destroy(p);
+        fftwf_iodim dim{n, 1, 1};
+        fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work, work + n, outBlock,
+                                        outBlock + n, flags);
+        inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work + n, work, outBlock + n,
+                                        outBlock, flags);
+    }
+
     static void destroy(Plans& p) {
         if (p.fwd) fftwf_destroy_plan(p.fwd);
         if (p.inv) fftwf_destroy_plan(p.inv);
@@ -174,26 +185,23 @@ private:
                  {fftwf_alignment_of(ri), fftwf_alignment_of(ii), fftwf_alignment_of(reOut),
                   fftwf_alignment_of(imOut)}};
         for (const Plans& p : layouts)
-            if (p.layout == l) return &p;
+            if (p.layout == l) return p.fwd ? &p : nullptr;
         Plans p{l};
         {
             std::lock_guard lock(plannerLock());
+            // From wisdom only the block's own layout has a plan: the others get none here.
+            const unsigned flags = wise ? FFTW_WISDOM_ONLY | FFTW_PATIENT : FFTW_ESTIMATE;
             fftwf_iodim dim{n, 1, 1};
-            p.fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, ri, ii, reOut, imOut,
-                                              FFTW_ESTIMATE);
-            p.inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, ii, ri, imOut, reOut,
-                                              FFTW_ESTIMATE);
-            if (!p.fwd || !p.inv) {
-                destroy(p);
-                return nullptr;
-            }
+            p.fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, ri, ii, reOut, imOut, flags);
+            p.inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, ii, ri, imOut, reOut, flags);
+            if (!p.fwd || !p.inv) destroy(p);  // kept as a layout without plans
             if (layouts.size() == kLayouts) {
                 destroy(layouts.front());
                 layouts.erase(layouts.begin());
             }
         }
         layouts.push_back(p);
-        return &layouts.back();
+        return p.fwd ? &layouts.back() : nullptr;
     }
 
     void execute(const Plans& p, const float* re, const float* im, float* reOut, float* imOut,

@@ -180,7 +180,8 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
         reset();
     }
     // Every frame starts from a cleared matrix (cells 0..nfft-1); the rows a probe frame
-    // writes whole are cleared only when it does not get to write them.
+    // writes whole are cleared only when it does not get to write them, the others only
+    // where their marks say they hold anything.
     u_quenmath::fill_row(erg(), nfft, 0.0f);
     int32_t r = convertheader(simul, head);
     const bool headok = r == 0;
@@ -193,15 +194,10 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
     const bool probeframe = headok && roundi(headvec[H::typ]) == 1 && ffthandle != nullptr;
     for (int32_t k = 1; k < outrows; ++k) {
         if (probeframe && isprobewholerow(k)) continue;
-        float* row = outarr[k];
-        if (headok && (k == ENoutarr::Iinorg || k == ENoutarr::Qinorg)) {
-            // takesamples writes the middle.
-            const int32_t end = samplestart + 2 * static_cast<int32_t>(rawframe::kSampleCount);
-            u_quenmath::fill_row(row, samplestart, 0.0f);
-            u_quenmath::fill_row(row + end, nfft - end, 0.0f);
-        } else if (!u_quenmath::zero_row(row, nfft)) {
-            u_quenmath::fill_row(row, nfft, 0.0f);
-        }
+        if (headok && (k == ENoutarr::Iinorg || k == ENoutarr::Qinorg))
+            clear_row(k, samplestart, samplestart + 2 * static_cast<int32_t>(rawframe::kSampleCount));
+        else
+            clear_row(k);  // takesamples writes the middle
     }
     float* e = erg();
     if (headok) {
@@ -211,8 +207,22 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
             case 1:
                 r = calc_fft();
                 if (r == 0) r = calc_peaks();
-                if (r != 0)
-                    for (int32_t k : probewholerows) u_quenmath::fill_row(outarr[k], nfft, 0.0f);
+                if (r != 0) {
+                    for (int32_t k : probewholerows) {
+                        u_quenmath::fill_row(outarr[k], nfft, 0.0f);
+                        mark_row(k, 0, 0);
+                        rowsrc[k] = nullptr;
+                    }
+                    mark_row(ENoutarr::Bubbles, 0, nfft);
+                } else {
+                    for (int32_t k : probewholerows) mark_row(k, 0, nfft);
+                    // The bubble row: the count, then one record per bubble.
+                    const float nb = row(ENoutarr::Bubbles)[0];
+                    mark_row(ENoutarr::Bubbles, 0,
+                             nb >= 0.0f && nb <= float(bubrecmax)
+                                 ? 1 + bubreclen * static_cast<int32_t>(nb)
+                                 : nfft);
+                }
                 break;
             case 2:
                 if (headvec[H::flopro_isok] == 1.0f) {

@@ -29,10 +29,54 @@ int32_t c_quen_fft::init(int32_t slot) {
         if (!ffthandle) return 1;
         for (int32_t r = 0; r < 32; ++r)
             std::fill_n(outarr[r], nfft, static_cast<float>(r));
+        for (int32_t r = 0; r < outrows; ++r) {
+            mark_row(r, 0, nfft);
+            rowsrc[r] = nullptr;
+        }
         return 0;
     } catch (...) {
         return 1;
     }
+}
+
+namespace {
+
+// A host may write into the matrix it is handed: a row whose end cells do not hold what its
+// marks say is taken as written whole.
+bool ends_as_marked(const float* row, int32_t from, int32_t to, const float* src) {
+    constexpr int32_t last = c_quen_fft::nfft - 1;
+    auto bits = [](float v) { return __builtin_bit_cast(uint32_t, v); };
+    if (src) return bits(row[0]) == bits(src[0]) && bits(row[last]) == bits(src[last]);
+    auto clear = [&](int32_t c) { return (c >= from && c < to) || bits(row[c]) == 0; };
+    return clear(0) && clear(last);
+}
+
+}  // namespace
+
+void c_quen_fft::clear_row(int32_t r, int32_t keepfrom, int32_t keepto) {
+    float* v = outarr[r];
+    int32_t lo = rowfrom[r], hi = rowto[r];
+    if (!ends_as_marked(v, lo, hi, nullptr)) {
+        lo = 0;
+        hi = nfft;
+    }
+    if (keepfrom >= keepto) {
+        keepfrom = keepto = 0;
+        if (lo < hi) u_quenmath::fill_row(v + lo, hi - lo, 0.0f);
+    } else {
+        if (lo < std::min(hi, keepfrom)) u_quenmath::fill_row(v + lo, std::min(hi, keepfrom) - lo, 0.0f);
+        const int32_t from = std::max(lo, keepto);
+        if (from < hi) u_quenmath::fill_row(v + from, hi - from, 0.0f);
+    }
+    mark_row(r, keepfrom, keepto);
+    rowsrc[r] = nullptr;
+}
+
+void c_quen_fft::keep_row(int32_t r, const float* src) {
+    if (rowsrc[r] == src && ends_as_marked(outarr[r], 0, 0, src)) return;
+    u_quenmath::copy_row(src, outarr[r], nfft);
+    mark_row(r, 0, nfft);
+    rowsrc[r] = src;
 }
 
 void c_quen_fft::set_tInfilter() {
@@ -60,6 +104,7 @@ int32_t c_quen_fft::set_fftfilter(float start, float stop, float slope) {
     for (int32_t k = 0; k < outlen; ++k)
         vfft_filter[k] = omath.tanh_filter(vfft_x[k], start, stop, slope, 1.0f);
     std::copy_n(vfft_filter, outlen, outarr[ENoutarr::ftor]);
+    rowsrc[ENoutarr::ftor] = nullptr;
     return 0;
 }
 
@@ -102,9 +147,9 @@ int32_t c_quen_fft::calc_fft() {
         // 3: gate, window, axis
         set_fftfilter(algo(ENalgo::fgate_start), algo(ENalgo::fgate_stop),
                       algo(ENalgo::fgate_slope));
-        u_quenmath::copy_row(vt_Infilter, row(R::torin), nfft);
-        u_quenmath::copy_row(vfft_x, row(R::fx), nfft);
-        u_quenmath::copy_row(vfft_filter, ftor, nfft);
+        keep_row(R::torin, vt_Infilter);
+        keep_row(R::fx, vfft_x);
+        keep_row(R::ftor, vfft_filter);
         checkpoint(1001);
 
         // 4: windowed samples (no mean correction)

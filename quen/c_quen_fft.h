@@ -41,6 +41,12 @@ public:
     double timernow() { return timer.lz(); }
 
     alignas(64) float outarr[ut_quen::outrows][ut_quen::outlen];
+    // What each row may hold, so that a frame clears and copies only what it must: cells
+    // [rowfrom, rowto) of a row may be non-zero (cells 0..nfft-1), and rowsrc is the
+    // constant row it holds a copy of, or null.
+    int32_t rowfrom[ut_quen::outrows] = {};
+    int32_t rowto[ut_quen::outrows] = {};
+    const float* rowsrc[ut_quen::outrows] = {};
     float algovec[algoveclen] = {};
     float Iprev[samplelen] = {}, Qprev[samplelen] = {};
     float Icur[samplelen] = {}, Qcur[samplelen] = {};
@@ -74,6 +80,15 @@ public:
     float dirfak = 0, stdevfak = 0, fPNfilter = 0;
 
 protected:
+    // Cells 0..nfft-1 outside [keepfrom, keepto) made zero, the marks set to that range.
+    void clear_row(int32_t r, int32_t keepfrom = 0, int32_t keepto = 0);
+    // Row r written by the frame in cells [from, to).
+    void mark_row(int32_t r, int32_t from, int32_t to) {
+        rowfrom[r] = from;
+        rowto[r] = to;
+    }
+    // Row r as a copy of the constant row src (cells 0..nfft-1), copied only when it is not.
+    void keep_row(int32_t r, const float* src);
     void set_tInfilter();
     void window_rows(const float* Iorg, const float* Qorg, const float* w, float* Iin, float* Qin,
                      float* Min, float* block);

@@ -3,12 +3,16 @@
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "numvex.h"
+#include "nv_wisdom.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -438,8 +442,8 @@ TEST(NumvexConvolve, TransformPathMatchesTheDirectSum) {
 
 // Arrays laid out as one aligned block (re, then im) run without copies; any other layout
 // goes through the object's own block. Both give the same values, forward and inverse.
-TEST(NumvexFft, BlockLayoutAndSeparateArraysGiveTheSameValues) {
-    for (int n : {2048, 1000, 7}) {
+static void expectBlockAndSeparateArraysAgree(std::initializer_list<int> sizes) {
+    for (int n : sizes) {
         SCOPED_TRACE(n);
         Fft f(n);
         const Vec re = randomVec(n, 41), im = randomVec(n, 42);
@@ -467,6 +471,25 @@ TEST(NumvexFft, BlockLayoutAndSeparateArraysGiveTheSameValues) {
             }
         }
     }
+}
+
+TEST(NumvexFft, BlockLayoutAndSeparateArraysGiveTheSameValues) {
+    expectBlockAndSeparateArraysAgree({2048, 1000, 7});
+}
+
+// With the machine's wisdom the block layout takes the stored plan and every other layout
+// goes through the block: the values still agree bit for bit. (The process must not have
+// planned before: ctest runs each test in a process of its own.)
+TEST(NumvexFft, PlansFromWisdomGiveTheSameValuesInEveryPlacement) {
+    mvtest::TempDir dir;
+    const std::filesystem::path cache = dir.path() / "cache";
+    ASSERT_TRUE(nv_wisdom::make(cache / "numvex" / "fftwf-wisdom"));
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    EXPECT_EQ(nv_wisdom::file(), cache / "numvex" / "fftwf-wisdom");
+    const bool loaded = nv_wisdom::load();
+    ::unsetenv("XDG_CACHE_HOME");
+    if (!loaded) GTEST_SKIP() << "this process planned before";
+    expectBlockAndSeparateArraysAgree({2048, 1024, 1000});
 }
 
 // The wide forms of the extreme index and of the mean and deviation against plain loops, on

@@ -1,7 +1,11 @@
 #include "tarnex_start.h"
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "dialogs.h"
 #include "forms.h"
@@ -12,6 +16,7 @@
 #include "mv_pw.h"
 #include "mvtools.h"
 #include "mvvar.h"
+#include "nv_wisdom.h"
 #include "sys.h"
 #include "u_update.h"
 #include "uc_db.h"
@@ -44,6 +49,26 @@ std::string seconds(double micros) {
     return t;
 }
 
+// The machine's transform plans (see nv_wisdom.h), made by the maker beside the program when
+// the user's cache holds none, behind the start-up notice and before anything plans. A maker
+// that takes longer than the wait finishes the file for the next start.
+void prepareTransforms() {
+    if (nv_wisdom::load()) return;
+    const sys::RunResult r = sys::runProgram((sys::programDir() / "nvwisdom").string(), {}, false);
+    if (!r.started) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    int status = 0;
+    while (waitpid(r.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            std::thread([pid = r.pid] { waitpid(pid, nullptr, 0); }).detach();
+            return;
+        }
+        ui::Application::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    nv_wisdom::load();
+}
+
 }  // namespace
 
 int32_t startup() {
@@ -65,6 +90,7 @@ int32_t startup() {
         uf_def::mymessage_hide();
         return 1;
     }
+    prepareTransforms();
     // 4, 5
     f_main = ui::Application::CreateForm<Tf_main>(nullptr);
     ui::Application::SetTitle("Tarnex");

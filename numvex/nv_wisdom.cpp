@@ -1,0 +1,197 @@
+#include "nv_wisdom.h"
+
+#include <cpuid.h>
+#include <fftw3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
+#include "nv_planner.h"
+
+namespace {
+
+constexpr char kTitle[] = "numvex fftwf wisdom 1";
+constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+
+// The fixed layouts: the object's own blocks (re | im of the input, re | im of the output)
+// in both directions, and the interleaved forward transform the benchmarks measure against.
+enum class Kind { Forward, Inverse, Interleaved };
+struct Problem {
+    int n;
+    Kind kind;
+};
+constexpr Problem kProblems[] = {{1024, Kind::Forward}, {1024, Kind::Inverse},
+                                 {1024, Kind::Interleaved}, {2048, Kind::Forward},
+                                 {2048, Kind::Inverse},  {2048, Kind::Interleaved}};
+
+fftwf_plan planOn(const Problem& p, float* in, float* out, unsigned flags) {
+    const int n = p.n;
+    fftwf_iodim dim{n, 1, 1};
+    switch (p.kind) {
+        case Kind::Forward:
+            return fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, in, in + n, out, out + n, flags);
+        case Kind::Inverse:
+            return fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, in + n, in, out + n, out, flags);
+        case Kind::Interleaved:
+            return fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in),
+                                     reinterpret_cast<fftwf_complex*>(out), FFTW_FORWARD, flags);
+    }
+    return nullptr;
+}
+
+// Plans every fixed layout with flags on scratch blocks; false when one gets no plan.
+bool planAll(unsigned flags) {
+    struct Blocks {
+        float* in = fftwf_alloc_real(2 * 2048);
+        float* out = fftwf_alloc_real(2 * 2048);
+        ~Blocks() {
+            fftwf_free(in);
+            fftwf_free(out);
+        }
+    } b;
+    if (!b.in || !b.out) return false;
+    // Measuring planners write the arrays: start from defined values.
+    std::memset(b.in, 0, 2 * 2048 * sizeof(float));
+    std::memset(b.out, 0, 2 * 2048 * sizeof(float));
+    for (const Problem& p : kProblems) {
+        fftwf_plan plan = planOn(p, b.in, b.out, flags);
+        if (!plan) return false;
+        fftwf_destroy_plan(plan);
+    }
+    return true;
+}
+
+std::string header() { return std::string(kTitle) + "\nmachine " + nv_wisdom::machine() + "\n"; }
+
+// Under the planner lock: the file's wisdom imported and complete, or none at all.
+bool importFile(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string head = header();
+    if (text.compare(0, head.size(), head) != 0) return false;  // damaged, or made elsewhere
+    if (text.find('\0') != std::string::npos) return false;
+    fftwf_forget_wisdom();
+    if (fftwf_import_wisdom_from_string(text.c_str() + head.size()) == 0 ||
+        !planAll(FFTW_WISDOM_ONLY | FFTW_PATIENT)) {
+        fftwf_forget_wisdom();
+        return false;
+    }
+    return true;
+}
+
+struct State {
+    bool planned = false;  // a transform object planned in this process
+    bool loaded = false;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string cpuBrand() {
+    std::array<unsigned, 12> r{};
+    unsigned top = __get_cpuid_max(0x80000000u, nullptr);
+    if (top < 0x80000004u) return "unknown";
+    for (unsigned i = 0; i < 3; ++i)
+        __get_cpuid(0x80000002u + i, &r[4 * i], &r[4 * i + 1], &r[4 * i + 2], &r[4 * i + 3]);
+    char text[49] = {};
+    std::memcpy(text, r.data(), 48);
+    std::string s(text);
+    const auto first = s.find_first_not_of(' ');
+    return first == std::string::npos ? "unknown" : s.substr(first);
+}
+
+}  // namespace
+
+namespace nv_planner {
+
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
+}
+
+bool fromWisdom() {
+    State& s = state();
+    if (!s.planned) {
+        s.planned = true;
+        if (!s.loaded) s.loaded = importFile(nv_wisdom::file());
+    }
+    return s.loaded;
+}
+
+}  // namespace nv_planner
+
+namespace nv_wisdom {
+
+std::filesystem::path file() {
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/')
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h == '/')
+        base = std::filesystem::path(h) / ".cache";
+    else
+        return {};
+    return base / "numvex" / "fftwf-wisdom";
+}
+
+bool load() {
+    std::lock_guard g(nv_planner::lock());
+    State& s = state();
+    if (!s.loaded && !s.planned) s.loaded = importFile(file());
+    return s.loaded;
+}
+
+bool valid(const std::filesystem::path& path) {
+    std::lock_guard g(nv_planner::lock());
+    return importFile(path);
+}
+
+bool make(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    std::string text = header();
+    {
+        std::lock_guard g(nv_planner::lock());
+        fftwf_forget_wisdom();
+        if (!planAll(FFTW_PATIENT)) return false;
+        fftwf_export_wisdom([](char c, void* out) { static_cast<std::string*>(out)->push_back(c); },
+                            &text);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path tmp =
+        path.string() + ".tmp" + std::to_string(static_cast<long>(getpid()));
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::string machine() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    return std::string("host=") + host + " cpu=" + cpuBrand() + " fftw=" + fftwf_version;
+}
+
+}  // namespace nv_wisdom

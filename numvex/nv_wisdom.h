@@ -1,0 +1,38 @@
+#pragma once
+// Transform plans measured once per machine, kept as FFTW wisdom in the user's cache folder.
+//
+// A measured plan is chosen by timings, so two processes measuring for themselves may pick
+// different algorithms, and with them other last bits of every result. Plans made once with
+// FFTW_PATIENT for the fixed layouts Numvex runs (re and im as the halves of one block, both
+// directions, 1024 and 2048 points) and imported by every process with FFTW_WISDOM_ONLY
+// give one plan, so one bit pattern, in every process of the machine. Without the file, or
+// with a damaged file or one made elsewhere, every process plans by estimate as before.
+
+#include <filesystem>
+#include <string>
+
+#include "mv_export.h"
+
+namespace nv_wisdom {
+
+// "$XDG_CACHE_HOME/numvex/fftwf-wisdom", else "$HOME/.cache/numvex/fftwf-wisdom"; empty
+// when neither is set.
+MV_CLASS_API std::filesystem::path file();
+
+// Imports the wisdom file into this process unless a transform was planned here already
+// (a process never mixes plans of both kinds). True when this process plans from it.
+MV_CLASS_API bool load();
+
+// True when the file at path is whole, made on this machine and holds a plan for every
+// fixed layout. Checking imports it: for a process of its own (the maker).
+MV_CLASS_API bool valid(const std::filesystem::path& path);
+
+// Plans every fixed layout with FFTW_PATIENT in this process and writes the wisdom to path
+// through a temporary file renamed into place, so a reader sees the old file or the whole
+// new one. For a process of its own: its planner then holds measured plans.
+MV_CLASS_API bool make(const std::filesystem::path& path);
+
+// The machine line the file carries: host, processor and FFTW version.
+MV_CLASS_API std::string machine();
+
+}  // namespace nv_wisdom
