@@ -29,6 +29,7 @@ using ReadFn = int32_t (*)(void*, uint8_t*, int32_t, int32_t*, int32_t, uint8_t)
 struct Outcome {
     bool frame = false;    // a complete frame is in the buffer: it is saved when raw saving is on
     bool deliver = false;  // the cycle goes on to the watchdog and the processing
+    bool unopened = false;  // the simulation file could not be opened: only the sync bytes came
 };
 
 // Empties the frame buffer and writes its sync markers, before each read.
@@ -72,21 +73,25 @@ struct NoPacing {
     void operator()() const {}
 };
 
-// Reads record `index` of `file` and moves `index` on by `step`; a file that cannot be opened
-// (or read) gives no frame: the thread ends. The last record is saved but not processed unless
-// the simulation loops. `pacing` runs after the frame delay.
+// Reads record `index` of `file` and moves `index` on by `step`. A file that cannot be opened
+// gives a frame of the sync bytes alone, processed but not saved, and the index stays, so the
+// thread goes on until it is stopped (and follows the file should it come back). The last
+// record is saved but not processed unless the simulation loops. `pacing` runs after the
+// frame delay.
 template <class Flag, class Pacing = NoPacing>
 Outcome simulationRead(const char* file, std::atomic<uint32_t>& index,
                        const std::atomic<int32_t>& step, Partial partial,
                        const Simulation<Flag>& sim, uint8_t* frame, Pacing&& pacing = {}) {
     const uint32_t at = index.load();
     const rawfile::ReadResult rr = rawfile::readRecord(file, at, frame);
-    if (!rr.opened) return {};
-    const bool complete = rr.bytes == rawfile::kRecordSize;
-    if (!complete && partial == Partial::EndsThread) return {};
-    const rawfile::SimStep next = rawfile::nextSimRecord(at, rr.recordCount, step.load());
-    index.store(next.next);
-    const Outcome out{complete, !next.last || sim.loop.load()};
+    Outcome out{false, true, true};
+    if (rr.opened) {
+        const bool complete = rr.bytes == rawfile::kRecordSize;
+        if (!complete && partial == Partial::EndsThread) return {};
+        const rawfile::SimStep next = rawfile::nextSimRecord(at, rr.recordCount, step.load());
+        index.store(next.next);
+        out = Outcome{complete, !next.last || sim.loop.load(), false};
+    }
     frameDelay(sim.delayMs.load(), sim.stop);
     pacing();
     return out;

@@ -44,11 +44,18 @@ void pace(const Path& p, int s) {
     }
 }
 
-// A file that cannot be read whole gives no frame: the thread ends.
+// A partial record gives no frame: the thread ends. A file that cannot be opened gives frames
+// of the sync bytes alone until the stop; it is logged once while the condition lasts.
 acq::Outcome simulationRead(Path& p, Slot& sl, int s) {
-    return acq::simulationRead(
+    const acq::Outcome r = acq::simulationRead(
         sl.simFile.c_str(), sl.simIndex, sl.simStep, acq::Partial::EndsThread,
         acq::Simulation{p.loop, p.stop, p.frameDelayMs}, sl.frame.get(), [&p, s] { pace(p, s); });
+    if (r.unopened && !sl.simErrorLogged)
+        RVLOG(rvlog::INFO, "GL::execBubbleDetectThread")
+            << "[GL::execBubbleDetectThread] simulation file cannot be opened (slot " << s
+            << ", " << sl.simFile << ")";
+    sl.simErrorLogged = r.unopened;
+    return r;
 }
 
 void rawAppend(Path& p, Slot& sl) {
@@ -86,6 +93,7 @@ void execBubbleDetectThread(int s, void* dev) {
     sl.wdEnabled = 1;
     sl.wdCounter = 0;
     sl.wdLimit = 10;
+    sl.simErrorLogged = false;
     RvBPP::Slot& bpp = RvBPP::slots()[static_cast<size_t>(s)];
     while (!p.stop.load()) {
         try {

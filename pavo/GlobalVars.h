@@ -38,6 +38,7 @@ struct Slot {
     // Set from the start of a thread until after its last action.
     std::atomic<bool> alive{false};
     uint8_t wdEnabled = 0, wdCounter = 0, wdLimit = 10;
+    bool simErrorLogged = false;  // reading thread only
 };
 
 struct Path {

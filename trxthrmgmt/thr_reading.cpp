@@ -8,11 +8,18 @@
 namespace thr {
 namespace {
 
-// A partial record is computed but not saved.
-acq::Outcome simulationRead(Module& m, Slot& sl) {
-    return acq::simulationRead(sl.simPath.c_str(), sl.simIndex, sl.jumpStep,
-                               acq::Partial::ProcessedUnsaved,
-                               acq::Simulation{m.loop, m.stop, m.frameDelayMs}, sl.frame);
+// A partial record is computed but not saved. A file that cannot be opened is named once
+// while the condition lasts; its thread goes on with frames of the sync bytes alone.
+acq::Outcome simulationRead(Module& m, Slot& sl, int s) {
+    const acq::Outcome r = acq::simulationRead(sl.simPath.c_str(), sl.simIndex, sl.jumpStep,
+                                               acq::Partial::ProcessedUnsaved,
+                                               acq::Simulation{m.loop, m.stop, m.frameDelayMs},
+                                               sl.frame);
+    if (r.unopened && !sl.simErrorShown)
+        std::fprintf(stderr, "TrxThrMgmt: simulation file cannot be opened (slot %d, %s)\n", s,
+                     sl.simPath.c_str());
+    sl.simErrorShown = r.unopened;
+    return r;
 }
 
 void rawAppend(Module& m, Slot& sl, int s) {
@@ -38,7 +45,7 @@ void cycle(Module& m, Slot& sl, int s, void* device) {
         acq::clearFrame(sl.frame);
         const bool simulation = m.simulation.load() != 0;
         const acq::Outcome r =
-            simulation ? simulationRead(m, sl) : acq::boardRead(b.read, device, sl.frame);
+            simulation ? simulationRead(m, sl, s) : acq::boardRead(b.read, device, sl.frame);
         // A failed read leaves no frame to save.
         if (r.frame) rawAppend(m, sl, s);
         if (!r.deliver) break;
@@ -66,6 +73,7 @@ void readingThread(int s, void* device) {
     sl.thrState.store(kRunning);
     sl.watchdogCounter = 0;
     sl.watchdogLimit = kWatchdogLimit;
+    sl.simErrorShown = false;
     try {
         cycle(m, sl, s, device);
     } catch (...) {

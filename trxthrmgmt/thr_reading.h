@@ -31,6 +31,7 @@ struct Slot {
     std::atomic<int32_t> jumpStep{0};
     std::filesystem::path rawPath;  // under Module::rawLock
     bool rawErrorShown = false;     // reading thread only
+    bool simErrorShown = false;     // reading thread only
 };
 
 struct Module {

@@ -180,16 +180,22 @@ TEST_F(PavoPath, JumpsMoveTheSimulationAndNeverBelowRecordOne) {
     EXPECT_EQ(Seen::of(0), (std::vector<int>{1, 2, 3, 1, 1, 2, 3, 4}));
 }
 
-TEST_F(PavoPath, ASimulationFileThatCannotBeReadEndsItsThread) {
+// A simulation file that cannot be opened keeps its thread counting frames of the sync bytes
+// alone until the stop; a file of the header record alone ends its thread at once.
+TEST_F(PavoPath, ASimulationFileThatCannotBeOpenedRunsUntilTheStop) {
     const fs::path folder = file("not_a_file.rawvo3");
     fs::create_directories(folder);
     const fs::path header = rawFile("header_only.rawvo3", 0);
     ASSERT_EQ(pavo_start_simulation(folder.c_str(), header.c_str(), "", 0, 1), 0);
-    ASSERT_TRUE(ended(0));
     ASSERT_TRUE(ended(1));
-    EXPECT_TRUE(Seen::of(0).empty());
+    ASSERT_TRUE(waitFor([] { return pavo_get_data_thread_counter(0) >= 110; }, 20000));
+    const int32_t counted = pavo_get_data_thread_counter(0);
+    EXPECT_TRUE(waitFor([&] { return pavo_get_data_thread_counter(0) > counted; }, 20000))
+        << "the thread goes on";
+    EXPECT_TRUE(Seen::of(0).empty()) << "a frame without data gives no result";
     EXPECT_TRUE(Seen::of(1).empty());
     EXPECT_EQ(pavo_stop_measuring_fast(), 0);
+    EXPECT_EQ(pavo_get_data_thread_counter(0), 1);
 }
 
 TEST_F(PavoPath, SimulationRunsAtMostOneUnreadResultAhead) {

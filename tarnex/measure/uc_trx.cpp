@@ -355,9 +355,13 @@ int32_t TTrx::pavo_start() {
 int32_t TTrx::start_sim() {
     std::array<std::string, 3> names;
     int32_t found = 0, sum = 0;
+    std::string missing;  // slot files named but gone since they were chosen
     for (Tvexdatacalc* c : boardchannels) {
         Tvex& v = *c->vex;
-        if (!fileExists(v.simdatname)) continue;
+        if (!fileExists(v.simdatname)) {
+            if (!v.simdatname.empty()) missing += "\r" + v.simdatname;
+            continue;
+        }
         // The thread and calculation instance of a position in device order serve the
         // channel there, so its options go to that instance, whatever device number the
         // file's header names (files of one set may all name the same).
@@ -378,6 +382,9 @@ int32_t TTrx::start_sim() {
                           ui::mtError, ui::mbOK);
         return -2000;
     }
+    if (!missing.empty())
+        uf_def::mymessage(false, false, "Error !!!", "Simulation file not found" + missing,
+                          ui::mtError, ui::mbOK);
     // Every slot of a simulation is computed from its own file, never as a virtual device
     // from slot 0's frames (a start on boards may have marked empty slots virtual).
     for (int32_t i = 0; i < 3; ++i) _quen_setvirtualdevice(i, false);

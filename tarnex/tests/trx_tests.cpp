@@ -8,6 +8,7 @@
 #include "rawgen.h"
 #include "trx_support.h"
 #include "trxthrmgmt.h"
+#include "uf_message.h"
 
 namespace fs = std::filesystem;
 
@@ -213,6 +214,26 @@ TEST_F(TrxTest, AFileSimulationWithoutBoardsRunsEachSlotsFileToItsEnd) {
         const auto& rb = t.boardchannels[k]->vex->RB;
         EXPECT_EQ(probeNumber(reinterpret_cast<const uint8_t*>(rb.buf.data() + rb.headpos)), 500 + k);
     }
+    EXPECT_EQ(t.pavo_stop(true), 0);
+}
+
+// A slot file that went away after the set was chosen is named; the other slots run.
+TEST_F(TrxTest, ASimulationNamesTheSlotFileThatWentAway) {
+    TTrx& t = make();
+    ASSERT_EQ(t.reset(false), 3);
+    for (int k = 0; k < 3; ++k) simFile(dir.file("set" + std::to_string(k) + ".rawvo3"), uint16_t(700 + k), 400);
+    t.allchavar.simdat = dir.file("set0.rawvo3");
+    ASSERT_EQ(t.set_simdats(t.allchavar.simdat), 3);
+    const std::string gone = dir.file("set1.rawvo3");
+    fs::remove(gone);
+    f_settings->cb_siminfinite->set_checked(true);
+    t.allchavar.simpause = 5;
+    ASSERT_EQ(t.pavo_start(), 0);
+    ASSERT_NE(f_message, nullptr);
+    EXPECT_EQ(f_message->message, "Simulation file not found\r" + gone);
+    const uint8_t running = uint8_t(t.boardchannels[0]->vex->rnr.devid);
+    EXPECT_TRUE(waitFor([&] { return ThrMgmt_GetThrState(running) == 1; }, 20000));
+    EXPECT_NE(ThrMgmt_GetThrState(uint8_t(t.boardchannels[1]->vex->rnr.devid)), 1);
     EXPECT_EQ(t.pavo_stop(true), 0);
 }
 

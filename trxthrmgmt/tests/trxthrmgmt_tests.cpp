@@ -206,37 +206,63 @@ TEST_F(ThrTest, HeaderOnlyFileDeliversNoRecord) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-// A simulation file that can no longer be opened ends its thread; the records read before
-// it are saved whole.
-TEST_F(ThrTest, SimulationFileThatCannotBeOpenedEndsTheThread) {
+// A simulation file that can no longer be opened keeps its thread running until the stop,
+// with frames of the sync bytes alone that are not saved; the file is named once. When the
+// file comes back, the thread follows it from where it was. The records saved are whole.
+TEST_F(ThrTest, SimulationFileThatCannotBeOpenedKeepsTheThreadUntilTheStop) {
     Api& a = load();
     ASSERT_TRUE(a.StartSim);
     const std::string in = path("gone.rawvo3").string();
     const std::string out = path("out.rawvo3").string();
-    const Bytes input = makeRawFile(in, 0, 5);
+    const Bytes input = makeRawFile(in, 0, 400);
     writeAll(out, headerRecord("0"));
     a.SaveRaw(1, out.c_str(), nullptr, nullptr);
     const float cfg[2] = {1.0f, 2.0f};
+    testing::internal::CaptureStderr();
     ASSERT_EQ(a.StartSim(in.c_str(), nullptr, nullptr, cfg), 0);
     ASSERT_TRUE(waitFor([&] { return frameNumbers(out).size() >= 3; }, 30000));
-    fs::remove(in);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 30000));
+    const fs::path aside = path("aside.rawvo3");
+    fs::rename(in, aside);
+    // No frame is saved any more once the file is gone (a read under way may still land).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t gone = frameNumbers(out).size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(a.GetThrState(0), 1) << "the thread must run on without its file";
+    EXPECT_EQ(frameNumbers(out).size(), gone);
+    fs::rename(aside, in);
+    EXPECT_TRUE(waitFor([&] { return frameNumbers(out).size() >= gone + 3; }, 30000));
+    EXPECT_EQ(a.GetThrState(0), 1);
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(a.GetThrState(0), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "simulation file cannot be opened (slot 0, " + in + ")";
+    const auto first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "named once per absence";
     const Bytes saved = readAll(out);
     ASSERT_EQ(saved.size() % kRec, 0u);
+    const auto numbers = frameNumbers(out);
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[i - 1] + 1) << "the file is followed from where it was";
     for (std::size_t at = kRec; at < saved.size(); at += kRec) {
         const uint32_t nr = frameNumber(&saved[at]);
         ASSERT_GE(nr, 1u);
-        ASSERT_LE(nr, 5u);
+        ASSERT_LE(nr, 400u);
         EXPECT_TRUE(std::equal(saved.begin() + at, saved.begin() + at + kRec,
                                input.begin() + nr * kRec));
     }
-    // A folder in place of the file exists but is no raw-data file.
+    // A folder in place of the file exists but cannot be read as one: the thread runs until
+    // the stop, and nothing is saved.
     const std::string folder = path("folder.rawvo3").string();
     fs::create_directory(folder);
+    const std::size_t before = readAll(out).size();
     ASSERT_EQ(a.StartSim(folder.c_str(), nullptr, nullptr, cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 1; }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(a.GetThrState(0), 1);
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(a.GetThrState(0), 2);
+    EXPECT_EQ(readAll(out).size(), before);
 }
 
 // ---- raw saving -------------------------------------------------------------------------
