@@ -1,7 +1,8 @@
 // The detector's transform pair beside two bare FFTW 1024-point plans (goal: at most 1.2x),
 // its smoothing convolution with kernel 10 beside one bare transform (goal: at most 2x), and
 // a whole frame (intake and a mode-0 run). The bare plans run on interleaved data in FFTW's
-// own buffers, planned with FFTW_MEASURE. Ends with the ratios of minima of this same run.
+// own buffers, planned from the machine's wisdom. Ends with the medians of the runs' ratios
+// of minima.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bdfft.h"
+#include "bench_fftw.h"
 #include "bench_ratios.h"
 #include "libbubdetector.h"
 #include "rawgen.h"
@@ -26,26 +28,6 @@ void fill(float* re, float* im) {
     }
 }
 
-// A bare forward and a bare backward plan on FFTW's own interleaved buffers.
-struct BarePlans {
-    fftwf_complex* in = fftwf_alloc_complex(kN);
-    fftwf_complex* out = fftwf_alloc_complex(kN);
-    fftwf_plan fwd = fftwf_plan_dft_1d(kN, in, out, FFTW_FORWARD, FFTW_MEASURE);
-    fftwf_plan inv = fftwf_plan_dft_1d(kN, out, in, FFTW_BACKWARD, FFTW_MEASURE);
-    BarePlans() {
-        for (int k = 0; k < kN; ++k) {
-            in[k][0] = std::sin(0.01f * k) * 100;
-            in[k][1] = std::cos(0.03f * k) * 100;
-        }
-    }
-    ~BarePlans() {
-        fftwf_destroy_plan(fwd);
-        fftwf_destroy_plan(inv);
-        fftwf_free(in);
-        fftwf_free(out);
-    }
-};
-
 // Runs `body` per iteration.
 template <class F>
 void timed(benchmark::State& state, F&& body) {
@@ -56,7 +38,7 @@ void timed(benchmark::State& state, F&& body) {
 }
 
 void BM_BareTransformPair(benchmark::State& state) {
-    BarePlans p;
+    mvbench::BarePlan& p = mvbench::bare(kN);
     timed(state, [&] {
         fftwf_execute(p.fwd);
         fftwf_execute(p.inv);
@@ -78,7 +60,7 @@ void BM_DetectorTransformPair(benchmark::State& state) {
 BENCHMARK(BM_DetectorTransformPair);
 
 void BM_BareTransform(benchmark::State& state) {
-    BarePlans p;
+    mvbench::BarePlan& p = mvbench::bare(kN);
     timed(state, [&] { fftwf_execute(p.fwd); });
 }
 BENCHMARK(BM_BareTransform);
@@ -119,6 +101,7 @@ BENCHMARK(BM_IntakeAndOwnDetection);
 }  // namespace
 
 int main(int argc, char** argv) {
+    mvbench::prepareBare({kN});
     return mvbench::runWithRatios(argc, argv,
                                   {{"BM_DetectorTransformPair", "BM_BareTransformPair", 1.2},
                                    {"BM_SmoothingConvolutionKernel10", "BM_BareTransform", 2},

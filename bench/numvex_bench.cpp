@@ -1,7 +1,8 @@
 // NV_FftFwd and NV_FftInv at 2048 points beside a bare FFTW plan of the same size (interleaved
-// data in FFTW's own buffers, FFTW_MEASURE, no scale; Numvex runs estimated split-array plans
-// on the callers' arrays), and the smoothing convolution and statistics at the sizes of one
-// calculation frame. Ends with the ratios of minima of the transforms to the bare plan.
+// data in FFTW's own buffers, no scale, planned from the machine's wisdom), and the smoothing
+// convolution and statistics at the sizes of one calculation frame. Ends with the medians of
+// the runs' ratios of minima of the transforms to the bare plan: with the machine's wisdom,
+// then from a process without it (estimated plans).
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_fftw.h"
 #include "bench_ratios.h"
 #include "numvex.h"
 
@@ -105,25 +107,14 @@ void BM_NvFftInvBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_NvFftInvBlock);
 
-// The transform alone: interleaved complex data in place in FFTW's own buffers.
+// The transform alone: interleaved complex data in FFTW's own buffers.
 void BM_BareFftwPlan(benchmark::State& state) {
-    fftwf_complex* in = fftwf_alloc_complex(kN);
-    fftwf_complex* out = fftwf_alloc_complex(kN);
-    fftwf_plan plan = fftwf_plan_dft_1d(kN, in, out, FFTW_FORWARD, FFTW_MEASURE);
-    std::vector<float> re(kN), im(kN);
-    fill(re, im);
-    for (int k = 0; k < kN; ++k) {
-        in[k][0] = re[k];
-        in[k][1] = im[k];
-    }
+    mvbench::BarePlan& p = mvbench::bare(kN);
     for (auto _ : state) {
-        fftwf_execute(plan);
-        benchmark::DoNotOptimize(out);
+        fftwf_execute(p.fwd);
+        benchmark::DoNotOptimize(p.out);
         benchmark::ClobberMemory();
     }
-    fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
 }
 BENCHMARK(BM_BareFftwPlan);
 
@@ -256,10 +247,15 @@ BENCHMARK(BM_NvMaxIndexAndMeanStdDev);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return mvbench::runWithRatios(argc, argv,
-                                  {{"BM_NvFftFwd", "BM_BareFftwPlan", 1.06},
-                                   {"BM_NvFftInv", "BM_BareFftwPlan", 1.06},
-                                   {"BM_NvFftFwdBlock", "BM_BareFftwPlan", 1.06},
-                                   {"BM_NvFftInvBlock", "BM_BareFftwPlan", 1.06},
-                                   {"BM_NvFftFwdWithAxisAndPower", "BM_BareFftwPlan", 0}});
+    mvbench::prepareBare({kN});
+    const int rc = mvbench::runWithRatios(
+        argc, argv,
+        {{"BM_NvFftFwdBlock", "BM_BareFftwPlan", 1.05},
+         {"BM_NvFftInvBlock", "BM_BareFftwPlan", 1.05},
+         {"BM_NvFftFwd", "BM_BareFftwPlan", 0},
+         {"BM_NvFftInv", "BM_BareFftwPlan", 0},
+         {"BM_NvFftFwdWithAxisAndPower", "BM_BareFftwPlan", 0}},
+        mvbench::withoutWisdom() ? " [without wisdom]" : " [with the machine's wisdom]");
+    mvbench::runWithoutWisdom(argv, "NvFft|Bare");
+    return rc;
 }

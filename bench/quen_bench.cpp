@@ -1,6 +1,7 @@
 // One frame of the calculation library for a bubble probe and for a flow sensor, beside a
-// bare 2048-point single-precision FFTW transform (interleaved, FFTW_MEASURE). Ends with the
-// frames' ratios of minima to the bare transform.
+// bare 2048-point single-precision FFTW transform (interleaved, planned from the machine's
+// wisdom). Ends with the medians of the runs' ratios of minima of the frames to the bare
+// transform: with the machine's wisdom, then from a process without it.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "bench_fftw.h"
 #include "bench_ratios.h"
 #include "quen.h"
 #include "raw_frame_layout.h"
@@ -57,25 +59,21 @@ static void BM_QuenCalcFlowFrame(benchmark::State& state) {
 BENCHMARK(BM_QuenCalcFlowFrame);
 
 static void BM_Fftw2048Forward(benchmark::State& state) {
-    fftwf_complex* in = fftwf_alloc_complex(2048);
-    fftwf_complex* out = fftwf_alloc_complex(2048);
-    fftwf_plan p = fftwf_plan_dft_1d(2048, in, out, FFTW_FORWARD, FFTW_MEASURE);
-    for (int k = 0; k < 2048; ++k) {
-        in[k][0] = static_cast<float>(k % 17);
-        in[k][1] = static_cast<float>(k % 5);
-    }
+    mvbench::BarePlan& p = mvbench::bare(2048);
     for (auto _ : state) {
-        fftwf_execute(p);
-        benchmark::DoNotOptimize(out[0][0]);
+        fftwf_execute(p.fwd);
+        benchmark::DoNotOptimize(p.out[0][0]);
     }
-    fftwf_destroy_plan(p);
-    fftwf_free(in);
-    fftwf_free(out);
 }
 BENCHMARK(BM_Fftw2048Forward);
 
 int main(int argc, char** argv) {
-    return mvbench::runWithRatios(argc, argv,
-                                  {{"BM_QuenCalcBubbleFrame", "BM_Fftw2048Forward", 12},
-                                   {"BM_QuenCalcFlowFrame", "BM_Fftw2048Forward", 0}});
+    mvbench::prepareBare({2048});
+    const int rc = mvbench::runWithRatios(
+        argc, argv,
+        {{"BM_QuenCalcBubbleFrame", "BM_Fftw2048Forward", 10},
+         {"BM_QuenCalcFlowFrame", "BM_Fftw2048Forward", 0}},
+        mvbench::withoutWisdom() ? " [without wisdom]" : " [with the machine's wisdom]");
+    mvbench::runWithoutWisdom(argv, "Quen|Fftw");
+    return rc;
 }

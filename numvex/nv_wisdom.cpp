@@ -20,15 +20,16 @@ constexpr char kTitle[] = "numvex fftwf wisdom 1";
 constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 
 // The fixed layouts: the object's own blocks (re | im of the input, re | im of the output)
-// in both directions, and the interleaved forward transform the benchmarks measure against.
-enum class Kind { Forward, Inverse, Interleaved };
+// in both directions, and the interleaved transforms the benchmarks measure against.
+enum class Kind { Forward, Inverse, Interleaved, InterleavedInverse };
 struct Problem {
     int n;
     Kind kind;
 };
-constexpr Problem kProblems[] = {{1024, Kind::Forward}, {1024, Kind::Inverse},
-                                 {1024, Kind::Interleaved}, {2048, Kind::Forward},
-                                 {2048, Kind::Inverse},  {2048, Kind::Interleaved}};
+constexpr Problem kProblems[] = {
+    {1024, Kind::Forward},     {1024, Kind::Inverse}, {1024, Kind::Interleaved},
+    {1024, Kind::InterleavedInverse}, {2048, Kind::Forward}, {2048, Kind::Inverse},
+    {2048, Kind::Interleaved}, {2048, Kind::InterleavedInverse}};
 
 fftwf_plan planOn(const Problem& p, float* in, float* out, unsigned flags) {
     const int n = p.n;
@@ -39,8 +40,11 @@ fftwf_plan planOn(const Problem& p, float* in, float* out, unsigned flags) {
         case Kind::Inverse:
             return fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, in + n, in, out + n, out, flags);
         case Kind::Interleaved:
+        case Kind::InterleavedInverse:
             return fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in),
-                                     reinterpret_cast<fftwf_complex*>(out), FFTW_FORWARD, flags);
+                                     reinterpret_cast<fftwf_complex*>(out),
+                                     p.kind == Kind::Interleaved ? FFTW_FORWARD : FFTW_BACKWARD,
+                                     flags);
     }
     return nullptr;
 }

@@ -4,7 +4,8 @@
 // A measured plan is chosen by timings, so two processes measuring for themselves may pick
 // different algorithms, and with them other last bits of every result. Plans made once with
 // FFTW_PATIENT for the fixed layouts Numvex runs (re and im as the halves of one block, both
-// directions, 1024 and 2048 points) and imported by every process with FFTW_WISDOM_ONLY
+// directions, 1024 and 2048 points; and the interleaved transforms the benchmarks compare
+// with) and imported by every process with FFTW_WISDOM_ONLY
 // give one plan, so one bit pattern, in every process of the machine. Without the file, or
 // with a damaged file or one made elsewhere, every process plans by estimate as before.
 
