@@ -1,11 +1,14 @@
 // A stored one-hour measurement of three bubble boards (60 bubbles per second and board):
-// converting its block file, loading it for display, and the statistics of a one-hour range
-// on the time-course and the per-second histogram file.
+// converting its block file, loading it for display, both together (also for an eight-hour
+// measurement), and the statistics of a one-hour range on the time-course and the per-second
+// histogram file. Ends with the least and the median of the runs' minima.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 
+#include "bench_ratios.h"
 #include "forms.h"
 #include "mvtools.h"
 #include "u_blockfile.h"
@@ -26,6 +29,7 @@ constexpr int kSeconds = 3600;
 struct System {
     fs::path dir = fs::temp_directory_path() / ("tarnex_files_bench_" + std::to_string(::getpid()));
     std::string dat = (dir / "M0001.trx").string();
+    std::string dat8 = (dir / "M0008.trx").string();
     System() {
         fs::create_directories(dir);
         mvtools::mvtools_init();
@@ -39,8 +43,12 @@ struct System {
         for (int k = 0; k < 3; ++k) trx->boardchannels[size_t(k)]->vex->rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
         blockfile = new Tblockfile;
         fileconvert = new tfileconvert;
-        blockfile->new_(dat);
-        for (int s = 1; s <= kSeconds; ++s)
+        write(dat, kSeconds);
+        write(dat8, 8 * kSeconds);
+    }
+    void write(const std::string& file, int seconds) {
+        blockfile->new_(file);
+        for (int s = 1; s <= seconds; ++s)
             for (int b = 0; b < 3; ++b) {
                 std::array<float, ut_quen::hiseclen> hs{};
                 for (int i = 0; i < 60; ++i) hs[size_t(20 + (i * 37 + s) % 400)] += 1;
@@ -91,6 +99,18 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
+// Conversion, then loading the converted measurement: what opening a measurement not
+// converted yet costs; state.range(0) hours.
+void BM_ConvertAndLoad(benchmark::State& state) {
+    System& s = sys();
+    const std::string& dat = state.range(0) == 8 ? s.dat8 : s.dat;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(blockfile->convert2pp(dat));
+        benchmark::DoNotOptimize(blockfile->load(dat));
+    }
+}
+BENCHMARK(BM_ConvertAndLoad)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
 void BM_RangeHour(benchmark::State& state) {
     System& s = sys();
     blockfile->convert2pp(s.dat);
@@ -104,3 +124,5 @@ void BM_RangeHour(benchmark::State& state) {
 BENCHMARK(BM_RangeHour)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return mvbench::runWithRatios(argc, argv, {}); }

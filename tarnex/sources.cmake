@@ -13,6 +13,7 @@ set(TARNEX_LIB_SOURCES
   files/u_filertc.cpp
   files/u_filehst.cpp
   files/u_filecmt.cpp
+  files/u_fileblocks.cpp
   files/u_fileconvert.cpp
   evaluation/u_gauss.cpp
   evaluation/u_gaussfit.cpp

@@ -224,6 +224,10 @@ int32_t Tblockfile::read_it() {
     } catch (...) {
         lasterr = 4;
     }
+    return check_it();
+}
+
+int32_t Tblockfile::check_it() {
     const int32_t sum = blockarray[0] + blockarray[1] + blockarray[61] + blockarray[62] + blockarray[63];
     if (sum != kMarkerSum) lasterr = 5;
     return lasterr;
@@ -356,6 +360,7 @@ int32_t Tblockfile::get_hst(int32_t board) {
         if (c < thresh) continue;
         double v = 0;
         if (c < limit) {
+            if (fileconvert && vex.hisec[c] == 0) fileconvert->note_class(static_cast<size_t>(board), c);
             vex.hisec[c] += 1;
             v = ballVolume(c);
         } else {
@@ -441,13 +446,28 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
             if (breaksec[b] == s && trx->boardchannels[b]->vex) trx->boardchannels[b]->vex->hisec.fill(0);
         return fileconvert->add_hst(s);
     };
+    fileconvert->track_classes();
     if (error == 0) {
         ufile& f = fheader->ff;
         const int64_t size = f.filesize();
-        f.seek(first);
-        while (f.filepos() < size) {
+        // The blocks are read in large pieces, each piece with one read; a cut last block
+        // reads short as it did alone.
+        std::vector<uint8_t> piece(size_t{1} << 20);
+        int64_t pieceat = first, piecelen = 0;
+        int64_t at = first;
+        while (at < size) {
             try {
-                if (read_it() != 0) continue;
+                if (at >= pieceat + piecelen) {
+                    pieceat = at;
+                    piecelen = f.seek(at) ? f.blockread(piece.data(), static_cast<int64_t>(piece.size())) : 0;
+                    if (piecelen <= 0) break;
+                }
+                const int64_t got = std::min<int64_t>(blocklen, pieceat + piecelen - at);
+                blockarray.fill(0);
+                std::copy_n(piece.data() + (at - pieceat), got, blockarray.data());
+                at += got;
+                lasterr = got < blocklen ? 3 : 0;
+                if (check_it() != 0) continue;
                 int32_t kind = 0, board = 0, second = 0;
                 const int32_t k = get_kennung(kind, board, second);
                 if (board < 0) board = 0;
@@ -473,10 +493,14 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
             } catch (...) {
                 lasterr = 9;
             }
-            if (ptimer.over() && mvtools::omessage) mvtools::omessage->pbar(double(size), double(f.filepos()));
+            // The clock is asked once a piece of blocks, not per block.
+            if (((at - first) & 0xFFFF) < blocklen && ptimer.over() && mvtools::omessage)
+                mvtools::omessage->pbar(double(size), double(at));
         }
+        f.seek(at);
     }
-    const int32_t last = write_hst(hsec);
+    int32_t last = write_hst(hsec);
+    if (!fileconvert->flush() && last == 0) last = 1;  // the rows held back could not be written
     const int32_t result = error != 0 ? error : last;
     fileconvert->set_hiallsums();
     fileconvert->tfilehst2000->save();

@@ -51,6 +51,8 @@ public:
     // Adds the histogram block just read to the channel of the board's slot.
     int32_t get_hst(int32_t board);
     int32_t read_it();
+    // The markers of the block in blockarray checked: lasterr, 5 when they are wrong.
+    int32_t check_it();
     int32_t get_kennung(int32_t& kind, int32_t& board, int32_t& second);
 
     // Converts the block file dat into its derived files; 0 or an error code.

@@ -70,8 +70,8 @@ void t_filecmt::add(int32_t second, const Tvexdata& channel) {
     try {
         uint8_t bytes[comment_len];
         record2bytes(second, channel.rwarning, bytes);
-        ufile& f = fcmtbin->ff;
-        if (fcmtbin->is_open() && f.seek(f.filesize())) f.blockwrite(bytes, comment_len);
+        in.reset();
+        out.add(*fcmtbin, bytes, comment_len);
         if (ftxt->is_open()) ftxt->fwriteln(twinline(second, channel.rwarning));
     } catch (...) {
     }
@@ -82,7 +82,7 @@ bool t_filecmt::getline(r_warning& w) {
         ufile& f = fcmtbin->ff;
         if (!fcmtbin->is_open() || f.filesize() - f.filepos() < comment_len) return false;
         uint8_t p[comment_len];
-        if (f.blockread(p, comment_len) != comment_len) return false;
+        if (!in.read(f, f.filepos(), p, comment_len)) return false;
         // The second is kept as a float: beyond 2^24 it would not come back as the same
         // integer, and a negative one is no time of the measurement, so either is unreadable.
         const int32_t second = get_i32(p);
@@ -100,6 +100,7 @@ bool t_filecmt::getline(r_warning& w) {
 
 bool t_filecmt::reopen() {
     if (fcmtbin->is_open()) return true;
+    in.reset();
     return !fcmtbin->fname.empty() && fcmtbin->fopen(fcmtbin->fname);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mv_files.h"
+#include "u_fileblocks.h"
 #include "ut_trx.h"
 
 namespace ui {
@@ -28,6 +29,8 @@ public:
     std::string last_comment_mtxt;
     std::unique_ptr<o_funt> fcmtbin;
     std::unique_ptr<o_fchar> ftxt;
+    t_appendbuffer out;  // the records added, written in large pieces
+    t_readwindow in;     // the records read, read in large pieces
 
     // Appends the channel's warning record as a comment record of that second.
     void add(int32_t second, const Tvexdata& channel);

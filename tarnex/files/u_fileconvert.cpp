@@ -1,5 +1,6 @@
 #include "u_fileconvert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -29,6 +30,7 @@ tfileconvert::tfileconvert()
       tfilecmt(std::make_unique<t_filecmt>()) {}
 
 tfileconvert::~tfileconvert() {
+    flush();
     tfilertc->headfile->fclose();
     tfilehst->headfile->fclose();
     tfilehst2000->headfile->fclose();
@@ -52,6 +54,7 @@ int32_t tfileconvert::new_(const std::string& dat) {
     errortxt.clear();
     created.clear();
     rtcsums = {};
+    resetblocks();
     const bool twins = settingvalues().trx2ascii;
     const auto make = [&](o_header& h, o_fchar& txt, const std::string& name, int32_t failure) {
         remove(name);
@@ -75,6 +78,23 @@ int32_t tfileconvert::new_(const std::string& dat) {
     return fstatus + 10;
 }
 
+void tfileconvert::track_classes() {
+    tracking = true;
+    for (auto& s : setclasses) s.fill(0);
+}
+
+bool tfileconvert::flush() {
+    const bool rtc = tfilertc->out.flush();
+    const bool hst = tfilehst->out.flush();
+    const bool cmt = tfilecmt->out.flush();
+    return rtc && hst && cmt;
+}
+
+void tfileconvert::resetblocks() {
+    for (t_appendbuffer* b : {&tfilertc->out, &tfilehst->out, &tfilecmt->out}) b->discard();
+    for (t_readwindow* w : {&tfilertc->in, &tfilehst->in, &tfilehst2000->in, &tfilecmt->in}) w->reset();
+}
+
 void tfileconvert::delete_created() {
     for (const std::string& name : created) remove(name);
     created.clear();
@@ -83,6 +103,7 @@ void tfileconvert::delete_created() {
 int32_t tfileconvert::open(const std::string& dat) {
     fstatus = 10;
     created.clear();
+    resetblocks();
     if (trx) trx->allchavar.loading = true;
     // Time course: its rows end at the end marker.
     t_filertc& rtc = *tfilertc;
@@ -133,6 +154,7 @@ void tfileconvert::close() {
         const int32_t s = tfilertc->zeile.sectime;
         for (int32_t c = 0; c < 3; ++c) add_rtc(s + 1, c);
         add_hst(s + 1);
+        flush();
         ufile& f = tfilertc->headfile->ff;
         if (tfilertc->headfile->is_open() && f.seek(f.filesize())) {
             f.blockwrite(hst_block_const.data(), int64_t(hst_block_const.size()));
@@ -151,6 +173,10 @@ void tfileconvert::close() {
             }
         }
     }
+    flush();
+    resetblocks();
+    tracking = false;
+    for (auto& c : setclasses) c.fill(0);
     tfilertc->headfile->fclose();
     tfilertc->ftxt->fclose();
     tfilehst->headfile->fclose();
@@ -231,7 +257,17 @@ int32_t tfileconvert::add_hst(int32_t s) {
                 const int32_t limit = ut_quen::overrangesize(vex.rheaderakt.headerprobe.probesize);
                 ch.sel_rhidraw.hidrawbub.fill(0);
                 ch.sel_rhidraw.hidrawvol.fill(0);
-                for (int32_t j = 0; j <= 2000; ++j) {
+                // The classes in rising order, as the scan of all of them visits them (the
+                // sums keep their order).
+                const std::array<uint64_t, 32>& set = setclasses[i];
+                size_t word = 0;
+                uint64_t bits = tracking ? set[0] : ~uint64_t{0};
+                for (;;) {
+                    while (bits == 0 && ++word < set.size()) bits = tracking ? set[word] : ~uint64_t{0};
+                    if (bits == 0) break;
+                    const int32_t j = static_cast<int32_t>(64 * word + static_cast<size_t>(__builtin_ctzll(bits)));
+                    bits &= bits - 1;
+                    if (j > 2000) break;
                     const float c = vex.hisec[static_cast<size_t>(j)];
                     if (c == 0) continue;
                     double f = 0;
@@ -264,8 +300,22 @@ int32_t tfileconvert::add_hst(int32_t s) {
     }
     h.aktzeile = r_zeilehst{};
     h.aktzeile.sectime = s;
-    for (Tvexdatacalc* ch : trx->boardchannels)
-        if (ch && ch->vex) ch->vex->hisec.fill(0);
+    for (size_t i = 0; i < 3; ++i) {
+        Tvexdatacalc* ch = trx->boardchannels[i];
+        if (!ch || !ch->vex) continue;
+        auto& hs = ch->vex->hisec;
+        if (tracking) {
+            for (size_t w = 0; w < setclasses[i].size(); ++w)
+                for (uint64_t bits = setclasses[i][w]; bits; bits &= bits - 1) {
+                    const size_t c = 64 * w + static_cast<size_t>(__builtin_ctzll(bits));
+                    if (c < hs.size()) hs[c] = 0;
+                }
+            std::fill(hs.begin() + 2001, hs.end(), 0.0f);
+        } else {
+            hs.fill(0);
+        }
+        setclasses[i].fill(0);
+    }
     if (result != 0)
         errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(board) + file_tz +
                     "his convert: " +

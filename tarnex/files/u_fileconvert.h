@@ -32,6 +32,8 @@ public:
     // Over-range count, count and volume of the time-course rows converted so far, per row
     // position (board).
     std::array<std::array<double, 3>, 3> rtcsums{};
+    bool tracking = false;
+    std::array<std::array<uint64_t, 32>, 3> setclasses{};  // one bit per class
 
     // 0, or minus the sum of 1 ".tc", 4 ".his", 8 ".his2000", 16 ".cmt" not created.
     int32_t new_(const std::string& dat);
@@ -39,14 +41,25 @@ public:
     int32_t open(const std::string& dat);
     // Finishes a conversion begun by new, closes every file and reports the collected errors.
     void close();
+    // Writes out the records the derived files hold back; false when a write failed.
+    bool flush();
     // 0; -1 the second lies before the row being built; 2 writing the previous row failed.
     int32_t add_rtc(int32_t second, int32_t channel);
     // 0; -1 the second lies before the row being built; -2 a board failed; 1 the write failed.
     int32_t add_hst(int32_t second);
+    // From now on add_hst visits only the classes noted, on per-second histograms that were
+    // all zero when this was called, until close; otherwise it scans every class.
+    void track_classes();
+    // Class c of the per-second histogram of channel i was set.
+    void note_class(size_t channel, uint16_t c) {
+        if (tracking && channel < 3 && c < 2048) setclasses[channel][c / 64] |= uint64_t{1} << (c % 64);
+    }
     // Puts the measurement sums of the time course into the cells 2001 to 2003 of every
     // channel's whole-measurement histogram, as a loaded measurement holds them.
     void set_hiallsums();
     void save_header(o_header& header);
+    // Nothing held back or read ahead from files opened before.
+    void resetblocks();
     int32_t load_header(o_header& header, int& pos);
     // Deletes the files the last new created.
     void delete_created();

@@ -67,8 +67,8 @@ int32_t t_filehst::save() {
     try {
         uint8_t bytes[zeilehst_len];
         row2bytes(aktzeile, bytes);
-        ufile& f = headfile->ff;
-        if (!headfile->is_open() || !f.seek(f.filesize()) || f.blockwrite(bytes, soz) != soz) return 1;
+        in.reset();
+        if (!out.add(*headfile, bytes, static_cast<size_t>(soz))) return 1;
         if (ftxt->is_open())
             for (int32_t j = 0; j < 3; ++j) ftxt->fwriteln(twinline(aktzeile, j));
         return 0;
@@ -93,6 +93,7 @@ void t_filehst::add_selzeilen(const r_zeilehst& row) {
 
 bool t_filehst::reopen() {
     if (headfile->is_open()) return true;
+    in.reset();
     if (headfile->fname.empty() || !headfile->fopen(headfile->fname)) return false;
     posistart = static_cast<int32_t>(headfile->startdata);
     posiend = static_cast<int32_t>(headfile->ff.filesize());
@@ -108,7 +109,7 @@ bool t_filehst::read_row(int32_t k, r_zeilehst& row) {
     if (k < 0 || k >= rowcount() || !headfile->is_open()) return false;
     uint8_t bytes[zeilehst_len];
     posi = posistart + k * soz;
-    if (!headfile->ff.seek(posi) || headfile->ff.blockread(bytes, soz) != soz) return false;
+    if (!in.read(headfile->ff, posi, bytes, soz)) return false;
     bytes2row(bytes, row);
     posi += soz;
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mv_files.h"
+#include "u_fileblocks.h"
 #include "ut_quen.h"
 
 inline constexpr int32_t hst_classes = 203;
@@ -36,6 +37,8 @@ public:
     std::unique_ptr<o_fchar> ftxt;
     r_zeilehst aktzeile;
     r_zeilehst selzeilen;
+    t_appendbuffer out;  // the rows saved, written in large pieces
+    t_readwindow in;     // the rows read, read in large pieces
 
     // Appends aktzeile and its text twin lines; 0, or 1.
     virtual int32_t save();

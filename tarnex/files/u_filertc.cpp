@@ -213,9 +213,8 @@ int32_t t_filertc::save() {
     try {
         uint8_t bytes[zeilertc_len];
         row2bytes(zeile, bytes);
-        ufile& f = headfile->ff;
-        if (!headfile->is_open() || !f.seek(f.filesize()) || f.blockwrite(bytes, zeilertc_len) != zeilertc_len)
-            result = 2;
+        in.reset();
+        if (!out.add(*headfile, bytes, zeilertc_len)) result = 2;
         if (ftxt->is_open()) ftxt->fwriteln(twinline(zeile));
     } catch (...) {
         result = 2;
@@ -236,7 +235,7 @@ bool t_filertc::read_row(int32_t k, r_zeilertc& row) {
     if (k < 0 || k >= rowcount() || !headfile->is_open()) return false;
     uint8_t bytes[zeilertc_len];
     posi = posistart + k * zeilertc_len;
-    if (!headfile->ff.seek(posi) || headfile->ff.blockread(bytes, zeilertc_len) != zeilertc_len) return false;
+    if (!in.read(headfile->ff, posi, bytes, zeilertc_len)) return false;
     bytes2row(bytes, row);
     posi += zeilertc_len;
     return true;
@@ -366,6 +365,7 @@ int32_t t_filertc::load_hst4tc() {
 int32_t t_filertc::load_range(int32_t sec_start, int32_t sec_stop) {
     if (!headfile->is_open()) {
         const std::string name = headfile->fname;
+        in.reset();
         if (name.empty() || !headfile->fopen(name)) return 11;
     }
     int32_t result = 0;

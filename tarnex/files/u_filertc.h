@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mv_files.h"
+#include "u_fileblocks.h"
 #include "mv_mathe.h"
 #include "ut_trx.h"
 
@@ -75,6 +76,8 @@ public:
     std::unique_ptr<o_fchar> ftxt;
     r_zeilertc zeile;
     std::array<bool, 3> belegt{};
+    t_appendbuffer out;  // the rows saved, written in large pieces
+    t_readwindow in;     // the rows read, read in large pieces
 
     // Appends zeile (and its text twin line), then clears it keeping its second; 0, or 2.
     int32_t save();

@@ -288,3 +288,30 @@ TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {
     EXPECT_EQ(message(), "");
     blockfile->close();
 }
+
+// The derived files of a fixed measurement keep their bytes, whatever way they are read and
+// written (digests of the files as the conversion wrote them one record at a time).
+TEST_F(ConvertTest, DerivedFilesKeepTheirBytes) {
+    writeBlocks({.last = 90, .finalComment = true, .sizes = {10, 25, 40, 333, 1500, 2000}, .breaks = {5, 6, 61}});
+    ASSERT_EQ(blockfile->convert2pp(dat), 0);
+    const auto digest = [](const std::string& bytes) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    struct File {
+        const char* ext;
+        size_t size;
+        uint64_t digest;
+    };
+    const File files[] = {{".tc", 26782, 0x7ea8cf31c724c282ull},
+                          {".his", 449384, 0x13bd04f5df4e91d7ull},
+                          {".his2000", 24924, 0xc0fa04a6b9c20ce2ull},
+                          {".cmt", 560, 0xc986d89cfc6589bbull}};
+    for (const File& f : files) {
+        SCOPED_TRACE(f.ext);
+        const std::string bytes = readAll(dat + f.ext);
+        EXPECT_EQ(bytes.size(), f.size);
+        EXPECT_EQ(digest(bytes), f.digest);
+    }
+}
