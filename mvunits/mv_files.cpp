@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,7 @@ bool ufile::open(const std::string& name, Mode mode, int recordSize) {
     recsize_ = recordSize;
     pos_ = 0;
     err_ = 0;
+    write_failed_ = false;
     return true;
 }
 
@@ -79,6 +81,8 @@ int64_t ufile::blockread(void* buffer, int64_t records) {
 int64_t ufile::blockwrite(const void* buffer, int64_t records) {
     if (fd_ < 0 || records <= 0) return 0;
     const int64_t want = records * recsize_;
+    struct stat st {};
+    const int64_t before = ::fstat(fd_, &st) == 0 ? int64_t(st.st_size) : -1;
     int64_t put = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (put < want) {
@@ -95,7 +99,14 @@ int64_t ufile::blockwrite(const void* buffer, int64_t records) {
         put += r;
     }
     const int64_t whole = put / recsize_;
-    pos_ += put;
+    if (put < want) {
+        write_failed_ = true;
+        // The part of a record that did get written goes again, so that the next write
+        // starts on a record boundary; bytes that were there before the call stay.
+        const int64_t keep = std::max(before, pos_ + whole * recsize_);
+        if (before >= 0 && keep < pos_ + put) (void)::ftruncate(fd_, off_t(keep));
+    }
+    pos_ += whole * recsize_;
     return whole;
 }
 

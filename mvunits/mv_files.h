@@ -21,7 +21,9 @@ public:
     bool is_open() const { return fd_ >= 0; }
     int record_size() const { return recsize_; }
 
-    // Whole records read or written; a short count at the end of the file or on failure.
+    // Whole records read or written; a short count at the end of the file or on failure. A
+    // write that falls short (disc full) leaves no part of a record: what it added beyond
+    // the last whole record is cut off again, and the position moves by whole records.
     int64_t blockread(void* buffer, int64_t records);
     int64_t blockwrite(const void* buffer, int64_t records);
     bool seek(int64_t record);
@@ -30,12 +32,15 @@ public:
     bool eof() const { return filepos() >= filesize(); }
     bool truncate();           // cuts the file at the current position
     int last_error() const { return err_; }
+    // A write fell short since the file was last opened (kept after close).
+    bool write_failed() const { return write_failed_; }
 
 private:
     int fd_ = -1;
     int recsize_ = 1;
     int64_t pos_ = 0;  // bytes
     int err_ = 0;
+    bool write_failed_ = false;
 };
 
 class o_fchar {

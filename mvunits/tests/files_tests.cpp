@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
 #include "mv_files.h"
 #include "mv_ostrings.h"
+#include "small_fs.h"
 #include "test_util.h"
 
 using namespace std::string_literals;
@@ -240,3 +242,34 @@ TEST(BinaryFile, CreateOpenAndGroups) {
 }
 
 }  // namespace
+
+// A file of 100-byte records on a disc that fills: a write that falls short keeps its whole
+// records only, the file ends on a record boundary, and writing goes on there once there is
+// room again.
+TEST(BinaryFile, AWriteOnAFullDiscLeavesWholeRecordsOnly) {
+    TempDir dir;
+    mvtest::SmallFs disc(std::filesystem::path(dir.file("disc")), 8 * 1024);
+    if (!disc.mounted()) GTEST_SKIP() << disc.why();
+    const std::string name = (disc.path() / "r.bin").string();
+    ufile f;
+    ASSERT_TRUE(f.open(name, ufile::Mode::Create, 100));
+    std::vector<uint8_t> rec(3 * 100, 0x5A);
+    int64_t written = 0, last = 3;
+    while (written < 1000 && last == 3) {
+        last = f.blockwrite(rec.data(), 3);
+        written += last;
+    }
+    ASSERT_LT(last, 3) << "the disc never filled";
+    EXPECT_TRUE(f.write_failed());
+    EXPECT_EQ(f.last_error(), ENOSPC);
+    EXPECT_EQ(std::filesystem::file_size(name), uint64_t(written) * 100);
+    EXPECT_EQ(f.filepos(), written);
+    ASSERT_TRUE(disc.resize(64 * 1024));
+    EXPECT_EQ(f.blockwrite(rec.data(), 3), 3);
+    EXPECT_EQ(std::filesystem::file_size(name), uint64_t(written + 3) * 100);
+    EXPECT_TRUE(f.write_failed()) << "kept until the file is opened again";
+    f.close();
+    EXPECT_TRUE(f.write_failed());
+    ASSERT_TRUE(f.open(name, ufile::Mode::ReadOnly, 100));
+    EXPECT_FALSE(f.write_failed());
+}

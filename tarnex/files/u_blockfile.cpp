@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -50,6 +51,7 @@ Tblockfile::~Tblockfile() {
 
 bool Tblockfile::new_(const std::string& dat) {
     writeerror_shown = false;
+    notstored_from = -1;
     save_header(*fheader);
     return fheader->fnew(dat);
 }
@@ -203,15 +205,36 @@ int32_t Tblockfile::work_blase(int32_t, bool get, int32_t& pos, uint16_t& pclass
 int32_t Tblockfile::write_it() {
     blockarray[0] = blockarray[1] = kStart;
     blockarray[61] = blockarray[62] = blockarray[63] = kEnd;
+    ufile& f = fheader->ff;
+    const int64_t at = f.filepos();
     try {
-        lasterr = fheader->ff.blockwrite(blockarray.data(), blocklen) == blocklen ? 0 : 1;
+        lasterr = f.blockwrite(blockarray.data(), blocklen) == blocklen ? 0 : 1;
     } catch (...) {
         lasterr = 2;
     }
-    // A measurement that cannot be stored is reported once, never silently.
+    uint32_t s = 0;
+    for (int i = 0; i < 4; ++i) s |= uint32_t(blockarray[3 + i]) << (8 * i);
+    const auto second = static_cast<int32_t>(s);
+    if (lasterr != 0) {
+        // A block is whole or not there: the file ends on a block boundary, so the blocks
+        // written once there is room again can be read.
+        if (f.is_open() && f.filesize() > at && f.seek(at)) f.truncate();
+        f.seek(at);
+    }
+    // The user learns from which second on the measurement is not stored, and from which
+    // second on it is stored again.
     if (lasterr != 0 && !writeerror_shown) {
         writeerror_shown = true;
-        error("error writing:" + fheader->fname);
+        notstored_from = second;
+        const int e = f.last_error();
+        error("error writing:" + fheader->fname + "\rThe measurement is not stored from second " +
+              std::to_string(second) + " on" + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
+              ".");
+    } else if (lasterr == 0 && writeerror_shown) {
+        writeerror_shown = false;
+        error("writing again:" + fheader->fname + "\rThe measurement is stored again from second " +
+              std::to_string(second) + " on; seconds " + std::to_string(notstored_from) + " to " +
+              std::to_string(second) + " are incomplete.");
     }
     return lasterr;
 }
@@ -414,6 +437,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     if (!trx || !fileconvert) return 1;
     fileconvert->created.clear();
     int32_t error = 0;
+    bool made = false;  // the derived files were begun
     const int64_t first = open(dat);
     if (first < 1) error = 1;
     if (error == 0) {
@@ -426,6 +450,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
         } catch (...) {
         }
         error = fileconvert->new_(dat);
+        made = true;
     }
     o_timer ptimer;
     ptimer.init(300);
@@ -501,12 +526,29 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     }
     int32_t last = write_hst(hsec);
     if (!fileconvert->flush() && last == 0) last = 1;  // the rows held back could not be written
-    const int32_t result = error != 0 ? error : last;
+    int32_t result = error != 0 ? error : last;
     fileconvert->set_hiallsums();
     fileconvert->tfilehst2000->save();
     if (mvtools::omessage) mvtools::omessage->hide();
     close();
     fileconvert->close();
+    // A derived file that could not be written whole (disc full) fails the conversion, and
+    // the user is told so before anything else.
+    if (made)
+        for (o_funt* d : {static_cast<o_funt*>(fileconvert->tfilertc->headfile.get()),
+                          static_cast<o_funt*>(fileconvert->tfilehst->headfile.get()),
+                          static_cast<o_funt*>(fileconvert->tfilehst2000->headfile.get()),
+                          static_cast<o_funt*>(fileconvert->tfilecmt->fcmtbin.get())}) {
+            if (!d->ff.write_failed()) continue;
+            if (result == 0) result = 10;
+            const int e = d->ff.last_error();
+            uf_def::mymessage(true, false, "Error !!!",
+                              "error writing:" + d->fname + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
+                                  "\rThe measurement could not be converted; it stays stored in " +
+                                  extractFileName(dat) + ".",
+                              ui::mtError, ui::mbOK);
+            break;
+        }
     if (result != 0) {
         // Nothing half written stays behind: the next load converts again.
         fileconvert->delete_created();
@@ -530,6 +572,12 @@ int32_t Tblockfile::load(const std::string& dat) {
     if (!(exists(his) && exists(tc))) result = have_trx && convert2pp(dat) == 0 ? 0 : -1;
     if (result == 0) {
         result = fileconvert->open(dat);
+        // Derived files left broken (a conversion cut short) are made again from the block file.
+        if (result != 0 && have_trx) {
+            fileconvert->close();
+            result = convert2pp(dat);
+            if (result == 0) result = fileconvert->open(dat);
+        }
         const long thresh = std::lround(settingvalues().thresh_display);
         if (result == 0 && tmp_threshdisplay != thresh) {
             fileconvert->close();

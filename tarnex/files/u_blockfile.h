@@ -34,7 +34,8 @@ public:
     int32_t tmp_threshmeasure = 0, tmp_threshdisplay = 0;
     int32_t posi = posi_start;
     int32_t lasterr = 0;  // result of the last block operation
-    bool writeerror_shown = false;  // a failed write of this file was reported
+    bool writeerror_shown = false;  // writing this file fails now, and the user was told
+    int32_t notstored_from = -1;    // the second of the first block that could not be written
 
     // Creates dat (an existing file is replaced) with the header; true when created.
     bool new_(const std::string& dat) override;

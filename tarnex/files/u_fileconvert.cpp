@@ -59,8 +59,9 @@ int32_t tfileconvert::new_(const std::string& dat) {
     const auto make = [&](o_header& h, o_fchar& txt, const std::string& name, int32_t failure) {
         remove(name);
         save_header(h);
-        if (h.fnew(name)) created.push_back(name);
-        else fstatus -= failure;
+        // A file made but not written whole (disc full) goes with the others on failure.
+        created.push_back(name);
+        if (!h.fnew(name)) fstatus -= failure;
         if (twins) {
             if (txt.fnew(name + ".txt")) created.push_back(name + ".txt");
         }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "measfile_support.h"
+#include "small_fs.h"
 #include "u_messen.h"
 #include "commenttext.h"
 #include "uf_message.h"
@@ -281,8 +282,9 @@ TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {
     r_tc r;
     r.rnr = {0, 0, 0};
     r.typ = 1;
+    r.time = 1;
     EXPECT_EQ(blockfile->work_rtc(false, r, 1, 0), 1);
-    EXPECT_EQ(message(), "error writing:" + dat);
+    EXPECT_EQ(message(), "error writing:" + dat + "\rThe measurement is not stored from second 1 on.");
     f_message->message.clear();
     EXPECT_EQ(blockfile->work_rtc(false, r, 2, 0), 1);
     EXPECT_EQ(message(), "");
@@ -314,4 +316,96 @@ TEST_F(ConvertTest, DerivedFilesKeepTheirBytes) {
         EXPECT_EQ(bytes.size(), f.size);
         EXPECT_EQ(digest(bytes), f.digest);
     }
+}
+
+namespace {
+
+// The seconds of the blocks of a block file, in file order; -1 for a block that does not read.
+std::vector<int> blockSeconds(const std::string& file) {
+    std::vector<int> out;
+    const int64_t first = blockfile->open(file);
+    EXPECT_GT(first, 0);
+    ufile& f = blockfile->fheader->ff;
+    const int64_t size = f.filesize();
+    while (f.filepos() + blocklen <= size) {
+        int32_t kind = 0, board = 0, second = 0;
+        if (blockfile->read_it() != 0 || blockfile->get_kennung(kind, board, second) != 0) out.push_back(-1);
+        else out.push_back(second);
+    }
+    blockfile->close();
+    return out;
+}
+
+}  // namespace
+
+// A disc that fills while measuring: a block is whole or not there, the user learns the second
+// from which on nothing is stored and the second from which on it is stored again, and every
+// block written around the gap reads back.
+TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) {
+    mvtest::SmallFs disc(dir.path() / "disc", 16 * 1024);
+    if (!disc.mounted()) GTEST_SKIP() << disc.why();
+    const std::string d = (disc.path() / "M0001.trx").string();
+    trx->anzdev = 1;
+    ASSERT_TRUE(blockfile->new_(d));
+    const auto write = [](int s) {
+        r_tc r;
+        r.rnr = {0, 0, 0};
+        r.typ = 1;
+        r.time = s;
+        r.rbub = {9, 9, 9, 50, 1, 2};
+        return blockfile->work_rtc(false, r, s, 0);
+    };
+    int full = 1;
+    while (full < 5000 && write(full) == 0) ++full;
+    ASSERT_LT(full, 5000) << "the disc never filled";
+    EXPECT_EQ(message(), "error writing:" + d + "\rThe measurement is not stored from second " +
+                             std::to_string(full) + " on (No space left on device).");
+    EXPECT_EQ((fs::file_size(d) - size_t(headerEnd(d))) % blocklen, 0u) << "a block was left in part";
+    f_message->message.clear();
+    for (int s = full + 1; s < full + 5; ++s) EXPECT_EQ(write(s), 1);
+    EXPECT_EQ(message(), "") << "told once while the disc stays full";
+    ASSERT_TRUE(disc.resize(256 * 1024));
+    const int again = full + 5;
+    for (int s = again; s < again + 40; ++s) ASSERT_EQ(write(s), 0) << s;
+    EXPECT_EQ(message(), "writing again:" + d + "\rThe measurement is stored again from second " +
+                             std::to_string(again) + " on; seconds " + std::to_string(full) + " to " +
+                             std::to_string(again) + " are incomplete.");
+    blockfile->close();
+    std::vector<int> want;
+    for (int s = 1; s < full; ++s) want.push_back(s);
+    for (int s = again; s < again + 40; ++s) want.push_back(s);
+    EXPECT_EQ(blockSeconds(d), want);
+}
+
+// A conversion that cannot write its files says so before anything else and leaves none of
+// them; once there is room, loading the measurement, whose last block was cut, loads every
+// whole block.
+TEST_F(ConvertTest, AConversionThatCannotWriteSaysSoAndALaterLoadTakesTheWholeBlocks) {
+    writeBlocks({.last = 60});
+    std::string all = readAll(dat);
+    all += std::string(30, char(0xFA));  // a block cut short by the end of the disc
+    const uint64_t room = (all.size() / 4096 + 3) * 4096;
+    mvtest::SmallFs disc(dir.path() / "disc", room);
+    if (!disc.mounted()) GTEST_SKIP() << disc.why();
+    const std::string d = (disc.path() / "M0001.trx").string();
+    writeAll(d, all);
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_NE(blockfile->convert2pp(d), 0);
+    const auto shown = ui::Responder::Shown();
+    ASSERT_EQ(shown.size(), 1u) << "the failure is shown and waits for the user";
+    EXPECT_EQ(shown[0].request.text.rfind("error writing:" + d + ".", 0), 0u) << shown[0].request.text;
+    EXPECT_NE(shown[0].request.text.find("(No space left on device)\rThe measurement could not be "
+                                         "converted; it stays stored in M0001.trx."),
+              std::string::npos)
+        << shown[0].request.text;
+    for (const auto& e : fs::directory_iterator(disc.path()))
+        EXPECT_EQ(e.path().filename(), "M0001.trx") << "left behind: " << e.path();
+    ASSERT_TRUE(disc.resize(8 * 1024 * 1024));
+    EXPECT_EQ(blockfile->load(d), 0);
+    EXPECT_EQ(trx->duration, 60);
+    EXPECT_EQ(rows(d + ".tc", 232, 4878), 61u);
+    // Derived files left empty by an earlier failure are made again at the next load.
+    for (const char* ext : {".tc", ".his"}) fs::resize_file(d + ext, 0);
+    EXPECT_EQ(blockfile->load(d), 0);
+    EXPECT_EQ(rows(d + ".tc", 232, 4878), 61u);
 }
