@@ -1,10 +1,19 @@
 // Single board parameters by value, the older build's own exports: a setter puts the value into
 // its field of the service form and writes the board's parameter set; a getter reads the set
 // and hands out the field. The fields' ranges and decimals limit what reaches the board.
+//
+// A setter changes only its own values on the board: the rest of the set it writes is the
+// board's. The fields hold that set when they are unchanged since these exports last read it
+// from this board or wrote it to it; otherwise the set is read into them first. (After a scan
+// the fields hold the form's defaults, among them a 10 us repetition period, which the
+// conversion raises to its 25 us minimum and into which it then squeezes the receiver gate.)
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ADC.h"
+#include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "plovset.h"
@@ -13,17 +22,70 @@ using sdkframe::Dev;
 
 namespace {
 
-// Selection, the values into the fields, the refresh and the write. A refused handle never
-// selects; a write the board did not confirm gives the form's code.
+// What the parameter fields show, with the board (slot and serial) whose set they hold.
+struct HeldSet {
+    int32_t board = -1;
+    std::string serial;
+    std::vector<double> values;
+    std::string boardSn;
+    bool operator==(const HeldSet&) const = default;
+};
+
+HeldSet Shown(TMainForm& f, int32_t board) {
+    HeldSet s;
+    s.board = board;
+    if (board >= 0) s.serial = Globalvariables::DeviceSlots[static_cast<size_t>(board)].serialNumber;
+    for (const TRvAdvSpinEdit* field : f.SpinFields()) s.values.push_back(field->FloatValue());
+    for (const ui::TCheckBox* box :
+         {&f.Timing_Sender_Enabled, &f.Timing_Receiver_Enabled, &f.Timing_Peak_Detector_Enabled})
+        s.values.push_back(box->Checked() ? 1.0 : 0.0);
+    s.values.push_back(f.General_Filenumber_Byte0.Value());
+    s.values.push_back(f.AdvPanel_General_HardwareSelection.ItemIndex());
+    s.values.push_back(f.AdvPanel_General_Mode.ItemIndex());
+    s.values.push_back(f.AdvPanel_General_Signalinput.ItemIndex());
+    s.values.push_back(f.Timing_Freq_MHz.ItemIndex());
+    s.values.push_back(f.Probe_Parameter_Color.ItemIndex());
+    s.values.push_back(f.Probe_Parameter_Probe_Type.ItemIndex());
+    s.boardSn = f.Board_Parameter_SN.Text();
+    return s;
+}
+
+// The fields as these exports last left them after a read or write (GUI thread only).
+HeldSet gHeld;
+
+int32_t SelectedBoard(const TMainForm& form) {
+    return form.SelectedBoards.size() == 1 ? form.SelectedBoards.front() : -1;
+}
+
+// The board's parameter set read into the fields; false when the read failed or was refused.
+bool ReadIntoFields(TMainForm& form) {
+    form.GetParamState = 0;
+    form.btnReadBoardParamClick(nullptr);
+    const bool read = form.LastResult >= 0 && form.GetParamState == 4;
+    if (read) gHeld = Shown(form, SelectedBoard(form));
+    return read;
+}
+
+// Selection, the board's set into the fields unless they hold it, the values into the fields,
+// the refresh and the write. A refused handle never selects; a write the board did not confirm
+// gives the form's code; a set that cannot be read is not written.
 int32_t Setter(const char* tag, void* device, const std::function<void(TMainForm&)>& put) {
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_WRITE_PARAM_SET, [&] {
         return sdkframe::RunHandler(
             device,
             [&](TMainForm& form) {
                 form.SelectBoardByHandle(Dev(device));
+                const int32_t board = SelectedBoard(form);
+                if (board < 0 || !(Shown(form, board) == gHeld)) {
+                    if (!ReadIntoFields(form)) {
+                        sdkframe::SetLast(form.LastResult < 0 ? form.LastResult : SDK::SDK_ERR_READ_PARAM_SET);
+                        return;
+                    }
+                }
                 put(form);
                 form.RefreshAll(nullptr);
                 form.btnWriteBoardParamClick(nullptr);
+                gHeld = Shown(form, SelectedBoard(form));
                 sdkframe::KeepFormFailure(form.LastResult);
             },
             {.clearLast = true, .clearForm = true, .copyResult = false});
@@ -37,7 +99,7 @@ int32_t Getter(const char* tag, void* device, const std::function<void(const TMa
             device,
             [&](TMainForm& form) {
                 form.SelectBoardByHandle(Dev(device));
-                form.btnReadBoardParamClick(nullptr);
+                ReadIntoFields(form);
                 sdkframe::KeepFormFailure(form.LastResult);
                 take(form);
             },

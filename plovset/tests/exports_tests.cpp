@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,11 @@ class OlderExports : public FormTest {
 
 TEST_F(OlderExports, SettersWriteTheBoardAndGettersReadItBackThroughTheFields) {
     boards(2);
-    // A pulse period that leaves room for the receiver window; the setters write every field.
-    form().PRF_Time.SetFloatValue(400.0);
+    // A pulse period that leaves room for the receiver window, on the board: the setters keep it.
+    form().SelectedBoards = {0};
+    form().PRF_Time.SetFloatValue(250.0);
+    form().btnWriteBoardParamClick(nullptr);
+    board(0)->clearReceived();
     const auto before = board(0)->parameters();
     // The bubble gain above its field's range is limited to 55.5 dB before it is written.
     ASSERT_EQ(DSK_SetHFGain(dev(0), 60.0f, 20.0f), 0);
@@ -87,6 +91,7 @@ TEST_F(OlderExports, SettersWriteTheBoardAndGettersReadItBackThroughTheFields) {
     EXPECT_EQ(on, 1);
     EXPECT_NEAR(start, 100.0, 0.5);
     EXPECT_NEAR(gate, 50.0, 0.5);
+    EXPECT_FLOAT_EQ(readBoard(0)[7], 250.0f);
 
     // Off clears only the box: the board keeps both times.
     ASSERT_EQ(DSK_SetReceiver(dev(0), 0, 7.0f, 7.0f), 0);
@@ -102,7 +107,10 @@ TEST_F(OlderExports, SettersWriteTheBoardAndGettersReadItBackThroughTheFields) {
 
 TEST_F(OlderExports, ASetterReportsTheFailureOfItsWrite) {
     boards(1);
-    form().ProbeFieldsBoard = 0;  // as after a probe read: the faults meet the write itself
+    // As after a read of the set and of the probe: the faults meet the write itself.
+    float gain = 0;
+    ASSERT_EQ(DSK_GetNFGain(dev(0), &gain), 0);
+    form().ProbeFieldsBoard = 0;
     struct Row {
         Fault fault;
         int value;
@@ -129,6 +137,70 @@ TEST_F(OlderExports, ASetterReportsTheFailureOfItsWrite) {
     }
     // The board takes the next one again.
     EXPECT_EQ(DSK_SetNFGain(dev(0), 20.0f), 0);
+}
+
+// After a scan the form's fields hold its defaults (a 10 us repetition period among them): a
+// setter still changes only its own values of the set the board holds, at the board's period.
+TEST_F(OlderExports, ASetterAfterAScanChangesOnlyItsOwnValuesOfTheBoardsSet) {
+    ASSERT_TRUE(gv::SetRawFrameLayout(2000, 2000, 0, 512));
+    boardsim::Bench::instance().configure({BoardConfig::firmware7(0)});
+    gv::QuietFlag = true;
+    ASSERT_EQ(DSK_SetStmFirmwareIdent(5), 0);
+    struct Row {
+        const char* what;
+        std::function<int32_t(void*)> set;
+        std::vector<std::pair<size_t, float>> changed;  // record position, value (tolerance 0.1)
+    };
+    // A switched-off receiver keeps no times on the board.
+    const float any = std::nanf("");
+    const Row rows[] = {
+        {"receiver on, 40 and 20 us", [](void* h) { return DSK_SetReceiver(h, 1, 40.0f, 20.0f); },
+         {{10, 1.0f}, {11, 40.0f}, {12, 20.0f}}},
+        {"receiver on, 30.5 and 8 us", [](void* h) { return DSK_SetReceiver(h, 1, 30.5f, 8.0f); },
+         {{10, 1.0f}, {11, 30.5f}, {12, 8.0f}}},
+        {"receiver off", [](void* h) { return DSK_SetReceiver(h, 0, 1.0f, 1.0f); }, {{10, 0.0f}, {11, any}, {12, any}}},
+        {"HF gains", [](void* h) { return DSK_SetHFGain(h, 30.0f, 25.0f); }, {{16, 30.0f}, {17, 25.0f}}},
+        {"NF gain", [](void* h) { return DSK_SetNFGain(h, 20.0f); }, {{18, 20.0f}}},
+        {"NF filter", [](void* h) { return DSK_SetNFFilterFreq(h, 375.0f / 16.0f); }, {{19, 375.0f / 16.0f}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // A new scan each time: the fields are the form's again, not the board's.
+        ASSERT_EQ(DSK_ScanAndConnect(), 1);
+        form().SetIniDefaults();
+        const std::vector<float> before = readBoard(0);
+        ASSERT_FLOAT_EQ(before[7], 100.0f);  // the board's own period
+        ASSERT_EQ(DSK_ScanAndConnect(), 1);
+        form().SetIniDefaults();
+        ASSERT_EQ(r.set(dev(0)), 0);
+        std::vector<float> expected = before;
+        for (auto [at, value] : r.changed) expected[at] = value;
+        const std::vector<float> after = readBoard(0);
+        // The float record; the probe values behind it are the probe write's.
+        for (size_t i = 0; i < 39; ++i)
+            if (!std::isnan(expected[i])) {
+                EXPECT_NEAR(after[i], expected[i], 0.1) << "position " << i;
+            }
+    }
+    // The getter hands out what the board holds.
+    ASSERT_EQ(DSK_SetReceiver(dev(0), 1, 40.0f, 20.0f), 0);
+    int32_t on = -1;
+    float start = 0, gate = 0;
+    ASSERT_EQ(DSK_GetReceiver(dev(0), &on, &start, &gate), 0);
+    EXPECT_EQ(on, 1);
+    EXPECT_NEAR(start, 40.0, 0.05);
+    EXPECT_NEAR(gate, 20.0, 0.05);
+
+    // A set that cannot be read is not written: the board gets no write request.
+    ASSERT_EQ(DSK_ScanAndConnect(), 1);
+    board(0)->clearReceived();
+    board(0)->inject(Fault::RefusedStatus, 1, 1);
+    EXPECT_LT(DSK_SetNFGain(dev(0), 30.0f), 0);
+    for (const Bytes& packet : board(0)->received())
+        if (packet.size() > 3 && packet[0] == 0xFC) {
+            EXPECT_NE(packet[3], 0x77) << "a write request";
+        }
+    EXPECT_NEAR(readBoard(0)[18], 20.0, 0.1);
 }
 
 TEST_F(OlderExports, NoMainFormOrNoBoardOfTheHandle) {

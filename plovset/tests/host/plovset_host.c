@@ -3,6 +3,8 @@
        none of the current build's names it lacks;
      - DSK_GetErrorMessage for its own numbering;
      - trace lines through DSK_SetLoggingCallback: they name RvVexDopp and end with "\n";
+     - DSK_SetReceiver right after the scan, at the board's own 100 us repetition period: the
+       board holds the receiver gate given and keeps its period;
      - DSK_Write's four arguments on a simulated board that takes nothing: the transport's
        time-out code after its fixed 500 ms (the fault comes from libBoardSim.so beside it).
    Run with LINKVEX_SIMULATE=1. Exit code 0 when every check holds, 1 when one failed, 2 when
@@ -27,6 +29,9 @@ typedef int32_t (*fn_message)(int32_t, char*, int32_t*);
 typedef void* (*fn_handle)(int32_t);
 typedef int32_t (*fn_write)(void*, uint8_t*, int32_t, int32_t*);
 typedef int (*fn_inject)(int, int, int, int);
+typedef int32_t (*fn_set_receiver)(void*, int32_t, float, float);
+typedef int32_t (*fn_get_receiver)(void*, int32_t*, float*, float*);
+typedef int32_t (*fn_values)(void*, float*, int32_t*);
 
 static const char* const kExports[] = {
     "DSK_AutoConfig", "DSK_Connect", "DSK_Deinit", "DSK_DisconnectAndClose",
@@ -139,6 +144,9 @@ int main(int argc, char** argv) {
     fn_void scan = (fn_void)dlsym(lib, "DSK_ScanAndConnect");
     fn_handle handle = (fn_handle)dlsym(lib, "DSK_GetDeviceHandle");
     fn_write write = (fn_write)dlsym(lib, "DSK_Write");
+    fn_set_receiver set_receiver = (fn_set_receiver)dlsym(lib, "DSK_SetReceiver");
+    fn_get_receiver get_receiver = (fn_get_receiver)dlsym(lib, "DSK_GetReceiver");
+    fn_values read_board = (fn_values)dlsym(lib, "DSK_ReadBoard");
 
     static const struct {
         int32_t code;
@@ -178,6 +186,20 @@ int main(int argc, char** argv) {
     check(scan() == 1, "one simulated board");
     void* device = handle(0);
     check(device != NULL, "its handle");
+
+    if (device) {
+        int32_t on = -1, count = 0;
+        float start = 0, gate = 0;
+        float values[64] = {0};
+        check(set_receiver(device, 1, 40.0f, 20.0f) == 0, "DSK_SetReceiver(1, 40, 20)");
+        check(get_receiver(device, &on, &start, &gate) == 0, "DSK_GetReceiver");
+        if (on != 1 || start < 39.95f || start > 40.05f || gate < 19.95f || gate > 20.05f)
+            fprintf(stderr, "receiver %d, %g us, %g us\n", on, start, gate);
+        check(on == 1 && start > 39.95f && start < 40.05f && gate > 19.95f && gate < 20.05f,
+              "the board holds the receiver gate 40 us, 20 us");
+        check(read_board(device, values, &count) == 0 && count == 49 && values[7] == 100.0f,
+              "and its repetition period of 100 us");
+    }
 
     /* The transport beside the SDK carries the simulated boards. */
     char beside[4096];
