@@ -1806,6 +1806,23 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
     q->viewport()->update();
 }
 
+// A disc drawn once into a pixmap that each point then copies: the same antialiased disc, where
+// drawing it per point strokes and fills an ellipse path each time (a live scope's thousand
+// points at 25 frames a second).
+QCPScatterStyle cheapScatter(const QCPScatterStyle& style) {
+    if (style.shape() != QCPScatterStyle::ssDisc) return style;
+    const int side = int(std::ceil(style.size())) + 2;
+    QPixmap disc(side, side);
+    disc.fill(Qt::transparent);
+    {
+        QCPPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        style.applyTo(&p, style.pen());
+        style.drawShape(&p, side / 2.0, side / 2.0);
+    }
+    return QCPScatterStyle(disc);
+}
+
 // A scope's look in full: graphs and their points, axes, legend, colours, items, interactions,
 // title and margins.
 void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
@@ -1844,8 +1861,8 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
                                                     : ch.PointShape() == ui::psStar ? QCPScatterStyle::ssStar
                                                                                     : QCPScatterStyle::ssDisc;
         if (ch.PointSize() > 0 || ch.PointShape() != ui::psDisc)
-            gr->setScatterStyle(QCPScatterStyle(shape, toQColor(ch.Color()), toQColor(ch.Color()),
-                                                std::max(ch.PointSize(), 5)));
+            gr->setScatterStyle(cheapScatter(QCPScatterStyle(shape, toQColor(ch.Color()), toQColor(ch.Color()),
+                                                             std::max(ch.PointSize(), 5))));
         // Shaded points and bars stand on the x axis.
         if (ch.Shaded() && ch.Style() == ui::slPoints) gr->setLineStyle(QCPGraph::lsImpulse);
         gr->setBrush(Qt::NoBrush);
