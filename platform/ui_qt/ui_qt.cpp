@@ -676,6 +676,15 @@ public:
     using QCustomPlot::QCustomPlot;
 
 protected:
+    // A plot shrunk to nothing (a board's scope the diagram window leaves out) is not replotted
+    // into empty buffers; its next real size replots it.
+    void resizeEvent(QResizeEvent* event) override {
+        if (event->size().isEmpty()) {
+            setViewport(rect());
+            return;
+        }
+        QCustomPlot::resizeEvent(event);
+    }
     void paintEvent(QPaintEvent* event) override {
         const QRegion& region = event->region();
         if (region.rectCount() <= 1 || !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
@@ -1932,6 +1941,9 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
 bool QtView::SyncPlot(Binding& b) {
     auto* plot = static_cast<QCustomPlot*>(b.w.data());
     if (!plot) return false;
+    // A plot of no size has no paint buffers to draw into: it takes what changed and draws it
+    // when it gets a size (the plot replots itself on a resize).
+    const bool drawable = plot->width() > 0 && plot->height() > 0;
     SyncGuard guard;
     // Axis labels and margins are measured again only when the axes changed.
     bool relayout = true;
@@ -1959,7 +1971,7 @@ bool QtView::SyncPlot(Binding& b) {
                     if (s->Channels(i).Visible()) setCurve(plot->graph(i), s->Channels(i));
             if (newCursors || newMarks) remade = syncItems(plot, *s, curves, newMarks) || remade;
             if (!remade) {
-                curves->replot();
+                if (drawable) curves->replot();
                 return true;
             }
             relayout = false;
@@ -2006,6 +2018,7 @@ bool QtView::SyncPlot(Binding& b) {
         applyMargins(plot);
         b.version = wf->Version();
     }
+    if (!drawable) return true;
     if (relayout) {
         plot->replot();
         return true;

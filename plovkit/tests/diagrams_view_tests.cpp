@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Adc_diagrams.h"
 #include "form_fixture.h"
@@ -78,7 +80,25 @@ class DiagramsView : public FormTest {
     }
 };
 
+// Qt's warnings while it lives (a painter on an empty paint device, say).
+class QtWarnings {
+  public:
+    QtWarnings() : previous_(qInstallMessageHandler(&QtWarnings::take)) { lines().clear(); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> l;
+        return l;
+    }
+
+  private:
+    static void take(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) lines().push_back(text.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
 TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
+    QtWarnings warnings;
     TDiagramForm& w = *DiagramForm;
     for (TScopeBase* f : {&w.FrameScope1, &w.FrameScope2, &w.FrameScope3}) {
         for (int c = 0; c < 4; ++c) f->ChannelBox(c).SetChecked(c != 2);
@@ -109,6 +129,7 @@ TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
     for (uint8_t b = 0; b < 3; ++b) feed(b, 2);
     settle();
     img = picture("DiagramForm_frequency.png");
+    for (const std::string& c : clipped(w)) ADD_FAILURE() << c;
     EXPECT_GT(drawn(img, w.FrameScope2.Scope), 1000);
     EXPECT_EQ(w.FrameScope2.Scope.XAxis().Title(), "Frequency [Hz]");
 
@@ -121,6 +142,9 @@ TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
     img = picture("DiagramForm_spectrogram.png");
     EXPECT_TRUE(w.FrameSpect.Visible());
     EXPECT_GT(drawn(img, w.FrameSpect.Spect), 2000) << "the waterfall shows the columns";
+    // The scopes the spectrogram leaves without a size are not painted into empty buffers.
+    for (const std::string& line : QtWarnings::lines())
+        if (line.find("ainter") != std::string::npos) ADD_FAILURE() << line;
 }
 
 // While reading runs the window's close command is greyed and its border fixed: the frame offers

@@ -177,9 +177,9 @@ TEST_F(Scope, ChannelCheckBoxesAndStatusText) {
         bool show;
         std::array<int, 5> widths;
     };
-    const Case cases[] = {{-1, false, {0, 0, 0, 0, 0}},     {2, true, {0, 0, 50, 0, 0}},
-                          {5, true, {0, 0, 50, 0, 0}},      {-2, true, {0, 0, 50, 0, 0}},
-                          {-1, true, {50, 50, 50, 50, 50}}, {4, false, {50, 50, 50, 50, 0}}};
+    const Case cases[] = {{-1, false, {0, 0, 0, 0, 0}},     {2, true, {0, 0, 60, 0, 0}},
+                          {5, true, {0, 0, 60, 0, 0}},      {-2, true, {0, 0, 60, 0, 0}},
+                          {-1, true, {60, 60, 60, 60, 60}}, {4, false, {60, 60, 60, 60, 0}}};
     for (const Case& c : cases) {
         f.ShowChannelCheckBox(c.index, c.show);
         for (int i = 0; i < 5; ++i) {

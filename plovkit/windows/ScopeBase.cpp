@@ -10,7 +10,9 @@
 #include "sdk_traits.h"
 
 namespace {
-constexpr int kBoxWidth = 50;
+// The channel boxes' width: 50 held the original's small box glyph; the view's indicator and
+// bold 16-pixel font need 60 for "MAG" and "AVG".
+constexpr int kBoxWidth = 60;
 // The highlight colour as the settings store it (a system colour number).
 constexpr ui::TColor kHighlight = -16777203;
 constexpr size_t kMaxPoints = 1024;
