@@ -1504,7 +1504,15 @@ void QtView::Sync(Binding& b) {
             cur.setPosition(std::clamp(pos, 0, static_cast<int>(q->document()->characterCount()) - 1));
             q->setTextCursor(cur);
             q->ensureCursorVisible();
-            if (upto == text.size()) q->verticalScrollBar()->setValue(q->verticalScrollBar()->maximum());
+            // At the end: the last line in view from its start (a long log line would scroll
+            // the log sideways to the caret).
+            if (upto == text.size()) {
+                q->horizontalScrollBar()->setValue(q->horizontalScrollBar()->minimum());
+                q->verticalScrollBar()->setValue(q->verticalScrollBar()->maximum());
+                // Once more after the layout: a scroll bar that comes with the long line
+                // narrows the view.
+                QTimer::singleShot(0, q, [q] { q->verticalScrollBar()->setValue(q->verticalScrollBar()->maximum()); });
+            }
         }
     } else if (auto* s = dynamic_cast<ui::TSpinEdit*>(c)) {
         auto* q = static_cast<QSpinBox*>(w);
@@ -2032,7 +2040,8 @@ bool QtView::SyncPlot(Binding& b) {
 }
 
 QAction* QtView::MakeAction(QObject* parent, ui::TMenuItem* item) {
-    auto* a = new QAction(toQt(item->Caption()), parent);
+    // A line is a bare separator: the style prints a separator's text beside its line.
+    auto* a = new QAction(item->IsLine() ? QString() : toQt(item->Caption()), parent);
     if (item->IsLine()) a->setSeparator(true);
     a->setCheckable(item->Checked() || item->AutoCheck() || item->RadioItem());
     a->setChecked(item->Checked());
@@ -2327,10 +2336,17 @@ std::optional<ui::DialogAnswer> QtView::ShowDialog(const ui::DialogRequest& r) {
         return a;
     }
     case ui::DialogKind::Input: {
-        bool ok = false;
-        QString v = QInputDialog::getText(nullptr, toQt(r.caption), toQt(r.text), QLineEdit::Normal, toQt(r.value), &ok);
+        QInputDialog box;
+        box.setWindowTitle(toQt(r.caption));
+        box.setLabelText(toQt(r.text));
+        box.setTextValue(toQt(r.value));
+        // The window's title bar cuts a caption wider than the box (with room for its buttons).
+        QFont title = box.font();
+        title.setBold(true);
+        box.setMinimumWidth(QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 160);
+        const bool ok = box.exec() == QDialog::Accepted;
         a.result = ok ? ui::mrOk : ui::mrCancel;
-        a.value = fromQt(v);
+        a.value = ok ? fromQt(box.textValue()) : std::string();
         return a;
     }
     case ui::DialogKind::OpenFile:

@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -49,6 +51,8 @@ public:
         Exit.SetCaption("E&xit");
         Exit.SetShortCut(TextToShortCut("Ctrl+Q"));
         File.Add(&Exit);
+        Line.SetCaption("-");
+        File.Add(&Line);
         Menu.Items().Add(&File);
         SetMenu(&Menu);
 
@@ -155,7 +159,7 @@ public:
         }
     }
     TMainMenu Menu{this};
-    TMenuItem File{this}, Exit{this};
+    TMenuItem File{this}, Exit{this}, Line{this};
     TPanel Top{this};
     TEdit Name{this};
     TCheckBox Check{this};
@@ -211,6 +215,15 @@ TEST_F(QtView, AShownFormGetsWidgetsThatFollowTheModelBothWays) {
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(ui_qt::widgetOf(&f)->isVisible());
     EXPECT_EQ(ui_qt::widgetOf(&f)->windowTitle(), QString::fromUtf8("Sample µs"));
+    // A "-" item is a bare separator: the style would print a separator's text beside its line.
+    int separators = 0;
+    for (QMenu* m : ui_qt::widgetOf(&f)->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (a->isSeparator()) {
+                ++separators;
+                EXPECT_TRUE(a->text().isEmpty()) << a->text().toStdString();
+            }
+    EXPECT_GE(separators, 1);
     // Every control has its widget.
     for (TComponent* c : f.ComponentList()) {
         if (auto* ctl = dynamic_cast<TControl*>(c)) {
@@ -347,6 +360,22 @@ TEST_F(QtView, DialogsWithoutAScriptedAnswerAreQtDialogs) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].request.caption, "Warning");
     EXPECT_EQ(shown[1].answer.result, mrNo);
+    // An input box is wide enough for its whole caption in the title bar; OK takes the text.
+    int titleWidth = 0, boxWidth = 0;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QInputDialog*>(w); box && box->isVisible()) {
+                QFont bold = box->font();
+                bold.setBold(true);
+                titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+                boxWidth = box->width();
+                box->setTextValue("2");
+                box->accept();
+            }
+    });
+    EXPECT_EQ(InputBox("Select Connector", "Connector (1 or 2): ", "0"), "2");
+    EXPECT_GT(titleWidth, 0);
+    EXPECT_GE(boxWidth, titleWidth + 100);
 }
 
 TEST_F(QtView, AModalFormRunsUntilItsButtonSetsTheResult) {
@@ -1054,5 +1083,14 @@ TEST_F(QtView, MergedCellsSpanAndAMemoKeepsItsLastLineInView) {
     Application::ProcessMessages();
     EXPECT_EQ(memo->textCursor().block().text(), "line 199");
     EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()));
+    // A log of long lines brought to its end shows the last line from its start, not scrolled
+    // sideways to where the line ends.
+    f.Memo.SetWordWrap(false);
+    f.Memo.Lines().Add("a long line " + std::string(400, 'x'));
+    f.Memo.ScrollToEnd();
+    Application::ProcessMessages();
+    EXPECT_GT(memo->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(memo->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
     f.Hide();
 }
