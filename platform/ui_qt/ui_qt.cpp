@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -244,7 +245,12 @@ public:
     void stepBy(int steps) override {
         for (int i = 0; i < std::abs(steps); ++i) steps > 0 ? c_->StepUp() : c_->StepDown();
     }
-    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    // Typing makes a number: a sign, digits and one decimal separator; what the model then makes
+    // of the text is the model's.
+    QValidator::State validate(QString& t, int&) const override {
+        static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9]*([.,][0-9]*)?\\s*$"));
+        return number.match(t).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+    }
     double valueFromText(const QString& t) const override { return ui::StrToFloatDef(fromQt(t), c_->Value()); }
     QString textFromValue(double) const override { return toQt(c_->Text()); }
     ui::TFloatSpinEdit* c_;

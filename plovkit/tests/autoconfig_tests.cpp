@@ -266,7 +266,7 @@ TEST_F(AutoConfig, ScanWithAFailingDescriptorReadAndWithNoBoard) {
     lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "No device(s) found");
-    EXPECT_EQ(lines[1].rfind("    >>", 0), 0u);
+    EXPECT_EQ(lines[1], "    >>");  // nothing failed: no "Success" after it
     EXPECT_TRUE(FoundProductTypes.empty());
     EXPECT_TRUE(FoundDeviceHandles.empty());
 }

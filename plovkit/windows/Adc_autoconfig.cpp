@@ -116,7 +116,8 @@ bool AutoConfigScanDevices() {
     last = n;
     if (n <= 0) {
         AddLine("No device(s) found");
-        AddLine("    >>" + sdktrace::transportText(n));
+        // A scan that found nothing did not fail: no transport text ("Success") follows.
+        AddLine("    >>" + (n < 0 ? sdktrace::transportText(n) : std::string()));
         return true;
     }
     AddLine("Found " + std::to_string(n) + " device(s)");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontInfo>
 #include <QImage>
 #include <QInputDialog>
@@ -238,6 +239,22 @@ TEST_F(QtView, AShownFormGetsWidgetsThatFollowTheModelBothWays) {
     QTest::keyClicks(edit, "12,5");
     EXPECT_EQ(f.Name.Text(), "12,5");
     EXPECT_EQ(changes, 4);
+    // A float spin edit takes a number as it is typed, and nothing that cannot become one.
+    auto* fspin = qobject_cast<QDoubleSpinBox*>(ui_qt::widgetOf(&f.FSpin));
+    ASSERT_NE(fspin, nullptr);
+    QLineEdit* fline = fspin->findChild<QLineEdit*>();
+    ASSERT_NE(fline, nullptr);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } numbers[] = {{"0.1.5", "0.15"}, {"-2,5", "-2,5"}, {"1a2", "12"}, {"3.25", "3.25"}};
+    for (const auto& n : numbers) {
+        fline->setFocus();
+        fline->selectAll();
+        QTest::keyClick(fline, Qt::Key_Delete);
+        QTest::keyClicks(fline, n.typed);
+        EXPECT_EQ(f.FSpin.Text(), n.shown) << n.typed;
+    }
     int clicks = 0;
     f.Check.OnClick = [&](TObject*) { ++clicks; };
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(5, check->height() / 2));
