@@ -82,18 +82,40 @@ MV_API int32_t pavo_DSK_SetUsbTimeoutMilliSec(uint32_t milliseconds) {
 MV_API int32_t pavo_DSK_Version(char* buffer, int32_t* length) {
     return guarded("pavo_DSK_Version", [&] { return fwd(sdk().Version, buffer, length); });
 }
+// The SDK's scan fails as a whole when one board does not connect. Each board it found is then
+// connected on its own: the ones that answer are kept, the others are left out (their slots
+// become virtual devices), and the answer is the number of boards kept, so that the host
+// opens the boards that connected and reports that not all of them did.
 MV_API int32_t pavo_DSK_ScanAndConnect(void) {
     return guarded("pavo_DSK_ScanAndConnect", [] {
+        auto& lost = pavo::state().unconnected;
+        lost.fill(false);
         const int32_t r = fwd(sdk().ScanAndConnect);
-        return r >= 1 ? 3 : r;
+        if (r >= 1) return 3;
+        if (r == 0 || !sdk().GetDeviceHandle || !sdk().Connect) return r;
+        int32_t connected = 0;
+        for (int32_t i = 0; i < pavo::kSlots; ++i) {
+            void* h = sdk().GetDeviceHandle(i);
+            if (!h) break;
+            if (sdk().Connect(h) == 0) ++connected;
+            else lost[static_cast<size_t>(i)] = true;
+        }
+        if (connected > 0) return connected;
+        lost.fill(false);
+        return r;
     });
 }
 MV_API int32_t pavo_DSK_DisconnectAndClose(void) {
-    return guarded("pavo_DSK_DisconnectAndClose", [] { return fwd(sdk().DisconnectAndClose); });
+    return guarded("pavo_DSK_DisconnectAndClose", [] {
+        pavo::state().unconnected.fill(false);
+        return fwd(sdk().DisconnectAndClose);
+    });
 }
 MV_API void* pavo_DSK_GetDeviceHandle(int32_t index) {
     void* h = nullptr;
     guarded("pavo_DSK_GetDeviceHandle", [&] {
+        if (index >= 0 && index < pavo::kSlots && pavo::state().unconnected[static_cast<size_t>(index)])
+            return 0;
         if (sdk().GetDeviceHandle) h = sdk().GetDeviceHandle(index);
         return 0;
     });

@@ -24,6 +24,8 @@ struct State {
     ValueRecord virtualCalib{};
     ValueRecord virtualProbe{};
     std::string lastText;  // text produced last by pavo_get_error_code_string
+    // Boards the last scan found but could not connect; their handles are not handed out.
+    std::array<bool, kSlots> unconnected{};
 };
 
 State& state();

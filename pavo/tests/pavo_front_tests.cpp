@@ -348,3 +348,23 @@ TEST_F(PavoAlone, WithoutTheSdkTheWrappersGiveANegativeCodeAndTheVirtualAnswersS
 }
 
 }  // namespace
+
+// A board that stalls at the scan is left out: the boards that connected are kept (the scan
+// answers their number) and the stalled one's index gives no handle, so it becomes a virtual
+// device. With no board connected the SDK's code comes back.
+TEST_F(PavoFront, AScanKeepsTheBoardsThatConnected) {
+    ASSERT_EQ(startSdk({boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1),
+                        boardsim::BoardConfig::firmware7(2)}),
+              3);
+    pavo_DSK_SetUsbTimeoutMilliSec(500);  // the stalled exchanges time out sooner
+    auto& bench = boardsim::Bench::instance();
+    bench.board(1)->inject(boardsim::Fault::ReadTimeout, 1000000);
+    pavo_DSK_DisconnectAndClose();
+    EXPECT_EQ(pavo_DSK_ScanAndConnect(), 2);
+    EXPECT_NE(pavo_DSK_GetDeviceHandle(0), nullptr);
+    EXPECT_EQ(pavo_DSK_GetDeviceHandle(1), nullptr);
+    EXPECT_NE(pavo_DSK_GetDeviceHandle(2), nullptr);
+    for (size_t b = 0; b < 3; ++b) bench.board(b)->inject(boardsim::Fault::OpenFails, 1000000);
+    pavo_DSK_DisconnectAndClose();
+    EXPECT_LT(pavo_DSK_ScanAndConnect(), 0);
+}

@@ -209,12 +209,17 @@ int32_t neustart() {
     TTrx& t = *trx;
     r_allchavar& a = t.allchavar;
     if (a.simul) return 0;
+    const std::array<std::string, 3> had = t.board_serials();
+    std::string lost;
     int32_t result = 0;
     if (a.pavo_running) result = t.pavo_stop(false);
     if (result != 0) {
         h_pavo::pavo_errortxt(result);
         result = 20;
-        result = refresh_devices() == 0 ? 0 : (a.vorcheck ? 24 : 25);
+        // A rescan that kept only some of the boards (2) goes on with those.
+        const int32_t found = refresh_devices();
+        result = found == 0 || found == 2 ? 0 : (a.vorcheck ? 24 : 25);
+        lost = t.lost_boards(had);
         if (!a.vorcheck) {
             for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderakt = c->vex->rheaderstart;
             show_status();
@@ -235,6 +240,12 @@ int32_t neustart() {
     a.offsetmisec = std::llround((nowDateTime() - a.abs_starttime) * 86400000.0);
     for (Tvexdatacalc* c : t.fchannels) c->vex->rheaderakt.neustartflag = true;
     if (mvtools::omessage) mvtools::omessage->close();
+    // The user learns which boards were lost and what the restart came to; a restart that
+    // ends the measurement waits for the user.
+    std::string text = lost.empty() ? std::string() : errors_messen(20) + "\r" + lost;
+    if (result != 0) text += (text.empty() ? "" : "\r") + errors_messen(result);
+    if (!text.empty())
+        uf_def::mymessage(result != 0, false, "Error !!!", text, ui::mtError, ui::mbOK);
     return result;
 }
 

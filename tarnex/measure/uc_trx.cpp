@@ -306,6 +306,26 @@ int32_t TTrx::reset(bool showmessage) {
     return state;
 }
 
+std::array<std::string, 3> TTrx::board_serials() const {
+    std::array<std::string, 3> serials;
+    for (size_t k = 0; k < 3; ++k) {
+        const Tvex* v = boardchannels[k] ? boardchannels[k]->vex.get() : nullptr;
+        if (v && v->usbHandle) serials[k] = v->rboarddesc.USBsn;
+    }
+    return serials;
+}
+
+std::string TTrx::lost_boards(const std::array<std::string, 3>& had) const {
+    const std::array<std::string, 3> now = board_serials();
+    std::string text;
+    for (size_t k = 0; k < 3; ++k) {
+        if (had[k].empty() || std::find(now.begin(), now.end(), had[k]) != now.end()) continue;
+        if (!text.empty()) text += "\r";
+        text += std::string("board ") + char('A' + k) + ": " + had[k];
+    }
+    return text;
+}
+
 // ---- threads --------------------------------------------------------------------------------
 
 int32_t TTrx::pavo_start() {

@@ -50,6 +50,11 @@ public:
     // Discovery: 0; 1 sorting failed; 2 fewer boards than slots; 3 no device; other: the
     // hand-over of the handles failed.
     int32_t reset(bool showmessage);
+    // Per slot the serial of its board; empty for a virtual device.
+    std::array<std::string, 3> board_serials() const;
+    // The boards of `had` (from board_serials) that sit in no slot now, one line each
+    // ("board A: " and its serial); empty when none was lost.
+    std::string lost_boards(const std::array<std::string, 3>& had) const;
     int32_t pavo_start();
     int32_t pavo_stop(bool quiet);
     int32_t pavo_stop_slow(bool quiet);

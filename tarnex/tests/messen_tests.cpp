@@ -165,7 +165,7 @@ TEST_F(Messen, ThePreCheckEvaluatesEveryRecordAndStoresNothing) {
 }
 
 // A stop that fails rescans the boards; with no board left the rescan fails too and the
-// loop ends. (A single unplugged board is replaced by a virtual device in the rescan.)
+// loop ends. (A single lost board: see below.)
 TEST_F(Messen, UnpluggedBoardsEndTheLoopWithTheRescanResult) {
     TTrx& t = make(boardsNamed({"TRX_A", "TRX_B", "TRX_C"}));
     ASSERT_EQ(t.reset(false), 0);
@@ -253,5 +253,54 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
         t.close();
         delete trx;
         trx = nullptr;
+    }
+}
+
+// A board that stalls for good (every read times out) is left out at the restart: the boards
+// that still answer go on, its slot goes on as a virtual device, and the user is told which
+// board was lost. An unplugged one leaves the others without a slot order, so the restart
+// cannot go on: the user is told which board was lost and why the measurement ended.
+TEST_F(Messen, ALostBoardIsNamedAndAStalledOneIsLeftOutAtTheRestart) {
+    for (const bool unplug : {false, true}) {
+        SCOPED_TRACE(unplug ? "unplugged" : "stalled");
+        TTrx& t = make(boardsNamed({"TRX_A", "TRX_B", "TRX_C"}));
+        ASSERT_EQ(t.reset(false), 0);
+        startMeasurement(t);
+        ASSERT_TRUE(loop([&] { return evaluated(0) >= 1 && evaluated(1) >= 1 && evaluated(2) >= 1; }, 30000).empty());
+        const int before = std::max(evaluated(1), evaluated(2));
+        const std::string serialA = t.boardchannels[0]->vex->rboarddesc.USBsn;
+        boardsim::Board& a = *boardsim::Bench::instance().board(0);
+        if (unplug) a.unplug();
+        else a.inject(boardsim::Fault::ReadTimeout, 1000000);
+        const auto results = loop([&] {
+            return t.allchavar.offsetmisec > 0 && evaluated(1) >= before + 3 && evaluated(2) >= before + 3;
+        }, 60000);
+        const std::string said = f_message ? f_message->message : std::string();
+        EXPECT_NE(said.find("20: Lost reconnection to board(s)\r(pavoerror="), std::string::npos) << said;
+        EXPECT_NE(said.find("\rboard A: " + serialA), std::string::npos) << said;
+        if (unplug) {
+            EXPECT_TRUE(t.allchavar.messcanceled);
+            EXPECT_EQ(results, std::vector<int32_t>{25});
+            const auto shown = ui::Responder::Shown();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back().request.text, said) << "the end of the measurement waits for the user";
+            EXPECT_NE(said.find("\r25: No automatic rescan while measurement possible"), std::string::npos) << said;
+        } else {
+            EXPECT_FALSE(t.allchavar.messcanceled) << testing::PrintToString(results);
+            EXPECT_GE(evaluated(1), before + 3);
+            EXPECT_GE(evaluated(2), before + 3);
+            EXPECT_FALSE(t.allchavar.simul);
+            EXPECT_EQ(t.boardchannels[0]->vex->usbHandle, nullptr) << "slot A goes on as a virtual device";
+            EXPECT_NE(t.boardchannels[1]->vex->usbHandle, nullptr);
+            EXPECT_NE(t.boardchannels[2]->vex->usbHandle, nullptr);
+            EXPECT_EQ(t.anzopen, 2) << "not all boards connected";
+        }
+        t.pavo_stop(true);
+        t.close();
+        delete trx;
+        trx = nullptr;
+        delete f_message;
+        f_message = nullptr;
+        boardsim::Bench::instance().clear();
     }
 }
