@@ -1779,8 +1779,13 @@ void QtView::SyncStatusBar(Binding& b, ui::TStatusBar* s) {
         bool html = s->Html() || p.Style() == ui::psHTML;
         l->setTextFormat(html ? Qt::RichText : Qt::PlainText);
         l->setText(html ? htmlForQt(toQt(p.Text())) : toQt(p.Text()));
-        l->setAlignment(Qt::AlignVCenter | (p.Alignment() == ui::taCenter ? Qt::AlignHCenter
-                                            : p.Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignLeft));
+        // A bar with room for more than one line breaks a long text into its lines.
+        const bool lines = s->Height() >= 2 * l->fontMetrics().height();
+        l->setWordWrap(lines);
+        l->setAlignment((lines ? Qt::AlignTop : Qt::AlignVCenter) |
+                        (p.Alignment() == ui::taCenter           ? Qt::AlignHCenter
+                         : p.Alignment() == ui::taRightJustify ? Qt::AlignRight
+                                                                 : Qt::AlignLeft));
     }
 }
 

@@ -2,6 +2,7 @@
 // three filled scopes and the spectrogram, written as PNG and read back.
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -119,6 +120,27 @@ TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
         EXPECT_EQ(plot->graph(0)->dataCount(), 1024);
         EXPECT_GT(drawn(img, f->Scope), 2000) << "the curves are drawn";
         EXPECT_NE(f->StatusBar.Panels(0).Text().find("QV10"), std::string::npos);
+    }
+    // A board's live text with every part the control panel offers is longer than the window is
+    // wide: its line shows all of it, in two lines.
+    {
+        TScopeBase& f = w.FrameScope1;
+        const std::string live =
+            "TRX_A_00010203-04050607-08090A0B [0/3] [I: -0.6 213.1][Q: -0.1 212.6][M: 300.8 11.7 "
+            "270.1  330.2][REF1: 0.0 0.0] [REF2: 0.0 0.0][STM: 0x02][C1 Probe OK][C2 No Probe]"
+            "[Audio:0->OFF][ProbeT\xB0: 31.5][STMT\xB0: 40.2]";
+        f.DisplayStatusText(live);
+        settle();
+        ASSERT_FALSE(picture("DiagramForm_livetext.png").isNull());
+        QWidget* bar = ui_qt::widgetOf(&f.StatusBar);
+        ASSERT_NE(bar, nullptr);
+        auto* line = bar->findChild<QLabel*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->wordWrap());
+        EXPECT_LE(line->heightForWidth(line->width() - 2 * line->frameWidth()) , line->height())
+            << line->width() << "x" << line->height();
+        EXPECT_GT(QFontMetrics(line->font()).horizontalAdvance(QString::fromLatin1(live.c_str())), line->width())
+            << "the text is longer than one line";
     }
 
     w.rbDomainF.SetChecked(true);

@@ -157,7 +157,8 @@ void TScopeBase::Build() {
     StatusBar.SetName("StatusBar");
     StatusBar.SetParent(&Panel_Scope);
     StatusBar.SetAlign(ui::alTop);
-    StatusBar.SetHeight(20);
+    // Two lines: a board's live text with all its parts is longer than the window is wide.
+    StatusBar.SetHeight(36);
     StatusBar.SetHtml(true);
     StatusBar.SetSizeGrip(false);
     StatusBar.AddPanel().SetWidth(50);
