@@ -244,6 +244,7 @@ int32_t neustart() {
     // ends the measurement waits for the user.
     std::string text = lost.empty() ? std::string() : errors_messen(20) + "\r" + lost;
     if (result != 0) text += (text.empty() ? "" : "\r") + errors_messen(result);
+    else if (!text.empty()) text += "\rThe measurement goes on with the other boards.";
     if (!text.empty())
         uf_def::mymessage(result != 0, false, "Error !!!", text, ui::mtError, ui::mbOK);
     return result;

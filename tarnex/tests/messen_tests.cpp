@@ -294,6 +294,7 @@ TEST_F(Messen, ALostBoardIsNamedAndAStalledOneIsLeftOutAtTheRestart) {
             EXPECT_NE(t.boardchannels[1]->vex->usbHandle, nullptr);
             EXPECT_NE(t.boardchannels[2]->vex->usbHandle, nullptr);
             EXPECT_EQ(t.anzopen, 2) << "not all boards connected";
+            EXPECT_NE(said.find("\rThe measurement goes on with the other boards."), std::string::npos) << said;
         }
         t.pavo_stop(true);
         t.close();
