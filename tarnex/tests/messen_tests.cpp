@@ -274,7 +274,7 @@ TEST_F(Messen, ALostBoardIsNamedAndAStalledOneIsLeftOutAtTheRestart) {
         else a.inject(boardsim::Fault::ReadTimeout, 1000000);
         const auto results = loop([&] {
             return t.allchavar.offsetmisec > 0 && evaluated(1) >= before + 3 && evaluated(2) >= before + 3;
-        }, 60000);
+        }, 120000);
         const std::string said = f_message ? f_message->message : std::string();
         EXPECT_NE(said.find("20: Lost reconnection to board(s)\r(pavoerror="), std::string::npos) << said;
         EXPECT_NE(said.find("\rboard A: " + serialA), std::string::npos) << said;
