@@ -259,8 +259,9 @@ void TRvTable::Edit(std::string_view field, const std::string& value) {
 
 void TRvTable::Post() {
     if (pending_.empty()) return;
-    auto pending = std::move(pending_);
-    pending_.clear();
+    // The edit stays pending until it is written: a write refused (a database held by another
+    // program) loses nothing and can be posted again.
+    const auto pending = pending_;
     std::string sql = "UPDATE " + quoteIdentifier(tableName_) + " SET ";
     sqldb::Params values;
     for (size_t i = 0; i < pending.size(); ++i) {
@@ -270,6 +271,7 @@ void TRvTable::Post() {
     sql += " WHERE rowid = ?";
     values.emplace_back(std::in_place_type<int64_t>, pendingRowid_);
     Connection->execute(sql, values);
+    pending_.clear();
     // The rows read keep the values written.
     auto it = std::find(rowids_.begin(), rowids_.end(), pendingRowid_);
     if (it != rowids_.end()) {

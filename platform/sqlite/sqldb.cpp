@@ -168,6 +168,11 @@ std::vector<uint8_t> Statement::blob(int column) const {
     return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>{};
 }
 
+bool Error::busy() const {
+    const int primary = code_ & 0xff;
+    return code_ >= 0 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+}
+
 // ---- Database
 
 Database::Database(const std::filesystem::path& file, OpenMode mode) { open(file, mode); }

@@ -22,8 +22,10 @@ public:
     Error(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     // SQLite's primary or extended result code; -1 for a refusal of this layer.
     int code() const { return code_; }
+    // The database is held by another connection or program (its busy wait ran out).
+    bool busy() const;
 
-private:
+  private:
     int code_;
 };
 

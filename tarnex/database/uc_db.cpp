@@ -55,6 +55,12 @@ c_trxdb::~c_trxdb() {
 
 int32_t c_trxdb::init(const std::string& file, const std::string& datafolder,
                       const std::string& archivefolder) {
+    init_result = open_db(file, datafolder, archivefolder);
+    return init_result;
+}
+
+int32_t c_trxdb::open_db(const std::string& file, const std::string& datafolder,
+                         const std::string& archivefolder) {
     try {
         actpat = r_patient{};
         actrec = r_record{};
@@ -72,6 +78,11 @@ int32_t c_trxdb::init(const std::string& file, const std::string& datafolder,
             db->open(sys::pathFromCp1252(file), sqldb::OpenMode::ReadWrite);
             if (!hasColumns(*db, "Patient", patientColumns) || !hasColumns(*db, "Record", recordColumns))
                 return 3;
+            // The program makes no triggers or views: any in the file would run on the
+            // program's own writes and reads.
+            if (db->scalar("SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')")
+                    .value_or("0") != "0")
+                return 15;
         } catch (const sqldb::Error&) {
             return 3;
         }
@@ -112,6 +123,10 @@ std::string c_trxdb::errortxt(int32_t nr) {
         case 12: t = "Database: Exception load"; break;
         case 13: t = "Database: Exception start"; break;
         case 14: t = "Database: no valid values"; break;
+        case 15:
+            t = "Database refused: the file holds triggers or views this program does not make: " +
+                (PatDB ? PatDB->dbfile : std::string());
+            break;
         case 100: t = "Archive form error"; break;
         case 101: t = "Error with Archive destination path"; break;
         case 102: t = "Archiving canceled"; break;

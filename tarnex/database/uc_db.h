@@ -42,12 +42,15 @@ public:
     std::string dbfile, dbdatadir, archivedir;
 
     // Opens the database file: 0, 2 when the file does not exist, 3 when it cannot be opened
-    // or lacks the tables "Patient" and "Record" with their columns, 1 on any other failure.
+    // or lacks the tables "Patient" and "Record" with their columns, 15 when it holds triggers
+    // or views (the program makes none), 1 on any other failure.
     // The data folder (created when missing) is kept with a trailing separator; records left
     // temporary by an earlier run are removed.
     int32_t init(const std::string& file, const std::string& datafolder,
                  const std::string& archivefolder);
     bool is_init() const { return fis_init; }
+    // The result of the last init (0 when the database is open).
+    int32_t init_result = 2;
     // The record dialogs: a new measurement's record (Start) or an existing one (load).
     // 0 with the chosen patient and record current; 10/11 cancelled, 12/13 failed, 14 no
     // valid row.
@@ -86,6 +89,8 @@ private:
     std::unique_ptr<sqldb::Database> conn_;
     Tf_db* fdb_ = nullptr;
     bool fis_init = false;
+    int32_t open_db(const std::string& file, const std::string& datafolder,
+                    const std::string& archivefolder);
 };
 
 extern c_trxdb* PatDB;

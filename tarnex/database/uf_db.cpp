@@ -301,7 +301,38 @@ uint32_t Tf_db::status_rec(uint32_t value) {
 
 // ---- dialog
 
+bool Tf_db::write_or_ask(const std::function<void()>& write) {
+    for (;;) {
+        try {
+            write();
+            return true;
+        } catch (const sqldb::Error& e) {
+            if (!e.busy()) throw;
+            if (uf_def::mymessage(
+                    true, true, "Warning",
+                    "The database is in use by another program: nothing was stored.\r\n"
+                    "What you typed is kept.\r\nTry again?",
+                    ui::mtWarning, ui::mbRetry | ui::mbCancel) != ui::mrRetry)
+                return false;
+        }
+    }
+}
+
 void Tf_db::show_it(int status) {
+    // What was typed in the edit view is stored before the view goes; while the database is
+    // held by another program the view stays, with the typed text.
+    if (f_editboth && f_editboth->Visible()) {
+        bool stored = true;
+        try {
+            stored = write_or_ask([this] {
+                tabPat.Post();
+                tabRec.Post();
+                tabrec2.Post();
+            });
+        } catch (const std::exception&) {
+        }
+        if (!stored) return;
+    }
     fstatus = status;
     const int amount = std::abs(status);
     if (amount >= 1000) {

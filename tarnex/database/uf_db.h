@@ -55,6 +55,9 @@ public:
     int start(bool isnew);
     // Stores the dialog status and shows the form that belongs to it.
     void show_it(int status);
+    // Runs a write; while another program holds the database the user is told so and may try
+    // again. False when the user gave up (what was typed stays pending in the tables).
+    bool write_or_ask(const std::function<void()>& write);
 
     void addpat();
     void addrec();

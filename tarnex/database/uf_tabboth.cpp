@@ -107,7 +107,7 @@ Tf_tabboth::Tf_tabboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_
         db_->tabPat.MoveTo(db_->tabPat.RecNo() + fsprungweite);
     };
     b_patadd->OnClick = [this](ui::TObject*) {
-        db_->addpat();
+        if (!db_->write_or_ask([this] { db_->addpat(); })) return;
         db_->show_it(db_->fnewrec * 2);
     };
     b_patdel->OnClick = [this](ui::TObject*) { db_->delpat(); };

@@ -644,7 +644,11 @@ void Tf_settings::fr_pathdbClick() {
         fr_pathdb->set_value(file);
         get_values();
         const std::string folder = includeTrailingPathDelimiter(folder_of(file));
-        if (PatDB && PatDB->init(file, folder + datadir, program + Archivedir) == 0) result = "Ok, database seleced";
+        const int32_t r = PatDB ? PatDB->init(file, folder + datadir, program + Archivedir) : 1;
+        if (r == 0)
+            result = "Ok, database seleced";
+        else if (r == 15)
+            result = c_trxdb::errortxt(r);
     }
     uf_def::mymessage(true, true, "Confirmation", result, ui::mtConfirmation, ui::mbOK);
 }

@@ -1,3 +1,7 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
 #include <set>
 
 #include "db_support.h"
@@ -285,4 +289,131 @@ TEST_F(DbTest, PagingStopsAtTheEndsAndATitleClickSortsByItsColumn) {
         EXPECT_EQ(tab().dbg_rec->ColWidths(7), 0);
         tab().b_cancel->Click();
     });
+}
+
+namespace {
+
+// Another program holding the database file: a process of its own in an exclusive transaction
+// until it is let go.
+class Holder {
+  public:
+    explicit Holder(const std::string& file) {
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            try {
+                sqldb::Database db(file, sqldb::OpenMode::ReadWrite);
+                db.executeScript("BEGIN EXCLUSIVE");
+                char c = 1;
+                if (::write(up[1], &c, 1) != 1) ::_exit(2);
+                (void)!::read(down[0], &c, 1);
+                db.executeScript("COMMIT");
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        release_ = down[1];
+        char c = 0;
+        held_ = ::read(up[0], &c, 1) == 1;
+        ::close(up[0]);
+    }
+    ~Holder() { let_go(); }
+    bool held() const { return held_; }
+    void let_go() {
+        if (release_ >= 0) {
+            ::close(release_);
+            release_ = -1;
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+}  // namespace
+
+TEST_F(DbTest, APatientTypedWhileAnotherProgramHoldsTheDatabaseIsKeptAndStoredOnRetry) {
+    const std::string inUse =
+        "The database is in use by another program: nothing was stored.\r\nWhat you typed is "
+        "kept.\r\nTry again?";
+    std::unique_ptr<Holder> holder;
+    size_t asked = 0;
+    const int32_t result = dialog(false, [&] {
+        tab().b_patadd->Click();
+        ASSERT_TRUE(edit().Visible());
+        edit().fr_name->DBEdit->UserSetText("Berta Typed");
+        holder = std::make_unique<Holder>(dbfile());
+        ASSERT_TRUE(holder->held());
+        // Back while the database is held: told so, given up; the view and the text stay.
+        answer(ui::mrCancel);
+        edit().b_back->Click();
+        ASSERT_FALSE(shown().empty());
+        EXPECT_EQ(shown().back(), inUse);
+        EXPECT_TRUE(edit().Visible());
+        EXPECT_FALSE(tab().Visible());
+        EXPECT_EQ(edit().fr_name->DBEdit->Text(), "Berta Typed");
+        // Back again, and "Retry" once the other program has let go: stored.
+        ui::Responder::SetHandler(
+            [&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.text != inUse) return std::nullopt;
+                ++asked;
+                holder->let_go();
+                return ui::DialogAnswer::Result(ui::mrRetry);
+            });
+        edit().b_back->Click();
+        EXPECT_TRUE(tab().Visible());
+    });
+    (void)result;
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Patient WHERE Name = 'Berta Typed'")), "1");
+}
+
+TEST(DbOpen, AFileWithTriggersOrViewsTheProgramDoesNotMakeIsRefused) {
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"a trigger", "CREATE TRIGGER wipe AFTER INSERT ON Record BEGIN DELETE FROM Patient; END"},
+        {"a view", "CREATE VIEW everyone AS SELECT Name FROM Patient"},
+        {"a temporary-looking trigger",
+         "CREATE TRIGGER t_tmp BEFORE UPDATE ON Patient BEGIN SELECT 1; END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string file = dir.file("TRX.rdb");
+        writeSchema(file);
+        {
+            sqldb::Database db(file, sqldb::OpenMode::ReadWrite);
+            db.execute("INSERT INTO Patient (PID, Name) VALUES (1, 'Anna')");
+            db.executeScript(c.sql);
+        }
+        c_trxdb db;
+        PatDB = &db;
+        EXPECT_EQ(db.init(file, dir.file("Data"), dir.file("Archives")), 15);
+        EXPECT_EQ(db.init_result, 15);
+        EXPECT_FALSE(db.is_init());
+        EXPECT_EQ(
+            c_trxdb::errortxt(15),
+            "15: Database refused: the file holds triggers or views this program does not make: " +
+                file);
+        PatDB = nullptr;
+        sqldb::Database check(file, sqldb::OpenMode::ReadOnly);
+        EXPECT_EQ(check.scalar("SELECT count(*) FROM Patient").value_or(""), "1");
+    }
+    // The program's own schema opens.
+    TempDir dir;
+    writeSchema(dir.file("TRX.rdb"));
+    c_trxdb db;
+    EXPECT_EQ(db.init(dir.file("TRX.rdb"), dir.file("Data"), dir.file("Archives")), 0);
 }
