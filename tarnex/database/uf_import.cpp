@@ -1,19 +1,25 @@
 #include "uf_import.h"
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "colours.h"
 #include "libutilvo.h"
 #include "mv_int2bit.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
+#include "mymessage.h"
 #include "sys.h"
 #include "uf_7z.h"
 #include "uf_db.h"
 #include "uf_dbparts.h"
-#include "colours.h"
-#include "mymessage.h"
 
 namespace fs = std::filesystem;
 
@@ -163,9 +169,45 @@ void Tf_import::b_cancelClick() {
     b_cancel->SetDown(canceled);
 }
 
+bool Tf_import::make_tmpdir(std::string& why) {
+    tmp_dev_ = tmp_ino_ = 0;
+    std::string name = sys::pathFromCp1252(db_->dbdatadir + "tmp").string() + "XXXXXX";
+    if (!::mkdtemp(name.data())) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        why = name + " is not a private folder";
+        return false;
+    }
+    tmp_dev_ = st.st_dev;
+    tmp_ino_ = st.st_ino;
+    tmpdir = sys::pathToCp1252(name) + "/";
+    return true;
+}
+
+bool Tf_import::own_tmpdir() const {
+    std::string path = sys::pathFromCp1252(tmpdir).string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    return tmp_ino_ == 0 || (st.st_dev == tmp_dev_ && st.st_ino == tmp_ino_);
+}
+
 void Tf_import::empty_tmpdir() {
     std::error_code ec;
     std::string stayed;
+    if (!own_tmpdir()) {
+        uf_def::mymessage(true, false, "Error",
+                          "The temporary folder " + tmpdir +
+                              " is no longer the import's own folder: nothing is removed",
+                          ui::mtError, ui::mbOK);
+        return;
+    }
     for (const auto& e : fs::directory_iterator(sys::pathFromCp1252(tmpdir), ec)) {
         std::error_code ec2;
         fs::remove_all(e.path(), ec2);
@@ -181,6 +223,7 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
     const std::string archive = dir + name;
     l_path->SetCaption(name);
     pb_file->SetPosition(0);
+    if (!own_tmpdir()) return 202;
     const int32_t rc = UTV_7zDecompress(archive.c_str(), tmpdir.c_str(), false);
     ui::Application::ProcessMessages();
     // Only plain files may come out of an archive; anything else refuses it whole.
@@ -255,11 +298,17 @@ void Tf_import::b_importClick() {
     int imported = 0, ticked = 0;
     try {
         l_info->SetCaption("");
-        tmpdir = db_->dbdatadir + "tmp/";
+        // A folder of the run's own: whatever lies at another name (a link, the user's files)
+        // is never unpacked into or emptied.
         std::error_code ec;
+        std::string why;
+        if (!make_tmpdir(why)) {
+            uf_def::mymessage(true, false, "Error",
+                              "The temporary folder for the import cannot be made: " + why,
+                              ui::mtError, ui::mbOK);
+            throw std::runtime_error(why);
+        }
         const fs::path tmp = sys::pathFromCp1252(tmpdir);
-        if (fs::is_directory(tmp, ec) && fs::is_empty(tmp, ec)) fs::remove(tmp, ec);
-        fs::create_directories(tmp, ec);
         const int n = list_files->Items().Count();
         for (int i = 0; i < n; ++i) ticked += list_files->Selected(i) ? 1 : 0;
         for (int i = 0; i < n && !canceled; ++i) {
@@ -272,7 +321,10 @@ void Tf_import::b_importClick() {
         }
         if (!canceled) pb_all->SetPosition(pb_all->Max());
         db_->del_temprecs();
-        if (fs::is_directory(tmp, ec) && fs::is_empty(tmp, ec)) fs::remove(tmp, ec);
+        if (own_tmpdir()) {
+            empty_tmpdir();
+            fs::remove(tmp, ec);
+        }
     } catch (const std::exception&) {
     }
     b_markall->SetDown(false);

@@ -3,6 +3,7 @@
 // ticked archive is unpacked into a temporary folder, its item file gives patient and record,
 // missing rows are added and the measurement's files move into the data folder.
 
+#include <cstdint>
 #include <string>
 
 #include "extctrls.h"
@@ -15,7 +16,7 @@ class Tf_import : public ui::TForm {
 public:
     Tf_import(ui::TComponent* owner, Tf_db* db);
 
-    std::string tmpdir;   // data folder + "tmp/"
+    std::string tmpdir;   // a fresh private folder of the data folder ("tmp" + 6 characters + "/")
     std::string folder;   // the folder listed, with a trailing separator
     bool canceled = false;
 
@@ -51,6 +52,13 @@ public:
     int do_it(const std::string& dir, const std::string& name);
 
 private:
-    void empty_tmpdir();
-    Tf_db* db_;
+  // Makes a new folder for the run (never one that exists, only the user may enter it).
+  bool make_tmpdir(std::string& why);
+  // Whether tmpdir is still a folder of this user and no link (and, when this run made it,
+  // the very folder it made).
+  bool own_tmpdir() const;
+  // Removes what the extraction left in tmpdir (links themselves, never what they point to).
+  void empty_tmpdir();
+  uint64_t tmp_dev_ = 0, tmp_ino_ = 0;
+  Tf_db* db_;
 };

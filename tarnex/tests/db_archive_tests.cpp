@@ -302,3 +302,51 @@ TEST_F(ArchiveTest, EvaluationIsOfferedInExpertViewOnlyAndCtrlAltTAsksForTheCode
     mvtools::set_expert_code_entry({});
     ui::Free(w);
 }
+
+TEST_F(ArchiveTest, ImportUnpacksIntoAFolderOfItsOwnAndRemovesOnlyWhatItMade) {
+    const std::string a = addMeasurement(45000.25, 45000.5, "Anna", "one", true);
+    archiveMarked(false);
+    exec("DELETE FROM Record");
+    exec("DELETE FROM Patient");
+    for (const auto& e : fs::directory_iterator(datadir())) fs::remove_all(e.path());
+    // The user's files, reached through a link at the old temporary folder's name, and a
+    // folder of that name with a file in it.
+    const fs::path mine = dir.path() / "mine";
+    fs::create_directories(mine);
+    std::ofstream((mine / "thesis.txt").string()) << "years of work";
+    const struct {
+        const char* what;
+        bool link;
+    } cases[] = {{"a link at Data/tmp", true}, {"a folder at Data/tmp", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.link)
+            fs::create_directory_symlink(mine, datadir() + "tmp");
+        else {
+            fs::create_directories(datadir() + "tmp");
+            std::ofstream(datadir() + "tmp/keep.txt") << "kept";
+        }
+        for (const auto& e : fs::directory_iterator(archives()))
+            fs::copy_file(e.path(), dir.file(e.path().filename().string()),
+                          fs::copy_options::overwrite_existing);
+        importAll();
+        EXPECT_EQ(shown().back(), "Import finished.\r\nimported: 1|1");
+        EXPECT_TRUE(fs::exists(datadir() + a + ".trx"));
+        EXPECT_EQ(readAll((mine / "thesis.txt").string()), "years of work");
+        if (!c.link) {
+            EXPECT_EQ(readAll(datadir() + "tmp/keep.txt"), "kept");
+        }
+        // The run's own folder is gone; what lay at the old name is as it was.
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(datadir()))
+            if (e.path().filename().string().rfind("tmp", 0) == 0)
+                left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"tmp"});
+        for (const auto& e : fs::directory_iterator(datadir())) fs::remove_all(e.path());
+        exec("DELETE FROM Record");
+        exec("DELETE FROM Patient");
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().extension() == ".7z")
+                fs::rename(e.path(), archives() + e.path().filename().string());
+    }
+}
