@@ -276,6 +276,20 @@ std::string othersCanChange(const std::filesystem::path& path, unsigned owner, b
     }
 }
 
+int openRegular(const std::filesystem::path& file, bool follow) {
+    const int fd =
+        ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::string userName() {
     passwd pw{};
     passwd* result = nullptr;

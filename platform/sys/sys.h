@@ -76,6 +76,10 @@ std::string hostName();
 // others (a root-owned sticky folder such as /tmp is fine above it). Empty when they cannot.
 // Links are followed; check the canonical path and then use that path.
 std::string othersCanChange(const std::filesystem::path& path, unsigned owner, bool ancestors);
+// Opens a file for reading only when it is a plain file: opened without waiting (a FIFO or a
+// device never holds the caller), checked on the open file, then switched back to blocking
+// reads. A link at the name is refused unless follow. -1 with errno set (EINVAL: not a plain file).
+int openRegular(const std::filesystem::path& file, bool follow = false);
 
 // ---- version records ----------------------------------------------------------------------
 struct ModuleVersion {

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "sys.h"
+
 namespace fs = std::filesystem;
 
 namespace u_secrets {
@@ -86,8 +88,12 @@ Status load(Entries& e) {
     if (file.parent_path().empty()) return Status::missing;
     no_dumps();
     // Checked on the open file itself, never through a link at its name.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Status::missing : errno == ELOOP ? Status::unsafe : Status::damaged;
+    // A FIFO or device at its name is refused before anything is read (it would never end).
+    const int fd = sys::openRegular(file);
+    if (fd < 0)
+        return errno == ENOENT                     ? Status::missing
+               : errno == ELOOP || errno == EINVAL ? Status::unsafe
+                                                   : Status::damaged;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
         ::close(fd);
@@ -192,8 +198,9 @@ std::string status_text(Status s) {
         case Status::ok: return "The secret store is ready.";
         case Status::missing: return "No secret store is provisioned for this user.";
         case Status::unsafe:
-            return "The secret store is refused: it must belong to this user and be readable by "
-                   "its owner only.";
+            return "The secret store is refused: it must be a plain file that belongs to this user "
+                   "and "
+                   "is readable by its owner only.";
         case Status::damaged: return "The secret store cannot be read.";
     }
     return {};

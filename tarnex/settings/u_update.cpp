@@ -5,7 +5,9 @@
 #include <openssl/pem.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -43,6 +47,24 @@ bool read_file(const std::string& name, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return static_cast<bool>(in) || in.eof();
+}
+
+// Reads a plain file of at most limit bytes; false (errno set) otherwise.
+bool read_plain(const std::string& name, std::string& out, size_t limit) {
+    out.clear();
+    const int fd = sys::openRegular(name);
+    if (fd < 0) return false;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || out.size() + static_cast<size_t>(n) > limit) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return n == 0;
 }
 
 std::string hex(const unsigned char* p, size_t n) {
@@ -102,7 +124,20 @@ int spawn(const std::vector<std::string>& args, const std::string& input, const 
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &fa, &at, argv.data(), environ);
+    int rc = 0;
+    {
+        // The children see the archive password and would write it into a core dump (the
+        // no-dump flag does not survive exec): they start with a core size limit of 0.
+        static std::mutex spawning;
+        std::lock_guard lock(spawning);
+        struct rlimit before {};
+        const bool known = ::getrlimit(RLIMIT_CORE, &before) == 0;
+        struct rlimit none = before;
+        none.rlim_cur = 0;
+        if (known) ::setrlimit(RLIMIT_CORE, &none);
+        rc = posix_spawnp(&pid, argv[0], &fa, &at, argv.data(), environ);
+        if (known) ::setrlimit(RLIMIT_CORE, &before);
+    }
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&at);
     close(fds[0]);
@@ -143,14 +178,35 @@ bool component_escapes(const std::string& path) {
     return false;
 }
 
+// Whether the entry lies in one of the program's data folders (patients, measurements,
+// exports, archives), which an update never replaces.
+bool in_data_folder(const std::string& path) {
+    std::string first;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find_first_of("/\\", at);
+        if (end == std::string::npos) end = path.size();
+        first = path.substr(at, end - at);
+        if (end == path.size()) return false;  // a file of the program folder itself
+        at = end + 1;
+        if (!first.empty() && first != ".") break;
+    }
+    for (const std::string& d : data_folders)
+        if (first == d) return true;
+    return false;
+}
+
 bool skipped(const fs::path& p) { return p.filename().string().rfind("7z.", 0) == 0; }
 
 // Copies from to a new file to (never over an existing one, never through a link), written
 // whole and synced; mode as given.
 bool copy_new(const fs::path& from, const fs::path& to, mode_t mode, std::string& why) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    Fd in(sys::openRegular(from));
+    if (in.fd < 0) {
+        why = errno == EINVAL ? from.string() + " is not a plain file" : std::strerror(errno);
+        return false;
+    }
     Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (in.fd < 0 || out.fd < 0) {
+    if (out.fd < 0) {
         why = std::strerror(errno);
         return false;
     }
@@ -180,6 +236,20 @@ bool copy_new(const fs::path& from, const fs::path& to, mode_t mode, std::string
     return true;
 }
 
+// Renames from to a name that does not exist yet; never over an existing file.
+bool rename_new(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 fs::path sibling(const fs::path& target, const std::string& suffix) {
     return target.parent_path() / ("." + target.filename().string() + suffix);
 }
@@ -187,9 +257,12 @@ fs::path sibling(const fs::path& target, const std::string& suffix) {
 // Reads a small file of the records folder (never through a link).
 bool read_record(const fs::path& file, std::string& text, std::string& why) {
     text.clear();
-    Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    Fd fd(sys::openRegular(file));
     if (fd.fd < 0) {
-        if (errno != ENOENT) why = file.string() + ": " + std::strerror(errno);
+        if (errno == EINVAL)
+            why = file.string() + " is not a plain file";
+        else if (errno != ENOENT)
+            why = file.string() + ": " + std::strerror(errno);
         return false;
     }
     why = unsafe_file(fd.fd, file);
@@ -213,13 +286,326 @@ bool append_record(const std::string& folder, const std::string& name, const std
     return ::write(fd.fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd.fd) == 0;
 }
 
+// Syncs a folder, so that the renames in it outlast a power loss.
+void sync_folder(const fs::path& folder) {
+    Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.fd >= 0) ::fsync(fd.fd);
+}
+
+void sync_folders(const fs::path& program, const std::vector<fs::path>& files) {
+    std::vector<fs::path> folders = {program};
+    for (const fs::path& rel : files) folders.push_back((program / rel).parent_path());
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const fs::path& f : folders) sync_folder(f);
+}
+
+// The record of an update in progress: which files it replaces and where their old and new
+// copies are, rewritten whole at each phase, so that a cut-off update can be finished or rolled
+// back at the next start.
+struct Progress {
+    std::string phase;  // "begun", "staging", "replacing", "rolling back"
+    int pid = 0;
+    fs::path program, own, backup_part;
+    std::vector<fs::path> dirs;  // folders the staging makes, outermost first
+    struct File {
+        fs::path rel;
+        bool had = false;  // an old file is replaced
+        std::string sum;   // SHA-256 of the new file
+    };
+    std::vector<File> files;
+};
+
+// A field of a record line: tabs, line ends and '%' are written as %XX.
+std::string field(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            char t[4];
+            std::snprintf(t, sizeof t, "%%%02X", static_cast<unsigned char>(c));
+            out += t;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unfield(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', at);
+        parts.push_back(
+            unfield(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at)));
+        if (tab == std::string::npos) return parts;
+        at = tab + 1;
+    }
+}
+
+const char* const kProgressHead = "tarnex update in progress 1";
+
+// Writes the record whole (a new file renamed over the old one, both synced).
+bool write_progress(const std::string& folder, const Progress& p, std::string& why) {
+    std::string text = std::string(kProgressHead) + "\n";
+    text += "phase\t" + field(p.phase) + "\n";
+    text += "pid\t" + std::to_string(p.pid) + "\n";
+    text += "program\t" + field(p.program.string()) + "\n";
+    text += "own\t" + field(p.own.string()) + "\n";
+    text += "backup_part\t" + field(p.backup_part.string()) + "\n";
+    for (const fs::path& d : p.dirs) text += "dir\t" + field(d.string()) + "\n";
+    for (const Progress::File& f : p.files)
+        text += "file\t" + field(f.rel.string()) + "\t" + (f.had ? "1" : "0") + "\t" + f.sum + "\n";
+    why = records_unsafe(folder);
+    if (!why.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = fs::path(folder) / progress_name,
+                   part = fs::path(folder) / (progress_name + ".part");
+    ::unlink(part.c_str());
+    Fd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    bool ok = fd.fd >= 0 &&
+              ::write(fd.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ::fsync(fd.fd) == 0 && ::rename(part.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        why = file.string() + ": " + std::strerror(errno);
+        ::unlink(part.c_str());
+        return false;
+    }
+    sync_folder(folder);
+    return true;
+}
+
+void remove_progress(const std::string& folder) {
+    ::unlink((fs::path(folder) / progress_name).c_str());
+    sync_folder(folder);
+}
+
+// Reads the record; false when there is none or it cannot be used (why then says so).
+bool read_progress(const std::string& folder, Progress& p, std::string& why) {
+    std::string text;
+    if (!records_unsafe(folder).empty() ||
+        !read_record(fs::path(folder) / progress_name, text, why))
+        return false;
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kProgressHead) {
+        why = "the record of the update in progress cannot be read";
+        return false;
+    }
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = split_tabs(line);
+        if (f.size() == 2 && f[0] == "phase")
+            p.phase = f[1];
+        else if (f.size() == 2 && f[0] == "pid")
+            p.pid = std::atoi(f[1].c_str());
+        else if (f.size() == 2 && f[0] == "program")
+            p.program = f[1];
+        else if (f.size() == 2 && f[0] == "own")
+            p.own = f[1];
+        else if (f.size() == 2 && f[0] == "backup_part")
+            p.backup_part = f[1];
+        else if (f.size() == 2 && f[0] == "dir" && !component_escapes(f[1]))
+            p.dirs.emplace_back(f[1]);
+        else if (f.size() == 4 && f[0] == "file" && !component_escapes(f[1]))
+            p.files.push_back({f[1], f[2] == "1", f[3]});
+        else {
+            why = "the record of the update in progress cannot be read";
+            return false;
+        }
+    }
+    if (p.program.empty() || !p.program.is_absolute()) {
+        why = "the record of the update in progress names no program folder";
+        return false;
+    }
+    return true;
+}
+
+// The lock an update holds while it runs: released by the system when the process ends, even
+// when it is killed.
+int take_lock(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        ::chmod(folder.c_str(), 0700);
+    }
+    const fs::path file = fs::path(folder) / lock_name;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool exists_at(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A step where a test stops the update process to kill it there.
+void step(const std::string& name) {
+    if (const char* at = std::getenv("TARNEXUPD_STOP_AT"); at && name == at) ::raise(SIGSTOP);
+}
+
+// Puts every file of a cut-off update back (or away, when the update added it); the text for
+// the user.
+std::string roll_back(const Progress& p, const std::function<void(const std::string&)>& log) {
+    size_t back = 0, removed = 0;
+    std::string lost;
+    for (const Progress::File& f : p.files) {
+        const fs::path target = p.program / f.rel, part = sibling(target, ".part"),
+                       old = sibling(target, ".old");
+        bool ok = true;
+        if (exists_at(part)) {
+            // Not replaced yet: the old file is at its place or, moved aside, under its other name.
+            ::unlink(part.c_str());
+            if (f.had && !exists_at(target))
+                ok = ::rename(old.c_str(), target.c_str()) == 0;
+            else
+                ::unlink(old.c_str());
+        } else if (f.had && exists_at(old)) {
+            ok = ::rename(old.c_str(), target.c_str()) == 0;
+            if (ok) ++back;
+        } else if (f.had) {
+            // Put back already, unless what is there is the new file.
+            ok = exists_at(target) && sha256_file(target.string()) != f.sum;
+        } else if (exists_at(target)) {
+            ok = ::unlink(target.c_str()) == 0;
+            if (ok) ++removed;
+        }
+        if (!ok) lost += " " + target.string();
+    }
+    for (auto it = p.dirs.rbegin(); it != p.dirs.rend(); ++it) ::rmdir((p.program / *it).c_str());
+    std::vector<fs::path> rels;
+    for (const Progress::File& f : p.files) rels.push_back(f.rel);
+    sync_folders(p.program, rels);
+    if (!lost.empty()) {
+        log("cut-off update rolled back; files that could not be put back:" + lost);
+        return "The last update was cut off while it replaced the program's files. It was rolled "
+               "back, but these "
+               "files could not be put back:" +
+               lost + "\r\nPlease install the program again.";
+    }
+    log("cut-off update rolled back: files put back: " + std::to_string(back) +
+        ", files added removed: " + std::to_string(removed));
+    return "The last update was cut off while it replaced the program's files.\r\nIt was rolled "
+           "back: the "
+           "program is as before (files put back: " +
+           std::to_string(back) + ", files added removed: " + std::to_string(removed) + ").";
+}
+
+// Finishes a cut-off update when every new file is whole (in place or staged); false when it
+// cannot (a rolling back then puts back what this did too).
+bool finish(const Progress& p, const std::function<void(const std::string&)>& log,
+            std::string& text) {
+    for (const Progress::File& f : p.files) {
+        const fs::path target = p.program / f.rel, part = sibling(target, ".part");
+        const fs::path now = exists_at(part) ? part : target;
+        if (f.sum.empty() || sha256_file(now.string()) != f.sum) return false;
+    }
+    size_t put = 0;
+    for (const Progress::File& f : p.files) {
+        const fs::path target = p.program / f.rel, part = sibling(target, ".part");
+        if (!exists_at(part)) continue;
+        if (::rename(part.c_str(), target.c_str()) != 0) return false;
+        ++put;
+    }
+    std::vector<fs::path> rels;
+    for (const Progress::File& f : p.files) rels.push_back(f.rel);
+    sync_folders(p.program, rels);
+    for (const fs::path& rel : rels) ::unlink(sibling(p.program / rel, ".old").c_str());
+    sync_folders(p.program, rels);
+    log("cut-off update completed: " + std::to_string(p.files.size()) + " files (" +
+        std::to_string(put) + " replaced now)");
+    text =
+        "The last update was cut off while it replaced the program's files.\r\nIt has now been "
+        "completed (" +
+        std::to_string(p.files.size()) +
+        " files of the update in place).\r\nPlease close the program and start it again.";
+    return true;
+}
+
+// Repairs from the record, with the update lock held.
+std::string repair_locked(const std::string& records, std::function<void(const std::string&)> log) {
+    Progress p;
+    std::string why;
+    const bool read = read_progress(records, p, why);
+    if (!log) log = [&p](const std::string& line) { log_line(p.program.string(), line); };
+    if (!read) {
+        if (why.empty()) return {};
+        log(why);
+        return "The record of the last update cannot be used (" + why + ")";
+    }
+    std::string text;
+    if (p.phase == "replacing") {
+        if (!finish(p, log, text)) text = roll_back(p, log);
+    } else if (p.phase == "staging" || p.phase == "rolling back") {
+        text = roll_back(p, log);
+        if (p.phase == "staging")
+            text =
+                "The last update was cut off before it replaced any file: the program is as "
+                "before.";
+    } else {
+        log("cut-off update: no file was replaced");
+        text = "The last update was cut off before it replaced any file: the program is as before.";
+    }
+    if (!p.backup_part.empty()) ::unlink(p.backup_part.c_str());
+    if (!p.own.empty()) remove_private(p.own.string());
+    remove_progress(records);
+    return text;
+}
+
 }  // namespace
+
+void remove_private(const std::string& folder) {
+    const fs::path own(folder);
+    std::error_code ec;
+    if (own.parent_path() == fs::temp_directory_path(ec) &&
+        own.filename().string().rfind("tarnex_update_", 0) == 0)
+        fs::remove_all(own, ec);
+}
+
+void log_line(const std::string& program, const std::string& line) {
+    if (program.empty()) return;
+    const std::time_t t = std::time(nullptr);
+    char when[32];
+    std::tm tm{};
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", ::localtime_r(&t, &tm));
+    std::ofstream(fs::path(program) / log_name, std::ios::app) << when << " " << line << "\n";
+}
+
+std::string repair(const std::string& records) {
+    if (records.empty() || !records_unsafe(records).empty()) return {};
+    if (!exists_at(fs::path(records) / progress_name)) return {};
+    Fd lock(take_lock(records));
+    // An update process still running keeps its record.
+    if (lock.fd < 0) return {};
+    return repair_locked(records, {});
+}
 
 Check verify(const std::string& file, const std::string& keyfile) {
     EVP_PKEY* key = nullptr;
     {
-        Fd kf(::open(keyfile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (kf.fd < 0) return errno == ENOENT ? Check::no_key : Check::unsafe_key;
+        Fd kf(sys::openRegular(keyfile));
+        if (kf.fd < 0)
+            return errno == ENOENT   ? Check::no_key
+                   : errno == EINVAL ? Check::key_not_file
+                                     : Check::unsafe_key;
         if (!unsafe_file(kf.fd, keyfile).empty()) return Check::unsafe_key;
         FILE* f = ::fdopen(kf.fd, "r");
         if (!f) return Check::bad_key;
@@ -230,10 +616,14 @@ Check verify(const std::string& file, const std::string& keyfile) {
     if (!key) return Check::bad_key;
     std::string sig;
     Check result = Check::bad_signature;
-    Fd data(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd data(sys::openRegular(file, true));
     struct stat st {};
-    if (data.fd < 0 || ::fstat(data.fd, &st) != 0 || !S_ISREG(st.st_mode)) result = Check::unreadable;
-    else if (!read_file(file + ".sig", sig) || sig.empty() || sig.size() > 16384) result = Check::no_signature;
+    if (data.fd < 0 || ::fstat(data.fd, &st) != 0)
+        result = Check::unreadable;
+    else if (!read_plain(file + ".sig", sig, 16384))
+        result = errno == EINVAL ? Check::signature_not_file : Check::no_signature;
+    else if (sig.empty())
+        result = Check::no_signature;
     else {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         const int type = EVP_PKEY_get_base_id(key);
@@ -273,7 +663,11 @@ std::string check_text(Check c) {
         case Check::unsafe_key:
             return "The installed update key can be changed by other users (the key and the program folder "
                    "must be writable by their owner or root only): updates are refused";
+        case Check::key_not_file:
+            return "The installed update key is not a plain file: updates are refused";
         case Check::no_signature: return "The update file has no signature (.sig): refused";
+        case Check::signature_not_file:
+            return "The signature of the update file (.sig) is not a plain file: refused";
         case Check::bad_signature: return "The signature of the update file is not valid: refused";
         case Check::unreadable: return "The update file cannot be read";
     }
@@ -281,7 +675,7 @@ std::string check_text(Check c) {
 }
 
 std::string sha256_file(const std::string& file) {
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(sys::openRegular(file, true));
     if (fd.fd < 0) return {};
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
@@ -336,7 +730,13 @@ std::string take_failure(const std::string& folder) {
     return text;
 }
 
-std::string private_copy(const std::string& file, std::string& folder) {
+std::string private_copy(const std::string& file, std::string& folder, Check* reason) {
+    if (reason) *reason = Check::unreadable;
+    struct stat st {};
+    if (::lstat((file + ".sig").c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (reason) *reason = Check::signature_not_file;
+        return {};
+    }
     std::string tmpl = (fs::temp_directory_path() / "tarnex_update_XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return {};
     folder = tmpl;
@@ -346,6 +746,28 @@ std::string private_copy(const std::string& file, std::string& folder) {
     std::error_code ec;
     if (fs::exists(file + ".sig", ec)) copy_new(file + ".sig", copy.string() + ".sig", 0600, why);
     return copy.string();
+}
+
+std::string unwritable(const std::string& program) {
+    const fs::path probe = fs::path(program) / (".tarnexupd_probe_" + std::to_string(::getpid()));
+    const int fd =
+        ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return "The update cannot write the program folder " + program + " (" +
+               std::strerror(errno) +
+               "): the program folder must belong to the user who runs the program and its updates";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+std::string backup_name(const std::string& folder, const std::string& version) {
+    for (int n = 1;; ++n) {
+        const fs::path p = fs::path(folder) / ("Backup_Tarnex_" + version +
+                                               (n > 1 ? "_" + std::to_string(n) : "") + ".7z");
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) return p.string();
+    }
 }
 
 std::vector<std::string> arguments(const Plan& p) {
@@ -410,6 +832,7 @@ Contents inspect(const std::string& archive, const std::string& password, const 
             if (any) {
                 if (component_escapes(path) || link) c.escaping.push_back(path);
                 else if (!folder && !skipped(path)) {
+                    if (in_data_folder(path)) c.data.push_back(path);
                     c.files.push_back(path);
                     c.size += size;
                 }
@@ -446,6 +869,10 @@ std::string refusal(const Contents& c, const std::string& archive, const std::st
     if (!c.escaping.empty())
         return "The update archive " + name + " holds entries outside the program folder (" + c.escaping.front() +
                ")";
+    if (!c.data.empty())
+        return "The update archive " + name + " holds files of the data folders (" +
+               c.data.front() +
+               "): an update never replaces patients, measurements, exports or archives";
     if (c.files.empty()) return "The update archive " + name + " holds no files";
     std::error_code ec;
     const uint64_t packed = fs::file_size(archive, ec);
@@ -478,15 +905,42 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
+    if (const std::string why = unwritable(plan.program); !why.empty())
+        return fail(14, why + ": update stopped, nothing was replaced");
+    // One update at a time; one cut off before is finished or rolled back first.
+    Fd lock(take_lock(records));
+    if (lock.fd < 0) return fail(12, "another update is running: update stopped");
+    if (const std::string before = repair_locked(records, log); !before.empty()) log(before);
     log("update " + plan.archive + " into " + plan.program);
     std::error_code ec;
     const fs::path own = fs::path(plan.archive).parent_path();
+    Progress progress;
+    progress.phase = "begun";
+    progress.pid = static_cast<int>(::getpid());
+    progress.program = fs::absolute(program, ec);
+    progress.own = fs::absolute(own, ec);
+    if (!plan.backup.empty())
+        progress.backup_part =
+            fs::absolute(sibling(plan.backup, "." + std::to_string(::getpid()) + ".part"), ec);
+    if (std::string why; !write_progress(records, progress, why))
+        return fail(13, "the record of the update cannot be written (" + why +
+                            "): update stopped, nothing was replaced");
+    // Gone when this process ends by itself, whatever the outcome; kept when it is cut off.
+    struct Drop {
+        std::string folder;
+        ~Drop() { remove_progress(folder); }
+    } drop{records};
+    step("begun");
     const fs::path staging = own / "unpacked";
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
     const Contents contents = inspect(plan.archive, password, logfile);
     if (const std::string why = refusal(contents, plan.archive, staging.string(), plan.program); !why.empty()) {
-        const int code = contents.error ? 3 : !contents.escaping.empty() ? 4 : contents.files.empty() ? 8 : 9;
+        const int code = contents.error               ? 3
+                         : !contents.escaping.empty() ? 4
+                         : !contents.data.empty()     ? 11
+                         : contents.files.empty()     ? 8
+                                                      : 9;
         return fail(code, why + ": update stopped");
     }
 
@@ -495,12 +949,18 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
     int rc = run7z({sevenzip, "x", plan.archive, "-o" + staging.string(), "-y", "-x!7z.*"}, input, logfile);
     u_secrets::wipe(input);
     if (rc != 0) return fail(5, "unpacking failed (7-Zip " + std::to_string(rc) + "): update stopped");
+    step("unpacked");
     std::vector<fs::path> files;
     for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
         const fs::path rel = fs::relative(it->path(), staging, e2);
         if (it->is_symlink(e2)) return fail(6, "link in the update refused: " + rel.string() + ": update stopped");
-        if (it->is_regular_file(e2) && !skipped(rel)) files.push_back(rel);
+        if (it->is_regular_file(e2) && !skipped(rel)) {
+            if (in_data_folder(rel.string()))
+                return fail(11, "The update holds files of the data folders (" + rel.string() +
+                                    "): update stopped");
+            files.push_back(rel);
+        }
     }
     if (ec) return fail(5, "the unpacked update cannot be read: update stopped");
     if (files.empty()) return fail(8, "The update archive holds no files: update stopped");
@@ -531,9 +991,12 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
         const fs::path part = sibling(plan.backup, "." + std::to_string(::getpid()) + ".part");
         std::string why = records_unsafe(records);
         if (rc != 0 || sum.empty()) why = "7-Zip " + std::to_string(rc);
-        else if (why.empty() && !copy_new(made, part, 0600, why)) why = part.string() + ": " + why;
-        else if (why.empty() && ::rename(part.c_str(), plan.backup.c_str()) != 0) why = std::strerror(errno);
-        else if (why.empty() && !record_backup(records, plan.backup, sum)) why = "the backup cannot be recorded";
+        if (why.empty() && !copy_new(made, part, 0600, why)) why = part.string() + ": " + why;
+        if (why.empty()) step("backup");
+        if (why.empty() && !rename_new(part, plan.backup))
+            why = plan.backup + ": " + std::strerror(errno);
+        if (why.empty() && !record_backup(records, plan.backup, sum))
+            why = "the backup cannot be recorded";
         ::unlink(made.c_str());
         ::unlink(list.c_str());
         if (!why.empty()) {
@@ -543,12 +1006,31 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
         log("backup written: " + plan.backup + " (" + std::to_string(replaced.size()) + " files)");
     }
 
-    // 3. Staged beside each target, so that replacing is a rename on the same disc.
+    // 3. Staged beside each target, so that replacing is a rename on the same disc. The record
+    // names every file, whether it replaces one and the checksum of its new copy first.
+    progress.phase = "staging";
+    for (const fs::path& rel : files) {
+        fs::path built;
+        for (const fs::path& piece : rel.parent_path()) {
+            built /= piece;
+            if (!exists_at(program / built) &&
+                std::find(progress.dirs.begin(), progress.dirs.end(), built) == progress.dirs.end())
+                progress.dirs.push_back(built);
+        }
+        struct stat st {};
+        const bool had = ::lstat((program / rel).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        progress.files.push_back({rel, had, sha256_file((staging / rel).string())});
+    }
+    if (std::string why; !write_progress(records, progress, why))
+        return fail(13, "the record of the update cannot be written (" + why +
+                            "): update stopped, nothing was replaced");
+    step("staging");
     std::vector<fs::path> made_dirs;
     auto unstage = [&] {
         for (const fs::path& rel : files) ::unlink(sibling(program / rel, ".part").c_str());
         for (auto it = made_dirs.rbegin(); it != made_dirs.rend(); ++it) ::rmdir(it->c_str());
     };
+    size_t staged = 0;
     for (const fs::path& rel : files) {
         const fs::path target = program / rel;
         fs::path built;
@@ -567,7 +1049,16 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
             unstage();
             return fail(7, "cannot write " + part.string() + " (" + why + "): update stopped, nothing was replaced");
         }
+        step("staging-" + std::to_string(++staged));
     }
+    sync_folders(program, files);
+    progress.phase = "replacing";
+    if (std::string why; !write_progress(records, progress, why)) {
+        unstage();
+        return fail(13, "the record of the update cannot be written (" + why +
+                            "): update stopped, nothing was replaced");
+    }
+    step("staged");
 
     // 4. Replaced one by one; the old file stays under a name of its own until all went through.
     size_t done = 0;
@@ -591,8 +1082,12 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
             if (had[done]) ::rename(old.c_str(), target.c_str());
             break;
         }
+        step("replacing-" + std::to_string(done + 1));
     }
     if (done < files.size()) {
+        progress.phase = "rolling back";
+        std::string ignored;
+        write_progress(records, progress, ignored);
         // Every file already replaced goes back; a file the update added goes.
         size_t back = 0, removed = 0;
         std::string lost;
@@ -611,12 +1106,17 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
             if (!ok) lost += " " + target.string();
         }
         unstage();
+        sync_folders(program, files);
         if (!lost.empty())
             return fail(7, "update failed (" + why + "): these files could not be put back:" + lost);
         return fail(7, "update failed (" + why + "): files put back: " + std::to_string(back) +
                            ", files added removed: " + std::to_string(removed) + "; the program is as before");
     }
+    sync_folders(program, files);
+    step("replaced");
     for (const fs::path& rel : files) ::unlink(sibling(program / rel, ".old").c_str());
+    sync_folders(program, files);
+    step("cleaned");
     fs::remove_all(staging, ec);
     log("update applied: " + std::to_string(files.size()) + " files");
     return 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ut_trx.h"
+
 namespace u_update {
 
 // The update program of the executable branch ends in ".run"; an archive ends in ".7z".
@@ -26,10 +28,27 @@ inline const std::string sevenzip = "7zz";
 // update that was not applied, until the program has shown it.
 inline const std::string backups_name = "update_backups.sha256";
 inline const std::string failed_name = "update_failed.txt";
+// In the records folder: the record of the update in progress (the files it replaces, their old
+// and new copies), and the lock the update process holds while it runs.
+inline const std::string progress_name = "update_in_progress.txt";
+inline const std::string lock_name = "update.lock";
+// The program folder's data folders: an update brings nothing into them.
+inline const std::vector<std::string> data_folders = {databasedir, Exportdir, Archivedir};
 
-enum class Check { ok, no_key, bad_key, unsafe_key, no_signature, bad_signature, unreadable };
+enum class Check {
+    ok,
+    no_key,
+    bad_key,
+    unsafe_key,
+    key_not_file,
+    no_signature,
+    signature_not_file,
+    bad_signature,
+    unreadable
+};
 // Verifies file against its detached signature (file + ".sig") with the key file. A key that
-// others than its owner (or root) can change is refused.
+// others than its owner (or root) can change is refused; so is a key or signature that is not
+// a plain file (a FIFO, a device), before anything is read from it.
 Check verify(const std::string& file, const std::string& keyfile);
 std::string check_text(Check c);
 
@@ -49,8 +68,17 @@ bool recorded_backup(const std::string& folder, const std::string& archive, std:
 std::string take_failure(const std::string& folder);
 
 // Copies the file (and its signature, when there is one) into a new folder only the user
-// may read; the copy's path, empty on failure. folder receives the new folder.
-std::string private_copy(const std::string& file, std::string& folder);
+// may read; the copy's path, empty on failure (why, when given, receives the reason). folder
+// receives the new folder.
+std::string private_copy(const std::string& file, std::string& folder, Check* why = nullptr);
+
+// Why this user cannot write the program folder (empty when it can): the update replaces its
+// files and writes its log there.
+std::string unwritable(const std::string& program);
+
+// The backup archive to write into folder: "Backup_Tarnex_" + version + ".7z", or, when that
+// exists, the first of "Backup_Tarnex_" + version + "_2.7z", "_3", ... that does not.
+std::string backup_name(const std::string& folder, const std::string& version);
 
 // What the update process does.
 struct Plan {
@@ -69,10 +97,12 @@ struct Contents {
     bool error = false;                 // it cannot be listed
     std::vector<std::string> files;     // the files that are unpacked ("7z.*" left out)
     std::vector<std::string> escaping;  // entries that would land outside the target (absolute, "..", links)
+    std::vector<std::string> data;      // files in the data folders (data_folders)
     uint64_t size = 0;                  // bytes of the files unpacked
 };
 Contents inspect(const std::string& archive, const std::string& password, const std::string& logfile);
-// Why the archive is not applied (empty when it may be): unreadable, escaping entries, no files,
+// Why the archive is not applied (empty when it may be): unreadable, escaping entries, files in
+// the data folders, no files,
 // or more unpacked bytes than the staging and program folders' discs can take.
 std::string refusal(const Contents& c, const std::string& archive, const std::string& staging,
                     const std::string& program);
@@ -81,6 +111,17 @@ std::string refusal(const Contents& c, const std::string& archive, const std::st
 // 0 when everything went through; every step and a failure's reason go to the log, and a
 // failure's reason also to the records folder for the program's next start.
 int apply(const Plan& plan, const std::string& password, const std::function<void(const std::string&)>& log);
+
+// An update that was cut off (killed, crashed, power lost) while its record was kept is
+// finished when every new file is whole, else rolled back; the text for the user (empty when
+// there was none, or its update process still runs); what was done goes to the update log of the
+// program folder. The program does this at its start, the update process before an update of
+// its own.
+std::string repair(const std::string& records);
+// Appends a line with the date and time to the program folder's update log.
+void log_line(const std::string& program, const std::string& line);
+// Removes the update's private folder (a "tarnex_update_" folder of the temporary folder only).
+void remove_private(const std::string& folder);
 
 // Runs 7-Zip with the arguments, the input on its standard input and its output appended to
 // the log file; its exit code, -1 when it could not start. folder: its working folder.

@@ -110,6 +110,10 @@ public:
     ui::TButton* b_cancel = nullptr;
     ui::TTimer* exittimer = nullptr;
     int32_t pwid = 0;
+    // Wrong passwords typed one after another, and the time before which the next one is not
+    // compared (the wait grows with each wrong one).
+    int32_t pw_wrong = 0;
+    double pw_next_try = 0;  // seconds of sys::monotonicSeconds()
     // FTP
     Tfr_inputstring* fr_host = nullptr;
     Tfr_inputstring* fr_user = nullptr;
@@ -145,6 +149,8 @@ public:
 
     // Tools (uf_settings_tools.cpp)
     bool check_pw(const std::string& expected, bool quiet);
+    // Seconds to wait before the next password is compared, after wrong ones in a row.
+    static double pw_delay(int32_t wrong);
     void b_copymoveClick();
     void b_cleardataClick();
     void b_rawsaveClick();

@@ -3,30 +3,31 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "colours.h"
 #include "dialogs.h"
 #include "h_pavo.h"
 #include "k_about.h"
 #include "mv_api.h"
-#include "mv_ostrings.h"
-#include "sys.h"
-#include "u_update.h"
 #include "mv_oreg.h"
+#include "mv_ostrings.h"
 #include "mvtools.h"
+#include "mymessage.h"
 #include "pavo.h"
+#include "screenview.h"
+#include "sys.h"
 #include "u_secrets.h"
+#include "u_update.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_datetimeconfirm.h"
-#include "colours.h"
-#include "mymessage.h"
 #include "uf_explorer.h"
-#include "screenview.h"
 #include "uf_settings.h"
 
 namespace fs = std::filesystem;
@@ -181,24 +182,62 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
             if (a.fill) a.fill(*this);
             if (pwid == 0) pwid = a.result == ui::mrOk ? 1 : -1;
         }
+        // While the wait after wrong passwords runs, the panel says so and takes no input.
+        auto show_wait = [this] {
+            const double left = pw_next_try - sys::monotonicSeconds();
+            const bool wait = left > 0;
+            if (e_password->Enabled() == wait) {
+                e_password->SetEnabled(!wait);
+                b_ok->SetEnabled(!wait);
+                if (!wait) e_password->SetFocus();
+            }
+            const std::string caption =
+                wait ? "Wrong password: next try in " + std::to_string(int(left) + 1) + " s"
+                     : std::string("Please confirm with password");
+            if (l_password->Caption() != caption) l_password->SetCaption(caption);
+        };
+        show_wait();
         while (pwid == 0 && !ui::Application::Terminated()) {
             ui::Application::ProcessMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            show_wait();
         }
         if (pwid != 1) return false;
-        const std::string typed = e_password->Text();
+        std::string typed = e_password->Text();
         e_password->SetText("");
-        if (!u_secrets::matches(expected, typed)) {
+        // After wrong passwords the next one is compared only when its wait has passed; the
+        // panel takes no input meanwhile, the view keeps running.
+        if (sys::monotonicSeconds() < pw_next_try) {
+            e_password->SetEnabled(false);
+            b_ok->SetEnabled(false);
+            while (sys::monotonicSeconds() < pw_next_try && !ui::Application::Terminated()) {
+                ui::Application::ProcessMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            show_wait();
+        }
+        const bool right = u_secrets::matches(expected, typed);
+        u_secrets::wipe(typed);
+        if (!right) {
+            ++pw_wrong;
+            pw_next_try = sys::monotonicSeconds() + pw_delay(pw_wrong);
             unlock.fn();
             unlock.fn = [] {};
             uf_def::mymessage(true, false, "Error !!!", "Wrong password, try again", ui::mtError, ui::mbOK);
             continue;
         }
+        pw_wrong = 0;
         if (!quiet)
             uf_def::mymessage(true, false, "Warning !", "!!! Be carefull by changing the following parameters !!!",
                               ui::mtWarning, ui::mbOK);
         return true;
     }
+}
+
+double Tf_settings::pw_delay(int32_t wrong) {
+    // 1 s after the first wrong password, doubling up to a minute.
+    if (wrong <= 0) return 0;
+    return std::min(60.0, double(1u << std::min(wrong - 1, 6)));
 }
 
 void Tf_settings::b_copymoveClick() {
@@ -307,8 +346,9 @@ void Tf_settings::b_updatesClick() {
     if (ext == u_update::ext_program) {
         // The update program: checked on a private copy, which is the one started.
         std::string folder, error;
-        const std::string copy = u_update::private_copy(file, folder);
-        const u_update::Check c = copy.empty() ? u_update::Check::unreadable : u_update::verify(copy, key);
+        u_update::Check c = u_update::Check::unreadable;
+        const std::string copy = u_update::private_copy(file, folder, &c);
+        if (!copy.empty()) c = u_update::verify(copy, key);
         if (c != u_update::Check::ok) error = u_update::check_text(c);
         else {
             fs::permissions(copy, fs::perms::owner_all, ec);
@@ -329,15 +369,20 @@ void Tf_settings::b_updatesClick() {
     try {
         if (!sys::findInPath(u_update::sevenzip)) {
             error = "7z.exe not found ";
+        } else if (const std::string unwritable = u_update::unwritable(program);
+                   !unwritable.empty()) {
+            error = unwritable;
         } else {
             // A signed update, or a backup this program wrote itself (its checksum is recorded
             // in the user's own records folder).
             std::string folder, why;
-            const std::string copy = u_update::private_copy(file, folder);
+            u_update::Check c = u_update::Check::unreadable;
+            const std::string copy = u_update::private_copy(file, folder, &c);
             const std::string records = u_update::records_folder();
-            u_update::Check c = copy.empty() ? u_update::Check::unreadable : u_update::verify(copy, key);
+            if (!copy.empty()) c = u_update::verify(copy, key);
             // A key others can change stops everything.
-            if (c != u_update::Check::ok && c != u_update::Check::unsafe_key && !copy.empty() &&
+            if (c != u_update::Check::ok && c != u_update::Check::unsafe_key &&
+                c != u_update::Check::key_not_file && !copy.empty() &&
                 u_update::recorded_backup(records, copy, why))
                 c = u_update::Check::ok;
             std::string password = u_secrets::get(u_secrets::archive_password).value_or("");
@@ -361,9 +406,10 @@ void Tf_settings::b_updatesClick() {
                     plan.archive = copy;
                     plan.program = program;
                     plan.records = records;
-                    const std::string version = oabout ? oabout->FileVersion : std::string();
                     if (answer == ui::mrYes)
-                        plan.backup = (fs::path(file).parent_path() / ("Backup_Tarnex_" + version + ".7z")).string();
+                        plan.backup = u_update::backup_name(
+                            fs::path(file).parent_path().string(),
+                            oabout ? oabout->get_fileversion() : std::string());
                     plan.password = !password.empty();
                     std::string input = plan.password ? password + "\n" : std::string();
                     int e = 0;

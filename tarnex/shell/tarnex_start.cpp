@@ -90,6 +90,9 @@ int32_t startup() {
         uf_def::mymessage_hide();
         return 1;
     }
+    // An update cut off while it replaced the program's files is finished or rolled back
+    // before anything of the program is loaded; the user is told which after the start.
+    const std::string repaired = u_update::repair(u_update::records_folder());
     prepareTransforms();
     // 4, 5
     f_main = ui::Application::CreateForm<Tf_main>(nullptr);
@@ -118,10 +121,16 @@ int32_t startup() {
     f_def->Hide();
     // 13
     if (!PatDB || !PatDB->is_init()) {
-        uf_def::mymessage(true, true, "Warning", "No valid database found\r\nPlease select the database file",
+        uf_def::mymessage(true, true, "Warning",
+                          "No valid database found\r\n" +
+                              (PatDB && PatDB->init_result == 15 ? c_trxdb::errortxt(15) + "\r\n"
+                                                                 : std::string()) +
+                              "Please select the database file",
                           ui::mtWarning, ui::mbOK);
         if (f_settings) f_settings->fr_pathdbClick();
     }
+    if (!repaired.empty())
+        uf_def::mymessage(true, true, "Warning", repaired, ui::mtWarning, ui::mbOK);
     // An update that was not applied says why, once.
     if (const std::string failed = u_update::take_failure(u_update::records_folder()); !failed.empty())
         uf_def::mymessage(true, true, "Error !!!",

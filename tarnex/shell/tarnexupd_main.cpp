@@ -3,9 +3,7 @@
 // the log-off, with every replaced file put back; its reason stays in the program folder's
 // "update.log" and is shown at the program's next start.
 
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,21 +24,11 @@ int main(int argc, char** argv) {
     u_secrets::no_dumps();
     std::string password;
     if (plan.password) std::getline(std::cin, password);
-    const std::string logfile = (std::filesystem::path(plan.program) / u_update::log_name).string();
-    auto log = [&](const std::string& line) {
-        const std::time_t t = std::time(nullptr);
-        char when[32];
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
-        std::ofstream(logfile, std::ios::app) << when << " " << line << "\n";
-    };
+    auto log = [&](const std::string& line) { u_update::log_line(plan.program, line); };
     const int rc = u_update::apply(plan, password, log);
     u_secrets::wipe(password);
     // The private copy's folder goes; nothing else is removed.
-    const std::filesystem::path own = std::filesystem::path(plan.archive).parent_path();
-    std::error_code ec;
-    if (own.parent_path() == std::filesystem::temp_directory_path() &&
-        own.filename().string().rfind("tarnex_update_", 0) == 0)
-        std::filesystem::remove_all(own, ec);
+    u_update::remove_private(std::filesystem::path(plan.archive).parent_path().string());
     if (rc != 0) return rc;
     log("logging off");
     if (!sys::powerAction(sys::PowerAction::LogOff)) {

@@ -2,24 +2,32 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <thread>
 
 #include "craft7z.h"
+#include "k_about.h"
 #include "shell_support.h"
 #include "u_update.h"
 #include "uc_vexdatacalc.h"
 #include "uf_explorer.h"
 #include "uf_settings.h"
 #include "uf_status.h"
+#include "wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -465,42 +473,49 @@ TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
     TempDir dir;
     const fs::path program = dir.path() / "program", media = dir.path() / "media";
     fs::create_directories(program / "Database");
+    fs::create_directories(program / "config");
     fs::create_directories(media);
     writeAll((program / "tarnex").string(), "old program");
     fs::permissions(program / "tarnex", fs::perms::owner_all);
     writeAll((program / "libPavo.so").string(), "old library");
     writeAll((program / "update_key.pem").string(), "the program's key");
     writeAll((program / "Database" / "TRX.rdb").string(), "data");
-    writeAll((program / "Database" / "form.ini").string(), "old form");
+    writeAll((program / "config" / "form.ini").string(), "old form");
     const fs::path update = media / "update_TRX_2.7z";
     craft7z(update, {{"tarnex", "new program"},
                      {"lib/", "", AE_IFDIR},
                      {"lib/libX.so", "x"},
-                     {"Database/form.ini", "new form"},
+                     {"config/form.ini", "new form"},
                      {"7z.so", "not this"}});
     const std::string password = "Arch1ve pw";
     u_update::Plan plan;
     plan.archive = update.string();
     plan.program = program.string() + "/";
-    plan.backup = (media / "Backup_Tarnex_1.0.7z").string();
     plan.records = dir.file("records");
     plan.password = true;
-    // A backup of that name planted beforehand, with another key and a program dated 2099:
-    // never merged, replaced whole.
-    craft7z(plan.backup, {{"update_key.pem", "someone else's key"}, {"tarnex", "planted program"}});
-    fs::last_write_time(plan.backup, fs::file_time_type::clock::now() + std::chrono::hours(24 * 365 * 70));
+    // A backup of the version's name planted beforehand, with another key and a program dated
+    // 2099: never merged nor replaced; the backup gets a name of its own.
+    const std::string planted = (media / "Backup_Tarnex_1.0.7z").string();
+    craft7z(planted, {{"update_key.pem", "someone else's key"}, {"tarnex", "planted program"}});
+    fs::last_write_time(planted,
+                        fs::file_time_type::clock::now() + std::chrono::hours(24 * 365 * 70));
+    const std::string planted_bytes = readAll(planted);
+    plan.backup = u_update::backup_name(media.string(), "1.0");
+    EXPECT_EQ(plan.backup, (media / "Backup_Tarnex_1.0_2.7z").string());
     std::vector<std::string> log;
     ASSERT_EQ(u_update::apply(plan, password, [&](const std::string& l) { log.push_back(l); }), 0) << log.back();
     EXPECT_EQ(readAll((program / "tarnex").string()), "new program");
     EXPECT_EQ(readAll((program / "lib" / "libX.so").string()), "x");
-    EXPECT_EQ(readAll((program / "Database" / "form.ini").string()), "new form");
+    EXPECT_EQ(readAll((program / "config" / "form.ini").string()), "new form");
     EXPECT_FALSE(fs::exists(program / "7z.so"));
+    EXPECT_EQ(readAll(planted), planted_bytes);
     EXPECT_EQ(readAll((program / "Database" / "TRX.rdb").string()), "data");
     EXPECT_EQ(readAll((program / "update_key.pem").string()), "the program's key");
-    // The backup holds exactly the files replaced (a data file in a subfolder too), needs the
+    // The backup holds exactly the files replaced (a file in a subfolder too), needs the
     // password and is recorded in the records folder, owner-only.
     ASSERT_TRUE(fs::exists(plan.backup));
-    EXPECT_EQ(entries(plan.backup, password, dir), (std::vector<std::string>{"Database/form.ini", "tarnex"}));
+    EXPECT_EQ(entries(plan.backup, password, dir),
+              (std::vector<std::string>{"config/form.ini", "tarnex"}));
     std::string why;
     EXPECT_TRUE(u_update::recorded_backup(plan.records, plan.backup, why)) << why;
     EXPECT_EQ(fs::status(fs::path(plan.records) / u_update::backups_name).permissions() & fs::perms::all,
@@ -509,7 +524,7 @@ TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
     const fs::path back = dir.path() / "back";
     ASSERT_EQ(u_update::run7z({"7zz", "x", plan.backup, "-o" + back.string()}, password + "\n", dir.file("t.log")), 0);
     EXPECT_EQ(readAll((back / "tarnex").string()), "old program");
-    EXPECT_EQ(readAll((back / "Database" / "form.ini").string()), "old form");
+    EXPECT_EQ(readAll((back / "config" / "form.ini").string()), "old form");
     // No staging leftovers beside the program's files or the update.
     for (const fs::path& f : {program, media})
         for (const auto& [name, content] : tree(f))
@@ -519,7 +534,7 @@ TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
     plan.backup.clear();
     ASSERT_EQ(u_update::apply(plan, password, [&](const std::string& l) { log.push_back(l); }), 0) << log.back();
     EXPECT_EQ(readAll((program / "tarnex").string()), "old program");
-    EXPECT_EQ(readAll((program / "Database" / "form.ini").string()), "old form");
+    EXPECT_EQ(readAll((program / "config" / "form.ini").string()), "old form");
     // The password is in no argument list, log or file of the program folder.
     for (const std::string& a : u_update::arguments(plan)) EXPECT_EQ(a.find(password), std::string::npos);
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
@@ -694,4 +709,484 @@ TEST(UpdateProcess, AFailingStepStopsBeforeTheLogOffAndLeavesItsReason) {
     EXPECT_EQ(u_update::take_failure(plan.records), "The update archive missing.7z cannot be read: update stopped");
     EXPECT_EQ(log.find("logging off"), std::string::npos);
     EXPECT_EQ(log.find("secret pw"), std::string::npos);
+}
+
+namespace {
+
+const std::string updater = std::string(MV_DIST_DIR) + "/" + u_update::updater_name;
+
+// Starts the real update process, which stops itself at the named step, and kills it there
+// (kill -9); whether it got there.
+bool killUpdaterAt(const u_update::Plan& plan, const std::string& step) {
+    ::setenv("TARNEXUPD_STOP_AT", step.c_str(), 1);
+    int error = 0;
+    const int pid = u_update::start(updater, u_update::arguments(plan), "", error);
+    ::unsetenv("TARNEXUPD_STOP_AT");
+    if (pid <= 0) return false;
+    int status = 0;
+    bool stopped = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+        const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (r == pid) {
+            stopped = WIFSTOPPED(status);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return stopped;
+}
+
+// The program tree of the cut-off tests and its update: three files replaced (one in a
+// subfolder), one kept, two added (one in a new subfolder), a data file.
+struct CutUpdate {
+    TempDir dir;
+    fs::path program = dir.path() / "program", media = dir.path() / "media";
+    u_update::Plan plan;
+    std::map<std::string, std::string> before, after;
+    CutUpdate() {
+        fs::create_directories(program / "lib");
+        fs::create_directories(program / "Database");
+        fs::create_directories(media);
+        writeAll((program / "tarnex").string(), "old program");
+        writeAll((program / "libPavo.so").string(), "old library");
+        writeAll((program / "lib" / "libX.so").string(), "old X");
+        writeAll((program / "readme.txt").string(), "kept");
+        writeAll((program / "Database" / "TRX.rdb").string(), "patients");
+        craft7z(media / "update_TRX_7.7z", {{"tarnex", "new program"},
+                                            {"libPavo.so", "new library"},
+                                            {"lib/libX.so", "new X"},
+                                            {"lib/new/libY.so", "added Y"},
+                                            {"zz_added.txt", "added"}});
+        plan.archive = (media / "update_TRX_7.7z").string();
+        plan.program = program.string() + "/";
+        plan.records = dir.file("records");
+        before = tree(program);
+        after = before;
+        after["tarnex"] = "new program";
+        after["libPavo.so"] = "new library";
+        after["lib/libX.so"] = "new X";
+        after["lib/new"] = "<folder>";
+        after["lib/new/libY.so"] = "added Y";
+        after["zz_added.txt"] = "added";
+    }
+    std::map<std::string, std::string> now() const {
+        auto t = tree(program);
+        t.erase(u_update::log_name);
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST(UpdateProcess, AnUpdateKilledAtAnyStepIsFinishedOrRolledBackAtTheNextStart) {
+    const std::string before = "cut off before it replaced any file: the program is as before";
+    const std::string finished = "It has now been completed (5 files of the update in place)";
+    const std::string rolled = "It was rolled back: the program is as before";
+    const struct {
+        const char* step;
+        bool backup;     // a backup is written first
+        bool damage;     // a staged new file is damaged after the kill
+        bool mixed;      // the kill leaves old and new files side by side
+        bool completed;  // the repair completes the update (else the program is as before)
+        const char* text;
+    } cases[] = {
+        {"begun", false, false, false, false, "before"},
+        {"unpacked", true, false, false, false, "before"},
+        {"backup", true, false, false, false, "before"},
+        {"staging", false, false, false, false, "before"},
+        {"staging-2", false, false, false, false, "before"},
+        {"staged", false, false, false, true, "finished"},
+        {"replacing-1", false, false, true, true, "finished"},
+        {"replacing-3", true, false, true, true, "finished"},
+        {"replacing-3", false, true, true, false, "rolled"},
+        {"replaced", false, false, false, true, "finished"},
+        {"cleaned", false, false, false, true, "finished"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.damage ? " (damaged)" : "") +
+                     (c.backup ? " (backup)" : ""));
+        CutUpdate u;
+        if (c.backup) u.plan.backup = (u.media / "Backup_Tarnex_1.0.7z").string();
+        ASSERT_TRUE(killUpdaterAt(u.plan, c.step));
+        // What the kill left: a record, and at some steps a mix of old and new files.
+        EXPECT_TRUE(fs::exists(fs::path(u.plan.records) / u_update::progress_name));
+        const auto cut = u.now();
+        size_t fresh = 0, stale = 0;
+        for (const char* f : {"tarnex", "libPavo.so", "lib/libX.so"})
+            ++(cut.count(f) && cut.at(f).rfind("new", 0) == 0 ? fresh : stale);
+        EXPECT_EQ(fresh > 0 && stale > 0, c.mixed) << fresh << " new, " << stale << " old";
+        if (c.damage) writeAll((u.program / ".tarnex.part").string(), "damaged");
+        // The next start: completed or rolled back, the user told which, no leftovers.
+        const std::string text = u_update::repair(u.plan.records);
+        const std::string& want = std::string(c.text) == "before" ? before
+                                  : c.completed                   ? finished
+                                                                  : rolled;
+        EXPECT_NE(text.find(want), std::string::npos) << text;
+        EXPECT_EQ(u.now(), c.completed ? u.after : u.before);
+        EXPECT_FALSE(fs::exists(fs::path(u.plan.records) / u_update::progress_name));
+        EXPECT_EQ(u_update::repair(u.plan.records), "");
+        for (const auto& [name, content] : tree(u.media))
+            EXPECT_FALSE(name.ends_with(".part")) << name;
+        // What was done is in the update log.
+        EXPECT_NE(readAll((u.program / u_update::log_name).string()).find("cut-off update"),
+                  std::string::npos);
+    }
+}
+
+TEST(UpdateProcess, ARunningUpdateKeepsItsRecordAndTheNextUpdateRepairsFirst) {
+    CutUpdate u;
+    // Stopped, not killed: it still holds its lock, so a start leaves its files alone.
+    ::setenv("TARNEXUPD_STOP_AT", "replacing-2", 1);
+    int error = 0;
+    const int pid = u_update::start(updater, u_update::arguments(u.plan), "", error);
+    ::unsetenv("TARNEXUPD_STOP_AT");
+    ASSERT_GT(pid, 0) << error;
+    int status = 0;
+    ASSERT_TRUE(
+        mvtest::waitFor([&] { return waitpid(pid, &status, WNOHANG | WUNTRACED) == pid; }, 120000));
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const auto cut = u.now();
+    EXPECT_EQ(u_update::repair(u.plan.records), "");
+    EXPECT_EQ(u.now(), cut);
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    // The next update finishes the cut-off one first, then applies its own.
+    craft7z(u.media / "update_TRX_8.7z", {{"readme.txt", "newer"}});
+    u.plan.archive = (u.media / "update_TRX_8.7z").string();
+    std::vector<std::string> log;
+    ASSERT_EQ(u_update::apply(u.plan, "", [&](const std::string& l) { log.push_back(l); }), 0)
+        << log.back();
+    auto want = u.after;
+    want["readme.txt"] = "newer";
+    EXPECT_EQ(u.now(), want);
+}
+
+TEST_F(ShellTest, AnUpdateCutOffIsCompletedAtTheProgramsStartAndSaysSo) {
+    writeAll(dir.file("tarnex_old.txt"), "old");
+    writeAll(dir.file("readme.txt"), "old readme");
+    const std::string update = dir.file("update_TRX_9.7z");
+    craft7z(update,
+            {{"readme.txt", "new readme"}, {"tarnex_old.txt", "new"}, {"lib/libZ.so", "z"}});
+    u_update::Plan plan;
+    plan.archive = update;
+    plan.program = dir.folder();
+    plan.records = u_update::records_folder();
+    ASSERT_TRUE(killUpdaterAt(plan, "replacing-1"));
+    ui::Responder::PushResult(ui::mrOk);
+    ASSERT_EQ(startProgram(), 0);
+    bool shown = false;
+    for (const ui::DialogRecord& m : messages())
+        shown = shown ||
+                m.request.text.find("It has now been completed (3 files of the update in place)") !=
+                    std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(readAll(dir.file("readme.txt")), "new readme");
+    EXPECT_EQ(readAll(dir.file("tarnex_old.txt")), "new");
+    EXPECT_EQ(readAll(dir.file("lib/libZ.so")), "z");
+    for (const auto& [name, content] : tree(dir.path()))
+        EXPECT_TRUE(!name.ends_with(".part") && !name.ends_with(".old")) << name;
+    EXPECT_TRUE(closeProgram());
+}
+
+TEST(UpdateProcess, FilesOfTheDataFoldersAreNeverReplaced) {
+    TempDir dir;
+    const fs::path program = dir.path() / "program";
+    fs::create_directories(program / "Database");
+    writeAll((program / "tarnex").string(), "old");
+    writeAll((program / "Database" / "TRX.rdb").string(), "one patient");
+    const struct {
+        const char* entry;
+        bool refused;
+    } cases[] = {
+        {"Database/TRX.rdb", true},    {"Database/Data/PID1_MID1.trx", true},
+        {"Exports/report.pdf", true},  {"Archives/Anna-one.7z", true},
+        {"./Database/TRX.rdb", true},  {"Databases/notes.txt", false},
+        {"lib/Database/x.txt", false}, {"Database.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const fs::path a = dir.path() / "update_TRX_5.7z";
+        fs::remove(a);
+        craft7z(a, {{"tarnex", "new"}, {c.entry, "from the update"}});
+        u_update::Plan plan;
+        plan.archive = a.string();
+        plan.program = program.string() + "/";
+        plan.records = dir.file("records");
+        std::string last;
+        const int rc = u_update::apply(plan, "", [&](const std::string& l) { last = l; });
+        EXPECT_EQ(readAll((program / "Database" / "TRX.rdb").string()), "one patient");
+        if (c.refused) {
+            EXPECT_EQ(rc, 11);
+            EXPECT_NE(last.find("holds files of the data folders"), std::string::npos) << last;
+            EXPECT_EQ(readAll((program / "tarnex").string()), "old");
+        } else {
+            EXPECT_EQ(rc, 0) << last;
+            EXPECT_EQ(readAll((program / "tarnex").string()), "new");
+            writeAll((program / "tarnex").string(), "old");
+        }
+    }
+}
+
+TEST_F(ShellTest,
+       AnUpdateForTheDataFoldersOrAProgramFolderItCannotWriteIsRefusedBeforeTheProgramCloses) {
+    ASSERT_EQ(startProgram(), 0);
+    ASSERT_TRUE(u_secrets::set(u_secrets::tools_password, "T"));
+    Signer key;
+    key.install(dir.file(u_update::key_name));
+    const fs::path exports = dir.path() / "Exports";
+    fs::create_directories(exports);
+    const std::string update = (exports / "update_TRX_9.7z").string();
+    craft7z(update, {{"readme.txt", "new"}, {"Database/TRX.rdb", "no patients"}});
+    key.sign(update);
+    EXPECT_EQ(chooseUpdate("update_TRX_9.7z"),
+              "The update archive update_TRX_9.7z holds files of the data folders "
+              "(Database/TRX.rdb): an update "
+              "never replaces patients, measurements, exports or archives");
+    EXPECT_FALSE(f_settings->exittimer->Enabled());
+    if (::geteuid() != 0) {
+        // A program folder only someone else may change (the driver installer's layout).
+        craft7z(update, {{"readme.txt", "new"}});
+        key.sign(update);
+        ::chmod(dir.path().c_str(), 0500);
+        const std::string text = chooseUpdate("update_TRX_9.7z");
+        ::chmod(dir.path().c_str(), 0700);
+        EXPECT_EQ(text.rfind("The update cannot write the program folder " + dir.folder(), 0), 0u)
+            << text;
+        EXPECT_FALSE(f_settings->exittimer->Enabled());
+    }
+    EXPECT_TRUE(closeProgram());
+}
+
+TEST(UpdateProcess, AProgramFolderTheUserCannotWriteStopsTheUpdateWithItsReason) {
+    // The driver installer's layout: a program folder only root may change. Run as root, the
+    // real update process runs as an ordinary user ("nobody") against a root-owned folder;
+    // otherwise against a folder its user may not write.
+    TempDir dir;
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path program = dir.path() / "program";
+    fs::create_directories(program);
+    writeAll((program / "tarnex").string(), "old");
+    craft7z(dir.path() / "update_TRX_6.7z", {{"tarnex", "new"}});
+    ::chmod(dir.file("update_TRX_6.7z").c_str(), 0644);
+    const std::string records = dir.file("records");
+    fs::create_directories(records);
+    ASSERT_EQ(::chown(records.c_str(), user, group), 0);
+    ::chmod(records.c_str(), 0700);
+    ::chmod(program.c_str(), root ? 0755 : 0555);
+    u_update::Plan plan;
+    plan.archive = dir.file("update_TRX_6.7z");
+    plan.program = program.string() + "/";
+    plan.records = records;
+    std::vector<std::string> args = {updater};
+    for (const std::string& a : u_update::arguments(plan)) args.push_back(a);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0))
+            ::_exit(99);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_TRUE(mvtest::waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 120000));
+    ::chmod(program.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 14);
+    // Told at the next start; the log could not be written.
+    const std::string failed = readAll(records + "/" + u_update::failed_name);
+    EXPECT_EQ(failed.rfind("The update cannot write the program folder " + plan.program +
+                               " (Permission denied)",
+                           0),
+              0u)
+        << failed;
+    EXPECT_NE(failed.find("must belong to the user who runs the program and its updates"),
+              std::string::npos);
+    EXPECT_EQ(readAll((program / "tarnex").string()), "old");
+    EXPECT_FALSE(fs::exists(program / u_update::log_name));
+}
+
+TEST(UpdateProcess, AFifoInPlaceOfAKeySignatureListOrStoreIsRefusedWithoutWaiting) {
+    TempDir dir;
+    Signer key;
+    const std::string file = dir.file("update_TRX_4.7z"), keyfile = dir.file("key.pem");
+    craft7z(file, {{"tarnex", "new"}});
+    key.install(keyfile);
+    key.sign(file);
+    const std::string records = dir.file("records");
+    fs::create_directories(records);
+    ::chmod(records.c_str(), 0700);
+    u_secrets::set_folder(dir.file("store"));
+    fs::create_directories(dir.file("store"));
+    ::chmod(dir.file("store").c_str(), 0700);
+    const struct {
+        const char* what;
+        std::string fifo;  // made a FIFO in place of the file
+        std::function<std::string()> call;
+        std::string want;
+    } cases[] = {
+        {"the key", keyfile, [&] { return u_update::check_text(u_update::verify(file, keyfile)); },
+         u_update::check_text(u_update::Check::key_not_file)},
+        {"the signature", file + ".sig",
+         [&] { return u_update::check_text(u_update::verify(file, keyfile)); },
+         u_update::check_text(u_update::Check::signature_not_file)},
+        {"the signature of the chosen file", file + ".sig",
+         [&] {
+             std::string folder;
+             u_update::Check c = u_update::Check::ok;
+             const std::string copy = u_update::private_copy(file, folder, &c);
+             return copy + u_update::check_text(c);
+         },
+         u_update::check_text(u_update::Check::signature_not_file)},
+        {"the trusted-backup list", records + "/" + u_update::backups_name,
+         [&] {
+             std::string why;
+             return std::to_string(u_update::recorded_backup(records, file, why)) + " " + why;
+         },
+         "0 " + records + "/" + u_update::backups_name + " is not a plain file"},
+        {"the secret store", u_secrets::store_file(),
+         [&] { return u_secrets::status_text(u_secrets::status()); },
+         u_secrets::status_text(u_secrets::Status::unsafe)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string kept = c.fifo + ".kept";
+        if (fs::exists(c.fifo)) fs::rename(c.fifo, kept);
+        ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
+        auto result = std::async(std::launch::async, c.call);
+        const bool answered =
+            result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (!answered) {
+            // A reader waiting on the FIFO is let go, so the test ends.
+            const int w = ::open(c.fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0) ::close(w);
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(result.get(), c.want);
+        fs::remove(c.fifo);
+        if (fs::exists(kept)) fs::rename(kept, c.fifo);
+    }
+    u_secrets::set_folder("");
+}
+
+TEST(UpdateProcess, SevenZipChildrenStartWithoutCoreDumps) {
+    TempDir dir;
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &was), 0);
+    if (was.rlim_max == 0)
+        GTEST_SKIP() << "core dumps are off for this process already (hard limit 0)";
+    struct rlimit on = was;
+    on.rlim_cur = was.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &on), 0);
+    // What a child started the way 7-Zip is started sees as its core size limit.
+    const std::string log = dir.file("limit.log");
+    EXPECT_EQ(u_update::run7z({"sh", "-c", "ulimit -c"}, "", log), 0);
+    EXPECT_EQ(readAll(log), "0\n");
+    struct rlimit after {};
+    ::getrlimit(RLIMIT_CORE, &after);
+    EXPECT_EQ(after.rlim_cur, on.rlim_cur);
+    ::setrlimit(RLIMIT_CORE, &was);
+}
+
+TEST(UpdateProcess, TheBackupCarriesTheVersionAndNeverReplacesAnotherFile) {
+    TempDir dir;
+    const std::string media = dir.folder();
+    EXPECT_EQ(u_update::backup_name(media, "2.1.0.4"), media + "Backup_Tarnex_2.1.0.4.7z");
+    writeAll(media + "Backup_Tarnex_2.1.0.4.7z", "an older backup");
+    EXPECT_EQ(u_update::backup_name(media, "2.1.0.4"), media + "Backup_Tarnex_2.1.0.4_2.7z");
+    writeAll(media + "Backup_Tarnex_2.1.0.4_2.7z", "another");
+    EXPECT_EQ(u_update::backup_name(media, "2.1.0.4"), media + "Backup_Tarnex_2.1.0.4_3.7z");
+    // The update process itself never writes over a file at the backup's name.
+    const fs::path program = dir.path() / "program";
+    fs::create_directories(program);
+    writeAll((program / "tarnex").string(), "old");
+    craft7z(dir.path() / "update_TRX_3.7z", {{"tarnex", "new"}});
+    u_update::Plan plan;
+    plan.archive = (dir.path() / "update_TRX_3.7z").string();
+    plan.program = program.string() + "/";
+    plan.records = dir.file("records");
+    plan.backup = media + "Backup_Tarnex_2.1.0.4.7z";
+    std::string last;
+    EXPECT_EQ(u_update::apply(plan, "", [&](const std::string& l) { last = l; }), 2);
+    EXPECT_NE(last.find("File exists"), std::string::npos) << last;
+    EXPECT_EQ(readAll(media + "Backup_Tarnex_2.1.0.4.7z"), "an older backup");
+    EXPECT_EQ(readAll((program / "tarnex").string()), "old");
+}
+
+TEST_F(ShellTest, TheBackupOfAnUpdateIsNamedAfterTheRunningProgramsVersion) {
+    ASSERT_EQ(startProgram(), 0);
+    ASSERT_TRUE(u_secrets::set(u_secrets::tools_password, "T"));
+    Signer key;
+    key.install(dir.file(u_update::key_name));
+    const fs::path exports = dir.path() / "Exports";
+    fs::create_directories(exports);
+    const std::string update = (exports / "update_TRX_9.7z").string();
+    craft7z(update, {{"readme.txt", "new"}});
+    key.sign(update);
+    // An update process that only writes down how it was started.
+    writeAll(dir.file(u_update::updater_name),
+             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started.part\"\n"
+             "mv \"$(dirname \"$0\")/started.part\" \"$(dirname \"$0\")/started.txt\"\n");
+    ::chmod(dir.file(u_update::updater_name).c_str(), 0755);
+    const std::string version = oabout->get_fileversion();
+    ASSERT_FALSE(version.empty());
+    writeAll((exports / ("Backup_Tarnex_" + version + ".7z")).string(), "the last backup");
+    for (const std::string& want :
+         {"Backup_Tarnex_" + version + "_2.7z", "Backup_Tarnex_" + version + "_3.7z"}) {
+        SCOPED_TRACE(want);
+        fs::remove(dir.file("started.txt"));
+        ui::Responder::Push(typed("T"));
+        ui::Responder::PushResult(ui::mrOk);
+        ui::Responder::Push(ui::DialogAnswer::Form(
+            ui::mrOk, [](ui::TForm& f) { pick(explorer(f), "update_TRX_9.7z"); }));
+        ui::Responder::PushResult(ui::mrYes);  // log off
+        ui::Responder::PushResult(ui::mrYes);  // backup
+        f_settings->b_updatesClick();
+        EXPECT_TRUE(f_settings->exittimer->Enabled());
+        f_settings->exittimer->SetEnabled(false);
+        ASSERT_TRUE(mvtest::waitFor([&] { return fs::exists(dir.file("started.txt")); }, 60000));
+        const std::string args = readAll(dir.file("started.txt"));
+        EXPECT_NE(args.find("--backup\n" + (exports / want).string() + "\n"), std::string::npos)
+            << args;
+        writeAll((exports / want).string(), "as if written");
+    }
+    EXPECT_EQ(readAll((exports / ("Backup_Tarnex_" + version + ".7z")).string()),
+              "the last backup");
+    EXPECT_TRUE(closeProgram());
+}
+
+TEST_F(ShellTest, WrongToolsPasswordsMakeEachNextTryWaitLonger) {
+    const std::vector<std::pair<int, double>> delays = {{0, 0},  {1, 1},  {2, 2},  {3, 4},
+                                                        {6, 32}, {7, 60}, {40, 60}};
+    for (const auto& [wrong, seconds] : delays)
+        EXPECT_EQ(Tf_settings::pw_delay(wrong), seconds) << wrong;
+    ASSERT_EQ(startProgram(), 0);
+    ASSERT_TRUE(u_secrets::set(u_secrets::tools_password, "T"));
+    // Two wrong guesses, then the right password: it is compared only after 1 + 2 s.
+    for (const char* guess : {"a", "b"}) {
+        ui::Responder::Push(typed(guess));
+        ui::Responder::PushResult(ui::mrOk);  // "Wrong password, try again"
+    }
+    ui::Responder::Push(typed("T"));
+    ui::Responder::PushResult(ui::mrOk);  // the warning
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(f_settings->check_pw(u_secrets::tools_password, false));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    EXPECT_EQ(f_settings->pw_wrong, 0);
+    EXPECT_TRUE(f_settings->e_password->Enabled());
+    EXPECT_EQ(f_settings->l_password->Caption(), "Please confirm with password");
+    // The right password at once after the success: no wait.
+    ui::Responder::Push(typed("T"));
+    ui::Responder::PushResult(ui::mrOk);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_TRUE(f_settings->check_pw(u_secrets::tools_password, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(900));
+    EXPECT_TRUE(closeProgram());
 }
