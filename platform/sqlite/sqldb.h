@@ -25,7 +25,7 @@ public:
     // The database is held by another connection or program (its busy wait ran out).
     bool busy() const;
 
-  private:
+private:
     int code_;
 };
 

@@ -184,7 +184,7 @@ bool Tf_import::make_tmpdir(std::string& why) {
     }
     tmp_dev_ = st.st_dev;
     tmp_ino_ = st.st_ino;
-    tmpdir = sys::pathToCp1252(name) + "/";
+    tmpdir = tmp_made_ = sys::pathToCp1252(name) + "/";
     return true;
 }
 
@@ -195,7 +195,7 @@ bool Tf_import::own_tmpdir() const {
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != ::geteuid())
         return false;
-    return tmp_ino_ == 0 || (st.st_dev == tmp_dev_ && st.st_ino == tmp_ino_);
+    return tmpdir != tmp_made_ || (st.st_dev == tmp_dev_ && st.st_ino == tmp_ino_);
 }
 
 void Tf_import::empty_tmpdir() {

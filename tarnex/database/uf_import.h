@@ -52,13 +52,14 @@ public:
     int do_it(const std::string& dir, const std::string& name);
 
 private:
-  // Makes a new folder for the run (never one that exists, only the user may enter it).
-  bool make_tmpdir(std::string& why);
-  // Whether tmpdir is still a folder of this user and no link (and, when this run made it,
-  // the very folder it made).
-  bool own_tmpdir() const;
-  // Removes what the extraction left in tmpdir (links themselves, never what they point to).
-  void empty_tmpdir();
-  uint64_t tmp_dev_ = 0, tmp_ino_ = 0;
-  Tf_db* db_;
+    // Makes a new folder for the run (never one that exists, only the user may enter it).
+    bool make_tmpdir(std::string& why);
+    // Whether tmpdir is still a folder of this user and no link (and, when this run made it,
+    // the very folder it made).
+    bool own_tmpdir() const;
+    // Removes what the extraction left in tmpdir (links themselves, never what they point to).
+    void empty_tmpdir();
+    std::string tmp_made_;  // the folder this run made, and its identity
+    uint64_t tmp_dev_ = 0, tmp_ino_ = 0;
+    Tf_db* db_;
 };

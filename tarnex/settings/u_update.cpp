@@ -564,7 +564,9 @@ std::string repair_locked(const std::string& records, std::function<void(const s
         log("cut-off update: no file was replaced");
         text = "The last update was cut off before it replaced any file: the program is as before.";
     }
-    if (!p.backup_part.empty()) ::unlink(p.backup_part.c_str());
+    // The backup's own unfinished copy only (".Backup_....part").
+    const std::string part = p.backup_part.filename().string();
+    if (part.size() > 5 && part[0] == '.' && part.ends_with(".part")) ::unlink(p.backup_part.c_str());
     if (!p.own.empty()) remove_private(p.own.string());
     remove_progress(records);
     return text;

@@ -1155,6 +1155,12 @@ TEST_F(ShellTest, TheBackupOfAnUpdateIsNamedAfterTheRunningProgramsVersion) {
         const std::string args = readAll(dir.file("started.txt"));
         EXPECT_NE(args.find("--backup\n" + (exports / want).string() + "\n"), std::string::npos)
             << args;
+        // The private copy's folder, which the real update process removes.
+        const size_t at = args.find("--archive\n");
+        ASSERT_NE(at, std::string::npos);
+        const std::string archive = args.substr(at + 10, args.find('\n', at + 10) - at - 10);
+        u_update::remove_private(fs::path(archive).parent_path().string());
+        EXPECT_FALSE(fs::exists(fs::path(archive).parent_path()));
         writeAll((exports / want).string(), "as if written");
     }
     EXPECT_EQ(readAll((exports / ("Backup_Tarnex_" + version + ".7z")).string()),
