@@ -277,3 +277,37 @@ TEST_F(ShownProgram, TheMainWindowComesBackUnminimisedFromBehindTheDefinitionFor
     ui::Application::ProcessMessages();
     EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
 }
+
+TEST_F(ShellTest, ThePasswordPanelSaysHowLongTheNextTryWaits) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    ASSERT_TRUE(u_secrets::set(u_secrets::tools_password, "T"));
+    f_main->bs_settings->SetDown(true);
+    f_main->show_status(false);
+    f_settings->show_it();
+    f_settings->pc_settings->SetActivePageIndex(f_settings->ts_tools->PageIndex());
+    // As after three wrong passwords: the next one waits 4 s.
+    f_settings->pw_wrong = 3;
+    f_settings->pw_next_try = sys::monotonicSeconds() + Tf_settings::pw_delay(3);
+    const std::string png = dir.file("password_wait.png");
+    bool shot = false, disabled = false;
+    std::string caption;
+    ui::Application::Queue([&] {
+        ui::Application::ProcessMessages();
+        caption = f_settings->l_password->Caption();
+        disabled = !f_settings->e_password->Enabled() && !f_settings->b_ok->Enabled();
+        shot = f_main->SaveToPng(png);
+        for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;
+        f_settings->b_cancel->Click();
+    });
+    EXPECT_FALSE(f_settings->check_pw(u_secrets::tools_password, false));
+    EXPECT_EQ(caption, "Wrong password: next try in 4 s");
+    EXPECT_TRUE(disabled);
+    ASSERT_TRUE(shot);
+    keep(png, "tarnex_password_wait.png");
+    f_main->bs_settings->SetDown(false);
+    f_main->show_status(false);
+    EXPECT_TRUE(closeProgram());
+    ui_qt::uninstall();
+}
