@@ -71,6 +71,18 @@ void show_status() {
 // The last pass read a record or took a live frame: another may follow at once.
 bool lastpass_new = true;
 
+// A simulation file that went away while it was read (its reading thread goes on without
+// data) is named once while it stays away.
+void tell_simdat_gone(Tvex& v) {
+    std::error_code ec;
+    const bool gone = !v.simdatname.empty() &&
+                      !std::filesystem::is_regular_file(sys::pathFromCp1252(v.simdatname), ec);
+    if (gone && !v.simdat_gone)
+        uf_def::mymessage(false, false, "Error !!!", "Simulation file not found\r" + v.simdatname,
+                          ui::mtError, ui::mbOK);
+    v.simdat_gone = gone;
+}
+
 }  // namespace
 
 namespace u_messen {
@@ -134,6 +146,7 @@ int32_t getdata() {
                     a.messcanceled = false;
                     v.hasnewdats = false;
                     if (v.rheaderakt.headerprobe.typ > 0) result = 23;
+                    tell_simdat_gone(v);
                 } else {
                     result = neustart();
                     a.messcanceled = result != 0;

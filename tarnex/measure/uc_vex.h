@@ -56,6 +56,7 @@ public:
     std::array<float, 51> dskcalibarr{};
     std::unique_ptr<o_header> fsimdat;
     std::string simdatname;  // the slot's simulation file; empty when none
+    bool simdat_gone = false;  // the simulation file went away and the user was told
     int32_t lastmesserror = 0;
     bool is_open = false;
     void* usbHandle = nullptr;

@@ -181,6 +181,28 @@ TEST_F(Messen, UnpluggedBoardsEndTheLoopWithTheRescanResult) {
     for (auto* c : t.boardchannels) EXPECT_EQ(c->vex->rheaderakt.mtime_ms, c->vex->rheaderstart.mtime_ms);
 }
 
+// A simulation file that goes away while it is read: its reading thread goes on without data,
+// and once its channel has been without data for the watchdog's time the file is named.
+TEST_F(Messen, ASimulationFileThatGoesAwayIsNamed) {
+    TTrx& t = make();
+    ASSERT_EQ(t.reset(false), 3);
+    f_settings->cb_siminfinite->set_checked(true);
+    t.allchavar.simdat = dir.file("sim.rawvo3");
+    ASSERT_TRUE(rawgen::writeRawFile(t.allchavar.simdat, rawgen::Scene{}, rawgen::Layout::firmware7(), 400));
+    t.set_simdats(t.allchavar.simdat);
+    t.allchavar.simpause = 10;
+    startMeasurement(t);
+    ASSERT_TRUE(loop([&] { return evaluated(0) >= 1; }, 30000).empty());
+    const std::string aside = dir.file("aside.rawvo3");
+    fs::rename(t.allchavar.simdat, aside);
+    const std::string text = "Simulation file not found\r" + t.allchavar.simdat;
+    loop([&] { return f_message && f_message->message == text; }, 60000);
+    ASSERT_NE(f_message, nullptr);
+    EXPECT_EQ(f_message->message, text);
+    EXPECT_FALSE(t.allchavar.messcanceled) << "the simulation goes on";
+    EXPECT_EQ(t.pavo_stop(true), 0);
+}
+
 namespace {
 
 // A per-second record whose header clock lies in second s, written into slot k's ring buffer
