@@ -47,6 +47,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
+#include <QThread>
+#ifdef MV_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -199,6 +205,45 @@ protected:
         else if (auto* gc = dynamic_cast<ui::TGraphicControl*>(c_)) gc->PaintTo(qp);
     }
 };
+
+// A window that was hidden is mapped again only once the window manager has withdrawn it
+// (its WM_STATE gone or Withdrawn): a map while the manager still handles the unmap can be
+// lost, and the window then stays unmapped while it is modal. Bounded; nothing to wait for
+// without X or without a window manager.
+void awaitWithdrawn(QWidget* w) {
+#ifdef MV_HAVE_XCB
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !w->windowHandle() || !w->windowHandle()->handle()) return;
+    xcb_connection_t* c = x11->connection();
+    if (!c) return;
+    static xcb_atom_t wmState = 0;
+    if (!wmState) {
+        static const char name[] = "WM_STATE";
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        wmState = r ? r->atom : 0;
+        free(r);
+        if (!wmState) return;
+    }
+    const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 2), nullptr);
+        bool withdrawn = !r || xcb_get_property_value_length(r) < 4 ||
+                         *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 0;
+        free(r);
+        // The manager is done once the window is back on the root, out of its frame.
+        if (auto* q = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr)) {
+            withdrawn = withdrawn && q->parent == q->root;
+            free(q);
+        }
+        if (withdrawn || t.elapsed() > 2000) return;
+        QThread::msleep(5);
+    }
+#else
+    (void)w;
+#endif
+}
 
 class FormWindow : public QWidget {
 public:
@@ -924,6 +969,8 @@ public:
     }
     void FormVisibilityChanged(ui::TForm* f) override {
         if (f->Visible()) {
+            if (auto it = map_.find(f); it != map_.end() && it->second.w && !it->second.w->isVisible())
+                awaitWithdrawn(it->second.w.data());
             Binding& b = Build(f, nullptr);
             auto* win = static_cast<FormWindow*>(b.w.data());
             BuildMenu(f);

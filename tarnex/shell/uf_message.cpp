@@ -73,6 +73,11 @@ Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
             else Hide();
         };
     }
+    // The focus button takes the focus as soon as the window is up, so Enter answers also a
+    // modal message.
+    OnActivate = [this](ui::TObject*) {
+        if (focusbutton && focusbutton->Visible() && Visible()) focusbutton->SetFocus();
+    };
     SetVisible(false);
 }
 
@@ -128,6 +133,8 @@ void Tf_message::layout(ui::TMsgDlgButtons buttons, bool left) {
                   : b_yes->Visible()    ? b_yes
                   : b_no->Visible()     ? b_no
                                         : nullptr;
+    // Enter presses the focus button also while the window has no focus widget yet.
+    for (auto [b, m] : set) b->SetDefault(b == focusbutton);
     const int width = std::max({n * (n >= 3 ? 150 : 250), w + 20, wmin});
     const int top = 20;
     l_message->SetBounds((width - w) / 2, top, w, lheight);
@@ -159,12 +166,14 @@ int32_t Tf_message::show_its(bool amodal, bool left, const std::string&, const s
         // A modal window needs a button: it has no other way to be closed.
         if (amodal && buttons == 0) buttons = ui::mbOK;
         message = text;
-        Show();
+        // Laid out before it is shown: a window manager may lose a window that is mapped,
+        // unmapped and mapped again at once, so a modal message is shown once and stays shown.
         layout(buttons, left);
         modal = amodal;
         buttonerg = -1;
         if (amodal) {
-            Hide();
+            // A message still up without a modal loop gives way to this one.
+            if (Visible()) Hide();
             if (Visible()) {
                 result = 0;
             } else if (ui::Application::GetView()) {

@@ -1,0 +1,206 @@
+// The message window on a real X server under a real window manager: every modal message is
+// mapped and answers its button, also right after a non-modal message was up.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms.h"
+#include "test_util.h"
+#include "mymessage.h"
+#include "uf_message.h"
+#include "ui_qt.h"
+#include "wait_for.h"
+
+extern char** environ;
+
+namespace {
+
+std::string onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "/usr/bin:/bin";
+    size_t pos = 0;
+    while (pos <= rest.size()) {
+        const size_t end = std::min(rest.find(':', pos), rest.size());
+        const std::filesystem::path p = std::filesystem::path(rest.substr(pos, end - pos)) / name;
+        if (access(p.c_str(), X_OK) == 0) return p.string();
+        pos = end + 1;
+    }
+    return {};
+}
+
+pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions = nullptr) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, args[0].c_str(), actions, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    pid = -1;
+}
+
+// An X server with a window manager, started and ended by the test.
+class WindowManagerTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        const std::string xvfb = onPath("Xvfb"), wm = onPath("openbox");
+        if (xvfb.empty() || wm.empty()) GTEST_SKIP() << "needs Xvfb and openbox installed (scripts/setup installs both)";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        server = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, &fa);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        ASSERT_GT(server, 0);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char ch = 0;
+        while (poll(&p, 1, 60000) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+        display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
+        xcb = xcb_connect(display.c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(xcb));
+        manager = spawn({wm, "--sm-disable"});
+        ASSERT_GT(manager, 0);
+        ASSERT_TRUE(mvtest::waitFor([&] { return managerRunning(); }, 60000)) << "openbox did not take the screen";
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ui_qt::install();
+    }
+    void TearDown() override {
+        if (ui_qt::installed()) {
+            delete f_message;
+            f_message = nullptr;
+            ui_qt::uninstall();
+        }
+        // The X connection ends before its server does.
+        delete qApp;
+        if (xcb) xcb_disconnect(xcb);
+        stop(manager);
+        stop(server);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        UiTest::TearDown();
+    }
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        free(r);
+        return a;
+    }
+    // A window manager announces itself on the root window.
+    bool managerRunning() {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+        auto* r = xcb_get_property_reply(
+            xcb, xcb_get_property(xcb, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const bool there = r && xcb_get_property_value_length(r) == 4;
+        free(r);
+        return there;
+    }
+    // What the X server says of a window: mapped and viewable.
+    bool viewable(QWidget* w) {
+        if (!w || !w->windowHandle()) return false;
+        auto* r = xcb_get_window_attributes_reply(
+            xcb, xcb_get_window_attributes(xcb, xcb_window_t(w->windowHandle()->winId())), nullptr);
+        const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(r);
+        return v;
+    }
+    pid_t server = -1, manager = -1;
+    std::string display;
+    xcb_connection_t* xcb = nullptr;
+};
+
+TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
+    struct Case {
+        ui::TMsgDlgButtons buttons;
+        int press;  // 0 OK, 1 Yes, 2 No, 3 Cancel, -1 the Enter key
+        int32_t result;
+    };
+    const Case cases[] = {
+        {ui::mbOK, 0, ui::mrOk},
+        {ui::mbYes | ui::mbNo, 1, ui::mrYes},
+        {ui::mbYes | ui::mbNo, 2, ui::mrNo},
+        {ui::mbOK | ui::mbCancel, 3, ui::mrCancel},
+        {ui::mbOK, -1, ui::mrOk},
+    };
+    for (int i = 0; i < 50; ++i) {
+        const Case& c = cases[i % 5];
+        SCOPED_TRACE("message " + std::to_string(i));
+        // Every other message follows a non-modal one still up, as after "Create PDF Report".
+        if (i % 2 == 0) {
+            uf_def::mymessage(false, false, "Moment please", "Working " + std::to_string(i), ui::mtInformation, 0);
+            ASSERT_TRUE(mvtest::waitFor(
+                [&] {
+                    ui::Application::ProcessMessages();
+                    return viewable(ui_qt::widgetOf(f_message));
+                },
+                30000));
+        }
+        bool mapped = false, answered = false;
+        QTimer probe;
+        probe.setInterval(20);
+        const auto start = std::chrono::steady_clock::now();
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (answered) return;
+            QWidget* win = ui_qt::widgetOf(f_message);
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+                // Give up, but leave the modal loop so the test ends.
+                answered = true;
+                f_message->SetModalResult(ui::mrAbort);
+                return;
+            }
+            if (!win || !f_message->Modal() || !viewable(win) || !win->windowHandle()->isExposed()) return;
+            mapped = true;
+            answered = true;
+            if (c.press < 0) {
+                QTest::keyClick(win->windowHandle(), Qt::Key_Return);
+                return;
+            }
+            ui::TButton* const buttons[] = {f_message->b_ok, f_message->b_yes, f_message->b_no, f_message->b_cancel};
+            QWidget* b = ui_qt::widgetOf(buttons[c.press]);
+            ASSERT_NE(b, nullptr);
+            const QPoint at = b->mapTo(win, b->rect().center());
+            QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, at);
+        });
+        probe.start();
+        const int32_t r = uf_def::mymessage(true, false, "Question", "Message " + std::to_string(i) + " of 50",
+                                            ui::mtConfirmation, c.buttons);
+        probe.stop();
+        ASSERT_TRUE(mapped) << "the modal message was never mapped";
+        EXPECT_EQ(r, c.result);
+        EXPECT_FALSE(f_message->Visible());
+        ui::Application::ProcessMessages();
+    }
+}
+
+}  // namespace
