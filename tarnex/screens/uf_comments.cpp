@@ -11,6 +11,7 @@
 #include "commenttext.h"
 #include "colours.h"
 #include "uf_parts.h"
+#include "mymessage.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "uf_orsena.h"
@@ -413,19 +414,30 @@ void Tf_comments::load_DB(ui::TObject*, int x) {
     f_main->bs_loadClick();
 }
 
-void Tf_comments::bcClick(ui::TObject*) {
+void Tf_comments::bcClick(ui::TObject* sender) {
+    // The tapped button gives the comment: its Down may not follow the tap yet (a tap while
+    // the view still holds the state of the last selection), and a tap must never be lost.
     int r = 0;
     for (size_t i = 0; i < butarr.size() && !r; ++i)
+        if (butarr[i] == sender) r = static_cast<int>(i) + 1;
+    for (size_t i = 0; i < butarr.size() && !r; ++i)
         if (butarr[i]->Down()) r = static_cast<int>(i) + 1;
+    std::string refused;
     if (r > 0) {
         std::string shrt = "Co" + std::to_string(r % 10), txt = "Comment " + std::to_string(r);
         if (f_settings && f_settings->sg_comments) {
             shrt = f_settings->sg_comments->Cells(1, r);
             txt = f_settings->sg_comments->Cells(2, r);
         }
+        const bool stored = trx && trx->allchavar.pavo_running && blockfile;
         add_comment(255, shrt, txt, -1, false);
+        if (!stored)
+            refused = "Comment \"" + shrt + "\" not stored: no measurement is running";
+        else if (blockfile->lasterr != 0)
+            refused = "Comment \"" + shrt + "\" not stored: the measurement file could not be written";
     }
     hide_selection(this);
+    if (!refused.empty()) uf_def::mymessage(false, false, "Comments", refused, ui::mtWarning, ui::mbOK);
 }
 
 void Tf_comments::b_freecommentClick(ui::TObject*) {
