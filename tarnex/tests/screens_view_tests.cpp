@@ -2,6 +2,7 @@
 // through the Qt view, and screenshots written by it.
 
 #include <QImage>
+#include <QTest>
 #include <cstdlib>
 #include <set>
 
@@ -208,4 +209,50 @@ TEST_F(ScreensView, AStoredMeasurementLoadsIntoTheMeasurementScreen) {
     f_mess->Hide();
     delete fileconvert;
     fileconvert = nullptr;
+}
+
+// Every tap on a comment button stores the comment, also the first tap after the selection
+// opened again; without a running measurement the user is told it was not stored.
+TEST_F(ScreensView, EveryCommentTapIsStoredOrTheUserIsToldWhyNot) {
+    const std::string file = dir.file("M0002.trx");
+    ASSERT_TRUE(blockfile->new_(file));
+    trx->allchavar.pavo_running = true;
+    slot(0).vtime[0] = 0;
+    auto tap = [](Tbswitch* b) {
+        f_mess->b_comments->SetDown(true);
+        f_comments->Show();
+        ui::Application::ProcessMessages();
+        QWidget* w = ui_qt::widgetOf(b);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        ui::Application::ProcessMessages();
+        EXPECT_FALSE(f_comments->Visible());
+    };
+    const std::vector<Tbswitch*> taps = {f_comments->bc3, f_comments->bc3, f_comments->bc1, f_comments->bc10,
+                                         f_comments->bc3};
+    for (size_t i = 0; i < taps.size(); ++i) {
+        slot(0).rtc.time = int32_t(10 + i);
+        tap(taps[i]);
+    }
+    ASSERT_EQ(f_comments->scope_tc->MarkCount(), int(taps.size()));
+    EXPECT_EQ(f_comments->scope_tc->Marks(0).Text, "Co3");
+    EXPECT_EQ(f_comments->scope_tc->Marks(3).Text, "Co0");
+    EXPECT_TRUE(!f_message || !f_message->Visible());
+    blockfile->close();
+    ASSERT_GE(blockfile->open(file), 0);
+    std::vector<int32_t> seconds;
+    while (blockfile->read_it() == 0) {
+        int32_t kind = 0, board = 0, second = 0;
+        blockfile->get_kennung(kind, board, second);
+        seconds.push_back(second);
+    }
+    EXPECT_EQ(seconds, (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    blockfile->close();
+
+    trx->allchavar.pavo_running = false;
+    tap(f_comments->bc2);
+    ASSERT_NE(f_message, nullptr);
+    EXPECT_TRUE(f_message->Visible());
+    EXPECT_EQ(f_message->message, "Comment \"Co2\" not stored: no measurement is running");
+    f_message->Hide();
 }
