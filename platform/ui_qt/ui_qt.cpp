@@ -245,6 +245,35 @@ void awaitWithdrawn(QWidget* w) {
 #endif
 }
 
+// A map request the window manager lost leaves a shown window unmapped for good (a modal one
+// then blocks the program unseen): while the window should be up and X still holds it
+// unmapped, the request is made again, a few times.
+void keepMapped(QPointer<QWidget> w, int tries = 25) {
+#ifdef MV_HAVE_XCB
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    QTimer::singleShot(200, qApp, [w, tries] {
+        if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->handle() ||
+            (w->windowState() & Qt::WindowMinimized))
+            return;
+        auto* x = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x ? x->connection() : nullptr;
+        if (!c) return;
+        const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+        const bool unmapped = a && a->map_state == XCB_MAP_STATE_UNMAPPED;
+        free(a);
+        if (!unmapped) return;  // mapped (maybe not yet viewable inside its frame): done
+        xcb_map_window(c, id);
+        xcb_flush(c);
+        if (tries > 1) keepMapped(w, tries - 1);
+    });
+#else
+    (void)w;
+    (void)tries;
+#endif
+}
+
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(ui::TForm* f) : QWidget(nullptr), f_(f) {
@@ -991,6 +1020,7 @@ public:
             applyWindowState(win, f->WindowState());
             win->raise();
             win->activateWindow();
+            keepMapped(QPointer<QWidget>(win));
         } else if (auto it = map_.find(f); it != map_.end() && it->second.w) {
             SyncGuard g;
             QWidget* gone = it->second.w.data();

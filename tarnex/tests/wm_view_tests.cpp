@@ -166,22 +166,25 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
                 },
                 30000));
         }
-        bool mapped = false, answered = false;
+        bool mapped = false;
         QTimer probe;
         probe.setInterval(20);
         const auto start = std::chrono::steady_clock::now();
+        auto pressed = start;
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (answered) return;
-            QWidget* win = ui_qt::widgetOf(f_message);
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - start > std::chrono::seconds(60)) {
                 // Give up, but leave the modal loop so the test ends.
-                answered = true;
                 f_message->SetModalResult(ui::mrAbort);
                 return;
             }
+            // A press is repeated only when the window still waits for it after a while (a
+            // loaded machine may take the first one before the window takes input).
+            if (mapped && now - pressed < std::chrono::seconds(5)) return;
+            QWidget* win = ui_qt::widgetOf(f_message);
             if (!win || !f_message->Modal() || !viewable(win) || !win->windowHandle()->isExposed()) return;
             mapped = true;
-            answered = true;
+            pressed = now;
             if (c.press < 0) {
                 QTest::keyClick(win->windowHandle(), Qt::Key_Return);
                 return;
