@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "colours.h"
@@ -31,6 +32,12 @@ bool down(const Tbswitch* b) { return b && b->Down(); }
 // Each call goes to the form or channel frame that shows it, and does nothing while that is
 // missing.
 class Tmeasureview final : public measure_view {
+    std::vector<float> gapped_[11];
+    static bool hasMarker(const std::vector<float>& a, size_t n, float marker) {
+        const auto end = a.begin() + static_cast<std::ptrdiff_t>(std::min(n, a.size()));
+        return std::find(a.begin(), end, marker) != end;
+    }
+
 public:
     // ---- the channels, the system object and the measurement files ----------------------------
     void frame_name(Tvexdatacalc& ch, const std::string& name) override {
@@ -53,8 +60,24 @@ public:
                                                 &ch.vtemp_pro, &ch.vfails,    &ch.vsensorbub,
                                                 &ch.vscat};
         const size_t n = std::min(static_cast<size_t>(tc_anz), ch.vtime.size());
-        for (int c = 0; c < 11 && c < f->scope_tc->ChannelCount(); ++c)
-            f->scope_tc->Channels(c).SetXYData(ch.vtime.data(), arrays[c]->data(), n);
+        // A second without bubble or flow data carries its marker value in the arrays (and the
+        // files); the scope gets a gap there instead, so it draws no dip below zero.
+        const bool bubgap = hasMarker(ch.vnum, n, ut_quen::nanbub), flowgap = hasMarker(ch.vflow, n, ut_quen::nanflow);
+        for (int c = 0; c < 11 && c < f->scope_tc->ChannelCount(); ++c) {
+            const std::vector<float>* a = arrays[c];
+            // The bubble channels follow the count's marker, the flow channels the flow's.
+            const bool flow = c == 2 || c == 9, bubble = c <= 5 || c == 10;
+            if (flow ? flowgap : bubble && bubgap) {
+                const std::vector<float>& mark = flow ? ch.vflow : ch.vnum;
+                const float value = flow ? ut_quen::nanflow : ut_quen::nanbub;
+                std::vector<float>& g = gapped_[static_cast<size_t>(c)];
+                g.assign(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));
+                for (size_t i = 0; i < g.size() && i < mark.size(); ++i)
+                    if (mark[i] == value) g[i] = std::numeric_limits<float>::quiet_NaN();
+                a = &g;
+            }
+            f->scope_tc->Channels(c).SetXYData(ch.vtime.data(), a->data(), n);
+        }
     }
 
     void frame_tccursors(Tvexdatacalc& ch, int32_t n, double x) override {

@@ -1,6 +1,7 @@
 // The per-second evaluation with the measurement and comment screens: the break switch, the
 // warning panel and ACC label of the channel frame, gap comments and the value panels.
 
+#include <cmath>
 #include "mvvar.h"
 #include "screens_support.h"
 #include "colours.h"
@@ -78,9 +79,11 @@ TEST_F(EvalScreen, AJumpLeavesOneDataLostCommentPerGapSecondAtTheSecondBefore) {
     EXPECT_EQ(slot(1).vwarnx0[2], y);
     EXPECT_EQ(slot(1).vwarnx0[3], y);
     EXPECT_EQ(slot(1).vwarnx0[4], -100);
-    // The frame's time course shows the appended seconds.
+    // The frame's time course shows the appended seconds, a lost one as a gap; the array
+    // keeps its marker.
     EXPECT_EQ(frame(1).scope_tc->Channels(0).Count(), size_t(tc_anz));
-    EXPECT_EQ(frame(1).scope_tc->Channels(0).YAt(3), ut_quen::nanbub);
+    EXPECT_TRUE(std::isnan(frame(1).scope_tc->Channels(0).YAt(3)));
+    EXPECT_EQ(slot(1).vnum[3], ut_quen::nanbub);
 }
 
 TEST_F(EvalScreen, ValuePanelsShowNoDataAndHideOnAProbeError) {
