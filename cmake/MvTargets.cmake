@@ -33,8 +33,35 @@ endfunction()
 # Embeds a version record (major.minor.release.build, product, description, build date)
 # in a module; sys::readModuleVersion reads it back from the file. An optional fourth
 # argument gives the module its own version instead of the project's.
+# The records' date: the day of the last commit (SOURCE_DATE_EPOCH when set, today outside a
+# repository), so a later configure with nothing changed rewrites no record and relinks nothing.
+function(mv_stamp_date out)
+  get_property(_known GLOBAL PROPERTY MV_STAMP_DATE SET)
+  if(_known)
+    get_property(_date GLOBAL PROPERTY MV_STAMP_DATE)
+  else()
+    set(_date "")
+    if(DEFINED ENV{SOURCE_DATE_EPOCH})
+      string(TIMESTAMP _date "%Y-%m-%d" UTC)
+    else()
+      find_package(Git QUIET)
+      if(GIT_FOUND)
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
+            "${GIT_EXECUTABLE}" log -1 --format=%cd --date=format-local:%Y-%m-%d
+          WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE _date ERROR_QUIET
+          OUTPUT_STRIP_TRAILING_WHITESPACE)
+      endif()
+      if(NOT _date MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+        string(TIMESTAMP _date "%Y-%m-%d" UTC)
+      endif()
+    endif()
+    set_property(GLOBAL PROPERTY MV_STAMP_DATE "${_date}")
+  endif()
+  set(${out} "${_date}" PARENT_SCOPE)
+endfunction()
+
 function(mv_version_record target product description)
-  string(TIMESTAMP _date "%Y-%m-%d" UTC)
+  mv_stamp_date(_date)
   set(PROJECT_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
   set(PROJECT_VERSION_MINOR ${PROJECT_VERSION_MINOR})
   set(PROJECT_VERSION_PATCH ${PROJECT_VERSION_PATCH})
