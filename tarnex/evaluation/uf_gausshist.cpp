@@ -536,6 +536,13 @@ void Tf_gausshist::refresh_it() {
     scope->Touch();
 }
 
+void Tf_gausshist::set_fitted(bool volume) {
+    const bool changed = volume != fitted_volume;
+    fitted_volume = volume;
+    SetCaption(volume ? "gauss fit: Volume histogram in nl" : "gauss fit: Number histogram");
+    if (changed) fill_table();
+}
+
 void Tf_gausshist::fill_table() {
     colgrid->SetRowCount(35);
     const int layout = rg_colgrid->ItemIndex();
@@ -556,6 +563,7 @@ void Tf_gausshist::fill_table() {
                               "sigma1",
                               "Amp1"};
     for (int r = 1; r <= 9; ++r) labels[size_t(r)] = common[r];
+    if (fitted_volume) labels[3] = "Sum in nl";  // a volume histogram sums nl, not bubbles
     auto set = [&](int r, const std::string& s) { labels[size_t(r)] = s; };
     if (layout == 0) {
         const char* v1[] = {"peak2",

@@ -702,6 +702,10 @@ void callback_gauss() {
     for (size_t c = 0; c < 3; ++c) view.colour[c] = mvvar::colarr_cha[c];
     if (gauss_view) view = gauss_view();
     int32_t sum = 0;
+    // The first bubble channel names the fitted histogram.
+    size_t first = 3;
+    for (size_t c = 0; c < 3 && first == 3; ++c)
+        if (trx->boardchannels[c] && trx->boardchannels[c]->vex->rheaderakt.headerprobe.typ == 1) first = c;
     for (size_t c = 0; c < 3; ++c) {
         Tvexdatacalc* ch = trx->boardchannels[c];
         if (!ch) continue;
@@ -726,6 +730,7 @@ void callback_gauss() {
             const float width = d.hidrawx[2] - d.hidrawx[1];
             d.higausspara[5] = width;
             for (size_t j = 1; j <= 202; ++j) d.hidrawx[j] = d.hidrawx[j - 1] + width;
+            if (bubble && f_gauss && c == first) f_gauss->set_fitted(!view.counts[c]);
             if (bubble)
                 sum += gauss_setsource2024(nr, 200, view.colour[c], d.hidrawx.data(),
                                            y.data(), d.higausspara.data(), int32_t(y.size()));
@@ -734,6 +739,7 @@ void callback_gauss() {
             d.higausspara[2] = d.hiall[2002];
             d.higausspara[3] = d.hiall[2003];
             d.higausspara[5] = 10.0f * (d.hiallx[2] - d.hiallx[1]);
+            if (bubble && f_gauss && c == first) f_gauss->set_fitted(false);  // the 2000 classes count bubbles
             if (bubble)
                 sum += gauss_setsource2024(nr, 2000, view.colour[c], d.hiallx.data(),
                                            d.hiall.data(), d.higausspara.data(), int32_t(d.hiall.size()));

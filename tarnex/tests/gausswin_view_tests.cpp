@@ -279,6 +279,33 @@ class AutoEval : public GaussView {
     std::function<void(int)> onwalk;
 };
 
+// The window says which histogram it fits: counts or volumes, whose sum row is in nl.
+TEST_F(GaussView, TheWindowNamesTheFittedHistogramAndTheUnitOfItsSum) {
+    loadThreePeaks();
+    Tf_gausshist& g = *f_gauss;
+    g.Show();
+    const struct {
+        bool counts;
+        const char *caption, *sumrow;
+    } cases[] = {{false, "gauss fit: Volume histogram in nl", "Sum in nl"},
+                 {true, "gauss fit: Number histogram", "Count"}};
+    for (const auto& c : cases) {
+        uf_def::gauss_view = [&c] {
+            uf_def::r_gaussview v;
+            for (size_t k = 0; k < 3; ++k) {
+                v.whole[k] = true;
+                v.counts[k] = c.counts;
+                v.colour[k] = mvvar::colarr_cha[k];
+            }
+            return v;
+        };
+        gauss_refresh();
+        ui::Application::ProcessMessages();
+        EXPECT_EQ(g.Caption(), c.caption);
+        EXPECT_EQ(g.colgrid->Cells(0, 3), c.sumrow);
+    }
+}
+
 }  // namespace
 
 TEST_F(AutoEval, ARoundGivesTheRegressionFactorOfEveryChannel) {
