@@ -106,6 +106,13 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
     zoomstatus = f_mess->b_zoom->Down() ? 1 : f_mess->b_roi->Down() ? 2 : 0;
     set_cursor(m, 1, xmin(m));
     set_cursor(m, 2, xmax(m));
+    // The cursor of the cursor mode stays inside the shown range (after a zoom it may lie
+    // before it): it is put into the middle of the view, where its line and values show.
+    bool moved = false;
+    if (zoomstatus == 0 && (cursor(m, 0) < xmin(m) || cursor(m, 0) > xmax(m))) {
+        set_cursor(m, 0, std::clamp(snap((xmin(m) + xmax(m)) / 2), xmin(m), xmax(m)));
+        moved = true;
+    }
     setall_cursor();
     Tf_mess& f = *f_mess;
     f.b_left2->SetCaption("Curs2 left");
@@ -148,6 +155,7 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
         s->Touch();
     }
     m->Touch();
+    if (moved) CursorsPositionChange(m);
 }
 
 void Tscopes::b_zoomoffClick(ui::TObject*) {
@@ -194,7 +202,13 @@ void Tscopes::move_cursor(int i, int direction) {
     const double duration = trx ? trx->duration : 0;
     if (scope_pfeilfak == 0) scope_pfeilfak = 1;
     const double d = static_cast<double>(meandauer) * scope_pfeilfak * direction;
-    set_cursor(m, i, std::clamp(cursor(m, i) + d, 0.0, std::max(0.0, duration)));
+    double lo = 0, hi = std::max(0.0, duration);
+    if (m && zoomstatus == 0 && i == 0) {
+        // The cursor mode's cursor does not walk out of the view.
+        lo = std::max(lo, xmin(m));
+        hi = std::max(lo, std::min(hi, xmax(m)));
+    }
+    set_cursor(m, i, std::clamp(cursor(m, i) + d, lo, hi));
 }
 
 void Tscopes::b_leftClick(ui::TObject* sender) {

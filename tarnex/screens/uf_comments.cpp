@@ -282,6 +282,8 @@ void Tf_comments::init() {
     scope_tc->YAxis().SetRange(0, 10);
     scope_tc->YAxis().SetVisible(false);
     scope_tc->SetMargins({30, 2, 0, 2});
+    // The labels take the axis font's colour, the screen's font colour: readable on the strip.
+    scope_tc->Font().SetColor(cfont);
     LFont.Assign(scope_tc->Font());
     scope_tc->SetNavMode(ui::nmPan);
     scope_tc->SetXOnlyZoom(true);
@@ -307,6 +309,7 @@ void Tf_comments::draw_tc() {
     l_times2->Font().SetColor(vl_timeright->Font().Color());
     l_times3->Font().SetColor(vl_timeright->Font().Color());
     scope_tc->Font().SetColor(vl_timeright->Font().Color());
+    LFont.SetColor(scope_tc->Font().Color());
     double hi = 0, lo = 3.4e38;
     for (ui::TScope* s : Tscopes::channelscopes()) {
         if (!s) continue;

@@ -149,7 +149,8 @@ void init_scope_act(ui::TScope* s) {
     s->YAxis().SetLogarithmic(true);
     s->YAxis().SetAutoScale(false);
     s->YAxis().SetTickStep(2);
-    s->YAxis().SetRange(0, 16);
+    // Below 1 on the logarithmic axis, so a class holding one bubble has a height.
+    s->YAxis().SetRange(0.5, 16);
 }
 
 void init_scope_org(ui::TScope* s) {
