@@ -140,6 +140,7 @@ Tf_export::Tf_export(ui::TComponent* owner) : TFautoform(owner) {
     SetName("f_export");
     SetCaption("Export to");
     SetBorderStyle(ui::bsDialog);
+    SetPosition(ui::poScreenCenter);
     SetBounds(0, 0, 545, 300);
     SetVisible(false);
     FormCreate();
@@ -187,12 +188,12 @@ void Tf_export::FormCreate() {
     b_excel = button(p_excel, "b_excel", "Excel", 34);
     cb_patdata = check(p_excel, "cb_patdata", "save Patient Data", true, 74);
     cb_probedata = check(p_excel, "cb_probedata", "save Probes Data", true, 100);
-    cb_alldata = check(p_excel, "cb_alldata", "   save additional TC Infos", false, 126);
+    cb_alldata = check(p_excel, "cb_alldata", "save additional TC Infos", false, 126);
     mcb_tchist = new Tmcb(this);
     mcb_tchist->SetName("mcb_tchist");
     mcb_tchist->SetParent(p_excel);
     mcb_tchist->SetBounds(10, 152, 240, 24);
-    mcb_tchist->cb->SetCaption("    TC histograms to ASCII");
+    mcb_tchist->cb->SetCaption("TC histograms to ASCII");
     mcb_tchist->SetHint("exports TC histograms (1 sec) to ASCII file");
     mcb_tchist->set_checked(false);
     p_pdf = panel("p_pdf", "PDF Report", 276);
@@ -541,7 +542,7 @@ void Tf_export::b_excelClick(ui::TObject*) {
     restore_view(view);
     last_result = a;
     if (mvtools::omessage) mvtools::omessage->hide();
-    const std::string shown = std::string(Exportdir) + "\\" + extractFileName(xls);
+    const std::string shown = std::string(Exportdir) + "/" + extractFileName(xls);
     if (a == 0)
         uf_def::mymessage(true, false, "Information", "OK, data exported to: \r" + shown, ui::mtInformation, ui::mbOK);
     else

@@ -459,6 +459,8 @@ struct SavedScope {
     ui::TColor color = 0, plot = 0, grid = 0, font = 0;
     bool visible = true;
     ui::TAlign align = ui::alNone;
+    bool zoomed = false, xaxis = true;
+    double zx0 = 0, zx1 = 0, zy0 = 0, zy1 = 0;
 };
 std::vector<SavedScope> g_saved;
 
@@ -473,7 +475,20 @@ void save_scope(ui::TScope* s) {
     v.font = s->Font().Color();
     v.visible = s->Visible();
     v.align = s->Align();
+    v.zoomed = s->Zoomed();
+    v.xaxis = s->XAxis().Visible();
+    s->ZoomRange(v.zx0, v.zx1, v.zy0, v.zy1);
     g_saved.push_back(v);
+}
+
+// A time chart of the report shows the whole measurement with its time axis, whatever range
+// the screen is zoomed to.
+void whole_run(ui::TScope* s) {
+    if (!s || !trx) return;
+    double x0, x1, y0, y1;
+    s->ShownRange(x0, x1, y0, y1);
+    s->ZoomTo(0, std::max(1, trx->duration), y0, y1);
+    s->XAxis().SetVisible(true);
 }
 
 void restore_scopes() {
@@ -486,6 +501,9 @@ void restore_scopes() {
         s->SetGridColor(v.grid);
         s->Font().SetColor(v.font);
         s->SetAlign(v.align);
+        s->XAxis().SetVisible(v.xaxis);
+        if (v.zoomed) s->ZoomTo(v.zx0, v.zx1, v.zy0, v.zy1);
+        else s->ZoomReset();
         s->SetVisible(v.visible);
     }
     g_saved.clear();
@@ -590,8 +608,10 @@ void Tf_report::scope_colors(bool bright) {
         set_scope(f->scope_tc, true, fg, bg);
         if (f->scope_tc)
             for (int c = 12; c <= 14 && c < f->scope_tc->ChannelCount(); ++c) f->scope_tc->Channels(c).SetColor(cwarn);
+        if (bright) whole_run(f->scope_tc);
     }
     if (f_comments) set_scope(f_comments->scope_tc, false, fg, bg);
+    if (f_comments && bright) whole_run(f_comments->scope_tc);
 }
 
 void Tf_report::firstside(bool comments) {
@@ -605,7 +625,7 @@ void Tf_report::firstside(bool comments) {
     fill(report, "l_meas1", {"MID:", "MIdent:", "Observer:", "Note:", "abs.StartTime:"});
     fill(report, "l_meas2",
          {datetimestr(r.MID), r.ident, r.observer, r.note, datetimestr(trx->allchavar.abs_startdatetime)});
-    fill(report, "l_probes0", {"Type:", "Position:", "Size:", "Serial number:", "Calib A:", "Calib B"});
+    fill(report, "l_probes0", {"Type:", "Position:", "Size:", "Serial number:", "Calib A:", "Calib B:"});
     for (int k = 0; k < trx->anzdev && k < 3; ++k) {
         Tvexdatacalc* c = trx->boardchannels[size_t(k)];
         Tfr_channelmess* f = frame_of(k);
@@ -618,7 +638,7 @@ void Tf_report::firstside(bool comments) {
               fixed(pr.bubprobe.calib_A, 4, 2), fixed(pr.bubprobe.calib_B, 4, 0)});
         std::vector<std::string> res;
         if (pr.typ == 1)
-            res = {fixed(c->rtc.sum_num, 4, 0), fixed(c->rtc.sum_over, 4, 0), fixed(c->rtc.sum_vol, 4, 2), "-"};
+            res = {fixed(c->rtc.sum_num, 15, 0), fixed(c->rtc.sum_over, 15, 0), fixed(c->rtc.sum_vol, 15, 2), "-"};
         else if (pr.typ == 2)
             res = {"-", "-", "-", fixed(c->rtc.mean_flow, 4, 2)};
         fill(report, "l_channels" + std::to_string(nr), res);
@@ -891,7 +911,7 @@ void Tf_report::b_pdfClick(ui::TObject*) {
     info.author = ui::Application::Title();
     info.creator = ui::Application::Title() + (oabout ? " " + oabout->FileVersion : std::string());
     const bool written = ui::WritePdf(file, prepared, info) && fs::exists(sys::pathFromCp1252(file));
-    const std::string shown = std::string(Exportdir) + "\\" + extractFileName(file);
+    const std::string shown = std::string(Exportdir) + "/" + extractFileName(file);
     if (written) {
         last_pdf = file;
         uf_def::mymessage(true, false, "Information", "OK, data exported to: \r" + shown, ui::mtInformation, ui::mbOK);

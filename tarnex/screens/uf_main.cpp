@@ -465,8 +465,8 @@ void Tf_main::bs_loadClick() {
     std::string text;
     if (pressed) {
         if (result == -102) text = "no vaild database selected";
-        else if (result == -10) text = "Data loading canceled";
-        else if (result != 0) text = "Data loading error";
+        // Leaving the selection with "Back" (-10) loaded nothing and asked for nothing: no message.
+        else if (result != 0 && result != -10) text = "Data loading error";
     }
     show_it();
     show_status(false);

@@ -325,7 +325,7 @@ void Tf_sysinfo::show_sg1() {
         const Tvex& v = *ch->vex;
         const r_probe& p = v.rheaderakt.headerprobe;
         const int col = d + 1;
-        SG1->SetCells(col, 1, v.rboarddesc.produkt);
+        SG1->SetCells(col, 1, v.rboarddesc.USBsn);  // as the row's name says
         SG1->SetCells(col, 2, p.typ == 0 ? "none" : p.typ == 1 ? "Bubble" : p.typ == 2 ? "Flow" : "not defined");
         SG1->SetCells(col, 3, p.SNstr);
         SG1->SetCells(col, 4, p.sizestr);
@@ -434,7 +434,7 @@ void Tf_sysinfo::bs_exportClick() {
     if (failed)
         uf_def::mymessage(true, false, "Error !!!", "Exception while export", ui::mtError, ui::mbOK);
     else
-        uf_def::mymessage(true, false, "Information", "Ok, data exported to:\rExports\\" + shortname,
+        uf_def::mymessage(true, false, "Information", "Ok, data exported to:\rExports/" + shortname,
                           ui::mtInformation, ui::mbOK);
 }
 
@@ -461,7 +461,7 @@ uint8_t Tf_sysinfo::checkfreespace_bytes(uint8_t was, bool ok, uint64_t freebyte
         p_freespace1->SetCaption("Available / Total Space:");
         p_freespace2->SetCaption("Free for Normal Measurements:");
         p_freespace3->SetCaption("Free for Raw Data Measurements:");
-        l_freespace1->SetCaption(fixed(avail, 0) + "\t" + "/   " + fixed(total, 0) + " GB");
+        l_freespace1->SetCaption(fixed(avail, 0) + " GB\t" + "/   " + fixed(total, 0) + " GB");
         l_freespace2->SetCaption(fixed(hnormal, 0) + " h" + "\t" + "=   " + fixed(hnormal / 24.0f, 1) + " d");
         l_freespace3->SetCaption(fixed(hraw, 0) + " h" + "\t" + "=   " + fixed(hraw / 24.0f, 1) + " d");
         code = 0;

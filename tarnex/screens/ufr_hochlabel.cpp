@@ -154,7 +154,8 @@ void Tfr_hochlabel::set_vol_string(float value) {
     if (v == 0) t = pic("0.000", v);
     else if (v < 0.0001) t = " < 0,1 nl";
     else if (v < 0.001) t = " < 1 nl";
-    else if (v < 1) t = pic("0.000", v);
+    else if (v < 10) t = pic("0.000", v);  // nl stay readable above 1 \xB5l too: four digits
+    else if (v < 100) t = pic("#0.00", v);
     else if (v >= 1000) {
         while (v >= 1000) {
             v /= 1000.0;

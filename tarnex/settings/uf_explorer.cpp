@@ -376,12 +376,6 @@ void Tf_explorer::list_filesChange() {
     if (aktnr != 3) return;
     const std::string right = fr_directoryright->Directory();
     destvalid = destpathvalid(right);
-    if (resolved(left) == resolved(right)) {
-        warning(4);
-        destvalid = false;
-    } else {
-        warning(-4);
-    }
     b_check->set_enabled(list_files->Items().Count() > 0);
     checkcount = 0;
     movevalid = true;
@@ -390,6 +384,11 @@ void Tf_explorer::list_filesChange() {
         ++checkcount;
         if (in_notmovelist(list_files->Items()[i])) movevalid = false;
     }
+    // Both sides start at the same folder: that is refused, but said only once files are
+    // checked for a copy or move, not as the window opens.
+    const bool same = resolved(left) == resolved(right);
+    if (same) destvalid = false;
+    warning(same && checkcount > 0 ? 4 : -4);
     warning(movevalid ? -2 : 2);
     b_uncheck->set_enabled(checkcount > 0);
     const bool can = b_uncheck->get_enabled() && destvalid;

@@ -359,6 +359,11 @@ void Tf_settings::init_comments() {
     g->OnExit = [this](ui::TObject*) { sg_commentsExit(); };
     b_pageup->SetCaption("Page up");
     b_pagedown->SetCaption("Page down");
+    // Dark text on the button colour: the page's light font colour would vanish on the button.
+    for (ui::TButton* b : {b_pageup, b_pagedown}) {
+        b->SetColor(butcol);
+        b->Font().SetColor(rgb(34, 34, 34));
+    }
     b_pageup->OnClick = [g](ui::TObject*) { g->SetTopRow(std::max(1, g->TopRow() - 5)); };
     b_pagedown->OnClick = [g](ui::TObject*) {
         g->SetTopRow(std::min(g->RowCount() - 1, g->TopRow() + 5));

@@ -101,7 +101,8 @@ void Tf_morvapw::EditKeyPress(char& key) {
     int64_t n = 0;
     const int32_t expected = getcode();
     if (!tryStrToInt(text, n)) {
-        ui::MessageBox("Invalid code input: " + text, "Code", ui::MB_OK);
+        ui::MessageBox(text.empty() ? "Invalid code input: no code was entered" : "Invalid code input: " + text,
+                       "Code", ui::MB_OK);
         SetModalResult(ui::mrCancel);
     } else if (expected < 0) {
         ui::MessageBox("No expert key is provisioned for this user: no code is accepted.", "Code", ui::MB_OK);

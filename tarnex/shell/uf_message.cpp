@@ -98,16 +98,29 @@ void Tf_message::layout(ui::TMsgDlgButtons buttons, bool left) {
         for (const auto& l : lines) w = std::max(w, cv.TextWidth(l.empty() ? " " : l));
         rows = static_cast<int>(lines.size());
         if (w > wfix) {
-            // Long texts (paths) wrap at the backslashes, which are then followed by a blank.
-            std::string spaced;
-            for (char c : message) {
-                spaced += c;
-                if (c == '\\') spaced += ' ';
-            }
-            message = spaced;
+            // Long texts (paths) are broken after a path separator or a blank, so a path
+            // keeps its characters as they are.
+            std::string broken;
             rows = 0;
-            for (const auto& l : linesOf(message))
-                rows += std::max(1, (cv.TextWidth(l.empty() ? " " : l) + 779) / 780);
+            for (const auto& l : linesOf(message)) {
+                std::string cur, seg;
+                auto flush = [&] {
+                    if (!broken.empty()) broken += '\r';
+                    broken += cur;
+                    ++rows;
+                    cur.clear();
+                };
+                for (size_t i = 0; i <= l.size(); ++i) {
+                    if (i < l.size()) seg += l[i];
+                    const bool end = i == l.size() || l[i] == '/' || l[i] == '\\' || l[i] == ' ';
+                    if (!end) continue;
+                    if (!cur.empty() && cv.TextWidth(cur + seg) > 780) flush();
+                    cur += seg;
+                    seg.clear();
+                }
+                flush();
+            }
+            message = broken;
             w = 780;
         }
         // label, its margins and the button panel (as placed below)
@@ -116,6 +129,7 @@ void Tf_message::layout(ui::TMsgDlgButtons buttons, bool left) {
     std::string shown = message;
     for (char& c : shown)
         if (c == '\r') c = '\n';
+    message = text;  // the text as given; only the label carries the line breaks
     l_message->SetAutoSize(false);
     l_message->SetAlignment(left ? ui::taLeftJustify : ui::taCenter);
     l_message->SetCaption(shown);

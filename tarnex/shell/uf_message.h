@@ -27,7 +27,7 @@ public:
     ui::TButton* focusbutton = nullptr;
     bool modal = false;
     int32_t buttonerg = 0;
-    std::string message;  // the text last shown (backslashes spaced when it wraps)
+    std::string message;  // the text last shown
 
     // Lays out and shows the window; the result as uf_def::mymessage gives it.
     int32_t show_its(bool amodal, bool left, const std::string& title, const std::string& text,

@@ -148,7 +148,7 @@ TEST_F(ExportTest, WorkbookOfThreeBubbleChannelsWithBlocksAndAdditionalValues) {
     excel();
     ASSERT_EQ(f_export->last_result, 0) << message();
     const std::string file = exported(".xlsx");
-    EXPECT_EQ(message(), "OK, data exported to: \rExports\\" + fs::path(file).filename().string());
+    EXPECT_EQ(message(), "OK, data exported to: \rExports/" + fs::path(file).filename().string());
     const auto sheets = readXlsx(file);
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(sheets[0].name, "TC-sheet");
@@ -259,7 +259,7 @@ TEST_F(ExportTest, AnUnwritableWorkbookIsReported) {
     writeAll(dir.file("Exports"), "a file where the folder belongs");
     excel();
     EXPECT_EQ(f_export->last_result, 1);
-    EXPECT_EQ(message().rfind("Error=1\rProblems while exporting to: \rExports\\", 0), 0u) << message();
+    EXPECT_EQ(message().rfind("Error=1\rProblems while exporting to: \rExports/", 0), 0u) << message();
 }
 
 TEST_F(ExportTest, AfterAnExportTheScreenAndTheNextReportShowWhatTheyShowedBefore) {
@@ -332,7 +332,7 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
     const std::string pdf = exported(".pdf");
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_TRUE(fs::exists(Tf_export::get_expname() + "_01.pdf"));
-    EXPECT_EQ(message(), "OK, data exported to: \rExports\\" + fs::path(Tf_export::get_expname() + "_01.pdf").filename().string());
+    EXPECT_EQ(message(), "OK, data exported to: \rExports/" + fs::path(Tf_export::get_expname() + "_01.pdf").filename().string());
     // Four template pages, two log pages (121 lines), two screenshot pages (three pictures).
     EXPECT_EQ(pdfPages(pdf), 8);
     const std::string info = pdfInfo(pdf);

@@ -1,6 +1,8 @@
 // The measurement, status and comment screens and the scope navigation, driven through their
 // model on a measurement system without boards.
 
+#include <cmath>
+#include <set>
 #include <thread>
 
 #include "mvvar.h"
@@ -46,7 +48,8 @@ TEST(ScreenRules, CountsAndVolumesAreWrittenWithTheirPowerOfTen) {
         float value;
         const char *text, *exponent;
     } volumes[] = {{0.00005f, " < 0,1 nl", nullptr}, {-3, " < 0,1 nl", nullptr}, {0.0005f, " < 1 nl", nullptr},
-                   {0.25f, "0.250", nullptr},         {12.34f, "12.3", nullptr},  {1000, "1.00", "3"},
+                   {0.25f, "0.250", nullptr},         {2.3762f, "2.376", nullptr}, {12.34f, "12.34", nullptr},
+                   {456.78f, "456.8", nullptr},       {1000, "1.00", "3"},
                    {250000, "250", "3"},             {0, "0.000", nullptr},      {12345678, "12.3", "6"}};
     for (const auto& c : volumes) {
         h.set_vol_string(c.value);
@@ -199,6 +202,43 @@ TEST_F(ScreensTest, TheShownQuantityZoomsTheAxisAndDrawsTheWarningMarks) {
     f.set_ylabels(f.scope_tc, label, 400);
     EXPECT_EQ(label, "400");
     EXPECT_FALSE(f.fr_hochlabeldia->Visible());
+}
+
+// Seconds without bubble or flow data are gaps on the time course (no count below zero); the
+// arrays, which the files are written from, keep their marker values.
+TEST_F(ScreensTest, SecondsWithoutDataAreGapsOnTheTimeCourseAndKeepTheirMarkers) {
+    Tvexdatacalc& c = slot(0);
+    auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+    ASSERT_NE(f, nullptr);
+    const int n = 8;
+    for (int i = 0; i < n; ++i) {
+        c.vtime[size_t(i)] = float(i);
+        c.vnum[size_t(i)] = float(i);
+        c.vvol[size_t(i)] = 0.5f;
+        c.vflow[size_t(i)] = 1.25f;
+        c.vtemp_stm[size_t(i)] = 30.0f;
+    }
+    c.vnum[2] = c.vnum[5] = ut_quen::nanbub;  // break seconds
+    c.vflow[6] = ut_quen::nanflow;            // a second without flow
+    c.drawtcall();
+    const struct {
+        int channel;
+        std::set<size_t> gaps;
+    } cases[] = {{0, {2, 5}}, {1, {2, 5}}, {2, {6}}, {6, {}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE("channel " + std::to_string(k.channel));
+        const ui::TScopeChannel& ch = f->scope_tc->Channels(k.channel);
+        ASSERT_GE(ch.Count(), size_t(n));
+        for (size_t i = 0; i < size_t(n); ++i) {
+            EXPECT_EQ(std::isnan(ch.YAt(i)), k.gaps.count(i) == 1) << "second " << i;
+            if (!std::isnan(ch.YAt(i))) {
+                EXPECT_GE(ch.YAt(i), 0.0) << "second " << i;
+            }
+        }
+    }
+    EXPECT_EQ(c.vnum[2], ut_quen::nanbub);
+    EXPECT_EQ(c.vnum[5], ut_quen::nanbub);
+    EXPECT_EQ(c.vflow[6], ut_quen::nanflow);
 }
 
 TEST_F(ScreensTest, FramesTakeTheProbeColourAndTheProbeInfoGroupHoldsOneButton) {
@@ -504,6 +544,39 @@ TEST_F(ScreensTest, CursorsAreClampedSnappedAndShowTheirSecond) {
     m.Cursors(0).Position = 9;
     scopes->CursorsPositionChange(&m);
     EXPECT_EQ(scopes->cx1, 5);
+}
+
+// After a zoom the cursor mode's cursor is in the shown range, with its values, and stays there.
+TEST_F(ScreensTest, TheCursorModeKeepsItsCursorInsideTheZoomedView) {
+    loadSeconds(600);
+    ui::TScope& m = *Tscopes::master();
+    m.Cursors(0).Position = 5;
+    f_mess->b_zoom->SetDown(true);
+    scopes->b_zoomroiClick(f_mess->b_zoom);
+    m.Cursors(1).Position = 60;
+    m.Cursors(2).Position = 120;
+    scopes->CursorsPositionChange(&m);
+    f_mess->b_zoom->SetDown(false);
+    scopes->b_zoomroiClick(f_mess->b_zoom);
+    ASSERT_EQ(scopes->zoomstatus, 0);
+    double x0, x1, y0, y1;
+    m.ShownRange(x0, x1, y0, y1);
+    ASSERT_EQ(x0, 60);
+    ASSERT_EQ(x1, 120);
+    EXPECT_EQ(m.Cursors(0).Position, 90);
+    EXPECT_TRUE(m.Cursors(0).Visible);
+    EXPECT_EQ(scopes->cx1, 90);
+    EXPECT_EQ(f_comments->l_times2->Caption(), "00:01:30");
+    const struct {
+        double from;
+        bool left;
+        double to;
+    } steps[] = {{60, true, 60}, {120, false, 120}, {90, true, 89}};
+    for (const auto& st : steps) {
+        m.Cursors(0).Position = st.from;
+        st.left ? scopes->b_leftClick(nullptr) : scopes->b_rightClick(nullptr);
+        EXPECT_EQ(m.Cursors(0).Position, st.to) << st.from;
+    }
 }
 
 TEST_F(ScreensTest, TheZoomWindowIsWidenedShiftedAndZoomedWithinTheRun) {

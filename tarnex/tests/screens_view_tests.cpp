@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "measureview.h"
 #include "mv_ostrings.h"
 #include "png_support.h"
 #include "screens_support.h"
@@ -255,4 +256,36 @@ TEST_F(ScreensView, EveryCommentTapIsStoredOrTheUserIsToldWhyNot) {
     EXPECT_TRUE(f_message->Visible());
     EXPECT_EQ(f_message->message, "Comment \"Co2\" not stored: no measurement is running");
     f_message->Hide();
+}
+
+// The live size histogram: a class holding one bubble is drawn with a height.
+TEST_F(ScreensView, ALiveSizeClassWithOneBubbleShows) {
+    fill();
+    f_mess->SetBounds(0, 0, 1600, 1000);
+    f_mess->p_main->SetVisible(true);
+    f_mess->p_messen->SetVisible(true);
+    f_mess->Show();
+    f_mess->show_it(f_mess);
+    Tvexdatacalc& c = slot(0);
+    auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+    ASSERT_NE(f, nullptr);
+    f->scope_act->SetVisible(true);
+    auto draw = [&](float one, const std::string& name) {
+        c.dr_hilogy.fill(0);
+        c.dr_hilogy[2] = one;
+        measureview()->frame_hilog(c, false);
+        ui::Application::ProcessMessages();
+        const std::string png = dir.file(name);
+        EXPECT_TRUE(ui::Application::GetView()->SaveControlPng(f->scope_act, png));
+        return QImage(QString::fromStdString(png));
+    };
+    const QImage empty = draw(0, "hilog0.png"), one = draw(1, "hilog1.png");
+    ASSERT_EQ(empty.size(), one.size());
+    ASSERT_FALSE(one.isNull());
+    int changed = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) changed += one.pixel(x, y) != empty.pixel(x, y);
+    EXPECT_GT(changed, 20) << "the bar of one bubble has no height";
+    keep(dir.file("hilog1.png"), "tarnex_live_hilog_one.png");
+    f_mess->Hide();
 }

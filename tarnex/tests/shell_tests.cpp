@@ -177,12 +177,25 @@ TEST_F(ShellTest, MessageWindowResultsAndWidths) {
     EXPECT_FALSE(f_message->p_buttons->Visible());
     uf_def::mymessage_hide();
     EXPECT_FALSE(f_message->Visible());
-    // A long path wraps at its backslashes.
-    const std::string path = "C:\\Programs\\Measurement\\Database\\Data\\" + std::string(120, 'x') + ".trx";
-    EXPECT_EQ(uf_def::mymessage(false, true, "Error !!!", path, ui::mtError, ui::mbOK), 0);
-    EXPECT_NE(f_message->message.find("\\ Programs\\ Measurement"), std::string::npos);
-    EXPECT_EQ(f_message->l_message->Width(), 780);
-    uf_def::mymessage_hide();
+    // A long path is broken into lines after its separators, its characters kept as they are.
+    for (const std::string sep : {"/", "\\"}) {
+        const std::string path = sep + "opt" + sep + "Measurement" + sep + "Database" + sep + std::string(60, 'x') + sep +
+                                 std::string(60, 'y') + ".trx";
+        EXPECT_EQ(uf_def::mymessage(false, true, "Error !!!", "File:\r" + path, ui::mtError, ui::mbOK), 0);
+        EXPECT_EQ(f_message->message, "File:\r" + path);
+        EXPECT_EQ(f_message->l_message->Width(), 780);
+        const std::string shown = f_message->l_message->Caption();
+        std::string joined;
+        int lines = 0;
+        for (char c : shown) {
+            if (c == '\n') ++lines;
+            else joined += c;
+        }
+        EXPECT_EQ(joined, "File:" + path) << shown;
+        EXPECT_GE(lines, 2) << shown;
+        EXPECT_EQ(shown.find(sep + " "), std::string::npos) << shown;
+        uf_def::mymessage_hide();
+    }
     delete f_message;
     f_message = nullptr;
 }
@@ -277,7 +290,7 @@ TEST_F(ShellTest, ExpertCodeAndCustomerPasswordCases) {
         std::string message;
     } cases[] = {
         {std::to_string(code), ui::mrOk, ""},
-        {"", ui::mrCancel, "Invalid code input: "},
+        {"", ui::mrCancel, "Invalid code input: no code was entered"},
         {"1a", ui::mrCancel, "Invalid code input: 1a"},
         {std::to_string((code + 1) % 100), ui::mrCancel, "Wrong code input: " + std::to_string((code + 1) % 100)},
     };
@@ -417,7 +430,7 @@ TEST_F(ShellTest, FreeSpaceRuleInItsFourCases) {
     const uint64_t GB = 1024ull * 1024 * 1024;
     // 100 GB free: nothing to report at any level.
     EXPECT_EQ(s.checkfreespace_bytes(8, true, 100 * GB, 200 * GB), 0);
-    EXPECT_EQ(s.l_freespace1->Caption(), "50\t/   200 GB");
+    EXPECT_EQ(s.l_freespace1->Caption(), "50 GB\t/   200 GB");
     EXPECT_EQ(s.l_freespace2->Caption(), "1869 h\t=   77.9 d");
     EXPECT_EQ(s.l_freespace3->Caption(), "45 h\t=   1.9 d");
     EXPECT_TRUE(messages().empty());
@@ -471,7 +484,7 @@ TEST_F(ShellTest, SystemInformationExportFile) {
     // The expert rows went into the file; expert view is off again.
     EXPECT_NE(text.find("0: "), std::string::npos);
     EXPECT_FALSE(mvvar::koenner);
-    EXPECT_EQ(messages().back().request.text, "Ok, data exported to:\rExports\\" + file.filename().string());
+    EXPECT_EQ(messages().back().request.text, "Ok, data exported to:\rExports/" + file.filename().string());
 }
 
 TEST_F(ShellTest, SettingTheClockToAnImpossibleDayLeavesItAlone) {
@@ -696,8 +709,7 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
     EXPECT_TRUE(PatDB->form()->Visible());
     EXPECT_TRUE(f_main->action_key('D', ui::ssCtrl | ui::ssAlt));
     EXPECT_FALSE(PatDB->form()->Visible());
-    // "Open Database": the record dialog left with "Back" cancels the load.
-    ui::Responder::PushResult(ui::mrOk);
+    // "Open Database": the record dialog left with "Back" cancels the load, without a message.
     ui::TTimer back(nullptr);
     back.SetInterval(1);
     back.OnTimer = [&](ui::TObject*) {
@@ -707,8 +719,7 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
     };
     back.SetEnabled(true);
     f_main->bs_load->Click();
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].request.text, "Data loading canceled");
+    EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(f_main->Visible());
     EXPECT_FALSE(f_main->bs_load->Down());
     // Without a database and none chosen: "no vaild database selected".

@@ -134,6 +134,7 @@ TEST_F(ShellTest, ExplorerFolderRules) {
         e.set_folders(other.string(), other.string());
         writeAll((other / "a.pdf").string(), "pdf");
         e.read_files();
+        EXPECT_FALSE(e.l_warning->Visible()) << e.l_warning->Caption();  // nothing checked yet
         e.b_checkClick(true);
         EXPECT_EQ(e.l_warning->Caption(), "Source = Destination path not allowed; ");
         EXPECT_FALSE(e.b_copy->Enabled());
