@@ -61,31 +61,31 @@ int32_t fileDialog(bool save, const char* title, const char* filter, char* fileN
 }  // namespace
 
 MV_API void ErrDlg(const char* text) {
-    rv::guiExportVoid("ErrDlg", [&] { message({}, text, ui::mtError, ui::mbOK); });
+    rv::dialogExportVoid("ErrDlg", [&] { message({}, text, ui::mtError, ui::mbOK); });
 }
 
 MV_API void WarnDlg(const char* text) {
-    rv::guiExportVoid("WarnDlg", [&] { message({}, text, ui::mtWarning, ui::mbOK); });
+    rv::dialogExportVoid("WarnDlg", [&] { message({}, text, ui::mtWarning, ui::mbOK); });
 }
 
 MV_API void InfoDlg(const char* text) {
-    rv::guiExportVoid("InfoDlg", [&] { message({}, text, ui::mtInformation, ui::mbOK); });
+    rv::dialogExportVoid("InfoDlg", [&] { message({}, text, ui::mtInformation, ui::mbOK); });
 }
 
 MV_API int32_t CfmDlg(const char* text) {
-    return rv::guiExport<int32_t>(0, "CfmDlg", [&]() -> int32_t {
+    return rv::dialogExport<int32_t>(0, "CfmDlg", [&]() -> int32_t {
         return message({}, text, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes ? 1 : 0;
     });
 }
 
 MV_API int32_t AdMsgDlg(const char* caption, const char* text, int32_t icon, int32_t buttons) {
-    return rv::guiExport<int32_t>(RV_MR_NONE, "AdMsgDlg", [&]() -> int32_t {
+    return rv::dialogExport<int32_t>(RV_MR_NONE, "AdMsgDlg", [&]() -> int32_t {
         return message(rv::str(caption), text, iconType(icon), buttonSet(buttons));
     });
 }
 
 MV_API int32_t InputQuery(const char* caption, const char* prompt, char* value, int32_t capacity) {
-    return rv::guiExport<int32_t>(0, "InputQuery", [&]() -> int32_t {
+    return rv::dialogExport<int32_t>(0, "InputQuery", [&]() -> int32_t {
         std::string v = rv::str(value);
         if (!ui::InputQuery(rv::str(caption), rv::str(prompt), v)) return 0;
         rv::copyOut(v, value, capacity);

@@ -32,6 +32,18 @@ void guiExportVoid(const char* name, F&& f) {
     sys::guardVoid(name, [&] { onGui(f); });
 }
 
+// A message or input box: the dialog service itself shows it on the GUI thread, or, when nobody
+// can answer there (no view, no responder), logs it and takes its default answer on the calling
+// thread, whose host may run no event loop.
+template <class R, class F>
+R dialogExport(R failure, const char* name, F&& f) {
+    return sys::guardExport<R>(failure, name, f);
+}
+template <class F>
+void dialogExportVoid(const char* name, F&& f) {
+    sys::guardVoid(name, f);
+}
+
 inline std::string str(const char* s) { return s ? s : ""; }
 
 // Copies a text into a caller buffer of `capacity` bytes, zero-terminated, cut to fit.

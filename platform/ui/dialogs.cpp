@@ -203,8 +203,19 @@ void Responder::SetUnanswered(Unanswered u) {
     R().unanswered = u;
 }
 
+namespace {
+// Nobody can answer on the GUI thread: no view shows dialogs and no responder is installed. The
+// GUI thread of such a host (a plain C program, say) may run no loop at all, so a dialog from
+// another thread is not posted there; it is logged and takes its default answer where it is.
+bool Unattended() {
+    if (Application::GetView()) return false;
+    std::lock_guard lk(R().m);
+    return R().unanswered == Responder::Unanswered::DefaultAnswer && !R().handler && R().queue.empty();
+}
+}  // namespace
+
 DialogAnswer ExecuteDialog(const DialogRequest& reqIn) {
-    if (!Application::IsGuiThread()) {
+    if (!Application::IsGuiThread() && !Unattended()) {
         DialogAnswer out;
         Application::Synchronize([&] { out = ExecuteDialog(reqIn); });
         return out;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "ui.h"
@@ -159,6 +160,29 @@ TEST_F(Dialogs, ADialogFromAWorkerIsShownOnTheGuiThread) {
     std::thread w([&] { result = MessageDlg("From a worker", mtWarning, mbOK); });
     Application::JoinServing(w);
     EXPECT_EQ(result, mrOk);
+}
+
+// Without view and responder nobody answers on the GUI thread, which may run no loop at all: a
+// worker's dialog is logged and takes its default answer on the worker, while the GUI thread
+// does nothing but wait.
+TEST_F(Dialogs, WithoutViewAndResponderAWorkersDialogDoesNotWaitForTheGuiThread) {
+    Responder::SetUnanswered(Responder::Unanswered::DefaultAnswer);
+    std::vector<std::string> log;
+    std::mutex logLock;
+    int owner = 0;
+    AddDialogLog(&owner, [&](const std::string& line) {
+        std::lock_guard lk(logLock);
+        log.push_back(line);
+    });
+    std::atomic<int> result{-1};
+    std::thread w([&] { result = MessageDlg("Stop?", mtConfirmation, mbYesNo); });
+    w.join();  // the GUI thread serves nothing meanwhile
+    EXPECT_EQ(result.load(), mrYes);
+    RemoveDialogLog(&owner);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Dialog without a user, message: caption \"Confirm\", text \"Stop?\", buttons Yes, No; "
+                      "answered Yes");
+    EXPECT_EQ(Responder::Shown().size(), 1u);
 }
 
 TEST_F(Dialogs, AnUnansweredDialogFailsLoudly) {
