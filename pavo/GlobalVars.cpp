@@ -10,6 +10,7 @@
 #include "frame_acquisition.h"
 #include "pavo_binding.h"
 #include "pavo_state.h"
+#include "request_packets.h"
 #include "rvlog.h"
 
 namespace GL {
@@ -161,14 +162,7 @@ Path& path() {
     return *p;
 }
 
-std::array<uint8_t, 64> stopRequest() {
-    std::array<uint8_t, 64> r{};
-    r.fill(0x82);
-    r[0] = 0xFC;
-    r[1] = r[2] = 0x00;
-    r[63] = 0xFD;
-    return r;
-}
+std::array<uint8_t, 64> stopRequest() { return reqpkt::kStopRequest; }
 
 RvBPP::Env env() {
     RvBPP::Env e;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export_guard.h"
+#include "request_packets.h"
 #include "sys.h"
 #include "thr_binding.h"
 #include "thr_reading.h"
@@ -257,16 +258,11 @@ MV_API int32_t ThrMgmt_Stop(void* h0, void* h1, void* h2, int32_t fast) {
 
         void* const h[thr::kSlots] = {h0, h1, h2};
         const auto& b = thrbind::bound();
-        uint8_t stopPacket[64];
-        stopPacket[0] = 0xFC;
-        stopPacket[1] = 0x00;
-        stopPacket[2] = 0x00;
-        std::memset(stopPacket + 3, 0x82, 60);
-        stopPacket[63] = 0xFD;
+        reqpkt::Packet stopPacket = reqpkt::kStopRequest;  // the write takes a mutable buffer
         for (void* d : h) {
             if (!d || !b.write) continue;
             int32_t written = 0;
-            b.write(d, stopPacket, 64, &written, kStopWriteTimeoutMs, 0);
+            b.write(d, stopPacket.data(), 64, &written, kStopWriteTimeoutMs, 0);
         }
         for (void* d : h)
             if (d && b.purgeDevice) b.purgeDevice(d);

@@ -10,6 +10,7 @@
 
 #include "core_sinks.h"
 #include "param_conversion.h"
+#include "request_packets.h"
 #include "runvel.h"
 #include "sdk_trace.h"
 #include "sys.h"
@@ -110,12 +111,7 @@ uint8_t RequestCode(RequestPacketId id) { return kCodes.at(static_cast<size_t>(i
 
 void PrepareRequestPackets() {
     for (int i = 0; i < kRequestPacketCount; ++i) {
-        RequestPacket& p = RequestPackets[static_cast<size_t>(i)];
-        p.fill(kCodes[static_cast<size_t>(i)]);
-        p[0] = 0xFC;
-        p[1] = 0x00;
-        p[2] = 0x00;
-        p[63] = 0xFD;
+        RequestPackets[static_cast<size_t>(i)] = reqpkt::Request(kCodes[static_cast<size_t>(i)]);
     }
     RequestPackets[START_MEASURING][10] = 0x00;
     for (int i = 10; i <= 13; ++i) {
@@ -131,8 +127,7 @@ uint16_t DataBlockChecksum(const uint8_t* data, size_t size) {
 }
 
 void SetRequestChecksum(RequestPacket& packet, uint16_t checksum) {
-    packet[1] = static_cast<uint8_t>(checksum >> 8);
-    packet[2] = static_cast<uint8_t>(checksum & 0xFF);
+    packet = reqpkt::WithChecksum(packet, checksum);
 }
 
 std::ostringstream& ProtocolTextStream() {
@@ -319,12 +314,14 @@ void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hou
     millisecond = t.millisecond;
 }
 
-void WriteDataFile(const char* path, const uint8_t* data, size_t size) {
-    if (!path || (!data && size > 0)) return;
+bool WriteDataFile(const char* path, const uint8_t* data, size_t size) {
+    if (!path || (!data && size > 0)) return false;
     std::FILE* f = std::fopen(sys::pathFromCp1252(path).c_str(), "ab+");
-    if (!f) return;
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!f) return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+    // A full disc may show only when the buffered bytes go out.
+    const bool closed = std::fclose(f) == 0;
+    return written && closed;
 }
 
 void ReleaseSlotResources() {

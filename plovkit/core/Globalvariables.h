@@ -234,7 +234,8 @@ void CopyOutParameterValues(float* values, int32_t* count);
 void BytePairsToWords(uint8_t b0, uint8_t b1, int32_t& w1, uint8_t b2, uint8_t b3, int32_t& w2);
 void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
                        int32_t& minute, int32_t& second, int32_t& millisecond);
-void WriteDataFile(const char* path, const uint8_t* data, size_t size);
+// Appends `size` bytes to the file; false when it cannot be opened or not all bytes reached it.
+bool WriteDataFile(const char* path, const uint8_t* data, size_t size);
 void ReleaseSlotResources();
 // Whether a frame layout holds samples and stays inside the frame buffers: no negative count,
 // I from 2 to 2048, Hdr at most 1024 and Hdr + I + Q + max(I, Ref) at most 6784 bytes.

@@ -1,5 +1,7 @@
 #include "R4O3_GlobalVars.h"
 
+#include "request_packets.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -252,9 +254,7 @@ int32_t getAndCheckHandShakeArray(RvUSB_Device handle, uint8_t command) {
           << hexLower(command) << ": " << dumpHex(arr.data(), arr.size());
         INFO_AND_GUI(tag, 219, m.str());
     }
-    bool framed = count == 64 && arr[0] == 0xFC && arr[63] == 0xFD;
-    for (int i = 3; i <= 9 && framed; ++i) framed = arr[static_cast<size_t>(i)] == command;
-    if (!framed) {
+    if (count != 64 || !reqpkt::AnswerOf(arr.data(), command)) {
         ResetProtocolTextStream() << "Hand shake data array has wrong format.";
         report(sdktraits::Line(260, __LINE__), ProtocolTextStream().str());
         return SDK::SDK_ERR_HANDSHAKE_FORMAT;

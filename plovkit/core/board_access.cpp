@@ -1,5 +1,7 @@
 #include "board_access.h"
 
+#include "request_packets.h"
+
 #include <algorithm>
 #include <array>
 
@@ -115,12 +117,10 @@ int32_t RequestOldParamWrite(RvUSB_Device handle, bool standardSet, uint16_t che
 }
 
 void PrepareOldCalibWriteRequest(uint16_t checksum) {
+    // The code in bytes 3 to 9, the calibration record from byte 10, zeros after it.
     RequestPacket& request = UsbSendBlock;
-    request.fill(0);
-    request[0] = 0xFC;
-    request[63] = 0xFD;
-    SetRequestChecksum(request, checksum);
-    std::fill(request.begin() + 3, request.begin() + 10, 0x67);
+    request = reqpkt::WithChecksum(reqpkt::Request(0x67), checksum);
+    std::fill(request.begin() + 10, request.end() - 1, 0);
     std::copy_n(calib_arr_ref->begin(), 31, request.begin() + 10);
 }
 

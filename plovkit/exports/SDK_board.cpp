@@ -8,8 +8,10 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
+#include "rvlog.h"
 
 namespace gv = Globalvariables;
 using sdkframe::Dev;
@@ -20,16 +22,46 @@ namespace {
 
 using Command = void (TMainForm::*)(ui::TObject*);
 
+// Which fields of the form a command reads from the board or writes to it.
+enum class Fields { None, Board, Probe, Calib };
+
+int32_t& FieldsBoard(TMainForm& form, Fields fields) {
+    static int32_t none = -1;
+    switch (fields) {
+    case Fields::Board: return form.BoardFieldsBoard;
+    case Fields::Probe: return form.ProbeFieldsBoard;
+    case Fields::Calib: return form.CalibFieldsBoard;
+    case Fields::None: break;
+    }
+    return none = -1;
+}
+
 // F1 to F8 around one command on the board of the handle; a read hands out the values of the
-// parameter value array afterwards, whatever the result.
+// parameter value array afterwards, whatever the result. A read that succeeded leaves `fields`
+// holding that board's values; a write sends `fields` only when they hold values read from that
+// board or given for it, and is refused with the bad-argument code otherwise, before anything
+// is sent.
 int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command command,
-                     float* values = nullptr, int32_t* count = nullptr) {
+                     float* values = nullptr, int32_t* count = nullptr, Fields read = Fields::None,
+                     Fields written = Fields::None) {
     return sdkframe::GuardLast(tag, failure, [&] {
         bool ran = false;
         const int32_t r = sdkframe::RunHandler(device, [&](TMainForm& form) {
             form.SelectBoardByHandle(Dev(device));
+            const int32_t board = gv::H2I(Dev(device));
+            if (read != Fields::None && (!values || !count)) {
+                form.SetLastResult(SDK::SDK_ERR_DATA_FORMAT);  // nowhere to hand the values
+                return;
+            }
             ran = true;
+            if (written != Fields::None && FieldsBoard(form, written) != board) {
+                SDK_LOG(rvlog::ERR, tag,
+                        "Write refused: the fields hold no values read from this board or given for it");
+                form.SetLastResult(SDK::SDK_ERR_DATA_FORMAT);
+                return;
+            }
             (form.*command)(nullptr);
+            if (read != Fields::None && form.LastResult >= 0) FieldsBoard(form, read) = board;
         });
         if (!ran || !values) return r;
         int32_t local = 0;
@@ -49,49 +81,55 @@ MV_API int32_t DSK_IndentifyBoard(void* device) {
 
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
     return BoardCommand("DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device,
-                        &TMainForm::btnReadCalibClick, values, count);
+                        &TMainForm::btnReadCalibClick, values, count, Fields::Calib);
 }
 #endif
 
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count) {
     return BoardCommand("DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device,
-                        &TMainForm::btnReadProbeParamClick, values, count);
+                        &TMainForm::btnReadProbeParamClick, values, count, Fields::Probe);
 }
 
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count) {
     return BoardCommand("DSK_ReadBoard", SDK::SDK_ERR_READ_PARAM_SET, device,
-                        &TMainForm::btnReadBoardParamClick, values, count);
+                        &TMainForm::btnReadBoardParamClick, values, count, Fields::Board);
 }
 
 MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
     return BoardCommand("DSK_ReadBoardStd", SDK::SDK_ERR_READ_PARAM_SET, device,
-                        &TMainForm::btnReadBoardStdParamClick, values, count);
+                        &TMainForm::btnReadBoardStdParamClick, values, count, Fields::Board);
 }
 
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_WriteProbe(void* device) {
     return BoardCommand("DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-                        &TMainForm::btnWriteProbeParamClick);
+                        &TMainForm::btnWriteProbeParamClick, nullptr, nullptr, Fields::None,
+                        Fields::Probe);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device) {
     return BoardCommand("DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                        &TMainForm::btnWriteBoardParamClick);
+                        &TMainForm::btnWriteBoardParamClick, nullptr, nullptr, Fields::None,
+                        Fields::Board);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device) {
     return BoardCommand("DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                        &TMainForm::btnWriteBoardStdParamClick);
+                        &TMainForm::btnWriteBoardStdParamClick, nullptr, nullptr, Fields::None,
+                        Fields::Board);
 }
 
 MV_API int32_t DSK_WriteBoardCalib(void* device) {
     return BoardCommand("DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-                        &TMainForm::btnWriteCalibClick);
+                        &TMainForm::btnWriteCalibClick, nullptr, nullptr, Fields::None,
+                        Fields::Calib);
 }
 #endif
 
 MV_API int32_t DSK_ScanDevice(void) {
     return sdkframe::Guard("DSK_ScanDevice", 0, [] {
+        const gv::BoardLock boards(gv::BoardLock::Every{});
+        const gv::FormLock formLock;
         try {
             TMainForm* form = MainForm;
             SetLast(form ? form->DoScan() : SDK::SDK_ERR_NO_MAIN_FORM);
@@ -107,6 +145,8 @@ MV_API int32_t DSK_Connect(void* device) {
     return sdkframe::GuardLast("DSK_Connect", SDK::SDK_ERR_CONNECT, [&]() -> int32_t {
         // Both builds refuse a null handle before anything else.
         if (!device) return SDK::SDK_ERR_INVALID_HANDLE;
+        const gv::BoardLock board(device);
+        const gv::FormLock formLock;
         TMainForm* form = MainForm;
         if (!form) return SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
         const int32_t identity = gv::FirmwareIdentity.load();
@@ -126,6 +166,8 @@ MV_API int32_t DSK_Connect(void* device) {
 
 MV_API int32_t DSK_ScanAndConnect(void) {
     return sdkframe::GuardLast("DSK_ScanAndConnect", SDK::SDK_ERR_CONNECT, []() -> int32_t {
+        const gv::BoardLock boards(gv::BoardLock::Every{});
+        const gv::FormLock formLock;
         TMainForm* form = MainForm;
         if (!form) return SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
         form->btnScanAndConnectClick(nullptr);
@@ -177,6 +219,8 @@ MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop) {
 
 MV_API int32_t DSK_DisconnectAndClose(void) {
     return sdkframe::GuardLast("DSK_DisconnectAndClose", SDK::SDK_ERR_STATUS_UNDEFINED, [] {
+        const gv::BoardLock boards(gv::BoardLock::Every{});
+        const gv::FormLock formLock;
         SetLast(0);
         if (TMainForm* form = MainForm) {
             form->SetLastResult(0);

@@ -10,6 +10,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "board_exchange.h"
 #include "sdk_exports.h"
 #include "runvel.h"
@@ -86,6 +87,7 @@ MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64) {
                                      "Set external config data completed...",
                                      "Set external config data failed"};
     return sdkframe::GuardLast(x.tag, SDK::SDK_ERR_EX_CONFIG_DATA, [&]() -> int32_t {
+        const gv::BoardLock boardLock(device);
         if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
         // The export reads 64 bytes from the pointer: without one nothing is sent.
         if (!block64) return SDK::SDK_ERR_DATA_FORMAT;
@@ -111,6 +113,7 @@ MV_API int32_t DSK_SendExCommand(void* device, uint8_t command) {
                                      "Set external command failed",
                                      {831, 851, 852, 853, 856, 867, 868, 873}};
     return sdkframe::GuardLast(x.tag, SDK::SDK_ERR_EX_COMMAND, [&]() -> int32_t {
+        const gv::BoardLock boardLock(device);
         if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
         Message(x, 0, __LINE__, sdkframe::Stamp() + x.first);
         // The older build traces the configured time-out here; the exchange keeps its 500 ms.

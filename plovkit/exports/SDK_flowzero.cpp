@@ -10,12 +10,14 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "sdk_exports.h"
 
 namespace gv = Globalvariables;
 
 MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int32_t waitMs) {
     return sdkframe::GuardLast("DSK_FlowSensorAutoZeroAdjust", SDK::SDK_ERR_FLOW_UNDEFINED, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
         const int32_t identity = gv::FirmwareIdentity.load();
         if (identity != 3 && identity != 5) {

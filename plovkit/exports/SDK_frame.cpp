@@ -12,6 +12,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SdkWindows.h"
+#include "board_lock.h"
 #include "board_scan.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
@@ -88,6 +89,8 @@ int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& ha
         // A handle of no device slot would leave an earlier selection in force.
         SetLast(SDK::SDK_ERR_INVALID_HANDLE);
     } else {
+        const gv::BoardLock board(handle);
+        const gv::FormLock formLock;
         CleanPipe(handle);
         if (steps.clearForm) form->SetLastResult(0);      // F4
         handler(*form);                                   // F5, F6

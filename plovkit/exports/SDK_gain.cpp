@@ -12,6 +12,7 @@
 #include "HwParam.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "sdk_exports.h"
 #include "raw_frame_layout.h"
 #include "runvel.h"
@@ -67,6 +68,7 @@ void ShowRefusal(const std::string& text) {
 
 MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
     return sdkframe::Guard(kTag, SDK::SDK_ERR_READ_HEADER, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
         if (!MainForm) return sdkframe::SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
         const int32_t n = gv::FrameLayout.Hdr;

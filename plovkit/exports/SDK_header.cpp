@@ -8,6 +8,7 @@
 #include "board_exchange.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
 #include "rvlog.h"
@@ -18,6 +19,7 @@ namespace gv = Globalvariables;
 MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count, uint8_t* buffer) {
     constexpr const char* tag = "DSK_ReadHeaderData";
     return sdkframe::Guard(tag, SDK::SDK_ERR_READ_HEADER, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         if (!device) return SDK::SDK_ERR_INVALID_HANDLE;
         if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
         const int32_t headerBytes = gv::FrameLayout.Hdr;
@@ -28,7 +30,7 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
                     "Read header data refused: byte count " + std::to_string(count) +
                         ", header byte count " + std::to_string(headerBytes) + ", buffer " +
                         std::to_string(gv::kHeaderBufferBytes) + " bytes");
-            return SDK::SDK_ERR_READ_HEADER;
+            return SDK::SDK_ERR_DATA_FORMAT;
         }
         RvUSB_Device handle = static_cast<RvUSB_Device>(device);
         sdkframe::CleanPipe(device);

@@ -13,6 +13,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "dialogs.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
@@ -49,11 +50,13 @@ void IndexDialog(int32_t index) {
 
 MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length) {
     return sdkframe::GuardLast("DSK_GetSN", SDK::SDK_ERR_INDEX_RANGE, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         // The older build answers a null handle through its device index.
         if (!device && !sdktraits::kOlderBuild) return kInvalid;
         SetLast(0);
         const int32_t index = gv::H2I(Dev(device));
         if (index >= 0 && index < BoardCount()) {
+            if (!buffer || !length) return SetLast(SDK::SDK_ERR_DATA_FORMAT);
             CopyOut(gv::DeviceSlots[static_cast<size_t>(index)].serialNumber, buffer, length);
             return Last();
         }
@@ -65,10 +68,12 @@ MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length) {
 MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* length) {
     constexpr const char* tag = "DSK_GetBoardSerialNumber";
     return sdkframe::Guard(tag, SDK::SDK_ERR_READ_CONFIRMATION, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         if (!device) return kInvalid;
         // The transport refuses a handle of an earlier scan; so does the SDK before any traffic.
         if (!sdkframe::KnownHandle(device)) return kInvalid;
-        if (length) *length = 0;
+        if (!buffer || !length) return SDK::SDK_ERR_DATA_FORMAT;
+        *length = 0;
         sdkframe::CleanPipe(device);
         auto& answer = gv::UsbReceiveBlock;
         answer.fill(0);
@@ -92,6 +97,7 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
     return sdkframe::Guard("DSK_CheckConnection", gv::kTransportOtherError, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         // A refused handle leaves the caller's buffer as it was.
         if (!device || !sdkframe::KnownHandle(device)) return kInvalid;
         // What a failed command left in the pipe says nothing about the connection now.
@@ -129,6 +135,7 @@ MV_API void* DSK_GetDeviceHandle(int32_t index) {
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_GetDeviceIndex(void* device) {
     return sdkframe::Guard("DSK_GetDeviceIndex", -2, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         if (!device) return kInvalid;
         return gv::H2I(Dev(device));
     });
@@ -139,6 +146,7 @@ MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* 
                                      char* product, int32_t* productLength, char* serialNumber,
                                      int32_t* serialNumberLength) {
     return sdkframe::Guard("DSK_GetUsbDescriptors", gv::kTransportOtherError, [&]() -> int32_t {
+        const Globalvariables::BoardLock boardLock(device);
         if (!device || !sdkframe::KnownHandle(device)) return kInvalid;
         return gv::GetUsbDescriptors(Dev(device), manufacturer, manufacturerLength, product,
                                      productLength, serialNumber, serialNumberLength);
@@ -148,6 +156,7 @@ MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* 
 MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* length) {
     return sdkframe::GuardLast(
         "DSK_GetFirmwareVersion", SDK::SDK_ERR_NO_MAIN_FORM, [&]() -> int32_t {
+            const Globalvariables::BoardLock boardLock(device);
             if (!device && !sdktraits::kOlderBuild) return kInvalid;
             // The older build refuses a handle of no device slot, which would act on an earlier
             // selection: nothing is copied.
@@ -164,6 +173,7 @@ MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* lengt
                 if (length) *length = 0;
                 return SetLast(kInvalid);
             }
+            if (!buffer || !length) return SetLast(SDK::SDK_ERR_DATA_FORMAT);
             form->SetLastResult(0);
             form->SelectBoardByHandle(Dev(device));
             const int32_t identity = gv::FirmwareIdentity.load();

@@ -13,6 +13,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "board_start.h"
 #include "dialogs.h"
 #include "runvel.h"
@@ -62,6 +63,7 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
                                            uint16_t bubbleFrequency, uint16_t dopplerFrequency) {
     constexpr const char* tag = "DSK_StartSimulatedMeasuring";
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_START_MEASURING, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!device) return static_cast<int32_t>(SDK::SDK_ERR_INVALID_HANDLE);
         SetLast(0);
         HoldWindowLog(false);
@@ -86,6 +88,7 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
             SetLast(SDK::SDK_ERR_INVALID_HANDLE);
             return Last();
         }
+        sdkframe::CleanPipe(device);
         form->SetLastResult(
             gv::SendStartRequest(Dev(device), request, &R4O3_GlobalVars::UsbTransferCount));
         SDK_LOG(rvlog::INFO, tag,
@@ -100,13 +103,15 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
             SetLast(SDK::SDK_ERR_START_MEASURING);
         }
         SetLast(form->LastResult);
-        return Last();
+        // A late answer of a failed start is dropped before the board's next exchange.
+        return sdkframe::Exchanged(device, Last());
     });
 }
 
 MV_API int32_t DSK_StartMeasuring(void* device) {
     constexpr const char* tag = "DSK_StartMeasuring";
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_START_MEASURING, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!device) return static_cast<int32_t>(SDK::SDK_ERR_INVALID_HANDLE);
         HoldWindowLog(false);
         HoldOnExit hold;
@@ -122,6 +127,7 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
             SetLast(SDK::SDK_ERR_INVALID_HANDLE);
             return Last();
         }
+        sdkframe::CleanPipe(device);
         if (Firmware7(gv::FirmwareIdentity.load())) {
             form->StartMeasuringStm7(Dev(device));
         } else {
@@ -131,13 +137,15 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
                                                      &R4O3_GlobalVars::UsbTransferCount));
         }
         SetLast(form->LastResult);
-        return Last();
+        // A late answer of a failed start is dropped before the board's next exchange.
+        return sdkframe::Exchanged(device, Last());
     });
 }
 
 MV_API int32_t DSK_StopMeasuring(void* device) {
     constexpr const char* tag = "DSK_StopMeasuring";
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_STOP_HANDSHAKE, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!device) return static_cast<int32_t>(SDK::SDK_ERR_INVALID_HANDLE);
         HoldWindowLog(false);
         HoldOnExit hold;
@@ -184,6 +192,7 @@ MV_API int32_t DSK_StopMeasuring(void* device) {
             ui::MessageDlg(kFailed, ui::mtWarning, ui::mbOK);
         }
         SetLast(SDK::SDK_ERR_STOP_HANDSHAKE);
-        return Last();
+        // The rest of a cut answer is dropped before the board's next exchange.
+        return sdkframe::Exchanged(device, Last());
     });
 }

@@ -241,6 +241,8 @@ MV_API int32_t DSK_SetParams(float* values) {
         const auto probe = f->ProbeFieldValues();
         for (int32_t i = 0; i < 26; ++i) sdkparams::Write(*f, i, values[i]);
         f->MarkProbeFieldsGiven(probe);
+        f->MarkParamGiven(0);
+        f->MarkParamGiven(26);
         // The serial number: the codes of 26 to 34 up to the first zero.
         std::string sn;
         for (int32_t i = 26; i <= 34; ++i) {
@@ -276,10 +278,15 @@ MV_API int32_t DSK_SetParam(int32_t index, float value) {
         TMainForm* f = MainForm;
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
         int32_t result = SDK::SDK_OK;
+        if (!std::isfinite(value)) {
+            // No field takes it; nothing is changed.
+            return sdkframe::SetLast(SDK::SDK_ERR_DATA_FORMAT);
+        }
         if (index >= 0 && index < sdkparams::kWriteCount) {
             const auto probe = f->ProbeFieldValues();
             sdkparams::Write(*f, index, value);
             f->MarkProbeFieldsGiven(probe);
+            f->MarkParamGiven(index);
         } else {
             // A value that cannot be written is reported as refused, also as last result.
             ErrDlg(index >= sdkparams::kWriteCount && index <= 48 ? kRefusedText : kUndefinedIndexText);

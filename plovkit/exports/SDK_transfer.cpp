@@ -8,6 +8,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "board_exchange.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
@@ -22,13 +23,19 @@ using sdkframe::SetLast;
 
 namespace {
 constexpr int32_t kInvalid = SDK::SDK_ERR_INVALID_HANDLE;
+constexpr int32_t kRefused = SDK::SDK_ERR_DATA_FORMAT;
+
+// A byte count the buffer can take: not negative, and a buffer wherever bytes are to go.
+bool Fits(const uint8_t* buffer, int32_t count) { return count >= 0 && (buffer || count == 0); }
 }  // namespace
 
 #if PLOVSET_BUILD
 // The older build's write has no time-out or log argument: 500 ms, transport log off.
 MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred) {
     return sdkframe::Guard("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
+        if (!Fits(buffer, count)) return kRefused;
         return LVX_Write(Dev(device), buffer, count, transferred, 500, 0);
     });
 }
@@ -36,7 +43,9 @@ MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* 
 MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
                          int32_t timeoutMs, uint8_t log) {
     return sdkframe::Guard("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
+        if (!Fits(buffer, count)) return kRefused;
         return LVX_Write(Dev(device), buffer, count, transferred, timeoutMs, log);
     });
 }
@@ -45,7 +54,11 @@ MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* 
 MV_API int32_t DSK_Read(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
                         int32_t timeoutMs, uint8_t log) {
     return sdkframe::Guard("DSK_Read", SDK::SDK_ERR_WRITE_DATA, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
+        if (!Fits(buffer, count)) return kRefused;
+        // What a failed exchange left (a late answer in front of the frames) is dropped first.
+        sdkframe::CleanPipe(device);
         return LVX_Read(Dev(device), buffer, count, transferred, timeoutMs, log);
     });
 }
@@ -53,7 +66,10 @@ MV_API int32_t DSK_Read(void* device, uint8_t* buffer, int32_t count, int32_t* t
 MV_API int32_t DSK_Request(void* device, uint8_t* request, int32_t requestLength, uint8_t* answer,
                            int32_t answerLength, int32_t timeoutMs, uint8_t log) {
     return sdkframe::Guard("DSK_Request", SDK::SDK_ERR_WRITE_DATA, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
+        if (!Fits(request, requestLength) || !Fits(answer, answerLength)) return kRefused;
+        sdkframe::CleanPipe(device);
         return LVX_Request(Dev(device), request, requestLength, answer, answerLength, timeoutMs,
                            log);
     });
@@ -61,6 +77,7 @@ MV_API int32_t DSK_Request(void* device, uint8_t* request, int32_t requestLength
 
 MV_API int32_t DSK_ResetWatchDog(void* device) {
     return sdkframe::Guard("DSK_ResetWatchDog", SDK::SDK_ERR_WRITE_DATA, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         // Several reading threads reset at once: each counts into a word of its own.
         int32_t moved = 0;
@@ -72,6 +89,7 @@ MV_API int32_t DSK_ResetWatchDog(void* device) {
 // The older build's purge gives no result; a handle of no device slot is not drained.
 MV_API void DSK_PurgeDevice(void* device) {
     sdkframe::Guard("DSK_PurgeDevice", 0, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         const std::string message =
             std::string("DSK_PurgeDevice") + " Purge device 0x" + sdktrace::handleHex(device);
         if (!KnownHandle(device)) {
@@ -87,6 +105,7 @@ MV_API void DSK_PurgeDevice(void* device) {
 #else
 MV_API int32_t DSK_PurgeDevice(void* device) {
     return sdkframe::Guard("DSK_PurgeDevice", 0, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         gv::PurgeUsb(Dev(device));
         SDK_LOG(rvlog::INFO, "DSK_PurgeDevice",
@@ -98,6 +117,7 @@ MV_API int32_t DSK_PurgeDevice(void* device) {
 
 MV_API int32_t DSK_SetWatchDogInterval(void* device, uint16_t interval) {
     return sdkframe::GuardLast("DSK_SetWatchDogInterval", SDK::SDK_ERR_WATCHDOG_INTERVAL, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         // The routine works on the handle it is given and stores its result at every step.
         return sdkframe::RunHandler(
             device, [&](TMainForm& form) { form.SetWatchDogInterval(Dev(device), interval); },
@@ -108,6 +128,7 @@ MV_API int32_t DSK_SetWatchDogInterval(void* device, uint16_t interval) {
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_GetAndCheckHandshake(void* device, uint8_t command) {
     return sdkframe::Guard("DSK_GetAndCheckHandshake", SDK::SDK_ERR_HANDSHAKE_READ, [&] {
+        const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         return R4O3_GlobalVars::getAndCheckHandShakeArray(Dev(device), command);
     });
@@ -117,6 +138,7 @@ MV_API int32_t DSK_GetAndCheckConfirmationStatusArray(void* device, uint16_t che
                                                       uint8_t* status64) {
     return sdkframe::Guard(
         "DSK_GetAndCheckConfirmationStatusArray", SDK::SDK_ERR_READ_CONFIRMATION, [&] {
+            const Globalvariables::BoardLock boardLock(device);
             if (!KnownHandle(device)) return kInvalid;
             if (status64) std::memset(status64, 0, 64);
             R4O3_GlobalVars::UsbConfirmationStatusArray.fill(0);

@@ -1,12 +1,33 @@
 #pragma once
 /* The DSK_ exports of the device SDK (libPlovkit.so). C-compatible.
    Results are signed 32-bit: 0 success, the SDK's own codes -2799..-2733 (texts through
-   DSK_GetErrorMessage) or a code of the USB transport passed through. A device handle is the
-   transport's device object of a board the SDK's scan holds; null and unknown handles give -2797.
-   An argument an export cannot take is refused with -2792 ("The data format is wrong"), the
-   interface's code for a bad argument, and nothing is changed.
+   DSK_GetErrorMessage) or a code of the USB transport passed through. Exceptions to "0 is
+   success": a write the board confirmed gives -2773 ("Read confirmation status array from usb
+   device successfully"): DSK_WriteBoard, DSK_WriteBoardStd, DSK_WriteProbe, DSK_WriteBoardCalib,
+   DSK_SetWatchDogInterval, DSK_SendConfigData, DSK_SendExCommand and
+   DSK_GetAndCheckConfirmationStatusArray; DSK_ScanDevice and DSK_ScanAndConnect give the device
+   count.
+   A device handle is the transport's device object of a board the SDK's scan holds. A null
+   handle gives -2797; so does a handle the scan does not hold (one of an earlier scan, say),
+   except DSK_GetSN (-2796, the device index is out of range) and DSK_GetDeviceIndex (-2).
+   An argument an export cannot take is refused with -2792 ("The data format is wrong") before
+   anything is sent, and nothing is changed: a null out-pointer of the read exports and of
+   DSK_GetSN, DSK_GetBoardSerialNumber and DSK_GetFirmwareVersion, a value that is not a finite
+   number for DSK_SetParam, a negative count or a null buffer of DSK_Write, DSK_Read and
+   DSK_Request, a header count outside 0..1024 or a null buffer of DSK_ReadHeaderData. Flags
+   are bytes where 0 is off and any other value on (DSK_SetAudioEnabled: on, and loop 0 for
+   the USB loop, any other value for the measuring loop).
    Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with their
    length in a length out.
+
+   Threads: every export may be called from any thread of the host. The exchanges with one board
+   wait for each other (one lock per board), so two threads on one board take turns instead of
+   mixing bytes; different boards' exchanges run side by side, apart from the board commands
+   of the service form (the reads and writes below, connect, audio, identify), which also wait
+   for each other because they share the form's fields. No export waits for a thread of the host:
+   without a window up, a message the SDK would show goes to the trace log and takes its default
+   button on the calling thread. The last result (DSK_GetErrorCode) is process-wide: with several
+   threads, use the results the exports return.
 
    Start-up sequence of a host (plovkit/tests/host/startup_host.c runs it in full):
      DSK_SetLoggingCallback(sink)     first: until a callback is installed, every trace record
@@ -25,8 +46,8 @@
      DSK_StartMeasuring ... DSK_StopMeasuring
      DSK_DisconnectAndClose(), DSK_Deinit()
    A message the SDK shows has no window in a host without a view: it goes to the trace log
-   (caption, text, buttons) and takes its default button; DSK_Mute(1) keeps most of them from
-   being shown at all.
+   (caption, text, buttons) and takes its default button, from whichever thread the call came;
+   DSK_Mute(1) keeps most of them from being shown at all.
 
    The SDK's windows (plovkit/tests/host/window_host.c shows them): a host needs nothing but the
    calls. When DSK_ShowUi, DSK_GetUi or DSK_AutoConfig is to show a window, the host has no view of
@@ -174,7 +195,15 @@ MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int
    its code; -2797 unknown handle; -2799 before DSK_Init. Thread of the SDK's windows. */
 MV_API int32_t DSK_CheckGainsOutOfRange(void* device);
 
-/* ---- board commands of the service form (values: room for 49, count out 49) ---- */
+/* ---- board commands of the service form (values: room for 49, count out 49) ----
+   A read hands out the values of the parameter value array; a read that succeeded leaves the
+   service form's fields holding that board's values (the board part for DSK_ReadBoard and
+   DSK_ReadBoardStd, the probe for DSK_ReadProbe, the calibration for DSK_ReadBoardCalib).
+   A write sends the form's fields: only when they hold values read from that board or given for
+   it (DSK_SetParam/DSK_SetParams while it was the board of the last board command), otherwise
+   it is refused with -2792 and nothing is sent. DSK_WriteBoard and DSK_WriteBoardStd need the
+   board part, DSK_WriteProbe the probe, DSK_WriteBoardCalib the calibration. The probe status
+   byte written is the one the board reported. */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count);

@@ -145,6 +145,9 @@ public:
     // The board whose probe the probe fields hold (read from it, or edited by the user while it
     // was selected); -1 none. A board write sends the probe fields only to that board.
     int32_t ProbeFieldsBoard = -1;
+    // The same for the board part of the parameter fields and for the calibration fields.
+    int32_t BoardFieldsBoard = -1;
+    int32_t CalibFieldsBoard = -1;
     int32_t GetParamState = 0;  // 0 none, 3 failed, 4 completed
     int32_t SetParamState = 0;  // 0 none, 1 failed, 2 completed
     std::array<std::string, 3> MsgSlots;
@@ -535,6 +538,11 @@ public:
     // selected board.
     std::array<double, 6> ProbeFieldValues() const;
     void MarkProbeFieldsGiven(const std::array<double, 6>& before);
+    // A host gave parameter value `index` (the board part below 20, the calibration from 26 on):
+    // those fields now hold values for the one selected board.
+    void MarkParamGiven(int32_t index);
+    // The one selected board, -1 for none or several.
+    int32_t SingleSelectedBoard() const;
     // Reads the probe of one board into the probe fields (the selection is kept); true when read.
     bool ReadProbeFieldsOf(uint8_t board);
     void Timing_Freq_MHzSelect(ui::TObject* sender);

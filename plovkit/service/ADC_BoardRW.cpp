@@ -15,6 +15,7 @@
 #include "board_access.h"
 #include "board_legacy.h"
 #include "linkvex.h"
+#include "request_packets.h"
 #include "sdk_trace.h"
 #include "sys.h"
 
@@ -110,7 +111,7 @@ void TMainForm::DoReadBoardParamStd() {
         std::array<uint8_t, 64> part{};
         std::array<uint8_t, 255> rest{};
         const gv::TransferResult first = gv::ReadBoardBytes(h, part.data(), 64, kTimeout, 0);
-        if (part[0] == 0xFC && part[3] == 0x74 && part[63] == 0xFD) {
+        if (reqpkt::Framed(part.data()) && part[3] == 0x74) {
             LogByteArray("Standard parameter", part.data(), 64, true);
             DispCommStatus("--->Empty flash memory");
         } else {

@@ -1,6 +1,7 @@
 // The service window's raw-data file writer; it runs on the GUI thread for every frame the
 // reading threads hand over, before the frame processing.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -8,12 +9,30 @@
 
 #include "ADC.h"
 #include "Globalvariables.h"
+#include "sdk_trace.h"
 
 using namespace Globalvariables;
 
 namespace {
 constexpr size_t kDescriptionBytes = 128;
 constexpr const char* kDescriptionText = "The first 4512 bytes are reserved for data descriptions";
+
+// Per board, the file whose failed write was reported and not followed by a good one: a failure
+// is told once while it lasts, the next frame tries again.
+std::array<std::string, kMaxDevices> gFailedFile{};
+
+void Written(uint8_t board, const std::string& file, bool ok) {
+    if (ok) {
+        gFailedFile[board].clear();
+        return;
+    }
+    if (gFailedFile[board] == file) return;
+    gFailedFile[board] = file;
+    const std::string text = "Error Writing Raw: writing raw data failed (board " + std::to_string(board) +
+                             ", file " + file + "). The frames are not stored.";
+    SDK_TRACE(rvlog::ERR, "ADC_RawFile", "TMainForm::WriteRawFrameToFile") << text;
+    GuiLog(text);
+}
 }  // namespace
 
 void TMainForm::WriteRawFrameToFile(uint8_t board) {
@@ -36,14 +55,14 @@ void TMainForm::WriteRawFrameToFile(uint8_t board) {
         std::fill_n(block.begin(), 3, 0xFB);
         std::memcpy(block.data() + 3, kDescriptionText, std::strlen(kDescriptionText) + 1);
         std::fill_n(block.begin() + 125, 3, 0xFE);
-        WriteDataFile(file.c_str(), block.data(), block.size());
+        Written(board, file, WriteDataFile(file.c_str(), block.data(), block.size()));
     }
     const std::vector<uint8_t>& frame = DeviceSlots[board].frameBuffer;
     if (frame.size() >= f) {
-        WriteDataFile(file.c_str(), frame.data(), f);
+        Written(board, file, WriteDataFile(file.c_str(), frame.data(), f));
         return;
     }
     std::vector<uint8_t> record(f, 0);
     std::copy(frame.begin(), frame.end(), record.begin());
-    WriteDataFile(file.c_str(), record.data(), record.size());
+    Written(board, file, WriteDataFile(file.c_str(), record.data(), record.size()));
 }

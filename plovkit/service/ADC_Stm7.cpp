@@ -16,6 +16,8 @@
 #include "board_access.h"
 #include "linkvex.h"
 #include "runvel.h"
+#include "board_exchanges.h"
+#include "request_packets.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -33,12 +35,7 @@ std::string TaggedText(const std::string& message) {
     return stamp + message;
 }
 
-bool IsAnswerOf(const uint8_t* a, uint8_t code) {
-    if (a[0] != 0xFC || a[63] != 0xFD) return false;
-    for (int i = 3; i <= 9; ++i)
-        if (a[i] != code) return false;
-    return true;
-}
+bool IsAnswerOf(const uint8_t* a, uint8_t code) { return reqpkt::AnswerOf(a, code); }
 
 int32_t UsableSlot(int32_t board) {
     if (board < 0 || board >= gv::kMaxDevices || board >= gv::deviceCount.load()) return -1;
@@ -290,32 +287,33 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
     // A half converted array must not reach the board; the conversion's code stays.
     if (RefusedUnconvertedWrite(kSource, tag)) return;
 
-    const uint8_t code = standardSet ? 0x78 : 0x77;
-    const uint16_t checksum = BoardChecksum();
-    const int32_t sent = gv::SendParamWriteRequest(h, standardSet, checksum, kTimeout);
-    LogByteArray("Send WRITE PARAM request", gv::UsbSendBlock.data(), 64, false);
-    if (sent < 0) {
-        SDK_TRACE(rvlog::ERR, kSource, tag)
-            << "Can not write data to usb device: " << sdktrace::transportText(sent);
-        gv::PurgeUsb(h);
-        HandshakeFailed(*this, SDK::SDK_ERR_WRITE_DATA);
-        return;
-    }
-    if (getAndCheckHandShakeArray(h, code) != 0) {
-        HandshakeFailed(*this, SDK::SDK_ERR_WRITE_PARAM_SET);
-        return;
-    }
-
-    WriteParamBlocks(*this, h);
-    const U_vextypes::para_arr& p = *gv::para_arr_ref;
-    LogByteArray("Send WRITE PARAM request", p.data(), 256, false);
-    LogByteArray("Send WRITE PARAM request", p.data(), 256, true);
-    DispOperationError(board, LastResult, "Write board parameter");
-    if (LastResult < 0) return;
-
-    gv::SetUsbTimeOutMs(1500);
-    if (!Confirmed(*this, h, checksum, "Write parameter completed...")) fw7::ErrorDialog("Write parameter failed");
-    gv::SetUsbTimeOutMs(fw7::kAfterWriteTimeoutMs);
+    const boardcore::ExchangeResult written = boardcore::WriteParameterSet(
+        h, *gv::para_arr_ref, standardSet,
+        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+            case boardcore::Step::RequestSent: LogByteArray("Send WRITE PARAM request", bytes, size, false); break;
+            case boardcore::Step::RequestFailed:
+                SDK_TRACE(rvlog::ERR, kSource, tag)
+                    << "Can not write data to usb device: " << sdktrace::transportText(code);
+                break;
+            case boardcore::Step::BlockSent: LogByteArray("64 bytes buffer ", bytes, size, true); break;
+            case boardcore::Step::DataSent:
+                SetLastResult(code);
+                LogByteArray("Send WRITE PARAM request", bytes, size, false);
+                LogByteArray("Send WRITE PARAM request", bytes, size, true);
+                DispOperationError(board, LastResult, "Write board parameter");
+                break;
+            case boardcore::Step::Confirmation:
+                SetLastResult(code);
+                if (code == SDK::SDK_CONFIRMATION_OK)
+                    DispCommStatusAndPanel("Write parameter completed...");
+                else
+                    fw7::ErrorDialog("Write parameter failed");
+                break;
+            }
+        });
+    if (written.stage == boardcore::Stage::Request || written.stage == boardcore::Stage::Handshake)
+        HandshakeFailed(*this, written.code);
 }
 
 // ---- watchdog interval -------------------------------------------------------------------------
@@ -422,6 +420,7 @@ void TMainForm::DoReadCalibStm7() {
     SetInputParamToUiFields(true, true);
     SetUpdateEnabled(true);
     itemMenuWritecalib.SetEnabled(true);
+    CalibFieldsBoard = b;
     SetStatusPanelText("Read calib completed...", 1);
     SetLastResult(0);
 }

@@ -77,6 +77,7 @@ void TMainForm::DoReadCalib() {
          << ", HF Ref Gain: " << f[38];
     Info(tag, line.str());
     itemMenuWritecalib.SetEnabled(true);
+    CalibFieldsBoard = SingleSelectedBoard();
     RefreshAll(nullptr);
     SetStatusPanelText("Read calib completed...", 1);
 }

@@ -687,6 +687,8 @@ void TMainForm::GetProbeParamFromUiFields() {
     p[12] = static_cast<uint8_t>(adc::Trunc64(General_Filenumber_Byte0.Value()));
     p[13] = static_cast<uint8_t>(General_Filenumber_Byte1.Value());
     p[14] = static_cast<uint8_t>(General_Filenumber_Byte2.Value());
+    // The status byte is the board's, as it reported it with the probe the fields hold.
+    p[51] = gv::LastProbeStatus;
     TraceInfo("TMainForm::GetProbeParamFromUiFields", "Probe Calib Array (52 bytes): " + DumpCommas(p.data(), 52));
 }
 

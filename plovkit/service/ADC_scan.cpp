@@ -70,6 +70,8 @@ int32_t TMainForm::DoScan() {
     gOpenedBoards = 0;
     // The slots are filled anew: the probe fields belong to no board of the new scan.
     ProbeFieldsBoard = -1;
+    BoardFieldsBoard = -1;
+    CalibFieldsBoard = -1;
     SetLastResult(0);
     for (gv::DeviceSlot& s : gv::DeviceSlots) {
         s.serialNumber.clear();

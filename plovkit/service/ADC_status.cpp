@@ -416,6 +416,15 @@ void TMainForm::MarkProbeFieldsGiven(const std::array<double, 6>& before) {
     if (ProbeFieldValues() != before && SelectedBoards.size() == 1) ProbeFieldsBoard = SelectedBoards.front();
 }
 
+int32_t TMainForm::SingleSelectedBoard() const {
+    return SelectedBoards.size() == 1 ? SelectedBoards.front() : -1;
+}
+
+void TMainForm::MarkParamGiven(int32_t index) {
+    if (index >= 0 && index < 20) BoardFieldsBoard = SingleSelectedBoard();
+    if (index >= 26 && index <= 38) CalibFieldsBoard = SingleSelectedBoard();
+}
+
 void TMainForm::MarkProbeFieldsEdited(ui::TObject* sender) {
     auto* c = dynamic_cast<ui::TControl*>(sender);
     const bool probeField = c && (c->Parent() == &AdvGroupBox_VOKSensor || c->Parent() == &AdvGroupBox_FlowSensor);
@@ -489,6 +498,9 @@ void TMainForm::UpdateUiAfterReadParam() { UpdateUiAfterReadParam(R4O3_GlobalVar
 
 void TMainForm::UpdateUiAfterReadParam(const uint8_t* received) {
     static const char* const tag = "TMainForm::UpdateUiAfterReadParam";
+    BoardFieldsBoard = SingleSelectedBoard();
+    // The probe fields now hold what this array carries: of a known probe only if it is that board's.
+    if (ProbeFieldsBoard != BoardFieldsBoard) ProbeFieldsBoard = -1;
     gv::LastProbeStatus = received[51];
     DispProbeStatus(gv::LastProbeStatus, false);
     TraceInfo(tag, "Probe status: 0x" + Hex2(gv::LastProbeStatus) + "(" + std::to_string(gv::LastProbeStatus) +

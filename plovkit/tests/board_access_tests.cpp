@@ -6,6 +6,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_access.h"
+#include "board_exchanges.h"
 #include "sdk_fixture.h"
 
 using boardsim::Fault;
@@ -47,6 +48,55 @@ TEST_F(BoardAccess, ParameterSetWrittenAndReadBackByTheCore) {
     EXPECT_EQ(read.result, 0);
     EXPECT_EQ(read.count, 256);
     EXPECT_EQ(back, p);
+}
+
+// One core call writes a board's parameter set, board or standard set: the request announcing
+// the set's checksum, the set in four packets, nothing else; the board holds the set and the
+// steps are heard in order. A board that refuses the request gets no data.
+TEST_F(BoardAccess, ParameterSetWrittenByOneCoreCall) {
+    attach(1);
+    struct Case {
+        const char* what;
+        bool standardSet;
+        uint8_t code;
+    };
+    for (const Case& c : {Case{"board set", false, 0x77}, Case{"standard set", true, 0x78}}) {
+        SCOPED_TRACE(c.what);
+        std::array<uint8_t, 256> p = boardsim::Board::defaultParameters(board(0)->config());
+        p[60] = c.code;
+        p[200] = 0xA5;
+        p[52] = p[53] = 0;
+        const uint16_t plain = Sum(p.data(), p.size());
+        std::array<uint8_t, 256> want = p;
+        want[52] = static_cast<uint8_t>(plain >> 8);
+        want[53] = static_cast<uint8_t>(plain & 0xFF);
+        const uint16_t announced = Sum(want.data(), want.size());
+        board(0)->clearReceived();
+        std::vector<boardcore::Step> steps;
+        const boardcore::ExchangeResult r = boardcore::WriteParameterSet(
+            handle(0), p, c.standardSet,
+            [&](boardcore::Step s, const uint8_t*, uint32_t, int32_t) { steps.push_back(s); });
+        EXPECT_EQ(r.code, SDK::SDK_CONFIRMATION_OK);
+        EXPECT_EQ(r.stage, boardcore::Stage::Done);
+        EXPECT_EQ(p, want);  // the set as sent, its checksum in bytes 52 and 53
+        const auto out = board(0)->received();
+        ASSERT_EQ(out.size(), 5u);
+        EXPECT_EQ(out[0], WithChecksum(Packet(c.code), announced));
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(out[k + 1], Bytes(want.begin() + static_cast<long>(64 * k),
+                                        want.begin() + static_cast<long>(64 * (k + 1))));
+        EXPECT_EQ(c.standardSet ? board(0)->standardSet() : board(0)->parameters(), want);
+        using S = boardcore::Step;
+        EXPECT_EQ(steps, (std::vector<S>{S::RequestSent, S::BlockSent, S::BlockSent, S::BlockSent,
+                                         S::BlockSent, S::DataSent, S::Confirmation}));
+    }
+    board(0)->clearReceived();
+    board(0)->inject(Fault::RefusedStatus);
+    std::array<uint8_t, 256> p{};
+    const boardcore::ExchangeResult refused = boardcore::WriteParameterSet(handle(0), p, false);
+    EXPECT_EQ(refused.code, SDK::SDK_ERR_WRITE_PARAM_SET);
+    EXPECT_EQ(refused.stage, boardcore::Stage::Handshake);
+    EXPECT_EQ(board(0)->received().size(), 1u);
 }
 
 // A block in 64-byte packets and its rest: an empty rest only when asked for, and a failed

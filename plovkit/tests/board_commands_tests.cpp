@@ -659,6 +659,9 @@ TEST_F(BoardCommands, OldCalibrationWrite) {
     EXPECT_THAT(comm(), Contains("###- - ->Checksum OK"));
 
     // A board that echoes another checksum: the controllers are still heard, the write fails.
+    float values[49];
+    int32_t count = 0;
+    ASSERT_EQ(DSK_ReadBoardCalib(handle(0), values, &count), 0);  // the export writes what it read
     clearTrace();
     m.SetStatusPanelText("", 1);
     board(0)->inject(Fault::WrongChecksum);

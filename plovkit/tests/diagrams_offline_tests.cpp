@@ -50,7 +50,7 @@ class Offline : public FormTest {
     TDiagramForm& w() { return *DiagramForm; }
     // A raw-data file of `frames` frames in the current layout, by the SDK's raw writer.
     std::string write(const std::string& name, uint32_t frames, const rawgen::Layout& layout) {
-        const std::string path = dir_ + "/" + name;
+        const std::string path = name.front() == '/' ? name : dir_ + "/" + name;
         RawFileName[0] = path;
         RawHeaderWritten[0] = 0;
         RawSaveFlag.exchange(1);
@@ -288,6 +288,31 @@ TEST_F(Offline, OneRecordFilesShowItAndMissingFilesAreReported) {
     w().tbtnLoadrawClick(nullptr);
     EXPECT_TRUE(w().ToolBar_OfflineDataCtrl.Visible());
     EXPECT_EQ(OfflineRawFile.FileName, dir_ + "/none.rawvo3");
+}
+
+// Frames that reach no file are reported: once while the failure of one file lasts (a full disc,
+// a folder that is not there), and again after a frame was stored in between.
+TEST_F(Offline, RawDataThatReachesNoFileIsReported) {
+    ASSERT_TRUE(SetRawFrameLayout(2000, 2000, 0, 512));
+    const auto reports = [] { return messages("ADC_RawFile", "TMainForm::WriteRawFrameToFile", "ERR"); };
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {{"full disc", "/dev/full"}, {"missing folder", dir_ + "/missing/raw.rawvo3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearTrace();
+        write(c.file, 3, rawgen::Layout::firmware7());
+        ASSERT_EQ(reports().size(), 1u);
+        EXPECT_EQ(reports()[0], "Error Writing Raw: writing raw data failed (board 0, file " + c.file +
+                                    "). The frames are not stored.");
+        // A stored frame ends the failure; the next failure is told again.
+        write("good.rawvo3", 1, rawgen::Layout::firmware7());
+        write(c.file, 2, rawgen::Layout::firmware7());
+        EXPECT_EQ(reports().size(), 2u);
+    }
+    EXPECT_EQ(readFile(dir_ + "/good.rawvo3").size(), 4u * 4512u);
 }
 
 // Starting a live reading during a replay ends the replay; the reading owns slot 0 from then on.

@@ -401,9 +401,9 @@ TEST_F(Exports, HeaderRequestRefusals) {
     init(5);
     attach(1);
     Bytes header(2048, 0xAA);
-    // A count beyond the header receive buffer: nothing is sent.
+    // A count beyond the header receive buffer is a refused argument: nothing is sent.
     board(0)->clearReceived();
-    EXPECT_EQ(DSK_ReadHeaderData(dev(0), 0x42, 1025, header.data()), -2777);
+    EXPECT_EQ(DSK_ReadHeaderData(dev(0), 0x42, 1025, header.data()), -2792);
     EXPECT_TRUE(sent(0).empty());
     // An old-protocol identity: the request goes out, the handshake refuses, the buffer stays.
     gv::FirmwareIdentity = 4;

@@ -112,10 +112,12 @@ TEST_F(Globals, UsbTimeOutIsTheControlPanelTextWithinUsableBounds) {
 TEST_F(Globals, DataFileIsAppendedAndTheLogSinkReachesBothLogs) {
     const std::string file = dir_ + "/raw.bin";
     const uint8_t a[3] = {1, 2, 3};
-    WriteDataFile(file.c_str(), a, 3);
-    WriteDataFile(file.c_str(), a, 2);
+    EXPECT_TRUE(WriteDataFile(file.c_str(), a, 3));
+    EXPECT_TRUE(WriteDataFile(file.c_str(), a, 2));
     EXPECT_EQ(std::filesystem::file_size(file), 5u);
-    WriteDataFile((dir_ + "/missing/x.bin").c_str(), a, 3);  // cannot be opened: nothing
+    // Not stored, and said so: a file that cannot be opened, a disc that is full.
+    EXPECT_FALSE(WriteDataFile((dir_ + "/missing/x.bin").c_str(), a, 3));
+    EXPECT_FALSE(WriteDataFile("/dev/full", a, 3));
 
     explorer();
     LoggingStreamOutputCallback("2024-01-01 INFO: linkvex line");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -54,6 +55,14 @@ struct Sdk {
     SDK_FN(DSK_SetParam);
     SDK_FN(DSK_FlowSensorAutoZeroAdjust);
     SDK_FN(XGRID_Init);
+    SDK_FN(DSK_GetParam);
+    SDK_FN(DSK_ReadHeaderData);
+    SDK_FN(DSK_Write);
+    SDK_FN(DSK_Read);
+    SDK_FN(DSK_Request);
+    SDK_FN(DSK_SetWatchDogInterval);
+    SDK_FN(DSK_StartMeasuring);
+    SDK_FN(DSK_StopMeasuring);
 #undef SDK_FN
 };
 
@@ -266,7 +275,7 @@ TEST_F(BoardHost, BoardCommands) {
     EXPECT_EQ(s.DSK_ReadBoard(h0, values, &count), 0);
     EXPECT_EQ(count, 49);
     count = -3;
-    EXPECT_EQ(s.DSK_ReadBoard(h0, nullptr, &count), 0);
+    EXPECT_EQ(s.DSK_ReadBoard(h0, nullptr, &count), -2792);  // nowhere to hand the values
     EXPECT_EQ(count, -3);
     EXPECT_EQ(s.DSK_ReadBoardStd(h1, values, &count), 0);
     EXPECT_EQ(count, 49);
@@ -392,6 +401,113 @@ TEST_F(BoardHost, RefusedValuesAreReportedAsRefused) {
     EXPECT_EQ(s.XGRID_Init("g", INT32_MAX, INT32_MAX, nullptr), -1);
     EXPECT_EQ(s.XGRID_Init("g", 2000000, 1, nullptr), -1);
     EXPECT_EQ(s.XGRID_Init("g", 1000, 20, nullptr), 0);
+}
+
+// The codes plovkit.h gives, against what the exports return: refusals of arguments (-2792,
+// nothing sent), handles the scan does not hold, the confirmation code of writes, flags.
+TEST_F(BoardHost, TheHeadersCodesAreWhatTheExportsReturn) {
+    Sdk& s = sdk();
+    ASSERT_EQ(s.DSK_ScanAndConnect(), 2);
+    board(0)->clearReceived();
+    struct Row {
+        const char* what;
+        int32_t (*call)(void* h);
+        int32_t code;
+        bool sends;  // the board hears of it
+    };
+    static float values[64];
+    static int32_t count;
+    static char text[600];
+    static int32_t length;
+    static uint8_t bytes[2048];
+    static int32_t moved;
+    static void* other;
+    other = &count;  // no device of the scan
+    const Row rows[] = {
+        {"write board right after the scan", [](void* h) { return sdk().DSK_WriteBoard(h); }, -2792, false},
+        {"write standard set right after the scan", [](void* h) { return sdk().DSK_WriteBoardStd(h); }, -2792,
+         false},
+        {"write probe right after the scan", [](void* h) { return sdk().DSK_WriteProbe(h); }, -2792, false},
+        {"write calibration right after the scan", [](void* h) { return sdk().DSK_WriteBoardCalib(h); }, -2792,
+         false},
+        {"read board without values", [](void* h) { return sdk().DSK_ReadBoard(h, nullptr, &count); }, -2792,
+         false},
+        {"read probe without count", [](void* h) { return sdk().DSK_ReadProbe(h, values, nullptr); }, -2792,
+         false},
+        {"read calibration without values",
+         [](void* h) { return sdk().DSK_ReadBoardCalib(h, nullptr, &count); }, -2792, false},
+        {"read standard set without values",
+         [](void* h) { return sdk().DSK_ReadBoardStd(h, nullptr, nullptr); }, -2792, false},
+        {"serial number text without buffer", [](void* h) { return sdk().DSK_GetSN(h, nullptr, &length); },
+         -2792, false},
+        {"serial number text of an unknown handle",
+         [](void*) { return sdk().DSK_GetSN(other, text, &length); }, -2796, false},
+        {"serial number text of no handle", [](void*) { return sdk().DSK_GetSN(nullptr, text, &length); },
+         -2797, false},
+        {"device index of an unknown handle", [](void*) { return sdk().DSK_GetDeviceIndex(other); }, -2, false},
+        {"device index of no handle", [](void*) { return sdk().DSK_GetDeviceIndex(nullptr); }, -2797, false},
+        {"board serial without length",
+         [](void* h) { return sdk().DSK_GetBoardSerialNumber(h, text, nullptr); }, -2792, false},
+        {"firmware version without buffer",
+         [](void* h) { return sdk().DSK_GetFirmwareVersion(h, nullptr, &length); }, -2792, false},
+        {"header count above the buffer",
+         [](void* h) { return sdk().DSK_ReadHeaderData(h, 0x42, 2000, bytes); }, -2792, false},
+        {"negative header count", [](void* h) { return sdk().DSK_ReadHeaderData(h, 0x42, -1, bytes); }, -2792,
+         false},
+        {"header without buffer", [](void* h) { return sdk().DSK_ReadHeaderData(h, 0x42, 512, nullptr); },
+         -2792, false},
+        {"parameter not a number", [](void*) { return sdk().DSK_SetParam(7, std::nanf("")); }, -2792, false},
+        {"parameter infinite", [](void*) { return sdk().DSK_SetParam(7, INFINITY); }, -2792, false},
+        {"raw write without buffer", [](void* h) { return sdk().DSK_Write(h, nullptr, 64, &moved, 500, 0); },
+         -2792, false},
+        {"raw read of a negative count", [](void* h) { return sdk().DSK_Read(h, bytes, -1, &moved, 500, 0); },
+         -2792, false},
+        {"request without request bytes",
+         [](void* h) { return sdk().DSK_Request(h, nullptr, 64, bytes, 64, 500, 0); }, -2792, false},
+        {"read board", [](void* h) { return sdk().DSK_ReadBoard(h, values, &count); }, 0, true},
+        {"write board after reading it", [](void* h) { return sdk().DSK_WriteBoard(h); }, -2773, true},
+        {"watchdog interval", [](void* h) { return sdk().DSK_SetWatchDogInterval(h, 100); }, -2773, true},
+        {"audio with flags 9, 9: on in the measuring loop",
+         [](void* h) { return sdk().DSK_SetAudioEnabled(h, 9, 9); }, 0, true},
+    };
+    void* h = s.DSK_GetDeviceHandle(0);
+    const float before = s.DSK_GetParam(7);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(s.DSK_Mute(1), 0);
+        board(0)->clearReceived();
+        EXPECT_EQ(r.call(h), r.code);
+        EXPECT_EQ(!board(0)->received().empty(), r.sends);
+        if (!r.sends) {
+            EXPECT_EQ(s.DSK_GetParam(7), before);  // a refused value changed nothing
+        }
+    }
+}
+
+// A failed exchange's leftovers never reach the next one: the late handshake of a start that
+// timed out is not read as frame bytes, and what follows a cut answer of the stop's handshake
+// does not fail the next command.
+TEST_F(BoardHost, LeftoversOfAFailedStartOrStopAreDroppedBeforeTheNextExchange) {
+    Sdk& s = sdk();
+    ASSERT_EQ(s.DSK_ScanAndConnect(), 2);
+    void* h = s.DSK_GetDeviceHandle(0);
+    board(0)->inject(boardsim::Fault::ReadTimeout);  // the handshake comes after its time-out
+    EXPECT_EQ(s.DSK_StartMeasuring(h), -2794);
+    ASSERT_TRUE(board(0)->streaming());
+    std::vector<uint8_t> frame(4512);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        int32_t got = 0;
+        EXPECT_EQ(s.DSK_Read(h, frame.data(), 4512, &got, 2000, 0), 0);
+        EXPECT_EQ(got, 4512);
+        EXPECT_NE(frame[0], 0xFC);  // not a handshake
+    }
+    board(0)->inject(boardsim::Fault::ShortAnswer, 1, 10);
+    EXPECT_EQ(s.DSK_StopMeasuring(h), -2745);
+    float values[49];
+    int32_t count = 0;
+    EXPECT_EQ(s.DSK_ReadBoard(h, values, &count), 0);
+    EXPECT_EQ(s.DSK_ReadProbe(h, values, &count), 0);
 }
 
 // Without the service form (before DSK_Init, after DSK_Deinit).

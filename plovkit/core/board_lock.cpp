@@ -1,0 +1,59 @@
+#include "board_lock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "forms.h"
+
+namespace Globalvariables {
+namespace {
+
+std::array<std::recursive_timed_mutex, kMaxDevices>& Locks() {
+    static std::array<std::recursive_timed_mutex, kMaxDevices> locks;
+    return locks;
+}
+
+void Take(std::recursive_timed_mutex& m) {
+    if (!ui::Application::IsGuiThread()) {
+        m.lock();
+        return;
+    }
+    while (!m.try_lock_for(std::chrono::milliseconds(5))) ui::Application::ProcessMessages();
+}
+
+std::recursive_timed_mutex& TheFormLock() {
+    static std::recursive_timed_mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+BoardLock::BoardLock(const void* handle) {
+    if (!handle) return;
+    const int32_t n = std::clamp(deviceCount.load(), 0, kMaxDevices);
+    for (int32_t i = 0; i < n; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (DeviceSlots[at].handle != handle) continue;
+        Take(Locks()[at]);
+        held_[at] = true;
+        return;
+    }
+}
+
+BoardLock::BoardLock(Every) {
+    for (size_t i = 0; i < held_.size(); ++i) {
+        Take(Locks()[i]);
+        held_[i] = true;
+    }
+}
+
+BoardLock::~BoardLock() {
+    for (size_t i = held_.size(); i-- > 0;)
+        if (held_[i]) Locks()[i].unlock();
+}
+
+FormLock::FormLock() { Take(TheFormLock()); }
+FormLock::~FormLock() { TheFormLock().unlock(); }
+
+}  // namespace Globalvariables

@@ -1,0 +1,39 @@
+// One lock per device slot: the exchanges with one board wait for each other instead of mixing
+// their bytes; the exchanges with different boards run side by side. A thread may take a lock it
+// holds again. The GUI thread keeps serving posted calls while it waits, so a caller that holds a
+// board and waits for the GUI thread cannot block it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Globalvariables.h"
+
+namespace Globalvariables {
+
+class BoardLock {
+public:
+    // The slot that holds `handle`; nothing is locked for a handle no slot holds.
+    explicit BoardLock(const void* handle);
+    // Every slot, in slot order: for what changes the slots (scan, disconnect).
+    struct Every {};
+    explicit BoardLock(Every);
+    ~BoardLock();
+    BoardLock(const BoardLock&) = delete;
+    BoardLock& operator=(const BoardLock&) = delete;
+
+private:
+    std::array<bool, kMaxDevices> held_{};
+};
+
+// The service form's lock: the board commands that run through the one form (its fields, its
+// selection) wait for each other. Taken after the board's lock, never before it.
+class FormLock {
+public:
+    FormLock();
+    ~FormLock();
+    FormLock(const FormLock&) = delete;
+    FormLock& operator=(const FormLock&) = delete;
+};
+
+}  // namespace Globalvariables
