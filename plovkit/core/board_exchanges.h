@@ -33,4 +33,12 @@ using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t si
 ExchangeResult WriteParameterSet(RvUSB_Device handle, std::array<uint8_t, 256>& params,
                                  bool standardSet, const StepSink& sink = {});
 
+// The firmware-7 probe write (0x37): bytes 52 and 53 of `params` take the set's checksum, the
+// request announces it (the answer block is emptied first), the board's handshake, the 256 bytes
+// in four packets, the board's confirmation (read with a time-out of 1000 ms, after which the USB
+// time-out is 500 ms). Codes: the confirmation's (-2773 confirmed) or its failure; the request's
+// transport code; -2784 the board refused the request; a block's transport code.
+ExchangeResult WriteProbeSet(RvUSB_Device handle, std::array<uint8_t, 256>& params,
+                             const StepSink& sink = {});
+
 }  // namespace boardcore

@@ -125,16 +125,6 @@ void TakeParamArray(TMainForm& m, RvUSB_Device h) {
     if (!sdktraits::kParamReadKeepsConversionResult || r < 0) m.SetLastResult(r);
 }
 
-// Writes para_arr as four 64-byte blocks, each logged in decimal. LastResult holds the
-// result of the last block.
-void WriteParamBlocks(TMainForm& m, RvUSB_Device h) {
-    const U_vextypes::para_arr& p = *gv::para_arr_ref;
-    m.SetLastResult(gv::WriteInPackets(h, {p.data(), static_cast<uint32_t>(p.size())}, kTimeout,
-                                       [&](const uint8_t* packet, uint32_t bytes, bool) {
-                                           m.LogByteArray("64 bytes buffer ", packet, bytes, true);
-                                       }));
-}
-
 }  // namespace
 
 // ---- checksums -------------------------------------------------------------------------------
@@ -525,27 +515,38 @@ void TMainForm::DoWriteProbeParamStm7() {
 
     PrepareInputParamForWriting();
     if (RefusedUnconvertedWrite(kSource, tag)) return;
-    const uint16_t checksum = BoardChecksum();
-    gv::PrepareProbeWriteRequest(checksum);
-
-    if (!SendAndHandshake(*this, b, h, gv::UsbSendBlock.data(),
-                          {"Send write probe request", "Write probe", 0x37,
-                           SDK::SDK_ERR_WRITE_PROBE, "Write probe parameter failed"}))
-        return;
-
-    WriteParamBlocks(*this, h);
-    const U_vextypes::para_arr& p = *gv::para_arr_ref;
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Write probe parameter");
-    if (LastResult < 0) return;
-    LogByteArray("Send data buffer", p.data(), 256, false);
-    LogByteArray("Send data buffer", p.data(), 256, true);
-
-    gv::SetUsbTimeOutMs(1000);
-    if (Confirmed(*this, h, checksum, "Write parameter to probe completed...")) {
-        if (!gv::QuietFlag.load())
-            ui::MessageDlg("Write parameter to probe completed", ui::mtInformation, ui::mbOK, 0);
-    } else {
-        fw7::ErrorDialog("Write parameter to probe failed");
+    const auto board = static_cast<uint8_t>(b);
+    const boardcore::ExchangeResult written = boardcore::WriteProbeSet(
+        h, *gv::para_arr_ref, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+            case boardcore::Step::RequestSent:
+                SetLastResult(code);
+                LogByteArray("Send write probe request", bytes, size, false);
+                DispOperationError(board, LastResult, "Write probe");
+                break;
+            case boardcore::Step::RequestFailed: break;
+            case boardcore::Step::BlockSent: LogByteArray("64 bytes buffer ", bytes, size, true); break;
+            case boardcore::Step::DataSent:
+                SetLastResult(code);
+                DispOperationError(board, LastResult, "Write probe parameter");
+                if (code < 0) break;
+                LogByteArray("Send data buffer", bytes, size, false);
+                LogByteArray("Send data buffer", bytes, size, true);
+                break;
+            case boardcore::Step::Confirmation:
+                SetLastResult(code);
+                if (code == SDK::SDK_CONFIRMATION_OK) {
+                    DispCommStatusAndPanel("Write parameter to probe completed...");
+                    if (!gv::QuietFlag.load())
+                        ui::MessageDlg("Write parameter to probe completed", ui::mtInformation, ui::mbOK, 0);
+                } else {
+                    fw7::ErrorDialog("Write parameter to probe failed");
+                }
+                break;
+            }
+        });
+    if (written.stage == boardcore::Stage::Handshake) {
+        HandshakeFailed(*this, written.code);
+        fw7::ErrorDialog("Write probe parameter failed");
     }
-    gv::SetUsbTimeOutMs(fw7::kAfterWriteTimeoutMs);
 }
