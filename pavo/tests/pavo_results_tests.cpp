@@ -412,7 +412,7 @@ TEST_F(PavoResults, FramesTheStageCannotTakeAreRefusedWithoutClosingASecond) {
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("byte 64"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("7"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find('7'), std::string::npos) << e.what();
     }
     EXPECT_EQ(slot().results.writeIndex(), 0);
 }

@@ -318,7 +318,7 @@ TEST_F(Explorer, HeaderReaderListsTheStoredChart) {
 
     // An empty file: the head lines alone. With a limit the memo empties part-way.
     const std::string empty = dir_ + "/empty.rawvo2";
-    std::ofstream{empty};
+    std::ofstream(empty).close();
     ui::Responder::Push(ui::DialogAnswer::Value(empty));
     x().Readrawvo2HeaderClick(nullptr);
     EXPECT_EQ(memo(), (std::vector<std::string>{empty, want[1], want[2], want[3]}));

@@ -184,7 +184,10 @@ TEST_F(Fw7Display, BubbleFramesAreThinnedSetUpOnceAndCarryTheLiveText) {
     EXPECT_EQ(scope(0).Scope.XAxis().Title(), "kept");
     // The display buffers are the decoder's signals.
     RawDataHandle h = DeviceSlots[0].decoder;
+    // The same bits are the point: a copy of the decoder's signal.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(DeviceSlots[0].display.iNoBaseline.data(), RAWVO_I(h), 4096), 0);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(DeviceSlots[0].display.magnitude.data(), RAWVO_M(h), 4096), 0);
     EXPECT_EQ(DeviceSlots[0].statistics.timeStampMs, RAWVO_TimeMs(h));
     EXPECT_EQ(DeviceSlots[0].prtMicroseconds, 40);

@@ -223,7 +223,7 @@ TEST_F(Fw7, BoardReadRequestsAndHandshakeBranches) {
 TEST_F(Fw7, BoardSelectionRefusals) {
     fw7Boards(2);
     m().SetLastResult(0);
-    for (std::vector<uint8_t> sel : {std::vector<uint8_t>{}, std::vector<uint8_t>{0, 1}}) {
+    for (const std::vector<uint8_t>& sel : {std::vector<uint8_t>{}, std::vector<uint8_t>{0, 1}}) {
         m().SelectedBoards = sel;
         m().DoReadBoardParamStm7(0);
         m().DoReadProbeParamStm7();

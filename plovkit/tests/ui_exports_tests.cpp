@@ -372,7 +372,7 @@ TEST_F(UiExports, FrequencyByTheSelectedHardwareAndTheUpdateAfterEveryWrite) {
 
     // With updates on, every write and the refresh run the full update.
     f.SetUpdateEnabled(true);
-    for (auto call : std::initializer_list<std::function<int32_t()>>{
+    for (const auto& call : std::initializer_list<std::function<int32_t()>>{
              [] { return DSK_SetParam(4, 3); }, [] { return DSK_RefreshParams(); },
              [] {
                  float v[50] = {};

@@ -257,7 +257,10 @@ TEST(RawvoDecode, BubbleOptionsPaddingReverseAndStatisticsOff) {
         ASSERT_EQ(b.getI()[12 + k], static_cast<float>(sampleI(k) - 2048)) << k;
     for (std::size_t k = 1012; k < kRawSignalSize; ++k) EXPECT_EQ(b.getI()[k], last) << k;
     const RAWDATASTAT zero{};
+    // All-zero bits; the record of floats has no padding.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&b.iStat, &zero, sizeof zero), 0);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&b.m0Stat, &zero, sizeof zero), 0);
 
     b.paddingData(false);

@@ -91,6 +91,8 @@ void TFautoform::walk(TComponent* container, bool raus) { walk(container, contai
 // The value controls of the form or frame, also those owned by its panels, pages and other
 // containers, are kept under the section of that form or frame.
 void TFautoform::walk(TComponent* container, const std::string& section, bool raus) {
+    // A copy: the walk may change the list.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::vector<TComponent*> list = container->ComponentList();
     for (TComponent* c : list) {
         try {

@@ -341,6 +341,8 @@ void Tfbutton::Click() {
 void Tfbutton::doclick() {
     SetDown(!Down());
     show_checked();
+    // The down state is set above; TFlatButton's click would turn it again.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     TButton::Click();
 }
 

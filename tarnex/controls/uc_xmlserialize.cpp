@@ -697,6 +697,8 @@ pugi::xml_node TXMLSerialize::SaveComponent(TComponent* component, const std::st
     pugi::xml_node node = SaveObject(component, nodeName, reset, parent);
     if (node && component->ComponentCount() > 0) {
         pugi::xml_node comps = node.append_child("components");
+        // A copy: saving may change the list.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const std::vector<TComponent*> list = component->ComponentList();
         for (TComponent* c : list) SaveComponent(c, {}, false, comps);
     }
@@ -708,6 +710,8 @@ pugi::xml_node TXMLSerialize::LoadComponent(TComponent* component, const std::st
     pugi::xml_node node = LoadObject(component, nodeName, parent);
     if (node && component->ComponentCount() > 0) {
         if (pugi::xml_node comps = node.child("components")) {
+            // A copy: loading may change the list.
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
             const std::vector<TComponent*> list = component->ComponentList();
             for (TComponent* c : list) LoadComponent(c, {}, comps);
         }

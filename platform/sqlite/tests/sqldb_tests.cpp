@@ -131,7 +131,7 @@ TEST(SqldbOpen, MissingAndForeignFilesAreRefused) {
     Database ro(good, OpenMode::ReadOnly);
     EXPECT_THROW(ro.execute("INSERT INTO t VALUES (1)"), sqldb::Error);
     Database moved = std::move(ro);
-    EXPECT_FALSE(ro.isOpen());
+    EXPECT_FALSE(ro.isOpen());  // NOLINT(bugprone-use-after-move): the moved-from state is checked
     EXPECT_TRUE(moved.isOpen());
     EXPECT_EQ(moved.scalar("SELECT count(*) FROM t"), "0");
     Database closed;
