@@ -13,6 +13,11 @@ endmacro()
 set(MV_WARNINGS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND MV_WARNINGS -Wno-restrict)
+  # GCC's AddressSanitizer code makes -Wmaybe-uninitialized report libstdc++ internals (GCC's
+  # manual says so); the other presets keep the warning.
+  if(MV_SANITIZE MATCHES "address")
+    list(APPEND MV_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 function(mv_warnings target)
