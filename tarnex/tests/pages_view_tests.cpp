@@ -382,7 +382,7 @@ TEST_F(OutputTest, PreviewFitsTheBitmapSavesItAndPrintsPageOne) {
     ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
         auto& p = dynamic_cast<Tf_Preview&>(f);
         ++shown;
-        EXPECT_EQ(ui::TRect(p.Left(), p.Top(), p.Width(), p.Height()), bounds);
+        EXPECT_EQ((ui::TRect{p.Left(), p.Top(), p.Width(), p.Height()}), bounds);
         p.btnZoomIn.Click();
         EXPECT_EQ(p.StatusBar1.Panels(1).Text(), std::to_string(uf_preview::zoom[size_t(p.ZoomIndex)]) + "%");
         ui::DialogAnswer a = ui::DialogAnswer::Value(dir.file("tall.png"));
