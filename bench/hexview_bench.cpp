@@ -1,5 +1,6 @@
 // Opens a 16 MiB file in the header and raw explorer and draws its first page offscreen; the
-// whole step is meant to stay under 200 ms.
+// whole step is meant to stay under 50 ms. Ends with the least and the median of the runs'
+// minima.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "HdrRawDataExplorer.h"
+#include "bench_ratios.h"
 #include "ui_qt.h"
 
 namespace {
@@ -47,3 +49,5 @@ void BM_OpenAndDrawSixteenMebibytes(benchmark::State& state) {
 BENCHMARK(BM_OpenAndDrawSixteenMebibytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+int main(int argc, char** argv) { return mvbench::runWithRatios(argc, argv, {}); }

@@ -41,7 +41,7 @@ void TStringGrid::Resize() {
         objects_.clear();
     }
     colWidths_.resize(static_cast<size_t>(cols_), defaultColWidth_);
-    rowHeights_.resize(static_cast<size_t>(rows_), defaultRowHeight_);
+    rowHeights_.erase(rowHeights_.lower_bound(rows_), rowHeights_.end());
     std::erase_if(merges_, [this](const TGridRect& m) { return m.Right >= cols_ || m.Bottom >= rows_; });
     if (fixedCols_ >= cols_) fixedCols_ = std::max(0, cols_ - 1);
     if (fixedRows_ >= rows_) fixedRows_ = std::max(0, rows_ - 1);
@@ -144,7 +144,7 @@ void TStringGrid::SetDefaultColWidth(int w) {
 }
 void TStringGrid::SetDefaultRowHeight(int h) {
     defaultRowHeight_ = h;
-    std::fill(rowHeights_.begin(), rowHeights_.end(), h);
+    rowHeights_.clear();
     Changed("Sizes");
 }
 int TStringGrid::ColWidths(int c) const {
@@ -156,11 +156,15 @@ void TStringGrid::SetColWidths(int c, int w) {
     Changed("Sizes");
 }
 int TStringGrid::RowHeights(int r) const {
-    return r >= 0 && r < rows_ ? rowHeights_[static_cast<size_t>(r)] : defaultRowHeight_;
+    const auto it = rowHeights_.find(r);
+    return it != rowHeights_.end() ? it->second : defaultRowHeight_;
 }
 void TStringGrid::SetRowHeights(int r, int h) {
     if (r < 0 || r >= rows_) return;
-    rowHeights_[static_cast<size_t>(r)] = h;
+    if (h == defaultRowHeight_)
+        rowHeights_.erase(r);
+    else
+        rowHeights_[r] = h;
     Changed("Sizes");
 }
 void TStringGrid::SetGridLineWidth(int w) {
@@ -216,7 +220,10 @@ void TStringGrid::SetSelection(const TGridRect& r) {
 TRect TStringGrid::CellRect(int c, int r) const {
     int x = 0, y = 0;
     for (int i = 0; i < c && i < cols_; ++i) x += ColWidths(i) + gridLineWidth_;
-    for (int i = 0; i < r && i < rows_; ++i) y += RowHeights(i) + gridLineWidth_;
+    const int above = std::clamp(r, 0, rows_);
+    y = above * (defaultRowHeight_ + gridLineWidth_);
+    for (auto it = rowHeights_.begin(); it != rowHeights_.end() && it->first < above; ++it)
+        y += it->second - defaultRowHeight_;
     return Bounds(x, y, ColWidths(c), RowHeights(r));
 }
 TGridCoord TStringGrid::MouseCoord(int x, int y) const {

@@ -1,6 +1,8 @@
 #pragma once
 // String grid.
 
+#include <map>
+
 #include "controls.h"
 
 namespace ui {
@@ -65,6 +67,9 @@ public:
     void SetColWidths(int col, int w);
     int RowHeights(int row) const;
     void SetRowHeights(int row, int h);
+    // The rows whose height differs from the default, with their heights: all rows but these
+    // have one uniform height, however many there are.
+    const std::map<int, int>& CustomRowHeights() const { return rowHeights_; }
     int GridLineWidth() const { return gridLineWidth_; }
     void SetGridLineWidth(int w);
     TColor FixedColor() const { return fixedColor_; }
@@ -142,7 +147,8 @@ private:
     std::vector<TGridRect> merges_;
     std::vector<std::vector<TObject*>> objects_;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24, gridLineWidth_ = 1;
-    std::vector<int> colWidths_, rowHeights_;
+    std::vector<int> colWidths_;
+    std::map<int, int> rowHeights_;  // rows of another height than the default
     TColor fixedColor_ = clBtnFace;
     TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool defaultDrawing_ = true;

@@ -1870,11 +1870,13 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
     auto* q = static_cast<GridView*>(b.w.data());
     SyncGuard guard;
     static_cast<GridModel*>(q->model())->Refresh();
-    // Only sizes other than the default are set one by one.
-    q->verticalHeader()->setDefaultSectionSize(g->DefaultRowHeight());
+    // One uniform row height, set only when it changes (the header visits every row then);
+    // only the rows of other heights are set one by one.
+    if (q->verticalHeader()->defaultSectionSize() != g->DefaultRowHeight())
+        q->verticalHeader()->setDefaultSectionSize(g->DefaultRowHeight());
     std::vector<int> custom;
-    for (int r = 0; r < g->RowCount(); ++r)
-        if (g->RowHeights(r) != g->DefaultRowHeight()) custom.push_back(r);
+    for (const auto& [r, h] : g->CustomRowHeights())
+        if (r < g->RowCount()) custom.push_back(r);
     for (int r : q->customRows)
         if (r < g->RowCount() && !std::binary_search(custom.begin(), custom.end(), r)) q->setRowHeight(r, g->DefaultRowHeight());
     for (int r : custom)
