@@ -1,7 +1,8 @@
 // A stored measurement loaded as the database's "load" does: the block file converted into its
 // derived files and those read into the channels and screens. MV_FUZZ_FILE names the file the
-// input becomes ("" the block file itself, ".tc", ".his", ".his2000", ".cmt"); the others are
-// the genuine files of a measurement the system wrote.
+// input becomes ("" the block file itself, ".tc", ".his", ".his2000", ".cmt"). A block file is
+// loaded without derived files, so the load converts it; a derived file is loaded beside the
+// genuine block file and other derived files of a measurement the system wrote.
 #include <filesystem>
 #include <map>
 
@@ -66,10 +67,17 @@ void fuzzSeeds(const fs::path& dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fileconvert->close();
-    for (const char* ext : kExtensions)
-        writeAll(env->dat() + ext, std::string(ext) == MV_FUZZ_FILE
-                                       ? std::string(reinterpret_cast<const char*>(data), size)
-                                       : genuine[ext]);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const bool blockFile = std::string(MV_FUZZ_FILE).empty();
+    for (const char* ext : kExtensions) {
+        const std::string file = env->dat() + ext;
+        if (std::string(ext) == MV_FUZZ_FILE)
+            writeAll(file, input);
+        else if (blockFile)
+            fs::remove(file);
+        else
+            writeAll(file, genuine[ext]);
+    }
     blockfile->close();
     (void)blockfile->load(env->dat());
     fileconvert->close();

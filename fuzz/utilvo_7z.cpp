@@ -1,11 +1,14 @@
 // libUtilvo's 7z extraction of any bytes into a fresh folder, through the export the importers
-// call; the extraction's own time bound stops an archive the reader never finishes.
+// call; the extraction's own time bound stops an archive the reader never finishes. The
+// extraction runs in a child process, where the fuzzer sees nothing, so the checks of the
+// entries it makes first also run here, in the fuzzer's own process.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "fuzz_support.h"
 #include "libutilvo.h"
+#include "utv_7z_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +31,11 @@ void fuzzSeeds(const fs::path& dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path arc = fuzz::inputFile(data, size, "input.7z");
+    try {
+        (void)utv::checkedEntriesSize(arc, "input.7z");
+    } catch (const utv::JobError&) {
+        // a refused entry or a damaged archive
+    }
     const fs::path out = fuzz::workDir() / "out";
     std::error_code ec;
     fs::remove_all(out, ec);
