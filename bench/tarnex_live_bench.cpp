@@ -3,11 +3,19 @@
 // the automatic evaluation after its "Start" was refused, the record dialog, the pre check, 30 s
 // of live measurement, the database window and a message window. For each
 // phase it prints the process's CPU time per second of wall time (one core = 100 %) and that of
-// the GUI thread alone, and the resident memory at the start and end of the live phase.
+// the GUI thread alone, for the live phase that of each thread, and the resident memory at the
+// start and end of the live phase.
 //
-//   build/release/bench/tarnex_live_bench [live seconds] [idle seconds]
+// The live phase may begin where a measurement of some minutes would be: its first pass holds
+// the seconds of those minutes, evaluated, stored and drawn through the per-second calls of the
+// data loop, with warnings in the comment strip. Given several starting points, it runs once
+// for each, in a process of its own.
+//
+//   build/release/bench/tarnex_live_bench [live seconds] [idle seconds] [minutes[,minutes...]]
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +43,7 @@
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "uf_comments.h"
 #include "uf_autoeval.h"
 #include "uf_db.h"
 #include "uf_def.h"
@@ -70,15 +80,39 @@ double residentMiB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// CPU seconds of each thread of the process, by name and id.
+std::map<std::string, double> threadCpuSeconds() {
+    std::map<std::string, double> out;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(e.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atof(field.c_str());
+            if (i == 15) stime = std::atof(field.c_str());
+        }
+        out[line.substr(open + 1, close - open - 1) + "/" + e.path().filename().string()] += (utime + stime) / tick;
+    }
+    return out;
+}
+
 struct Phase {
     std::string name;
     double wall0 = 0, proc0 = 0, gui0 = 0;
     double wall = 0, proc = 0, gui = 0;
+    std::map<std::string, double> threads0, threads;
 };
 std::vector<Phase> phases;
 
 void begin(const std::string& name) {
-    phases.push_back({name, wallSeconds(), processCpuSeconds(), guiCpuSeconds()});
+    phases.push_back({name, wallSeconds(), processCpuSeconds(), guiCpuSeconds(), 0, 0, 0, threadCpuSeconds(), {}});
     std::fprintf(stderr, "bench: %s ...\n", name.c_str());
 }
 void end() {
@@ -86,6 +120,8 @@ void end() {
     p.wall = wallSeconds() - p.wall0;
     p.proc = processCpuSeconds() - p.proc0;
     p.gui = guiCpuSeconds() - p.gui0;
+    p.threads = threadCpuSeconds();
+    for (auto& [name, cpu] : p.threads) cpu -= p.threads0.count(name) ? p.threads0[name] : 0;
 }
 double since() { return wallSeconds() - phases.back().wall0; }
 
@@ -159,11 +195,75 @@ void writeDatabase(const std::string& file) {
     db.executeScript(schema.str());
 }
 
+// Brings the measurement to where it would be after `minutes`: each slot's seconds after its
+// last one evaluated, stored and drawn as the data loop does it for a record of varying
+// bubbles, a warning a minute in the comment strip; the boards' clocks then run on from there.
+void prefill(int minutes) {
+    const int32_t seconds = minutes * 60;
+    if (seconds <= 0) return;
+    const double t0 = wallSeconds();
+    for (int k = 0; k < 3; ++k) {
+        Tvex& v = *trx->boardchannels[size_t(k)]->vex;
+        v.rheaderakt.mtime_offsetms += int64_t(seconds) * 1000;
+        v.rheaderakt.mtime_ms += int64_t(seconds) * 1000;
+        v.rheaderakt.last_mtime_ms += int64_t(seconds) * 1000;
+    }
+    uint32_t noise = 12345;
+    auto next = [&noise] {
+        noise = noise * 1103515245u + 12345u;
+        return float((noise >> 16) % 100);
+    };
+    for (int32_t i = 1; i <= seconds; ++i)
+        for (int k = 0; k < 3; ++k) {
+            Tvexdatacalc& c = *trx->boardchannels[size_t(k)];
+            Tvex& v = *c.vex;
+            const int32_t s = c.rtc_lasttime + 1;
+            // The second's bubbles over the size classes, and their sums: none to three, about
+            // as many as the demonstration scene gives.
+            std::fill(v.hisec.begin(), v.hisec.begin() + 2001, 0.0f);
+            const int bubbles = int(next()) / 25;
+            for (int b = 0; b < bubbles; ++b) v.hisec[size_t(20 + int(next()) * 5)] += 1;
+            v.sumsec[ut_quen::ENoutpara::bubanz] = float(bubbles);
+            v.sumsec[ut_quen::ENoutpara::bubover] = next() < 5 ? 1 : 0;
+            v.sumsec[ut_quen::ENoutpara::bubvol] = 300 + 5 * next();
+            if (i % 60 == 30 && f_comments) f_comments->add_comment(v.rnr.bid, "War", "Signal too low", s, true);
+            c.eval_sec(s);
+            trx->duration = std::max(trx->duration, s);
+        }
+    if (f_comments) f_comments->draw_tc();
+    std::fprintf(stderr, "bench: %d minutes filled in %.1f s\n", minutes, wallSeconds() - t0);
+}
+
+// Runs this bench once for each starting point, each in a process of its own.
+int runEach(char** argv, const std::string& list) {
+    std::stringstream in(list);
+    std::string one;
+    while (std::getline(in, one, ',')) {
+        std::printf("---- live phase from minute %s\n", one.c_str());
+        std::fflush(stdout);
+        std::string live = argv[1], idle = argv[2];
+        char* args[] = {argv[0], live.data(), idle.data(), one.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) return 2;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const double liveSeconds = argc > 1 ? std::atof(argv[1]) : 30;
     const double idleSeconds = argc > 2 ? std::atof(argv[2]) : 10;
+    const std::string startingPoints = argc > 3 ? argv[3] : "0";
+    if (startingPoints.find(',') != std::string::npos) {
+        std::string live = std::to_string(liveSeconds), idle = std::to_string(idleSeconds);
+        char* args[] = {argv[0], live.data(), idle.data(), nullptr};
+        return runEach(args, startingPoints);
+    }
+    const int startMinute = std::atoi(startingPoints.c_str());
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     // A run folder of its own: database from the schema, settings, locks, secrets.
@@ -233,6 +333,7 @@ int main(int argc, char** argv) {
                        idleSeconds, [&] { m.bs_measure->Click(); }) +
                  std::vector<Script::Step>{{[] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running; },
                                             [&] {
+                                                prefill(startMinute);
                                                 rss0 = residentMiB();
                                                 for (int k = 0; k < 3; ++k) first[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
                                                 begin("live measurement");
@@ -241,6 +342,7 @@ int main(int argc, char** argv) {
                                             [&] {
                                                 end();
                                                 rss1 = residentMiB();
+                                                if (const char* png = std::getenv("TARNEX_LIVE_BENCH_PNG")) ui_qt::savePng(f_main, png);
                                                 for (int k = 0; k < 3; ++k) last[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
                                                 f_mess->b_stop->Click();
                                             }},
@@ -263,6 +365,13 @@ int main(int argc, char** argv) {
     for (const Phase& p : phases)
         std::printf("%-34s %8.1f %12.1f %12.1f\n", p.name.c_str(), p.wall, 100.0 * p.proc / p.wall,
                     100.0 * p.gui / p.wall);
+    for (const Phase& p : phases) {
+        if (p.name != "live measurement") continue;
+        std::printf("threads of the live phase (%% of one core):");
+        for (const auto& [name, cpu] : p.threads)
+            if (cpu > 0) std::printf(" %s %.1f,", name.c_str(), 100.0 * cpu / p.wall);
+        std::printf("\n");
+    }
     std::printf("resident memory: %.1f MiB at the start of the live phase, %.1f MiB at its end\n", rss0, rss1);
     std::printf("seconds evaluated in the live phase per slot:");
     for (int k = 0; k < 3; ++k) std::printf(" %d", int(last[size_t(k)] - first[size_t(k)]));

@@ -1,6 +1,7 @@
 #include "ui_qt.h"
 
 #include "qt_print.h"
+#include "qt_stroke.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -612,10 +614,31 @@ public:
 
 protected:
     // Thin lines go through Qt's cosmetic stroker, which clips by itself and draws each
-    // segment's ends: those keep every point.
+    // segment's ends: those keep every point. Wide ones are stroked in strips, each run
+    // between gaps (a NaN, an infinite value) a line of its own as the graph draws it.
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
-        if (painter->pen().widthF() <= 1) QCPGraph::drawLinePlot(painter, lines);
-        else QCPGraph::drawLinePlot(painter, clipped(straightened(lines), around(painter)));
+        if (painter->pen().widthF() <= 1) {
+            QCPGraph::drawLinePlot(painter, lines);
+            return;
+        }
+        const QVector<QPointF> kept = clipped(straightened(lines), around(painter));
+        if (painter->modes().testFlag(QCPPainter::pmVectorized) || !painter->paintEngine() ||
+            painter->paintEngine()->type() != QPaintEngine::Raster) {
+            QCPGraph::drawLinePlot(painter, kept);
+            return;
+        }
+        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
+        applyDefaultAntialiasingHint(painter);
+        const Qt::Orientation along = keyAxis()->orientation();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= kept.size(); ++i) {
+            if (i < kept.size() && !std::isnan(kept[i].x()) && !std::isnan(kept[i].y()) && !std::isinf(kept[i].y()))
+                continue;
+            const QPointF* run = kept.constData() + start;
+            const int n = int(i - start);
+            if (n > 0 && !ui_qt::strokeInStrips(painter, run, n, along)) painter->drawPolyline(run, n);
+            start = i + 1;
+        }
     }
 
     // An impulse runs along one pixel axis from the zero line to its value: its ends beyond the

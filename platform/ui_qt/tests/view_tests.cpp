@@ -664,6 +664,40 @@ TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem)
     f.Hide();
 }
 
+// A long, busy time course (several seconds to a pixel, values all over the plot, gaps) is
+// stroked in strips: the picture is the one the whole line gives, on either axis direction.
+TEST_F(QtView, LongBusyTimeCoursesDrawAsQCustomPlotsOwnGraphDrawsThem) {
+    ScopeForm f(nullptr);
+    oneChannel(f, 500, 260);
+    f.Scope.XAxis().SetRange(0, 3600);
+    f.Scope.YAxis().SetRange(0, 120);
+    std::vector<double> xs, ys;
+    uint32_t noise = 7;
+    for (int i = 0; i <= 3600; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        xs.push_back(i);
+        // Noise, a gap of one second and one of a minute, a stretch out over the top.
+        const double y = 20 + double((noise >> 16) % 100);
+        ys.push_back(i == 700 || (i >= 2000 && i < 2060) ? std::nan("") : i > 3000 && i < 3100 ? 300 : y);
+    }
+    f.Scope.Channels(0).SetXYData(xs, ys);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    for (const bool vertical : {false, true})
+        for (const bool reversed : {false, true})
+            for (const int width : {2, 5}) {
+                SCOPED_TRACE(std::to_string(width) + (vertical ? " vertical" : "") + (reversed ? " reversed" : ""));
+                f.Scope.SetVertical(vertical);
+                f.Scope.XAxis().SetReversed(reversed);
+                f.Scope.Channels(0).SetLineWidth(width);
+                Application::ProcessMessages();
+                EXPECT_EQ(differingFromPlainGraph(plot, 0), 0);
+            }
+    f.Hide();
+}
+
 // Wide lines that leave the plot are cut at a border well outside it; what shows differs from
 // the whole line only in the smoothing of its edges, by a few of 255 levels (the cut points
 // fall on the rasteriser's grid a little off the line).
