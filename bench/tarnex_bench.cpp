@@ -1,13 +1,17 @@
 // The main program's per-second work: one pass of the data loop evaluating a second of three
-// bubble boards (200 bubbles each) with its block-file writes and drawing, and the reading
-// thread's live copy of one frame.
+// bubble boards (200 bubbles each) with its block-file writes and drawing (headless, and with
+// the Qt view offscreen drawing the measurement and comment screens), and the reading thread's
+// live copy of one frame. Ends with the ratio of the pass with the view to the pass without.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "bench_ratios.h"
 #include "forms.h"
 #include "mvtools.h"
 #include "rawgen.h"
@@ -19,6 +23,7 @@
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
 #include "uf_mess.h"
+#include "ui_qt.h"
 #include "ut_trx.h"
 
 namespace fs = std::filesystem;
@@ -86,8 +91,17 @@ std::vector<float> record(int32_t s) {
     return r;
 }
 
-void BM_PassOfThreeBubbleBoards(benchmark::State& state) {
+void passes(benchmark::State& state, bool view) {
+    if (view) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ui_qt::install();
+    }
     System sys;
+    if (view) {
+        f_mess->Show();
+        f_comments->Show();
+        ui::Application::ProcessMessages();
+    }
     int32_t second = 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -100,8 +114,16 @@ void BM_PassOfThreeBubbleBoards(benchmark::State& state) {
         benchmark::DoNotOptimize(u_messen::getdata());
     }
     if (trx->boardchannels[2]->rtc_lasttime < second - 2) state.SkipWithError("seconds were not evaluated");
+    if (view) {
+        f_mess->Hide();
+        f_comments->Hide();
+        ui_qt::uninstall();
+    }
 }
+void BM_PassOfThreeBubbleBoards(benchmark::State& state) { passes(state, false); }
 BENCHMARK(BM_PassOfThreeBubbleBoards)->Unit(benchmark::kMillisecond);
+void BM_PassOfThreeBubbleBoardsWithView(benchmark::State& state) { passes(state, true); }
+BENCHMARK(BM_PassOfThreeBubbleBoardsWithView)->Unit(benchmark::kMillisecond);
 
 void BM_CallbackLiveCopy(benchmark::State& state) {
     System sys;
@@ -114,3 +136,8 @@ void BM_CallbackLiveCopy(benchmark::State& state) {
 BENCHMARK(BM_CallbackLiveCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return mvbench::runWithRatios(argc, argv,
+                                  {{"BM_PassOfThreeBubbleBoardsWithView", "BM_PassOfThreeBubbleBoards", 0}});
+}

@@ -217,6 +217,10 @@ public:
     // Zooms and pans by the mouse change the x range only.
     bool XOnlyZoom() const { return xOnlyZoom_; }
     void SetXOnlyZoom(bool v);
+    // New points of a scope fed once a second are drawn at most this often (milliseconds; 0:
+    // as often as the view draws); cursors, zoom and looks are drawn at once.
+    int PointsPeriodMs() const { return pointsPeriodMs_; }
+    void SetPointsPeriodMs(int ms) { pointsPeriodMs_ = ms; }
     bool ToolBarVisible() const { return toolBar_; }
     void SetToolBarVisible(bool v);
     // Space between the control's edges and the plot area, in pixels.
@@ -267,6 +271,7 @@ private:
     std::vector<TScopeCursorLink> links_;
     TScopeNavMode navMode_ = nmZoom;
     bool xOnlyZoom_ = false, toolBar_ = false;
+    int pointsPeriodMs_ = 0;
     TRect margins_{0, 0, 0, 0}, viewArea_{0, 0, 0, 0};
     bool zoomed_ = false, allowZoom_ = true;
     double zx0_ = 0, zx1_ = 0, zy0_ = 0, zy1_ = 0;

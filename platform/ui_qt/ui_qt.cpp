@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -463,6 +464,7 @@ struct Binding {
     // points) and when.
     uint64_t layout = 0, look = 0, points = 0, cursors = 0, marks = 0;
     int64_t plottedMs = INT64_MIN / 2;
+    int64_t pointsMs = INT64_MIN / 2;  // when new points were drawn last
     // The hint, font and colours last given to the widget.
     struct Look {
         QString tip;
@@ -557,6 +559,40 @@ void applyAxis(const ui::TScopeAxis& a, QCPAxis* q, ui::TColor gridColor) {
     else if (!a.GridVisible()) q->grid()->setZeroLinePen(pen);
 }
 
+// A log kept to its last lines drops lines at its start and adds new ones at its end: such a
+// change is made in place, so that the widget lays out only the lines that changed instead of
+// the whole text. False (nothing changed) for any other change.
+bool editInPlace(QPlainTextEdit* q, const QString& was, const QString& now) {
+    qsizetype cut = 0;
+    for (int dropped = 0; dropped <= 64; ++dropped) {
+        const qsizetype kept = was.size() - cut;
+        if (kept > 0 && now.size() >= kept && QStringView(now).left(kept) == QStringView(was).mid(cut) &&
+            (now.size() == kept || now[kept] == QLatin1Char('\n'))) {
+            QTextDocument* doc = q->document();
+            const bool undo = doc->isUndoRedoEnabled();
+            doc->setUndoRedoEnabled(false);  // as after setPlainText: nothing to undo
+            QTextCursor cur(doc);
+            cur.beginEditBlock();
+            if (cut > 0) {
+                cur.setPosition(0);
+                cur.setPosition(int(cut), QTextCursor::KeepAnchor);
+                cur.removeSelectedText();
+            }
+            if (now.size() > kept) {
+                cur.movePosition(QTextCursor::End);
+                cur.insertText(now.mid(kept));
+            }
+            cur.endEditBlock();
+            doc->setUndoRedoEnabled(undo);
+            return true;
+        }
+        const qsizetype nl = was.indexOf(QLatin1Char('\n'), cut);
+        if (nl < 0) return false;
+        cut = nl + 1;
+    }
+    return false;
+}
+
 // Once a scope's points change alone, its curves, cursors and marks move to a layer of their
 // own, buffered apart from the grid below and the title, axes and legend above, so that new
 // points or a moved cursor redraw only that layer (a plot whose look alone changes keeps one
@@ -614,8 +650,8 @@ public:
 
 protected:
     // Thin lines go through Qt's cosmetic stroker, which clips by itself and draws each
-    // segment's ends: those keep every point. Wide ones are stroked in strips, each run
-    // between gaps (a NaN, an infinite value) a line of its own as the graph draws it.
+    // segment's ends: those keep every point. Wide ones are kept in an image of their own and
+    // stroked in strips, only those from where the points changed.
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
         if (painter->pen().widthF() <= 1) {
             QCPGraph::drawLinePlot(painter, lines);
@@ -630,15 +666,7 @@ protected:
         if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
         applyDefaultAntialiasingHint(painter);
         const Qt::Orientation along = keyAxis()->orientation();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= kept.size(); ++i) {
-            if (i < kept.size() && !std::isnan(kept[i].x()) && !std::isnan(kept[i].y()) && !std::isinf(kept[i].y()))
-                continue;
-            const QPointF* run = kept.constData() + start;
-            const int n = int(i - start);
-            if (n > 0 && !ui_qt::strokeInStrips(painter, run, n, along)) painter->drawPolyline(run, n);
-            start = i + 1;
-        }
+        if (!line_.draw(painter, kept, along)) ui_qt::strokeLine(painter, kept, along);
     }
 
     // An impulse runs along one pixel axis from the zero line to its value: its ends beyond the
@@ -661,6 +689,8 @@ protected:
     }
 
 private:
+    mutable ui_qt::KeptLine line_;
+
     // The plot's clip widened so far that nothing the pen draws beyond it shows (caps, joins
     // and the smoothing of edges included).
     QRectF around(const QCPPainter* painter) const {
@@ -771,12 +801,34 @@ private:
     }
 };
 
+// Covered all over by an opaque control stacked above it, or above one of its parents.
+bool coveredAllOver(const QWidget* w) {
+    for (const QWidget* x = w; x && !x->isWindow() && x->parentWidget(); x = x->parentWidget()) {
+        const QRect r = x->geometry();
+        bool above = false;
+        for (const QObject* o : x->parentWidget()->children()) {
+            if (o == x) {
+                above = true;
+                continue;
+            }
+            const auto* sib = qobject_cast<const QWidget*>(o);
+            if (above && sib && !sib->isWindow() && sib->isVisible() && sib->autoFillBackground() &&
+                sib->geometry().contains(r))
+                return true;
+        }
+    }
+    return false;
+}
+
 // A plot partly covered by another control is painted in a region of several rectangles;
 // drawn into that at once, every buffer goes through the painter's span filler, which hands
 // each image to a thread pool. One rectangle at a time, each buffer is a plain image blend.
 class PlotWidget : public QCustomPlot {
 public:
     using QCustomPlot::QCustomPlot;
+    // Called when the plot is shown or painted: a plot that was not drawn while it did not
+    // show is drawn now.
+    std::function<void()> exposed;
 
 protected:
     // A plot shrunk to nothing (a board's scope the diagram window leaves out) is not replotted
@@ -788,7 +840,12 @@ protected:
         }
         QCustomPlot::resizeEvent(event);
     }
+    void showEvent(QShowEvent* event) override {
+        QCustomPlot::showEvent(event);
+        if (exposed) exposed();
+    }
     void paintEvent(QPaintEvent* event) override {
+        if (exposed) exposed();
         const QRegion& region = event->region();
         if (region.rectCount() <= 1 || !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
             QCustomPlot::paintEvent(event);
@@ -1015,6 +1072,7 @@ public:
     }
     void Destroyed(ui::TComponent* c) override {
         dirtyPlots_.erase(c);
+        stalePlots_.erase(c);
         auto it = map_.find(c);
         if (it == map_.end()) return;
         Discard(it->second.w);
@@ -1165,13 +1223,20 @@ private:
             }
             if (SyncPlot(b)) b.plottedMs = now;
         }
-        if (next >= 0 && (!plotTimer_.isActive() || plotTimer_.remainingTime() > next - now))
-            plotTimer_.start(int(next - now));
+        if (next >= 0) Defer(nullptr, next, now);
     }
+    // Draws the plot (if any) when `at` has come.
+    void Defer(ui::TComponent* c, int64_t at, int64_t now) {
+        if (c) dirtyPlots_.insert(c);
+        if (!plotTimer_.isActive() || plotTimer_.remainingTime() > at - now) plotTimer_.start(int(std::max<int64_t>(0, at - now)));
+    }
+    // Every plot in step, those that do not show included (for a picture of one).
     void FlushAll() {
         for (auto& [c, b] : map_)
             if (dynamic_cast<ui::TScope*>(b.c) || dynamic_cast<ui::TWaterfall*>(b.c)) dirtyPlots_.insert(b.c);
+        drawHidden_ = true;
         Flush(false);
+        drawHidden_ = false;
     }
     static int64_t nowMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -1245,6 +1310,10 @@ private:
     QList<QPointer<QWidget>> modal_;
     std::unordered_map<QWidget*, ui::TControl*> byWidget_;
     std::set<ui::TComponent*> dirtyPlots_;  // components: Destroyed runs in ~TComponent
+    // Plots that changed while they did not show (hidden, or covered all over): drawn when
+    // they show again.
+    std::set<ui::TComponent*> stalePlots_;
+    bool drawHidden_ = false;
     bool menusDirty_ = false;
     friend class AppFilter;
     AppFilter appFilter_{this};
@@ -1417,6 +1486,12 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         w = q;
     } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
         auto* plot = new PlotWidget(parent);
+        plot->exposed = [this, c] {
+            if (stalePlots_.count(c)) {
+                dirtyPlots_.insert(c);
+                Wake();
+            }
+        };
         // Nothing is drawn on the overlay (no selection rectangles): it shares the layers'
         // buffer below it instead of being one more full-size image blended into every paint.
         if (QCPLayer* overlay = plot->layer("overlay")) overlay->setMode(QCPLayer::lmLogical);
@@ -1593,8 +1668,9 @@ void QtView::Sync(Binding& b) {
         auto* q = static_cast<QPlainTextEdit*>(w);
         const std::string text = m->Text();
         QString t = lf(text);
-        const bool reset = q->toPlainText() != t;
-        if (reset) q->setPlainText(t);
+        const QString was = q->toPlainText();
+        const bool reset = was != t;
+        if (reset && !editInPlace(q, was, t)) q->setPlainText(t);
         q->setReadOnly(m->ReadOnly());
         q->setLineWrapMode(m->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         // The model's caret (a log that keeps its last line in view puts it at the end); new
@@ -2062,6 +2138,12 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
 bool QtView::SyncPlot(Binding& b) {
     auto* plot = static_cast<QCustomPlot*>(b.w.data());
     if (!plot) return false;
+    // A plot that does not show costs nothing until it shows.
+    if (!drawHidden_ && (!plot->isVisible() || coveredAllOver(plot))) {
+        stalePlots_.insert(b.c);
+        return false;
+    }
+    stalePlots_.erase(b.c);
     // A plot of no size has no paint buffers to draw into: it takes what changed and draws it
     // when it gets a size (the plot replots itself on a resize).
     const bool drawable = plot->width() > 0 && plot->height() > 0;
@@ -2077,6 +2159,14 @@ bool QtView::SyncPlot(Binding& b) {
         b.version = s->Version();
         const bool newPoints = points != b.points, newCursors = cursors != b.cursors, newMarks = marks != b.marks;
         if (look == b.look && !newPoints && !newCursors && !newMarks) return false;
+        // New points alone of a scope fed once a second wait for the rest of its period.
+        const int64_t now = nowMs();
+        if (look == b.look && newPoints && !newCursors && !newMarks && !drawHidden_ &&
+            now < b.pointsMs + s->PointsPeriodMs()) {
+            Defer(b.c, b.pointsMs + s->PointsPeriodMs(), now);
+            return false;
+        }
+        if (newPoints) b.pointsMs = now;
         b.points = points;
         b.cursors = cursors;
         b.marks = marks;

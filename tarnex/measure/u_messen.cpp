@@ -1,6 +1,7 @@
 #include "u_messen.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -442,6 +443,33 @@ int64_t smallest_second(const TTrx& t) {
     return s;
 }
 
+// After the stop question was answered: every record the boards delivered up to the answer
+// is read, evaluated and stored before the threads stop, however far the screen was behind.
+// Ends when each slot's ring is read up to where its writer stood at the answer, or when a
+// pass takes nothing more (a slot whose second never comes).
+void read_to_answer(TTrx& t) {
+    r_allchavar& a = t.allchavar;
+    std::array<int64_t, 3> upto{};
+    for (size_t k = 0; k < 3; ++k) upto[k] = RB_GetWritingIndex(t.boardchannels[k]->vex->RB.handle);
+    const auto state = [&] {
+        int64_t sum = 0;
+        for (const Tvexdatacalc* c : t.boardchannels)
+            sum += RB_GetReadingIndex(c->vex->RB.handle) * 4 + c->rtc_lasttime * 2 + (c->vex->hasnewdats ? 1 : 0);
+        return sum;
+    };
+    for (int idle = 0; idle < 2 && !a.messcanceled;) {
+        bool waiting = false;
+        for (size_t k = 0; k < 3; ++k) {
+            const Tvex& v = *t.boardchannels[k]->vex;
+            waiting = waiting || RB_GetReadingIndex(v.RB.handle) < upto[k] || v.hasnewdats;
+        }
+        if (!waiting) break;
+        const int64_t before = state();
+        getdata();
+        idle = state() == before ? idle + 1 : 0;
+    }
+}
+
 // The data loop of the measurement proper, until the stop question is answered Yes or the
 // loop is cancelled.
 void data_loop(TTrx& t, measure_view& view) {
@@ -488,7 +516,10 @@ void data_loop(TTrx& t, measure_view& view) {
                 uf_def::mymessage(true, false, "Error !!!", "error in inner data loop ", ui::mtError, ui::mbOK);
             }
             u_messen::rest();
-            if (view.stop_answered()) a.messcanceled = true;
+            if (view.stop_answered()) {
+                read_to_answer(t);
+                a.messcanceled = true;
+            }
         } while (!a.messcanceled);
     } catch (...) {
         uf_def::mymessage(true, false, "Error !!!", "error in outer data loop ", ui::mtError, ui::mbOK);

@@ -122,6 +122,7 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
     p_action->SetVisible(false);
     write_memo = true;
     if (scope_tc->ChannelCount() < 3) scope_tc->SetChannelCount(3);
+    scope_tc->SetPointsPeriodMs(1000);  // the warnings of each second
     for (int i = 0; i < scope_tc->ChannelCount(); ++i) {
         scope_tc->Channels(i).SetStyle(ui::slPoints);
         scope_tc->Channels(i).SetVisible(true);

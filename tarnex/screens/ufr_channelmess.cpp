@@ -126,6 +126,7 @@ void init_scope_hi(ui::TScope* s) {
     s->YAxis().SetRange(0, 10);
     s->SetVisible(false);
     s->SetAlign(ui::alClient);
+    s->SetPointsPeriodMs(1000);  // fed once a second
 }
 
 void init_scope_act(ui::TScope* s) {
@@ -445,6 +446,7 @@ void Tfr_channelmess::init_scope_tc(ui::TScope* s) {
     s->SetAlign(ui::alClient);
     s->SetToolBarVisible(false);
     s->SetXOnlyZoom(true);
+    s->SetPointsPeriodMs(1000);  // fed once a second
 }
 
 bool Tfr_channelmess::offered(uint8_t typ, int32_t index) {

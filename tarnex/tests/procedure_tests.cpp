@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <thread>
+
 #include "procedure_support.h"
 #include "u_blockfile.h"
 #include "uf_volume.h"
@@ -88,6 +90,33 @@ TEST_F(Procedure, OnThreeBoardsAMeasurementIsStoredLoadedAndShown) {
     expectLoaded(10);
     EXPECT_TRUE(f_volume->cb_mute->Checked());  // muted after the measurement
     EXPECT_TRUE(m.bs_proberefresh->Down());  // the auto refresh is back
+}
+
+// The screen far behind when "Yes" is pressed (the GUI thread kept busy while the boards go on
+// delivering): every second delivered up to the press is still evaluated and stored.
+TEST_F(Procedure, SecondsWaitingWhenTheMeasurementEndsAreStored) {
+    start(3);
+    Tf_main& m = *f_main;
+    int64_t delivered = -1, waiting = 0;
+    Script::Step busyThenYes{[] { return f_message && f_message->Visible() && f_message->message == "Finish measurement?"; },
+                             [&] {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+                                 for (int k = 0; k < 3; ++k) {
+                                     const auto h = trx->boardchannels[size_t(k)]->vex->RB.handle;
+                                     const int64_t w = RB_GetWritingIndex(h) - RB_GetReadingIndex(h);
+                                     waiting = std::max(waiting, w);
+                                     const int64_t last = headerSecond(k) + w;
+                                     delivered = delivered < 0 ? last : std::min(delivered, last);
+                                 }
+                                 f_message->b_yes->Click();
+                             }};
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), askToStop(4), busyThenYes}, 120000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    EXPECT_EQ(shown(), "");
+    EXPECT_GE(waiting, 2);  // the boards delivered while the screen was busy
+    expectLoaded(4);
+    EXPECT_GE(trx->duration, delivered);
 }
 
 TEST_F(Procedure, BreakSecondsStayOutOfTheStoredHistogramsAndALaterConversionGivesTheSameFiles) {

@@ -664,6 +664,78 @@ TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem)
     f.Hide();
 }
 
+// A plot that does not show (hidden, or covered all over by a panel) is not drawn while its
+// points change; once it shows it is drawn with the newest points, as a full replot draws them.
+TEST_F(QtView, APlotThatDoesNotShowIsDrawnWithItsNewestPointsWhenItShows) {
+    ScopeForm f(nullptr);
+    oneChannel(f, 400, 300);
+    f.Scope.SetAlign(alNone);
+    f.Scope.SetBounds(0, 0, 400, 300);
+    TPanel cover(&f);
+    cover.SetParent(&f);
+    cover.SetBounds(0, 0, 400, 300);
+    cover.SetColor(clYellow);
+    cover.SetVisible(false);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "hidden");
+        if (covered) cover.SetVisible(true);
+        else f.Scope.SetVisible(false);
+        Application::ProcessMessages();
+        const int before = plot->graph(0)->dataCount();
+        for (int n = 60; n < 80; ++n) {
+            std::vector<double> ys;
+            for (int k = 0; k < n; ++k) ys.push_back((k * 13 % 17) * 20.0);
+            f.Scope.Channels(0).SetData(ys);
+            Application::ProcessMessages();
+        }
+        EXPECT_EQ(plot->graph(0)->dataCount(), before);
+        if (covered) cover.SetVisible(false);
+        else f.Scope.SetVisible(true);
+        for (int i = 0; i < 200 && plot->graph(0)->dataCount() != 79; ++i) {
+            Application::ProcessMessages();
+            QTest::qWait(10);
+        }
+        EXPECT_EQ(plot->graph(0)->dataCount(), 79);
+        const QImage shown = plot->grab().toImage();
+        plot->replot();
+        EXPECT_TRUE(shown == plot->grab().toImage());
+        f.Scope.Channels(0).Clear();
+        Application::ProcessMessages();
+    }
+    f.Hide();
+}
+
+// A scope fed once a second draws new points at most once in its period; a moved cursor is
+// drawn at once, with the newest points.
+TEST_F(QtView, NewPointsOfAScopeFedOnceASecondWaitForItsPeriodACursorDoesNot) {
+    ScopeForm f(nullptr);
+    oneChannel(f, 400, 300);
+    f.Scope.SetPointsPeriodMs(60000);
+    f.Scope.AddCursor(ckVertical, 5, clRed);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    auto points = [&](int n) {
+        std::vector<double> ys(size_t(n), 40.0);
+        f.Scope.Channels(0).SetData(ys);
+        Application::ProcessMessages();
+        return plot->graph(0)->dataCount();
+    };
+    EXPECT_EQ(plot->graph(0)->dataCount(), 50);
+    EXPECT_EQ(points(60), 50);
+    EXPECT_EQ(points(61), 50);
+    f.Scope.SetCursorPosition(0, 20);
+    Application::ProcessMessages();
+    EXPECT_EQ(plot->graph(0)->dataCount(), 61);
+    EXPECT_EQ(points(62), 61);
+    f.Hide();
+}
+
 // A long, busy time course (several seconds to a pixel, values all over the plot, gaps) is
 // stroked in strips: the picture is the one the whole line gives, on either axis direction.
 TEST_F(QtView, LongBusyTimeCoursesDrawAsQCustomPlotsOwnGraphDrawsThem) {
@@ -678,7 +750,7 @@ TEST_F(QtView, LongBusyTimeCoursesDrawAsQCustomPlotsOwnGraphDrawsThem) {
         xs.push_back(i);
         // Noise, a gap of one second and one of a minute, a stretch out over the top.
         const double y = 20 + double((noise >> 16) % 100);
-        ys.push_back(i == 700 || (i >= 2000 && i < 2060) ? std::nan("") : i > 3000 && i < 3100 ? 300 : y);
+        ys.push_back(i == 700 || (i >= 2000 && i < 2060) ? std::nan("") : i > 3100 && i < 3200 ? 300 : y);
     }
     f.Scope.Channels(0).SetXYData(xs, ys);
     f.Show();
@@ -695,6 +767,21 @@ TEST_F(QtView, LongBusyTimeCoursesDrawAsQCustomPlotsOwnGraphDrawsThem) {
                 Application::ProcessMessages();
                 EXPECT_EQ(differingFromPlainGraph(plot, 0), 0);
             }
+    // Growing second by second (the line kept, only its end drawn again), a gap at its end, a
+    // second in its middle changed.
+    f.Scope.SetVertical(false);
+    f.Scope.XAxis().SetReversed(false);
+    f.Scope.Channels(0).SetLineWidth(2);
+    const size_t from = 3000;
+    for (size_t n = from; n <= from + 8; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<double> x(xs.begin(), xs.begin() + long(n)), y(ys.begin(), ys.begin() + long(n));
+        if (n == from + 4) y.back() = std::nan("");
+        if (n == from + 6) y[1500] = 118;
+        f.Scope.Channels(0).SetXYData(x, y);
+        Application::ProcessMessages();
+        EXPECT_EQ(differingFromPlainGraph(plot, 0), 0);
+    }
     f.Hide();
 }
 
@@ -1097,6 +1184,51 @@ TEST_F(QtView, AHandlersExceptionBecomesTheErrorBoxAndTheViewGoesOn) {
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(Responder::Shown().size(), 1u);
+    f.Hide();
+}
+
+// A log kept to its last lines changes in place (the lines it keeps stay the widget's own
+// blocks, laid out once); any change shows the model's text.
+TEST_F(QtView, AMemoKeptToItsLastLinesIsChangedInPlace) {
+    SampleForm f(nullptr);
+    f.Show();
+    TStringList& lines = f.Memo.Lines();
+    lines.Clear();
+    for (int i = 0; i < 5; ++i) lines.Add("line " + std::to_string(i));
+    Application::ProcessMessages();
+    auto* memo = qobject_cast<QPlainTextEdit*>(ui_qt::widgetOf(&f.Memo));
+    ASSERT_NE(memo, nullptr);
+    struct Case {
+        const char* what;
+        int drop;                        // lines deleted from the start (-1: all)
+        std::vector<std::string> added;  // then added at the end
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"one added", 0, {"a"}, true},
+        {"one dropped, one added", 1, {"b"}, true},
+        {"three dropped, two added", 3, {"c", "d"}, true},
+        {"dropped alone", 1, {}, true},
+        {"all dropped, new ones", -1, {"e", "f"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The widget's last block is marked; a text set anew loses the mark.
+        QTextBlock last = memo->document()->lastBlock();
+        const QString marked = last.text();
+        last.setUserState(7);
+        for (int i = 0, n = c.drop < 0 ? lines.Count() : c.drop; i < n; ++i) lines.Delete(0);
+        for (const std::string& a : c.added) lines.Add(a);
+        Application::ProcessMessages();
+        QString expected;
+        for (int i = 0; i < lines.Count(); ++i) expected += (i ? "\n" : "") + QString::fromStdString(lines[i]);
+        EXPECT_EQ(memo->toPlainText(), expected);
+        bool kept = false;
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+            kept = kept || (b.text() == marked && b.userState() == 7);
+        EXPECT_EQ(kept, c.inPlace);
+    }
+    EXPECT_FALSE(memo->document()->isUndoAvailable());
     f.Hide();
 }
 
