@@ -34,6 +34,11 @@ double strokeReach(const QPen& pen);
 class KeptLine {
 public:
     bool draw(QPainter* painter, const QVector<QPointF>& line, Qt::Orientation along);
+    // Lets the image go (a line that no longer shows).
+    void forget() {
+        image_ = QImage();
+        drawn_.clear();
+    }
 
 private:
     QImage image_;

@@ -647,6 +647,7 @@ void setCurve(QCPGraph* gr, const ui::TScopeChannel& ch) {
 class CurveGraph : public QCPGraph {
 public:
     using QCPGraph::QCPGraph;
+    void forget() { line_.forget(); }
 
 protected:
     // Thin lines go through Qt's cosmetic stroker, which clips by itself and draws each
@@ -2049,6 +2050,7 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
         gr->setPen(pen);
         gr->setName(toQt(ch.Name()));
         gr->setVisible(ch.Visible());
+        if (auto* cg = dynamic_cast<CurveGraph*>(gr); cg && !ch.Visible()) cg->forget();
         gr->setScatterStyle(QCPScatterStyle::ssNone);
         switch (ch.Style()) {
         case ui::slPoints:
