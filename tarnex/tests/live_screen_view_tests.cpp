@@ -129,6 +129,7 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
     f_mess->Init();
     ASSERT_EQ(t.reset(false), 0);
     f_mess->Show();
+    f_mess->p_main->Show();  // the measurement screen, as the data loop shows it
     r_allchavar& a = t.allchavar;
     for (auto* c : t.boardchannels) {
         c->clear_alls();
