@@ -187,6 +187,12 @@ bool allAtSecond(int64_t s) {
     return true;
 }
 
+bool allEvaluated(int32_t s) {
+    for (int k = 0; k < 3; ++k)
+        if (trx->boardchannels[size_t(k)]->rtc_lasttime < s) return false;
+    return true;
+}
+
 void writeDatabase(const std::string& file) {
     std::ifstream in(std::string(MV_SOURCE_DIR) + "/tarnex/database/TRX.sql");
     std::stringstream schema;
@@ -331,7 +337,8 @@ int main(int argc, char** argv) {
                                   m.bs_measure->get_enabled() && allAtSecond(2);
                        },
                        idleSeconds, [&] { m.bs_measure->Click(); }) +
-                 std::vector<Script::Step>{{[] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running; },
+                 // Once the data loop has evaluated its first second (its clocks set).
+                 std::vector<Script::Step>{{[] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && allEvaluated(1); },
                                             [&] {
                                                 prefill(startMinute);
                                                 rss0 = residentMiB();
