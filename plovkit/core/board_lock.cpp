@@ -3,27 +3,33 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "forms.h"
 
 namespace Globalvariables {
 namespace {
 
-std::array<std::recursive_timed_mutex, kMaxDevices>& Locks() {
-    static std::array<std::recursive_timed_mutex, kMaxDevices> locks;
+std::array<std::recursive_mutex, kMaxDevices>& Locks() {
+    static std::array<std::recursive_mutex, kMaxDevices> locks;
     return locks;
 }
 
-void Take(std::recursive_timed_mutex& m) {
+void Take(std::recursive_mutex& m) {
     if (!ui::Application::IsGuiThread()) {
         m.lock();
         return;
     }
-    while (!m.try_lock_for(std::chrono::milliseconds(5))) ui::Application::ProcessMessages();
+    // try_lock and a short sleep rather than a timed lock: ThreadSanitizer does not see a lock
+    // taken by pthread_mutex_clocklock and reports its unlock.
+    while (!m.try_lock()) {
+        ui::Application::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
-std::recursive_timed_mutex& TheFormLock() {
-    static std::recursive_timed_mutex lock;
+std::recursive_mutex& TheFormLock() {
+    static std::recursive_mutex lock;
     return lock;
 }
 
