@@ -54,18 +54,25 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
                 return;
             }
             ran = true;
+            // Handed out under the form's lock: the value array is one for every board, and a
+            // command on another board would refill it.
+            const auto handOut = [&] {
+                if (!values) return;
+                int32_t local = 0;
+                gv::CopyOutParameterValues(values, count ? count : &local);
+            };
             if (written != Fields::None && FieldsBoard(form, written) != board) {
                 SDK_LOG(rvlog::ERR, tag,
                         "Write refused: the fields hold no values read from this board or given for it");
                 form.SetLastResult(SDK::SDK_ERR_DATA_FORMAT);
+                handOut();
                 return;
             }
             (form.*command)(nullptr);
             if (read != Fields::None && form.LastResult >= 0) FieldsBoard(form, read) = board;
+            handOut();
         });
         if (!ran || !values) return r;
-        int32_t local = 0;
-        gv::CopyOutParameterValues(values, count ? count : &local);
         return Last();
     });
 }
