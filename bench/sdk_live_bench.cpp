@@ -27,26 +27,16 @@
 #include "SdkWindows.h"
 #include "boardsim.h"
 #include "forms.h"
+#include "bench_clock.h"
 #include "ui_qt.h"
 
 namespace gv = Globalvariables;
 
 namespace {
 
-double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-double processCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-// Called on the window thread only.
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using bench::processCpuSeconds;
+using bench::wallSeconds;
+using bench::threadCpuSeconds;  // called on the window thread only
 
 // Runs the message loop until `done` holds (checked every 100 ms).
 void runUntil(const std::function<bool()>& done) {

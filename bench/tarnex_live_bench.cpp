@@ -53,26 +53,17 @@
 #include "uf_message.h"
 #include "uf_status.h"
 #include "uf_tabboth.h"
+#include "bench_clock.h"
 #include "ui_qt.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-double processCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using bench::processCpuSeconds;
+using bench::wallSeconds;
 // Called on the GUI thread only.
-double guiCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+inline double guiCpuSeconds() { return bench::threadCpuSeconds(); }
 double residentMiB() {
     std::ifstream in("/proc/self/statm");
     long size = 0, resident = 0;
