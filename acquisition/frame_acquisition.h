@@ -27,8 +27,8 @@ using ReadFn = int32_t (*)(void*, uint8_t*, int32_t, int32_t*, int32_t, uint8_t)
 
 // What one read produced.
 struct Outcome {
-    bool frame = false;    // a complete frame is in the buffer: it is saved when raw saving is on
-    bool deliver = false;  // the cycle goes on to the watchdog and the processing
+    bool frame = false;     // a complete frame is in the buffer: it is saved when raw saving is on
+    bool deliver = false;   // the cycle goes on to the watchdog and the processing
     bool unopened = false;  // the simulation file could not be opened: only the sync bytes came
 };
 

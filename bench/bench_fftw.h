@@ -31,7 +31,9 @@ namespace mvbench {
 inline constexpr char kWisdomFileEnv[] = "MV_BENCH_MACHINE_WISDOM";
 
 // True in the process that runs without wisdom.
-inline bool withoutWisdom() { return std::getenv(kWisdomFileEnv) != nullptr; }
+inline bool withoutWisdom() {
+    return std::getenv(kWisdomFileEnv) != nullptr;
+}
 
 struct BarePlan {
     int n = 0;
@@ -48,7 +50,9 @@ inline std::map<int, BarePlan>& barePlans() {
 }
 
 // The reference of n points; prepareBare must have made it.
-inline BarePlan& bare(int n) { return barePlans().at(n); }
+inline BarePlan& bare(int n) {
+    return barePlans().at(n);
+}
 
 inline bool runMaker() {
     const std::string maker = std::string(MV_DIST_DIR) + "/nvwisdom";
@@ -85,7 +89,8 @@ inline void prepareBare(std::initializer_list<int> sizes) {
             p.in[k][0] = std::sin(0.01f * k) * 100;
             p.in[k][1] = std::cos(0.03f * k) * 100;
         }
-        if (!p.fromWisdom) std::printf("reference plan of %d points measured here, not from wisdom\n", n);
+        if (!p.fromWisdom)
+            std::printf("reference plan of %d points measured here, not from wisdom\n", n);
         barePlans()[n] = p;
     }
     if (child) fftwf_forget_wisdom();

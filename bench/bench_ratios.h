@@ -90,11 +90,10 @@ inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
     std::map<std::string, std::vector<double>> byName;
     for (const auto& run : least)
         for (const auto& [name, t] : run) byName[name].push_back(t);
-    std::printf("%-48s %14s %14s%s\n", "benchmark (minimum of each run)", "least",
-                "median", label);
+    std::printf("%-48s %14s %14s%s\n", "benchmark (minimum of each run)", "least", "median", label);
     for (const auto& [name, v] : byName)
-        std::printf("%-48s %11.0f %s %11.0f %s\n", name.c_str(), *std::min_element(v.begin(), v.end()),
-                    unit.c_str(), median(v), unit.c_str());
+        std::printf("%-48s %11.0f %s %11.0f %s\n", name.c_str(),
+                    *std::min_element(v.begin(), v.end()), unit.c_str(), median(v), unit.c_str());
     for (const Ratio& q : ratios) {
         std::vector<double> per;
         for (const auto& run : least) {
@@ -107,7 +106,8 @@ inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
                     per.size());
         for (double x : per) std::printf(" %.3f", x);
         std::printf(")");
-        if (q.goal > 0) std::printf(" goal at most %.2f: %s", q.goal, m <= q.goal ? "met" : "NOT met");
+        if (q.goal > 0)
+            std::printf(" goal at most %.2f: %s", q.goal, m <= q.goal ? "met" : "NOT met");
         std::printf("%s\n", label);
     }
     return 0;

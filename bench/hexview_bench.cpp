@@ -20,13 +20,15 @@ void BM_OpenAndDrawSixteenMebibytes(benchmark::State& state) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ui_qt::install();
     ui::Application::SetGuiThread();
-    const auto dir = std::filesystem::temp_directory_path() / ("hexview_bench_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hexview_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "big.bin").string();
     {
         std::vector<char> bytes(16u << 20);
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     const std::string png = (dir / "page.png").string();
     ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
@@ -50,4 +52,6 @@ BENCHMARK(BM_OpenAndDrawSixteenMebibytes)->Unit(benchmark::kMillisecond)->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) { return mvbench::runWithRatios(argc, argv, {}); }
+int main(int argc, char** argv) {
+    return mvbench::runWithRatios(argc, argv, {});
+}

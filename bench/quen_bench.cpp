@@ -32,10 +32,9 @@ void runFrames(benchmark::State& state, const std::vector<std::vector<uint8_t>>&
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& f = frames[i++ % frames.size()];
-        benchmark::DoNotOptimize(
-            _quen_calc(0, true, f.data(),
-                       reinterpret_cast<const uint16_t*>(f.data() + rawframe::kIBlock),
-                       reinterpret_cast<const uint16_t*>(f.data() + rawframe::kQBlock)));
+        benchmark::DoNotOptimize(_quen_calc(
+            0, true, f.data(), reinterpret_cast<const uint16_t*>(f.data() + rawframe::kIBlock),
+            reinterpret_cast<const uint16_t*>(f.data() + rawframe::kQBlock)));
     }
     _quen_free();
 }
@@ -45,7 +44,8 @@ void runFrames(benchmark::State& state, const std::vector<std::vector<uint8_t>>&
 static void BM_QuenCalcBubbleFrame(benchmark::State& state) {
     rawgen::Scene s;  // bubble probe on connector 1
     s.seed = 11;
-    for (int k = 0; k < 50; ++k) s.bubbles.push_back({15.0 + 37.0 * k, 60.0 + 40.0 * (k % 5), 1500, 1.0});
+    for (int k = 0; k < 50; ++k)
+        s.bubbles.push_back({15.0 + 37.0 * k, 60.0 + 40.0 * (k % 5), 1500, 1.0});
     runFrames(state, makeFrames(s, 50));
 }
 BENCHMARK(BM_QuenCalcBubbleFrame);

@@ -25,9 +25,9 @@
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
 #include "SdkWindows.h"
+#include "bench_clock.h"
 #include "boardsim.h"
 #include "forms.h"
-#include "bench_clock.h"
 #include "ui_qt.h"
 
 namespace gv = Globalvariables;
@@ -35,8 +35,8 @@ namespace gv = Globalvariables;
 namespace {
 
 using bench::processCpuSeconds;
-using bench::wallSeconds;
 using bench::threadCpuSeconds;  // called on the window thread only
+using bench::wallSeconds;
 
 // Runs the message loop until `done` holds (checked every 100 ms).
 void runUntil(const std::function<bool()>& done) {
@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
     gv::QuietFlag = true;
     gv::FirmwareIdentity = 5;
     gv::InitGlobalVariables();
-    boardsim::Bench::instance().configure(
-        {boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1), boardsim::BoardConfig::firmware7(2)});
+    boardsim::Bench::instance().configure({boardsim::BoardConfig::firmware7(0),
+                                           boardsim::BoardConfig::firmware7(1),
+                                           boardsim::BoardConfig::firmware7(2)});
     CreateSdkWindows();
     gv::SetRawFrameLayout(2000, 2000, 0, 512);
     MainForm->Show();
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench: %d boards instead of 3\n", gv::deviceCount.load());
         return 1;
     }
-    for (ui::TCheckBox* c : {&CtrlPanelDlg->ShowVok1, &CtrlPanelDlg->ShowVok2, &CtrlPanelDlg->ShowVok3})
+    for (ui::TCheckBox* c :
+         {&CtrlPanelDlg->ShowVok1, &CtrlPanelDlg->ShowVok2, &CtrlPanelDlg->ShowVok3})
         c->SetChecked(true);
     MainForm->SelectedBoards = {0, 1, 2};
     MainForm->btnReadRawDataClick(nullptr);

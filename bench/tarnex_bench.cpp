@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -113,16 +112,21 @@ void passes(benchmark::State& state, bool view) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(u_messen::getdata());
     }
-    if (trx->boardchannels[2]->rtc_lasttime < second - 2) state.SkipWithError("seconds were not evaluated");
+    if (trx->boardchannels[2]->rtc_lasttime < second - 2)
+        state.SkipWithError("seconds were not evaluated");
     if (view) {
         f_mess->Hide();
         f_comments->Hide();
         ui_qt::uninstall();
     }
 }
-void BM_PassOfThreeBubbleBoards(benchmark::State& state) { passes(state, false); }
+void BM_PassOfThreeBubbleBoards(benchmark::State& state) {
+    passes(state, false);
+}
 BENCHMARK(BM_PassOfThreeBubbleBoards)->Unit(benchmark::kMillisecond);
-void BM_PassOfThreeBubbleBoardsWithView(benchmark::State& state) { passes(state, true); }
+void BM_PassOfThreeBubbleBoardsWithView(benchmark::State& state) {
+    passes(state, true);
+}
 BENCHMARK(BM_PassOfThreeBubbleBoardsWithView)->Unit(benchmark::kMillisecond);
 
 void BM_CallbackLiveCopy(benchmark::State& state) {
@@ -138,6 +142,6 @@ BENCHMARK(BM_CallbackLiveCopy)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return mvbench::runWithRatios(argc, argv,
-                                  {{"BM_PassOfThreeBubbleBoardsWithView", "BM_PassOfThreeBubbleBoards", 0}});
+    return mvbench::runWithRatios(
+        argc, argv, {{"BM_PassOfThreeBubbleBoardsWithView", "BM_PassOfThreeBubbleBoards", 0}});
 }

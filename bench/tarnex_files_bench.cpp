@@ -40,7 +40,8 @@ struct System {
         f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);
         trx->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
         f_mess->Init();
-        for (int k = 0; k < 3; ++k) trx->boardchannels[size_t(k)]->vex->rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
+        for (int k = 0; k < 3; ++k)
+            trx->boardchannels[size_t(k)]->vex->rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
         blockfile = new Tblockfile;
         fileconvert = new tfileconvert;
         write(dat, kSeconds);
@@ -125,4 +126,6 @@ BENCHMARK(BM_RangeHour)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return mvbench::runWithRatios(argc, argv, {}); }
+int main(int argc, char** argv) {
+    return mvbench::runWithRatios(argc, argv, {});
+}

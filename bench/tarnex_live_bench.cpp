@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "boardsim.h"
 #include "extctrls.h"
 #include "forms.h"
@@ -43,8 +44,8 @@
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "uf_comments.h"
 #include "uf_autoeval.h"
+#include "uf_comments.h"
 #include "uf_db.h"
 #include "uf_def.h"
 #include "uf_editboth.h"
@@ -53,7 +54,6 @@
 #include "uf_message.h"
 #include "uf_status.h"
 #include "uf_tabboth.h"
-#include "bench_clock.h"
 #include "ui_qt.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +63,9 @@ namespace {
 using bench::processCpuSeconds;
 using bench::wallSeconds;
 // Called on the GUI thread only.
-inline double guiCpuSeconds() { return bench::threadCpuSeconds(); }
+inline double guiCpuSeconds() {
+    return bench::threadCpuSeconds();
+}
 double residentMiB() {
     std::ifstream in("/proc/self/statm");
     long size = 0, resident = 0;
@@ -89,7 +91,8 @@ std::map<std::string, double> threadCpuSeconds() {
             if (i == 14) utime = std::atof(field.c_str());
             if (i == 15) stime = std::atof(field.c_str());
         }
-        out[line.substr(open + 1, close - open - 1) + "/" + e.path().filename().string()] += (utime + stime) / tick;
+        out[line.substr(open + 1, close - open - 1) + "/" + e.path().filename().string()] +=
+            (utime + stime) / tick;
     }
     return out;
 }
@@ -103,7 +106,15 @@ struct Phase {
 std::vector<Phase> phases;
 
 void begin(const std::string& name) {
-    phases.push_back({name, wallSeconds(), processCpuSeconds(), guiCpuSeconds(), 0, 0, 0, threadCpuSeconds(), {}});
+    phases.push_back({name,
+                      wallSeconds(),
+                      processCpuSeconds(),
+                      guiCpuSeconds(),
+                      0,
+                      0,
+                      0,
+                      threadCpuSeconds(),
+                      {}});
     std::fprintf(stderr, "bench: %s ...\n", name.c_str());
 }
 void end() {
@@ -114,12 +125,14 @@ void end() {
     p.threads = threadCpuSeconds();
     for (auto& [name, cpu] : p.threads) cpu -= p.threads0.count(name) ? p.threads0[name] : 0;
 }
-double since() { return wallSeconds() - phases.back().wall0; }
+double since() {
+    return wallSeconds() - phases.back().wall0;
+}
 
 // Steps run in order from a timer of the message loop (the program's own nested loops run it
 // too): each waits for its condition, then acts once.
 class Script {
-public:
+  public:
     struct Step {
         std::function<bool()> when;
         std::function<void()> act;
@@ -133,7 +146,7 @@ public:
     }
     bool through() const { return next_ == steps_.size(); }
 
-private:
+  private:
     std::vector<Step> steps_;
     size_t next_ = 0;
     ui::TTimer timer_;
@@ -152,7 +165,8 @@ std::vector<Script::Step> phase(const std::string& name, std::function<bool()> w
                  then();
              }}};
 }
-std::vector<Script::Step> operator+(std::vector<Script::Step> a, const std::vector<Script::Step>& b) {
+std::vector<Script::Step> operator+(std::vector<Script::Step> a,
+                                    const std::vector<Script::Step>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -168,9 +182,12 @@ void runLoop(Script& s) {
     ui::Application::Run();
 }
 
-bool recordDialog() { return PatDB && PatDB->form() && PatDB->form()->f_tabboth->Visible(); }
+bool recordDialog() {
+    return PatDB && PatDB->form() && PatDB->form()->f_tabboth->Visible();
+}
 int64_t headerSecond(int slot) {
-    return std::llround(double(trx->boardchannels[size_t(slot)]->vex->rheaderakt.mtime_ms) / 1000.0);
+    return std::llround(double(trx->boardchannels[size_t(slot)]->vex->rheaderakt.mtime_ms) /
+                        1000.0);
 }
 bool allAtSecond(int64_t s) {
     for (int k = 0; k < 3; ++k)
@@ -223,7 +240,8 @@ void prefill(int minutes) {
             v.sumsec[ut_quen::ENoutpara::bubanz] = float(bubbles);
             v.sumsec[ut_quen::ENoutpara::bubover] = next() < 5 ? 1 : 0;
             v.sumsec[ut_quen::ENoutpara::bubvol] = 300 + 5 * next();
-            if (i % 60 == 30 && f_comments) f_comments->add_comment(v.rnr.bid, "War", "Signal too low", s, true);
+            if (i % 60 == 30 && f_comments)
+                f_comments->add_comment(v.rnr.bid, "War", "Signal too low", s, true);
             c.eval_sec(s);
             trx->duration = std::max(trx->duration, s);
         }
@@ -291,7 +309,8 @@ int main(int argc, char** argv) {
 
     // The main screen, resting.
     {
-        Script s(phase("main screen", [] { return true; }, idleSeconds, [] {}));
+        Script s(phase(
+            "main screen", [] { return true; }, idleSeconds, [] {}));
         runLoop(s);
     }
     m.bs_proberefresh->SetDown(true);
@@ -304,14 +323,14 @@ int main(int argc, char** argv) {
         ui::Application::ProcessMessages();
         ui::Responder::PushResult(ui::mrCancel);  // the expert code dialog: no code given
         const double clicked = wallSeconds();
-        Script s(phase("automatic evaluation after Start", [] { return true; }, idleSeconds,
-                       [] { f_autoeval->b_cancel->Click(); }));
+        Script s(phase(
+            "automatic evaluation after Start", [] { return true; }, idleSeconds,
+            [] { f_autoeval->b_cancel->Click(); }));
         f_autoeval->b_start->Click();
         std::fprintf(stderr, "bench: \"Start\" returned after %.1f s\n", wallSeconds() - clicked);
         if (!s.through()) runLoop(s);
         f_autoeval->Hide();
     }
-
 
     // A measurement: record dialog, pre check, live, stop.
     double rss0 = 0, rss1 = 0;
@@ -322,39 +341,54 @@ int main(int argc, char** argv) {
                            PatDB->form()->f_tabboth->b_select->Click();
                            PatDB->form()->f_editboth->b_start->Click();
                        }) +
-                 phase("pre check",
-                       [&] {
-                           return trx->allchavar.vorcheck && f_status->p_main->Visible() && m.bs_measure->Visible() &&
-                                  m.bs_measure->get_enabled() && allAtSecond(2);
-                       },
-                       idleSeconds, [&] { m.bs_measure->Click(); }) +
+                 phase(
+                     "pre check",
+                     [&] {
+                         return trx->allchavar.vorcheck && f_status->p_main->Visible() &&
+                                m.bs_measure->Visible() && m.bs_measure->get_enabled() &&
+                                allAtSecond(2);
+                     },
+                     idleSeconds, [&] { m.bs_measure->Click(); }) +
                  // Once the data loop has evaluated its first second (its clocks set).
-                 std::vector<Script::Step>{{[] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && allEvaluated(1); },
-                                            [&] {
-                                                prefill(startMinute);
-                                                rss0 = residentMiB();
-                                                for (int k = 0; k < 3; ++k) first[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
-                                                begin("live measurement");
-                                            }},
-                                           {[&] { return since() >= liveSeconds; },
-                                            [&] {
-                                                end();
-                                                rss1 = residentMiB();
-                                                if (const char* png = std::getenv("TARNEX_LIVE_BENCH_PNG")) ui_qt::savePng(f_main, png);
-                                                for (int k = 0; k < 3; ++k) last[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
-                                                f_mess->b_stop->Click();
-                                            }},
-                                           {[] { return f_message && f_message->Visible() && f_message->message == "Finish measurement?"; },
-                                            [] { f_message->b_yes->Click(); }}});
+                 std::vector<Script::Step>{
+                     {[] {
+                          return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
+                                 allEvaluated(1);
+                      },
+                      [&] {
+                          prefill(startMinute);
+                          rss0 = residentMiB();
+                          for (int k = 0; k < 3; ++k)
+                              first[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
+                          begin("live measurement");
+                      }},
+                     {[&] { return since() >= liveSeconds; },
+                      [&] {
+                          end();
+                          rss1 = residentMiB();
+                          if (const char* png = std::getenv("TARNEX_LIVE_BENCH_PNG"))
+                              ui_qt::savePng(f_main, png);
+                          for (int k = 0; k < 3; ++k)
+                              last[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
+                          f_mess->b_stop->Click();
+                      }},
+                     {[] {
+                          return f_message && f_message->Visible() &&
+                                 f_message->message == "Finish measurement?";
+                      },
+                      [] { f_message->b_yes->Click(); }}});
         m.bs_measure->Click();
         if (!s.through()) std::fprintf(stderr, "bench: the measurement did not run through\n");
     }
 
     // "Open Database": the database window, then its message after "Back".
     {
-        Script s(phase("database window", recordDialog, idleSeconds, [] { PatDB->form()->f_tabboth->b_cancel->Click(); }) +
-                 phase("message window", [] { return f_message && f_message->Visible() && f_message->modal; }, idleSeconds,
-                       [] { f_message->b_ok->Click(); }));
+        Script s(phase("database window", recordDialog, idleSeconds,
+                       [] { PatDB->form()->f_tabboth->b_cancel->Click(); }) +
+                 phase(
+                     "message window",
+                     [] { return f_message && f_message->Visible() && f_message->modal; },
+                     idleSeconds, [] { f_message->b_ok->Click(); }));
         m.bs_load->Click();
         if (!s.through()) std::fprintf(stderr, "bench: the database window did not run through\n");
     }
@@ -370,7 +404,8 @@ int main(int argc, char** argv) {
             if (cpu > 0) std::printf(" %s %.1f,", name.c_str(), 100.0 * cpu / p.wall);
         std::printf("\n");
     }
-    std::printf("resident memory: %.1f MiB at the start of the live phase, %.1f MiB at its end\n", rss0, rss1);
+    std::printf("resident memory: %.1f MiB at the start of the live phase, %.1f MiB at its end\n",
+                rss0, rss1);
     std::printf("seconds evaluated in the live phase per slot:");
     for (int k = 0; k < 3; ++k) std::printf(" %d", int(last[size_t(k)] - first[size_t(k)]));
     std::printf("\n");

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint8_t kStart = 0xFC;
 constexpr uint8_t kEnd = 0xFD;
-constexpr uint8_t kStatusOk = 0xFA;  // 250
+constexpr uint8_t kStatusOk = 0xFA;       // 250
 constexpr size_t kMaxBacklogFrames = 50;  // the board's buffer: two seconds of frames
 
 std::vector<uint8_t> packet(uint8_t code) {
@@ -56,7 +56,9 @@ BoardConfig BoardConfig::oldBoard(int index, uint8_t identity) {
     c.layout = rawgen::Layout::oldBoards();
     c.name = std::string("AB12") + static_cast<char>('3' + index);
     c.product = "Doppler board";
-    c.serialNumber = (identity == 6 ? "Qui" : identity == 4 ? "Tem" : "Sol") +
+    c.serialNumber = (identity == 6   ? "Qui"
+                      : identity == 4 ? "Tem"
+                                      : "Sol") +
                      std::string("000000") + std::to_string(index + 1);
     c.firmware = {12, 66, 3, '0', '1', '0', '1', '2', '0', '1', '8', '1', '2', '0', '0', '0', '0'};
     return c;
@@ -89,7 +91,8 @@ Memory convertedMemory(const BoardConfig& c) {
     f[25] = s.calibB;
     // The board's serial characters: the last eight of its USB serial number; the ninth stays 0,
     // as the boards keep it.
-    std::string sn = c.serialNumber.size() >= 8 ? c.serialNumber.substr(c.serialNumber.size() - 8) : c.serialNumber;
+    std::string sn = c.serialNumber.size() >= 8 ? c.serialNumber.substr(c.serialNumber.size() - 8)
+                                                : c.serialNumber;
     sn.resize(8, '0');
     for (size_t i = 0; i < 8; ++i) f[26 + i] = static_cast<uint8_t>(sn[i]);
     f[35] = 12;  // hardware revision
@@ -114,7 +117,9 @@ Memory defaultMemory(const BoardConfig& c) {
 
 }  // namespace
 
-std::array<uint8_t, 256> Board::defaultParameters(const BoardConfig& c) { return defaultMemory(c).params; }
+std::array<uint8_t, 256> Board::defaultParameters(const BoardConfig& c) {
+    return defaultMemory(c).params;
+}
 
 Board::Board(BoardConfig config) : config_(std::move(config)) {
     const Memory m = defaultMemory(config_);
@@ -185,7 +190,8 @@ void Board::refillStream(double nowMs) {
             f[0] = 0x00;
             f[126] = 0x00;
         }
-        if (take(Fault::ShortFrame, &value)) f.resize(static_cast<size_t>(value > 0 ? value : 3000));
+        if (take(Fault::ShortFrame, &value))
+            f.resize(static_cast<size_t>(value > 0 ? value : 3000));
         queue(std::move(f), true);
     }
 }
@@ -215,8 +221,7 @@ int Board::write(uint8_t endpoint, const uint8_t* data, int length, int* transfe
     return kOk;
 }
 
-int Board::read(uint8_t endpoint, uint8_t* data, int length, int* transferred,
-                unsigned timeoutMs) {
+int Board::read(uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeoutMs) {
     std::unique_lock<std::mutex> g(lock_);
     *transferred = 0;
     if (!present_) return kErrNoDevice;
@@ -254,7 +259,9 @@ int Board::read(uint8_t endpoint, uint8_t* data, int length, int* transferred,
             Message& m = out_.front();
             const size_t left = m.bytes.size() - headUsed_;
             const size_t n = std::min(left, static_cast<size_t>(wanted - got));
-            if (n > 0) std::memcpy(data + got, m.bytes.data() + headUsed_, n);  // empty: data() may be null
+            if (n > 0)
+                std::memcpy(data + got, m.bytes.data() + headUsed_,
+                            n);  // empty: data() may be null
             got += static_cast<int>(n);
             headUsed_ += n;
             if (headUsed_ == m.bytes.size()) {
@@ -407,7 +414,8 @@ void Board::commandFw7(const uint8_t* p) {
         }
         case 0x26: {
             queueAnswer(handshake(code));
-            const uint8_t status = streaming_ ? rawframe::kBoardMeasuring : rawframe::kBoardInUsbLoop;
+            const uint8_t status =
+                streaming_ ? rawframe::kBoardMeasuring : rawframe::kBoardInUsbLoop;
             queueAnswer(rawgen::headerData(streamScene_, config_.layout, p[10], status));
             return;
         }
@@ -448,18 +456,28 @@ void Board::finishDataFw7() {
     const auto& d = ph->data;
     const uint16_t sum = sum16(d.data(), ph->needed);
     switch (ph->command) {
-        case 0x77: std::copy_n(d.begin(), 256, params_.begin()); break;
+        case 0x77:
+            std::copy_n(d.begin(), 256, params_.begin());
+            break;
         case 0x78:
             std::copy_n(d.begin(), 256, stdset_.begin());
             stdsetErased_ = false;
             break;
         case 0x37:
-            std::copy_n(d.begin(), 256, probes_[static_cast<size_t>(selectedConnector_ - 1)].begin());
+            std::copy_n(d.begin(), 256,
+                        probes_[static_cast<size_t>(selectedConnector_ - 1)].begin());
             break;
-        case 0x67: std::copy_n(d.begin(), 31, calib_.begin()); break;
-        case 0x27: watchdog_ = rawframe::be16(d.data(), 0); break;
-        case 0x66: usbLoopAudio_ = d[0]; break;
-        default: break;  // 0x90, 0x91: taken as they are
+        case 0x67:
+            std::copy_n(d.begin(), 31, calib_.begin());
+            break;
+        case 0x27:
+            watchdog_ = rawframe::be16(d.data(), 0);
+            break;
+        case 0x66:
+            usbLoopAudio_ = d[0];
+            break;
+        default:
+            break;  // 0x90, 0x91: taken as they are
     }
     queueAnswer(confirmation(sum));
 }
@@ -480,8 +498,10 @@ void Board::startStream(const uint8_t* p) {
         streamScene_.bubbles.clear();
         if (bubbleHz > 0) {
             const double step = 1000.0 / bubbleHz;
-            for (double t = step / 2; t < 600000.0 && streamScene_.bubbles.size() < 20000; t += step)
-                streamScene_.bubbles.push_back({t, std::min(slope + amplitude / 4.0, 1500.0), dopplerHz, 1.0});
+            for (double t = step / 2; t < 600000.0 && streamScene_.bubbles.size() < 20000;
+                 t += step)
+                streamScene_.bubbles.push_back(
+                    {t, std::min(slope + amplitude / 4.0, 1500.0), dopplerHz, 1.0});
         }
     }
     streamBubbles_ = std::make_unique<rawgen::BubbleIndex>(streamScene_);
@@ -556,20 +576,27 @@ void Board::commandOld(const uint8_t* p) {
         return a;
     };
     switch (code) {
-        case 0x82: stopStream(); return;
-        case 0x25: return;
+        case 0x82:
+            stopStream();
+            return;
+        case 0x25:
+            return;
         case 0x65:
             audio_ = p[10];
             streamScene_.audio = audio_;
             return;
-        case 0x63: queueAnswer(connectAnswerOld()); return;
+        case 0x63:
+            queueAnswer(connectAnswerOld());
+            return;
         case 0x29: {
             std::vector<uint8_t> a(kPacket, 0);
             std::copy(config_.firmware.begin(), config_.firmware.end(), a.begin() + 10);
             queueAnswer(std::move(a));
             return;
         }
-        case 0x30: queueAnswer(probeAnswerOld(0)); return;
+        case 0x30:
+            queueAnswer(probeAnswerOld(0));
+            return;
         case 0x39:
             selectedConnector_ = p[10] == 2 ? 2 : 1;
             queueAnswer(packet(code));
@@ -618,8 +645,11 @@ void Board::commandOld(const uint8_t* p) {
             queueAnswer(packet(0x61));
             return;
         }
-        case 0x80: startStream(p); return;
-        default: return;  // requests of the firmware-7 protocol are ignored
+        case 0x80:
+            startStream(p);
+            return;
+        default:
+            return;  // requests of the firmware-7 protocol are ignored
     }
 }
 

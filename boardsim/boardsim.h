@@ -40,9 +40,9 @@ enum UsbCode : int {
 struct BOARDSIM_API BoardConfig {
     uint8_t identity = 5;  // 3, 5, 7 firmware-7 protocol; 1, 4, 6 old protocol
     rawgen::Layout layout = rawgen::Layout::firmware7();
-    std::string name = "TRX_A";                // five characters of the connect answer
-    std::array<uint8_t, 12> serial{};          // twelve serial bytes of the connect answer
-    std::string manufacturer = "Morva";        // USB string descriptors
+    std::string name = "TRX_A";          // five characters of the connect answer
+    std::array<uint8_t, 12> serial{};    // twelve serial bytes of the connect answer
+    std::string manufacturer = "Morva";  // USB string descriptors
     std::string product = "TRX Doppler board";
     std::string serialNumber = "TRX0000001";
     uint8_t hardwareStatus = 250;  // connect answer byte 0
@@ -50,8 +50,8 @@ struct BOARDSIM_API BoardConfig {
     uint8_t hardwareNumber = 1;
     uint8_t flowZeroResult = 250;  // byte 14 of the flow zero adjustment answer (250: adjusted)
     // ATX 1.2, STM 7.0.3, 01.02.2024 15:30:45
-    std::array<uint8_t, 17> firmware{12, 70, 3, '0', '1', '0', '2', '2', '0', '2',
-                                     '4', '1', '5', '3', '0', '4', '5'};
+    std::array<uint8_t, 17> firmware{12,  70,  3,   '0', '1', '0', '2', '2', '0',
+                                     '2', '4', '1', '5', '3', '0', '4', '5'};
     rawgen::Scene scene;  // the stream's signal and the probes on the connectors
 
     bool oldProtocol() const { return identity == 1 || identity == 4 || identity == 6; }
@@ -64,25 +64,25 @@ struct BOARDSIM_API BoardConfig {
 };
 
 enum class Fault {
-    ReadTimeout,        // next `count` reads: nothing arrives, -7 after the time-out
-    WriteTimeout,       // next `count` writes are not taken: -7, count 0
-    PartialTimeout,     // next read: `value` bytes arrive, then -7
-    Pipe,               // next `count` transfers: -9 (stalled endpoint)
-    Io,                 // -1
-    Overflow,           // -8 on the next read
-    NotFound,           // -5 on the next read
-    NoAnswer,           // the next `count` commands get no answer at all
-    ShortAnswer,        // the next answer is cut to `value` bytes (default 10)
-    ShortFrame,         // next `count` frames are cut to `value` bytes (default 3000)
-    DamagedFrame,       // next `count` frames carry broken sync bytes
-    WrongChecksum,      // next confirmation carries a wrong checksum
-    RefusedStatus,      // next handshake carries status `value` (default 1)
-    RefusedConfirmation,// next confirmation carries status `value` (default 1)
-    OpenFails,          // opening gives code `value` (default -3, access denied)
+    ReadTimeout,          // next `count` reads: nothing arrives, -7 after the time-out
+    WriteTimeout,         // next `count` writes are not taken: -7, count 0
+    PartialTimeout,       // next read: `value` bytes arrive, then -7
+    Pipe,                 // next `count` transfers: -9 (stalled endpoint)
+    Io,                   // -1
+    Overflow,             // -8 on the next read
+    NotFound,             // -5 on the next read
+    NoAnswer,             // the next `count` commands get no answer at all
+    ShortAnswer,          // the next answer is cut to `value` bytes (default 10)
+    ShortFrame,           // next `count` frames are cut to `value` bytes (default 3000)
+    DamagedFrame,         // next `count` frames carry broken sync bytes
+    WrongChecksum,        // next confirmation carries a wrong checksum
+    RefusedStatus,        // next handshake carries status `value` (default 1)
+    RefusedConfirmation,  // next confirmation carries status `value` (default 1)
+    OpenFails,            // opening gives code `value` (default -3, access denied)
 };
 
 class BOARDSIM_API Board {
-public:
+  public:
     explicit Board(BoardConfig config);
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -125,7 +125,7 @@ public:
     // that converts back without warning; checksum in 52/53.
     static std::array<uint8_t, 256> defaultParameters(const BoardConfig& c);
 
-private:
+  private:
     struct Message {
         std::vector<uint8_t> bytes;
         bool frame = false;
@@ -166,7 +166,7 @@ private:
     std::condition_variable wake_;
     bool present_ = true;
     std::deque<Message> out_;
-    size_t headUsed_ = 0;  // bytes of out_.front() already read
+    size_t headUsed_ = 0;         // bytes of out_.front() already read
     std::vector<uint8_t> spare_;  // a read frame's bytes, for the next frame
     std::map<Fault, FaultState> faults_;
     std::vector<std::vector<uint8_t>> received_;
@@ -192,7 +192,7 @@ private:
 
 // The boards attached to this process. Linkvex enumerates them when the bench is active.
 class BOARDSIM_API Bench {
-public:
+  public:
     static Bench& instance();
 
     // Replaces the boards (at most 3 are enumerated by Linkvex; more may be attached).
@@ -222,7 +222,7 @@ public:
     int takeListFailure();
     int takeDescriptorFailure(const Board* board);
 
-private:
+  private:
     Bench() = default;
     mutable std::mutex lock_;
     bool active_ = false;

@@ -32,7 +32,8 @@ inline long roundHalfAway(double v) {
     if (!(std::fabs(v) < 0x1p52)) return std::lround(v);
     const long whole = static_cast<long>(v);
     const double rest = v - static_cast<double>(whole);
-    return whole + static_cast<long>(rest >= 0.5) - static_cast<long>(rest <= -0.5);  // no branch on noise
+    return whole + static_cast<long>(rest >= 0.5) -
+           static_cast<long>(rest <= -0.5);  // no branch on noise
 }
 
 void putTime(uint8_t* f, uint32_t ms) {
@@ -145,12 +146,16 @@ BubbleIndex::BubbleIndex(const Scene& scene) {
         maxWidthMs_ = std::max(maxWidthMs_, b.widthMs);
     }
     if (!usable_) return;
-    std::sort(byTime_.begin(), byTime_.end(),
-              [&](uint32_t a, uint32_t b) { return scene.bubbles[a].timeMs < scene.bubbles[b].timeMs; });
+    std::sort(byTime_.begin(), byTime_.end(), [&](uint32_t a, uint32_t b) {
+        return scene.bubbles[a].timeMs < scene.bubbles[b].timeMs;
+    });
 }
 
-void BubbleIndex::near(const Scene& s, double t0, double t1, double reach, std::vector<const Bubble*>& out) const {
-    auto close = [&](const Bubble& b) { return b.timeMs > t0 - reach * b.widthMs && b.timeMs < t1 + reach * b.widthMs; };
+void BubbleIndex::near(const Scene& s, double t0, double t1, double reach,
+                       std::vector<const Bubble*>& out) const {
+    auto close = [&](const Bubble& b) {
+        return b.timeMs > t0 - reach * b.widthMs && b.timeMs < t1 + reach * b.widthMs;
+    };
     out.clear();
     if (!usable_ || byTime_.size() != s.bubbles.size()) {
         for (const Bubble& b : s.bubbles)
@@ -167,7 +172,8 @@ void BubbleIndex::near(const Scene& s, double t0, double t1, double reach, std::
     std::sort(out.begin(), out.end());
 }
 
-void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* out, const BubbleIndex* bubbles) {
+void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* out,
+               const BubbleIndex* bubbles) {
     std::fill(out, out + layout.frameBytes(), uint8_t{0});
     const uint32_t counter = index + 1;
     const double t0 = index * kFramePeriodMs;
@@ -205,7 +211,8 @@ void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* ou
             re += env * std::cos(ph);
             im -= env * std::sin(ph);
         }
-        const uint64_t k = uint64_t{index} * static_cast<uint64_t>(samples) + static_cast<uint64_t>(n);
+        const uint64_t k =
+            uint64_t{index} * static_cast<uint64_t>(samples) + static_cast<uint64_t>(n);
         re += s.noise * noiseAt(s.seed, k, 0);
         im += s.noise * noiseAt(s.seed, k, 1);
         const auto clamp12 = [](double v) {
@@ -219,7 +226,8 @@ void makeFrame(const Scene& s, const Layout& layout, uint32_t index, uint8_t* ou
         } else {
             putLe16(iBlock, 2 * n, static_cast<uint16_t>(iv));
             putLe16(qBlock, 2 * n, static_cast<uint16_t>(qv));
-            if (layout.ref >= 2 * (n + 1)) putLe16(rBlock, 2 * n, static_cast<uint16_t>(kSampleCentre));
+            if (layout.ref >= 2 * (n + 1))
+                putLe16(rBlock, 2 * n, static_cast<uint16_t>(kSampleCentre));
         }
     }
 }
@@ -241,7 +249,8 @@ std::vector<uint8_t> headerData(const Scene& s, const Layout& layout, uint8_t re
     putHead(s, h.data(), 0, s.startTimeOfDayMs, requestId, boardStatus);
     // Gain flag and set/actual gain words (bub, ref, NFI, NFQ).
     h[230] = s.gainFlag;
-    for (size_t k = 0; k < s.gainWords.size(); ++k) putBe16(h.data(), 231 + 2 * static_cast<int>(k), s.gainWords[k]);
+    for (size_t k = 0; k < s.gainWords.size(); ++k)
+        putBe16(h.data(), 231 + 2 * static_cast<int>(k), s.gainWords[k]);
     return h;
 }
 
@@ -253,7 +262,8 @@ bool writeRawFile(const std::filesystem::path& file, const Scene& scene, const L
         return false;
     }
     const auto record0 = fileHeaderRecord(scene, layout.frameBytes());
-    out.write(reinterpret_cast<const char*>(record0.data()), static_cast<std::streamsize>(record0.size()));
+    out.write(reinterpret_cast<const char*>(record0.data()),
+              static_cast<std::streamsize>(record0.size()));
     std::vector<uint8_t> f(static_cast<size_t>(layout.frameBytes()));
     for (uint32_t i = 0; i < frames; ++i) {
         makeFrame(scene, layout, i, f.data());

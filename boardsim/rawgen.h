@@ -29,8 +29,8 @@ struct Layout {
 };
 
 struct Bubble {
-    double timeMs = 0;     // centre of the burst, from the first frame's start
-    double sizeUm = 100;   // peak envelope in sample units (size with calibration A 1, B 0)
+    double timeMs = 0;    // centre of the burst, from the first frame's start
+    double sizeUm = 100;  // peak envelope in sample units (size with calibration A 1, B 0)
     double dopplerHz = 1000;
     double widthMs = 1.0;  // standard deviation of the Gaussian envelope
 };
@@ -47,12 +47,12 @@ struct RAWGEN_API Scene {
     double toneAmplitude = 0;  // steady tone, e.g. the board's own simulated signal
     double toneHz = 0;
     Probe probes[3] = {{1, 0x36}, {240, 0x32}, {240, 0x32}};
-    int32_t flowUlPerS = 0;               // flow part value (connector 1 or 2 as flow)
+    int32_t flowUlPerS = 0;  // flow part value (connector 1 or 2 as flow)
     // Clock of the first frame (10:00:00.000); a simulated board streams from 0 instead.
     uint32_t startTimeOfDayMs = 36000000;
-    uint16_t boardTemperature = 580;       // 1/10 degC
+    uint16_t boardTemperature = 580;  // 1/10 degC
     float probeTemperature = 37.0f;
-    uint8_t boardStatus = 2;               // byte 121 while measuring
+    uint8_t boardStatus = 2;  // byte 121 while measuring
     uint8_t audio = 0;
     // Bubble probe identity (connector 1 part).
     uint8_t probeSeries = 12;
@@ -64,7 +64,8 @@ struct RAWGEN_API Scene {
     // Header data: the gain status flag (250 accepted, 1 range exceeded) and the set and actual
     // gain words of bubble HF, reference HF, NF I and NF Q.
     uint8_t gainFlag = 250;
-    std::array<uint16_t, 8> gainWords{0x01A4, 0x01A4, 0x000A, 0x000B, 0x01A4, 0x01A4, 0x000A, 0x000B};
+    std::array<uint16_t, 8> gainWords{0x01A4, 0x01A4, 0x000A, 0x000B,
+                                      0x01A4, 0x01A4, 0x000A, 0x000B};
 
     // The demo scene: one minute with small bubbles, large bubbles and bubble showers.
     static Scene demo();
@@ -73,16 +74,17 @@ struct RAWGEN_API Scene {
 // The bubbles of a scene in time order, so that the bubbles near a frame are found without a
 // look at each bubble of a long scene. The scene's bubbles must stay as they were.
 class RAWGEN_API BubbleIndex {
-public:
+  public:
     BubbleIndex() : usable_(false) {}  // no index: every bubble is looked at
     explicit BubbleIndex(const Scene& scene);
     // The bubbles within `reach` widths of [t0, t1] (ms), in the scene's order.
-    void near(const Scene& scene, double t0, double t1, double reach, std::vector<const Bubble*>& out) const;
+    void near(const Scene& scene, double t0, double t1, double reach,
+              std::vector<const Bubble*>& out) const;
 
-private:
+  private:
     std::vector<uint32_t> byTime_;  // bubble numbers by time
     double maxWidthMs_ = 0;
-    bool usable_ = true;            // false: a time or width that is no number
+    bool usable_ = true;  // false: a time or width that is no number
 };
 
 // Writes frame `index` (counter index + 1, time +40 ms per frame) into `out`, which holds

@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "\n"
     "Writes a synthetic raw-data file of the firmware-7 frame layout (25 frames per second).\n"
     "  --demo <file>   the one-minute demonstration file\n"
-    "  <file>          bubbles of the demonstration scene; seconds above 0, at most 3600 (default 60),\n"
+    "  <file>          bubbles of the demonstration scene; seconds above 0, at most 3600 (default "
+    "60),\n"
     "                  seed a whole number (default that of the demonstration)\n"
     "  --              ends the options (a file name that starts with '-')\n";
 
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
             return usageError("unknown option '" + a + "'");
         }
     }
-    if (operands.empty()) return usageError(demo ? "--demo needs a file name" : "no file name given");
+    if (operands.empty())
+        return usageError(demo ? "--demo needs a file name" : "no file name given");
     if (demo && operands.size() > 1) return usageError("--demo takes only a file name");
     if (operands.size() > 3) return usageError("too many arguments");
 
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
         return usageError("length '" + operands[1] + "' is not a number");
     if (operands.size() > 2 && !parseSeed(operands[2], &scene.seed))
         return usageError("seed '" + operands[2] + "' is not a whole number");
-    if (!(seconds > 0 && seconds <= 3600)) return usageError("length must be above 0 and at most 3600 s");
+    if (!(seconds > 0 && seconds <= 3600))
+        return usageError("length must be above 0 and at most 3600 s");
 
     const auto frames = static_cast<uint32_t>(seconds * 1000.0 / rawgen::kFramePeriodMs);
     std::string error;

@@ -11,10 +11,20 @@ void fuzzInit() {}
 void fuzzSeeds(const std::filesystem::path& dir) {
     // The items in the order the archive run writes them.
     o_header h;
-    for (auto [name, value] : {std::pair{"PID", "45000.25"}, {"Name", "Müller"}, {"DOB", "01.02.1960"},
-                               {"Sex", "m"}, {"PIdent", "P-1"}, {"Diag", "none"}, {"DID", "D1"},
-                               {"state", "1"}, {"MID", "45000.5"}, {"PID2", "45000.25"},
-                               {"MIdent", "M-1"}, {"Observer", "obs"}, {"Note", "n"}, {"DID", "D1"},
+    for (auto [name, value] : {std::pair{"PID", "45000.25"},
+                               {"Name", "Müller"},
+                               {"DOB", "01.02.1960"},
+                               {"Sex", "m"},
+                               {"PIdent", "P-1"},
+                               {"Diag", "none"},
+                               {"DID", "D1"},
+                               {"state", "1"},
+                               {"MID", "45000.5"},
+                               {"PID2", "45000.25"},
+                               {"MIdent", "M-1"},
+                               {"Observer", "obs"},
+                               {"Note", "n"},
+                               {"DID", "D1"},
                                {"Path", "PID2023.03.15_06.00.00.000_MID2023.03.15_12.00.00.000"},
                                {"state", "1"}})
         h.add(name, value);

@@ -15,7 +15,8 @@ void fuzzSeeds(const std::filesystem::path& dir) {
     for (const rawgen::Layout& layout : {rawgen::Layout::firmware7(), rawgen::Layout::oldBoards()})
         for (uint32_t index : {0u, 250u, 1000u}) {
             const std::vector<uint8_t> f = rawgen::frame(scene, layout, index);
-            fuzz::seed(dir, "frame" + std::to_string(n++), {reinterpret_cast<const char*>(f.data()), f.size()});
+            fuzz::seed(dir, "frame" + std::to_string(n++),
+                       {reinterpret_cast<const char*>(f.data()), f.size()});
         }
 }
 

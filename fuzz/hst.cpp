@@ -13,7 +13,8 @@ void source() {
         x[i] = float(10 * i + 5);
         y[i] = float((i * 7919) % 50);
     }
-    for (int k = 1; k <= 3; ++k) gauss_setsource(k, 200, 0x1000 * k, x.data(), y.data(), int32_t(x.size()));
+    for (int k = 1; k <= 3; ++k)
+        gauss_setsource(k, 200, 0x1000 * k, x.data(), y.data(), int32_t(x.size()));
 }
 }  // namespace
 

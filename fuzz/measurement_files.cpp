@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <map>
 
+#include "fuzz_support.h"
 #include "screens_support.h"
 #include "u_fileconvert.h"
-#include "fuzz_support.h"
 
 namespace fs = std::filesystem;
 

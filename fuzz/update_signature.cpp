@@ -39,7 +39,8 @@ void fuzzInit() {
     size_t n = sizeof sig;
     EVP_MD_CTX* mc = EVP_MD_CTX_new();
     if (EVP_DigestSignInit(mc, nullptr, nullptr, nullptr, key) <= 0 ||
-        EVP_DigestSign(mc, sig, &n, reinterpret_cast<const unsigned char*>(data.data()), data.size()) <= 0)
+        EVP_DigestSign(mc, sig, &n, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size()) <= 0)
         std::abort();
     EVP_MD_CTX_free(mc);
     EVP_PKEY_free(key);

@@ -41,16 +41,33 @@ float hexversion(uint8_t hi, uint8_t lo) {
 
 int32_t get_typ(int32_t statuscode) {
     switch (statuscode) {
-        case 49: case 51: case 52: case 53: case 55: case 56: return -1;
-        case 50: return 0;
-        case 54: return 1;
-        case 147: case 148: case 149: case 151: case 152: return -2;
-        case 150: return 2;
-        default: return -10;
+        case 49:
+        case 51:
+        case 52:
+        case 53:
+        case 55:
+        case 56:
+            return -1;
+        case 50:
+            return 0;
+        case 54:
+            return 1;
+        case 147:
+        case 148:
+        case 149:
+        case 151:
+        case 152:
+            return -2;
+        case 150:
+            return 2;
+        default:
+            return -10;
     }
 }
 
-int32_t convert_bcdnibble(uint8_t b) { return rf::bcd(b); }
+int32_t convert_bcdnibble(uint8_t b) {
+    return rf::bcd(b);
+}
 
 int32_t convertheader_bubble(const uint8_t* head, float* v) {
     try {

@@ -8,7 +8,7 @@
 #include <memory>
 
 class Tatomic {
-public:
+  public:
     explicit Tatomic(int32_t v = 0) : fint_(v) {}
     Tatomic(const Tatomic&) = delete;
     Tatomic& operator=(const Tatomic&) = delete;
@@ -22,7 +22,7 @@ public:
         return fint_.compare_exchange_strong(expected, desired, std::memory_order_seq_cst);
     }
 
-private:
+  private:
     std::atomic<int32_t> fint_;
 };
 
@@ -39,11 +39,11 @@ inline constexpr int32_t taken = 2;
 // reading thread never waits: an offer made while the GUI copies is dropped, and the GUI only
 // ever takes a complete offer.
 class tatom2live {
-public:
+  public:
     static constexpr int32_t rows = 33;
-    static constexpr int32_t stride = 2049;    // values per row in both matrices
-    static constexpr int32_t copyrows = 32;    // rows 0..31 are copied
-    static constexpr int32_t copylen = 2048;   // values 0..2047 of each row
+    static constexpr int32_t stride = 2049;   // values per row in both matrices
+    static constexpr int32_t copyrows = 32;   // rows 0..31 are copied
+    static constexpr int32_t copylen = 2048;  // values 0..2047 of each row
 
     tatom2live();
     tatom2live(const tatom2live&) = delete;

@@ -61,16 +61,29 @@ std::string bitText(const std::array<std::string_view, N>& table, int32_t bit) {
 
 }  // namespace
 
-std::string flowerr_device(int32_t bit) { return bitText(kDeviceBits, bit); }
-std::string flowerr_measure(int32_t bit) { return bitText(kMeasureBits, bit); }
-std::string flowerr_warning(int32_t bit) { return bitText(kWarningBits, bit); }
+std::string flowerr_device(int32_t bit) {
+    return bitText(kDeviceBits, bit);
+}
+std::string flowerr_measure(int32_t bit) {
+    return bitText(kMeasureBits, bit);
+}
+std::string flowerr_warning(int32_t bit) {
+    return bitText(kWarningBits, bit);
+}
 
 void flowerrtext(int32_t kind, int32_t bit, std::string& text) {
     switch (kind) {
-        case 1: text = flowerr_device(bit); break;
-        case 2: text = flowerr_measure(bit); break;
-        case 3: text = flowerr_warning(bit); break;
-        default: break;
+        case 1:
+            text = flowerr_device(bit);
+            break;
+        case 2:
+            text = flowerr_measure(bit);
+            break;
+        case 3:
+            text = flowerr_warning(bit);
+            break;
+        default:
+            break;
     }
 }
 

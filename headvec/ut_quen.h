@@ -311,10 +311,14 @@ inline constexpr float negflow = -0.5f;           // l/min below which a flow co
 // Over-range bubble size in micrometres for a probe size code.
 constexpr int32_t overrangesize(int32_t sizecode) {
     switch (sizecode) {
-        case 2: return 1630;
-        case 4: return 1230;
-        case 5: return 1200;
-        default: return 2000;
+        case 2:
+            return 1630;
+        case 4:
+            return 1230;
+        case 5:
+            return 1200;
+        default:
+            return 2000;
     }
 }
 
@@ -322,10 +326,10 @@ constexpr int32_t overrangesize(int32_t sizecode) {
 // the layout of one per-second record.
 struct r_rb {
     void* handle = nullptr;
-    std::vector<float> buf;  // read buffer, rb_reclen singles
-    uint32_t seclen = 0;     // records the ring holds
-    uint32_t bytelen = 0;    // record length in bytes
-    uint32_t sendedlen = 0;  // bytes delivered by the last read
+    std::vector<float> buf;                                      // read buffer, rb_reclen singles
+    uint32_t seclen = 0;                                         // records the ring holds
+    uint32_t bytelen = 0;                                        // record length in bytes
+    uint32_t sendedlen = 0;                                      // bytes delivered by the last read
     int32_t hipos = 0, sumpos = 0, sumheadpos = 0, headpos = 0;  // counted in singles
 };
 

@@ -27,8 +27,8 @@ BDFft::BDFft(const float* inRe, const float* inIm, float* specRe, float* specIm,
     }
     // Estimated plans touch no array.
     fftwf_iodim dim{kLength, 1, 1};
-    forward_ = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, specRe, specIm,
-                                         FFTW_ESTIMATE);
+    forward_ =
+        fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, specRe, specIm, FFTW_ESTIMATE);
     // The inverse of a split transform is the forward one with real and imaginary swapped.
     inverse_ =
         fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, srcIm, srcRe, dstIm, dstRe, FFTW_ESTIMATE);

@@ -8,7 +8,7 @@
 
 // The option index is defined through one macro so that its definition text (names with
 // their numbers) is at hand as well.
-#define BD_OPTIONS_INDEX_DEFINITION(...)         \
+#define BD_OPTIONS_INDEX_DEFINITION(...)            \
     enum BDOPTIONS_INDEX : int32_t { __VA_ARGS__ }; \
     inline constexpr const char* kBdOptionsIndexText = #__VA_ARGS__;
 

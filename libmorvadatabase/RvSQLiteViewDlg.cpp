@@ -3,7 +3,6 @@
 #include <array>
 
 #include "WaitbarGUI2.h"
-
 #include "dbl_module.h"
 #include "libutilvo.h"
 #include "sys.h"
@@ -32,8 +31,8 @@ void LargeButton(ui::TButton& b, const std::string& name, const std::string& cap
     b.SetWordWrap(true);
 }
 
-void Label(ui::TLabel& l, const std::string& name, const std::string& caption, ui::TWinControl* parent,
-           ui::TAlign align) {
+void Label(ui::TLabel& l, const std::string& name, const std::string& caption,
+           ui::TWinControl* parent, ui::TAlign align) {
     l.SetName(name);
     l.SetParent(parent);
     l.SetCaption(caption);
@@ -44,9 +43,9 @@ void Label(ui::TLabel& l, const std::string& name, const std::string& caption, u
 }
 
 // A hidden sort panel: "Sort", "Ascending" (checked), "Descending" and the column list.
-void SortPanel(ui::TPanel& panel, const std::string& table, ui::TWinControl* parent, ui::TLabel& label,
-               ui::TCheckBox& ascending, ui::TCheckBox& descending, ui::TComboBox& columns,
-               std::initializer_list<const char*> entries) {
+void SortPanel(ui::TPanel& panel, const std::string& table, ui::TWinControl* parent,
+               ui::TLabel& label, ui::TCheckBox& ascending, ui::TCheckBox& descending,
+               ui::TComboBox& columns, std::initializer_list<const char*> entries) {
     PanelLook(panel, "Panel" + table + "Sort", parent, ui::alRight);
     panel.SetWidth(520);
     Label(label, "Label" + table + "Sort", "Sort", &panel, ui::alLeft);
@@ -75,9 +74,10 @@ struct Tile {
 };
 
 // The button frame beside a grid, and the hidden panel of its navigator and selection tiles.
-void GridButtons(TFrmRvdbCtrlBtns& frame, ui::TPanel& ctrl, const char* ctrlName, ui::TWinControl* parent,
-                 TRvDBNavigator& navigator, const char* navigatorName, ui::TPanel& selection,
-                 const char* selectionName, std::initializer_list<Tile> tiles) {
+void GridButtons(TFrmRvdbCtrlBtns& frame, ui::TPanel& ctrl, const char* ctrlName,
+                 ui::TWinControl* parent, TRvDBNavigator& navigator, const char* navigatorName,
+                 ui::TPanel& selection, const char* selectionName,
+                 std::initializer_list<Tile> tiles) {
     frame.SetParent(parent);
     frame.SetAlign(ui::alRight);
     PanelLook(ctrl, ctrlName, parent, ui::alRight);
@@ -192,8 +192,8 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
 
     PanelLook(PanelArchiveOption, "PanelArchiveOption", page, ui::alBottom);
     PanelArchiveOption.SetHeight(45);
-    Label(LabelCompressionLEvel, "LabelCompressionLEvel", "Compression level: ", &PanelArchiveOption,
-          ui::alNone);
+    Label(LabelCompressionLEvel, "LabelCompressionLEvel",
+          "Compression level: ", &PanelArchiveOption, ui::alNone);
     LabelCompressionLEvel.SetAutoSize(false);
     LabelCompressionLEvel.SetBounds(4, 0, 180, 45);
     int left = 190;
@@ -211,8 +211,8 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     CompressionLevel.SetName("CompressionLevel");
     CompressionLevel.SetParent(&PanelArchiveOption);
     CompressionLevel.SetStyle(ui::csDropDownList);
-    for (const char* s : {"No compression (Fast)", "Normal compression (Slow)",
-                          "Ultra compression (Very slow)"})
+    for (const char* s :
+         {"No compression (Fast)", "Normal compression (Slow)", "Ultra compression (Very slow)"})
         CompressionLevel.Items().Add(s);
     // The level the run uses follows the radio button checked at the start.
     CompressionLevel.SetItemIndex(0);
@@ -263,12 +263,13 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     EditSearch.SetAlignWithMargins(true);
     EditSearch.SetMargins({4, 4, 4, 4});
     PanelSearch.SetVisible(false);
-    SortPanel(PanelPatSort, "Pat", &PanelPatLabel, LabelPatSort, cbPatSortAscending, cbPatSortDescending,
-              PatSortColumnId, {"Date Created", "Name", "Date of Birth", "Patient Ident.", "Diagnostics"});
+    SortPanel(PanelPatSort, "Pat", &PanelPatLabel, LabelPatSort, cbPatSortAscending,
+              cbPatSortDescending, PatSortColumnId,
+              {"Date Created", "Name", "Date of Birth", "Patient Ident.", "Diagnostics"});
 
     // patient grid with its buttons
-    GridButtons(RvdbCtrlBtns_Pat, PanelGridPatCtrl, "PanelGridPatCtrl", &PanelPatient, dbnPat, "dbnPat",
-                PanelGridPatCtrlSelDeSel, "PanelGridPatCtrlSelDeSel",
+    GridButtons(RvdbCtrlBtns_Pat, PanelGridPatCtrl, "PanelGridPatCtrl", &PanelPatient, dbnPat,
+                "dbnPat", PanelGridPatCtrlSelDeSel, "PanelGridPatCtrlSelDeSel",
                 {{&btnArchiveSelAllPat, "btnArchiveSelAllPat", "Select ALL patient for archiving"},
                  {&btnArchiveSelPat, "btnArchiveSelPat", "Select ONE patient for archiving"},
                  {&btnArchiveDeselAllPat, "btnArchiveDeselAllPat", "Revert selection"}});
@@ -284,8 +285,10 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     Label(DBTextSelectedRecord, "DBTextSelectedRecord", "", &PanelRecLabel, ui::alLeft);
     Label(LabeRecord, "LabeRecord", "from Measurement(s) of ", &PanelRecLabel, ui::alLeft);
     Label(DBTextPatientName, "DBTextPatientName", "", &PanelRecLabel, ui::alLeft);
-    for (ui::TLabel* l : {static_cast<ui::TLabel*>(&LabelSelRecord), static_cast<ui::TLabel*>(&DBTextSelectedRecord),
-                          static_cast<ui::TLabel*>(&LabeRecord), static_cast<ui::TLabel*>(&DBTextPatientName)}) {
+    for (ui::TLabel* l :
+         {static_cast<ui::TLabel*>(&LabelSelRecord),
+          static_cast<ui::TLabel*>(&DBTextSelectedRecord), static_cast<ui::TLabel*>(&LabeRecord),
+          static_cast<ui::TLabel*>(&DBTextPatientName)}) {
         l->SetParentFont(false);
         l->Font().SetName("Helvetica");
         l->Font().SetHeight(24);
@@ -293,16 +296,19 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     }
     // Left to right, each as wide as its text needs at most.
     int x = 0;
-    for (auto [l, width] : {std::pair<ui::TLabel*, int>{&LabelSelRecord, 115}, {&DBTextSelectedRecord, 50},
-                            {&LabeRecord, 290}, {&DBTextPatientName, 420}}) {
+    for (auto [l, width] : {std::pair<ui::TLabel*, int>{&LabelSelRecord, 115},
+                            {&DBTextSelectedRecord, 50},
+                            {&LabeRecord, 290},
+                            {&DBTextPatientName, 420}}) {
         l->SetAutoSize(false);
         l->SetBounds(x, 0, width, 40);
         x += width + 10;
     }
-    SortPanel(PanelRecSort, "Rec", &PanelRecLabel, LabelRecSort, cbRecSortAscending, cbRecSortDescending,
-              RecSortColumnId, {"Record Number", "Date of Record", "Observer", "Record Ident.", "Record Note"});
-    GridButtons(RvdbCtrlBtns_Rec, PanelGridRecCtrl, "PanelGridRecCtrl", &PanelRecord, dbnRec, "dbnRec",
-                PanelGridRecCtrlSelDeSel, "PanelGridRecCtrlSelDeSel",
+    SortPanel(PanelRecSort, "Rec", &PanelRecLabel, LabelRecSort, cbRecSortAscending,
+              cbRecSortDescending, RecSortColumnId,
+              {"Record Number", "Date of Record", "Observer", "Record Ident.", "Record Note"});
+    GridButtons(RvdbCtrlBtns_Rec, PanelGridRecCtrl, "PanelGridRecCtrl", &PanelRecord, dbnRec,
+                "dbnRec", PanelGridRecCtrlSelDeSel, "PanelGridRecCtrlSelDeSel",
                 {{&btnArchiveSelAllRec, "btnArchiveSelAllRec", "Select ALL records for archiving"},
                  {&btnArchiveSelRec, "btnArchiveSelRec", "Select ONE record for archiving"},
                  {&btnArchiveDeselAllRec, "btnArchiveDeselAllRec", "Revert selection"}});
@@ -324,11 +330,12 @@ void TRvSQLiteViewDlg::BuildBrowserPage() {
     DBTextSelectedRecord.Bind(&tabRec, "NUMBER");
     DBTextPatientName.Bind(&tabPat, "NAME");
     // Design-time layout: as the layout file's defaults.
-    const char* patTitles[] = {"Export Flag", "PID", "Patient Name", "Date of Birth", "Sex",
-                               "Patient Ident", "Diagnostics"};
+    const char* patTitles[] = {"Export Flag", "PID",           "Patient Name", "Date of Birth",
+                               "Sex",         "Patient Ident", "Diagnostics"};
     const int patWidths[] = {1, 1, 200, 150, 50, 100, 100};
-    const char* recTitles[] = {"Export Flag", "MID", "Nr.", "Date of Record", "Observer",
-                               "Record Ident", "Record Note", "PID", "Path"};
+    const char* recTitles[] = {"Export Flag",    "MID",      "Nr.",
+                               "Date of Record", "Observer", "Record Ident",
+                               "Record Note",    "PID",      "Path"};
     const int recWidths[] = {1, 1, 50, 200, 150, 250, 250, 1, 1};
     for (int c = 0; c < 7; ++c) {
         GridPat.SetColumnTitle(c, patTitles[c]);
@@ -392,7 +399,8 @@ void TRvSQLiteViewDlg::BuildImportPage() {
     PanelRawvoOption.SetVisible(false);
     PanelLook(PanelDirPathSource, "PanelDirPathSource", &PanelImportRight, ui::alTop);
     PanelDirPathSource.SetHeight(40);
-    Label(LabelDirPathSource, "LabelDirPathSource", "Archive location", &PanelDirPathSource, ui::alLeft);
+    Label(LabelDirPathSource, "LabelDirPathSource", "Archive location", &PanelDirPathSource,
+          ui::alLeft);
     LabelDirPathSource.SetAutoSize(false);
     LabelDirPathSource.SetWidth(230);
     AdvDirectoryEditSource.SetName("AdvDirectoryEditSource");
@@ -402,7 +410,8 @@ void TRvSQLiteViewDlg::BuildImportPage() {
     AdvDirectoryEditSource.Button.SetWidth(220);
     PanelLook(PanelDirPathDest, "PanelDirPathDest", &PanelImportRight, ui::alTop);
     PanelDirPathDest.SetHeight(40);
-    Label(LabelDirPathDest, "LabelDirPathDest", "Destination Directory", &PanelDirPathDest, ui::alLeft);
+    Label(LabelDirPathDest, "LabelDirPathDest", "Destination Directory", &PanelDirPathDest,
+          ui::alLeft);
     LabelDirPathDest.SetAutoSize(false);
     LabelDirPathDest.SetWidth(230);
     AdvDirectoryEditDest.SetName("AdvDirectoryEditDest");
@@ -453,14 +462,22 @@ void TRvSQLiteViewDlg::BuildEditPage() {
         ui::TGroupBox* group;
     };
     const Field fields[] = {
-        {&LabelPatName, &editPatName, "LabelPatName", "editPatName", "Name", &tabPat, "NAME", 255, &GroupPatientInfo},
-        {&LabelPatDob, &editPatDob, "LabelPatDob", "editPatDob", "Date of Birth", &tabPat, "DATEBIRTH", 10, &GroupPatientInfo},
-        {&LabelPatSex, &editPatSex, "LabelPatSex", "editPatSex", "Sex", &tabPat, "SEX", 1, &GroupPatientInfo},
-        {&LabelPatIdent, &editPatIdent, "LabelPatIdent", "editPatIdent", "Pat. Ident.", &tabPat, "IDENT", 255, &GroupPatientInfo},
-        {&LabelPatDiag, &editPatDiag, "LabelPatDiag", "editPatDiag", "Diagnosis", &tabPat, "DIAGNOSIS", 255, &GroupPatientInfo},
-        {&LabelRecObserver, &editRecObserver, "LabelRecObserver", "editRecObserver", "Observer", &tabRec, "OBSERVER", 255, &GroupRecordInfo},
-        {&LabelRecIdent, &editRecIdent, "LabelRecIdent", "editRecIdent", "Record Ident.", &tabRec, "IDENT", 255, &GroupRecordInfo},
-        {&LabelRecNote, &editRecNote, "LabelRecNote", "editRecNote", "Note", &tabRec, "NOTE", 255, &GroupRecordInfo},
+        {&LabelPatName, &editPatName, "LabelPatName", "editPatName", "Name", &tabPat, "NAME", 255,
+         &GroupPatientInfo},
+        {&LabelPatDob, &editPatDob, "LabelPatDob", "editPatDob", "Date of Birth", &tabPat,
+         "DATEBIRTH", 10, &GroupPatientInfo},
+        {&LabelPatSex, &editPatSex, "LabelPatSex", "editPatSex", "Sex", &tabPat, "SEX", 1,
+         &GroupPatientInfo},
+        {&LabelPatIdent, &editPatIdent, "LabelPatIdent", "editPatIdent", "Pat. Ident.", &tabPat,
+         "IDENT", 255, &GroupPatientInfo},
+        {&LabelPatDiag, &editPatDiag, "LabelPatDiag", "editPatDiag", "Diagnosis", &tabPat,
+         "DIAGNOSIS", 255, &GroupPatientInfo},
+        {&LabelRecObserver, &editRecObserver, "LabelRecObserver", "editRecObserver", "Observer",
+         &tabRec, "OBSERVER", 255, &GroupRecordInfo},
+        {&LabelRecIdent, &editRecIdent, "LabelRecIdent", "editRecIdent", "Record Ident.", &tabRec,
+         "IDENT", 255, &GroupRecordInfo},
+        {&LabelRecNote, &editRecNote, "LabelRecNote", "editRecNote", "Note", &tabRec, "NOTE", 255,
+         &GroupRecordInfo},
     };
     int row[2] = {0, 0};
     for (const Field& f : fields) {
@@ -500,7 +517,8 @@ void TRvSQLiteViewDlg::BindEvents() {
     bind(ComprLvl_Normal.OnClick, &TRvSQLiteViewDlg::ComprLvl_NormalClick);
     bind(ComprLvl_Ultra.OnClick, &TRvSQLiteViewDlg::ComprLvl_UltraClick);
     bind(btnArchiveSelected.OnClick, &TRvSQLiteViewDlg::btnArchiveSelectedClick);
-    bind(AdvSmoothButtonSelectArchivePath.OnClick, &TRvSQLiteViewDlg::AdvSmoothButtonSelectArchivePathClick);
+    bind(AdvSmoothButtonSelectArchivePath.OnClick,
+         &TRvSQLiteViewDlg::AdvSmoothButtonSelectArchivePathClick);
     bind(AdvDirectoryEditSelectArchivePath.Button.OnClick,
          &TRvSQLiteViewDlg::AdvSmoothButtonSelectArchivePathClick);
     bind(btnArchiveSelAllPat.OnClick, &TRvSQLiteViewDlg::btnArchiveSelAllPatClick);
@@ -511,10 +529,12 @@ void TRvSQLiteViewDlg::BindEvents() {
     bind(btnArchiveDeselAllRec.OnClick, &TRvSQLiteViewDlg::btnArchiveDeselAllRecClick);
     bind(RvdbCtrlBtns_Pat.DBCtrlBtn_SelectOne.OnClick, &TRvSQLiteViewDlg::btnArchiveSelPatClick);
     bind(RvdbCtrlBtns_Pat.DBCtrlBtn_SelectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveSelAllPatClick);
-    bind(RvdbCtrlBtns_Pat.DBCtrlBtn_DeselectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveDeselAllPatClick);
+    bind(RvdbCtrlBtns_Pat.DBCtrlBtn_DeselectAll.OnClick,
+         &TRvSQLiteViewDlg::btnArchiveDeselAllPatClick);
     bind(RvdbCtrlBtns_Rec.DBCtrlBtn_SelectOne.OnClick, &TRvSQLiteViewDlg::btnArchiveSelRecClick);
     bind(RvdbCtrlBtns_Rec.DBCtrlBtn_SelectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveSelAllRecClick);
-    bind(RvdbCtrlBtns_Rec.DBCtrlBtn_DeselectAll.OnClick, &TRvSQLiteViewDlg::btnArchiveDeselAllRecClick);
+    bind(RvdbCtrlBtns_Rec.DBCtrlBtn_DeselectAll.OnClick,
+         &TRvSQLiteViewDlg::btnArchiveDeselAllRecClick);
     bind(btnImportPatientDataOK.OnClick, &TRvSQLiteViewDlg::btnImportPatientDataOKClick);
     bind(btnSelectAllArchives.OnClick, &TRvSQLiteViewDlg::btnSelectAllArchivesClick);
     bind(btnRefreshArchivesList.OnClick, &TRvSQLiteViewDlg::btnRefreshArchivesListClick);
@@ -525,11 +545,11 @@ void TRvSQLiteViewDlg::BindEvents() {
         Guard([&] { AdvSmoothTabPagerDBImportShow(s); });
     };
     bind(EditSearch.OnChange, &TRvSQLiteViewDlg::EditSearchChange);
-    for (ui::TNotifyEvent* e : {&cbPatSortAscending.OnClick, &cbPatSortDescending.OnClick,
-                                &PatSortColumnId.OnChange})
+    for (ui::TNotifyEvent* e :
+         {&cbPatSortAscending.OnClick, &cbPatSortDescending.OnClick, &PatSortColumnId.OnChange})
         bind(*e, &TRvSQLiteViewDlg::PatSort);
-    for (ui::TNotifyEvent* e : {&cbRecSortAscending.OnClick, &cbRecSortDescending.OnClick,
-                                &RecSortColumnId.OnChange})
+    for (ui::TNotifyEvent* e :
+         {&cbRecSortAscending.OnClick, &cbRecSortDescending.OnClick, &RecSortColumnId.OnChange})
         bind(*e, &TRvSQLiteViewDlg::RecSort);
 
     bind(GridPat.OnCellClick, &TRvSQLiteViewDlg::GridPatCellClick);
@@ -569,12 +589,16 @@ void TRvSQLiteViewDlg::BindEvents() {
     frame(RvdbCtrlBtns_Rec, false);
     using Nav = void (TRvSQLiteViewDlg::*)();
     using Click = void (TRvSQLiteViewDlg::*)(ui::TObject*);
-    const auto navigator = [this](TRvDBNavigator& n, std::array<Nav, 4> moves, Click insert, Click remove) {
+    const auto navigator = [this](TRvDBNavigator& n, std::array<Nav, 4> moves, Click insert,
+                                  Click remove) {
         n.OnClickButton = [this, moves, insert, remove](TRvDBNavigator::Button b) {
             Guard([&] {
-                if (b <= TRvDBNavigator::nbLast) (this->*moves[b])();
-                else if (b == TRvDBNavigator::nbInsert) (this->*insert)(nullptr);
-                else if (b == TRvDBNavigator::nbDelete) (this->*remove)(nullptr);
+                if (b <= TRvDBNavigator::nbLast)
+                    (this->*moves[b])();
+                else if (b == TRvDBNavigator::nbInsert)
+                    (this->*insert)(nullptr);
+                else if (b == TRvDBNavigator::nbDelete)
+                    (this->*remove)(nullptr);
             });
         };
     };
@@ -590,7 +614,8 @@ void TRvSQLiteViewDlg::BindEvents() {
 
 void TRvSQLiteViewDlg::Connect(const std::string& file, const std::string& patientTable,
                                const std::string& recordTable) {
-    if (!LiteConnection.isOpen()) LiteConnection.open(sys::pathFromCp1252(file), sqldb::OpenMode::ReadWrite);
+    if (!LiteConnection.isOpen())
+        LiteConnection.open(sys::pathFromCp1252(file), sqldb::OpenMode::ReadWrite);
     tabPat.Connection = &LiteConnection;
     tabRec.Connection = &LiteConnection;
     if (!tabPat.Active()) tabPat.SetTableName(patientTable);
@@ -722,7 +747,8 @@ void TRvSQLiteViewDlg::btnShowEditDBClick(ui::TObject*) {
     AdvSmoothTabPager.SetActivePage(&AdvSmoothTabPageEditDB);
     AdvSmoothTouchKeyBoard.SetHeight(h / 2);
     AdvSmoothTouchKeyBoard.SetWidth(w);
-    PanelEditDBInfo.SetHeight(h / 4 + GroupPatientInfo.Margins().Top + GroupPatientInfo.Margins().Bottom);
+    PanelEditDBInfo.SetHeight(h / 4 + GroupPatientInfo.Margins().Top +
+                              GroupPatientInfo.Margins().Bottom);
     const int margins = GroupPatientInfo.Margins().Left + GroupPatientInfo.Margins().Right +
                         GroupRecordInfo.Margins().Left + GroupRecordInfo.Margins().Right;
     for (ui::TGroupBox* g : {&GroupPatientInfo, &GroupRecordInfo}) {
@@ -763,13 +789,16 @@ void TRvSQLiteViewDlg::btnImportClick(ui::TObject*) {
     AdvSmoothTabPager.SetActivePage(&AdvSmoothTabPagerDBImport);
 }
 
-void TRvSQLiteViewDlg::btnArchiveBreakClick(ui::TObject*) { HideArchiveMenu(); }
+void TRvSQLiteViewDlg::btnArchiveBreakClick(ui::TObject*) {
+    HideArchiveMenu();
+}
 
 // ---- export mode
 
 void TRvSQLiteViewDlg::ShowArchiveMenu() {
     ExportMode = true;
-    for (ui::TButton* b : {&btnDBCancel, &btnDBImport, &btnShowEditDB, &btnDBOK}) b->SetEnabled(false);
+    for (ui::TButton* b : {&btnDBCancel, &btnDBImport, &btnShowEditDB, &btnDBOK})
+        b->SetEnabled(false);
     PanelArchiveOption.SetVisible(true);
     btnDBArchive.SetCaption("Hide Archive Menu");
     PanelGridPatCtrlSelDeSel.SetVisible(true);
@@ -788,7 +817,8 @@ void TRvSQLiteViewDlg::ShowArchiveMenu() {
 
 void TRvSQLiteViewDlg::HideArchiveMenu() {
     ExportMode = false;
-    for (ui::TButton* b : {&btnDBCancel, &btnDBImport, &btnShowEditDB, &btnDBOK}) b->SetEnabled(true);
+    for (ui::TButton* b : {&btnDBCancel, &btnDBImport, &btnShowEditDB, &btnDBOK})
+        b->SetEnabled(true);
     PanelArchiveOption.SetVisible(false);
     btnDBArchive.SetCaption("Show Archive Menu");
     PanelGridPatCtrlSelDeSel.SetVisible(false);
@@ -804,13 +834,16 @@ void TRvSQLiteViewDlg::HideArchiveMenu() {
 }
 
 void TRvSQLiteViewDlg::btnDBArchiveClick(ui::TObject*) {
-    if (ExportMode) HideArchiveMenu();
-    else ShowArchiveMenu();
+    if (ExportMode)
+        HideArchiveMenu();
+    else
+        ShowArchiveMenu();
     SizeSelectionPanels();
 }
 
 void TRvSQLiteViewDlg::SizeSelectionPanels() {
-    const auto size = [](ui::TPanel& ctrl, ui::TPanel& sel, std::initializer_list<ui::TButton*> tiles) {
+    const auto size = [](ui::TPanel& ctrl, ui::TPanel& sel,
+                         std::initializer_list<ui::TButton*> tiles) {
         const int h = ctrl.Height();
         sel.SetHeight(3 * h / 5);
         for (ui::TButton* t : tiles) t->SetHeight(h / 5);

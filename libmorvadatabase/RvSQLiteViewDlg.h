@@ -18,7 +18,7 @@
 #include "stdctrls.h"
 
 class TRvSQLiteViewDlg : public ui::TForm {
-public:
+  public:
     explicit TRvSQLiteViewDlg(ui::TComponent* owner);
     ~TRvSQLiteViewDlg() override;
 
@@ -210,8 +210,10 @@ public:
     std::string GetRecordExport() const { return tabRec.FieldText("EXPORT"); }
 
     // grids
-    void GridPatDrawColumnCell(const ui::TRect& rect, int column, int row, ui::TGridDrawState state);
-    void GridRecDrawColumnCell(const ui::TRect& rect, int column, int row, ui::TGridDrawState state);
+    void GridPatDrawColumnCell(const ui::TRect& rect, int column, int row,
+                               ui::TGridDrawState state);
+    void GridRecDrawColumnCell(const ui::TRect& rect, int column, int row,
+                               ui::TGridDrawState state);
     void GridPatCellClick(ui::TObject* sender);
     void GridRecCellClick(ui::TObject* sender);
     void GridPatMouseDown(ui::TObject* sender);
@@ -246,7 +248,7 @@ public:
     void Connect(const std::string& file, const std::string& patientTable,
                  const std::string& recordTable);
 
-private:
+  private:
     void BuildBrowserPage();
     void BuildImportPage();
     void BuildEditPage();

@@ -19,7 +19,8 @@ int MarkOf(const std::string& text) {
     // A mark that is no number stops the handler.
     size_t used = 0;
     const int v = std::stoi(text, &used);
-    if (used != text.size()) throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    if (used != text.size())
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
     return v;
 }
 
@@ -71,7 +72,9 @@ void TRvSQLiteViewDlg::btnArchiveSelAllPatClick(ui::TObject*) {
     tabRec.Refresh();
 }
 
-void TRvSQLiteViewDlg::btnArchiveDeselAllPatClick(ui::TObject*) { ResetExportMarks(); }
+void TRvSQLiteViewDlg::btnArchiveDeselAllPatClick(ui::TObject*) {
+    ResetExportMarks();
+}
 
 void TRvSQLiteViewDlg::btnArchiveSelAllRecClick(ui::TObject*) {
     const std::string pid = GetPatientPid();
@@ -136,35 +139,47 @@ bool TRvSQLiteViewDlg::PickFolder(TRvDirectoryEdit& edit) {
 
 void TRvSQLiteViewDlg::btnSelectAllArchivesClick(ui::TObject*) {
     const bool check = !ArchiveListChecked;
-    for (int i = 0; i < CheckFileListBoxEx.Items().Count(); ++i) CheckFileListBoxEx.SetSelected(i, check);
+    for (int i = 0; i < CheckFileListBoxEx.Items().Count(); ++i)
+        CheckFileListBoxEx.SetSelected(i, check);
     ArchiveListChecked = check;
     btnSelectAllArchives.SetCaption(check ? "deselect all" : "select all");
     CountSelectedArchives();
 }
 
-void TRvSQLiteViewDlg::btnRefreshArchivesListClick(ui::TObject*) { RefreshArchiveList(); }
+void TRvSQLiteViewDlg::btnRefreshArchivesListClick(ui::TObject*) {
+    RefreshArchiveList();
+}
 
-void TRvSQLiteViewDlg::CheckFileListBoxExClickCheck(ui::TObject*) { CountSelectedArchives(); }
+void TRvSQLiteViewDlg::CheckFileListBoxExClickCheck(ui::TObject*) {
+    CountSelectedArchives();
+}
 
 // ---- archive run
 
 void TRvSQLiteViewDlg::ReadCompressionLevel() {
     switch (CompressionLevel.ItemIndex()) {
-        case 0: ArchiveLevel = 0; break;
-        case 2: ArchiveLevel = 9; break;
-        default: ArchiveLevel = 5; break;
+        case 0:
+            ArchiveLevel = 0;
+            break;
+        case 2:
+            ArchiveLevel = 9;
+            break;
+        default:
+            ArchiveLevel = 5;
+            break;
     }
 }
 
 std::string TRvSQLiteViewDlg::MakeArchiveName(const std::string& pid, const std::string& mid) {
     const auto pieces = [](const std::string& id) {
-        return Piece(id, 4, 4) + "-" + Piece(id, 8, 2) + "-" + Piece(id, 10, 2) + "_" + Piece(id, 13, 2) +
-               "-" + Piece(id, 16, 2) + "-" + Piece(id, 19, 2);
+        return Piece(id, 4, 4) + "-" + Piece(id, 8, 2) + "-" + Piece(id, 10, 2) + "_" +
+               Piece(id, 13, 2) + "-" + Piece(id, 16, 2) + "-" + Piece(id, 19, 2);
     };
     return "PID_" + pieces(pid) + "_MID_" + pieces(mid);
 }
 
-int64_t TRvSQLiteViewDlg::CopyRecordFiles(const std::string& prefix, const std::string& stagingFolder) {
+int64_t TRvSQLiteViewDlg::CopyRecordFiles(const std::string& prefix,
+                                          const std::string& stagingFolder) {
     const fs::path source = dbl::FolderPath(dbl::State().SourceFilesFolder);
     const fs::path staging = dbl::FolderPath(stagingFolder);
     // The folder's entries once, in name order; every pattern is matched against them.
@@ -223,7 +238,8 @@ void TRvSQLiteViewDlg::ArchiveRecord(const std::string& pid, const std::string& 
     if (TRvWaitbar* bar = dbl::Waitbar()) bar->SetStatusText(WbData.TopText, WbData.BottomText, 0);
 
     std::error_code ec;
-    if (fs::symlink_status(stagingPath, ec).type() != fs::file_type::not_found) fs::remove_all(stagingPath);
+    if (fs::symlink_status(stagingPath, ec).type() != fs::file_type::not_found)
+        fs::remove_all(stagingPath);
     fs::create_directory(stagingPath);
     // The staging folder goes whatever happens; the old archive stays until the new one is whole.
     struct Cleanup {
@@ -240,13 +256,16 @@ void TRvSQLiteViewDlg::ArchiveRecord(const std::string& pid, const std::string& 
     if (TRvWaitbar* bar = dbl::Waitbar()) bar->SetStatusText(WbData.TopText, WbData.BottomText, 0);
     std::string part = (dir / ("." + archivePath.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(part.data());
-    if (fd < 0) throw fs::filesystem_error("archive", archivePath, std::error_code(errno, std::generic_category()));
+    if (fd < 0)
+        throw fs::filesystem_error("archive", archivePath,
+                                   std::error_code(errno, std::generic_category()));
     ::close(fd);
     fs::remove(part);  // the job makes the file itself and refuses an existing one
     cleanup.part = part;
     const int32_t r = UTV_7zCompress(staging.c_str(), sys::pathToCp1252(part).c_str(),
                                      dbl::LevelForSize(size, ArchiveLevel), false);
-    if (r != UTV_OK) throw std::runtime_error(std::string("7z compressing failed: ") + UTV_7zMessage());
+    if (r != UTV_OK)
+        throw std::runtime_error(std::string("7z compressing failed: ") + UTV_7zMessage());
     fs::rename(part, archivePath);
     cleanup.part.clear();
     SetRecExportFlag(mid, 0);
@@ -257,10 +276,11 @@ void TRvSQLiteViewDlg::btnArchiveSelectedClick(ui::TObject*) {
     SetFormStyle(ui::fsNormal);
     ReadCompressionLevel();
     if (ArchiveLevel == 9 &&
-        ui::MessageDlgCaption("Compression Confirmation",
-                              "Commpression long measurements with high compression level will take "
-                              "a long time. Do you want to continue this process?",
-                              ui::mtWarning, ui::mbOKCancel) != ui::mrOk) {
+        ui::MessageDlgCaption(
+            "Compression Confirmation",
+            "Commpression long measurements with high compression level will take "
+            "a long time. Do you want to continue this process?",
+            ui::mtWarning, ui::mbOKCancel) != ui::mrOk) {
         SetEnabled(true);
         SetFormStyle(ui::fsStayOnTop);
         return;
@@ -268,18 +288,20 @@ void TRvSQLiteViewDlg::btnArchiveSelectedClick(ui::TObject*) {
     const std::string folder = AdvDirectoryEditSelectArchivePath.DirText();
     std::error_code ec;
     if (!fs::is_directory(dbl::FolderPath(folder), ec)) {
-        if (ui::MessageDlgCaption("Create new folder",
-                                  "Destination folder \"" + folder + "\" not found. Do you want to create it?",
-                                  ui::mtWarning, ui::mbOKCancel) != ui::mrOk) {
+        if (ui::MessageDlgCaption(
+                "Create new folder",
+                "Destination folder \"" + folder + "\" not found. Do you want to create it?",
+                ui::mtWarning, ui::mbOKCancel) != ui::mrOk) {
             btnArchiveDeselAllPatClick(nullptr);
             SetEnabled(true);
             return;
         }
         fs::create_directories(dbl::FolderPath(folder), ec);
         if (!fs::is_directory(dbl::FolderPath(folder), ec)) {
-            ui::MessageDlgCaption("Create new folder",
-                                  "Create folder \"" + folder + "\" failed. Please select a folder for archiving.",
-                                  ui::mtError, ui::mbOK);
+            ui::MessageDlgCaption(
+                "Create new folder",
+                "Create folder \"" + folder + "\" failed. Please select a folder for archiving.",
+                ui::mtError, ui::mbOK);
             SetEnabled(true);
             return;
         }
@@ -298,7 +320,8 @@ void TRvSQLiteViewDlg::btnArchiveSelectedClick(ui::TObject*) {
             if (!Marked(tabPat.Cell(p, patMark))) continue;
             tabPat.MoveTo(p);
             for (int r = 0; r < tabRec.RecordCount(); ++r)
-                jobs.push_back({tabRec.Cell(r, tabRec.FieldIndex("PID")), tabRec.Cell(r, tabRec.FieldIndex("MID")),
+                jobs.push_back({tabRec.Cell(r, tabRec.FieldIndex("PID")),
+                                tabRec.Cell(r, tabRec.FieldIndex("MID")),
                                 tabRec.Cell(r, tabRec.FieldIndex("OBSERVER")),
                                 tabRec.Cell(r, tabRec.FieldIndex("NOTE")),
                                 tabRec.Cell(r, tabRec.FieldIndex("EXPORT"))});

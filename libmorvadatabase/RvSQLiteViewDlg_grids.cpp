@@ -26,7 +26,8 @@ void TRvSQLiteViewDlg::DrawCell(TRvDBGrid& grid, bool patient, const ui::TRect& 
         cv.Font().SetStyle(ui::fsBold);
         cv.Font().SetHeight(24);
         cv.Font().SetColor(ui::clBlack);
-        cv.TextRectFlags(rect, grid.Cells(column, 0), ui::tfCenter | ui::tfVCenter | ui::tfSingleLine);
+        cv.TextRectFlags(rect, grid.Cells(column, 0),
+                         ui::tfCenter | ui::tfVCenter | ui::tfSingleLine);
         return;
     }
     const bool selected = (state & ui::gdSelected) || grid.RowSelected(row);
@@ -116,26 +117,38 @@ void TRvSQLiteViewDlg::GridPatCellClick(ui::TObject*) {
     PatGridTouched = true;
     RenewOnlineRecord();
 }
-void TRvSQLiteViewDlg::GridRecCellClick(ui::TObject*) { RecGridTouched = true; }
-void TRvSQLiteViewDlg::GridPatMouseDown(ui::TObject*) { PatGridTouched = true; }
-void TRvSQLiteViewDlg::GridRecMouseDown(ui::TObject*) { RecGridTouched = true; }
+void TRvSQLiteViewDlg::GridRecCellClick(ui::TObject*) {
+    RecGridTouched = true;
+}
+void TRvSQLiteViewDlg::GridPatMouseDown(ui::TObject*) {
+    PatGridTouched = true;
+}
+void TRvSQLiteViewDlg::GridRecMouseDown(ui::TObject*) {
+    RecGridTouched = true;
+}
 
 void TRvSQLiteViewDlg::PatSort(ui::TObject*) {
     static constexpr int columns[] = {1, 2, 3, 5, 6};
     const int i = PatSortColumnId.ItemIndex();
     const int column = i >= 0 && i < 5 ? columns[i] : 1;
-    if (cbPatSortAscending.Checked()) tabPat.SortLocal(column, true);
-    else if (cbPatSortDescending.Checked()) tabPat.SortLocal(column, false);
-    else tabPat.ClearSort();
+    if (cbPatSortAscending.Checked())
+        tabPat.SortLocal(column, true);
+    else if (cbPatSortDescending.Checked())
+        tabPat.SortLocal(column, false);
+    else
+        tabPat.ClearSort();
 }
 
 void TRvSQLiteViewDlg::RecSort(ui::TObject*) {
     static constexpr int columns[] = {2, 3, 4, 5, 6};
     const int i = RecSortColumnId.ItemIndex();
     const int column = i >= 0 && i < 5 ? columns[i] : 2;
-    if (cbRecSortAscending.Checked()) tabRec.SortLocal(column, true);
-    else if (cbRecSortDescending.Checked()) tabRec.SortLocal(column, false);
-    else tabRec.ClearSort();
+    if (cbRecSortAscending.Checked())
+        tabRec.SortLocal(column, true);
+    else if (cbRecSortDescending.Checked())
+        tabRec.SortLocal(column, false);
+    else
+        tabRec.ClearSort();
 }
 
 void TRvSQLiteViewDlg::tabPatAfterRefresh() {

@@ -39,9 +39,11 @@ fs::path NewExtractionFolder(const fs::path& parent, const std::string& stem) {
         const fs::path p = parent / name;
         if (::mkdir(p.c_str(), 0777) == 0) return p;
     }
-    std::string tmpl = (parent / ((name.empty() || name[0] == '.' ? "import" : name) + ".XXXXXX")).string();
+    std::string tmpl =
+        (parent / ((name.empty() || name[0] == '.' ? "import" : name) + ".XXXXXX")).string();
     if (!::mkdtemp(tmpl.data()))
-        throw fs::filesystem_error("unpack", parent / name, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("unpack", parent / name,
+                                   std::error_code(errno, std::generic_category()));
     return tmpl;
 }
 
@@ -55,8 +57,8 @@ void TRvSQLiteViewDlg::CountSelectedArchives() {
     for (int i = 0; i < total; ++i)
         if (CheckFileListBoxEx.Selected(i)) ++checked;
     SelectedArchiveCount = checked;
-    HTMLStaticTextNumberSelected.SetCaption("Archive(s) selected " + std::to_string(checked) + " of total " +
-                                            std::to_string(total));
+    HTMLStaticTextNumberSelected.SetCaption("Archive(s) selected " + std::to_string(checked) +
+                                            " of total " + std::to_string(total));
 }
 
 void TRvSQLiteViewDlg::RefreshArchiveList() {
@@ -73,18 +75,23 @@ void TRvSQLiteViewDlg::RefreshArchiveList() {
     dbl::State().FileList = names;
     CheckFileListBoxEx.Items().Clear();
     for (const std::string& n : names) CheckFileListBoxEx.Items().Add(n);
-    for (int i = 0; i < CheckFileListBoxEx.Items().Count(); ++i) CheckFileListBoxEx.SetSelected(i, false);
+    for (int i = 0; i < CheckFileListBoxEx.Items().Count(); ++i)
+        CheckFileListBoxEx.SetSelected(i, false);
     btnSelectAllArchives.SetCaption("select all");
     CountSelectedArchives();
 }
 
-void TRvSQLiteViewDlg::AdvDirectoryEditSourceAfterClipboardPaste(ui::TObject*) { RefreshArchiveList(); }
+void TRvSQLiteViewDlg::AdvDirectoryEditSourceAfterClipboardPaste(ui::TObject*) {
+    RefreshArchiveList();
+}
 
 void TRvSQLiteViewDlg::btnSelectImportSrcDirClick(ui::TObject*) {
     if (PickFolder(AdvDirectoryEditSource)) RefreshArchiveList();
 }
 
-void TRvSQLiteViewDlg::btnSelectImportDestDirClick(ui::TObject*) { PickFolder(AdvDirectoryEditDest); }
+void TRvSQLiteViewDlg::btnSelectImportDestDirClick(ui::TObject*) {
+    PickFolder(AdvDirectoryEditDest);
+}
 
 // ---- headers and rows
 
@@ -95,11 +102,13 @@ void TRvSQLiteViewDlg::WriteHeaderRows(const std::string& path) {
     QueryPatients("\"PID\" = ? COLLATE NOCASE", {h[0]});
     if (tabPat.IsEmpty())
         ExecSql("INSERT INTO " + Quoted(PatientTableName) +
-                    " (\"EXPORT\", \"PID\", \"NAME\", \"DATEBIRTH\", \"SEX\", \"IDENT\", \"DIAGNOSIS\") "
+                    " (\"EXPORT\", \"PID\", \"NAME\", \"DATEBIRTH\", \"SEX\", \"IDENT\", "
+                    "\"DIAGNOSIS\") "
                     "VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {std::string("-1"), h[0], h[2], h[3], h[4], h[5], h[6]});
-    LiteConnection.execute("DELETE FROM " + Quoted(RecordTableName) + " WHERE \"PID\" = ? AND \"MID\" = ?",
-                           {h[0], h[1]});
+    LiteConnection.execute(
+        "DELETE FROM " + Quoted(RecordTableName) + " WHERE \"PID\" = ? AND \"MID\" = ?",
+        {h[0], h[1]});
     ExecSql("INSERT INTO " + Quoted(RecordTableName) +
                 " (\"EXPORT\", \"MID\", \"NUMBER\", \"DATE\", \"OBSERVER\", \"IDENT\", \"NOTE\", "
                 "\"PID\", \"PATH\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -113,12 +122,11 @@ void TRvSQLiteViewDlg::ImportRvdfHeader(const std::string& path) {
     const auto hdr = rvdf::ReadHeader(dbl::FolderPath(path));
     if (!hdr) return;
     using Getter = void (rvdf::RvdfHdr2::*)(char*) const;
-    const Getter getters[12] = {&rvdf::RvdfHdr2::GetPid,       &rvdf::RvdfHdr2::GetMid,
-                                &rvdf::RvdfHdr2::GetName,      &rvdf::RvdfHdr2::GetDateBirth,
-                                &rvdf::RvdfHdr2::GetSex,       &rvdf::RvdfHdr2::GetPatIdent,
-                                &rvdf::RvdfHdr2::GetDiagnosis, &rvdf::RvdfHdr2::GetRecDate,
-                                &rvdf::RvdfHdr2::GetObserver,  &rvdf::RvdfHdr2::GetRecIdent,
-                                &rvdf::RvdfHdr2::GetNote,      &rvdf::RvdfHdr2::GetNumber};
+    const Getter getters[12] = {
+        &rvdf::RvdfHdr2::GetPid,       &rvdf::RvdfHdr2::GetMid,     &rvdf::RvdfHdr2::GetName,
+        &rvdf::RvdfHdr2::GetDateBirth, &rvdf::RvdfHdr2::GetSex,     &rvdf::RvdfHdr2::GetPatIdent,
+        &rvdf::RvdfHdr2::GetDiagnosis, &rvdf::RvdfHdr2::GetRecDate, &rvdf::RvdfHdr2::GetObserver,
+        &rvdf::RvdfHdr2::GetRecIdent,  &rvdf::RvdfHdr2::GetNote,    &rvdf::RvdfHdr2::GetNumber};
     for (int i = 0; i < 12; ++i) {
         char buffer[256 + 1] = {};
         ((*hdr).*getters[i])(buffer);
@@ -137,8 +145,9 @@ void TRvSQLiteViewDlg::ImportTrxHeader(const std::string& path) {
     constexpr size_t kSize = 4512;
     std::string buffer(kSize, '\0');
     in.read(buffer.data(), kSize);
-    static const char* const names[12] = {"PID", "MID",      "name",   "dob",    "sex",      "pident",
-                                          "diag", "date",    "observer", "mident", "rec_note", "number"};
+    static const char* const names[12] = {"PID",      "MID",    "name",     "dob",
+                                          "sex",      "pident", "diag",     "date",
+                                          "observer", "mident", "rec_note", "number"};
     size_t begin = 0;
     for (size_t i = 0; i < kSize - 1; ++i) {
         if (buffer[i] != '\r') continue;
@@ -163,7 +172,9 @@ void TRvSQLiteViewDlg::ImportArchive(const std::string& archive, const std::stri
     auto cleanup = [&folder] {
         std::error_code e;
         fs::remove_all(folder, e);
-        if (e) dbl::ShowLibError(" '" + sys::pathToCp1252(folder) + "' could not be removed: " + e.message());
+        if (e)
+            dbl::ShowLibError(" '" + sys::pathToCp1252(folder) +
+                              "' could not be removed: " + e.message());
     };
     try {
         ImportUnpacked(archive, folder, target);
@@ -178,7 +189,8 @@ void TRvSQLiteViewDlg::ImportUnpacked(const std::string& archive, const fs::path
                                       const fs::path& target) {
     int32_t unpacked = UTV_OK;
     if (dbl::ExtractArchive(archive, sys::pathToCp1252(folder), &unpacked) != 0) return;
-    if (unpacked != UTV_OK) throw std::runtime_error(std::string("unpacking failed: ") + UTV_7zMessage());
+    if (unpacked != UTV_OK)
+        throw std::runtime_error(std::string("unpacking failed: ") + UTV_7zMessage());
 
     std::vector<std::string> files;
     std::error_code ec;
@@ -244,14 +256,17 @@ void TRvSQLiteViewDlg::btnImportPatientDataOKClick(ui::TObject*) {
         const std::string ext = Extension(name);
         const std::string archive = sys::pathToCp1252(dbl::JoinPath(source, name));
         const std::string folder =
-            measurement + "/" + (name.size() >= 3 ? name.substr(0, name.size() - 3) : std::string());
+            measurement + "/" +
+            (name.size() >= 3 ? name.substr(0, name.size() - 3) : std::string());
         WbData.TopText = "Decompresing and importing...";
         WbData.BottomText = "[" + std::to_string(i + 1) + "/" + std::to_string(n) +
-                            "] Decompresing and importing. Please wait...\n" + archive + "\nto\n" + folder;
+                            "] Decompresing and importing. Please wait...\n" + archive + "\nto\n" +
+                            folder;
         WbData.Current = i;
         WbData.Total = n;
         try {
-            if (TRvWaitbar* bar = dbl::Waitbar()) bar->SetStatusText(WbData.TopText, WbData.BottomText, 0);
+            if (TRvWaitbar* bar = dbl::Waitbar())
+                bar->SetStatusText(WbData.TopText, WbData.BottomText, 0);
             if (ext == ".7z") {
                 ImportArchive(archive, name);
             } else if (ext == ".rvdf") {

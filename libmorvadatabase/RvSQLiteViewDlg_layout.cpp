@@ -28,11 +28,12 @@ struct GridKeys {
     const int* widths;
 };
 
-constexpr const char* kPatTitles[] = {"Export Flag", "PID", "Patient Name", "Date of Birth", "Sex",
-                                      "Patient Ident", "Diagnostics"};
+constexpr const char* kPatTitles[] = {
+    "Export Flag", "PID", "Patient Name", "Date of Birth", "Sex", "Patient Ident", "Diagnostics"};
 constexpr int kPatWidths[] = {1, 1, 200, 150, 50, 100, 100};
-constexpr const char* kRecTitles[] = {"Export Flag", "MID", "Nr.", "Date of Record", "Observer",
-                                      "Record Ident", "Record Note", "PID", "Path"};
+constexpr const char* kRecTitles[] = {"Export Flag",    "MID",      "Nr.",
+                                      "Date of Record", "Observer", "Record Ident",
+                                      "Record Note",    "PID",      "Path"};
 constexpr int kRecWidths[] = {1, 1, 50, 200, 150, 250, 250, 1, 1};
 
 }  // namespace
@@ -42,21 +43,23 @@ void TRvSQLiteViewDlg::ReadLayout() {
     btnDBArchive.SetVisible(ini.ReadBool("DBL_UI", "archive_menu_visible", true));
     btnDBImport.SetVisible(ini.ReadBool("DBL_UI", "import_menu_visible", true));
     PanelSearch.SetVisible(ini.ReadBool("DBL_UI", "search_visible", false));
-    const GridKeys grids[] = {{"PATIENT_TABLE", &GridPat, &dbnPat, 7, true, kPatTitles, kPatWidths},
-                              {"RECORD_TABLE", &GridRec, &dbnRec, 9, false, kRecTitles, kRecWidths}};
+    const GridKeys grids[] = {
+        {"PATIENT_TABLE", &GridPat, &dbnPat, 7, true, kPatTitles, kPatWidths},
+        {"RECORD_TABLE", &GridRec, &dbnRec, 9, false, kRecTitles, kRecWidths}};
     for (const GridKeys& g : grids) {
         g.grid->SetVisible(ini.ReadBool(g.section, "visible", true));
         g.grid->SetEditing(ini.ReadBool(g.section, "edit", true));
         g.navigator->SetVisible(ini.ReadBool(g.section, "navigate", true));
         g.navigator->SetButtonVisible(TRvDBNavigator::nbInsert,
                                       ini.ReadBool(g.section, "insert", g.insertDefault));
-        g.navigator->SetButtonVisible(TRvDBNavigator::nbDelete, ini.ReadBool(g.section, "delete", true));
+        g.navigator->SetButtonVisible(TRvDBNavigator::nbDelete,
+                                      ini.ReadBool(g.section, "delete", true));
         for (int c = 0; c < g.columns; ++c)
-            g.grid->SetColumnTitle(c, ini.ReadString(g.section, "col" + std::to_string(c) + "_name",
-                                                     g.titles[c]));
+            g.grid->SetColumnTitle(
+                c, ini.ReadString(g.section, "col" + std::to_string(c) + "_name", g.titles[c]));
         for (int c = 0; c < g.columns; ++c)
-            g.grid->SetColWidths(c, ini.ReadInteger(g.section, "col" + std::to_string(c) + "_width",
-                                                    g.widths[c]));
+            g.grid->SetColWidths(
+                c, ini.ReadInteger(g.section, "col" + std::to_string(c) + "_width", g.widths[c]));
     }
     FitGridColumns();
 }
@@ -67,8 +70,9 @@ void TRvSQLiteViewDlg::WriteLayout() {
     ini.WriteBool("DBL_UI", "import_menu_visible", btnDBImport.Visible());
     ini.WriteBool("DBL_UI", "search_visible", PanelSearch.Visible());
     ini.WriteString("DBL_UI", "archive_path", AdvDirectoryEditSelectArchivePath.DirText());
-    const GridKeys grids[] = {{"PATIENT_TABLE", &GridPat, &dbnPat, 7, true, kPatTitles, kPatWidths},
-                              {"RECORD_TABLE", &GridRec, &dbnRec, 9, false, kRecTitles, kRecWidths}};
+    const GridKeys grids[] = {
+        {"PATIENT_TABLE", &GridPat, &dbnPat, 7, true, kPatTitles, kPatWidths},
+        {"RECORD_TABLE", &GridRec, &dbnRec, 9, false, kRecTitles, kRecWidths}};
     for (const GridKeys& g : grids) {
         ini.WriteBool(g.section, "visible", g.grid->Visible());
         ini.WriteBool(g.section, "edit", true);

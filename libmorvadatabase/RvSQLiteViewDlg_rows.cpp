@@ -44,8 +44,10 @@ void TRvSQLiteViewDlg::EditSearchChange(ui::TObject*) {
 
 void TRvSQLiteViewDlg::QueryPatients(const std::string& condition, const sqldb::Params& values) {
     tabPat.SetFilter(condition, values);
-    if (!tabPat.Active()) tabPat.Open();
-    else tabPat.Refresh();
+    if (!tabPat.Active())
+        tabPat.Open();
+    else
+        tabPat.Refresh();
     tabPat.Last();
 }
 
@@ -62,9 +64,9 @@ std::string TRvSQLiteViewDlg::NewPid() {
     // A PID the table holds already takes the next free second.
     for (std::time_t t = std::time(nullptr);; ++t) {
         const std::string pid = "PID" + FormatAt("%Y%m%d-%H-%M-%S", t) + serial;
-        if (LiteConnection.scalar("SELECT count(*) FROM " + Quoted(PatientTableName) +
-                                      " WHERE \"PID\" = ?",
-                                  {pid}) == "0")
+        if (LiteConnection.scalar(
+                "SELECT count(*) FROM " + Quoted(PatientTableName) + " WHERE \"PID\" = ?", {pid}) ==
+            "0")
             return pid;
     }
 }
@@ -82,7 +84,8 @@ int TRvSQLiteViewDlg::LastNumber(const std::string& pid) {
     return static_cast<int>(n);
 }
 
-int64_t TRvSQLiteViewDlg::InsertRecordRow(const std::string& pid, const std::string& mid, int number) {
+int64_t TRvSQLiteViewDlg::InsertRecordRow(const std::string& pid, const std::string& mid,
+                                          int number) {
     const std::string date = MakeTime("%d-%m-%y %H:%M:%S");
     const std::string path = dbl::State().SourceFilesFolder + "/" + pid + "_" + mid;
     ExecSql("INSERT INTO " + Quoted(RecordTableName) +
@@ -99,10 +102,11 @@ void TRvSQLiteViewDlg::InsertNewPatient() {
     CurrentPid = NewPid();
     const std::string name = "name " + MakeTime("%y%m%d-%H%M%S");
     const std::string birth = MakeTime("%d-%m-%y");
-    ExecSql("INSERT INTO " + Quoted(PatientTableName) +
-                " (\"EXPORT\", \"PID\", \"NAME\", \"DATEBIRTH\", \"SEX\", \"IDENT\", \"DIAGNOSIS\") "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {std::string("-1"), CurrentPid, name, birth, std::string(), std::string(), std::string()});
+    ExecSql(
+        "INSERT INTO " + Quoted(PatientTableName) +
+            " (\"EXPORT\", \"PID\", \"NAME\", \"DATEBIRTH\", \"SEX\", \"IDENT\", \"DIAGNOSIS\") "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {std::string("-1"), CurrentPid, name, birth, std::string(), std::string(), std::string()});
     tabPat.Refresh();
     tabPat.Last();
     PatBookmark = tabPat.GetBookmark();
@@ -164,7 +168,8 @@ void TRvSQLiteViewDlg::CreateNewRows(const std::vector<std::string>& t) {
     tabPat.Refresh();
     if (tabPat.IsEmpty())
         ExecSql("INSERT INTO " + Quoted(PatientTableName) +
-                    " (\"EXPORT\", \"PID\", \"NAME\", \"DATEBIRTH\", \"SEX\", \"IDENT\", \"DIAGNOSIS\") "
+                    " (\"EXPORT\", \"PID\", \"NAME\", \"DATEBIRTH\", \"SEX\", \"IDENT\", "
+                    "\"DIAGNOSIS\") "
                     "VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {t[0], t[1], t[2], t[3], t[4], t[5], t[6]});
     ExecSql("INSERT INTO " + Quoted(RecordTableName) +
@@ -175,7 +180,8 @@ void TRvSQLiteViewDlg::CreateNewRows(const std::vector<std::string>& t) {
 
 void TRvSQLiteViewDlg::DiscardNewRecords() {
     try {
-        ExecSql("DELETE FROM " + Quoted(RecordTableName) + " WHERE \"EXPORT\" = ?", {std::string("-1")});
+        ExecSql("DELETE FROM " + Quoted(RecordTableName) + " WHERE \"EXPORT\" = ?",
+                {std::string("-1")});
         tabRec.Refresh();
         tabRec.Last();
     } catch (...) {
@@ -202,7 +208,9 @@ void TRvSQLiteViewDlg::btnDBPatInsertClick(ui::TObject*) {
     InsertNewRecord();
 }
 
-void TRvSQLiteViewDlg::btnDBRecInsertClick(ui::TObject*) { InsertNewRecord(); }
+void TRvSQLiteViewDlg::btnDBRecInsertClick(ui::TObject*) {
+    InsertNewRecord();
+}
 
 void TRvSQLiteViewDlg::btnDBPatDeleteClick(ui::TObject*) {
     if (ui::MessageDlg("Delete the selected patient and its ALL measurements?", ui::mtConfirmation,
@@ -229,7 +237,8 @@ void TRvSQLiteViewDlg::btnDBPatDeleteClick(ui::TObject*) {
 }
 
 void TRvSQLiteViewDlg::btnDBRecDeleteClick(ui::TObject*) {
-    if (ui::MessageDlg("Delete the selected measurement??", ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    if (ui::MessageDlg("Delete the selected measurement??", ui::mtConfirmation, ui::mbYesNo) !=
+        ui::mrYes)
         return;
     if (tabRec.RecNo() < 0) return;
     RecBookmark = tabRec.GetBookmark();
@@ -250,7 +259,8 @@ void TRvSQLiteViewDlg::DeleteLastRecord() {
     if (tabRec.RecNo() < 0) return;  // no record: nothing deleted, nobody told
     const std::string mid = GetRecordMid();
     const std::string pid = tabRec.FieldText("PID");
-    ExecSql("DELETE FROM " + Quoted(RecordTableName) + " WHERE \"PID\" = ? AND \"MID\" = ?", {pid, mid});
+    ExecSql("DELETE FROM " + Quoted(RecordTableName) + " WHERE \"PID\" = ? AND \"MID\" = ?",
+            {pid, mid});
     if (const auto cb = dbl::State().HostCallback) cb(2, "*", mid.c_str());
 }
 

@@ -5,7 +5,7 @@
 #include "stdctrls.h"
 
 class TFrmRvdbCtrlBtns : public ui::TFrame {
-public:
+  public:
     explicit TFrmRvdbCtrlBtns(ui::TComponent* owner, const std::string& name);
     // Keeps the shown buttons in their design order from the top, whichever were hidden.
     void Arrange();

@@ -16,7 +16,9 @@ namespace {
 TRvSQLiteViewDlg* gBrowser = nullptr;
 TRvWaitbar* gWaitbar = nullptr;
 
-std::string Text(const char* s) { return s ? s : ""; }
+std::string Text(const char* s) {
+    return s ? s : "";
+}
 
 // Runs an export body; an error shows the library's box and gives the fallback.
 template <class R, class F>
@@ -42,17 +44,23 @@ void GuardedVoid(F&& body) noexcept {
 }
 
 // The browser once a DBL_DBInit succeeded, else null.
-TRvSQLiteViewDlg* Ready() { return dbl::State().Initialised ? gBrowser : nullptr; }
+TRvSQLiteViewDlg* Ready() {
+    return dbl::State().Initialised ? gBrowser : nullptr;
+}
 
-const char* const kPatientColumns[] = {"EXPORT", "PID", "NAME", "DATEBIRTH", "SEX", "IDENT", "DIAGNOSIS"};
+const char* const kPatientColumns[] = {"EXPORT", "PID",   "NAME",     "DATEBIRTH",
+                                       "SEX",    "IDENT", "DIAGNOSIS"};
 const char* const kRecordColumns[] = {"EXPORT", "MID",  "NUMBER", "DATE", "OBSERVER",
                                       "IDENT",  "NOTE", "PID",    "PATH"};
 
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool SameName(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 // The first missing column, or empty when the table has them all.
 template <size_t N>
-std::string MissingColumn(sqldb::Database& db, const std::string& table, const char* const (&columns)[N]) {
+std::string MissingColumn(sqldb::Database& db, const std::string& table,
+                          const char* const (&columns)[N]) {
     const auto present = db.tableColumns(table);
     for (const char* c : columns) {
         bool found = false;
@@ -68,7 +76,8 @@ std::string CheckDatabase(const std::filesystem::path& file, const std::string& 
                           const std::string& record) {
     try {
         sqldb::Database db(file, sqldb::OpenMode::ReadWrite);
-        for (const auto& [table, isPatient] : {std::pair{patient, true}, std::pair{record, false}}) {
+        for (const auto& [table, isPatient] :
+             {std::pair{patient, true}, std::pair{record, false}}) {
             if (!db.tableExists(table)) return " The database has no table '" + table + "'.";
             const std::string missing = isPatient ? MissingColumn(db, table, kPatientColumns)
                                                   : MissingColumn(db, table, kRecordColumns);
@@ -84,8 +93,12 @@ std::string CheckDatabase(const std::filesystem::path& file, const std::string& 
 }  // namespace
 
 namespace dbl {
-TRvSQLiteViewDlg* Browser() { return gBrowser; }
-TRvWaitbar* Waitbar() { return gWaitbar; }
+TRvSQLiteViewDlg* Browser() {
+    return gBrowser;
+}
+TRvWaitbar* Waitbar() {
+    return gWaitbar;
+}
 void ResetModule() {
     delete gBrowser;
     gBrowser = nullptr;
@@ -124,7 +137,8 @@ MV_API int DBL_DBInit(const char* databaseFolder, const char* databaseFileName,
         s.ArchiveFolder = archive;
         s.SourceFilesFolder = Text(sourceFolder);
         s.ArchiveFilePatterns = dbl::SplitPatterns(Text(archivePatterns));
-        if (s.ResultSlots.empty()) s.ResultSlots.assign(DBL_ResultSlotCount * DBL_ResultSlotSize, 0);
+        if (s.ResultSlots.empty())
+            s.ResultSlots.assign(DBL_ResultSlotCount * DBL_ResultSlotSize, 0);
         // Another file or other tables than the open ones: the tables move to them.
         if (dlg.LiteConnection.isOpen() && dlg.LiteConnection.file() != file) {
             dlg.tabRec.Close();
@@ -256,8 +270,10 @@ MV_API std::vector<std::string> DBL_DBExplorer(bool online, const char* okCaptio
             dlg->PanelRecGrid.SetEnabled(true);
             dlg->btnDBArchive.SetVisible(true);
             dlg->btnDBImport.SetVisible(true);
-            if (dlg->tabPat.BookmarkValid(dlg->PatBookmark)) dlg->tabPat.GotoBookmark(dlg->PatBookmark);
-            if (dlg->tabRec.BookmarkValid(dlg->RecBookmark)) dlg->tabRec.GotoBookmark(dlg->RecBookmark);
+            if (dlg->tabPat.BookmarkValid(dlg->PatBookmark))
+                dlg->tabPat.GotoBookmark(dlg->PatBookmark);
+            if (dlg->tabRec.BookmarkValid(dlg->RecBookmark))
+                dlg->tabRec.GotoBookmark(dlg->RecBookmark);
             dlg->tabPat.Refresh();
             dlg->tabRec.Refresh();
         }
@@ -270,9 +286,10 @@ MV_API std::vector<std::string> DBL_DBExplorer(bool online, const char* okCaptio
 }
 
 MV_API const uint8_t* DBL_DBExplorer2R(bool online, const char* okCaption, const char* backCaption,
-                                       bool okVisible, bool backVisible, bool archiveFolderEditable) {
-    const std::vector<std::string> texts =
-        DBL_DBExplorer(online, okCaption, backCaption, okVisible, backVisible, archiveFolderEditable);
+                                       bool okVisible, bool backVisible,
+                                       bool archiveFolderEditable) {
+    const std::vector<std::string> texts = DBL_DBExplorer(online, okCaption, backCaption, okVisible,
+                                                          backVisible, archiveFolderEditable);
     auto& slots = dbl::State().ResultSlots;
     // Before the first DBL_DBInit the host still reads 100 empty slots.
     static const std::vector<uint8_t> none(DBL_ResultSlotCount * DBL_ResultSlotSize, 0);
@@ -319,8 +336,8 @@ MV_API void DBL_CreateNew(const char* patExport, const char* pid, const char* na
         if (auto* dlg = Ready())
             dlg->CreateNewRows({Text(patExport), Text(pid), Text(name), Text(dateBirth), Text(sex),
                                 Text(patIdent), Text(diagnosis), Text(recExport), Text(mid),
-                                Text(number), Text(date), Text(observer), Text(recIdent), Text(note),
-                                Text(recPid), Text(path)});
+                                Text(number), Text(date), Text(observer), Text(recIdent),
+                                Text(note), Text(recPid), Text(path)});
     });
 }
 
@@ -358,9 +375,10 @@ MV_API void DBL_GetCurrentDateTime(int* year, int* month, int* day, int* hour, i
                                    int* second, int* millisecond) {
     GuardedVoid([&] {
         const sys::LocalTime t = sys::utcNow();
-        for (auto [p, v] : {std::pair{year, t.year}, std::pair{month, t.month}, std::pair{day, t.day},
-                            std::pair{hour, t.hour}, std::pair{minute, t.minute},
-                            std::pair{second, t.second}, std::pair{millisecond, t.millisecond}})
+        for (auto [p, v] :
+             {std::pair{year, t.year}, std::pair{month, t.month}, std::pair{day, t.day},
+              std::pair{hour, t.hour}, std::pair{minute, t.minute}, std::pair{second, t.second},
+              std::pair{millisecond, t.millisecond}})
             if (p) *p = v;
     });
 }
@@ -393,8 +411,9 @@ MV_API const char* GetFileCreatedDateTime(const char* fileName) {
         const int r = parts[3];
         text = std::to_string(static_cast<unsigned>(ymd.day())) + "." +
                std::to_string(static_cast<unsigned>(ymd.month())) + "." +
-               std::to_string(static_cast<int>(ymd.year()) + 100) + "  " + std::to_string(r / 3600) +
-               ":" + std::to_string(r % 3600 / 60) + ":" + std::to_string(r % 60);
+               std::to_string(static_cast<int>(ymd.year()) + 100) + "  " +
+               std::to_string(r / 3600) + ":" + std::to_string(r % 3600 / 60) + ":" +
+               std::to_string(r % 60);
         return text.c_str();
     });
 }

@@ -29,7 +29,8 @@ std::ostringstream& MessageStream() {
 }
 
 void ShowStreamMessage() {
-    ui::MessageBox(MessageStream().str(), "libMorvaDatabase Exception", ui::MB_OK | ui::MB_ICONERROR);
+    ui::MessageBox(MessageStream().str(), "libMorvaDatabase Exception",
+                   ui::MB_OK | ui::MB_ICONERROR);
 }
 
 void ShowLibError(const std::string& text) {
@@ -59,9 +60,10 @@ int ExtractArchive(const std::string& archive, const std::string& folder, int32_
         if (::mkdir(f.c_str(), 0777) != 0) {
             const int error = errno;
             MessageStream().str("");
-            MessageStream() << " '" << folder
-                            << "' can not be created for decompress 7z archive ( WIn API error code = "
-                            << error << ")";
+            MessageStream()
+                << " '" << folder
+                << "' can not be created for decompress 7z archive ( WIn API error code = " << error
+                << ")";
             ShowStreamMessage();
             return -2;
         }
@@ -87,10 +89,13 @@ int LevelForSize(int64_t bytes, int chosenLevel) {
 
 bool CopyWhole(const fs::path& source, const fs::path& target, bool keepExisting) {
     std::error_code ec;
-    if (keepExisting && fs::symlink_status(target, ec).type() != fs::file_type::not_found) return false;
-    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (keepExisting && fs::symlink_status(target, ec).type() != fs::file_type::not_found)
+        return false;
+    std::string tmpl =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw fs::filesystem_error("copy", target, std::error_code(errno, std::generic_category()));
+    if (fd < 0)
+        throw fs::filesystem_error("copy", target, std::error_code(errno, std::generic_category()));
     ::close(fd);
     const fs::path tmp = tmpl;
     try {
@@ -117,7 +122,8 @@ bool CopyWhole(const fs::path& source, const fs::path& target, bool keepExisting
 
 std::vector<std::string> SplitPatterns(std::string_view text) {
     std::vector<std::string> out;
-    for (size_t semi; (semi = text.find(';')) != std::string_view::npos; text.remove_prefix(semi + 1))
+    for (size_t semi; (semi = text.find(';')) != std::string_view::npos;
+         text.remove_prefix(semi + 1))
         out.emplace_back(text.substr(0, semi));
     return out;
 }

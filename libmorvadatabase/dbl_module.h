@@ -37,7 +37,8 @@ void FormatLocalTime(const char* format, char* buffer128);
 
 // 0 unpacked (whatever the unpacking's own result, which goes to unpacked when given), -1 no
 // ".7z" name, -2 folder not made.
-int ExtractArchive(const std::string& archive, const std::string& folder, int32_t* unpacked = nullptr);
+int ExtractArchive(const std::string& archive, const std::string& folder,
+                   int32_t* unpacked = nullptr);
 
 // A text made fit for a file name: control characters and " * / : < > ? \ | become "_".
 std::string CleanFileNameText(std::string_view text);

@@ -8,7 +8,8 @@ namespace rvdf {
 
 int32_t ReadInt32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+                                static_cast<uint32_t>(p[2]) << 16 |
+                                static_cast<uint32_t>(p[3]) << 24);
 }
 
 void WriteInt32(uint8_t* p, int32_t v) {
@@ -16,14 +17,18 @@ void WriteInt32(uint8_t* p, int32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-RvdfHdr1::RvdfHdr1() { WriteInt32(&bytes[4], 160); }
+RvdfHdr1::RvdfHdr1() {
+    WriteInt32(&bytes[4], 160);
+}
 
 void RvdfHdr1::Clear() {
     std::fill(bytes.begin(), bytes.end(), 0);
     WriteInt32(&bytes[4], 160);
 }
 
-RvdfHdr2::RvdfHdr2() { SetVersion(kHdr2Version); }
+RvdfHdr2::RvdfHdr2() {
+    SetVersion(kHdr2Version);
+}
 
 void RvdfHdr2::Clear() {
     const int32_t version = Version();
@@ -31,7 +36,9 @@ void RvdfHdr2::Clear() {
     SetVersion(version);
 }
 
-void RvdfHdr2::SetHeaderSize(int32_t size) { WriteInt32(&bytes[0], size); }
+void RvdfHdr2::SetHeaderSize(int32_t size) {
+    WriteInt32(&bytes[0], size);
+}
 
 void RvdfHdr2::SetVersion(int32_t version) {
     std::memset(&bytes[4], 0, 4);
@@ -71,10 +78,10 @@ RvdfHdr2 Widen(const RvdfHdr1& old) {
         size_t from, width, to;
     };
     static constexpr Move moves[] = {
-        {8, 4, 8},       {12, 16, 12},    {28, 28, 28},    {56, 20, 56},      {76, 20, 76},
-        {96, 8, 331},    {104, 1, 341},   {105, 32, 342},  {137, 17, 597},    {154, 2, 614},
-        {156, 20, 616},  {176, 32, 871},  {208, 255, 1126}, {463, 255, 1381}, {718, 2048, 1636},
-        {2766, 400, 3684}};
+        {8, 4, 8},        {12, 16, 12},     {28, 28, 28},      {56, 20, 56},
+        {76, 20, 76},     {96, 8, 331},     {104, 1, 341},     {105, 32, 342},
+        {137, 17, 597},   {154, 2, 614},    {156, 20, 616},    {176, 32, 871},
+        {208, 255, 1126}, {463, 255, 1381}, {718, 2048, 1636}, {2766, 400, 3684}};
     for (const Move& m : moves) std::memcpy(&h.bytes[m.to], &old.bytes[m.from], m.width);
     return h;
 }

@@ -21,15 +21,15 @@ int32_t ReadInt32(const uint8_t* p);
 void WriteInt32(uint8_t* p, int32_t v);
 
 class RvdfHdr1 {
-public:
-    RvdfHdr1();  // version bytes: the integer 160
+  public:
+    RvdfHdr1();    // version bytes: the integer 160
     void Clear();  // every byte 0 except the version bytes
     std::array<uint8_t, kHdr1Size> bytes{};
 };
 
 class RvdfHdr2 {
-public:
-    RvdfHdr2();  // version word 200
+  public:
+    RvdfHdr2();    // version word 200
     void Clear();  // every byte 0 except the version word
 
     void SetHeaderSize(int32_t size);
@@ -65,7 +65,7 @@ public:
 
     std::array<uint8_t, kHdr2Size> bytes{};
 
-private:
+  private:
     void get(size_t offset, size_t width, char* buffer) const;
     void set(size_t offset, size_t width, std::string_view text);
 };
@@ -74,7 +74,9 @@ private:
 // the size word 3166, else the signed integer at bytes 4 to 7.
 int32_t DetectVersion(const uint8_t* first8);
 // True when a header of that version has the old layout (every version below 200).
-inline bool IsOldLayout(int32_t version) { return version < kHdr2Version; }
+inline bool IsOldLayout(int32_t version) {
+    return version < kHdr2Version;
+}
 // An old header widened into a current one.
 RvdfHdr2 Widen(const RvdfHdr1& old);
 

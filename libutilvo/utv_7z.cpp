@@ -4,11 +4,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
-#include <locale.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -297,7 +297,8 @@ std::string bytesText(uint64_t n) {
         auto makeFolders = [&](const fs::path& folder) {
             std::vector<fs::path> missing;
             std::error_code ec;
-            for (fs::path p = folder; !fs::exists(p, ec) && p != p.parent_path(); p = p.parent_path())
+            for (fs::path p = folder; !fs::exists(p, ec) && p != p.parent_path();
+                 p = p.parent_path())
                 missing.push_back(p);
             for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
                 w.send(kMade, it->string());
@@ -310,9 +311,9 @@ std::string bytesText(uint64_t n) {
         ArchivePtr a = openArchive(archivePath);
         ArchivePtr d(archive_write_disk_new(), archive_write_free);
         if (!d) throw JobError(ENOMEM, "disk writer");
-        check(d.get(), archive_write_disk_set_options(d.get(), ARCHIVE_EXTRACT_TIME |
-                                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS));
+        check(d.get(), archive_write_disk_set_options(
+                           d.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                        ARCHIVE_EXTRACT_SECURE_SYMLINKS));
         uint64_t done = 0;
         archive_entry* e = nullptr;
         int r;
@@ -340,9 +341,11 @@ std::string bytesText(uint64_t n) {
             };
             bool reported = false;
             while ((r = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-                writeCheck(d.get(), int(archive_write_data_block(d.get(), block, size, offset)), item);
+                writeCheck(d.get(), int(archive_write_data_block(d.get(), block, size, offset)),
+                           item);
                 done += size;
-                if (done > total) throw JobError(EFBIG, archiveName + ": an entry is larger than listed");
+                if (done > total)
+                    throw JobError(EFBIG, archiveName + ": an entry is larger than listed");
                 report();
                 reported = true;
             }
@@ -397,7 +400,8 @@ void extractJob(const fs::path& archivePath, const fs::path& target) {
     const std::string archiveName = sys::pathToCp1252(archivePath);
     uint64_t archiveSize = 0;
     struct stat st {};
-    if (::stat(archivePath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) archiveSize = uint64_t(st.st_size);
+    if (::stat(archivePath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        archiveSize = uint64_t(st.st_size);
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw systemError("pipe", errno);
@@ -441,7 +445,8 @@ void extractJob(const fs::path& archivePath, const fs::path& target) {
         size_t at = 0;
         while (buffer.size() - at >= 5) {
             uint32_t len = 0;
-            for (int i = 0; i < 4; ++i) len |= uint32_t(static_cast<unsigned char>(buffer[at + 1 + i])) << (8 * i);
+            for (int i = 0; i < 4; ++i)
+                len |= uint32_t(static_cast<unsigned char>(buffer[at + 1 + i])) << (8 * i);
             if (buffer.size() - at - 5 < len) break;
             const char kind = buffer[at];
             const std::string payload = buffer.substr(at + 5, len);

@@ -35,6 +35,7 @@ ArchivePtr openArchive(const std::filesystem::path& path);
 
 // Every entry of the archive checked; the sum of the files' sizes (JobError on a refused entry,
 // a damaged archive or sizes out of range).
-uint64_t checkedEntriesSize(const std::filesystem::path& archivePath, const std::string& archiveName);
+uint64_t checkedEntriesSize(const std::filesystem::path& archivePath,
+                            const std::string& archiveName);
 
 }  // namespace utv

@@ -52,7 +52,9 @@ State& state() {
     return s;
 }
 
-RvUSB_Device handleOf(const Device& d) { return reinterpret_cast<RvUSB_Device>(d.key); }
+RvUSB_Device handleOf(const Device& d) {
+    return reinterpret_cast<RvUSB_Device>(d.key);
+}
 
 std::shared_ptr<Device> find(RvUSB_Device handle) {
     if (!handle) return nullptr;
@@ -64,21 +66,34 @@ std::shared_ptr<Device> find(RvUSB_Device handle) {
     return nullptr;
 }
 
-std::string errorName(int code) { return libusb_error_name(code); }
+std::string errorName(int code) {
+    return libusb_error_name(code);
+}
 
 const char* ownText(int code) {
     switch (code) {
-        case LVX_ERR_INIT_FAILED: return "USB context cannot be created";
-        case LVX_ERR_NO_DEVICE_LIST: return "USB device list cannot be obtained";
-        case LVX_ERR_DEVICE_NOT_OPEN: return "USB device is not open";
-        case LVX_ERR_OPEN_FAILED: return "USB device cannot be opened";
-        case LVX_ERR_INVALID_HANDLE: return "Invalid or outdated USB device handle";
-        case LVX_ERR_DEVICE_DESCRIPTOR: return "USB device descriptor cannot be read";
-        case LVX_ERR_INVALID_ARGUMENT: return "Invalid transfer buffer or length";
-        case LVX_ERR_OPEN_NO_DEVICE: return "USB device cannot be opened: no such device";
-        case LVX_ERR_OPEN_ACCESS: return "USB device cannot be opened: access denied";
-        case LVX_ERR_OPEN_NO_MEM: return "USB device cannot be opened: out of memory";
-        default: return "Linkvex internal error";
+        case LVX_ERR_INIT_FAILED:
+            return "USB context cannot be created";
+        case LVX_ERR_NO_DEVICE_LIST:
+            return "USB device list cannot be obtained";
+        case LVX_ERR_DEVICE_NOT_OPEN:
+            return "USB device is not open";
+        case LVX_ERR_OPEN_FAILED:
+            return "USB device cannot be opened";
+        case LVX_ERR_INVALID_HANDLE:
+            return "Invalid or outdated USB device handle";
+        case LVX_ERR_DEVICE_DESCRIPTOR:
+            return "USB device descriptor cannot be read";
+        case LVX_ERR_INVALID_ARGUMENT:
+            return "Invalid transfer buffer or length";
+        case LVX_ERR_OPEN_NO_DEVICE:
+            return "USB device cannot be opened: no such device";
+        case LVX_ERR_OPEN_ACCESS:
+            return "USB device cannot be opened: access denied";
+        case LVX_ERR_OPEN_NO_MEM:
+            return "USB device cannot be opened: out of memory";
+        default:
+            return "Linkvex internal error";
     }
 }
 
@@ -111,8 +126,9 @@ bool simulationWanted() {
     errno = 0;
     const long n = std::strtol(env, &end, 10);
     if (*end != '\0' || errno != 0 || n < 1 || n > kMaxBoards) {
-        const std::string message = std::string("LINKVEX_SIMULATE=\"") + env +
-                                    "\" refused: give 1 to 3 simulated boards, or 0 or nothing for USB; no board is used";
+        const std::string message =
+            std::string("LINKVEX_SIMULATE=\"") + env +
+            "\" refused: give 1 to 3 simulated boards, or 0 or nothing for USB; no board is used";
         RVLOG(rvlog::ERR, "LVX_Init") << message;
         std::fprintf(stderr, "Linkvex: %s\n", message.c_str());
         bench.configure({});
@@ -142,8 +158,7 @@ int32_t transfer(Device& d, bool in, uint8_t* buffer, int32_t length, int32_t* t
     }
     int r = d.usb->claimInterface(kInterface);
     if (r < 0) {
-        if (log)
-            RVLOG(rvlog::ERR, tag) << "USB::CLAIM_INTERFACE_FAILED: " << r << " " << textOf(r);
+        if (log) RVLOG(rvlog::ERR, tag) << "USB::CLAIM_INTERFACE_FAILED: " << r << " " << textOf(r);
         return r;
     }
     uint8_t empty = 0;
@@ -167,10 +182,9 @@ int32_t transfer(Device& d, bool in, uint8_t* buffer, int32_t length, int32_t* t
 
 template <class F>
 int32_t guarded(int32_t failure, const char* name, F&& body) {
-    return sys::guardExport<int32_t>(failure, name, std::forward<F>(body),
-                                     [](const char* fn, const char* what) {
-                                         RVLOG(rvlog::ERR, fn) << "exception: " << what;
-                                     });
+    return sys::guardExport<int32_t>(
+        failure, name, std::forward<F>(body),
+        [](const char* fn, const char* what) { RVLOG(rvlog::ERR, fn) << "exception: " << what; });
 }
 
 }  // namespace
@@ -297,10 +311,14 @@ MV_API int32_t LVX_Open(RvUSB_Device device) {
             d->opened = false;
             RVLOG(rvlog::ERR, "LVX_Open") << "USB::OPEN_FAILED: " << errorName(r);
             switch (r) {
-                case LIBUSB_ERROR_NO_MEM: return static_cast<int>(LVX_ERR_OPEN_NO_MEM);
-                case LIBUSB_ERROR_NO_DEVICE: return static_cast<int>(LVX_ERR_OPEN_NO_DEVICE);
-                case LIBUSB_ERROR_ACCESS: return static_cast<int>(LVX_ERR_OPEN_ACCESS);
-                default: return static_cast<int>(LVX_ERR_OPEN_FAILED);
+                case LIBUSB_ERROR_NO_MEM:
+                    return static_cast<int>(LVX_ERR_OPEN_NO_MEM);
+                case LIBUSB_ERROR_NO_DEVICE:
+                    return static_cast<int>(LVX_ERR_OPEN_NO_DEVICE);
+                case LIBUSB_ERROR_ACCESS:
+                    return static_cast<int>(LVX_ERR_OPEN_ACCESS);
+                default:
+                    return static_cast<int>(LVX_ERR_OPEN_FAILED);
             }
         }
         d->opened = true;
@@ -344,8 +362,8 @@ MV_API int32_t LVX_Write(RvUSB_Device device, const uint8_t* buffer, int32_t len
     });
 }
 
-MV_API int32_t LVX_Read(RvUSB_Device device, uint8_t* buffer, int32_t length,
-                        int32_t* transferred, int32_t timeoutMs, uint8_t logFlag) {
+MV_API int32_t LVX_Read(RvUSB_Device device, uint8_t* buffer, int32_t length, int32_t* transferred,
+                        int32_t timeoutMs, uint8_t logFlag) {
     return guarded(LVX_USB_ERROR_OTHER, "LVX_Read", [&] {
         auto d = find(device);
         if (!d) {
@@ -353,8 +371,7 @@ MV_API int32_t LVX_Read(RvUSB_Device device, uint8_t* buffer, int32_t length,
             return static_cast<int>(LVX_ERR_INVALID_HANDLE);
         }
         std::lock_guard<std::mutex> g(d->lock);
-        return transfer(*d, true, buffer, length, transferred, timeoutMs, logFlag != 0,
-                        "LVX_Read");
+        return transfer(*d, true, buffer, length, transferred, timeoutMs, logFlag != 0, "LVX_Read");
     });
 }
 
@@ -371,15 +388,15 @@ MV_API int32_t LVX_Request(RvUSB_Device device, const uint8_t* request, int32_t 
         // One lock over write and read: no other transfer on this board falls between them.
         std::lock_guard<std::mutex> g(d->lock);
         int32_t sent = 0;
-        const int32_t w = transfer(*d, false, const_cast<uint8_t*>(request), requestLength,
-                                   &sent, timeoutMs, log, "LVX_Request");
+        const int32_t w = transfer(*d, false, const_cast<uint8_t*>(request), requestLength, &sent,
+                                   timeoutMs, log, "LVX_Request");
         if (log && request && requestLength > 0)
             RVLOG(rvlog::INFO, "LVX_Request")
                 << "Request sent (" << w << "): " << hexBytes(request, std::min(requestLength, 8));
         if (!answer) return w;
         int32_t received = 0;
-        const int32_t r = transfer(*d, true, answer, answerLength, &received, timeoutMs, log,
-                                   "LVX_Request");
+        const int32_t r =
+            transfer(*d, true, answer, answerLength, &received, timeoutMs, log, "LVX_Request");
         if (log)
             RVLOG(r < 0 ? rvlog::ERR : rvlog::INFO, "LVX_Request")
                 << "Answer " << r << " " << textOf(r) << ": "
@@ -425,7 +442,8 @@ MV_API int32_t LVX_GetUsbDescriptors(RvUSB_Device device, char* manufacturer,
         DeviceDescriptor desc;
         int r = d->usb->deviceDescriptor(desc);
         if (r < 0) {
-            RVLOG(rvlog::ERR, "LVX_GetUsbDescriptors") << "USB::GET_DEV_DESC_FAILED: " << errorName(r);
+            RVLOG(rvlog::ERR, "LVX_GetUsbDescriptors")
+                << "USB::GET_DEV_DESC_FAILED: " << errorName(r);
             return static_cast<int>(LVX_ERR_DEVICE_DESCRIPTOR);
         }
         struct Item {

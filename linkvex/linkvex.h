@@ -34,16 +34,16 @@ enum {
     LVX_USB_ERROR_OTHER = -99,
     /* Linkvex's own codes */
     LVX_ERR_FIRST = -1999,
-    LVX_ERR_INIT_FAILED = -1998,        /* USB context cannot be made */
-    LVX_ERR_NO_DEVICE_LIST = -1996,     /* USB device list not obtainable */
-    LVX_ERR_DEVICE_NOT_OPEN = -1995,    /* device not open */
-    LVX_ERR_OPEN_FAILED = -1994,        /* open failed, or no handle */
-    LVX_ERR_INVALID_HANDLE = -1993,     /* handle not issued by the last scan */
-    LVX_ERR_DEVICE_DESCRIPTOR = -1992,  /* device descriptor not readable */
-    LVX_ERR_INVALID_ARGUMENT = -1991,   /* null buffer with a length, negative length */
-    LVX_ERR_OPEN_NO_DEVICE = -1977,     /* open: no such device */
-    LVX_ERR_OPEN_ACCESS = -1978,        /* open: access denied */
-    LVX_ERR_OPEN_NO_MEM = -1979,        /* open: out of memory */
+    LVX_ERR_INIT_FAILED = -1998,       /* USB context cannot be made */
+    LVX_ERR_NO_DEVICE_LIST = -1996,    /* USB device list not obtainable */
+    LVX_ERR_DEVICE_NOT_OPEN = -1995,   /* device not open */
+    LVX_ERR_OPEN_FAILED = -1994,       /* open failed, or no handle */
+    LVX_ERR_INVALID_HANDLE = -1993,    /* handle not issued by the last scan */
+    LVX_ERR_DEVICE_DESCRIPTOR = -1992, /* device descriptor not readable */
+    LVX_ERR_INVALID_ARGUMENT = -1991,  /* null buffer with a length, negative length */
+    LVX_ERR_OPEN_NO_DEVICE = -1977,    /* open: no such device */
+    LVX_ERR_OPEN_ACCESS = -1978,       /* open: access denied */
+    LVX_ERR_OPEN_NO_MEM = -1979,       /* open: out of memory */
     LVX_ERR_LAST = -1976
 };
 
@@ -59,8 +59,8 @@ MV_API int32_t LVX_SetConnectStatus(RvUSB_Device device, uint8_t flag);
 
 MV_API int32_t LVX_Write(RvUSB_Device device, const uint8_t* buffer, int32_t length,
                          int32_t* transferred, int32_t timeoutMs, uint8_t logFlag);
-MV_API int32_t LVX_Read(RvUSB_Device device, uint8_t* buffer, int32_t length,
-                        int32_t* transferred, int32_t timeoutMs, uint8_t logFlag);
+MV_API int32_t LVX_Read(RvUSB_Device device, uint8_t* buffer, int32_t length, int32_t* transferred,
+                        int32_t timeoutMs, uint8_t logFlag);
 MV_API int32_t LVX_Request(RvUSB_Device device, const uint8_t* request, int32_t requestLength,
                            uint8_t* answer, int32_t answerLength, int32_t timeoutMs,
                            uint8_t logFlag);

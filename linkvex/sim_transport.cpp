@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kManufacturer = 1, kProduct = 2, kSerial = 3;
 
 class SimDevice final : public TransportDevice {
-public:
+  public:
     explicit SimDevice(std::shared_ptr<boardsim::Board> b) : board_(std::move(b)) {}
 
     int deviceDescriptor(DeviceDescriptor& out) override {
@@ -60,13 +60,13 @@ public:
         return n;
     }
 
-private:
+  private:
     std::shared_ptr<boardsim::Board> board_;
     bool open_ = false;
 };
 
 class SimTransport final : public Transport {
-public:
+  public:
     int init() override { return 0; }
     void exit() override {}
     int devices(std::vector<std::shared_ptr<TransportDevice>>& out) override {
@@ -83,6 +83,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Transport> makeSimTransport() { return std::make_unique<SimTransport>(); }
+std::unique_ptr<Transport> makeSimTransport() {
+    return std::make_unique<SimTransport>();
+}
 
 }  // namespace linkvex

@@ -18,7 +18,7 @@ struct DeviceDescriptor {
 };
 
 class TransportDevice {
-public:
+  public:
     virtual ~TransportDevice() = default;
     virtual int deviceDescriptor(DeviceDescriptor& out) = 0;
     virtual int open() = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class Transport {
-public:
+  public:
     virtual ~Transport() = default;
     virtual int init() = 0;
     virtual void exit() = 0;

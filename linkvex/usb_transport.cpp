@@ -17,7 +17,7 @@ struct Context {
 };
 
 class UsbDevice final : public TransportDevice {
-public:
+  public:
     UsbDevice(std::shared_ptr<Context> ctx, libusb_device* d)
         : ctx_(std::move(ctx)), dev_(libusb_ref_device(d)) {}
     ~UsbDevice() override {
@@ -69,18 +69,17 @@ public:
     int stringDescriptorAscii(uint8_t index, char* text, int capacity) override {
         if (!handle_) return LIBUSB_ERROR_NO_DEVICE;
         return libusb_get_string_descriptor_ascii(handle_, index,
-                                                  reinterpret_cast<unsigned char*>(text),
-                                                  capacity);
+                                                  reinterpret_cast<unsigned char*>(text), capacity);
     }
 
-private:
+  private:
     std::shared_ptr<Context> ctx_;
     libusb_device* dev_;
     libusb_device_handle* handle_ = nullptr;
 };
 
 class UsbTransport final : public Transport {
-public:
+  public:
     ~UsbTransport() override { exit(); }
     int init() override {
         if (ctx_) return 0;
@@ -112,12 +111,14 @@ public:
         return text;
     }
 
-private:
+  private:
     std::shared_ptr<Context> ctx_;
 };
 
 }  // namespace
 
-std::unique_ptr<Transport> makeUsbTransport() { return std::make_unique<UsbTransport>(); }
+std::unique_ptr<Transport> makeUsbTransport() {
+    return std::make_unique<UsbTransport>();
+}
 
 }  // namespace linkvex

@@ -18,7 +18,9 @@ Tf_about* fabout = nullptr;
 int firma = 0;
 
 namespace {
-std::string ownProgram() { return sys::pathToCp1252(sys::programPath()); }
+std::string ownProgram() {
+    return sys::pathToCp1252(sys::programPath());
+}
 
 std::string programFolder() {
     if (mvtools::oreg) {
@@ -93,7 +95,9 @@ bool o_about::get_info2(const std::string& file) {
     return true;
 }
 
-std::string o_about::get_fileversion() const { return get_file_info(ownProgram(), "FileVersion"); }
+std::string o_about::get_fileversion() const {
+    return get_file_info(ownProgram(), "FileVersion");
+}
 
 std::string o_about::get_fileversion2(const std::string& file) const {
     return get_file_info(file, "FileVersion");
@@ -119,10 +123,26 @@ int o_about::show() {
 
 Tf_about::Tf_about(ui::TComponent* owner)
     : ui::TForm(owner),
-      FP_firma(this), p_logo(this), im_logo(this), sv_firma(this), sv_firma_name(this),
-      Fp_infos(this), fp_produkt(this), fp_fileversion(this), fp_description(this), fp_zeit(this),
-      p_adressen(this), fp_addr1(this), fp_addr2(this), fp_addr3(this), fp_addr4(this),
-      fp_addr5(this), fp_phone(this), fp_fax(this), fp_email(this), fp_web(this),
+      FP_firma(this),
+      p_logo(this),
+      im_logo(this),
+      sv_firma(this),
+      sv_firma_name(this),
+      Fp_infos(this),
+      fp_produkt(this),
+      fp_fileversion(this),
+      fp_description(this),
+      fp_zeit(this),
+      p_adressen(this),
+      fp_addr1(this),
+      fp_addr2(this),
+      fp_addr3(this),
+      fp_addr4(this),
+      fp_addr5(this),
+      fp_phone(this),
+      fp_fax(this),
+      fp_email(this),
+      fp_web(this),
       bsw_close(this) {
     SetName("f_about");
     SetCaption("Info");
@@ -190,7 +210,8 @@ Tf_about::Tf_about(ui::TComponent* owner)
         l->SetCursorShape(ui::crHandPoint);
     }
     fp_email.OnClick = [this](ui::TObject*) {
-        if (mvtools::oapi) mvtools::oapi->shell("mailto:" + fp_email.Caption(), SW_SHOWNORMAL, false);
+        if (mvtools::oapi)
+            mvtools::oapi->shell("mailto:" + fp_email.Caption(), SW_SHOWNORMAL, false);
     };
     fp_web.OnClick = [this](ui::TObject*) {
         if (mvtools::oapi) mvtools::oapi->shell("http://" + fp_web.Caption(), SW_SHOWNORMAL, false);
@@ -240,15 +261,18 @@ void Tf_about::refresh() {
     ui::TFontStyles st = fp_fileversion.Font().Style();
     st = mvvar::koenner ? (st | ui::fsItalic) : (st & ~ui::fsItalic);
     fp_fileversion.Font().SetStyle(st);
-    SetClientHeight(10 + FP_firma.Height() + 10 + Fp_infos.Height() + 10 + p_adressen.Height() + 10);
+    SetClientHeight(10 + FP_firma.Height() + 10 + Fp_infos.Height() + 10 + p_adressen.Height() +
+                    10);
     Invalidate();
     BringToFront();
 }
 
 void Tf_about::versionClick() {
     // Switching off is free; switching on needs the expert code.
-    if (mvvar::koenner) mvvar::koenner = false;
-    else if (mvtools::morvapw()) mvvar::koenner = true;
+    if (mvvar::koenner)
+        mvvar::koenner = false;
+    else if (mvtools::morvapw())
+        mvvar::koenner = true;
     refresh();
 }
 

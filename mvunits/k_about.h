@@ -10,7 +10,7 @@
 #include "stdctrls.h"
 
 class o_about {
-public:
+  public:
     std::string FileDescription, FileVersion, filedate, filetime, ProductName, ProductVersion,
         CompanyName, InternalName, LegalCopyright, OriginalFilename;
 
@@ -26,7 +26,7 @@ public:
     ui::TBitmap* logo_bmp32();
     int show();
 
-private:
+  private:
     void fill(const std::string& file);
 };
 
@@ -36,7 +36,7 @@ struct TContactSet {
 };
 
 class Tf_about : public ui::TForm {
-public:
+  public:
     explicit Tf_about(ui::TComponent* owner);
 
     ui::TPanel FP_firma;
@@ -56,7 +56,7 @@ public:
     // The program file whose version is shown (the running program unless set).
     std::string programFile;
 
-private:
+  private:
     void versionClick();
     void logoMouseDown(ui::TMouseButton button, ui::TShiftState shift);
 };

@@ -171,9 +171,12 @@ bool o_api::callProg2(const CommandLine& command, int show, bool wait) {
 
 bool o_api::ExWindows(uint16_t flags) {
     switch (exitRequestOf(flags)) {
-        case ExitRequest::Reboot: return sys::powerAction(sys::PowerAction::Reboot);
-        case ExitRequest::Shutdown: return sys::powerAction(sys::PowerAction::Shutdown);
-        case ExitRequest::LogOff: break;
+        case ExitRequest::Reboot:
+            return sys::powerAction(sys::PowerAction::Reboot);
+        case ExitRequest::Shutdown:
+            return sys::powerAction(sys::PowerAction::Shutdown);
+        case ExitRequest::LogOff:
+            break;
     }
     return sys::powerAction(sys::PowerAction::LogOff);
 }
@@ -209,9 +212,13 @@ bool o_api::check_params(const std::string& text) const {
     return check_params(text, processArguments());
 }
 
-std::string o_api::GetWinDir() const { return "/usr"; }
+std::string o_api::GetWinDir() const {
+    return "/usr";
+}
 
-std::string o_api::GetWinDrive() const { return "/"; }
+std::string o_api::GetWinDrive() const {
+    return "/";
+}
 
 std::string o_api::GetSpecialFolderPath(int id) const {
     const char* h = std::getenv("HOME");
@@ -221,16 +228,26 @@ std::string o_api::GetSpecialFolderPath(int id) const {
         return v && *v ? std::string(v) : def;
     };
     switch (id) {
-        case CSIDL_DESKTOP: return home + "/Desktop";
-        case CSIDL_PERSONAL: return home + "/Documents";
-        case CSIDL_APPDATA: return env("XDG_CONFIG_HOME", home + "/.config");
-        case CSIDL_LOCAL_APPDATA: return env("XDG_DATA_HOME", home + "/.local/share");
-        case CSIDL_COMMON_APPDATA: return "/var/lib";
-        case CSIDL_WINDOWS: return GetWinDir();
-        case CSIDL_SYSTEM: return "/usr/bin";
-        case CSIDL_PROGRAM_FILES: return "/opt";
-        case CSIDL_PROFILE: return home;
-        default: return {};
+        case CSIDL_DESKTOP:
+            return home + "/Desktop";
+        case CSIDL_PERSONAL:
+            return home + "/Documents";
+        case CSIDL_APPDATA:
+            return env("XDG_CONFIG_HOME", home + "/.config");
+        case CSIDL_LOCAL_APPDATA:
+            return env("XDG_DATA_HOME", home + "/.local/share");
+        case CSIDL_COMMON_APPDATA:
+            return "/var/lib";
+        case CSIDL_WINDOWS:
+            return GetWinDir();
+        case CSIDL_SYSTEM:
+            return "/usr/bin";
+        case CSIDL_PROGRAM_FILES:
+            return "/opt";
+        case CSIDL_PROFILE:
+            return home;
+        default:
+            return {};
     }
 }
 
@@ -239,7 +256,9 @@ std::string o_api::GetEnvDir(const std::string& name) const {
     return v ? v : "";
 }
 
-void* o_api::Findwinrunning(const std::string&) const { return nullptr; }
+void* o_api::Findwinrunning(const std::string&) const {
+    return nullptr;
+}
 
 void o_api::taskbar_sh(int n) {
     if (n == 0 || n == 1) return;  // the desktop's panel is not the program's to hide
@@ -248,7 +267,9 @@ void o_api::taskbar_sh(int n) {
         "verstecken");
 }
 
-int o_api::GetMenuFontSize() const { return g_menuFontPoints; }
+int o_api::GetMenuFontSize() const {
+    return g_menuFontPoints;
+}
 
 void o_api::SetMenuFontSize(int points) {
     if (points > 0) g_menuFontPoints = points;

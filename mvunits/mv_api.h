@@ -49,7 +49,7 @@ int QueryPrivilegeLevel(bool UseThreadToken);
 std::optional<unsigned> GetAdminSid();
 
 class o_api {
-public:
+  public:
     int* procid = nullptr;
 
     bool shell(const std::string& target, int show, bool wait);
@@ -88,6 +88,6 @@ public:
     // The command line of the process (program name first).
     static std::vector<std::string> processArguments();
 
-private:
+  private:
     bool runMessage(const CommandLine& command, int code, bool withExceptions);
 };

@@ -25,9 +25,15 @@ bool ufile::open(const std::string& name, Mode mode, int recordSize) {
     }
     int flags = O_CLOEXEC;
     switch (mode) {
-        case Mode::ReadOnly: flags |= O_RDONLY; break;
-        case Mode::ReadWrite: flags |= O_RDWR; break;
-        case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case Mode::ReadOnly:
+            flags |= O_RDONLY;
+            break;
+        case Mode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case Mode::Create:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     const std::string path = sys::pathFromCp1252(name).string();
     fd_ = ::open(path.c_str(), flags, 0666);
@@ -116,7 +122,9 @@ bool ufile::seek(int64_t record) {
     return true;
 }
 
-int64_t ufile::filepos() const { return fd_ < 0 ? 0 : pos_ / recsize_; }
+int64_t ufile::filepos() const {
+    return fd_ < 0 ? 0 : pos_ / recsize_;
+}
 
 int64_t ufile::filesize() const {
     if (fd_ < 0) return 0;
@@ -125,7 +133,9 @@ int64_t ufile::filesize() const {
     return int64_t(st.st_size) / recsize_;
 }
 
-bool ufile::truncate() { return fd_ >= 0 && ::ftruncate(fd_, off_t(pos_)) == 0; }
+bool ufile::truncate() {
+    return fd_ >= 0 && ::ftruncate(fd_, off_t(pos_)) == 0;
+}
 
 // ---- o_fchar ----------------------------------------------------------------------------
 
@@ -152,7 +162,9 @@ bool o_fchar::fopen(const std::string& name) {
     return openMode(name, "rbe");
 }
 
-bool o_fchar::fappend(const std::string& name) { return openMode(name, "abe"); }
+bool o_fchar::fappend(const std::string& name) {
+    return openMode(name, "abe");
+}
 
 bool o_fchar::fnew(const std::string& name) {
     fclose();
@@ -286,7 +298,9 @@ bool o_funt::nopen(const std::string& name, int recordSize) {
     return true;
 }
 
-bool o_funt::fopen(const std::string& name) { return nopen(name, 1); }
+bool o_funt::fopen(const std::string& name) {
+    return nopen(name, 1);
+}
 
 void o_funt::fclose() {
     if (ff.is_open() && !ff.close()) ff.close();
@@ -304,8 +318,7 @@ void o_funt::fclearfiles2(const std::string& file, const std::string& extension)
         if (!e.is_regular_file(ec2)) continue;
         const std::string n = sys::pathToCp1252(e.path().filename());
         const bool empty = e.file_size(ec2) == 0 && !ec2;
-        const bool match =
-            !ext.empty() && ansiUpperCase(extractFileExt(n)) == ansiUpperCase(ext);
+        const bool match = !ext.empty() && ansiUpperCase(extractFileExt(n)) == ansiUpperCase(ext);
         if (empty || match) fs::remove(e.path(), ec2);
     }
 }

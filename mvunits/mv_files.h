@@ -9,7 +9,7 @@
 
 // An untyped binary file counted in records of a fixed size (usually 1 byte).
 class ufile {
-public:
+  public:
     ufile() = default;
     ~ufile() { close(); }
     ufile(const ufile&) = delete;
@@ -30,12 +30,12 @@ public:
     int64_t filepos() const;   // in records
     int64_t filesize() const;  // in records
     bool eof() const { return filepos() >= filesize(); }
-    bool truncate();           // cuts the file at the current position
+    bool truncate();  // cuts the file at the current position
     int last_error() const { return err_; }
     // A write fell short since the file was last opened (kept after close).
     bool write_failed() const { return write_failed_; }
 
-private:
+  private:
     int fd_ = -1;
     int recsize_ = 1;
     int64_t pos_ = 0;  // bytes
@@ -44,7 +44,7 @@ private:
 };
 
 class o_fchar {
-public:
+  public:
     bool fis_open = false;
     std::string fname;
 
@@ -67,13 +67,13 @@ public:
     static std::string get_next(std::string& text, char separator);
     static double get_nextzahl(std::string& text, char separator);
 
-private:
+  private:
     bool openMode(const std::string& name, const char* mode);
     std::FILE* f_ = nullptr;
 };
 
 class o_funt {
-public:
+  public:
     bool fis_open = false;
     uint8_t fm = 2;  // 2 read and write, 0 read only
     ufile ff;
@@ -99,7 +99,7 @@ public:
 };
 
 class o_header : public o_funt {
-public:
+  public:
     static constexpr int kDataSize = 16385;
     static constexpr uint16_t kMaxOff = kDataSize - 1;
 
@@ -132,7 +132,7 @@ public:
         text = get_string(position, name);
     }
 
-private:
+  private:
     void writeLengthField();
     bool findItem(int& position, std::string_view name, std::string& item) const;
 };

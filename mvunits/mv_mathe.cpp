@@ -13,7 +13,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kMaxPasses = 1000;
 
 // Rounds halves to the even neighbour, as the platform's rounding of counts does.
-int64_t roundCount(float c) { return int64_t(std::nearbyint(double(c))); }
+int64_t roundCount(float c) {
+    return int64_t(std::nearbyint(double(c)));
+}
 
 // Statistic of the classes within [lower, upper] with a count above 0: each class value
 // enters round(count) + 1 times.
@@ -37,7 +39,9 @@ o_stat rangeStat(int anz, const float* px, const float* py, double lower, double
 
 // ---- o_stat and regressions -------------------------------------------------------------
 
-double o_stat::MeanValue() const { return FCount == 0 ? kNaN : FSum / FCount; }
+double o_stat::MeanValue() const {
+    return FCount == 0 ? kNaN : FSum / FCount;
+}
 
 double o_stat::StandardDeviation() const {
     if (FCount < 2) return kNaN;
@@ -132,9 +136,12 @@ float o_math::mean_symquantil(int anz, double width, double cancel, const float*
         }
         lo = px[std::max(0, centre - k)];
         hi = px[std::min(centre + k, anz - 1)];
-        if (bothOut && pass > 10) change = -100;
-        else if (mean == 0) change = -101;
-        else change = std::fabs(double(mean) - previous) / mean * 100.0;
+        if (bothOut && pass > 10)
+            change = -100;
+        else if (mean == 0)
+            change = -101;
+        else
+            change = std::fabs(double(mean) - previous) / mean * 100.0;
         if (std::isnan(change)) change = -101;  // an empty range: no mean to refine
         ++pass;
     } while (change > cancel && pass < kMaxPasses);
@@ -154,8 +161,10 @@ float o_math::mean_rekursiv(int anz, double width, double cancel, int wie, const
     if (all.FCount == 0) return 0;  // no class with a count
     double lo = all.FMinValue, hi = all.FMaxValue;
     const double m = all.MeanValue();
-    if (wie == -1) hi = m;
-    else if (wie == 1) lo = m;
+    if (wie == -1)
+        hi = m;
+    else if (wie == 1)
+        lo = m;
     float mean = 0;
     double change = kInf;
     int pass = 0;
@@ -200,9 +209,12 @@ int o_math::near2pot(double value, mvvar::Tstate direction) const {
     const int up = next2pot(int(std::nearbyint(value)));
     const int down = next2pot(int(std::trunc((value - 2) / 2)));
     switch (direction) {
-        case mvvar::Tstate::posi: return up;
-        case mvvar::Tstate::nega: return down;
-        case mvvar::Tstate::zero: break;
+        case mvvar::Tstate::posi:
+            return up;
+        case mvvar::Tstate::nega:
+            return down;
+        case mvvar::Tstate::zero:
+            break;
     }
     return (up - value) < (value - down) ? up : down;
 }
@@ -245,8 +257,10 @@ int o_math::xtoi2(double x, int first, int last, const float* axis) const {
     int lo = first, hi = last;
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
-        if (axis[mid] <= x) lo = mid;
-        else hi = mid;
+        if (axis[mid] <= x)
+            lo = mid;
+        else
+            hi = mid;
     }
     return lo;
 }

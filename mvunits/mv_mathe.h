@@ -43,7 +43,7 @@ static_assert(sizeof(o_stat) == 48);
 
 // Least-squares line y = A x + B; NextValue takes y first, then x.
 class TLinearRegression {
-public:
+  public:
     double FSumXSquared = 0, FSumYSquared = 0, FSumXY = 0;
     int32_t FCount = 0;
     double FSumX = 0, FSumY = 0;
@@ -56,7 +56,7 @@ public:
 
 // Line fitted by least relative squares ((y - A x - B) / y)^2; points with y = 0 are ignored.
 class TLinearregressionrel {
-public:
+  public:
     double Sx2y2 = 0, Sxy2 = 0, Sxy = 0, Sy2 = 0, Sy = 0;
     int32_t FCount = 0;
     double FSumX = 0, FSumY = 0;
@@ -67,7 +67,7 @@ public:
 };
 
 class TLinreg2 {
-public:
+  public:
     TLinearRegression linregabs;
     TLinearregressionrel linregrel;
 
@@ -82,7 +82,7 @@ public:
 };
 
 class o_math {
-public:
+  public:
     float mean_symquantil(int anz, double width, double cancel, const float* px, const float* py,
                           float& lower, float& upper) const;
     float mean_rekursiv(int anz, double width, double cancel, int wie, const float* px,
@@ -106,7 +106,7 @@ public:
 
 // Moving window of the last values, the newest at index 1.
 class o_mw {
-public:
+  public:
     int maxanz = 0;
     int aktanz = 0;
     double mwa[mvvar::kArrayLength] = {};
@@ -120,11 +120,11 @@ public:
 };
 
 class o_fft {
-public:
+  public:
     // Unscaled DFT of n points (a power of two up to 16384); direction 1 uses e^(-2 pi i jk/n),
     // -1 uses e^(+2 pi i jk/n). False (nothing written) for another n or direction.
     bool execute(int direction, int n, const mvvar::complex_single* input,
                  mvvar::complex_single* output) const;
-    bool execute_single(int direction, int n, const float* in_re, const float* in_im,
-                        float* out_re, float* out_im) const;
+    bool execute_single(int direction, int n, const float* in_re, const float* in_im, float* out_re,
+                        float* out_im) const;
 };

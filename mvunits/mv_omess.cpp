@@ -9,7 +9,9 @@ namespace {
 constexpr int kBorder = 10;
 
 // Rounds halves to the even neighbour.
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v) {
+    return int(std::nearbyint(v));
+}
 }  // namespace
 
 Tf_mymessage::Tf_mymessage(ui::TComponent* owner)
@@ -69,8 +71,9 @@ Tf_mymessage::Tf_mymessage(ui::TComponent* owner)
 
 void Tf_mymessage::fitToContent() {
     int panelH = 0;
-    for (ui::TControl* c : {static_cast<ui::TControl*>(&l_proz), static_cast<ui::TControl*>(&l_time),
-                            static_cast<ui::TControl*>(&p_bar)})
+    for (ui::TControl* c :
+         {static_cast<ui::TControl*>(&l_proz), static_cast<ui::TControl*>(&l_time),
+          static_cast<ui::TControl*>(&p_bar)})
         if (c->Visible()) panelH += c->Height();
     p_timer.SetHeight(panelH);
     int h = kBorder + Memo1.Height() + kBorder;
@@ -237,7 +240,9 @@ void omessage_tool::close() {
     if (fmymessage) fmymessage->Close();
 }
 
-bool omessage_tool::visible() const { return fmymessage && fmymessage->Visible(); }
+bool omessage_tool::visible() const {
+    return fmymessage && fmymessage->Visible();
+}
 
 void omessage_tool::free() {
     if (fmymessage) fmymessage->Close();

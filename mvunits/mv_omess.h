@@ -11,7 +11,7 @@
 #include "stdctrls.h"
 
 class Tf_mymessage : public ui::TForm {
-public:
+  public:
     explicit Tf_mymessage(ui::TComponent* owner);
 
     ui::TMemo Memo1;
@@ -28,7 +28,7 @@ public:
 };
 
 class omessage_tool {
-public:
+  public:
     o_timer* ot = nullptr;
     Tf_mymessage* fmymessage = nullptr;
 
@@ -55,7 +55,7 @@ public:
     bool visible() const;
     void free();
 
-private:
+  private:
     void create();
     void showText(const std::string& title, const std::string& text, bool sameTextShortcut);
     void redraw();

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 const char* const kAlignNames[6] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
 
-fs::path P(const std::string& name) { return sys::pathFromCp1252(name); }
+fs::path P(const std::string& name) {
+    return sys::pathFromCp1252(name);
+}
 
 // Writes the object back; false when the file cannot be written.
 bool tryUpdate(TRvmeminifile& ini) {
@@ -272,8 +274,9 @@ bool oreg_tool::check_access() {
     const bool ok = tryUpdate(*reg);
     free();
     if (!ok)
-        ui::MessageDlg("the program needs write access to\r\n" + ginipath + "\r\nand all subfolders",
-                       ui::mtError, ui::mbOK);
+        ui::MessageDlg(
+            "the program needs write access to\r\n" + ginipath + "\r\nand all subfolders",
+            ui::mtError, ui::mbOK);
     return ok;
 }
 
@@ -290,8 +293,8 @@ bool oreg_tool::change_tmppath() {
     if (ok) {
         if (extractFilePath(oldIni) == programpath) fs::remove(P(ininame), ec);
     } else {
-        ui::MessageDlg("the program has no write access to\r\n" + chosen + "\r\nswitched back to\r\n" +
-                           extractFilePath(oldIni),
+        ui::MessageDlg("the program has no write access to\r\n" + chosen +
+                           "\r\nswitched back to\r\n" + extractFilePath(oldIni),
                        ui::mtError, ui::mbOK);
         tmpinipath = oldTmp;
     }
@@ -300,7 +303,9 @@ bool oreg_tool::change_tmppath() {
     return ok;
 }
 
-void oreg_tool::subst_ininame(const std::string& name) { ininame = name.empty() ? orgini : name; }
+void oreg_tool::subst_ininame(const std::string& name) {
+    ininame = name.empty() ? orgini : name;
+}
 
 bool oreg_tool::select_simdat(ui::TComponent* owner, const std::string& name,
                               const std::string& filter) {
@@ -329,7 +334,8 @@ bool oreg_tool::select_exppath() {
     std::error_code ec;
     if (!directoryExists(folder)) {
         const int answer = ui::MessageDlg(
-            "the exportpath \r\n" + folder + "\r\ndon`t exist\r\ncreate it ?\r\n\r\n(with NO you can select an other one)",
+            "the exportpath \r\n" + folder +
+                "\r\ndon`t exist\r\ncreate it ?\r\n\r\n(with NO you can select an other one)",
             ui::mtWarning, ui::mbYesNo);
         if (answer == ui::mrYes && fs::create_directories(P(folder), ec) && directoryExists(folder))
             return true;

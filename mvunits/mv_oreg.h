@@ -15,7 +15,7 @@ class TComponent;
 
 // The in-memory settings object.
 class TRvmeminifile : public ui::TMemIniFile {
-public:
+  public:
     explicit TRvmeminifile(const std::string& fileName);
     ~TRvmeminifile() override;
 
@@ -23,8 +23,7 @@ public:
     // is stored; EConvertError when the stored text is not a number.
     double ReadFloat(const std::string& section, const std::string& key, double def);
     void WriteFloat(const std::string& section, const std::string& key, double value);
-    void WriteFloat(const std::string& section, const std::string& key, double value,
-                    int decimals);
+    void WriteFloat(const std::string& section, const std::string& key, double value, int decimals);
     // mode 0 reads the alignment name (returns 0..5, value when it names none); mode 1 writes.
     int reg_talign(int mode, const std::string& section, int value, const std::string& key);
     // Writes the file back (failures ignored) and releases the object.
@@ -32,7 +31,7 @@ public:
 };
 
 class oreg_tool {
-public:
+  public:
     bool offen = false;
     std::string ininame;
     std::string orgini;
@@ -90,13 +89,13 @@ public:
     // Default temporary folder of the fallback copy (private to the user).
     static std::string defaultTmpPath();
 
-private:
+  private:
     // Moves the settings to tmpinipath; diag receives the diagnostic number.
     bool moveToTmp(int& diag);
 };
 
 class oversion_tool {
-public:
+  public:
     // "ProductName", "ProductVersion", "FileVersion", "FileDescription", "InternalName",
     // "OriginalFilename", "LegalCopyright", "CompanyName" of a module's version record.
     std::string get_file_info(const std::string& file, const std::string& name) const;

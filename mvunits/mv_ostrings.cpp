@@ -126,7 +126,9 @@ std::string formatfloat(std::string_view pattern, double value) {
 
 namespace {
 
-char separatorOr(char sep) { return sep ? sep : systemFormatSettings().DecimalSeparator; }
+char separatorOr(char sep) {
+    return sep ? sep : systemFormatSettings().DecimalSeparator;
+}
 
 // value rounded half away from zero to `decimals` decimals, as "[-]int.frac" with '.'.
 std::string fixedText(double value, int decimals) {
@@ -172,10 +174,14 @@ std::string ansiUpperCase(std::string_view text) {
     std::string s(text);
     for (char& ch : s) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z') ch = char(c - 32);
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) ch = char(c - 32);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E) ch = char(c - 0x10);
-        else if (c == 0xFF) ch = char(0x9F);
+        if (c >= 'a' && c <= 'z')
+            ch = char(c - 32);
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+            ch = char(c - 32);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E)
+            ch = char(c - 0x10);
+        else if (c == 0xFF)
+            ch = char(0x9F);
     }
     return s;
 }
@@ -308,8 +314,10 @@ std::string ostring_tool::change_char(char c1, char c2, std::string_view text) c
 std::string ostring_tool::change_ch2str(char c, std::string_view s, std::string_view text) const {
     std::string r;
     for (char ch : text) {
-        if (ch == c) r += s;
-        else r += ch;
+        if (ch == c)
+            r += s;
+        else
+            r += ch;
     }
     return r;
 }
@@ -352,7 +360,9 @@ std::string ostring_tool::todecimalsep(std::string_view text) const {
     return r;
 }
 
-std::string ostring_tool::AlleLeerzEntf(std::string_view text) const { return del_char(' ', text); }
+std::string ostring_tool::AlleLeerzEntf(std::string_view text) const {
+    return del_char(' ', text);
+}
 
 std::string take_until(std::string& text, char separator) {
     const auto p = text.find(separator);
@@ -396,14 +406,20 @@ bool ostring_tool::check_date(std::string& text) const {
     const auto order = systemFormatSettings().ShortDateOrder;
     if (parts == 2) {  // day and month of the current year
         const int cy = decodeDateTime(nowDateTime()).year;
-        if (order == TFormatSettings::DateOrder::MDY) m = v[0], d = v[1];
-        else if (order == TFormatSettings::DateOrder::YMD) m = v[0], d = v[1];
-        else d = v[0], m = v[1];
+        if (order == TFormatSettings::DateOrder::MDY)
+            m = v[0], d = v[1];
+        else if (order == TFormatSettings::DateOrder::YMD)
+            m = v[0], d = v[1];
+        else
+            d = v[0], m = v[1];
         y = cy;
     } else if (parts == 3) {
-        if (order == TFormatSettings::DateOrder::DMY) d = v[0], m = v[1], y = v[2];
-        else if (order == TFormatSettings::DateOrder::MDY) m = v[0], d = v[1], y = v[2];
-        else y = v[0], m = v[1], d = v[2];
+        if (order == TFormatSettings::DateOrder::DMY)
+            d = v[0], m = v[1], y = v[2];
+        else if (order == TFormatSettings::DateOrder::MDY)
+            m = v[0], d = v[1], y = v[2];
+        else
+            y = v[0], m = v[1], d = v[2];
         if (y < 100) y += y < 50 ? 2000 : 1900;
     } else {
         return false;
@@ -478,7 +494,9 @@ std::string ostring_tool::rtstr1(int n, double x) const {
     return out + eb;
 }
 
-std::string ostring_tool::rtstr2(int decimals, double x) const { return rtstr(0, decimals, x); }
+std::string ostring_tool::rtstr2(int decimals, double x) const {
+    return rtstr(0, decimals, x);
+}
 
 std::string ostring_tool::getdatestr(TDateTime d) const {
     const auto p = decodeDateTime(d);

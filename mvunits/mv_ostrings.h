@@ -21,7 +21,7 @@ TFormatSettings& systemFormatSettings();
 
 // Conversion error of Str2R and ReadFloat.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -66,7 +66,7 @@ void delet(std::string& text, int index, int count);
 std::string take_until(std::string& text, char separator);
 
 class ostring_tool {
-public:
+  public:
     bool UOk = true;
     TFormatSettings AFormatSettings;
 

@@ -8,10 +8,16 @@ namespace {
 std::atomic<o_timer::ProcessMessagesFn> g_processMessages{nullptr};
 }
 
-int64_t o_timer::counter() { return sys::monotonicMicros(); }
-int64_t o_timer::frequency() { return 1000000; }
+int64_t o_timer::counter() {
+    return sys::monotonicMicros();
+}
+int64_t o_timer::frequency() {
+    return 1000000;
+}
 
-void o_timer::set_process_messages(ProcessMessagesFn fn) { g_processMessages = fn; }
+void o_timer::set_process_messages(ProcessMessagesFn fn) {
+    g_processMessages = fn;
+}
 
 void o_timer::init(int64_t periodMs) {
     internzeit = counter();
@@ -25,7 +31,9 @@ double o_timer::get_dt() {
     return double(now - internzeit) / double(frequency());
 }
 
-bool o_timer::over_cont() { return get_dt() * 1000.0 >= double(difftime); }
+bool o_timer::over_cont() {
+    return get_dt() * 1000.0 >= double(difftime);
+}
 
 bool o_timer::over() {
     if (!over_cont()) return false;
@@ -33,9 +41,15 @@ bool o_timer::over() {
     return true;
 }
 
-int64_t o_timer::lz_sec() const { return (counter() - start) / frequency(); }
-int64_t o_timer::laufz() const { return (counter() - start) * 1000 / frequency(); }
-double o_timer::lz() const { return double(counter() - start) * 1e6 / double(frequency()); }
+int64_t o_timer::lz_sec() const {
+    return (counter() - start) / frequency();
+}
+int64_t o_timer::laufz() const {
+    return (counter() - start) * 1000 / frequency();
+}
+double o_timer::lz() const {
+    return double(counter() - start) * 1e6 / double(frequency());
+}
 
 void o_timer::set_mp(int n) {
     if (n >= 0 && n <= 10) mp_ms[n] = laufz();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class o_timer {
-public:
+  public:
     int64_t internzeit = 0;
     int64_t mp_ms[11] = {};
     int64_t dmp[11] = {};

@@ -27,8 +27,8 @@ int32_t c_conv::init(int32_t signalLength, int32_t kernelLength) {
     return st;
 }
 
-int32_t c_conv::calc(const float* signal, const float* kernel, float* output,
-                     int32_t signalLength, int32_t kernelLength) {
+int32_t c_conv::calc(const float* signal, const float* kernel, float* output, int32_t signalLength,
+                     int32_t kernelLength) {
     return NV_Convolve(signal, signalLength, kernel, kernelLength, output, NV_ALG_AUTO,
                        buffer.empty() ? nullptr : buffer.data());
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 class c_conv {
-public:
+  public:
     int32_t fbuffersize = 0;
     int32_t fanz1 = -1;
     int32_t fanz2 = -1;
@@ -21,7 +21,7 @@ public:
 };
 
 class c_savgol {
-public:
+  public:
     bool fis_init = false;
     int32_t fl = 0;
     c_conv conv;

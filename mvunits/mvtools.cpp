@@ -65,7 +65,9 @@ void mvtools_free() {
     mvtools_is_init = false;
 }
 
-std::string del_fileext(const std::string& name) { return changeFileExt(name, ""); }
+std::string del_fileext(const std::string& name) {
+    return changeFileExt(name, "");
+}
 
 std::string file_filter(const std::string& mask) {
     return mask.empty() ? "*.*|*.*" : mask + "|" + mask + "|*.*|*.*";
@@ -95,7 +97,9 @@ bool check_doppelstart() {
     return true;
 }
 
-void release_doppelstart() { g_instance.release(); }
+void release_doppelstart() {
+    g_instance.release();
+}
 
 bool is_measurement_file(const std::string& fileName, const std::string& base) {
     if (base.empty() || fileName.size() <= base.size() || !fileName.starts_with(base)) return false;

@@ -34,9 +34,10 @@ constexpr int sofS = 4, sofI = 4, sofd = 8;
 constexpr int E3 = 1000;
 
 // Channel curve colours (blue-green-red as the form layer's colours), ten twice.
-constexpr int32_t colarr_cha[20] = {
-    0x1132E6, 0xE6B911, 0x2DB464, 0x9100BD, 0xFF0000, 0x00FFFF, 0x008080, 0xF0CAA6, 0x808000, 0xC0C0C0,
-    0x1132E6, 0xE6B911, 0x2DB464, 0x9100BD, 0xFF0000, 0x00FFFF, 0x008080, 0xF0CAA6, 0x808000, 0xC0C0C0};
+constexpr int32_t colarr_cha[20] = {0x1132E6, 0xE6B911, 0x2DB464, 0x9100BD, 0xFF0000,
+                                    0x00FFFF, 0x008080, 0xF0CAA6, 0x808000, 0xC0C0C0,
+                                    0x1132E6, 0xE6B911, 0x2DB464, 0x9100BD, 0xFF0000,
+                                    0x00FFFF, 0x008080, 0xF0CAA6, 0x808000, 0xC0C0C0};
 
 // Expert mode of the whole program.
 extern bool koenner;

@@ -18,7 +18,9 @@
 
 namespace {
 
-std::mutex& plannerLock() { return nv_planner::lock(); }
+std::mutex& plannerLock() {
+    return nv_planner::lock();
+}
 
 constexpr float kDefaultPeriodUs = 40.0f;
 
@@ -33,7 +35,6 @@ const bool hasAvx2 = [] {
 const bool hasAvx2Fma = hasAvx2 && __builtin_cpu_supports("fma") != 0;
 const bool hasAvx512 = __builtin_cpu_supports("avx512f") != 0;
 
-
 // Scaled copy of a finished transform; in place when the arrays are the same.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void scaleCopy(
     const float* re, const float* im, float* reOut, float* imOut, int n, float scale) {
@@ -45,11 +46,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void scaleCopy(
 
 // v times scale in place (one array, so the loop vectorises without overlap checks).
 __attribute__((target_clones("avx512f", "avx2", "default"))) void scaleInPlace(float* v, int n,
-                                                                                float scale) {
+                                                                               float scale) {
     for (int k = 0; k < n; ++k) v[k] *= scale;
 }
 
-bool apart(const float* a, const float* b, int n) { return a + n <= b || b + n <= a; }
+bool apart(const float* a, const float* b, int n) {
+    return a + n <= b || b + n <= a;
+}
 
 }  // namespace
 
@@ -150,15 +153,15 @@ struct NvFft {
         return true;
     }
 
-private:
+  private:
     void planBlock(unsigned flags) {
         Plans p{{}, fwd, inv};
         destroy(p);
         fftwf_iodim dim{n, 1, 1};
-        fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work, work + n, outBlock,
-                                        outBlock + n, flags);
-        inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work + n, work, outBlock + n,
-                                        outBlock, flags);
+        fwd = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work, work + n, outBlock, outBlock + n,
+                                        flags);
+        inv = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, work + n, work, outBlock + n, outBlock,
+                                        flags);
     }
 
     static void destroy(Plans& p) {
@@ -181,7 +184,8 @@ private:
     const Plans* plansFor(const float* re, const float* im, float* reOut, float* imOut) {
         auto* ri = const_cast<float*>(re);
         auto* ii = const_cast<float*>(im);
-        Layout l{im - re, imOut - reOut,
+        Layout l{im - re,
+                 imOut - reOut,
                  {fftwf_alignment_of(ri), fftwf_alignment_of(ii), fftwf_alignment_of(reOut),
                   fftwf_alignment_of(imOut)}};
         for (const Plans& p : layouts)
@@ -337,7 +341,8 @@ __attribute__((target("avx512f"))) int32_t extremeIndexAvx512(const float* src, 
     __m512i i1 = _mm512_add_epi32(i0, _mm512_set1_epi32(16));
     __m512i c0 = i0, c1 = i1;
     const __m512i step = _mm512_set1_epi32(32);
-    __mmask16 nan = _mm512_cmp_ps_mask(m0, m0, _CMP_UNORD_Q) | _mm512_cmp_ps_mask(m1, m1, _CMP_UNORD_Q);
+    __mmask16 nan =
+        _mm512_cmp_ps_mask(m0, m0, _CMP_UNORD_Q) | _mm512_cmp_ps_mask(m1, m1, _CMP_UNORD_Q);
     const int32_t whole = n & ~31;
     for (int32_t i = 32; i < whole; i += 32) {
         const __m512 x0 = _mm512_loadu_ps(src + i), x1 = _mm512_loadu_ps(src + i + 16);
@@ -365,7 +370,8 @@ int32_t extremeIndex(const float* src, int32_t n) {
 
 // Sums in double over eight fixed lanes, so the loops vectorise and the order is the
 // same on every run.
-__attribute__((target_clones("avx512f", "avx2", "default"))) double sumOf(const float* src, int32_t n) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) double sumOf(const float* src,
+                                                                          int32_t n) {
     double lane[8] = {};
     const int32_t whole = n & ~7;
     for (int32_t i = 0; i < whole; i += 8)
@@ -376,8 +382,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) double sumOf(const 
     return s;
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) double squaredDeviations(const float* src,
-                                                                           int32_t n, double mean) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) double squaredDeviations(
+    const float* src, int32_t n, double mean) {
     double lane[8] = {};
     const int32_t whole = n & ~7;
     for (int32_t i = 0; i < whole; i += 8)
@@ -572,7 +578,6 @@ __attribute__((target("avx512f"))) void convolveAvx512(const float* x, int32_t x
     }
 }
 
-
 constexpr int32_t kWholeSignalMax = 1 << 18;
 
 // The signal for the forward convolution forms: p[k] = x[k + xOff], 0 outside x, len cells
@@ -658,8 +663,8 @@ float paddedAt(const float* x, int32_t xLen, int64_t at) {
     return at >= 0 && at < xLen ? x[at] : 0.0f;
 }
 
-void convolveSinglePlain(const float* x, int32_t xLen, int32_t xOff, const float* w,
-                         int32_t wStep, int32_t taps, int32_t count, float* out) {
+void convolveSinglePlain(const float* x, int32_t xLen, int32_t xOff, const float* w, int32_t wStep,
+                         int32_t taps, int32_t count, float* out) {
     for (int32_t i = 0; i < count; ++i) {
         float acc = 0.0f;
         for (int32_t t = 0; t < taps; ++t)
@@ -680,7 +685,8 @@ __attribute__((target("avx2,fma"))) void convolveSingleAvx2(const float* x, int3
         const float* xi = x + first;
         if (first < 0 || first + len > xLen) {
             stretch.resize(static_cast<size_t>(len));
-            for (int64_t k = 0; k < len; ++k) stretch[static_cast<size_t>(k)] = paddedAt(x, xLen, first + k);
+            for (int64_t k = 0; k < len; ++k)
+                stretch[static_cast<size_t>(k)] = paddedAt(x, xLen, first + k);
             xi = stretch.data();
         }
         __m256 acc[R];
@@ -788,11 +794,11 @@ void convolveDirectPart(const float* src1, int32_t len1, const float* src2, int3
         // j = i - len2 + 1 + t: src1 rises, src2 falls from its end.
         // The whole-signal copy is kept per thread; very long signals keep to the blocks.
         if (count <= kWholeSignalMax && hasAvx512)
-            convolveAvx512Forward(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2,
-                                  count, dst);
+            convolveAvx512Forward(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2, count,
+                                  dst);
         else if (count <= kWholeSignalMax)
-            convolveAvx2Forward(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2,
-                                count, dst);
+            convolveAvx2Forward(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2, count,
+                                dst);
         else
             blocked(src1, len1, from - (len2 - 1), 1, src2 + (len2 - 1), -1, len2, count, dst);
     } else {
@@ -849,8 +855,7 @@ MV_API int32_t NV_ConvolvePartSingle(const float* src1, int32_t len1, const floa
     if (hasAvx2Fma)
         convolveSingleAvx2(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2, count, dst);
     else
-        convolveSinglePlain(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2, count,
-                            dst);
+        convolveSinglePlain(src1, len1, from - (len2 - 1), src2 + (len2 - 1), -1, len2, count, dst);
     return NV_OK;
 }
 

@@ -26,10 +26,10 @@ struct Problem {
     int n;
     Kind kind;
 };
-constexpr Problem kProblems[] = {
-    {1024, Kind::Forward},     {1024, Kind::Inverse}, {1024, Kind::Interleaved},
-    {1024, Kind::InterleavedInverse}, {2048, Kind::Forward}, {2048, Kind::Inverse},
-    {2048, Kind::Interleaved}, {2048, Kind::InterleavedInverse}};
+constexpr Problem kProblems[] = {{1024, Kind::Forward},     {1024, Kind::Inverse},
+                                 {1024, Kind::Interleaved}, {1024, Kind::InterleavedInverse},
+                                 {2048, Kind::Forward},     {2048, Kind::Inverse},
+                                 {2048, Kind::Interleaved}, {2048, Kind::InterleavedInverse}};
 
 fftwf_plan planOn(const Problem& p, float* in, float* out, unsigned flags) {
     const int n = p.n;
@@ -41,10 +41,9 @@ fftwf_plan planOn(const Problem& p, float* in, float* out, unsigned flags) {
             return fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, in + n, in, out + n, out, flags);
         case Kind::Interleaved:
         case Kind::InterleavedInverse:
-            return fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in),
-                                     reinterpret_cast<fftwf_complex*>(out),
-                                     p.kind == Kind::Interleaved ? FFTW_FORWARD : FFTW_BACKWARD,
-                                     flags);
+            return fftwf_plan_dft_1d(
+                n, reinterpret_cast<fftwf_complex*>(in), reinterpret_cast<fftwf_complex*>(out),
+                p.kind == Kind::Interleaved ? FFTW_FORWARD : FFTW_BACKWARD, flags);
     }
     return nullptr;
 }
@@ -71,7 +70,9 @@ bool planAll(unsigned flags) {
     return true;
 }
 
-std::string header() { return std::string(kTitle) + "\nmachine " + nv_wisdom::machine() + "\n"; }
+std::string header() {
+    return std::string(kTitle) + "\nmachine " + nv_wisdom::machine() + "\n";
+}
 
 // Under the planner lock: the file's wisdom imported and complete, or none at all.
 bool importFile(const std::filesystem::path& path) {

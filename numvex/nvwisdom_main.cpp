@@ -7,7 +7,8 @@
 #include "nv_wisdom.h"
 
 int main(int argc, char** argv) {
-    const std::filesystem::path file = argc > 1 ? std::filesystem::path(argv[1]) : nv_wisdom::file();
+    const std::filesystem::path file =
+        argc > 1 ? std::filesystem::path(argv[1]) : nv_wisdom::file();
     if (file.empty()) {
         std::fprintf(stderr, "nvwisdom: no cache folder (neither XDG_CACHE_HOME nor HOME set)\n");
         return 2;

@@ -53,8 +53,8 @@ acq::Outcome simulationRead(Path& p, Slot& sl, int s) {
         acq::Simulation{p.loop, p.stop, p.frameDelayMs}, sl.frame.get(), [&p, s] { pace(p, s); });
     if (r.unopened && !sl.simErrorLogged)
         RVLOG(rvlog::INFO, "GL::execBubbleDetectThread")
-            << "[GL::execBubbleDetectThread] simulation file cannot be opened (slot " << s
-            << ", " << sl.simFile << ")";
+            << "[GL::execBubbleDetectThread] simulation file cannot be opened (slot " << s << ", "
+            << sl.simFile << ")";
     sl.simErrorLogged = r.unopened;
     return r;
 }
@@ -162,7 +162,9 @@ Path& path() {
     return *p;
 }
 
-std::array<uint8_t, 64> stopRequest() { return reqpkt::kStopRequest; }
+std::array<uint8_t, 64> stopRequest() {
+    return reqpkt::kStopRequest;
+}
 
 RvBPP::Env env() {
     RvBPP::Env e;

@@ -97,8 +97,10 @@ MV_API int32_t pavo_DSK_ScanAndConnect(void) {
         for (int32_t i = 0; i < pavo::kSlots; ++i) {
             void* h = sdk().GetDeviceHandle(i);
             if (!h) break;
-            if (sdk().Connect(h) == 0) ++connected;
-            else lost[static_cast<size_t>(i)] = true;
+            if (sdk().Connect(h) == 0)
+                ++connected;
+            else
+                lost[static_cast<size_t>(i)] = true;
         }
         if (connected > 0) return connected;
         lost.fill(false);
@@ -114,7 +116,8 @@ MV_API int32_t pavo_DSK_DisconnectAndClose(void) {
 MV_API void* pavo_DSK_GetDeviceHandle(int32_t index) {
     void* h = nullptr;
     guarded("pavo_DSK_GetDeviceHandle", [&] {
-        if (index >= 0 && index < pavo::kSlots && pavo::state().unconnected[static_cast<size_t>(index)])
+        if (index >= 0 && index < pavo::kSlots &&
+            pavo::state().unconnected[static_cast<size_t>(index)])
             return 0;
         if (sdk().GetDeviceHandle) h = sdk().GetDeviceHandle(index);
         return 0;
@@ -247,8 +250,9 @@ MV_API int32_t pavo_DSK_SetLoggingCallback(pavo_log_cb callback) {
 }
 // The service form object itself, or null (also when the SDK is not bound).
 MV_API void* pavo_DSK_GetUi(int32_t panel) {
-    return sys::guardExport<void*>(nullptr, "pavo_DSK_GetUi",
-                                   [&]() -> void* { return sdk().GetUi ? sdk().GetUi(panel) : nullptr; });
+    return sys::guardExport<void*>(nullptr, "pavo_DSK_GetUi", [&]() -> void* {
+        return sdk().GetUi ? sdk().GetUi(panel) : nullptr;
+    });
 }
 MV_API float pavo_DSK_GetParam(int32_t index) {
     float v = static_cast<float>(pavo_unbound);

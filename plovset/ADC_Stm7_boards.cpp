@@ -89,12 +89,11 @@ void TMainForm::ProcessPressureFrame(uint8_t board) {
     const unsigned hi = fb[472];
     const unsigned lo = fb[473];
     const auto value = static_cast<int16_t>(static_cast<uint16_t>(hi * 256 + lo));
-    const std::string text = BuildFrameTextPrefix(board) + "[xCounts: " + std::to_string(count) +
-                             "][mbar: " + FourDecimals(pressure.mbar) +
-                             "][mmHg: " + FourDecimals(pressure.mmHg) +
-                             "][PrErr: hi=" + std::to_string(hi) + " lo=" + std::to_string(lo) +
-                             " val=" + std::to_string(value) + "]" +
-                             "[MeanFreq: " + std::to_string(frequency) + "]";
+    const std::string text =
+        BuildFrameTextPrefix(board) + "[xCounts: " + std::to_string(count) +
+        "][mbar: " + FourDecimals(pressure.mbar) + "][mmHg: " + FourDecimals(pressure.mmHg) +
+        "][PrErr: hi=" + std::to_string(hi) + " lo=" + std::to_string(lo) +
+        " val=" + std::to_string(value) + "]" + "[MeanFreq: " + std::to_string(frequency) + "]";
     if (!f) return;
     f->DisplayStatusText(text);
     f->ChannelBox(0).SetCaption("mmHg");

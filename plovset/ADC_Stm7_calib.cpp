@@ -50,7 +50,8 @@ void TMainForm::DoReadCalibStm7() {
     Board_Parameter_SN.SetText(sn);
     Board_Parameter_Panel_HW_Rev_Byte0.SetFloatValue(std::floor(f[35] * 0.1));
     // The units digit from what the tens field holds after its range.
-    Board_Parameter_Panel_HW_Rev_Byte1.SetFloatValue(f[35] - 10 * Board_Parameter_Panel_HW_Rev_Byte0.FloatValue());
+    Board_Parameter_Panel_HW_Rev_Byte1.SetFloatValue(
+        f[35] - 10 * Board_Parameter_Panel_HW_Rev_Byte0.FloatValue());
     Board_Parameter_NF_Gain_Adjust.SetFloatValue(f[36]);
     Board_Parameter_HF_Bub_Gain_Adjust.SetFloatValue(f[37]);
     Board_Parameter_HF_Ref_Gain_Adjust.SetFloatValue(f[38]);

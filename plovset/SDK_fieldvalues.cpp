@@ -34,7 +34,8 @@ struct HeldSet {
 HeldSet Shown(TMainForm& f, int32_t board) {
     HeldSet s;
     s.board = board;
-    if (board >= 0) s.serial = Globalvariables::DeviceSlots[static_cast<size_t>(board)].serialNumber;
+    if (board >= 0)
+        s.serial = Globalvariables::DeviceSlots[static_cast<size_t>(board)].serialNumber;
     for (const TRvAdvSpinEdit* field : f.SpinFields()) s.values.push_back(field->FloatValue());
     for (const ui::TCheckBox* box :
          {&f.Timing_Sender_Enabled, &f.Timing_Receiver_Enabled, &f.Timing_Peak_Detector_Enabled})
@@ -78,7 +79,8 @@ int32_t Setter(const char* tag, void* device, const std::function<void(TMainForm
                 const int32_t board = SelectedBoard(form);
                 if (board < 0 || !(Shown(form, board) == gHeld)) {
                     if (!ReadIntoFields(form)) {
-                        sdkframe::SetLast(form.LastResult < 0 ? form.LastResult : SDK::SDK_ERR_READ_PARAM_SET);
+                        sdkframe::SetLast(form.LastResult < 0 ? form.LastResult
+                                                              : SDK::SDK_ERR_READ_PARAM_SET);
                         return;
                     }
                 }
@@ -95,15 +97,14 @@ int32_t Setter(const char* tag, void* device, const std::function<void(TMainForm
 // Selection and the read; the fields go out whatever the read achieved.
 int32_t Getter(const char* tag, void* device, const std::function<void(const TMainForm&)>& take) {
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_READ_PARAM_SET, [&] {
-        return sdkframe::RunHandler(
-            device,
-            [&](TMainForm& form) {
-                form.SelectBoardByHandle(Dev(device));
-                ReadIntoFields(form);
-                sdkframe::KeepFormFailure(form.LastResult);
-                take(form);
-            },
-            {.clearLast = true, .clearForm = true, .copyResult = false});
+        return sdkframe::RunHandler(device,
+                                    [&](TMainForm& form) {
+                                        form.SelectBoardByHandle(Dev(device));
+                                        ReadIntoFields(form);
+                                        sdkframe::KeepFormFailure(form.LastResult);
+                                        take(form);
+                                    },
+                                    {.clearLast = true, .clearForm = true, .copyResult = false});
     });
 }
 

@@ -67,7 +67,8 @@ MV_API int32_t DSK_SetWorkingBoard(int32_t index);
 
 /* ---- wait bar and grid window, while the SDK's windows exist ---- */
 MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t position);
-MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths);
+MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns,
+                          const int32_t* widths);
 MV_API int32_t XGRID_Set(int32_t row, int32_t column, const char* text);
 
 MV_API void DSK_AutoConfig(int32_t mode);
@@ -77,9 +78,9 @@ MV_API int32_t DSK_StartMeasuring(void* device);
 MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uint16_t slope,
                                            uint16_t bubbleFrequency, uint16_t dopplerFrequency);
 /* Stop request, purge at once, header request. A firmware-7 board (identity 3, 5, 7) must answer
-   with its handshake and echo the request ID in header byte 120 (a header layout of 512 bytes), else
-   -2747 and, unless muted, the error box "Read handshake after stopped measurement failed"; other
-   boards give 0. */
+   with its handshake and echo the request ID in header byte 120 (a header layout of 512 bytes),
+   else -2747 and, unless muted, the error box "Read handshake after stopped measurement failed";
+   other boards give 0. */
 MV_API int32_t DSK_StopMeasuring(void* device);
 
 /* ---- header data: -2778 when the board refuses the request (not the last result) ---- */

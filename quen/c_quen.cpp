@@ -12,14 +12,16 @@ using namespace ut_quen;
 
 namespace {
 
-inline int64_t roundi(float x) { return static_cast<int64_t>(std::nearbyint(x)); }
+inline int64_t roundi(float x) {
+    return static_cast<int64_t>(std::nearbyint(x));
+}
 
 // Rows that calc_fft and calc_peaks write whole (cells 0..nfft-1) on every frame they both
 // finish; a probe frame need not clear them first.
 constexpr int32_t probewholerows[] = {
-    ENoutarr::Iin,  ENoutarr::Qin,  ENoutarr::Min,  ENoutarr::torin, ENoutarr::Rout,
-    ENoutarr::Iout, ENoutarr::Mout, ENoutarr::fx,   ENoutarr::ftor,  ENoutarr::fRin,
-    ENoutarr::fIin, ENoutarr::fMin, ENoutarr::fPin, ENoutarr::fMing, ENoutarr::fRout,
+    ENoutarr::Iin,   ENoutarr::Qin,   ENoutarr::Min,  ENoutarr::torin, ENoutarr::Rout,
+    ENoutarr::Iout,  ENoutarr::Mout,  ENoutarr::fx,   ENoutarr::ftor,  ENoutarr::fRin,
+    ENoutarr::fIin,  ENoutarr::fMin,  ENoutarr::fPin, ENoutarr::fMing, ENoutarr::fRout,
     ENoutarr::fIout, ENoutarr::fMout, ENoutarr::Mcor, ENoutarr::Msago, ENoutarr::Mavg};
 
 // First cell of the previous frame's samples in rows Iinorg and Qinorg.
@@ -195,7 +197,8 @@ int32_t c_quen::calc(bool simul, const uint8_t* head, const uint16_t* PI, const 
     for (int32_t k = 1; k < outrows; ++k) {
         if (probeframe && isprobewholerow(k)) continue;
         if (headok && (k == ENoutarr::Iinorg || k == ENoutarr::Qinorg))
-            clear_row(k, samplestart, samplestart + 2 * static_cast<int32_t>(rawframe::kSampleCount));
+            clear_row(k, samplestart,
+                      samplestart + 2 * static_cast<int32_t>(rawframe::kSampleCount));
         else
             clear_row(k);  // takesamples writes the middle
     }

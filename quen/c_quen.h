@@ -22,7 +22,7 @@ struct r_rb {
 };
 
 class c_quen : public c_quen_peaks {
-public:
+  public:
     static constexpr int32_t res_framegap = -100;
 
     c_quen() = default;
@@ -39,7 +39,7 @@ public:
     tatomicquenparam atomicpara;
     r_rb RB;
 
-private:
+  private:
     int32_t convertheader(bool simul, const uint8_t* head);
     void closesecond(const uint8_t* head);
     void takesamples(const uint8_t* PI, const uint8_t* PQ);

@@ -12,7 +12,9 @@ c_quen_fft::c_quen_fft() {
     for (auto& r : outarr) std::fill(std::begin(r), std::end(r), 0.0f);
 }
 
-c_quen_fft::~c_quen_fft() { NV_FftDeinit(ffthandle); }
+c_quen_fft::~c_quen_fft() {
+    NV_FftDeinit(ffthandle);
+}
 
 int32_t c_quen_fft::init(int32_t slot) {
     try {
@@ -27,8 +29,7 @@ int32_t c_quen_fft::init(int32_t slot) {
         NV_FftDeinit(ffthandle);
         ffthandle = NV_FftInit(nfft);
         if (!ffthandle) return 1;
-        for (int32_t r = 0; r < 32; ++r)
-            std::fill_n(outarr[r], nfft, static_cast<float>(r));
+        for (int32_t r = 0; r < 32; ++r) std::fill_n(outarr[r], nfft, static_cast<float>(r));
         for (int32_t r = 0; r < outrows; ++r) {
             mark_row(r, 0, nfft);
             rowsrc[r] = nullptr;
@@ -64,7 +65,8 @@ void c_quen_fft::clear_row(int32_t r, int32_t keepfrom, int32_t keepto) {
         keepfrom = keepto = 0;
         if (lo < hi) u_quenmath::fill_row(v + lo, hi - lo, 0.0f);
     } else {
-        if (lo < std::min(hi, keepfrom)) u_quenmath::fill_row(v + lo, std::min(hi, keepfrom) - lo, 0.0f);
+        if (lo < std::min(hi, keepfrom))
+            u_quenmath::fill_row(v + lo, std::min(hi, keepfrom) - lo, 0.0f);
         const int32_t from = std::max(lo, keepto);
         if (from < hi) u_quenmath::fill_row(v + from, hi - from, 0.0f);
     }
@@ -96,7 +98,8 @@ void c_quen_fft::set_Xfft() {
 
 int32_t c_quen_fft::set_fftfilter(float start, float stop, float slope) {
     if (std::fabs(start - fft_fstart) + std::fabs(stop - fft_fstop) +
-            std::fabs(slope - fft_fslope) == 0.0f)
+            std::fabs(slope - fft_fslope) ==
+        0.0f)
         return -1;
     fft_fstart = start;
     fft_fstop = stop;
@@ -178,8 +181,8 @@ int32_t c_quen_fft::calc_fft() {
         {
             // The cell beyond the transform stays in place: last frame's value when the
             // mirror filter is off.
-            float m = fPNfilter != 0.0f ? std::max(fMin[nfft] - fMing[0], 0.0f)
-                                        : v_fMagfiltered[nfft];
+            float m =
+                fPNfilter != 0.0f ? std::max(fMin[nfft] - fMing[0], 0.0f) : v_fMagfiltered[nfft];
             m *= ftor[nfft];
             v_fMagfiltered[nfft] = m;
             u_quenmath::polar_row(&m, fRin + nfft, fIin + nfft, fRout + nfft, fIout + nfft, 1);

@@ -11,7 +11,7 @@
 #include "ut_quen.h"
 
 class c_quen_fft {
-public:
+  public:
     static constexpr int32_t nfft = 2048;
     static constexpr int32_t outlen2 = 1024;
     static constexpr int32_t outlen4 = 512;
@@ -74,12 +74,11 @@ public:
     alignas(64) float fwdout[2 * nfft] = {};
     alignas(64) float invin[2 * nfft] = {};
     alignas(64) float invout[2 * nfft] = {};
-    float fft_ymax = 0, fft_xmax = 0, fft_Nymax = 0, fft_Nxmax = 0, fft_Pymax = 0,
-          fft_Pxmax = 0;
+    float fft_ymax = 0, fft_xmax = 0, fft_Nymax = 0, fft_Nxmax = 0, fft_Pymax = 0, fft_Pxmax = 0;
     float Nmean = 0, Pmean = 0, Nstdev = 0, Pstdev = 0;
     float dirfak = 0, stdevfak = 0, fPNfilter = 0;
 
-protected:
+  protected:
     // Cells 0..nfft-1 outside [keepfrom, keepto) made zero, the marks set to that range.
     void clear_row(int32_t r, int32_t keepfrom = 0, int32_t keepto = 0);
     // Row r written by the frame in cells [from, to).

@@ -10,7 +10,9 @@
 using namespace ut_quen;
 
 namespace {
-inline float roundeven(float x) { return std::nearbyint(x); }
+inline float roundeven(float x) {
+    return std::nearbyint(x);
+}
 }  // namespace
 
 int32_t c_quen_peaks::init_peaks() {
@@ -72,9 +74,9 @@ void c_quen_peaks::corrections() {
     acc_digit = (headvec[H::bubpro_staMWR1] + headvec[H::bubpro_staMWR2]) / 2.0f;
     acc_sdev_digit = (headvec[H::bubpro_staStDv1] + headvec[H::bubpro_staStDv2]) / 2.0f;
     const float t = headvec[H::temp_stm];
-    stm_cor_fak = (t >= tmin && t <= tmax)
-                      ? 1.0f - (algo(ENalgo::temp_cor_t0) - t) / 100.0f * algo(ENalgo::temp_cor_reld)
-                      : 1.0f;
+    stm_cor_fak = (t >= tmin && t <= tmax) ? 1.0f - (algo(ENalgo::temp_cor_t0) - t) / 100.0f *
+                                                        algo(ENalgo::temp_cor_reld)
+                                           : 1.0f;
     float acc = acc_digit / algo(ENalgo::scaleref) * 100.0f;
     if (algo(ENalgo::ACC_fix) == 0.0f)
         acc *= stm_cor_fak;
@@ -233,7 +235,8 @@ bool c_quen_peaks::counts_here(int32_t q, float frame) const {
 
 void c_quen_peaks::transfer() {
     constexpr double pi6 = std::numbers::pi / 6.0;
-    const int32_t over = overrangesize(static_cast<int32_t>(roundeven(headvec[ENheadvec::pro_size])));
+    const int32_t over =
+        overrangesize(static_cast<int32_t>(roundeven(headvec[ENheadvec::pro_size])));
     const float overvol = static_cast<float>(pi6 * double(over) * over * over * 1e-6);
     float* bubbles = row(ENoutarr::Bubbles);
     const int32_t n = static_cast<int32_t>(tempbub[0]);

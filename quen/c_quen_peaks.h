@@ -7,12 +7,12 @@
 #include "c_quen_fft.h"
 
 class c_quen_peaks : public c_quen_fft {
-public:
+  public:
     static constexpr float tmin = 40.0f, tmax = 70.0f;  // temperature correction range, degC
     static constexpr int32_t ug_search = ut_quen::ug_search;
     static constexpr int32_t og_search = ut_quen::og_search;
-    static constexpr int32_t searchlo = outlen8;             // 256
-    static constexpr int32_t searchhi = nfft - outlen8;      // 1792
+    static constexpr int32_t searchlo = outlen8;         // 256
+    static constexpr int32_t searchhi = nfft - outlen8;  // 1792
     static constexpr int32_t tablen = ut_quen::outlen;
 
     c_quen_peaks() = default;
@@ -62,7 +62,7 @@ public:
     uint32_t firstframe = 0, lastframe = 0, failz = 0;
     alignas(64) float headvec[ut_quen::headveclen] = {};
 
-protected:
+  protected:
     void corrections();
     void smoothing();
     void peaksearch();

@@ -44,8 +44,7 @@ MV_API int32_t _quen_RBPosi(int32_t devid, int32_t* phise, int32_t* psumsec, int
 MV_API int32_t _quen_calc(int32_t devid, bool simul, const uint8_t* Ph, const uint16_t* PI,
                           const uint16_t* PQ);
 
-typedef int32_t (*quen_calc_fn)(int32_t, bool, const uint8_t*, const uint16_t*,
-                                const uint16_t*);
+typedef int32_t (*quen_calc_fn)(int32_t, bool, const uint8_t*, const uint16_t*, const uint16_t*);
 
 #ifdef __cplusplus
 }

@@ -11,7 +11,7 @@
 #include "ut_quen.h"
 
 class tatomicquenparam {
-public:
+  public:
     static constexpr int64_t tout_mys = 2000;  // longest wait for the other side
 
     tatomicquenparam() = default;
@@ -26,7 +26,7 @@ public:
     int32_t getit(float* pout);
     int32_t freadflag() const { return flag.load(); }
 
-private:
+  private:
     Tatomic flag{Tatomicstate::idle};
     std::array<float, ut_quen::algolen> zwischen{};
 };

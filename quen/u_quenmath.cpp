@@ -70,8 +70,10 @@ MV_ROWS void polar_row(const float* mag, const float* re, const float* im, float
     for (int32_t i = 0; i < n; ++i) polar_cell(mag[i], re[i], im[i], outre[i], outim[i]);
 }
 
-MV_ROWS void window_rows(const float* __restrict I, const float* __restrict Q, const float* __restrict w, float* __restrict iout, float* __restrict qout,
-                         float* __restrict mag, float* __restrict bre, float* __restrict bim, int32_t n) {
+MV_ROWS void window_rows(const float* __restrict I, const float* __restrict Q,
+                         const float* __restrict w, float* __restrict iout, float* __restrict qout,
+                         float* __restrict mag, float* __restrict bre, float* __restrict bim,
+                         int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const float a = I[i] * w[i], b = Q[i] * w[i];
         iout[i] = bre[i] = a;
@@ -84,8 +86,8 @@ MV_ROWS void window_rows(const float* __restrict I, const float* __restrict Q, c
 namespace {
 
 inline void spectrum_half(const float* __restrict re, const float* __restrict im, float scale,
-                          float* __restrict outre, float* __restrict outim,
-                          float* __restrict mag, float* __restrict pha, int32_t cnt) {
+                          float* __restrict outre, float* __restrict outim, float* __restrict mag,
+                          float* __restrict pha, int32_t cnt) {
     for (int32_t j = 0; j < cnt; ++j) {
         const float r = re[cnt - 1 - j] * scale, m = im[cnt - 1 - j] * scale;
         outre[j] = r;
@@ -97,8 +99,8 @@ inline void spectrum_half(const float* __restrict re, const float* __restrict im
 
 // One half of gate_rows over cells k = cnt - 1 - j; with mirror, glatt is read at mirrorEnd - k.
 template <bool Mirror>
-inline void gate_half(const float* __restrict mag, const float* __restrict glatt,
-                      int32_t mirrorEnd, const float* __restrict gate, const float* __restrict re,
+inline void gate_half(const float* __restrict mag, const float* __restrict glatt, int32_t mirrorEnd,
+                      const float* __restrict gate, const float* __restrict re,
                       const float* __restrict im, float* __restrict gated,
                       float* __restrict gatedrow, float* __restrict outre, float* __restrict outim,
                       float* __restrict bre, float* __restrict bim, int32_t cnt) {
@@ -156,8 +158,9 @@ MV_ROWS void gate_rows(const GateParams& p, float* gated, float* gatedrow, float
     }
 }
 
-MV_ROWS void envelope_rows(const float* __restrict re, const float* __restrict im, float* __restrict outre, float* __restrict outim,
-                           float* __restrict mag, int32_t n) {
+MV_ROWS void envelope_rows(const float* __restrict re, const float* __restrict im,
+                           float* __restrict outre, float* __restrict outim, float* __restrict mag,
+                           int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const float r = re[i], m = im[i];
         outre[i] = r;

@@ -13,7 +13,9 @@ inline float fastsqrt(float x) {
     const int32_t r = ((b - 0x3F800000) >> 1) + 0x3F800000;
     return __builtin_bit_cast(float, r);
 }
-inline float Magnitude(float re, float im) { return fastsqrt(re * re + im * im); }
+inline float Magnitude(float re, float im) {
+    return fastsqrt(re * re + im * im);
+}
 
 // Arc tangent to single precision (within 2e-7 relative), without a library call so that
 // whole rows vectorise.
@@ -28,9 +30,10 @@ inline float atanf_single(float x) {
     const float y0 = big ? pi2 : (mid ? pi4 : 0.0f);
     const float xr = num / den;
     const float z = xr * xr;
-    const float p =
-        (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z -
-         3.33329491539e-1f) * z * xr + xr;
+    const float p = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z -
+                     3.33329491539e-1f) *
+                        z * xr +
+                    xr;
     const float r = y0 + p;
     return x < 0.0f ? -r : r;
 }
@@ -67,7 +70,7 @@ struct GateParams {
     const float* mag;    // magnitude
     const float* glatt;  // smoothed magnitude
     const float* gate;
-    const float* re;     // spectrum (its phase)
+    const float* re;  // spectrum (its phase)
     const float* im;
 };
 // Gated magnitude: the smoothed mirror image taken off the positive half (mirror on, not

@@ -12,7 +12,7 @@ namespace rawfile {
 namespace {
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -22,7 +22,7 @@ public:
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -81,7 +81,8 @@ bool appendRecord(const char* path, const uint8_t* record) {
 
 SimStep nextSimRecord(uint32_t index, int64_t recordCount, int32_t step) {
     if (static_cast<int64_t>(index) >= recordCount - 1) return {1, true};
-    const int64_t next = step == 0 ? int64_t{index} + 1 : std::max<int64_t>(1, int64_t{index} + step);
+    const int64_t next =
+        step == 0 ? int64_t{index} + 1 : std::max<int64_t>(1, int64_t{index} + step);
     return {static_cast<uint32_t>(std::min<int64_t>(next, UINT32_MAX)), false};
 }
 

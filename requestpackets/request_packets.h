@@ -37,10 +37,14 @@ constexpr Packet WithChecksum(Packet p, uint16_t checksum) {
 }
 
 // The checksum a packet announces.
-constexpr uint16_t Checksum(const uint8_t* p) { return static_cast<uint16_t>(p[1] << 8 | p[2]); }
+constexpr uint16_t Checksum(const uint8_t* p) {
+    return static_cast<uint16_t>(p[1] << 8 | p[2]);
+}
 
 // 64 bytes that begin with 0xFC and end with 0xFD.
-constexpr bool Framed(const uint8_t* a) { return a[0] == kStart && a[kSize - 1] == kEnd; }
+constexpr bool Framed(const uint8_t* a) {
+    return a[0] == kStart && a[kSize - 1] == kEnd;
+}
 
 // A framed answer that echoes `code` in bytes 3 to 9.
 constexpr bool AnswerOf(const uint8_t* a, uint8_t code) {

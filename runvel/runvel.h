@@ -12,7 +12,7 @@ extern "C" {
 
 /* ---- types ------------------------------------------------------------------------------ */
 typedef struct RvDateTime {
-    int32_t year; /* with century */
+    int32_t year;  /* with century */
     int32_t month; /* 1..12 */
     int32_t day;
     int32_t hour;
@@ -159,8 +159,8 @@ MV_API int32_t Rvbinread(const char* fileName, void* data, int32_t capacity);
 MV_API int32_t Rvbinwrite(const char* fileName, const void* data, int32_t bytes);
 /* Writes `count` values of a typed array, one per line, with a printf format for one
    value ("%g" when null or empty). 0, or -1 on failure. */
-MV_API int32_t Rvfmtwrite(const char* fileName, const char* format, const void* data,
-                          int32_t count, int32_t type);
+MV_API int32_t Rvfmtwrite(const char* fileName, const char* format, const void* data, int32_t count,
+                          int32_t type);
 
 /* File functions. Flags are 1 true, 0 false; text results are per-thread buffers. */
 MV_API int64_t FileSize(const char* path);
@@ -180,8 +180,8 @@ MV_API const char* LowerCase(const char* text);
 MV_API const char* UpperCase(const char* text);
 MV_API const char* ChangeFileExt(const char* fileName, const char* ext);
 MV_API const char* ChangeFilePath(const char* fileName, const char* path);
-MV_API const char* ExtractFilePath(const char* fileName); /* with the trailing '/' */
-MV_API const char* ExtractFileDir(const char* fileName);  /* without it */
+MV_API const char* ExtractFilePath(const char* fileName);  /* with the trailing '/' */
+MV_API const char* ExtractFileDir(const char* fileName);   /* without it */
 MV_API const char* ExtractFileDrive(const char* fileName); /* "" on this platform */
 MV_API const char* ExtractFileName(const char* fileName);
 MV_API const char* ExtractFileExt(const char* fileName); /* with the dot */

@@ -7,7 +7,7 @@ namespace {
 constexpr int kImageCount = 3;
 
 class TRvBusyForm : public ui::TForm {
-public:
+  public:
     ui::TImage imgIcon{this};
     ui::TLabel lblTop{this};
     ui::TLabel lblBottom{this};

@@ -18,14 +18,19 @@ namespace rv {
 int elementSize(int32_t type) {
     switch (type) {
         case rvInt8:
-        case rvUInt8: return 1;
+        case rvUInt8:
+            return 1;
         case rvInt16:
-        case rvUInt16: return 2;
+        case rvUInt16:
+            return 2;
         case rvInt32:
         case rvUInt32:
-        case rvSingle: return 4;
-        case rvDouble: return 8;
-        default: return 0;
+        case rvSingle:
+            return 4;
+        case rvDouble:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -46,15 +51,32 @@ bool toDoubles(const void* data, int32_t count, int32_t type, std::vector<double
     if (!data || count < 0 || elementSize(type) == 0) return false;
     out.reserve(static_cast<size_t>(count));
     switch (type) {
-        case rvInt8: convert<int8_t>(data, count, out); break;
-        case rvUInt8: convert<uint8_t>(data, count, out); break;
-        case rvInt16: convert<int16_t>(data, count, out); break;
-        case rvUInt16: convert<uint16_t>(data, count, out); break;
-        case rvInt32: convert<int32_t>(data, count, out); break;
-        case rvUInt32: convert<uint32_t>(data, count, out); break;
-        case rvSingle: convert<float>(data, count, out); break;
-        case rvDouble: convert<double>(data, count, out); break;
-        default: return false;
+        case rvInt8:
+            convert<int8_t>(data, count, out);
+            break;
+        case rvUInt8:
+            convert<uint8_t>(data, count, out);
+            break;
+        case rvInt16:
+            convert<int16_t>(data, count, out);
+            break;
+        case rvUInt16:
+            convert<uint16_t>(data, count, out);
+            break;
+        case rvInt32:
+            convert<int32_t>(data, count, out);
+            break;
+        case rvUInt32:
+            convert<uint32_t>(data, count, out);
+            break;
+        case rvSingle:
+            convert<float>(data, count, out);
+            break;
+        case rvDouble:
+            convert<double>(data, count, out);
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -62,7 +84,9 @@ bool toDoubles(const void* data, int32_t count, int32_t type, std::vector<double
 }  // namespace rv
 
 namespace {
-std::filesystem::path P(const char* s) { return sys::pathFromCp1252(s ? s : ""); }
+std::filesystem::path P(const char* s) {
+    return sys::pathFromCp1252(s ? s : "");
+}
 
 // Numbers in files use '.' whatever the locale.
 std::string number(double v) {
@@ -149,8 +173,8 @@ MV_API int32_t Rvbinwrite(const char* fileName, const void* data, int32_t bytes)
     });
 }
 
-MV_API int32_t Rvfmtwrite(const char* fileName, const char* format, const void* data,
-                          int32_t count, int32_t type) {
+MV_API int32_t Rvfmtwrite(const char* fileName, const char* format, const void* data, int32_t count,
+                          int32_t type) {
     return sys::guardExport<int32_t>(-1, "Rvfmtwrite", [&]() -> int32_t {
         std::vector<double> v;
         if (!rv::toDoubles(data, count, type, v)) return -1;

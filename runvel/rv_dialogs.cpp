@@ -17,17 +17,22 @@ namespace {
 
 int message(const std::string& caption, const char* text, ui::TMsgDlgType type,
             ui::TMsgDlgButtons buttons) {
-    return ui::MessageDlgCaption(caption.empty() ? ui::MsgDlgCaption(type) : caption,
-                                 rv::str(text), type, buttons);
+    return ui::MessageDlgCaption(caption.empty() ? ui::MsgDlgCaption(type) : caption, rv::str(text),
+                                 type, buttons);
 }
 
 ui::TMsgDlgType iconType(int32_t icon) {
     switch (icon) {
-        case RV_ICON_INFORMATION: return ui::mtInformation;
-        case RV_ICON_WARNING: return ui::mtWarning;
-        case RV_ICON_ERROR: return ui::mtError;
-        case RV_ICON_CONFIRMATION: return ui::mtConfirmation;
-        default: return ui::mtCustom;
+        case RV_ICON_INFORMATION:
+            return ui::mtInformation;
+        case RV_ICON_WARNING:
+            return ui::mtWarning;
+        case RV_ICON_ERROR:
+            return ui::mtError;
+        case RV_ICON_CONFIRMATION:
+            return ui::mtConfirmation;
+        default:
+            return ui::mtCustom;
     }
 }
 
@@ -46,13 +51,17 @@ ui::TMsgDlgButtons buttonSet(int32_t b) {
 int32_t fileDialog(bool save, const char* title, const char* filter, char* fileName,
                    int32_t capacity) {
     std::unique_ptr<ui::TOpenDialog> dlg;
-    if (save) dlg = std::make_unique<ui::TSaveDialog>(nullptr);
-    else dlg = std::make_unique<ui::TOpenDialog>(nullptr);
+    if (save)
+        dlg = std::make_unique<ui::TSaveDialog>(nullptr);
+    else
+        dlg = std::make_unique<ui::TOpenDialog>(nullptr);
     dlg->Title = rv::str(title);
     dlg->Filter = rv::str(filter);
     dlg->FileName = rv::str(fileName);
-    if (save) dlg->Options |= ui::ofOverwritePrompt;
-    else dlg->Options |= ui::ofFileMustExist;
+    if (save)
+        dlg->Options |= ui::ofOverwritePrompt;
+    else
+        dlg->Options |= ui::ofFileMustExist;
     if (!dlg->Execute()) return 0;
     rv::copyOut(dlg->FileName, fileName, capacity);
     return 1;
@@ -94,15 +103,13 @@ MV_API int32_t InputQuery(const char* caption, const char* prompt, char* value, 
 }
 
 MV_API int32_t OpenDlg(const char* title, const char* filter, char* fileName, int32_t capacity) {
-    return rv::guiExport<int32_t>(0, "OpenDlg", [&] {
-        return fileDialog(false, title, filter, fileName, capacity);
-    });
+    return rv::guiExport<int32_t>(
+        0, "OpenDlg", [&] { return fileDialog(false, title, filter, fileName, capacity); });
 }
 
 MV_API int32_t SaveDlg(const char* title, const char* filter, char* fileName, int32_t capacity) {
-    return rv::guiExport<int32_t>(0, "SaveDlg", [&] {
-        return fileDialog(true, title, filter, fileName, capacity);
-    });
+    return rv::guiExport<int32_t>(
+        0, "SaveDlg", [&] { return fileDialog(true, title, filter, fileName, capacity); });
 }
 
 MV_API int32_t SelectDir(const char* caption, char* dir, int32_t capacity) {

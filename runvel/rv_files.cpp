@@ -19,8 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path P(const char* s) { return sys::pathFromCp1252(s ? s : ""); }
-std::string S(const char* s) { return s ? s : ""; }
+fs::path P(const char* s) {
+    return sys::pathFromCp1252(s ? s : "");
+}
+std::string S(const char* s) {
+    return s ? s : "";
+}
 
 // Returns the text from a per-thread buffer kept for each function.
 template <int Slot>
@@ -34,7 +38,9 @@ const char* keepPath(const fs::path& p) {
     return keep<Slot>(sys::pathToCp1252(p));
 }
 
-int32_t flag(bool b) { return b ? 1 : 0; }
+int32_t flag(bool b) {
+    return b ? 1 : 0;
+}
 
 template <class F>
 int32_t guardFlag(const char* name, F&& f) {
@@ -142,7 +148,9 @@ MV_API int32_t RemoveDir(const char* dir) {
     });
 }
 
-MV_API int32_t IsRelativePath(const char* path) { return flag(P(path).is_relative()); }
+MV_API int32_t IsRelativePath(const char* path) {
+    return flag(P(path).is_relative());
+}
 
 MV_API const char* LowerCase(const char* text) {
     std::string s = S(text);
@@ -181,7 +189,9 @@ MV_API const char* ExtractFileDir(const char* fileName) {
     return keep<6>(slash == 0 ? std::string("/") : s.substr(0, slash));
 }
 
-MV_API const char* ExtractFileDrive(const char*) { return ""; }
+MV_API const char* ExtractFileDrive(const char*) {
+    return "";
+}
 
 MV_API const char* ExtractFileName(const char* fileName) {
     const std::string s = S(fileName);
@@ -210,7 +220,9 @@ MV_API const char* ExtractRelativePath(const char* baseName, const char* destNam
     return keepPath<11>(dest.lexically_relative(base));
 }
 
-MV_API const char* ExtractShortPathName(const char* fileName) { return keep<12>(S(fileName)); }
+MV_API const char* ExtractShortPathName(const char* fileName) {
+    return keep<12>(S(fileName));
+}
 
 MV_API const char* FileSearch(const char* name, const char* dirList) {
     return sys::guardExport<const char*>("", "FileSearch", [&]() -> const char* {

@@ -44,7 +44,9 @@ void dialogExportVoid(const char* name, F&& f) {
     sys::guardVoid(name, f);
 }
 
-inline std::string str(const char* s) { return s ? s : ""; }
+inline std::string str(const char* s) {
+    return s ? s : "";
+}
 
 // Copies a text into a caller buffer of `capacity` bytes, zero-terminated, cut to fit.
 void copyOut(const std::string& s, char* buf, int capacity);

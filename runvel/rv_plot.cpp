@@ -8,7 +8,7 @@
 namespace {
 
 class TRvPlotForm : public ui::TForm {
-public:
+  public:
     ui::TScope scpPlot{this};
     ui::TStatusBar sbStatus{this};
     bool cursorOn = false;

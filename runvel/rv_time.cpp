@@ -28,7 +28,6 @@ MV_API const char* RvDateTimeAsStr(int32_t /*style*/) {
     // Style 10 is the only layout in use; every style gives it.
     const sys::LocalTime t = sys::localNow();
     std::snprintf(tDateText, sizeof tDateText, "%02d%02d%02d_%02d%02d%02d", t.day, t.month,
-                  t.year % 100, t.hour, t.minute,
-                  t.second);
+                  t.year % 100, t.hour, t.minute, t.second);
     return tDateText;
 }

@@ -8,7 +8,7 @@ namespace {
 
 // ---- exception dialog -------------------------------------------------------------------
 class TRvExceptionForm : public ui::TForm {
-public:
+  public:
     ui::TLabel lblMessage{this};
     ui::TButton btnOk{this};
     ui::TButton btnDetails{this};
@@ -64,7 +64,7 @@ TRvExceptionForm* gException = nullptr;
 
 // ---- text windows -----------------------------------------------------------------------
 class TRvTextForm : public ui::TForm {
-public:
+  public:
     ui::TMemo memText{this};
     int lineLimit = RV_ASCII_LINE_LIMIT;
 
@@ -99,7 +99,7 @@ TRvTextForm* gHex = nullptr;
 
 // ---- splash screen and wait bar ---------------------------------------------------------
 class TRvSplashForm : public ui::TForm {
-public:
+  public:
     ui::TLabel lblTitle{this};
     ui::TLabel lblText{this};
     ui::TProgressBar pbProgress{this};
@@ -128,7 +128,7 @@ public:
 TRvSplashForm* gSplash = nullptr;
 
 class TRvWaitForm : public ui::TForm {
-public:
+  public:
     ui::TLabel lblCaption{this};
     ui::TProgressBar pbWait{this};
     ui::TButton btnCancel{this};

@@ -85,8 +85,8 @@ void rvlogger::WriteToFile(int32_t level, const std::string& text) {
     if (fileName_.empty()) {
         const sys::LocalTime t = sys::localNow();
         char name[64];
-        std::snprintf(name, sizeof name, "log-%02d-%02d-%02d_%02d-%02d-%02d.rvlog", t.year,
-                      t.month, t.day, t.hour, t.minute, t.second);
+        std::snprintf(name, sizeof name, "log-%02d-%02d-%02d_%02d-%02d-%02d.rvlog", t.year, t.month,
+                      t.day, t.hour, t.minute, t.second);
         fileName_ = name;
     }
     file_.clear();

@@ -21,7 +21,7 @@ const char* levelName(int32_t level);
 std::string baseName(const char* path);
 
 class rvlogger {
-public:
+  public:
     enum Mode : int32_t { StdOut = 0, File = 1, Callback = 2 };
 
     rvlogger() = default;
@@ -38,7 +38,7 @@ public:
     // File name the file sink uses (empty until its first record when none was given).
     std::string fileName() const;
 
-private:
+  private:
     void WriteDefault(int32_t level, const std::string& text);
     void WriteToFile(int32_t level, const std::string& text);
     void WriteToCallback(int32_t level, const std::string& text);
@@ -58,7 +58,7 @@ extern rvlogger traceLogger;
 
 // Line stream of one trace line; its end hands the collected text to the logger.
 class logstream : public std::stringstream {
-public:
+  public:
     logstream(rvlogger* logger, int32_t level);
     ~logstream() override;
     logstream(const logstream&) = delete;
@@ -66,7 +66,7 @@ public:
 
     std::ostream& out() { return *this; }
 
-private:
+  private:
     rvlogger* logger_;
     int32_t level_;
 };
@@ -75,7 +75,7 @@ private:
 
 // One trace line at `level` to `logger` with the caller's source file, function tag and line:
 //   RVLOG_TO(myLogger, rvlog::ERR, "LVX_Write") << "text";
-#define RVLOG_TO(logger, level, tag)                                                   \
-    rvlog::logstream(&(logger), (level)).out()                                         \
+#define RVLOG_TO(logger, level, tag)           \
+    rvlog::logstream(&(logger), (level)).out() \
         << " " << rvlog::baseName(__FILE__) << ":" << (tag) << ":" << __LINE__ << " - "
 #define RVLOG(level, tag) RVLOG_TO(rvlog::traceLogger, level, tag)

@@ -12,12 +12,12 @@
 namespace {
 
 constexpr int kSeries = 10;
-const ui::TColor kColours[kSeries] = {ui::clBlue,   ui::clRed,    ui::clGreen, ui::clFuchsia,
-                                      ui::clTeal,   ui::clOlive,  ui::clNavy,  ui::clMaroon,
+const ui::TColor kColours[kSeries] = {ui::clBlue,   ui::clRed,   ui::clGreen, ui::clFuchsia,
+                                      ui::clTeal,   ui::clOlive, ui::clNavy,  ui::clMaroon,
                                       ui::clPurple, ui::clBlack};
 
 class TTwDebugPlotForm : public ui::TForm {
-public:
+  public:
     ui::TPaintBox pbPlot{this};
     std::array<std::vector<float>, kSeries> series;
     std::array<bool, kSeries> present{};

@@ -87,7 +87,9 @@ MV_API int32_t TW_GetFileMTime(const char* fileName, int32_t* year, int32_t* mon
     });
 }
 
-MV_API void TW_TimerStart(void) { gTimerStart.store(steadyNanos(), std::memory_order_relaxed); }
+MV_API void TW_TimerStart(void) {
+    gTimerStart.store(steadyNanos(), std::memory_order_relaxed);
+}
 
 MV_API double TW_TimerEnd(void) {
     return static_cast<double>(steadyNanos() - gTimerStart.load(std::memory_order_relaxed));

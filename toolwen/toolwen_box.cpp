@@ -4,8 +4,7 @@
 
 namespace tw {
 void showException(const std::string& text) {
-    ui::Application::Synchronize([&] {
-        ui::MessageDlgCaption("Toolwen Exception", text, ui::mtError, ui::mbOK);
-    });
+    ui::Application::Synchronize(
+        [&] { ui::MessageDlgCaption("Toolwen Exception", text, ui::mtError, ui::mbOK); });
 }
 }  // namespace tw

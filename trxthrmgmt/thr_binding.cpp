@@ -98,7 +98,8 @@ Table bindAll() {
     // targets stay loaded for the life of the process. A library that did not load is not
     // tried again.
     sys::BindTargets targets(reinterpret_cast<const void*>(&bindAll));
-    for (std::size_t i = 0; i < kTable.size(); ++i) t.fn[i] = targets.symbol(kTable[i].library, kTable[i].name);
+    for (std::size_t i = 0; i < kTable.size(); ++i)
+        t.fn[i] = targets.symbol(kTable[i].library, kTable[i].name);
     take(t.bound.read, t, "DSK_Read");
     take(t.bound.resetWatchDog, t, "DSK_ResetWatchDog");
     take(t.bound.startMeasuring, t, "DSK_StartMeasuring");
@@ -115,6 +116,8 @@ const Table g_table = bindAll();
 
 }  // namespace
 
-const Bound& bound() { return g_table.bound; }
+const Bound& bound() {
+    return g_table.bound;
+}
 
 }  // namespace thrbind

@@ -15,8 +15,8 @@ using DskStartSimulated = int32_t (*)(void* device, uint16_t amplitude, uint16_t
                                       uint16_t bubbleFrequency, uint16_t dopplerFrequency);
 using DskReadHeaderData = int32_t (*)(void* device, uint8_t requestId, int32_t count,
                                       uint8_t* buffer);
-using QuenCalc = int32_t (*)(int32_t devid, bool simul, const uint8_t* head,
-                             const uint16_t* iBlock, const uint16_t* qBlock);
+using QuenCalc = int32_t (*)(int32_t devid, bool simul, const uint8_t* head, const uint16_t* iBlock,
+                             const uint16_t* qBlock);
 
 // The functions the reading threads and the stop sequence call.
 struct Bound {

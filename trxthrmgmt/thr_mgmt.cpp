@@ -46,7 +46,9 @@ Control& control() {
     return *c;
 }
 
-int64_t nowMs() { return sys::monotonicMicros() / 1000; }
+int64_t nowMs() {
+    return sys::monotonicMicros() / 1000;
+}
 
 bool anyAlive() {
     for (auto& sl : thr::module().slot)
@@ -70,8 +72,10 @@ void joinListed(bool onlyEnded) {
     std::vector<Listed> keep;
     for (auto& l : c.threads) {
         if (!l.thread.joinable()) continue;
-        if (onlyEnded && thr::module().slot[l.slot].alive.load()) keep.push_back(std::move(l));
-        else l.thread.join();
+        if (onlyEnded && thr::module().slot[l.slot].alive.load())
+            keep.push_back(std::move(l));
+        else
+            l.thread.join();
     }
     c.threads = std::move(keep);
 }
@@ -103,7 +107,8 @@ bool startThread(int s, void* device) {
         c.started[s] = true;
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "TrxThrMgmt: reading thread of slot %d not started: %s\n", s, e.what());
+        std::fprintf(stderr, "TrxThrMgmt: reading thread of slot %d not started: %s\n", s,
+                     e.what());
         sl.thrState.store(thr::kEnded);
         sl.alive.store(false);
         return false;

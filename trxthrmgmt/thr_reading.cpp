@@ -11,10 +11,9 @@ namespace {
 // A partial record is computed but not saved. A file that cannot be opened is named once
 // while the condition lasts; its thread goes on with frames of the sync bytes alone.
 acq::Outcome simulationRead(Module& m, Slot& sl, int s) {
-    const acq::Outcome r = acq::simulationRead(sl.simPath.c_str(), sl.simIndex, sl.jumpStep,
-                                               acq::Partial::ProcessedUnsaved,
-                                               acq::Simulation{m.loop, m.stop, m.frameDelayMs},
-                                               sl.frame);
+    const acq::Outcome r = acq::simulationRead(
+        sl.simPath.c_str(), sl.simIndex, sl.jumpStep, acq::Partial::ProcessedUnsaved,
+        acq::Simulation{m.loop, m.stop, m.frameDelayMs}, sl.frame);
     if (r.unopened && !sl.simErrorShown)
         std::fprintf(stderr, "TrxThrMgmt: simulation file cannot be opened (slot %d, %s)\n", s,
                      sl.simPath.c_str());

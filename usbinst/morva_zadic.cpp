@@ -60,11 +60,13 @@ int main() {
         consoleDialogs();
         // As root nothing is written beside the program (not even its settings) unless only
         // root can change that folder.
-        if (const std::string why = u_zadic::rootRefusal(sys::pathToCp1252(sys::programDir()) + "/");
+        if (const std::string why =
+                u_zadic::rootRefusal(sys::pathToCp1252(sys::programDir()) + "/");
             !why.empty()) {
             std::cout << "\nMorva USB driver Installation:\n\n"
                       << why << "\n\n"
-                      << u_zadic::stCallError << ": " << u_zadic::stateText(u_zadic::stCallError) << "\n"
+                      << u_zadic::stCallError << ": " << u_zadic::stateText(u_zadic::stCallError)
+                      << "\n"
                       << "Press ENTER to finish" << std::endl;
             waitEnter();
             return u_zadic::stCallError;

@@ -8,7 +8,7 @@
 #include "stdctrls.h"
 
 class TRvWaitbar : public ui::TForm {
-public:
+  public:
     // Hidden, 322 x 62, its panel held at 320 x 60.
     explicit TRvWaitbar(ui::TComponent* owner);
 

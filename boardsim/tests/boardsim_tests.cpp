@@ -50,7 +50,8 @@ Bytes take(Board& b, int len, int* result = nullptr, unsigned timeout = 200) {
 double envelopeAt(const rawgen::Scene& s, double timeMs) {
     const auto index = static_cast<uint32_t>(timeMs / rawgen::kFramePeriodMs);
     const Bytes f = rawgen::frame(s, rawgen::Layout::firmware7(), index);
-    const int n = static_cast<int>((timeMs - index * rawgen::kFramePeriodMs) / rawgen::kSamplePeriodMs);
+    const int n =
+        static_cast<int>((timeMs - index * rawgen::kFramePeriodMs) / rawgen::kSamplePeriodMs);
     const double i = rawframe::le16(f.data(), rawframe::kIBlock + 2 * n) - 2048.0;
     const double q = rawframe::le16(f.data(), rawframe::kQBlock + 2 * n) - 2048.0;
     return std::hypot(i, q);
@@ -113,7 +114,7 @@ TEST(Rawgen, AnIndexOfTheBubblesLeavesEveryFrameAsItWas) {
         }
     hour.bubbles.push_back({30010.0, 500, 700, 40.0});  // reaches over several frames
     hour.bubbles.push_back({30020.0, 200, 1100, 0.0});
-    hour.bubbles.push_back({30019.0, 90, 1300, 1.0});   // same time as others, other order
+    hour.bubbles.push_back({30019.0, 90, 1300, 1.0});  // same time as others, other order
     rawgen::Scene odd = demo;
     odd.bubbles.push_back({1000.0, 300, 900, std::nan("")});
     const rawgen::Layout layout = rawgen::Layout::firmware7();
@@ -142,7 +143,8 @@ Bytes referenceFrame(const rawgen::Scene& s, const rawgen::Layout& layout, uint3
         return x ^ (x >> 31);
     };
     auto noise = [&](uint64_t sample, int channel) {
-        const uint64_t h = mix((uint64_t{s.seed} << 40) ^ (sample << 2) ^ static_cast<uint64_t>(channel));
+        const uint64_t h =
+            mix((uint64_t{s.seed} << 40) ^ (sample << 2) ^ static_cast<uint64_t>(channel));
         return static_cast<double>(h >> 11) / static_cast<double>(1ull << 52) - 1.0;
     };
     Bytes f(made.size(), 0);
@@ -158,7 +160,8 @@ Bytes referenceFrame(const rawgen::Scene& s, const rawgen::Layout& layout, uint3
             im -= s.toneAmplitude * std::sin(ph);
         }
         for (const rawgen::Bubble& b : s.bubbles) {
-            if (!(b.timeMs > t0 - 6 * b.widthMs && b.timeMs < t0 + samples * rawgen::kSamplePeriodMs + 6 * b.widthMs))
+            if (!(b.timeMs > t0 - 6 * b.widthMs &&
+                  b.timeMs < t0 + samples * rawgen::kSamplePeriodMs + 6 * b.widthMs))
                 continue;
             const double x = (t - b.timeMs) / b.widthMs;
             const double env = b.sizeUm * std::exp(-0.5 * x * x);
@@ -166,10 +169,13 @@ Bytes referenceFrame(const rawgen::Scene& s, const rawgen::Layout& layout, uint3
             re += env * std::cos(ph);
             im -= env * std::sin(ph);
         }
-        const uint64_t k = uint64_t{index} * static_cast<uint64_t>(samples) + static_cast<uint64_t>(n);
+        const uint64_t k =
+            uint64_t{index} * static_cast<uint64_t>(samples) + static_cast<uint64_t>(n);
         re += s.noise * noise(k, 0);
         im += s.noise * noise(k, 1);
-        auto clamp12 = [](double v) { return static_cast<int>(std::clamp(std::lround(2048 + v), 0L, 4095L)); };
+        auto clamp12 = [](double v) {
+            return static_cast<int>(std::clamp(std::lround(2048 + v), 0L, 4095L));
+        };
         const int centre = layout.old() ? 2048 : 0, ref = layout.old() ? 0 : 2048;
         const size_t at = static_cast<size_t>(layout.header + 2 * n);
         auto put = [&](size_t pos, int v) {
@@ -194,7 +200,8 @@ TEST(Rawgen, SamplesAreThePlainRoundedSum) {
     tone.bubbles.push_back({5041.0, 500, 700, 40.0});
     // A tone of 0 Hz without noise: every I sample is exactly its amplitude.
     std::vector<rawgen::Scene> halves;
-    for (double a : {0.5, -0.5, 1.5, -1.5, 2.5, 0.49999999999999994, -0.49999999999999994, 2047.5, -2048.5}) {
+    for (double a :
+         {0.5, -0.5, 1.5, -1.5, 2.5, 0.49999999999999994, -0.49999999999999994, 2047.5, -2048.5}) {
         rawgen::Scene h;
         h.noise = 0;
         h.bubbles.clear();
@@ -302,8 +309,10 @@ TEST(Rawgen, CommandLineFollowsTheUsualRules) {
         EXPECT_EQ(r.out.find("usage: rawgen") != std::string::npos, c.usageOnOut) << r.out;
         EXPECT_EQ(r.err.find("usage: rawgen") != std::string::npos, c.usageOnErr) << r.err;
         std::vector<std::string> files;
-        for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
-        EXPECT_EQ(files, c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+        for (const auto& e : fs::directory_iterator(dir))
+            files.push_back(e.path().filename().string());
+        EXPECT_EQ(files,
+                  c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
         if (c.written) {
             EXPECT_EQ(fs::file_size(dir / c.written), 6u * 4512u);
         }
@@ -329,7 +338,8 @@ TEST(BoardSim, Firmware7WriteIsStoredAndConfirmedWithTheBlockSum) {
     const Bytes hs = take(b, 64);
     ASSERT_EQ(hs.size(), 64u);
     EXPECT_EQ(hs[10], 0xFA);
-    for (int k = 0; k < 4; ++k) ASSERT_EQ(put(b, Bytes(p.begin() + 64 * k, p.begin() + 64 * (k + 1))), 0);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(put(b, Bytes(p.begin() + 64 * k, p.begin() + 64 * (k + 1))), 0);
     const Bytes conf = take(b, 64);
     ASSERT_EQ(conf.size(), 64u);
     EXPECT_EQ(conf[0] << 8 | conf[1], c);

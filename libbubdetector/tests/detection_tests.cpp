@@ -320,10 +320,10 @@ TEST(BDDetection, OneInputGivesTheSameBitsInEveryProcess) {
     const fs::path dir = fs::temp_directory_path() / ("bd_bits_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path file = dir / "bits.bin";
-    const auto child = testproc::run(
-        fs::read_symlink("/proc/self/exe"),
-        {"--gtest_filter=BDDetection.OneInputGivesTheSameBitsInEveryProcess"}, dir,
-        {"MV_BD_BITS_TO=" + file.string()});
+    const auto child =
+        testproc::run(fs::read_symlink("/proc/self/exe"),
+                      {"--gtest_filter=BDDetection.OneInputGivesTheSameBitsInEveryProcess"}, dir,
+                      {"MV_BD_BITS_TO=" + file.string()});
     ASSERT_TRUE(child.exited && child.status == 0) << child.out << child.err;
     std::ifstream in(file, std::ios::binary);
     const std::string theirs((std::istreambuf_iterator<char>(in)), {});

@@ -16,8 +16,8 @@ using namespace dbltest;
 namespace {
 
 // An ".rvdf" file whose header carries the identifiers and texts the import reads.
-void WriteRvdf(const fs::path& file, const std::string& pid, const std::string& mid, const std::string& name,
-               const std::string& note = "late", size_t dataBytes = 100) {
+void WriteRvdf(const fs::path& file, const std::string& pid, const std::string& mid,
+               const std::string& name, const std::string& note = "late", size_t dataBytes = 100) {
     rvdf::RvdfHdr2 h;
     h.SetHeaderSize(4084);
     std::memcpy(&h.bytes[28], pid.data(), std::min<size_t>(pid.size(), 28));
@@ -64,11 +64,13 @@ TEST(ArchiveRules, SizeRuleNamesAndCleaning) {
     const struct {
         int64_t bytes;
         int level;
-    } sizes[] = {{0, 9}, {1073741791, 9}, {1073741792, 0}, {int64_t(1) << 30, 0}, {int64_t(5) << 30, 0}};
+    } sizes[] = {
+        {0, 9}, {1073741791, 9}, {1073741792, 0}, {int64_t(1) << 30, 0}, {int64_t(5) << 30, 0}};
     for (const auto& c : sizes) EXPECT_EQ(dbl::LevelForSize(c.bytes, 9), c.level) << c.bytes;
 
-    EXPECT_EQ(TRvSQLiteViewDlg::MakeArchiveName("PID20261219-10-49-32ABCDEF12", "MID20261219-11-02-03"),
-              "PID_2026-12-19_10-49-32_MID_2026-12-19_11-02-03");
+    EXPECT_EQ(
+        TRvSQLiteViewDlg::MakeArchiveName("PID20261219-10-49-32ABCDEF12", "MID20261219-11-02-03"),
+        "PID_2026-12-19_10-49-32_MID_2026-12-19_11-02-03");
     EXPECT_EQ(TRvSQLiteViewDlg::MakeArchiveName("PID2026", "M"), "PID_2026--_--_MID_--_--");
     EXPECT_EQ(dbl::CleanFileNameText("a/b\\c:d*e?f\"g<h>i|j\tk\xE9"), "a_b_c_d_e_f_g_h_i_j_k\xE9");
 }
@@ -84,10 +86,12 @@ struct Export : Host {
         AddRecord("P1", "M3", "3");
         AddRecord("P2", "M4", "1");
         // Message boxes are answered OK unless a test queues otherwise.
-        ui::Responder::SetHandler([](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
+        ui::Responder::SetHandler(
+            [](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
     }
     std::string Mark(const std::string& table, const std::string& key, const std::string& id) {
-        return Scalar("SELECT EXPORT FROM " + sqldb::quoteIdentifier(table) + " WHERE " + key + " = ?", {id});
+        return Scalar(
+            "SELECT EXPORT FROM " + sqldb::quoteIdentifier(table) + " WHERE " + key + " = ?", {id});
     }
     std::string Marks() {
         std::string out;
@@ -131,7 +135,8 @@ TEST_F(Export, SelectionMarksOverAllRowsWhateverASearchShows) {
         EXPECT_EQ(Marks(), "30|0010");
 
         // "All" and "None" beside the patient grid reach rows a search hides, also -1 marks.
-        db->execute("UPDATE " + sqldb::quoteIdentifier(patient) + " SET EXPORT = '-1' WHERE PID = 'P2'");
+        db->execute("UPDATE " + sqldb::quoteIdentifier(patient) +
+                    " SET EXPORT = '-1' WHERE PID = 'P2'");
         d.EditSearch.UserSetText("Bert");
         ASSERT_EQ(d.tabPat.RecordCount(), 1);
         d.RvdbCtrlBtns_Pat.DBCtrlBtn_SelectAll.Click();
@@ -148,8 +153,10 @@ TEST_F(Export, ArchiveMenuButtonStates) {
     Explore(false, [&](TRvSQLiteViewDlg& d) {
         const auto shown = [](TFrmRvdbCtrlBtns& f) {
             std::string s;
-            for (auto [b, c] : {std::pair{&f.DBCtrlBtn_Insert, 'I'}, {&f.DBCtrlBtn_Delete, 'D'},
-                                {&f.DBCtrlBtn_SelectOne, 'O'}, {&f.DBCtrlBtn_SelectAll, 'A'},
+            for (auto [b, c] : {std::pair{&f.DBCtrlBtn_Insert, 'I'},
+                                {&f.DBCtrlBtn_Delete, 'D'},
+                                {&f.DBCtrlBtn_SelectOne, 'O'},
+                                {&f.DBCtrlBtn_SelectAll, 'A'},
                                 {&f.DBCtrlBtn_DeselectAll, 'N'}})
                 if (b->Visible()) s += c;
             return s;
@@ -159,14 +166,16 @@ TEST_F(Export, ArchiveMenuButtonStates) {
             EXPECT_EQ(shown(d.RvdbCtrlBtns_Pat), "ID");
             EXPECT_EQ(shown(d.RvdbCtrlBtns_Rec), "ID");
             EXPECT_FALSE(d.PanelArchiveOption.Visible());
-            EXPECT_TRUE(d.btnDBCancel.Enabled() && d.btnDBImport.Enabled() && d.btnShowEditDB.Enabled());
+            EXPECT_TRUE(d.btnDBCancel.Enabled() && d.btnDBImport.Enabled() &&
+                        d.btnShowEditDB.Enabled());
             d.btnDBArchive.Click();
             EXPECT_TRUE(d.ExportMode);
             EXPECT_EQ(d.btnDBArchive.Caption(), "Hide Archive Menu");
             EXPECT_EQ(shown(d.RvdbCtrlBtns_Pat), "OAN");
             EXPECT_EQ(shown(d.RvdbCtrlBtns_Rec), "ON");
             EXPECT_TRUE(d.PanelArchiveOption.Visible());
-            EXPECT_TRUE(d.PanelGridPatCtrlSelDeSel.Visible() && d.PanelGridRecCtrlSelDeSel.Visible());
+            EXPECT_TRUE(d.PanelGridPatCtrlSelDeSel.Visible() &&
+                        d.PanelGridRecCtrlSelDeSel.Visible());
             for (ui::TButton* b : {&d.btnDBCancel, &d.btnDBImport, &d.btnShowEditDB, &d.btnDBOK})
                 EXPECT_FALSE(b->Enabled()) << b->Name();
             const int h = d.PanelGridRecCtrl.Height();
@@ -212,7 +221,8 @@ struct ArchiveRun : Export {
         Export::SetUp();
         for (auto [pid, mid] : {std::pair{"P1", "M1"}, {"P1", "M2"}, {"P1", "M3"}, {"P2", "M4"}}) {
             const std::string prefix = std::string(pid) + "_" + mid;
-            WriteRvdf(source / (prefix + ".rvdf"), pid, mid, pid == std::string("P1") ? "Anna" : "Bert");
+            WriteRvdf(source / (prefix + ".rvdf"), pid, mid,
+                      pid == std::string("P1") ? "Anna" : "Bert");
             WriteBytes(source / (prefix + ".pp.rvdf"), {1, 2, 3});
             WriteBytes(source / (prefix + ".rawvo"), std::vector<uint8_t>(5000, 9));
         }
@@ -220,8 +230,8 @@ struct ArchiveRun : Export {
     }
     // The fixture's short identifiers give every record one archive name: a run numbers them.
     std::string Name(int n = 1, const std::string& texts = "_obs_note") {
-        return TRvSQLiteViewDlg::MakeArchiveName("P1", "M1") + texts + (n > 1 ? "_" + std::to_string(n) : "") +
-               ".7z";
+        return TRvSQLiteViewDlg::MakeArchiveName("P1", "M1") + texts +
+               (n > 1 ? "_" + std::to_string(n) : "") + ".7z";
     }
 };
 
@@ -280,8 +290,8 @@ TEST_F(ArchiveRun, OneArchivePerMarkedRecordAndTheirImportGivesTheRowsBack) {
               "P1Anna-1,P2Bert-1");
     EXPECT_EQ(Scalar("SELECT group_concat(MID || PID || EXPORT || PATH, ',') FROM (SELECT * FROM " +
                      sqldb::quoteIdentifier(record) + " ORDER BY MID)"),
-              "M1P10" + (source / "P1_M1.rvdf").string() + ",M3P10" + (source / "P1_M3.rvdf").string() +
-                  ",M4P20" + (source / "P2_M4.rvdf").string());
+              "M1P10" + (source / "P1_M1.rvdf").string() + ",M3P10" +
+                  (source / "P1_M3.rvdf").string() + ",M4P20" + (source / "P2_M4.rvdf").string());
     std::set<std::string> left;
     for (auto& e : fs::directory_iterator(source)) left.insert(e.path().filename().string());
     EXPECT_EQ(left.size(), 9u);  // no extraction folder remains
@@ -323,14 +333,18 @@ TEST_F(ArchiveRun, QuestionsAndTheEmptySelection) {
     });
     std::vector<std::string> texts;
     for (auto& b : ui::Responder::Shown())
-        if (b.request.kind == ui::DialogKind::Message) texts.push_back(b.request.caption + ": " + b.request.text);
+        if (b.request.kind == ui::DialogKind::Message)
+            texts.push_back(b.request.caption + ": " + b.request.text);
     ASSERT_EQ(texts.size(), 5u);
-    EXPECT_EQ(texts[0],
-              "Compression Confirmation: Commpression long measurements with high compression level will "
-              "take a long time. Do you want to continue this process?");
-    EXPECT_EQ(texts[1], "Create new folder: Destination folder \"" + (dir.path() / "new/place").string() +
+    EXPECT_EQ(
+        texts[0],
+        "Compression Confirmation: Commpression long measurements with high compression level will "
+        "take a long time. Do you want to continue this process?");
+    EXPECT_EQ(texts[1], "Create new folder: Destination folder \"" +
+                            (dir.path() / "new/place").string() +
                             "\" not found. Do you want to create it?");
-    EXPECT_EQ(texts[2], "Create new folder: Destination folder \"" + (dir.path() / "file/sub").string() +
+    EXPECT_EQ(texts[2], "Create new folder: Destination folder \"" +
+                            (dir.path() / "file/sub").string() +
                             "\" not found. Do you want to create it?");
     EXPECT_EQ(texts[3], "Create new folder: Create folder \"" + (dir.path() / "file/sub").string() +
                             "\" failed. Please select a folder for archiving.");

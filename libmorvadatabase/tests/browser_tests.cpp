@@ -53,9 +53,8 @@ TEST_F(Browser, BackReturnsNothingAndDiscardsTheNewRecord) {
     EXPECT_EQ(DBL_GetLastRecord().size(), 16u);
     EXPECT_TRUE(Explore(false, [](TRvSQLiteViewDlg&) {}).empty());
 
-    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [](ui::TForm& f) {
-        dynamic_cast<TRvSQLiteViewDlg&>(f).btnDBCancel.Click();
-    }));
+    ui::Responder::Push(ui::DialogAnswer::Form(
+        ui::mrNone, [](ui::TForm& f) { dynamic_cast<TRvSQLiteViewDlg&>(f).btnDBCancel.Click(); }));
     const uint8_t* slots = DBL_DBExplorer2R(true, "", "", true, true, true);
     EXPECT_EQ(std::count(slots, slots + 25600, 0), 25600);
 }
@@ -75,7 +74,8 @@ TEST_F(Browser, ResultSlotsHoldTheTextsCutAt255) {
     for (size_t i = 0; i < 16; ++i) {
         const size_t length = std::min<size_t>(row[i].size(), 255);
         EXPECT_EQ(s[256 * i], length);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(s + 256 * i + 1), length), row[i].substr(0, length));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(s + 256 * i + 1), length),
+                  row[i].substr(0, length));
         for (size_t b = 1 + length; b < 256; ++b) ASSERT_EQ(s[256 * i + b], 0);
     }
     EXPECT_EQ(s[256 * 13], 255);  // the 300-byte note
@@ -89,11 +89,15 @@ TEST_F(Browser, NextIsUsableOnlyOnAChosenRecord) {
         const char* pid;
         const char* mark;  // of the current record; nullptr: no record
         bool exportMode, enabled;
-    } cases[] = {{"P3", nullptr, false, false}, {"P2", "0", false, true}, {"P2", "1", false, true},
-                 {"P2", "1", true, false},      {"P2", "x", false, false}};
+    } cases[] = {{"P3", nullptr, false, false},
+                 {"P2", "0", false, true},
+                 {"P2", "1", false, true},
+                 {"P2", "1", true, false},
+                 {"P2", "x", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pid) + " " + (c.mark ? c.mark : "-"));
-        if (c.mark) db->execute("UPDATE Record SET EXPORT = ? WHERE MID = 'M2'", {std::string(c.mark)});
+        if (c.mark)
+            db->execute("UPDATE Record SET EXPORT = ? WHERE MID = 'M2'", {std::string(c.mark)});
         Explore(false, [&](TRvSQLiteViewDlg& d) {
             d.tabPat.MoveTo(c.pid[1] - '1');
             d.tabRec.Last();
@@ -219,10 +223,12 @@ TEST_F(Browser, TheLayoutFileRoundTrip) {
     EXPECT_FALSE(Dlg().dbnRec.ButtonVisible(TRvDBNavigator::nbInsert));
     {
         ui::TIniFile ini(layout.string());
-        for (const char* k : {"archive_menu_visible", "import_menu_visible", "search_visible", "archive_path"})
+        for (const char* k :
+             {"archive_menu_visible", "import_menu_visible", "search_visible", "archive_path"})
             EXPECT_TRUE(ini.ValueExists("DBL_UI", k)) << k;
         for (const char* section : {"PATIENT_TABLE", "RECORD_TABLE"})
-            for (const char* k : {"visible", "edit", "navigate", "insert", "delete", "col6_name", "col6_width"})
+            for (const char* k :
+                 {"visible", "edit", "navigate", "insert", "delete", "col6_name", "col6_width"})
                 EXPECT_TRUE(ini.ValueExists(section, k)) << section << k;
         EXPECT_TRUE(ini.ValueExists("RECORD_TABLE", "col8_width"));
         EXPECT_FALSE(ini.ValueExists("PATIENT_TABLE", "col7_width"));
@@ -242,7 +248,7 @@ TEST_F(Browser, TheLayoutFileRoundTrip) {
     EXPECT_FALSE(Dlg().GridPat.Editing());
     EXPECT_EQ(Dlg().GridPat.ColWidths(2), 300);
     EXPECT_EQ(Dlg().GridPat.ColumnTitle(2), "Name");
-    EXPECT_NE(Dlg().GridPat.ColWidths(5), 7);  // refitted at once
+    EXPECT_NE(Dlg().GridPat.ColWidths(5), 7);    // refitted at once
     EXPECT_EQ(Dlg().GridRec.ColWidths(3), 200);  // no number: the default
     {
         ui::TIniFile ini(layout.string());
@@ -281,7 +287,8 @@ TEST_F(Browser, FitGridColumnsSharesTheRestBetweenColumnsFiveAndSix) {
     Init();
     Dlg().GridPat.SetAlign(ui::alNone);
     Dlg().GridPat.SetWidth(700);
-    for (int c : {0, 1, 2, 3, 4}) Dlg().GridPat.SetColWidths(c, std::vector<int>{1, 1, 200, 150, 50}[c]);
+    for (int c : {0, 1, 2, 3, 4})
+        Dlg().GridPat.SetColWidths(c, std::vector<int>{1, 1, 200, 150, 50}[c]);
     Dlg().FitGridColumns();
     EXPECT_EQ(Dlg().GridPat.ColWidths(5), 129);
     EXPECT_EQ(Dlg().GridPat.ColWidths(6), 129);
@@ -409,9 +416,11 @@ TEST_F(Names, TableNamesWithQuotesAreNamesNotStatements) {
 
 TEST_F(Browser, ConstructionDefaults) {
     // Before any layout is given: the host's name with ".ini", the archive folder below the host.
-    ASSERT_EQ(DBL_DBInit(dir.path().c_str(), "morva.db", "Patient", "Record", source.c_str(), "", ""), 1);
+    ASSERT_EQ(
+        DBL_DBInit(dir.path().c_str(), "morva.db", "Patient", "Record", source.c_str(), "", ""), 1);
     EXPECT_EQ(dbl::State().LayoutFileName, "morvadatabase_tests.ini");
-    EXPECT_EQ(Dlg().AdvDirectoryEditSource.DirText(), sys::pathToCp1252(sys::programDir()) + "/data/archive");
+    EXPECT_EQ(Dlg().AdvDirectoryEditSource.DirText(),
+              sys::pathToCp1252(sys::programDir()) + "/data/archive");
     EXPECT_EQ(Dlg().AdvSmoothTabPager.ActivePage(), &Dlg().AdvSmoothTabPagerDB);
     EXPECT_EQ(Dlg().Caption(), "MORVA Database Browser");
     EXPECT_EQ(Dlg().GridPat.DefaultRowHeight(), 60);
@@ -421,10 +430,11 @@ TEST_F(Browser, ConstructionDefaults) {
         const char* caption;
         int height;
         bool visible;
-    } buttons[] = {{&f.DBCtrlBtn_Next, "Next", 70, false},        {&f.DBCtrlBtn_Prev, "Previous", 70, false},
-                   {&f.DBCtrlBtn_Insert, "Insert", 110, true},    {&f.DBCtrlBtn_Delete, "Delete", 110, true},
-                   {&f.DBCtrlBtn_SelectOne, "One", 110, false},   {&f.DBCtrlBtn_SelectAll, "All", 110, false},
-                   {&f.DBCtrlBtn_DeselectAll, "None", 110, false}};
+    } buttons[] = {
+        {&f.DBCtrlBtn_Next, "Next", 70, false},        {&f.DBCtrlBtn_Prev, "Previous", 70, false},
+        {&f.DBCtrlBtn_Insert, "Insert", 110, true},    {&f.DBCtrlBtn_Delete, "Delete", 110, true},
+        {&f.DBCtrlBtn_SelectOne, "One", 110, false},   {&f.DBCtrlBtn_SelectAll, "All", 110, false},
+        {&f.DBCtrlBtn_DeselectAll, "None", 110, false}};
     for (const auto& b : buttons) {
         EXPECT_EQ(b.b->Caption(), b.caption);
         EXPECT_EQ(b.b->Height(), b.height) << b.caption;

@@ -27,10 +27,12 @@ struct TempDir : mvtest::TempDir {
 inline void CreateSchema(sqldb::Database& db, const std::string& patient = "Patient",
                          const std::string& record = "Record") {
     db.execute("CREATE TABLE " + sqldb::quoteIdentifier(patient) +
-               " (EXPORT TEXT, PID TEXT, NAME TEXT, DATEBIRTH TEXT, SEX TEXT, IDENT TEXT, DIAGNOSIS TEXT)");
-    db.execute("CREATE TABLE " + sqldb::quoteIdentifier(record) +
-               " (EXPORT TEXT, MID TEXT, NUMBER TEXT, DATE TEXT, OBSERVER TEXT, IDENT TEXT, NOTE TEXT, "
-               "PID TEXT, PATH TEXT)");
+               " (EXPORT TEXT, PID TEXT, NAME TEXT, DATEBIRTH TEXT, SEX TEXT, IDENT TEXT, "
+               "DIAGNOSIS TEXT)");
+    db.execute(
+        "CREATE TABLE " + sqldb::quoteIdentifier(record) +
+        " (EXPORT TEXT, MID TEXT, NUMBER TEXT, DATE TEXT, OBSERVER TEXT, IDENT TEXT, NOTE TEXT, "
+        "PID TEXT, PATH TEXT)");
 }
 
 struct Host : ::testing::Test {
@@ -51,25 +53,28 @@ struct Host : ::testing::Test {
         db = std::make_unique<sqldb::Database>(dbFile, sqldb::OpenMode::ReadWriteCreate);
         CreateSchema(*db, patient, record);
     }
-    void TearDown() override {
-        ui::Responder::Reset();
-    }
+    void TearDown() override { ui::Responder::Reset(); }
 
-    void AddPatient(const std::string& pid, const std::string& name, const std::string& mark = "0") {
-        db->execute("INSERT INTO " + sqldb::quoteIdentifier(patient) + " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    {mark, pid, name, "01-02-70", "m", "ident " + name, "diag " + name});
+    void AddPatient(const std::string& pid, const std::string& name,
+                    const std::string& mark = "0") {
+        db->execute(
+            "INSERT INTO " + sqldb::quoteIdentifier(patient) + " VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {mark, pid, name, "01-02-70", "m", "ident " + name, "diag " + name});
     }
     void AddRecord(const std::string& pid, const std::string& mid, const std::string& number,
                    const std::string& mark = "0") {
-        db->execute("INSERT INTO " + sqldb::quoteIdentifier(record) + " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {mark, mid, number, "01-01-26 10:00:00", "obs", "rid", "note", pid,
-                     source.string() + "/" + pid + "_" + mid});
+        db->execute(
+            "INSERT INTO " + sqldb::quoteIdentifier(record) + " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {mark, mid, number, "01-01-26 10:00:00", "obs", "rid", "note", pid,
+             source.string() + "/" + pid + "_" + mid});
     }
     std::string Scalar(const std::string& sql, const sqldb::Params& p = {}) {
         return db->scalar(sql, p).value_or("");
     }
-    int Count(const std::string& table, const std::string& where = "1", const sqldb::Params& p = {}) {
-        return std::stoi(Scalar("SELECT count(*) FROM " + sqldb::quoteIdentifier(table) + " WHERE " + where, p));
+    int Count(const std::string& table, const std::string& where = "1",
+              const sqldb::Params& p = {}) {
+        return std::stoi(
+            Scalar("SELECT count(*) FROM " + sqldb::quoteIdentifier(table) + " WHERE " + where, p));
     }
 
     // Initialises the library on the fixture and gives it a layout file of the test's own.
@@ -83,9 +88,8 @@ struct Host : ::testing::Test {
 
     // Shows the browser; fill drives it while it is modal.
     std::vector<std::string> Explore(bool online, std::function<void(TRvSQLiteViewDlg&)> fill) {
-        ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [fill](ui::TForm& f) {
-            fill(dynamic_cast<TRvSQLiteViewDlg&>(f));
-        }));
+        ui::Responder::Push(ui::DialogAnswer::Form(
+            ui::mrNone, [fill](ui::TForm& f) { fill(dynamic_cast<TRvSQLiteViewDlg&>(f)); }));
         return DBL_DBExplorer(online, "", "", true, true, true);
     }
 
@@ -100,7 +104,8 @@ struct Host : ::testing::Test {
 
 inline std::vector<uint8_t> ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {

@@ -18,8 +18,8 @@ using namespace dbltest;
 
 namespace {
 
-void WriteRvdf(const fs::path& file, const std::string& pid, const std::string& mid, const std::string& name,
-               const std::string& note = "late") {
+void WriteRvdf(const fs::path& file, const std::string& pid, const std::string& mid,
+               const std::string& name, const std::string& note = "late") {
     rvdf::RvdfHdr2 h;
     h.SetHeaderSize(4084);
     std::memcpy(&h.bytes[28], pid.data(), std::min<size_t>(pid.size(), 28));
@@ -51,10 +51,12 @@ struct Import : Host {
         Host::SetUp();
         fs::create_directories(archives);
         fs::create_directories(work);
-        ui::Responder::SetHandler([](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
+        ui::Responder::SetHandler(
+            [](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
     }
     // An archive of the files given, packed by libUtilvo from a folder of its own.
-    void Pack(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
+    void Pack(const std::string& name,
+              const std::vector<std::pair<std::string, std::string>>& files,
               const std::string& rvdfPid = "", const std::string& rvdfMid = "") {
         const fs::path folder = work / name;
         fs::create_directories(folder);
@@ -62,8 +64,10 @@ struct Import : Host {
             fs::create_directories((folder / n).parent_path());
             WriteBytes(folder / n, std::vector<uint8_t>(text.begin(), text.end()));
         }
-        if (!rvdfPid.empty()) WriteRvdf(folder / (rvdfPid + "_" + rvdfMid + ".rvdf"), rvdfPid, rvdfMid, "Doe");
-        ASSERT_EQ(UTV_7zCompress(folder.c_str(), (archives / name).c_str(), 5, false), 0) << UTV_7zMessage();
+        if (!rvdfPid.empty())
+            WriteRvdf(folder / (rvdfPid + "_" + rvdfMid + ".rvdf"), rvdfPid, rvdfMid, "Doe");
+        ASSERT_EQ(UTV_7zCompress(folder.c_str(), (archives / name).c_str(), 5, false), 0)
+            << UTV_7zMessage();
     }
     // Checks the named entries of the list (all when none named) and imports them.
     void ImportNamed(TRvSQLiteViewDlg& d, const std::set<std::string>& names = {}) {
@@ -88,17 +92,20 @@ struct Import : Host {
 
 TEST_F(Import, AnArchiveOfMeasurementFilesTwiceAndAKnownPatient) {
     AddPatient("pa", "Known");  // the PID of the archive in other letter case
-    Pack("A.7z", {{"PA_M.pp.rvdf", "pp"}, {"PA_M.rawvo", "raw"}, {"sub/PB_M.rvdf", "x"}, {"notes.txt", "n"}},
-         "PA", "M");
+    Pack(
+        "A.7z",
+        {{"PA_M.pp.rvdf", "pp"}, {"PA_M.rawvo", "raw"}, {"sub/PB_M.rvdf", "x"}, {"notes.txt", "n"}},
+        "PA", "M");
     Init();
     ImportAll();
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Names(source), (std::set<std::string>{"PA_M.rvdf", "PA_M.pp.rvdf", "PA_M.rawvo"}));
     EXPECT_EQ(Count(patient), 1);
     EXPECT_EQ(Scalar("SELECT NAME FROM " + sqldb::quoteIdentifier(patient)), "Known");
-    EXPECT_EQ(Scalar("SELECT EXPORT || '|' || MID || '|' || NUMBER || '|' || NOTE || '|' || PATH FROM " +
-                     sqldb::quoteIdentifier(record)),
-              "0|M|7|late|" + (source / "PA_M.rvdf").string());
+    EXPECT_EQ(
+        Scalar("SELECT EXPORT || '|' || MID || '|' || NUMBER || '|' || NOTE || '|' || PATH FROM " +
+               sqldb::quoteIdentifier(record)),
+        "0|M|7|late|" + (source / "PA_M.rvdf").string());
 
     // Again: still one record row; files present are kept.
     WriteBytes(source / "PA_M.rawvo", {'o', 'l', 'd'});
@@ -110,11 +117,13 @@ TEST_F(Import, AnArchiveOfMeasurementFilesTwiceAndAKnownPatient) {
     Pack("B.7z", {}, "P_", "M2");
     ImportAll({"B.7z"});
     EXPECT_EQ(Count(patient), 2);
-    EXPECT_EQ(Scalar("SELECT EXPORT FROM " + sqldb::quoteIdentifier(patient) + " WHERE PID = 'P_'"), "-1");
+    EXPECT_EQ(Scalar("SELECT EXPORT FROM " + sqldb::quoteIdentifier(patient) + " WHERE PID = 'P_'"),
+              "-1");
 }
 
 TEST_F(Import, TrxHeadersReadOnlyFilesKindsAndTheRawPrefix) {
-    const std::string cr = "120\rPID=PT\rMID=MT\rname=Trix\rnote=x\rrec_note=first\rrec_note=second\r=v\rdata";
+    const std::string cr =
+        "120\rPID=PT\rMID=MT\rname=Trix\rnote=x\rrec_note=first\rrec_note=second\r=v\rdata";
     const std::string crlf = "120\r\nPID=PQ\r\nMID=MQ\r\n";
     Pack("T.7z", {{"PT_MT.trx", cr}, {"R.rawvo", "raw"}});
     Pack("Q.7z", {{"PQ_MQ.trx", crlf}});
@@ -140,8 +149,10 @@ TEST_F(Import, TrxHeadersReadOnlyFilesKindsAndTheRawPrefix) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{" 'A.7Z' is not a valid data archive."}));
     EXPECT_EQ(FileText(source / "PT_MT.trx"), cr);
     EXPECT_TRUE(fs::exists(source / "_Trix_secondR.rawvo"));
-    EXPECT_EQ(Scalar("SELECT NAME FROM " + sqldb::quoteIdentifier(patient) + " WHERE PID = 'PT'"), "Trix");
-    EXPECT_EQ(Scalar("SELECT NOTE || '|' || PATH FROM " + sqldb::quoteIdentifier(record) + " WHERE MID = 'MT'"),
+    EXPECT_EQ(Scalar("SELECT NAME FROM " + sqldb::quoteIdentifier(patient) + " WHERE PID = 'PT'"),
+              "Trix");
+    EXPECT_EQ(Scalar("SELECT NOTE || '|' || PATH FROM " + sqldb::quoteIdentifier(record) +
+                     " WHERE MID = 'MT'"),
               "second|");
     // CR LF: the names begin with the line feed and match nothing.
     EXPECT_EQ(Count(record, "MID = ''"), 1);
@@ -215,9 +226,9 @@ TEST_F(Import, HostileArchivesLeaveEveryFileOutsideTheirFolderUntouched) {
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[3], " '" + (archives / ".7z").string() + "' is not a valid 7z archive.");
     for (const char* name : {"dots.7z", "abs.7z", "link.7z"})
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                                [&](const std::string& t) { return t.find(name) != std::string::npos; }))
-            << name;
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+            return t.find(name) != std::string::npos;
+        })) << name;
     EXPECT_EQ(Names(source), (std::set<std::string>{"X", "PX_MX.rvdf"}));
     EXPECT_EQ(Names(source / "X"), (std::set<std::string>{"keep.txt"}));
     EXPECT_EQ(Count(record), 1);

@@ -12,20 +12,28 @@ TEST_F(Rows, RecordNumbersFollowTheLargestNumberOfThePatient) {
     const struct {
         std::vector<std::string> numbers;
         std::string inserted, created;
-    } cases[] = {{{}, "1", "0"}, {{"7"}, "8", "7"}, {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "10", "9"},
-                 {{"10", "9"}, "11", "10"}, {{"x", "3"}, "4", "3"}};
+    } cases[] = {{{}, "1", "0"},
+                 {{"7"}, "8", "7"},
+                 {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "10", "9"},
+                 {{"10", "9"}, "11", "10"},
+                 {{"x", "3"}, "4", "3"}};
     int n = 0;
     for (const auto& c : cases) {
         const std::string pid = "P" + std::to_string(++n);
         SCOPED_TRACE(pid);
         db->execute("DELETE FROM Patient");
         AddPatient(pid, "Anna");
-        for (size_t i = 0; i < c.numbers.size(); ++i) AddRecord(pid, pid + "M" + std::to_string(i), c.numbers[i]);
+        for (size_t i = 0; i < c.numbers.size(); ++i)
+            AddRecord(pid, pid + "M" + std::to_string(i), c.numbers[i]);
         if (n == 1) Init();
         Dlg().tabPat.Refresh();  // rows written behind the library's back
         DBL_InsertRecord();
-        EXPECT_EQ(Scalar("SELECT NUMBER FROM Record WHERE PID = ? ORDER BY rowid DESC LIMIT 1", {pid}), c.inserted);
-        EXPECT_EQ(Scalar("SELECT EXPORT FROM Record WHERE PID = ? ORDER BY rowid DESC LIMIT 1", {pid}), "-1");
+        EXPECT_EQ(
+            Scalar("SELECT NUMBER FROM Record WHERE PID = ? ORDER BY rowid DESC LIMIT 1", {pid}),
+            c.inserted);
+        EXPECT_EQ(
+            Scalar("SELECT EXPORT FROM Record WHERE PID = ? ORDER BY rowid DESC LIMIT 1", {pid}),
+            "-1");
         db->execute("DELETE FROM Record WHERE EXPORT = '-1'");
         DBL_CreateRecord(pid, "HOSTMID" + pid);
         EXPECT_EQ(Scalar("SELECT NUMBER FROM Record WHERE MID = ?", {"HOSTMID" + pid}), c.created);
@@ -89,7 +97,8 @@ TEST_F(Rows, DeletingAPatientRemovesItsFilesThenTellsTheHostThenItsRows) {
     AddPatient("P2", "Bert");
     for (const char* mid : {"M1", "M2", "M3"}) AddRecord("P2", mid, "1");
     AddRecord("P1", "M1", "1");  // another patient's record of the same MID
-    for (const char* f : {"P2_M1.rvdf", "P2_M1.rawvo", "P2_M2.rvdf", "P2_M3.txt", "P1_M1.rvdf", "P2_X.rvdf"})
+    for (const char* f :
+         {"P2_M1.rvdf", "P2_M1.rawvo", "P2_M2.rvdf", "P2_M3.txt", "P1_M1.rvdf", "P2_X.rvdf"})
         std::ofstream(source / f) << "x";
     Init();
     struct Call {
@@ -103,7 +112,8 @@ TEST_F(Rows, DeletingAPatientRemovesItsFilesThenTellsTheHostThenItsRows) {
     self = this;
     DBL_FileHandleCallback([](int event, const char* pid, const char* mid) {
         int files = 0;
-        for (auto& e : fs::directory_iterator(self->source)) files += e.path().filename().string()[1] == '2';
+        for (auto& e : fs::directory_iterator(self->source))
+            files += e.path().filename().string()[1] == '2';
         calls.push_back({event, pid, mid, self->Count("Record", "PID = 'P2'"), files});
     });
     Explore(false, [](TRvSQLiteViewDlg& d) {
@@ -140,7 +150,8 @@ TEST_F(Rows, DeletingRecordsGoesByPatientAndRecordTogether) {
     Init();
     static std::vector<std::tuple<int, std::string, std::string>> calls;
     calls.clear();
-    DBL_FileHandleCallback([](int e, const char* p, const char* m) { calls.emplace_back(e, p, m); });
+    DBL_FileHandleCallback(
+        [](int e, const char* p, const char* m) { calls.emplace_back(e, p, m); });
     Explore(false, [](TRvSQLiteViewDlg& d) {
         d.tabPat.MoveTo(1);
         d.tabRec.First();
@@ -180,7 +191,7 @@ TEST_F(Rows, SearchMatchesPrefixesOfSixColumnsAsBoundValues) {
         EXPECT_EQ(d.CurrentPid, "P1");
         d.EditSearch.UserSetText("o");  // letters without regard to case
         EXPECT_EQ(d.tabPat.RecordCount(), 2);
-        EXPECT_EQ(d.CurrentPid, "P2");  // the last of them
+        EXPECT_EQ(d.CurrentPid, "P2");        // the last of them
         d.EditSearch.UserSetText("ident m");  // the IDENT column
         EXPECT_EQ(d.tabPat.RecordCount(), 1);
         EXPECT_EQ(d.tabRec.RecordCount(), 1);
@@ -205,7 +216,8 @@ TEST_F(Rows, HostRowsAndStatements) {
     DBL_CreateNew("0", "P1", "x", "", "", "", "", "0", "M1", "1", "d", "o", "i", "n", "P1", "p");
     EXPECT_EQ(Count(patient), 1);
     EXPECT_EQ(Count(record, "MID = 'M1'"), 1);
-    DBL_CreateNew("0", "P9", "Nina", "", "f", "", "", "0", "M2", "1", "d", "o", "i", "n", "P9", "p");
+    DBL_CreateNew("0", "P9", "Nina", "", "f", "", "", "0", "M2", "1", "d", "o", "i", "n", "P9",
+                  "p");
     EXPECT_EQ(Count(patient, "PID = 'P9' AND NAME = 'Nina'"), 1);
     EXPECT_EQ(Count(record, "MID = 'M2'"), 1);
 
@@ -249,7 +261,8 @@ TEST_F(Rows, CellsArePaintedByTheirMark) {
                  {true, 2, 0, ui::clWhite, ui::clHighlight, 0},
                  {true, 3, ui::gdSelected, ui::RGB(160, 160, 164), ui::clBlack, 0},
                  {false, 1, 0, ui::clWhite, ui::clHighlight, ui::fsBold | ui::fsItalic},
-                 {false, 1, ui::gdSelected, ui::RGB(160, 160, 164), ui::clHighlight, ui::fsBold | ui::fsItalic},
+                 {false, 1, ui::gdSelected, ui::RGB(160, 160, 164), ui::clHighlight,
+                  ui::fsBold | ui::fsItalic},
                  {false, 2, 0, ui::clWhite, ui::clBlack, 0}};
     Dlg().tabPat.Last();
     for (const auto& c : cases) {

@@ -29,8 +29,13 @@ TEST(Rvdf, CurrentLayoutBytesAreLittleEndianAndZeroPadded) {
     for (const auto& f : fields) {
         SCOPED_TRACE(f.offset);
         std::memset(&h.bytes[f.offset], 0x55, f.width);
-        (h.*f.set)("M\xFC" "ller");
-        const std::string expect = std::string("M\xFC" "ller").substr(0, f.width);
+        (h.*f.set)(
+            "M\xFC"
+            "ller");
+        const std::string expect = std::string(
+                                       "M\xFC"
+                                       "ller")
+                                       .substr(0, f.width);
         EXPECT_EQ(std::memcmp(&h.bytes[f.offset], expect.data(), expect.size()), 0);
         for (size_t i = expect.size(); i < f.width; ++i) ASSERT_EQ(h.bytes[f.offset + i], 0) << i;
         std::vector<char> buffer(f.width + 1, 0);
@@ -100,10 +105,10 @@ TEST(Rvdf, OldHeadersAreWidenedFieldByField) {
     for (size_t i = 96; i < 331; ++i) ASSERT_EQ(h->bytes[i], 0) << i;
     const struct {
         size_t from, width, to, newWidth;
-    } moves[] = {{8, 4, 8, 4},          {12, 16, 12, 16},      {28, 28, 28, 28},
-                 {56, 20, 56, 20},      {96, 8, 331, 10},      {104, 1, 341, 1},
-                 {105, 32, 342, 255},   {137, 17, 597, 17},    {154, 2, 614, 2},
-                 {156, 20, 616, 255},   {176, 32, 871, 255},   {208, 255, 1126, 255},
+    } moves[] = {{8, 4, 8, 4},          {12, 16, 12, 16},        {28, 28, 28, 28},
+                 {56, 20, 56, 20},      {96, 8, 331, 10},        {104, 1, 341, 1},
+                 {105, 32, 342, 255},   {137, 17, 597, 17},      {154, 2, 614, 2},
+                 {156, 20, 616, 255},   {176, 32, 871, 255},     {208, 255, 1126, 255},
                  {463, 255, 1381, 255}, {718, 2048, 1636, 2048}, {2766, 400, 3684, 400}};
     for (const auto& m : moves) {
         SCOPED_TRACE(m.to);

@@ -1,8 +1,8 @@
 // The exports that need no database, the host's view of the library file, and initialisation.
 #include <dlfcn.h>
 
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "dbl_module.h"
@@ -74,7 +74,8 @@ TEST(Services, DateAndTimeTexts) {
 
 TEST(Services, FileListsHoldPlainFilesOnly) {
     TempDir dir;
-    for (const char* name : {"a.rvdf", "b.rvdf", ".hidden.rvdf", "c.txt"}) std::ofstream(dir.path() / name) << "x";
+    for (const char* name : {"a.rvdf", "b.rvdf", ".hidden.rvdf", "c.txt"})
+        std::ofstream(dir.path() / name) << "x";
     fs::create_directory(dir.path() / "folder.rvdf");
     fs::create_symlink(dir.path() / "a.rvdf", dir.path() / "link.rvdf");
     auto names = DBL_GetListFiles(dir.path().c_str(), "*.rvdf");
@@ -86,7 +87,8 @@ TEST(Services, FileListsHoldPlainFilesOnly) {
 TEST(Services, RecordFilesGoByTheirLiteralPrefixInsideTheFolder) {
     TempDir dir;
     const auto make = [&](const std::string& n) { std::ofstream(dir.path() / n) << "x"; };
-    for (const char* n : {"P1_M1.rvdf", "P1_M1.rawvo", "P1_M10.rvdf", "P1_M2.rvdf", "P1_M*x.rvdf", "p1_m1.rvdf"})
+    for (const char* n :
+         {"P1_M1.rvdf", "P1_M1.rawvo", "P1_M10.rvdf", "P1_M2.rvdf", "P1_M*x.rvdf", "p1_m1.rvdf"})
         make(n);
     fs::create_directory(dir.path() / "P1_M1.dir");
     dbl::DeleteRecordFiles(dir.path().string(), "P1", "M1");
@@ -94,8 +96,10 @@ TEST(Services, RecordFilesGoByTheirLiteralPrefixInsideTheFolder) {
     for (auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     // "M1" also begins "M10": the prefix is the prefix, as the search pattern had it.
-    EXPECT_EQ(left, (std::vector<std::string>{"P1_M*x.rvdf", "P1_M1.dir", "P1_M2.rvdf", "p1_m1.rvdf"}));
-    // Wildcards in an identifier are plain characters; empty or path-like identifiers delete nothing.
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"P1_M*x.rvdf", "P1_M1.dir", "P1_M2.rvdf", "p1_m1.rvdf"}));
+    // Wildcards in an identifier are plain characters; empty or path-like identifiers delete
+    // nothing.
     dbl::DeleteRecordFiles(dir.path().string(), "P1", "*");
     dbl::DeleteRecordFiles(dir.path().string(), "P1", "");
     dbl::DeleteRecordFiles(dir.path().string(), "", "M2.rvdf");
@@ -112,13 +116,16 @@ TEST(Services, ArchiveExtractionRefusalsShowTheLibraryBox) {
     ui::Responder::Reset();
     ui::Responder::PushResult(ui::mrOk);
     ui::Responder::PushResult(ui::mrOk);
-    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "data.zip").string(), (dir.path() / "x").string()), -1);
-    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "data.7Z").string(), (dir.path() / "x").string()), -1);
+    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "data.zip").string(), (dir.path() / "x").string()),
+              -1);
+    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "data.7Z").string(), (dir.path() / "x").string()),
+              -1);
     EXPECT_FALSE(fs::exists(dir.path() / "x"));
     auto shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].request.caption, "libMorvaDatabase Exception");
-    EXPECT_EQ(shown[0].request.text, " '" + (dir.path() / "data.zip").string() + "' is not a valid 7z archive.");
+    EXPECT_EQ(shown[0].request.text,
+              " '" + (dir.path() / "data.zip").string() + "' is not a valid 7z archive.");
 
     ui::Responder::Reset();
     ui::Responder::PushResult(ui::mrOk);
@@ -128,9 +135,11 @@ TEST(Services, ArchiveExtractionRefusalsShowTheLibraryBox) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.text, " '" + deep +
                                          "' can not be created for decompress 7z archive ( WIn API "
-                                         "error code = " + std::to_string(ENOENT) + ")");
+                                         "error code = " +
+                                         std::to_string(ENOENT) + ")");
     // A missing archive into a missing folder whose parent exists: the folder is made.
-    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "none.7z").string(), (dir.path() / "new").string()), 0);
+    EXPECT_EQ(dbl::ExtractArchive((dir.path() / "none.7z").string(), (dir.path() / "new").string()),
+              0);
     EXPECT_TRUE(fs::is_directory(dir.path() / "new"));
     ui::Responder::Reset();
 }
@@ -140,27 +149,48 @@ TEST(Services, TheLibraryFileCarriesItsExportsAndVersion) {
     const std::string lib = std::string(MV_DIST_DIR) + "/libMorvaDatabase.so";
     void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
-    const char* names[] = {"DBL_DBInit", "DBL_DBDeinit", "DBL_SetTablesName", "DBL_SetDBPath",
-                           "DBL_SetSourceFilesPath", "DBL_SetArchivePath", "DBL_SetArchiveFilePattern",
-                           "DBL_FileHandleCallback", "DBL_UiConfig", "DBL_SetOnlineMode",
-                           "DBL_IsExportMode", "DBL_DisableImportExport", "DBL_EnableImportExport",
-                           "DBL_DBExplorer", "DBL_DBExplorer2R", "DBL_GetLastRecord", "DBL_InsertRecord",
-                           "DBL_CreateRecord", "DBL_CreateNew", "DBL_DeleteLastRecord", "DBL_ExecSql",
-                           "DBL_GetListFiles", "DBL_GenMD5", "DBL_GetCurrentDateTime",
-                           "DBL_GetCurrentDate", "DBL_GetCurrentTime", "GetFileCreatedDateTime",
+    const char* names[] = {"DBL_DBInit",
+                           "DBL_DBDeinit",
+                           "DBL_SetTablesName",
+                           "DBL_SetDBPath",
+                           "DBL_SetSourceFilesPath",
+                           "DBL_SetArchivePath",
+                           "DBL_SetArchiveFilePattern",
+                           "DBL_FileHandleCallback",
+                           "DBL_UiConfig",
+                           "DBL_SetOnlineMode",
+                           "DBL_IsExportMode",
+                           "DBL_DisableImportExport",
+                           "DBL_EnableImportExport",
+                           "DBL_DBExplorer",
+                           "DBL_DBExplorer2R",
+                           "DBL_GetLastRecord",
+                           "DBL_InsertRecord",
+                           "DBL_CreateRecord",
+                           "DBL_CreateNew",
+                           "DBL_DeleteLastRecord",
+                           "DBL_ExecSql",
+                           "DBL_GetListFiles",
+                           "DBL_GenMD5",
+                           "DBL_GetCurrentDateTime",
+                           "DBL_GetCurrentDate",
+                           "DBL_GetCurrentTime",
+                           "GetFileCreatedDateTime",
                            "DBL_GetVersion"};
     EXPECT_EQ(std::size(names), 28u);
     for (const char* n : names) EXPECT_NE(dlsym(h, n), nullptr) << n;
     auto version = reinterpret_cast<const char* (*)()>(dlsym(h, "DBL_GetVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_STREQ(version(), "4.0.0.0");
-    auto created = reinterpret_cast<const char* (*)(const char*)>(dlsym(h, "GetFileCreatedDateTime"));
+    auto created =
+        reinterpret_cast<const char* (*)(const char*)>(dlsym(h, "GetFileCreatedDateTime"));
     ASSERT_NE(created, nullptr);
     // Version 4.0.0.0: day 0 and second 0.
     EXPECT_STREQ(created(lib.c_str()), "31.12.1999  0:0:0");
     EXPECT_STREQ(created("/nonexistent/file"), "");
-    auto init = reinterpret_cast<int (*)(const char*, const char*, const char*, const char*,
-                                         const char*, const char*, const char*)>(dlsym(h, "DBL_DBInit"));
+    auto init =
+        reinterpret_cast<int (*)(const char*, const char*, const char*, const char*, const char*,
+                                 const char*, const char*)>(dlsym(h, "DBL_DBInit"));
     EXPECT_EQ(init("/nonexistent", "x.db", "Patient", "Record", "", "", ""), 0);
     dlclose(h);
 }
@@ -208,11 +238,13 @@ TEST_F(Initialise, MissingForeignAndIncompleteFilesGiveZero) {
     for (const auto& c : cases) {
         ui::Responder::Reset();
         ui::Responder::PushResult(ui::mrOk);
-        EXPECT_EQ(DBL_DBInit(dir.path().c_str(), c.file, c.patient, c.record, "", "", ""), 0) << c.says;
+        EXPECT_EQ(DBL_DBInit(dir.path().c_str(), c.file, c.patient, c.record, "", "", ""), 0)
+            << c.says;
         ASSERT_EQ(Boxes().size(), 1u) << c.says;
         EXPECT_EQ(Boxes()[0].request.caption, "libMorvaDatabase Exception");
         EXPECT_EQ(Boxes()[0].request.text.substr(0, 1), " ");
-        EXPECT_NE(Boxes()[0].request.text.find(c.says), std::string::npos) << Boxes()[0].request.text;
+        EXPECT_NE(Boxes()[0].request.text.find(c.says), std::string::npos)
+            << Boxes()[0].request.text;
     }
     EXPECT_EQ(dbl::Browser(), nullptr);
 
@@ -235,10 +267,13 @@ TEST_F(Initialise, AnotherFileOrTablesMoveTheBrowserToThemAndTheCleanUpIgnoresIt
     {
         sqldb::Database db2(other, sqldb::OpenMode::ReadWriteCreate);
         CreateSchema(db2, "Pat2", "Rec2");
-        db2.execute("INSERT INTO Pat2 (EXPORT, PID, NAME) VALUES ('0', 'Q1', 'Quentin'), ('0', 'Q2', 'Rita')");
+        db2.execute(
+            "INSERT INTO Pat2 (EXPORT, PID, NAME) VALUES ('0', 'Q1', 'Quentin'), ('0', 'Q2', "
+            "'Rita')");
         db2.execute("INSERT INTO Rec2 (EXPORT, MID, NUMBER, PID) VALUES ('-1', 'N1', '1', 'Q2')");
         // Unconfirmed rows that cannot be deleted: the initialisation goes on all the same.
-        db2.execute("CREATE TRIGGER keep BEFORE DELETE ON Rec2 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+        db2.execute(
+            "CREATE TRIGGER keep BEFORE DELETE ON Rec2 BEGIN SELECT RAISE(ABORT, 'kept'); END");
     }
     ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
     ASSERT_EQ(DBL_DBInit(dir.path().c_str(), "other.db", "Pat2", "Rec2", "", "", ""), 1);

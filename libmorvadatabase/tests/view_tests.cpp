@@ -61,7 +61,8 @@ TEST_F(BrowserView, TheEditAndImportPagesFitTheirCaptions) {
             for (int i = 0; i < 5; ++i) ui::Application::ProcessMessages();
             const auto png = pngDir / name;
             EXPECT_TRUE(f.SaveToPng(png.string()));
-            for (const auto& c : ui_qt::clippedCaptions(&f)) clipped.push_back(std::string(name) + ": " + c);
+            for (const auto& c : ui_qt::clippedCaptions(&f))
+                clipped.push_back(std::string(name) + ": " + c);
             return QImage(QString::fromStdString(png.string()));
         };
         d.btnShowEditDB.Click();

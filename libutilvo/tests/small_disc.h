@@ -18,8 +18,8 @@
 
 namespace utvtest {
 
-inline std::optional<std::string> onSmallDisc(const std::filesystem::path& mountPoint, uint64_t bytes,
-                                              int inodes,
+inline std::optional<std::string> onSmallDisc(const std::filesystem::path& mountPoint,
+                                              uint64_t bytes, int inodes,
                                               const std::function<std::string()>& body) {
     std::filesystem::create_directories(mountPoint);
     int fds[2];
@@ -35,7 +35,8 @@ inline std::optional<std::string> onSmallDisc(const std::filesystem::path& mount
         if (uid != 0) {
             auto put = [](const char* file, const std::string& text) {
                 const int fd = ::open(file, O_WRONLY);
-                const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+                const bool ok =
+                    fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
                 if (fd >= 0) ::close(fd);
                 return ok;
             };

@@ -340,7 +340,9 @@ TEST_F(Utilvo7z, AFailedWriteOrCreateIsAFailureAndRemovesWhatWasWritten) {
     // A file that passed its first megabyte before the write fails, in a folder of its own.
     const std::string big = randomBytes(3 << 20, 5);
     const fs::path arc = dir.path() / "two.7z";
-    craft7z(arc, {{"first.txt", "first"}, {"sub/", "", AE_IFDIR}, {"sub/big.bin", big},
+    craft7z(arc, {{"first.txt", "first"},
+                  {"sub/", "", AE_IFDIR},
+                  {"sub/big.bin", big},
                   {"last.txt", "last"}});
     const fs::path kept = dir.path() / "target/kept.txt";
     writeFile(kept, "was there before");

@@ -33,11 +33,13 @@ Bytes request(uint8_t code, uint16_t sum = 0) {
 }
 
 std::vector<std::string> gLog;
-void collect(const char* r) { gLog.emplace_back(r); }
+void collect(const char* r) {
+    gLog.emplace_back(r);
+}
 
 // Simulated boards through the real Linkvex exports.
 class SimBoards : public ::testing::Test {
-protected:
+  protected:
     void attach(std::vector<BoardConfig> boards, double speed = 1.0) {
         Bench::instance().configure(std::move(boards));
         Bench::instance().setSpeed(speed);
@@ -105,10 +107,11 @@ TEST_F(SimBoards, EnvironmentSelectsSimulatedBoardsAndRefusesOtherValues) {
         bool refused;
     };
     const Case cases[] = {
-        {nullptr, false, 0, false}, {"", false, 0, false},  {"0", false, 0, false},
-        {"1", true, 1, false},      {"3", true, 3, false},  {"4", true, 0, true},
-        {"-1", true, 0, true},      {"abc", true, 0, true}, {"2x", true, 0, true},
-        {"99999999999999999999", true, 0, true},
+        {nullptr, false, 0, false}, {"", false, 0, false},
+        {"0", false, 0, false},     {"1", true, 1, false},
+        {"3", true, 3, false},      {"4", true, 0, true},
+        {"-1", true, 0, true},      {"abc", true, 0, true},
+        {"2x", true, 0, true},      {"99999999999999999999", true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
@@ -125,7 +128,8 @@ TEST_F(SimBoards, EnvironmentSelectsSimulatedBoardsAndRefusesOtherValues) {
         unsetenv("LINKVEX_SIMULATE");
         EXPECT_EQ(Bench::instance().active(), c.simulated);
         const bool logged = std::any_of(gLog.begin(), gLog.end(), [](const std::string& l) {
-            return l.find("LINKVEX_SIMULATE=") != std::string::npos && l.find("refused") != std::string::npos;
+            return l.find("LINKVEX_SIMULATE=") != std::string::npos &&
+                   l.find("refused") != std::string::npos;
         });
         EXPECT_EQ(logged, c.refused);
         EXPECT_EQ(err.find("refused") != std::string::npos, c.refused) << err;
@@ -164,7 +168,7 @@ TEST_F(SimBoards, ConnectAndWatchdogIntervalExchangesCarryTheGoldenBytes) {
     golden[0] = 0xFC;
     for (int i = 3; i < 10; ++i) golden[i] = 0x63;
     golden[10] = 0xFA;
-    const uint8_t version[17] = {12, 70, 3, '0', '1', '0', '2', '2', '0',
+    const uint8_t version[17] = {12,  70,  3,   '0', '1', '0', '2', '2', '0',
                                  '2', '4', '1', '5', '3', '0', '4', '5'};
     std::memcpy(golden.data() + 30, version, 17);
     golden[63] = 0xFD;
@@ -379,8 +383,10 @@ TEST_F(SimBoards, OpenAndEnumerationFailuresGiveTheirCodes) {
     const struct {
         int usb;
         int32_t expected;
-    } opens[] = {{-3, LVX_ERR_OPEN_ACCESS}, {-4, LVX_ERR_OPEN_NO_DEVICE},
-                 {-11, LVX_ERR_OPEN_NO_MEM}, {-1, LVX_ERR_OPEN_FAILED}};
+    } opens[] = {{-3, LVX_ERR_OPEN_ACCESS},
+                 {-4, LVX_ERR_OPEN_NO_DEVICE},
+                 {-11, LVX_ERR_OPEN_NO_MEM},
+                 {-1, LVX_ERR_OPEN_FAILED}};
     RvUSB_Device d = LVX_GetDeviceHandle(0);
     for (const auto& o : opens) {
         Bench::instance().board(0)->inject(Fault::OpenFails, 1, o.usb);

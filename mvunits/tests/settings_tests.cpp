@@ -21,8 +21,10 @@ std::string makeProgram(const TempDir& dir, const std::string& name, const std::
     std::string v = version;
     for (char& c : v)
         if (c == '.') c = '|';
-    writeAll(file, "\x7f" "ELF...@MVVERSION|" + v + "|Tarnex|Bubble and flow|2024-03-07|" +
-                       name + "|\0tail"s);
+    writeAll(file,
+             "\x7f"
+             "ELF...@MVVERSION|" +
+                 v + "|Tarnex|Bubble and flow|2024-03-07|" + name + "|\0tail"s);
     return file;
 }
 
@@ -101,7 +103,8 @@ TEST_F(SettingsTest, UnwritableSettingsFileMovesToAFreshCopy) {
     EXPECT_EQ(reg.ininame, tmp.folder() + "a/b/tarnex.ini");
     EXPECT_EQ(reg.ginipath, tmp.folder() + "a/b/");
     EXPECT_TRUE(fs::is_regular_file(reg.ininame));
-    EXPECT_EQ(fs::status(tmp.path() / "a/b").permissions() & fs::perms::others_all, fs::perms::none);
+    EXPECT_EQ(fs::status(tmp.path() / "a/b").permissions() & fs::perms::others_all,
+              fs::perms::none);
     reg.free();
     reg.ente();
     EXPECT_FALSE(fs::exists(tmp.path() / "a/b"));
@@ -121,8 +124,9 @@ TEST_F(SettingsTest, NothingWritableWarnsOnce) {
     EXPECT_EQ(reg.ininame, dir.file("tarnex.ini"));
     const auto shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].request.text, "Cannot write in tmp directory:\r\n" + tmp.folder() +
-                                         "afile/x/\r\n\r\n(Change tmp directory or access privileges)");
+    EXPECT_EQ(shown[0].request.text,
+              "Cannot write in tmp directory:\r\n" + tmp.folder() +
+                  "afile/x/\r\n\r\n(Change tmp directory or access privileges)");
     reg.reg->WriteString("s", "k", "v");
     reg.free();  // writing back fails silently
     ui::Responder::PushResult(ui::mrOk);
@@ -170,8 +174,9 @@ TEST_F(SettingsTest, ChoosingFolders) {
     EXPECT_TRUE(reg.select_exppath());
     EXPECT_TRUE(fs::is_directory(dir.path() / "exp/new"));
     EXPECT_EQ(ui::Responder::Shown()[0].request.text,
-              "the exportpath \r\n" + dir.folder() + "exp/new\r\ndon`t exist\r\ncreate it ?\r\n\r\n"
-              "(with NO you can select an other one)");
+              "the exportpath \r\n" + dir.folder() +
+                  "exp/new\r\ndon`t exist\r\ncreate it ?\r\n\r\n"
+                  "(with NO you can select an other one)");
     // No lets the user choose another one, which is kept with a trailing separator.
     reg.exppath = dir.folder() + "missing/";
     ui::Responder::PushResult(ui::mrNo);
@@ -221,7 +226,8 @@ TEST_F(SettingsTest, SeparatorAndExtensionChoices) {
 TEST_F(SettingsTest, FloatsAndAlignments) {
     TempDir dir;
     const std::string name = dir.file("t.ini");
-    writeAll(name, "[s]\r\ncomma=1,5\r\npoint=1.5\r\nbad=x1\r\na1=ALCLIENT\r\na2=alleft\r\na3=left\r\n");
+    writeAll(name,
+             "[s]\r\ncomma=1,5\r\npoint=1.5\r\nbad=x1\r\na1=ALCLIENT\r\na2=alleft\r\na3=left\r\n");
     for (char sep : {'.', ','}) {
         const char saved = systemFormatSettings().DecimalSeparator;
         systemFormatSettings().DecimalSeparator = sep;

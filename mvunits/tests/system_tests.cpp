@@ -130,11 +130,13 @@ TEST_F(ProgramTools, SingleInstanceRefusesASecondHolder) {
 
 TEST_F(ProgramTools, FileGroupsTakeOnlyTheMeasurementsOwnFiles) {
     TempDir dir, target;
-    const char* own[] = {"pat_MID1.trx", "pat_MID1.tc", "pat_MID1.his", "pat_MID1.his2000",
-                         "pat_MID1.cmt", "pat_MID1.trx.tc", "pat_MID10.rawvo3", "pat_MID11.rawvo3",
-                         "pat_MID12.RAWVO3", "pat_MID13.rawvo2"};
-    const char* foreign[] = {"pat_MID10.trx", "pat_MID10.tc", "pat_MID100.rawvo3", "pat_MID1x.trx",
-                             "pat_MID1_01.trx", "pat_MID1", "other.trx", "pat_MID12.txt"};
+    const char* own[] = {"pat_MID1.trx",     "pat_MID1.tc",      "pat_MID1.his",
+                         "pat_MID1.his2000", "pat_MID1.cmt",     "pat_MID1.trx.tc",
+                         "pat_MID10.rawvo3", "pat_MID11.rawvo3", "pat_MID12.RAWVO3",
+                         "pat_MID13.rawvo2"};
+    const char* foreign[] = {"pat_MID10.trx", "pat_MID10.tc",    "pat_MID100.rawvo3",
+                             "pat_MID1x.trx", "pat_MID1_01.trx", "pat_MID1",
+                             "other.trx",     "pat_MID12.txt"};
     auto seed = [&] {
         for (const char* n : own) writeAll(dir.file(n), n);
         for (const char* n : foreign) writeAll(dir.file(n), n);

@@ -102,7 +102,8 @@ using AboutWindow = UiTest;
 TEST_F(AboutWindow, VersionLineAndExpertMode) {
     TempDir dir;
     const std::string prog = dir.file("tarnex");
-    writeAll(prog, std::string("@MVVERSION|1|2|3|4|Tarnex|Bubble and flow|2024-03-07|tarnex|\0", 60));
+    writeAll(prog,
+             std::string("@MVVERSION|1|2|3|4|Tarnex|Bubble and flow|2024-03-07|tarnex|\0", 60));
     Tf_about about(nullptr);
     about.programFile = prog;
     mvvar::koenner = false;
@@ -141,7 +142,8 @@ TEST_F(AboutWindow, VersionInfoOfFiles) {
     EXPECT_FALSE(a.get_datinfo(dir.file("missing")));
     EXPECT_EQ(a.FileVersion, "keep");
     EXPECT_EQ(a.filedate, "");
-    writeAll(dir.file("lib.so"), std::string("@MVVERSION|4|0|0|2|Lib|Library|2024-01-01|Lib|") + std::string(1, '\0'));
+    writeAll(dir.file("lib.so"),
+             std::string("@MVVERSION|4|0|0|2|Lib|Library|2024-01-01|Lib|") + std::string(1, '\0'));
     EXPECT_TRUE(a.get_datinfo(dir.file("lib.so")));
     EXPECT_EQ(a.FileVersion, "4.0.0.2");
     EXPECT_EQ(a.get_fileversion2(dir.file("lib.so")), "4.0.0.2");

@@ -457,7 +457,8 @@ static void expectBlockAndSeparateArraysAgree(std::initializer_list<int> sizes) 
             Vec sepRe(n), sepIm(n);
             if (inverse) {
                 ASSERT_EQ(NV_FftInv(f.obj, in, in + n, out, out + n), NV_OK);
-                ASSERT_EQ(NV_FftInv(f.obj, re.data(), im.data(), sepRe.data(), sepIm.data()), NV_OK);
+                ASSERT_EQ(NV_FftInv(f.obj, re.data(), im.data(), sepRe.data(), sepIm.data()),
+                          NV_OK);
             } else {
                 ASSERT_EQ(NV_FftFwd(f.obj, in, in + n, 40, out, out + n, nullptr, nullptr), NV_OK);
                 ASSERT_EQ(NV_FftFwd(f.obj, re.data(), im.data(), 40, sepRe.data(), sepIm.data(),
@@ -587,8 +588,8 @@ TEST(NumvexFft, PowerSpectrumCallGivesTheSameSpectrumBitForBit) {
     for (int off : {0, 1}) {  // 1: off FFTW's alignment, through the blocks
         SCOPED_TRACE(off);
         Vec outRe(n + 1), outIm(n + 1), power(n);
-        ASSERT_EQ(NV_FftFwd(f.obj, re.data(), im.data(), 40, outRe.data() + off,
-                            outIm.data() + off, nullptr, power.data()),
+        ASSERT_EQ(NV_FftFwd(f.obj, re.data(), im.data(), 40, outRe.data() + off, outIm.data() + off,
+                            nullptr, power.data()),
                   NV_OK);
         for (int j = 0; j < n; ++j) {
             const int k = (j + n / 2 + 1) % n;
@@ -617,9 +618,9 @@ TEST(NumvexConvolve, SinglePrecisionPartIsTheRisingFusedSum) {
         Vec b = randomVec(c.n2, 19);
         if (c.infiniteTap) b[2] = INFINITY;
         Vec part(static_cast<size_t>(c.count) + 1);
-        ASSERT_EQ(NV_ConvolvePartSingle(a.data(), c.n1, b.data(), c.n2, c.from, c.count,
-                                        part.data()),
-                  NV_OK);
+        ASSERT_EQ(
+            NV_ConvolvePartSingle(a.data(), c.n1, b.data(), c.n2, c.from, c.count, part.data()),
+            NV_OK);
         const int m = std::min(c.n1, c.n2);
         for (int i = c.from; i < c.from + c.count; ++i) {
             float fused = 0.0f;

@@ -250,7 +250,8 @@ TEST_F(PavoFront, OneCallbackReceivesTheLinesOfPavoTheDetectorAndTheSdk) {
 
 // The SDK's automatic configuration has no result of its own: the wrapper answers 0 once it ran.
 TEST_F(PavoFront, AutomaticConfigurationAnswersZeroOnceTheSdkRanIt) {
-    ASSERT_GE(startSdk({boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1)}), 0);
+    ASSERT_GE(startSdk({boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1)}),
+              0);
     EXPECT_EQ(pavo_DSK_AutoConfig(0), 0);
     // The service form object comes through whole, as the SDK hands it out.
     void* form = pavo_DSK_GetUi(1);

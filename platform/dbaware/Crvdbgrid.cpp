@@ -39,7 +39,8 @@ void TRvDBGrid::SetDesignColumns(int count) {
 
 void TRvDBGrid::SetColumnTitle(int column, const std::string& title) {
     if (column < 0) return;
-    if (static_cast<size_t>(column) >= titles_.size()) titles_.resize(static_cast<size_t>(column) + 1);
+    if (static_cast<size_t>(column) >= titles_.size())
+        titles_.resize(static_cast<size_t>(column) + 1);
     titles_[static_cast<size_t>(column)] = title;
     SetCells(column, 0, title);
 }
@@ -71,11 +72,13 @@ void TRvDBGrid::SyncFromData() {
     SetRowCount(std::max(2, rows + 1));
     for (int c = 0; c < cols; ++c) {
         const std::string title = ColumnTitle(c);
-        SetCells(c, 0, title.empty() && table_ && c < fields ? table_->Fields()[static_cast<size_t>(c)]
-                                                          : title);
+        SetCells(c, 0,
+                 title.empty() && table_ && c < fields ? table_->Fields()[static_cast<size_t>(c)]
+                                                       : title);
     }
     for (int r = 0; r < std::max(1, rows); ++r) {
-        std::vector<std::string> values = table_ && r < rows ? table_->Row(r) : std::vector<std::string>{};
+        std::vector<std::string> values =
+            table_ && r < rows ? table_->Row(r) : std::vector<std::string>{};
         SetRow(r + 1, values);
     }
     // The whole current row is selected.

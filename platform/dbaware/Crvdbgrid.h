@@ -9,7 +9,7 @@
 #include "grids.h"
 
 class TRvDBGrid : public ui::TStringGrid {
-public:
+  public:
     explicit TRvDBGrid(ui::TComponent* owner);
     ~TRvDBGrid() override;
 
@@ -37,7 +37,7 @@ public:
     // Fills the cells from the table.
     void SyncFromData();
 
-private:
+  private:
     dbl::TRvTable* table_ = nullptr;
     std::vector<std::string> titles_;
     int designColumns_ = 0;

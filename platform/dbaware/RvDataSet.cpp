@@ -227,7 +227,8 @@ std::vector<std::string> TRvTable::Row(int row) const {
     std::vector<std::string> out;
     for (size_t c = 0; c < fields_.size(); ++c) out.push_back(Cell(row, static_cast<int>(c)));
     if (row == current_)
-        for (const auto& [name, value] : pending_) out[static_cast<size_t>(FieldIndex(name))] = value;
+        for (const auto& [name, value] : pending_)
+            out[static_cast<size_t>(FieldIndex(name))] = value;
     return out;
 }
 
@@ -276,7 +277,8 @@ void TRvTable::Post() {
     auto it = std::find(rowids_.begin(), rowids_.end(), pendingRowid_);
     if (it != rowids_.end()) {
         auto& row = rows_[static_cast<size_t>(it - rowids_.begin())];
-        for (const auto& [name, value] : pending) row[static_cast<size_t>(FieldIndex(name))] = value;
+        for (const auto& [name, value] : pending)
+            row[static_cast<size_t>(FieldIndex(name))] = value;
     }
 }
 

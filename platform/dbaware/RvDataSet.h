@@ -15,7 +15,7 @@
 namespace dbl {
 
 class TRvTable {
-public:
+  public:
     using Bookmark = std::optional<int64_t>;  // the row's rowid
 
     sqldb::Database* Connection = nullptr;
@@ -72,7 +72,7 @@ public:
     std::vector<std::function<void()>> OnDataChange;
     std::function<void()> AfterRefresh;
 
-private:
+  private:
     // The value bound for a field's text.
     sqldb::Value BoundValue(std::string_view field, const std::string& text) const;
     void Load();
@@ -86,7 +86,8 @@ private:
     TRvTable* master_ = nullptr;
     std::string masterField_, detailField_;
     std::optional<std::vector<std::string>> MasterKey() const;
-    std::optional<std::vector<std::string>> masterValue_;  // the master's values the rows were read for
+    std::optional<std::vector<std::string>>
+        masterValue_;  // the master's values the rows were read for
     std::vector<TRvTable*> details_;
     bool active_ = false;
     std::vector<std::string> fields_;

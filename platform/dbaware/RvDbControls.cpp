@@ -66,7 +66,9 @@ void TRvDBNavigator::SetButtonVisible(Button b, bool visible) {
     Arrange();
 }
 
-bool TRvDBNavigator::ButtonVisible(Button b) const { return visible_[b]; }
+bool TRvDBNavigator::ButtonVisible(Button b) const {
+    return visible_[b];
+}
 
 void TRvDBNavigator::SetEnabled(bool v) {
     ui::TPanel::SetEnabled(v);
@@ -174,7 +176,8 @@ TRvTouchKeyboard::TRvTouchKeyboard(ui::TComponent* owner) : ui::TPanel(owner) {
 void TRvTouchKeyboard::Press(const std::string& key) {
     ui::TCustomEdit* target = Target;
     if (!target) {
-        if (ui::TForm* f = ParentForm()) target = dynamic_cast<ui::TCustomEdit*>(f->ActiveControl());
+        if (ui::TForm* f = ParentForm())
+            target = dynamic_cast<ui::TCustomEdit*>(f->ActiveControl());
     }
     if (!target || !target->Enabled() || target->ReadOnly()) return;
     std::string text = target->Text();

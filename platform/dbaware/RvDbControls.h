@@ -9,13 +9,13 @@
 
 // An edit that shows one field of the current row and hands what the user types to the table.
 class TRvDBEdit : public ui::TEdit {
-public:
+  public:
     explicit TRvDBEdit(ui::TComponent* owner);
     void Bind(dbl::TRvTable* table, const std::string& field);
     const std::string& DataField() const { return field_; }
     void UserSetText(const std::string& s) override;
 
-private:
+  private:
     void Sync();
     dbl::TRvTable* table_ = nullptr;
     std::string field_;
@@ -24,11 +24,11 @@ private:
 
 // A label that shows one field of the current row.
 class TRvDBText : public ui::TLabel {
-public:
+  public:
     explicit TRvDBText(ui::TComponent* owner);
     void Bind(dbl::TRvTable* table, const std::string& field);
 
-private:
+  private:
     dbl::TRvTable* table_ = nullptr;
     std::string field_;
 };
@@ -36,7 +36,7 @@ private:
 // Navigator buttons over a table; each button raises its own event (the browser's handlers
 // move the table themselves).
 class TRvDBNavigator : public ui::TPanel {
-public:
+  public:
     enum Button { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbCount };
     explicit TRvDBNavigator(ui::TComponent* owner);
     void SetButtonVisible(Button b, bool visible);
@@ -45,7 +45,7 @@ public:
     void SetEnabled(bool v) override;
     std::function<void(Button)> OnClickButton;
 
-private:
+  private:
     void Arrange();
     ui::TButton first_{this}, prior_{this}, next_{this}, last_{this}, insert_{this}, delete_{this};
     ui::TButton* buttons_[nbCount] = {&first_, &prior_, &next_, &last_, &insert_, &delete_};
@@ -54,18 +54,21 @@ private:
 
 // A folder text with a button beside it; the empty-field hint shows when the text is empty.
 class TRvDirectoryEdit : public ui::TPanel {
-public:
+  public:
     explicit TRvDirectoryEdit(ui::TComponent* owner);
     void SetText(const std::string& s) override { Edit.SetText(s); }
     const std::string& DirText() const { return Edit.Text(); }
-    void SetEmptyText(const std::string& s) { emptyText_ = s; Edit.SetHint(s); }
+    void SetEmptyText(const std::string& s) {
+        emptyText_ = s;
+        Edit.SetHint(s);
+    }
     const std::string& EmptyText() const { return emptyText_; }
     void SetEnabled(bool v) override;
 
     ui::TEdit Edit{this};
     ui::TButton Button{this};
 
-private:
+  private:
     std::string emptyText_;
 };
 
@@ -73,24 +76,24 @@ private:
 // changes pages.
 class TRvTabPager;
 class TRvTabPage : public ui::TPanel {
-public:
+  public:
     explicit TRvTabPage(ui::TComponent* owner);
     void SetPager(TRvTabPager* pager);
     ui::TNotifyEvent OnShow;
 };
 
 class TRvTabPager : public ui::TPanel {
-public:
+  public:
     explicit TRvTabPager(ui::TComponent* owner);
     TRvTabPage* ActivePage() const { return active_; }
     void SetActivePage(TRvTabPage* page);
     int PageCount() const { return static_cast<int>(pages_.size()); }
 
-protected:
+  protected:
     // Every page, shown or not, has the pager's size (as a hidden page's controls are laid out).
     void Resized() override;
 
-private:
+  private:
     friend class TRvTabPage;
     std::vector<TRvTabPage*> pages_;
     TRvTabPage* active_ = nullptr;
@@ -98,16 +101,16 @@ private:
 
 // Keys that type into the focused edit of their form.
 class TRvTouchKeyboard : public ui::TPanel {
-public:
+  public:
     explicit TRvTouchKeyboard(ui::TComponent* owner);
     // The edit that receives the keys (the form's active edit when none is set).
     ui::TCustomEdit* Target = nullptr;
     void Press(const std::string& key);
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void Arrange();
     std::vector<ui::TSpeedButton*> keys_;
 };

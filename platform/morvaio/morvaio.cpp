@@ -73,13 +73,15 @@ MV_API int32_t IOX_XlsWriteStringData(uint32_t row, uint32_t col, const char* te
         if (int32_t r = cellCheck(s, row, col)) return r;
         if (!text) return IOX_BAD_ARGUMENT;
         const std::string utf8 = sys::cp1252ToUtf8(text);
-        return worksheet_write_string(s.sheet, row, lxw_col_t(col), utf8.c_str(), nullptr) == LXW_NO_ERROR
+        return worksheet_write_string(s.sheet, row, lxw_col_t(col), utf8.c_str(), nullptr) ==
+                       LXW_NO_ERROR
                    ? IOX_OK
                    : IOX_WRITE_FAILED;
     });
 }
 
-MV_API int32_t IOX_XlsWriteNumericData(uint32_t row, uint32_t col, float value, const char* numberFormat) {
+MV_API int32_t IOX_XlsWriteNumericData(uint32_t row, uint32_t col, float value,
+                                       const char* numberFormat) {
     return guarded([&](State& s) -> int32_t {
         if (int32_t r = cellCheck(s, row, col)) return r;
         lxw_format* fmt = nullptr;
@@ -94,7 +96,8 @@ MV_API int32_t IOX_XlsWriteNumericData(uint32_t row, uint32_t col, float value, 
             } else
                 fmt = it->second;
         }
-        return worksheet_write_number(s.sheet, row, lxw_col_t(col), double(value), fmt) == LXW_NO_ERROR
+        return worksheet_write_number(s.sheet, row, lxw_col_t(col), double(value), fmt) ==
+                       LXW_NO_ERROR
                    ? IOX_OK
                    : IOX_WRITE_FAILED;
     });

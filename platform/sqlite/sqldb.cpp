@@ -64,7 +64,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 void Statement::check(int rc) const {
     if (rc != SQLITE_OK) fail(db_, rc);
@@ -100,7 +102,9 @@ Statement& Statement::bindAll(const Params& params) {
     return *this;
 }
 
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 bool Statement::step() {
     int rc = sqlite3_step(stmt_);
@@ -124,7 +128,9 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 std::string Statement::columnName(int column) const {
     const char* name = sqlite3_column_name(stmt_, column);
@@ -158,9 +164,13 @@ std::optional<std::string> Statement::optionalText(int column) const {
     return text(column);
 }
 
-int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+int64_t Statement::int64(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
-double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 std::vector<uint8_t> Statement::blob(int column) const {
     const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
@@ -175,7 +185,9 @@ bool Error::busy() const {
 
 // ---- Database
 
-Database::Database(const std::filesystem::path& file, OpenMode mode) { open(file, mode); }
+Database::Database(const std::filesystem::path& file, OpenMode mode) {
+    open(file, mode);
+}
 
 Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)) {}
@@ -189,15 +201,23 @@ Database& Database::operator=(Database&& other) noexcept {
     return *this;
 }
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const std::filesystem::path& file, OpenMode mode) {
     close();
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
-        case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-        case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-        case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+        case OpenMode::ReadOnly:
+            flags |= SQLITE_OPEN_READONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= SQLITE_OPEN_READWRITE;
+            break;
+        case OpenMode::ReadWriteCreate:
+            flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            break;
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.string().c_str(), &db, flags, nullptr);
@@ -308,7 +328,9 @@ std::vector<std::string> Database::tableColumns(std::string_view table) {
 
 // ---- Transaction
 
-Transaction::Transaction(Database& db) : db_(db) { db_.executeScript("BEGIN"); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.executeScript("BEGIN");
+}
 
 Transaction::~Transaction() {
     if (!done_) {

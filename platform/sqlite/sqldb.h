@@ -18,14 +18,14 @@ struct sqlite3_stmt;
 namespace sqldb {
 
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     // SQLite's primary or extended result code; -1 for a refusal of this layer.
     int code() const { return code_; }
     // The database is held by another connection or program (its busy wait ran out).
     bool busy() const;
 
-private:
+  private:
     int code_;
 };
 
@@ -47,7 +47,7 @@ enum class OpenMode {
 };
 
 class Statement {
-public:
+  public:
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
@@ -76,7 +76,7 @@ public:
     double real(int column) const;
     std::vector<uint8_t> blob(int column) const;
 
-private:
+  private:
     friend class Database;
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
     void check(int rc) const;
@@ -90,7 +90,7 @@ struct Rows {
 };
 
 class Database {
-public:
+  public:
     Database() = default;
     Database(const std::filesystem::path& file, OpenMode mode);
     Database(Database&& other) noexcept;
@@ -127,7 +127,7 @@ public:
 
     sqlite3* handle() const { return db_; }
 
-private:
+  private:
     void requireOpen() const;
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
@@ -135,14 +135,14 @@ private:
 
 // Begins on construction, rolls back on destruction unless committed.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
     void commit();
 
-private:
+  private:
     Database& db_;
     bool done_ = false;
 };

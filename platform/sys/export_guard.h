@@ -14,18 +14,28 @@ R guardExport(R failure, const char* function, F&& body, const GuardLog& log = {
     try {
         return body();
     } catch (const std::exception& e) {
-        if (log) log(function, e.what());
-        else std::fprintf(stderr, "%s: exception: %s\n", function, e.what());
+        if (log)
+            log(function, e.what());
+        else
+            std::fprintf(stderr, "%s: exception: %s\n", function, e.what());
     } catch (...) {
-        if (log) log(function, "unknown exception");
-        else std::fprintf(stderr, "%s: unknown exception\n", function);
+        if (log)
+            log(function, "unknown exception");
+        else
+            std::fprintf(stderr, "%s: unknown exception\n", function);
     }
     return failure;
 }
 
 template <class F>
 void guardVoid(const char* function, F&& body, const GuardLog& log = {}) noexcept {
-    guardExport<int>(0, function, [&] { body(); return 0; }, log);
+    guardExport<int>(
+        0, function,
+        [&] {
+            body();
+            return 0;
+        },
+        log);
 }
 
 }  // namespace sys

@@ -265,7 +265,8 @@ std::string othersCanChange(const std::filesystem::path& path, unsigned owner, b
     for (bool first = true;; first = false) {
         struct stat st {};
         if (::stat(p.c_str(), &st) != 0) return p.string() + ": " + std::strerror(errno);
-        const bool stickyRoot = !first && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == 0;
+        const bool stickyRoot =
+            !first && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == 0;
         if (st.st_uid != owner && st.st_uid != 0)
             return p.string() + " belongs to another user (" + std::to_string(st.st_uid) + ")";
         if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !stickyRoot)
@@ -351,7 +352,8 @@ std::optional<ModuleVersion> parseRecord(std::string_view rec) {
 
 namespace {
 
-std::optional<ModuleVersion> scanModuleVersion(const std::filesystem::path& file, bool* recordFound) {
+std::optional<ModuleVersion> scanModuleVersion(const std::filesystem::path& file,
+                                               bool* recordFound) {
     if (recordFound) *recordFound = false;
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
@@ -393,7 +395,8 @@ std::optional<ModuleVersion> readModuleVersion(const std::filesystem::path& file
     static std::map<std::string, ScannedVersion> scanned;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    const auto changed = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+    const auto changed =
+        ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
     if (ec) return scanModuleVersion(file, recordFound);
     {
         std::lock_guard lk(m);

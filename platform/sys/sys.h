@@ -72,9 +72,9 @@ std::optional<uint64_t> totalDiskBytes(const std::filesystem::path& folder);
 std::string userName();
 std::string hostName();
 // Why others than owner (or root) could change the file or folder at path: it, the folder
-// holding it or (with ancestors) any folder above, belongs to someone else or may be written by group or
-// others (a root-owned sticky folder such as /tmp is fine above it). Empty when they cannot.
-// Links are followed; check the canonical path and then use that path.
+// holding it or (with ancestors) any folder above, belongs to someone else or may be written by
+// group or others (a root-owned sticky folder such as /tmp is fine above it). Empty when they
+// cannot. Links are followed; check the canonical path and then use that path.
 std::string othersCanChange(const std::filesystem::path& path, unsigned owner, bool ancestors);
 // Opens a file for reading only when it is a plain file: opened without waiting (a FIFO or a
 // device never holds the caller), checked on the open file, then switched back to blocking

@@ -58,8 +58,12 @@ void Application::Guarded(const std::function<void()>& fn) {
     }
 }
 
-void Application::SetGuiThread() { S().gui = std::this_thread::get_id(); }
-bool Application::IsGuiThread() { return std::this_thread::get_id() == S().gui; }
+void Application::SetGuiThread() {
+    S().gui = std::this_thread::get_id();
+}
+bool Application::IsGuiThread() {
+    return std::this_thread::get_id() == S().gui;
+}
 
 void Application::ServiceModel() {
     if (!IsGuiThread()) return;
@@ -135,8 +139,12 @@ void Application::Terminate() {
     if (View* v = S().view.load()) v->Quit();
     S().cv.notify_all();
 }
-bool Application::Terminated() { return S().terminated; }
-void Application::ResetTerminated() { S().terminated = false; }
+bool Application::Terminated() {
+    return S().terminated;
+}
+void Application::ResetTerminated() {
+    S().terminated = false;
+}
 
 void Application::Queue(std::function<void()> fn) {
     {
@@ -206,27 +214,44 @@ void Application::JoinServing(std::thread& t) {
     watcher.join();
 }
 
-TForm* Application::MainForm() { return S().mainForm; }
-void Application::SetMainForm(TForm* f) { S().mainForm = f; }
-const std::string& Application::Title() { return S().title; }
-void Application::SetTitle(const std::string& t) { S().title = t; }
+TForm* Application::MainForm() {
+    return S().mainForm;
+}
+void Application::SetMainForm(TForm* f) {
+    S().mainForm = f;
+}
+const std::string& Application::Title() {
+    return S().title;
+}
+void Application::SetTitle(const std::string& t) {
+    S().title = t;
+}
 void Application::Minimize() {
     if (S().mainForm) S().mainForm->SetWindowState(wsMinimized);
     if (S().onMinimize) S().onMinimize(nullptr);
 }
 void Application::Restore() {
-    if (S().mainForm && S().mainForm->WindowState() == wsMinimized) S().mainForm->SetWindowState(wsNormal);
+    if (S().mainForm && S().mainForm->WindowState() == wsMinimized)
+        S().mainForm->SetWindowState(wsNormal);
     if (S().onRestore) S().onRestore(nullptr);
 }
-TNotifyEvent& Application::OnIdle() { return S().onIdle; }
-TNotifyEvent& Application::OnRestore() { return S().onRestore; }
-TNotifyEvent& Application::OnMinimize() { return S().onMinimize; }
+TNotifyEvent& Application::OnIdle() {
+    return S().onIdle;
+}
+TNotifyEvent& Application::OnRestore() {
+    return S().onRestore;
+}
+TNotifyEvent& Application::OnMinimize() {
+    return S().onMinimize;
+}
 
 void Application::SetView(View* v) {
     std::lock_guard lk(S().m);
     S().view = v;
 }
-View* Application::GetView() { return S().view.load(); }
+View* Application::GetView() {
+    return S().view.load();
+}
 
 void Application::RegisterTimer(TTimer* t) {
     auto& l = S().timers;

@@ -36,11 +36,15 @@ ClassInfo::ClassInfo(std::string name, const ClassInfo* parent, std::vector<Prop
 }
 
 std::vector<const PropInfo*> ClassInfo::Properties() const {
-    std::vector<const PropInfo*> out = parent_ ? parent_->Properties() : std::vector<const PropInfo*>{};
+    std::vector<const PropInfo*> out =
+        parent_ ? parent_->Properties() : std::vector<const PropInfo*>{};
     for (const auto& p : props_) {
-        auto it = std::find_if(out.begin(), out.end(), [&](const PropInfo* q) { return SameText(q->Name, p.Name); });
-        if (it != out.end()) *it = &p;
-        else out.push_back(&p);
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const PropInfo* q) { return SameText(q->Name, p.Name); });
+        if (it != out.end())
+            *it = &p;
+        else
+            out.push_back(&p);
     }
     return out;
 }
@@ -72,7 +76,9 @@ const ClassInfo& TObject::StaticClass() {
 }
 UI_DEFINE_CLASS(TPersistent, TObject, {})
 
-bool TPersistent::Assign(const TPersistent&) { return false; }
+bool TPersistent::Assign(const TPersistent&) {
+    return false;
+}
 
 PropValue TPersistent::GetProp(std::string_view name) const {
     const PropInfo* p = Class().FindProperty(name);
@@ -114,7 +120,8 @@ void TComponent::SetName(const std::string& name) {
     if (name == name_) return;
     if (owner_ && !name.empty()) {
         TComponent* other = owner_->FindComponent(name);
-        if (other && other != this) throw EComponentError("A component named " + name + " already exists");
+        if (other && other != this)
+            throw EComponentError("A component named " + name + " already exists");
     }
     name_ = name;
     Changed("Name");
@@ -159,7 +166,8 @@ void Free(TComponent* c) {
 UI_DEFINE_CLASS(TStringList, TPersistent,
                 {prop::Str("Text", &TStringList::Text, &TStringList::SetText),
                  prop::Bool("Sorted", &TStringList::Sorted, &TStringList::SetSorted, false),
-                 prop::Bool("CaseSensitive", &TStringList::CaseSensitive, &TStringList::SetCaseSensitive, false)})
+                 prop::Bool("CaseSensitive", &TStringList::CaseSensitive,
+                            &TStringList::SetCaseSensitive, false)})
 
 TStringList::TStringList(std::initializer_list<std::string> items) {
     for (const auto& s : items) items_.push_back({s, nullptr});
@@ -245,7 +253,8 @@ int TStringList::InsertSorted(const std::string& s, TObject* o) {
     int idx = 0;
     if (Find(s, idx)) {
         if (duplicates_ == dupIgnore) return idx;
-        if (duplicates_ == dupError) throw EStringListError("String list does not allow duplicates");
+        if (duplicates_ == dupError)
+            throw EStringListError("String list does not allow duplicates");
     }
     Changing();
     items_.insert(items_.begin() + idx, Item{s, o});
@@ -253,7 +262,9 @@ int TStringList::InsertSorted(const std::string& s, TObject* o) {
     return idx;
 }
 
-int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }
+int TStringList::Add(const std::string& s) {
+    return AddObject(s, nullptr);
+}
 int TStringList::AddObject(const std::string& s, TObject* o) {
     if (sorted_) return InsertSorted(s, o);
     Changing();
@@ -266,7 +277,9 @@ void TStringList::AddStrings(const TStringList& other) {
     for (const auto& it : std::vector<Item>(other.items_)) AddObject(it.s, it.o);
     EndUpdate();
 }
-void TStringList::Insert(int i, const std::string& s) { InsertObject(i, s, nullptr); }
+void TStringList::Insert(int i, const std::string& s) {
+    InsertObject(i, s, nullptr);
+}
 void TStringList::InsertObject(int i, const std::string& s, TObject* o) {
     if (sorted_) throw EStringListError("Operation not allowed on sorted list");
     CheckIndex(i, true);
@@ -335,7 +348,8 @@ bool TStringList::Find(const std::string& s, int& index) const {
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
         int c = Compare(items_[static_cast<size_t>(mid)].s, s);
-        if (c < 0) lo = mid + 1;
+        if (c < 0)
+            lo = mid + 1;
         else {
             hi = mid - 1;
             if (c == 0) {
@@ -349,14 +363,16 @@ bool TStringList::Find(const std::string& s, int& index) const {
 }
 void TStringList::Sort() {
     Changing();
-    std::stable_sort(items_.begin(), items_.end(), [this](const Item& a, const Item& b) { return Compare(a.s, b.s) < 0; });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [this](const Item& a, const Item& b) { return Compare(a.s, b.s) < 0; });
     Changed();
 }
 void TStringList::CustomSort(const std::function<int(const TStringList&, int, int)>& compare) {
     // Sort index permutation with the caller's comparison of positions.
     std::vector<int> idx(static_cast<size_t>(Count()));
     for (int i = 0; i < Count(); ++i) idx[static_cast<size_t>(i)] = i;
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
+    std::stable_sort(idx.begin(), idx.end(),
+                     [&](int a, int b) { return compare(*this, a, b) < 0; });
     std::vector<Item> out;
     out.reserve(items_.size());
     for (int i : idx) out.push_back(items_[static_cast<size_t>(i)]);
@@ -404,7 +420,9 @@ std::string TStringList::DelimitedText() const {
         const std::string& s = items_[static_cast<size_t>(i)].s;
         bool quote = s.empty() && Count() == 1;
         for (char c : s)
-            if (c == quoteChar_ || c == delimiter_ || (!strictDelimiter_ && static_cast<unsigned char>(c) <= ' ')) quote = true;
+            if (c == quoteChar_ || c == delimiter_ ||
+                (!strictDelimiter_ && static_cast<unsigned char>(c) <= ' '))
+                quote = true;
         if (i) out += delimiter_;
         if (quote) {
             out += quoteChar_;
@@ -422,7 +440,9 @@ void TStringList::SetDelimitedText(const std::string& text) {
     BeginUpdate();
     Clear();
     size_t i = 0, n = text.size();
-    auto isSpace = [&](char c) { return !strictDelimiter_ && static_cast<unsigned char>(c) <= ' '; };
+    auto isSpace = [&](char c) {
+        return !strictDelimiter_ && static_cast<unsigned char>(c) <= ' ';
+    };
     while (i < n && isSpace(text[i])) ++i;
     while (i < n) {
         std::string item;
@@ -492,7 +512,8 @@ void TStringList::SetValues(const std::string& name, const std::string& value) {
         return;
     }
     std::string line = name + nameValueSeparator_ + value;
-    if (i < 0) Add(line);
+    if (i < 0)
+        Add(line);
     else if (sorted_) {
         Delete(i);
         Add(line);
@@ -539,6 +560,8 @@ std::vector<std::string> TStringList::ToVector() const {
     for (const auto& it : items_) v.push_back(it.s);
     return v;
 }
-bool TStringList::operator==(const TStringList& o) const { return ToVector() == o.ToVector(); }
+bool TStringList::operator==(const TStringList& o) const {
+    return ToVector() == o.ToVector();
+}
 
 }  // namespace ui

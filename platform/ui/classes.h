@@ -29,12 +29,12 @@ using PropValue = std::variant<std::monostate, int64_t, double, std::string, TPe
 struct UI_API PropInfo {
     std::string Name;
     TTypeKind Kind = TTypeKind::Integer;
-    std::string TypeName;                 // "Integer", "Boolean", "TColor", "TAlign", "TFont", ...
-    std::vector<std::string> EnumNames;   // Enumeration: value names; Set: element names
-    std::optional<int64_t> Default;       // declared default of an ordinal property
+    std::string TypeName;                // "Integer", "Boolean", "TColor", "TAlign", "TFont", ...
+    std::vector<std::string> EnumNames;  // Enumeration: value names; Set: element names
+    std::optional<int64_t> Default;      // declared default of an ordinal property
     std::function<PropValue(const TPersistent&)> Get;
     std::function<void(TPersistent&, const PropValue&)> Set;  // empty: read only
-    bool IsLink = false;                  // Class kind: refers to another component, not owned
+    bool IsLink = false;  // Class kind: refers to another component, not owned
 
     bool Readable() const { return static_cast<bool>(Get); }
     bool Writable() const { return static_cast<bool>(Set); }
@@ -43,7 +43,7 @@ struct UI_API PropInfo {
 };
 
 class UI_API ClassInfo {
-public:
+  public:
     ClassInfo(std::string name, const ClassInfo* parent, std::vector<PropInfo> props = {});
     const std::string& Name() const { return name_; }
     const ClassInfo* Parent() const { return parent_; }
@@ -51,29 +51,32 @@ public:
     // Base class properties first, then the own ones; a redeclared name replaces the base's.
     std::vector<const PropInfo*> Properties() const;
     const PropInfo* FindProperty(std::string_view name) const;  // case-insensitive
-    bool InheritsFrom(std::string_view className) const;       // case-insensitive, self included
+    bool InheritsFrom(std::string_view className) const;        // case-insensitive, self included
     static const ClassInfo* FindClass(std::string_view name);   // every defined class
 
-private:
+  private:
     std::string name_;
     const ClassInfo* parent_;
     std::vector<PropInfo> props_;
 };
 
 // Declares the class information of a class (inside the class body).
-#define UI_CLASS(T)                                        \
-public:                                                    \
-    static const ::ui::ClassInfo& StaticClass();           \
-    const ::ui::ClassInfo& Class() const override { return StaticClass(); }
+#define UI_CLASS(T)                                 \
+  public:                                           \
+    static const ::ui::ClassInfo& StaticClass();    \
+    const ::ui::ClassInfo& Class() const override { \
+        return StaticClass();                       \
+    }
 
 // Defines it in a source file: UI_DEFINE_CLASS(TMyForm, ui::TForm, { ...props... })
-#define UI_DEFINE_CLASS(T, Base, ...)                                                           \
-    const ::ui::ClassInfo& T::StaticClass() {                                                  \
-        static const ::ui::ClassInfo info(#T, &Base::StaticClass(), std::vector<::ui::PropInfo> __VA_ARGS__); \
-        return info;                                                                             \
-    }                                                                                            \
-    namespace {                                                                                  \
-    const bool UI_CONCAT(uiClassRegistered_, __LINE__) = (T::StaticClass(), true);               \
+#define UI_DEFINE_CLASS(T, Base, ...)                                               \
+    const ::ui::ClassInfo& T::StaticClass() {                                       \
+        static const ::ui::ClassInfo info(#T, &Base::StaticClass(),                 \
+                                          std::vector<::ui::PropInfo> __VA_ARGS__); \
+        return info;                                                                \
+    }                                                                               \
+    namespace {                                                                     \
+    const bool UI_CONCAT(uiClassRegistered_, __LINE__) = (T::StaticClass(), true);  \
     }
 #define UI_CONCAT_(a, b) a##b
 #define UI_CONCAT(a, b) UI_CONCAT_(a, b)
@@ -85,21 +88,28 @@ template <class G, class C>
 using Derived = std::conditional_t<std::is_base_of_v<G, C>, C, G>;
 
 template <class G, class C, class R, class A>
-PropInfo Int(const char* name, R (G::*get)() const, void (C::*set)(A), std::optional<int64_t> def = {},
-             const char* type = "Integer") {
+PropInfo Int(const char* name, R (G::*get)() const, void (C::*set)(A),
+             std::optional<int64_t> def = {}, const char* type = "Integer") {
     PropInfo p{name, TTypeKind::Integer, type, {}, def, {}, {}};
-    p.Get = [get](const TPersistent& o) { return PropValue(static_cast<int64_t>((static_cast<const Derived<G, C>&>(o).*get)())); };
+    p.Get = [get](const TPersistent& o) {
+        return PropValue(static_cast<int64_t>((static_cast<const Derived<G, C>&>(o).*get)()));
+    };
     if (set)
         p.Set = [set](TPersistent& o, const PropValue& v) {
-            if (auto* i = std::get_if<int64_t>(&v)) (static_cast<Derived<G, C>&>(o).*set)(static_cast<std::decay_t<A>>(*i));
+            if (auto* i = std::get_if<int64_t>(&v))
+                (static_cast<Derived<G, C>&>(o).*set)(static_cast<std::decay_t<A>>(*i));
         };
     return p;
 }
 template <class G, class C, class R, class A>
-PropInfo Bool(const char* name, R (G::*get)() const, void (C::*set)(A), std::optional<bool> def = {}) {
+PropInfo Bool(const char* name, R (G::*get)() const, void (C::*set)(A),
+              std::optional<bool> def = {}) {
     PropInfo p{name, TTypeKind::Enumeration, "Boolean", {"False", "True"}, {}, {}, {}};
     if (def) p.Default = *def ? 1 : 0;
-    p.Get = [get](const TPersistent& o) { return PropValue(static_cast<int64_t>((static_cast<const Derived<G, C>&>(o).*get)() ? 1 : 0)); };
+    p.Get = [get](const TPersistent& o) {
+        return PropValue(
+            static_cast<int64_t>((static_cast<const Derived<G, C>&>(o).*get)() ? 1 : 0));
+    };
     if (set)
         p.Set = [set](TPersistent& o, const PropValue& v) {
             if (auto* i = std::get_if<int64_t>(&v)) (static_cast<Derived<G, C>&>(o).*set)(*i != 0);
@@ -107,36 +117,44 @@ PropInfo Bool(const char* name, R (G::*get)() const, void (C::*set)(A), std::opt
     return p;
 }
 template <class G, class C, class R, class A>
-PropInfo Enum(const char* name, const char* type, std::vector<std::string> names, R (G::*get)() const,
-              void (C::*set)(A), std::optional<int64_t> def = {}) {
+PropInfo Enum(const char* name, const char* type, std::vector<std::string> names,
+              R (G::*get)() const, void (C::*set)(A), std::optional<int64_t> def = {}) {
     PropInfo p = Int(name, get, set, def, type);
     p.Kind = TTypeKind::Enumeration;
     p.EnumNames = std::move(names);
     return p;
 }
 template <class G, class C, class R, class A>
-PropInfo Set(const char* name, const char* type, std::vector<std::string> names, R (G::*get)() const,
-             void (C::*set)(A), std::optional<int64_t> def = {}) {
+PropInfo Set(const char* name, const char* type, std::vector<std::string> names,
+             R (G::*get)() const, void (C::*set)(A), std::optional<int64_t> def = {}) {
     PropInfo p = Int(name, get, set, def, type);
     p.Kind = TTypeKind::Set;
     p.EnumNames = std::move(names);
     return p;
 }
 template <class G, class C, class R, class A>
-PropInfo Float(const char* name, R (G::*get)() const, void (C::*set)(A), const char* type = "Double") {
+PropInfo Float(const char* name, R (G::*get)() const, void (C::*set)(A),
+               const char* type = "Double") {
     PropInfo p{name, TTypeKind::Float, type, {}, {}, {}, {}};
-    p.Get = [get](const TPersistent& o) { return PropValue(static_cast<double>((static_cast<const Derived<G, C>&>(o).*get)())); };
+    p.Get = [get](const TPersistent& o) {
+        return PropValue(static_cast<double>((static_cast<const Derived<G, C>&>(o).*get)()));
+    };
     if (set)
         p.Set = [set](TPersistent& o, const PropValue& v) {
-            if (auto* d = std::get_if<double>(&v)) (static_cast<Derived<G, C>&>(o).*set)(*d);
-            else if (auto* i = std::get_if<int64_t>(&v)) (static_cast<Derived<G, C>&>(o).*set)(static_cast<double>(*i));
+            if (auto* d = std::get_if<double>(&v))
+                (static_cast<Derived<G, C>&>(o).*set)(*d);
+            else if (auto* i = std::get_if<int64_t>(&v))
+                (static_cast<Derived<G, C>&>(o).*set)(static_cast<double>(*i));
         };
     return p;
 }
 template <class G, class C, class R, class A>
-PropInfo Str(const char* name, R (G::*get)() const, void (C::*set)(A), const char* type = "String") {
+PropInfo Str(const char* name, R (G::*get)() const, void (C::*set)(A),
+             const char* type = "String") {
     PropInfo p{name, TTypeKind::String, type, {}, {}, {}, {}};
-    p.Get = [get](const TPersistent& o) { return PropValue(std::string((static_cast<const Derived<G, C>&>(o).*get)())); };
+    p.Get = [get](const TPersistent& o) {
+        return PropValue(std::string((static_cast<const Derived<G, C>&>(o).*get)()));
+    };
     if (set)
         p.Set = [set](TPersistent& o, const PropValue& v) {
             if (auto* s = std::get_if<std::string>(&v)) (static_cast<Derived<G, C>&>(o).*set)(*s);
@@ -148,7 +166,8 @@ template <class C, class S>
 PropInfo Object(const char* name, const char* type, S& (C::*get)()) {
     PropInfo p{name, TTypeKind::Class, type, {}, {}, {}, {}};
     p.Get = [get](const TPersistent& o) {
-        return PropValue(static_cast<TPersistent*>(&(const_cast<C&>(static_cast<const C&>(o)).*get)()));
+        return PropValue(
+            static_cast<TPersistent*>(&(const_cast<C&>(static_cast<const C&>(o)).*get)()));
     };
     return p;
 }
@@ -157,10 +176,13 @@ template <class G, class C, class R, class A>
 PropInfo Link(const char* name, const char* type, R* (G::*get)() const, void (C::*set)(A*)) {
     PropInfo p{name, TTypeKind::Class, type, {}, {}, {}, {}};
     p.IsLink = true;
-    p.Get = [get](const TPersistent& o) { return PropValue(static_cast<TPersistent*>((static_cast<const Derived<G, C>&>(o).*get)())); };
+    p.Get = [get](const TPersistent& o) {
+        return PropValue(static_cast<TPersistent*>((static_cast<const Derived<G, C>&>(o).*get)()));
+    };
     if (set)
         p.Set = [set](TPersistent& o, const PropValue& v) {
-            if (auto* q = std::get_if<TPersistent*>(&v)) (static_cast<Derived<G, C>&>(o).*set)(dynamic_cast<A*>(*q));
+            if (auto* q = std::get_if<TPersistent*>(&v))
+                (static_cast<Derived<G, C>&>(o).*set)(dynamic_cast<A*>(*q));
         };
     return p;
 }
@@ -168,7 +190,7 @@ PropInfo Link(const char* name, const char* type, R* (G::*get)() const, void (C:
 
 // ---- objects --------------------------------------------------------------------------------
 class UI_API TObject {
-public:
+  public:
     virtual ~TObject();
     static const ClassInfo& StaticClass();
     virtual const ClassInfo& Class() const { return StaticClass(); }
@@ -178,7 +200,7 @@ public:
 
 class UI_API TPersistent : public TObject {
     UI_CLASS(TPersistent)
-public:
+  public:
     // Copies the content of another object of a compatible class; false when it cannot.
     virtual bool Assign(const TPersistent& source);
 
@@ -187,7 +209,7 @@ public:
 };
 
 class EComponentError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -197,7 +219,7 @@ public:
 // members they are (or by nothing).
 class UI_API TComponent : public TPersistent {
     UI_CLASS(TComponent)
-public:
+  public:
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
@@ -216,7 +238,9 @@ public:
     // Owned component by name, case-insensitive; null when none.
     TComponent* FindComponent(std::string_view name) const;
     template <class T>
-    T* Find(std::string_view name) const { return dynamic_cast<T*>(FindComponent(name)); }
+    T* Find(std::string_view name) const {
+        return dynamic_cast<T*>(FindComponent(name));
+    }
 
     void InsertComponent(TComponent* c);
     void RemoveComponent(TComponent* c);
@@ -227,11 +251,11 @@ public:
 
     std::function<void(TComponent*)> OnDestroyNotify;  // observers of the component's end
 
-protected:
+  protected:
     // Model-side property change: tells an installed view.
     void Changed(std::string_view property);
 
-private:
+  private:
     std::string name_;
     TComponent* owner_ = nullptr;
     intptr_t tag_ = 0;
@@ -252,13 +276,13 @@ void FreeAndNil(T*& p) {
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 class EStringListError : public std::out_of_range {
-public:
+  public:
     using std::out_of_range::out_of_range;
 };
 
 class UI_API TStringList : public TPersistent {
     UI_CLASS(TStringList)
-public:
+  public:
     TStringList() = default;
     TStringList(std::initializer_list<std::string> items);
     TStringList(const TStringList& o);
@@ -321,7 +345,7 @@ public:
     void SetValues(const std::string& name, const std::string& value);
     std::string ValueFromIndex(int i) const;
 
-    bool LoadFromFile(const std::string& fileName);  // 8-bit bytes as they are
+    bool LoadFromFile(const std::string& fileName);      // 8-bit bytes as they are
     bool SaveToFile(const std::string& fileName) const;  // CR LF line ends
 
     void BeginUpdate();
@@ -335,7 +359,7 @@ public:
     // For the control that owns the list: called after every change (besides OnChange).
     std::function<void()> ChangeHook;
 
-private:
+  private:
     struct Item {
         std::string s;
         TObject* o = nullptr;

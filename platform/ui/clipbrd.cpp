@@ -24,7 +24,9 @@ TClipboard& Clipboard() {
     return c;
 }
 
-void TClipboard::Clear() { SetAsText(""); }
+void TClipboard::Clear() {
+    SetAsText("");
+}
 
 std::string TClipboard::AsText() const {
     if (View* v = Application::GetView())
@@ -46,6 +48,8 @@ void MessageBeep() {
     if (View* v = Application::GetView()) v->Beep();
 }
 
-int BeepCount() { return beeps.load(); }
+int BeepCount() {
+    return beeps.load();
+}
 
 }  // namespace ui

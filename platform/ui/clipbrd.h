@@ -9,7 +9,7 @@
 namespace ui {
 
 class UI_API TClipboard {
-public:
+  public:
     void Open() {}
     void Close() {}
     void Clear();

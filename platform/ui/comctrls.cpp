@@ -26,7 +26,8 @@ void TStatusPanel::SetStyle(TStatusPanelStyle s) {
 }
 
 UI_DEFINE_CLASS(TStatusBar, TWinControl,
-                {prop::Bool("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel, false),
+                {prop::Bool("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel,
+                            false),
                  prop::Str("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText),
                  prop::Bool("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip, true)})
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
@@ -34,7 +35,9 @@ TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
     SetAlign(alBottom);
 }
 TStatusBar::~TStatusBar() = default;
-TStatusPanel& TStatusBar::Panels(int i) { return *panels_.at(static_cast<size_t>(i)); }
+TStatusPanel& TStatusBar::Panels(int i) {
+    return *panels_.at(static_cast<size_t>(i));
+}
 TStatusPanel& TStatusBar::AddPanel() {
     panels_.push_back(std::make_unique<TStatusPanel>());
     TStatusPanel& p = *panels_.back();
@@ -63,7 +66,9 @@ void TStatusBar::SetHtml(bool v) {
     html_ = v;
     Changed("Panels");
 }
-void TStatusBar::PanelChanged(TStatusPanel*) { Changed("Panels"); }
+void TStatusBar::PanelChanged(TStatusPanel*) {
+    Changed("Panels");
+}
 
 // ---- page control ---------------------------------------------------------------------------
 UI_DEFINE_CLASS(TTabSheet, TWinControl,
@@ -93,7 +98,8 @@ void TTabSheet::SetTabVisible(bool v) {
 }
 
 UI_DEFINE_CLASS(TPageControl, TWinControl,
-                {prop::Int("ActivePageIndex", &TPageControl::ActivePageIndex, &TPageControl::SetActivePageIndex)})
+                {prop::Int("ActivePageIndex", &TPageControl::ActivePageIndex,
+                           &TPageControl::SetActivePageIndex)})
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
     SetBounds(0, 0, 289, 193);
     SetTabStop(true);
@@ -118,7 +124,8 @@ void TPageControl::RemovePage(TTabSheet* p) {
     p->pageControl_ = nullptr;
     if (active_ == p) {
         active_ = nullptr;
-        if (!pages_.empty() && !Destroying()) SetActivePage(pages_[static_cast<size_t>(std::min(idx, PageCount() - 1))]);
+        if (!pages_.empty() && !Destroying())
+            SetActivePage(pages_[static_cast<size_t>(std::min(idx, PageCount() - 1))]);
     }
     if (!Destroying()) Changed("Pages");
 }
@@ -171,7 +178,8 @@ void TPageControl::UserSelectPage(int i) {
 }
 void TPageControl::LayoutPages() {
     int top = ClientOffsetTop();
-    for (TTabSheet* p : pages_) p->SetBounds(4, top, std::max(0, Width() - 8), std::max(0, Height() - top - 4));
+    for (TTabSheet* p : pages_)
+        p->SetBounds(4, top, std::max(0, Width() - 8), std::max(0, Height() - top - 4));
 }
 void TPageControl::Resized() {
     LayoutPages();
@@ -180,12 +188,16 @@ void TPageControl::Resized() {
 
 // ---- tool bar -------------------------------------------------------------------------------
 UI_DEFINE_CLASS(TToolButton, TGraphicControl,
-                {prop::Enum("Style", "TToolButtonStyle", {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"},
+                {prop::Enum("Style", "TToolButtonStyle",
+                            {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"},
                             &TToolButton::Style, &TToolButton::SetStyle, tbsButton),
                  prop::Bool("Down", &TToolButton::Down, &TToolButton::SetDown, false),
                  prop::Bool("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped, false),
-                 prop::Int("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex, -1)})
-TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 23, 22); }
+                 prop::Int("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex,
+                           -1)})
+TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 23, 22);
+}
 void TToolButton::SetStyle(TToolButtonStyle s) {
     style_ = s;
     Changed("Style");
@@ -195,7 +207,8 @@ void TToolButton::SetDown(bool v) {
     down_ = v;
     if (v && grouped_ && Parent())
         for (TControl* c : Parent()->ControlList())
-            if (auto* b = dynamic_cast<TToolButton*>(c); b && b != this && b->grouped_ && b->down_) {
+            if (auto* b = dynamic_cast<TToolButton*>(c);
+                b && b != this && b->grouped_ && b->down_) {
                 b->down_ = false;
                 b->Changed("Down");
             }
@@ -239,7 +252,8 @@ const TBitmap* TImageList::Bitmap(int i) const {
 UI_DEFINE_CLASS(TToolBar, TWinControl,
                 {prop::Int("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth, 23),
                  prop::Int("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight, 22),
-                 prop::Bool("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions, false)})
+                 prop::Bool("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions,
+                            false)})
 TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
     SetBounds(0, 0, 150, 29);
     SetAlign(alTop);
@@ -298,9 +312,11 @@ UI_DEFINE_CLASS(TUpDown, TWinControl,
                  prop::Int("Position", &TUpDown::Position, &TUpDown::SetPosition, 0),
                  prop::Int("Increment", &TUpDown::Increment, &TUpDown::SetIncrement, 1),
                  prop::Bool("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap, false),
-                 prop::Enum("Orientation", "TUDOrientation", {"udHorizontal", "udVertical"}, &TUpDown::Orientation,
-                            &TUpDown::SetOrientation, udVertical)})
-TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 17, 25); }
+                 prop::Enum("Orientation", "TUDOrientation", {"udHorizontal", "udVertical"},
+                            &TUpDown::Orientation, &TUpDown::SetOrientation, udVertical)})
+TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 17, 25);
+}
 void TUpDown::SetMin(int v) {
     min_ = v;
     Changed("Range");

@@ -10,7 +10,7 @@ class TMenuItem;
 enum TStatusPanelStyle { psText, psOwnerDraw, psHTML };
 
 class UI_API TStatusPanel {
-public:
+  public:
     const std::string& Text() const { return text_; }
     void SetText(const std::string& t);
     int Width() const { return width_; }
@@ -21,7 +21,7 @@ public:
     void SetStyle(TStatusPanelStyle s);
     int Index() const { return index_; }
 
-private:
+  private:
     friend class TStatusBar;
     TStatusBar* bar_ = nullptr;
     int index_ = 0;
@@ -31,11 +31,12 @@ private:
     TStatusPanelStyle style_ = psText;
 };
 
-using TDrawPanelEvent = std::function<void(TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect)>;
+using TDrawPanelEvent =
+    std::function<void(TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect)>;
 
 class UI_API TStatusBar : public TWinControl {
     UI_CLASS(TStatusBar)
-public:
+  public:
     explicit TStatusBar(TComponent* owner);
     ~TStatusBar() override;
     int PanelCount() const { return static_cast<int>(panels_.size()); }
@@ -55,7 +56,7 @@ public:
     TDrawPanelEvent OnDrawPanel;
     void PanelChanged(TStatusPanel* p);
 
-private:
+  private:
     std::vector<std::unique_ptr<TStatusPanel>> panels_;
     bool simplePanel_ = false;
     std::string simpleText_;
@@ -68,7 +69,7 @@ class TPageControl;
 
 class UI_API TTabSheet : public TWinControl {
     UI_CLASS(TTabSheet)
-public:
+  public:
     explicit TTabSheet(TComponent* owner);
     ~TTabSheet() override;
     TPageControl* PageControl() const { return pageControl_; }
@@ -81,7 +82,7 @@ public:
     void SetImageIndex(int i) { imageIndex_ = i; }
     TNotifyEvent OnShow, OnHide;
 
-private:
+  private:
     friend class TPageControl;
     TPageControl* pageControl_ = nullptr;
     bool tabVisible_ = true;
@@ -93,7 +94,7 @@ using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)
 // Pages are its tab sheets (children); the active sheet alone is visible.
 class UI_API TPageControl : public TWinControl {
     UI_CLASS(TPageControl)
-public:
+  public:
     explicit TPageControl(TComponent* owner);
     ~TPageControl() override;
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -117,10 +118,10 @@ public:
     void RemovePage(TTabSheet* p);
     void MovePage(TTabSheet* p, int index);
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void LayoutPages();
     std::vector<TTabSheet*> pages_;
     TTabSheet* active_ = nullptr;
@@ -131,7 +132,7 @@ enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivid
 
 class UI_API TToolButton : public TGraphicControl {
     UI_CLASS(TToolButton)
-public:
+  public:
     explicit TToolButton(TComponent* owner);
     TToolButtonStyle Style() const { return style_; }
     void SetStyle(TToolButtonStyle s);
@@ -150,7 +151,7 @@ public:
     // A user's click: check buttons toggle (grouped ones release their group), then OnClick.
     void Click() override;
 
-private:
+  private:
     TToolButtonStyle style_ = tbsButton;
     bool down_ = false, grouped_ = false, allowAllUp_ = false;
     int imageIndex_ = -1;
@@ -160,7 +161,7 @@ private:
 // Pictures of one size that tool buttons show by index.
 class UI_API TImageList : public TComponent {
     UI_CLASS(TImageList)
-public:
+  public:
     explicit TImageList(TComponent* owner);
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -173,7 +174,7 @@ public:
     // Bumped on every change, for views that cache the pictures.
     uint64_t Version() const { return version_; }
 
-private:
+  private:
     int width_ = 16, height_ = 16;
     std::vector<TBitmap> images_;
     uint64_t version_ = 0;
@@ -182,7 +183,7 @@ private:
 // Buttons in a row, placed in creation order.
 class UI_API TToolBar : public TWinControl {
     UI_CLASS(TToolBar)
-public:
+  public:
     explicit TToolBar(TComponent* owner);
     int ButtonWidth() const { return buttonWidth_; }
     void SetButtonWidth(int w);
@@ -200,10 +201,10 @@ public:
     // Places the buttons in a row (separators 8 pixels wide), in creation order.
     void ArrangeButtons();
 
-protected:
+  protected:
     void ControlsChanged() override { ArrangeButtons(); }
 
-private:
+  private:
     int buttonWidth_ = 23, buttonHeight_ = 22;
     bool showCaptions_ = false, flat_ = true;
     TImageList* images_ = nullptr;
@@ -216,7 +217,7 @@ using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 // Up-down arrows: Position within Min..Max (wrapping when Wrap is set).
 class UI_API TUpDown : public TWinControl {
     UI_CLASS(TUpDown)
-public:
+  public:
     explicit TUpDown(TComponent* owner);
     int Min() const { return min_; }
     void SetMin(int v);
@@ -235,7 +236,7 @@ public:
     TUDClickEvent OnClick;
     std::function<void(TObject* Sender, bool& AllowChange)> OnChanging;
 
-private:
+  private:
     int min_ = 0, max_ = 100, position_ = 0, increment_ = 1;
     bool wrap_ = false;
     TUDOrientation orientation_ = udVertical;

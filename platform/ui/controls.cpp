@@ -9,27 +9,29 @@
 namespace ui {
 
 namespace {
-const std::vector<std::string> kAlignNames{"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
+const std::vector<std::string> kAlignNames{"alNone",  "alTop",    "alBottom", "alLeft",
+                                           "alRight", "alClient", "alCustom"};
 }
 
-UI_DEFINE_CLASS(TControl, TComponent,
-                {prop::Int("Left", &TControl::Left, &TControl::SetLeft),
-                 prop::Int("Top", &TControl::Top, &TControl::SetTop),
-                 prop::Int("Width", &TControl::Width, &TControl::SetWidth),
-                 prop::Int("Height", &TControl::Height, &TControl::SetHeight),
-                 prop::Enum("Align", "TAlign", kAlignNames, &TControl::Align, &TControl::SetAlign, alNone),
-                 prop::Set("Anchors", "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"}, &TControl::Anchors,
-                           &TControl::SetAnchors, akLeft | akTop),
-                 prop::Bool("Visible", &TControl::Visible, &TControl::SetVisible, true),
-                 prop::Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
-                 prop::Str("Caption", &TControl::Caption, &TControl::SetCaption, "TCaption"),
-                 prop::Str("Hint", &TControl::Hint, &TControl::SetHint),
-                 prop::Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false),
-                 prop::Int("Color", &TControl::Color, &TControl::SetColor, {}, "TColor"),
-                 prop::Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor),
-                 prop::Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
-                 prop::Object("Font", "TFont", static_cast<TFont& (TControl::*)()>(&TControl::Font)),
-                 prop::Link("PopupMenu", "TPopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)})
+UI_DEFINE_CLASS(
+    TControl, TComponent,
+    {prop::Int("Left", &TControl::Left, &TControl::SetLeft),
+     prop::Int("Top", &TControl::Top, &TControl::SetTop),
+     prop::Int("Width", &TControl::Width, &TControl::SetWidth),
+     prop::Int("Height", &TControl::Height, &TControl::SetHeight),
+     prop::Enum("Align", "TAlign", kAlignNames, &TControl::Align, &TControl::SetAlign, alNone),
+     prop::Set("Anchors", "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"},
+               &TControl::Anchors, &TControl::SetAnchors, akLeft | akTop),
+     prop::Bool("Visible", &TControl::Visible, &TControl::SetVisible, true),
+     prop::Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
+     prop::Str("Caption", &TControl::Caption, &TControl::SetCaption, "TCaption"),
+     prop::Str("Hint", &TControl::Hint, &TControl::SetHint),
+     prop::Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false),
+     prop::Int("Color", &TControl::Color, &TControl::SetColor, {}, "TColor"),
+     prop::Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor),
+     prop::Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
+     prop::Object("Font", "TFont", static_cast<TFont& (TControl::*)()>(&TControl::Font)),
+     prop::Link("PopupMenu", "TPopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)})
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     font_.ChangeHook = [this] {
@@ -67,8 +69,12 @@ void TControl::Resized() {
     if (OnResize) OnResize(this);
 }
 
-void TControl::SetClientWidth(int w) { SetWidth(w + (width_ - ClientWidth())); }
-void TControl::SetClientHeight(int h) { SetHeight(h + (height_ - ClientHeight())); }
+void TControl::SetClientWidth(int w) {
+    SetWidth(w + (width_ - ClientWidth()));
+}
+void TControl::SetClientHeight(int h) {
+    SetHeight(h + (height_ - ClientHeight()));
+}
 
 TPoint TControl::ClientToParentForm(TPoint p) const {
     for (const TControl* c = this; c && !dynamic_cast<const TForm*>(c); c = c->parent_) {
@@ -180,7 +186,9 @@ TForm* TControl::ParentForm() const {
     return const_cast<TForm*>(dynamic_cast<const TForm*>(c));
 }
 
-void TControl::SetPopupMenu(TPopupMenu* m) { popupMenu_ = m; }
+void TControl::SetPopupMenu(TPopupMenu* m) {
+    popupMenu_ = m;
+}
 
 void TControl::BringToFront() {
     if (!parent_) return;
@@ -198,7 +206,9 @@ void TControl::SendToBack() {
     parent_->Changed("Order");
     if (align_ != alNone) parent_->Realign();
 }
-void TControl::Invalidate() { Changed("Paint"); }
+void TControl::Invalidate() {
+    Changed("Paint");
+}
 
 void TControl::Click() {
     if (OnClick) OnClick(this);
@@ -224,7 +234,8 @@ void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
 
 // ---- windowed controls ----------------------------------------------------------------------
 UI_DEFINE_CLASS(TWinControl, TControl,
-                {prop::Int("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1, "TTabOrder"),
+                {prop::Int("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1,
+                           "TTabOrder"),
                  prop::Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false)})
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -236,7 +247,8 @@ TWinControl::~TWinControl() {
         controls_.pop_back();
         c->parent_ = nullptr;
     }
-    if (TForm* f = ParentForm(); f && f != static_cast<TControl*>(this) && f->ActiveControl() == this)
+    if (TForm* f = ParentForm();
+        f && f != static_cast<TControl*>(this) && f->ActiveControl() == this)
         f->SetActiveControl(nullptr);
 }
 
@@ -295,19 +307,28 @@ void TWinControl::Realign() {
         }
         c->SetBounds(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
     };
-    auto outerW = [](TControl* c) { return c->width_ + (c->alignWithMargins_ ? c->margins_.Left + c->margins_.Right : 0); };
-    auto outerH = [](TControl* c) { return c->height_ + (c->alignWithMargins_ ? c->margins_.Top + c->margins_.Bottom : 0); };
+    auto outerW = [](TControl* c) {
+        return c->width_ + (c->alignWithMargins_ ? c->margins_.Left + c->margins_.Right : 0);
+    };
+    auto outerH = [](TControl* c) {
+        return c->height_ + (c->alignWithMargins_ ? c->margins_.Top + c->margins_.Bottom : 0);
+    };
     auto collect = [&](TAlign a) {
         std::vector<TControl*> v;
         for (TControl* c : controls_)
             if (c->align_ == a && c->visible_) v.push_back(c);
         std::stable_sort(v.begin(), v.end(), [a](TControl* x, TControl* y) {
             switch (a) {
-            case alTop: return x->top_ < y->top_;
-            case alBottom: return x->top_ + x->height_ > y->top_ + y->height_;
-            case alLeft: return x->left_ < y->left_;
-            case alRight: return x->left_ + x->width_ > y->left_ + y->width_;
-            default: return false;
+                case alTop:
+                    return x->top_ < y->top_;
+                case alBottom:
+                    return x->top_ + x->height_ > y->top_ + y->height_;
+                case alLeft:
+                    return x->left_ < y->left_;
+                case alRight:
+                    return x->left_ + x->width_ > y->left_ + y->width_;
+                default:
+                    return false;
             }
         });
         return v;
@@ -345,12 +366,18 @@ void TWinControl::Resized() {
             if (c->align_ != alNone) continue;
             int l = c->left_, t = c->top_, cw = c->width_, ch = c->height_;
             TAnchors a = c->anchors_;
-            if ((a & akRight) && (a & akLeft)) cw += dw;
-            else if (a & akRight) l += dw;
-            else if (!(a & akLeft)) l += dw / 2;
-            if ((a & akBottom) && (a & akTop)) ch += dh;
-            else if (a & akBottom) t += dh;
-            else if (!(a & akTop)) t += dh / 2;
+            if ((a & akRight) && (a & akLeft))
+                cw += dw;
+            else if (a & akRight)
+                l += dw;
+            else if (!(a & akLeft))
+                l += dw / 2;
+            if ((a & akBottom) && (a & akTop))
+                ch += dh;
+            else if (a & akBottom)
+                t += dh;
+            else if (!(a & akTop))
+                t += dh / 2;
             c->SetBounds(l, t, cw, ch);
         }
     }
@@ -388,13 +415,16 @@ void TWinControl::SetFocus() {
     if (View* v = Application::GetView()) v->SetFocus(this);
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* from, bool forward, bool checkTabStop, bool checkParent) const {
+TWinControl* TWinControl::FindNextControl(TWinControl* from, bool forward, bool checkTabStop,
+                                          bool checkParent) const {
     std::vector<TWinControl*> list;
     std::function<void(const TWinControl*)> walk = [&](const TWinControl* w) {
         std::vector<TWinControl*> kids;
         for (TControl* c : w->controls_)
             if (auto* k = dynamic_cast<TWinControl*>(c)) kids.push_back(k);
-        std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+        std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) {
+            return a->tabOrder_ < b->tabOrder_;
+        });
         for (TWinControl* k : kids) {
             list.push_back(k);
             walk(k);
@@ -403,9 +433,11 @@ TWinControl* TWinControl::FindNextControl(TWinControl* from, bool forward, bool 
     walk(this);
     if (list.empty()) return nullptr;
     auto it = std::find(list.begin(), list.end(), from);
-    size_t start = it == list.end() ? (forward ? list.size() - 1 : 0) : static_cast<size_t>(it - list.begin());
+    size_t start =
+        it == list.end() ? (forward ? list.size() - 1 : 0) : static_cast<size_t>(it - list.begin());
     for (size_t step = 1; step <= list.size(); ++step) {
-        size_t i = forward ? (start + step) % list.size() : (start + list.size() - step % list.size()) % list.size();
+        size_t i = forward ? (start + step) % list.size()
+                           : (start + list.size() - step % list.size()) % list.size();
         TWinControl* c = list[i];
         if (checkTabStop && !c->tabStop_) continue;
         if (checkParent && c->Parent() != this) continue;
@@ -434,7 +466,8 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
             for (TControl* c : w->ControlList()) {
                 if (target) return;
                 if (!c->Visible() || !c->Enabled()) continue;
-                if (auto* b = dynamic_cast<TButton*>(c); b && (key == VK_RETURN ? b->Default() : b->Cancel()))
+                if (auto* b = dynamic_cast<TButton*>(c);
+                    b && (key == VK_RETURN ? b->Default() : b->Cancel()))
                     target = b;
                 else if (auto* wc = dynamic_cast<TWinControl*>(c))
                     find(wc);

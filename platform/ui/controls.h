@@ -17,7 +17,7 @@ struct TSizeConstraints {
 
 class UI_API TControl : public TComponent {
     UI_CLASS(TControl)
-public:
+  public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
@@ -114,12 +114,12 @@ public:
     // For views: the model changed one property (or "" for several).
     void NotifyChanged(std::string_view property) { Changed(property); }
 
-protected:
+  protected:
     virtual void TextChanged() {}
     virtual void Resized();
     void SetTextSilently(const std::string& s);
 
-private:
+  private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     TAlign align_ = alNone;
     TAnchors anchors_ = akLeft | akTop;
@@ -145,13 +145,15 @@ private:
 // A control that holds other controls and takes the keyboard.
 class UI_API TWinControl : public TControl {
     UI_CLASS(TWinControl)
-public:
+  public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int i) const { return controls_.at(static_cast<size_t>(i)); }
-    const std::vector<TControl*>& ControlList() const { return controls_; }  // z-order, bottom first
+    const std::vector<TControl*>& ControlList() const {
+        return controls_;
+    }  // z-order, bottom first
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
     bool ContainsControl(const TControl* c) const;
@@ -169,7 +171,8 @@ public:
     bool Focused() const;
     virtual void SetFocus();
     // The next control in tab order after `from` (wrapping), or null.
-    TWinControl* FindNextControl(TWinControl* from, bool forward, bool checkTabStop, bool checkParent) const;
+    TWinControl* FindNextControl(TWinControl* from, bool forward, bool checkTabStop,
+                                 bool checkParent) const;
 
     // Keyboard input as a view or a test delivers it; returns true when a handler consumed it
     // (Key set to 0). The parent form sees keys first when its KeyPreview is on.
@@ -186,13 +189,13 @@ public:
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnEnter, OnExit;
 
-protected:
+  protected:
     void Resized() override;
     void ChildAlignChanged() { Realign(); }
     // After a child was inserted or removed.
     virtual void ControlsChanged() {}
 
-private:
+  private:
     std::vector<TControl*> controls_;
     int tabOrder_ = -1;
     bool tabStop_ = false;
@@ -205,32 +208,32 @@ private:
 // A windowed control with its own canvas (drawn through OnPaint by the view).
 class UI_API TCustomControl : public TWinControl {
     UI_CLASS(TCustomControl)
-public:
+  public:
     using TWinControl::TWinControl;
     TCanvas& Canvas() { return canvas_; }
     // Draws through the painter supplied (the view calls this with its painter).
     virtual void PaintTo(Painter& p);
     TNotifyEvent OnPaint;
 
-protected:
+  protected:
     virtual void Paint();
 
-private:
+  private:
     TCanvas canvas_;
 };
 
 // A windowless control with a canvas.
 class UI_API TGraphicControl : public TControl {
     UI_CLASS(TGraphicControl)
-public:
+  public:
     using TControl::TControl;
     TCanvas& Canvas() { return canvas_; }
     virtual void PaintTo(Painter& p);
 
-protected:
+  protected:
     virtual void Paint() {}
 
-private:
+  private:
     TCanvas canvas_;
 };
 

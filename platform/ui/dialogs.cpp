@@ -27,14 +27,22 @@ ResponderState& R() {
 
 const char* kindName(DialogKind k) {
     switch (k) {
-    case DialogKind::Message: return "message";
-    case DialogKind::Input: return "input query";
-    case DialogKind::OpenFile: return "open dialog";
-    case DialogKind::SaveFile: return "save dialog";
-    case DialogKind::Folder: return "folder dialog";
-    case DialogKind::Color: return "colour dialog";
-    case DialogKind::Form: return "modal form";
-    case DialogKind::PrintSetup: return "printer setup";
+        case DialogKind::Message:
+            return "message";
+        case DialogKind::Input:
+            return "input query";
+        case DialogKind::OpenFile:
+            return "open dialog";
+        case DialogKind::SaveFile:
+            return "save dialog";
+        case DialogKind::Folder:
+            return "folder dialog";
+        case DialogKind::Color:
+            return "colour dialog";
+        case DialogKind::Form:
+            return "modal form";
+        case DialogKind::PrintSetup:
+            return "printer setup";
     }
     return "dialog";
 }
@@ -45,11 +53,18 @@ struct ButtonName {
     int result;
 };
 // In display order.
-constexpr ButtonName kButtons[] = {
-    {mbYes, "Yes", mrYes},       {mbNo, "No", mrNo},          {mbOK, "OK", mrOk},
-    {mbCancel, "Cancel", mrCancel}, {mbAbort, "Abort", mrAbort}, {mbRetry, "Retry", mrRetry},
-    {mbIgnore, "Ignore", mrIgnore}, {mbAll, "All", mrAll},    {mbNoToAll, "No to All", mrNoToAll},
-    {mbYesToAll, "Yes to All", mrYesToAll}, {mbHelp, "Help", mrHelp}, {mbClose, "Close", mrClose}};
+constexpr ButtonName kButtons[] = {{mbYes, "Yes", mrYes},
+                                   {mbNo, "No", mrNo},
+                                   {mbOK, "OK", mrOk},
+                                   {mbCancel, "Cancel", mrCancel},
+                                   {mbAbort, "Abort", mrAbort},
+                                   {mbRetry, "Retry", mrRetry},
+                                   {mbIgnore, "Ignore", mrIgnore},
+                                   {mbAll, "All", mrAll},
+                                   {mbNoToAll, "No to All", mrNoToAll},
+                                   {mbYesToAll, "Yes to All", mrYesToAll},
+                                   {mbHelp, "Help", mrHelp},
+                                   {mbClose, "Close", mrClose}};
 
 std::vector<std::string> buttonTexts(TMsgDlgButtons b) {
     std::vector<std::string> out;
@@ -77,19 +92,25 @@ TMsgDlgButtons defaultButtonOf(const DialogRequest& req) {
 
 DialogAnswer defaultAnswer(const DialogRequest& req) {
     switch (req.kind) {
-    case DialogKind::Message: return DialogAnswer::Result(ButtonResult(defaultButtonOf(req)));
-    case DialogKind::Input: return DialogAnswer::Value(req.value, mrOk);
-    default: return DialogAnswer::Result(mrCancel);  // nobody to choose a file, folder, colour or form entry
+        case DialogKind::Message:
+            return DialogAnswer::Result(ButtonResult(defaultButtonOf(req)));
+        case DialogKind::Input:
+            return DialogAnswer::Value(req.value, mrOk);
+        default:
+            return DialogAnswer::Result(
+                mrCancel);  // nobody to choose a file, folder, colour or form entry
     }
 }
 
 void logUnattended(const DialogRequest& req, const DialogAnswer& a) {
     std::string buttons;
-    for (const std::string& b : req.buttonTexts.empty() ? buttonTexts(req.buttons) : req.buttonTexts)
+    for (const std::string& b :
+         req.buttonTexts.empty() ? buttonTexts(req.buttons) : req.buttonTexts)
         buttons += (buttons.empty() ? "" : ", ") + b;
-    std::string line = std::string("Dialog without a user, ") + kindName(req.kind) + ": caption \"" + req.caption +
-                       "\", text \"" + req.text + "\"";
-    if (req.kind == DialogKind::Message || req.kind == DialogKind::Input) line += ", buttons " + buttons;
+    std::string line = std::string("Dialog without a user, ") + kindName(req.kind) +
+                       ": caption \"" + req.caption + "\", text \"" + req.text + "\"";
+    if (req.kind == DialogKind::Message || req.kind == DialogKind::Input)
+        line += ", buttons " + buttons;
     line += "; answered " + resultName(a.result);
     std::vector<std::function<void(const std::string&)>> logs;
     {
@@ -118,7 +139,8 @@ void AddDialogLog(const void* owner, std::function<void(const std::string&)> log
 void RemoveDialogLog(const void* owner) {
     std::lock_guard lk(R().m);
     auto& l = R().logs;
-    l.erase(std::remove_if(l.begin(), l.end(), [owner](const auto& e) { return e.first == owner; }), l.end());
+    l.erase(std::remove_if(l.begin(), l.end(), [owner](const auto& e) { return e.first == owner; }),
+            l.end());
 }
 
 namespace detail {
@@ -158,8 +180,8 @@ DialogAnswer Unanswered(const DialogRequest& req) {
         return a;
     }
     Record(req, DialogAnswer::Result(mrNone));
-    std::string msg = std::string("Unanswered ") + kindName(req.kind) + ": caption \"" + req.caption + "\", text \"" +
-                      req.text + "\"";
+    std::string msg = std::string("Unanswered ") + kindName(req.kind) + ": caption \"" +
+                      req.caption + "\", text \"" + req.text + "\"";
     std::fprintf(stderr, "ui: %s\n", msg.c_str());
     std::fflush(stderr);
     if (mode == Responder::Unanswered::Throw) throw UnansweredDialog(msg);
@@ -170,7 +192,8 @@ DialogAnswer Unanswered(const DialogRequest& req) {
 namespace {
 // A test that scripts answers wants to hear of every dialog it did not foresee.
 void installed() {
-    if (R().unanswered == Responder::Unanswered::DefaultAnswer) R().unanswered = Responder::Unanswered::Abort;
+    if (R().unanswered == Responder::Unanswered::DefaultAnswer)
+        R().unanswered = Responder::Unanswered::Abort;
 }
 }  // namespace
 
@@ -210,7 +233,8 @@ namespace {
 bool Unattended() {
     if (Application::GetView()) return false;
     std::lock_guard lk(R().m);
-    return R().unanswered == Responder::Unanswered::DefaultAnswer && !R().handler && R().queue.empty();
+    return R().unanswered == Responder::Unanswered::DefaultAnswer && !R().handler &&
+           R().queue.empty();
 }
 }  // namespace
 
@@ -221,7 +245,8 @@ DialogAnswer ExecuteDialog(const DialogRequest& reqIn) {
         return out;
     }
     DialogRequest req = reqIn;
-    if (req.kind == DialogKind::Message && req.buttonTexts.empty()) req.buttonTexts = buttonTexts(req.buttons);
+    if (req.kind == DialogKind::Message && req.buttonTexts.empty())
+        req.buttonTexts = buttonTexts(req.buttons);
     std::optional<DialogAnswer> a = detail::Scripted(req);
     if (!a)
         if (View* v = Application::GetView()) a = v->ShowDialog(req);
@@ -234,16 +259,22 @@ DialogAnswer ExecuteDialog(const DialogRequest& reqIn) {
 
 std::string MsgDlgCaption(TMsgDlgType t) {
     switch (t) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
-    case mtCustom: break;
+        case mtWarning:
+            return "Warning";
+        case mtError:
+            return "Error";
+        case mtInformation:
+            return "Information";
+        case mtConfirmation:
+            return "Confirm";
+        case mtCustom:
+            break;
     }
     return Application::Title();
 }
 
-int MessageDlgCaption(const std::string& caption, const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons) {
+int MessageDlgCaption(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                      TMsgDlgButtons buttons) {
     DialogRequest r;
     r.kind = DialogKind::Message;
     r.caption = caption;
@@ -255,13 +286,15 @@ int MessageDlgCaption(const std::string& caption, const std::string& msg, TMsgDl
 int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
     return MessageDlgCaption(MsgDlgCaption(type), msg, type, buttons);
 }
-void ShowMessage(const std::string& msg) { MessageDlgCaption(Application::Title(), msg, mtCustom, mbOK); }
+void ShowMessage(const std::string& msg) {
+    MessageDlgCaption(Application::Title(), msg, mtCustom, mbOK);
+}
 
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
     // The buttons of each kind in the message box's order, for its default-button flags.
-    static const std::vector<TMsgDlgButtons> sets[] = {{mbOK},         {mbOK, mbCancel},
-                                                       {mbAbort, mbRetry, mbIgnore}, {mbYes, mbNo, mbCancel},
-                                                       {mbYes, mbNo}, {mbRetry, mbCancel}};
+    static const std::vector<TMsgDlgButtons> sets[] = {
+        {mbOK},        {mbOK, mbCancel},   {mbAbort, mbRetry, mbIgnore}, {mbYes, mbNo, mbCancel},
+        {mbYes, mbNo}, {mbRetry, mbCancel}};
     const uint32_t kind = flags & 0xF;
     const std::vector<TMsgDlgButtons>& order = kind < 6 ? sets[kind] : sets[0];
     TMsgDlgButtons b = 0;
@@ -269,11 +302,20 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t fla
     const size_t defaultIndex = (flags >> 8) & 0xF;  // MB_DEFBUTTON1 .. MB_DEFBUTTON4
     TMsgDlgType t = mtCustom;
     switch (flags & 0xF0) {
-    case MB_ICONERROR: t = mtError; break;
-    case MB_ICONQUESTION: t = mtConfirmation; break;
-    case MB_ICONWARNING: t = mtWarning; break;
-    case MB_ICONINFORMATION: t = mtInformation; break;
-    default: break;
+        case MB_ICONERROR:
+            t = mtError;
+            break;
+        case MB_ICONQUESTION:
+            t = mtConfirmation;
+            break;
+        case MB_ICONWARNING:
+            t = mtWarning;
+            break;
+        case MB_ICONINFORMATION:
+            t = mtInformation;
+            break;
+        default:
+            break;
     }
     DialogRequest r;
     r.kind = DialogKind::Message;
@@ -297,11 +339,13 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     value = a.value;
     return true;
 }
-std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {
+std::string InputBox(const std::string& caption, const std::string& prompt,
+                     const std::string& def) {
     std::string v = def;
     return InputQuery(caption, prompt, v) ? v : def;
 }
-bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory, bool allowCreate) {
+bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory,
+                     bool allowCreate) {
     DialogRequest r;
     r.allowCreate = allowCreate;
     r.kind = DialogKind::Folder;
@@ -338,7 +382,9 @@ bool TOpenDialog::Execute() {
     return true;
 }
 UI_DEFINE_CLASS(TSaveDialog, TOpenDialog, {})
-TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner) { kind_ = DialogKind::SaveFile; }
+TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner) {
+    kind_ = DialogKind::SaveFile;
+}
 
 UI_DEFINE_CLASS(TInputTaskDialog, TComponent, {})
 int TInputTaskDialog::Execute() {

@@ -68,8 +68,10 @@ void TImage::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
     const int dx = x - strokeX_, dy = y - strokeY_;
     const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     TGestureDirection d = sdNone;
-    if (adx >= GestureDistance && adx > ady) d = dx < 0 ? sdLeft : sdRight;
-    else if (ady >= GestureDistance && ady > adx) d = dy < 0 ? sdUp : sdDown;
+    if (adx >= GestureDistance && adx > ady)
+        d = dx < 0 ? sdLeft : sdRight;
+    else if (ady >= GestureDistance && ady > adx)
+        d = dy < 0 ? sdUp : sdDown;
     if (d != sdNone && OnGesture) OnGesture(this, d);
 }
 TCanvas& TImage::Canvas() {
@@ -110,7 +112,9 @@ void TImage::PaintTo(Painter& p) {
 }
 
 UI_DEFINE_CLASS(TPaintBox, TGraphicControl, {})
-TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 105, 105); }
+TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 105, 105);
+}
 void TPaintBox::PaintTo(Painter& p) {
     Painter* old = Canvas().GetPainter();
     Canvas().SetPainter(&p);
@@ -120,9 +124,12 @@ void TPaintBox::PaintTo(Painter& p) {
 
 UI_DEFINE_CLASS(TShape, TGraphicControl,
                 {prop::Enum("Shape", "TShapeType",
-                            {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse", "stCircle"},
+                            {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse",
+                             "stCircle"},
                             &TShape::Shape, &TShape::SetShape, stRectangle)})
-TShape::TShape(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65, 65); }
+TShape::TShape(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 65, 65);
+}
 void TShape::SetShape(TShapeType s) {
     shape_ = s;
     Changed("Paint");
@@ -141,12 +148,18 @@ void TShape::PaintTo(Painter& p) {
         w = h = s;
     }
     switch (shape_) {
-    case stRectangle:
-    case stSquare: c.Rectangle(x, y, x + w, y + h); break;
-    case stRoundRect:
-    case stRoundSquare: c.RoundRect(x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4); break;
-    case stEllipse:
-    case stCircle: c.Ellipse(x, y, x + w, y + h); break;
+        case stRectangle:
+        case stSquare:
+            c.Rectangle(x, y, x + w, y + h);
+            break;
+        case stRoundRect:
+        case stRoundSquare:
+            c.RoundRect(x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4);
+            break;
+        case stEllipse:
+        case stCircle:
+            c.Ellipse(x, y, x + w, y + h);
+            break;
     }
 }
 

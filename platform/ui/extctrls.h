@@ -9,7 +9,7 @@ namespace ui {
 // A timer whose handler is still running (it pumps messages) is not fired again meanwhile.
 class UI_API TTimer : public TComponent {
     UI_CLASS(TTimer)
-public:
+  public:
     explicit TTimer(TComponent* owner);
     ~TTimer() override;
     bool Enabled() const { return enabled_; }
@@ -24,7 +24,7 @@ public:
     void Fire();
     void Restart();
 
-private:
+  private:
     bool enabled_ = true;
     unsigned interval_ = 1000;
     int64_t due_ = 0;
@@ -38,7 +38,7 @@ using TGestureEvent = std::function<void(TObject* Sender, TGestureDirection Dire
 
 class UI_API TImage : public TGraphicControl {
     UI_CLASS(TImage)
-public:
+  public:
     explicit TImage(TComponent* owner);
     // A press, a stroke of at least GestureDistance pixels and a release on the picture raise
     // OnGesture with the stroke's main direction (the view forwards the mouse or touch).
@@ -57,7 +57,7 @@ public:
     void SetCenter(bool v);
     void PaintTo(Painter& p) override;
 
-private:
+  private:
     TPicture picture_;
     bool stretch_ = false, proportional_ = false, center_ = false;
     bool stroke_ = false;
@@ -66,7 +66,7 @@ private:
 
 class UI_API TPaintBox : public TGraphicControl {
     UI_CLASS(TPaintBox)
-public:
+  public:
     explicit TPaintBox(TComponent* owner);
     // The view's paint: OnPaint with Canvas drawing through p.
     void PaintTo(Painter& p) override;
@@ -77,7 +77,7 @@ enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, 
 
 class UI_API TShape : public TGraphicControl {
     UI_CLASS(TShape)
-public:
+  public:
     explicit TShape(TComponent* owner);
     TShapeType Shape() const { return shape_; }
     void SetShape(TShapeType s);
@@ -85,7 +85,7 @@ public:
     TBrush& Brush() { return brush_; }
     void PaintTo(Painter& p) override;
 
-private:
+  private:
     TShapeType shape_ = stRectangle;
     TPen pen_;
     TBrush brush_;

@@ -14,12 +14,13 @@ DialogAnswer Unanswered(const DialogRequest& req);
 }  // namespace detail
 
 class EInvalidOperation : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
 UI_DEFINE_CLASS(TScrollingWinControl, TWinControl,
-                {prop::Bool("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)})
+                {prop::Bool("AutoScroll", &TScrollingWinControl::AutoScroll,
+                            &TScrollingWinControl::SetAutoScroll)})
 void TScrollingWinControl::SetAutoScroll(bool v) {
     autoScroll_ = v;
     Changed("AutoScroll");
@@ -31,21 +32,22 @@ TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
     SetAutoScroll(true);
 }
 
-UI_DEFINE_CLASS(TForm, TScrollingWinControl,
-                {prop::Enum("BorderStyle", "TFormBorderStyle",
-                            {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"},
-                            &TForm::BorderStyle, &TForm::SetBorderStyle, bsSizeable),
-                 prop::Enum("WindowState", "TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"},
-                            &TForm::WindowState, &TForm::SetWindowState, wsNormal),
-                 prop::Enum("Position", "TPosition",
-                            {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
-                             "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"},
-                            &TForm::Position, &TForm::SetPosition, poDesigned),
-                 prop::Enum("FormStyle", "TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"},
-                            &TForm::FormStyle, &TForm::SetFormStyle, fsNormal),
-                 prop::Bool("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview, false),
-                 prop::Link("Menu", "TMainMenu", &TForm::Menu, &TForm::SetMenu),
-                 prop::Int("AlphaBlendValue", &TForm::AlphaBlendValue, &TForm::SetAlphaBlendValue, 255)})
+UI_DEFINE_CLASS(
+    TForm, TScrollingWinControl,
+    {prop::Enum("BorderStyle", "TFormBorderStyle",
+                {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"},
+                &TForm::BorderStyle, &TForm::SetBorderStyle, bsSizeable),
+     prop::Enum("WindowState", "TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"},
+                &TForm::WindowState, &TForm::SetWindowState, wsNormal),
+     prop::Enum("Position", "TPosition",
+                {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                 "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"},
+                &TForm::Position, &TForm::SetPosition, poDesigned),
+     prop::Enum("FormStyle", "TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"},
+                &TForm::FormStyle, &TForm::SetFormStyle, fsNormal),
+     prop::Bool("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview, false),
+     prop::Link("Menu", "TMainMenu", &TForm::Menu, &TForm::SetMenu),
+     prop::Int("AlphaBlendValue", &TForm::AlphaBlendValue, &TForm::SetAlphaBlendValue, 255)})
 
 TForm::TForm(TComponent* owner) : TScrollingWinControl(owner) {
     TControl::SetVisible(false);
@@ -72,8 +74,8 @@ void TForm::SetVisible(bool v) {
     if (v == Visible() || inVisibleChange_) return;
     inVisibleChange_ = true;
     if (v) {
-        if (position_ == poScreenCenter || position_ == poDesktopCenter || position_ == poMainFormCenter ||
-            position_ == poOwnerFormCenter)
+        if (position_ == poScreenCenter || position_ == poDesktopCenter ||
+            position_ == poMainFormCenter || position_ == poOwnerFormCenter)
             CenterOnScreen();
         DoShow();
         TControl::SetVisible(true);
@@ -90,7 +92,9 @@ void TForm::SetVisible(bool v) {
 void TForm::Show() {
     SetVisible(true);
 }
-void TForm::Hide() { SetVisible(false); }
+void TForm::Hide() {
+    SetVisible(false);
+}
 void TForm::DoShow() {
     if (OnShow) OnShow(this);
 }
@@ -108,7 +112,9 @@ void TForm::ViewActivated(bool active) {
     if (!active && OnDeactivate) OnDeactivate(this);
 }
 
-void TForm::ViewMovedOrResized(int left, int top, int width, int height) { SetBounds(left, top, width, height); }
+void TForm::ViewMovedOrResized(int left, int top, int width, int height) {
+    SetBounds(left, top, width, height);
+}
 
 bool TForm::CloseQuery() {
     bool can = true;
@@ -145,7 +151,9 @@ void TForm::Release() {
     });
 }
 
-void TForm::SetModalResult(int r) { modalResult_ = r; }
+void TForm::SetModalResult(int r) {
+    modalResult_ = r;
+}
 
 int TForm::ShowModal() {
     if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
@@ -206,7 +214,8 @@ int TForm::ShowModal() {
         return modalResult_;
     }
     for (;;) {
-        while (modalResult_ == mrNone && !Application::Terminated() && Visible()) Application::HandleMessage(50);
+        while (modalResult_ == mrNone && !Application::Terminated() && Visible())
+            Application::HandleMessage(50);
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
         if (closeModal() || Application::Terminated()) break;
     }
@@ -229,7 +238,9 @@ void TForm::SetWindowState(TWindowState s) {
     windowState_ = s;
     Changed("WindowState");
 }
-void TForm::SetPosition(TPosition p) { position_ = p; }
+void TForm::SetPosition(TPosition p) {
+    position_ = p;
+}
 void TForm::SetFormStyle(TFormStyle s) {
     formStyle_ = s;
     Changed("FormStyle");
@@ -238,7 +249,9 @@ void TForm::SetMenu(TMainMenu* m) {
     menu_ = m;
     Changed("Menu");
 }
-void TForm::SetActiveControl(TWinControl* c) { activeControl_ = c; }
+void TForm::SetActiveControl(TWinControl* c) {
+    activeControl_ = c;
+}
 void TForm::SetAlphaBlendValue(int a) {
     alpha_ = std::clamp(a, 0, 255);
     Changed("Alpha");
@@ -249,12 +262,15 @@ bool TForm::SaveToPng(const std::string& fileName) {
 }
 void TForm::CenterOnScreen() {
     TRect wa = Screen().WorkAreaRect();
-    SetBounds(wa.Left + (wa.Width() - Width()) / 2, wa.Top + (wa.Height() - Height()) / 2, Width(), Height());
+    SetBounds(wa.Left + (wa.Width() - Width()) / 2, wa.Top + (wa.Height() - Height()) / 2, Width(),
+              Height());
 }
 void TForm::EndModalIfDone() {}
 
 UI_DEFINE_CLASS(TFrame, TScrollingWinControl, {})
-TFrame::TFrame(TComponent* owner) : TScrollingWinControl(owner) { SetBounds(0, 0, 320, 240); }
+TFrame::TFrame(TComponent* owner) : TScrollingWinControl(owner) {
+    SetBounds(0, 0, 320, 240);
+}
 
 // ---- screen ---------------------------------------------------------------------------------
 TScreen& Screen() {

@@ -17,8 +17,16 @@ class TTimer;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-                 poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
@@ -26,25 +34,25 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 class UI_API TScrollingWinControl : public TWinControl {
     UI_CLASS(TScrollingWinControl)
-public:
+  public:
     using TWinControl::TWinControl;
     bool AutoScroll() const { return autoScroll_; }
     void SetAutoScroll(bool v);
 
-private:
+  private:
     bool autoScroll_ = false;
 };
 
 class UI_API TScrollBox : public TScrollingWinControl {
     UI_CLASS(TScrollBox)
-public:
+  public:
     explicit TScrollBox(TComponent* owner);
 };
 
 // A form's bounds are its client area; the window frame belongs to the view.
 class UI_API TForm : public TScrollingWinControl {
     UI_CLASS(TForm)
-public:
+  public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
@@ -101,11 +109,11 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
-protected:
+  protected:
     void DoShow();
     void DoHide();
 
-private:
+  private:
     void EndModalIfDone();
     int modalResult_ = mrNone;
     bool modal_ = false;
@@ -125,13 +133,13 @@ private:
 
 class UI_API TFrame : public TScrollingWinControl {
     UI_CLASS(TFrame)
-public:
+  public:
     explicit TFrame(TComponent* owner);
 };
 
 // The monitor: its size and the work area (without task bars). Views set them.
 class UI_API TScreen {
-public:
+  public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     TRect WorkAreaRect() const { return workArea_; }
@@ -148,7 +156,7 @@ public:
     int FormCount() const { return static_cast<int>(forms_.size()); }
     TForm* ActiveForm() const;
 
-private:
+  private:
     friend class TForm;
     int width_ = 1920, height_ = 1080;
     TRect workArea_{0, 0, 1920, 1040};
@@ -157,12 +165,22 @@ private:
     std::vector<TForm*> forms_;
 };
 UI_API TScreen& Screen();
-enum : int { crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeAll = -22, crHourGlass = -11,
-             crHandPoint = -21, crSizeWE = -9, crSizeNS = -7, crNo = -18 };
+enum : int {
+    crDefault = 0,
+    crArrow = -2,
+    crCross = -3,
+    crIBeam = -4,
+    crSizeAll = -22,
+    crHourGlass = -11,
+    crHandPoint = -21,
+    crSizeWE = -9,
+    crSizeNS = -7,
+    crNo = -18
+};
 
 // What a view (ui_qt) provides. All calls are made on the GUI thread except Wake.
 class UI_API View {
-public:
+  public:
     virtual ~View();
     // Thread-safe: posted calls or timers changed; service the model soon.
     virtual void Wake() = 0;
@@ -187,7 +205,8 @@ public:
     }
     virtual void SetFocus(TWinControl* c) = 0;
     virtual TSize TextExtent(const std::string& text, const TFont& font) = 0;
-    virtual bool LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) = 0;
+    virtual bool LoadImage(const std::string& file, int& w, int& h,
+                           std::vector<uint32_t>& argb) = 0;
     virtual bool SaveImage(const TBitmap& bmp, const std::string& file) = 0;
     // The system's clipboard and bell; a view without them keeps the model's own.
     virtual void SetClipboardText(const std::string& text) { (void)text; }
@@ -201,8 +220,12 @@ public:
         (void)printer, (void)outputFile, (void)o, (void)out;
         return false;
     }
-    virtual bool PrintPages(const PrintJob& job) { (void)job; return false; }
-    virtual bool WritePdf(const std::string& file, const std::vector<std::shared_ptr<const PageRecord>>& pages,
+    virtual bool PrintPages(const PrintJob& job) {
+        (void)job;
+        return false;
+    }
+    virtual bool WritePdf(const std::string& file,
+                          const std::vector<std::shared_ptr<const PageRecord>>& pages,
                           const PdfInfo& info) {
         (void)file, (void)pages, (void)info;
         return false;
@@ -217,7 +240,8 @@ public:
         return {s.cx * ppi / 96, s.cy * ppi / 96};
     }
     // Writes the bitmap in the named format ("BMP", "JPG", "PNG").
-    virtual bool SaveImageAs(const TBitmap& bmp, const std::string& file, const std::string& format) {
+    virtual bool SaveImageAs(const TBitmap& bmp, const std::string& file,
+                             const std::string& format) {
         (void)format;
         return SaveImage(bmp, file);
     }
@@ -225,7 +249,7 @@ public:
 
 // The process's one message loop. Everything is static; state lives in libPlatformUi.
 class UI_API Application {
-public:
+  public:
     // The GUI thread is the thread that first used the application (or the one set here).
     static void SetGuiThread();
     static bool IsGuiThread();

@@ -10,14 +10,20 @@ UI_DEFINE_CLASS(TFont, TPersistent,
                 {prop::Str("Name", &TFont::Name, &TFont::SetName, "TFontName"),
                  prop::Int("Size", &TFont::Size, &TFont::SetSize),
                  prop::Int("Height", &TFont::Height, &TFont::SetHeight),
-                 prop::Set("Style", "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"},
-                           &TFont::Style, &TFont::SetStyle),
+                 prop::Set("Style", "TFontStyles",
+                           {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &TFont::Style,
+                           &TFont::SetStyle),
                  prop::Int("Color", &TFont::Color, &TFont::SetColor, {}, "TColor")})
 
 TFont::TFont() = default;
 TFont::TFont(const TFont& o)
-    : TPersistent(o), name_(o.name_), size_(o.size_), style_(o.style_), color_(o.color_),
-      orientation_(o.orientation_), modified_(o.modified_) {}
+    : TPersistent(o),
+      name_(o.name_),
+      size_(o.size_),
+      style_(o.style_),
+      color_(o.color_),
+      orientation_(o.orientation_),
+      modified_(o.modified_) {}
 TFont& TFont::operator=(const TFont& o) {
     if (this == &o) return *this;
     const bool same = *this == o;
@@ -45,7 +51,9 @@ void TFont::SetSize(int s) {
     size_ = s;
     Changed();
 }
-int TFont::Height() const { return -(size_ * 96 + 36) / 72; }
+int TFont::Height() const {
+    return -(size_ * 96 + 36) / 72;
+}
 void TFont::SetHeight(int h) {
     int px = h < 0 ? -h : h;
     SetSize((px * 72 + 48) / 96);
@@ -93,7 +101,8 @@ bool TPen::Assign(const TPersistent& source) {
     Style = p->Style;
     return true;
 }
-UI_DEFINE_CLASS(TBrush, TPersistent, {prop::Int("Color", &TBrush::GetColor, &TBrush::SetColor, {}, "TColor")})
+UI_DEFINE_CLASS(TBrush, TPersistent,
+                {prop::Int("Color", &TBrush::GetColor, &TBrush::SetColor, {}, "TColor")})
 bool TBrush::Assign(const TPersistent& source) {
     auto* b = dynamic_cast<const TBrush*>(&source);
     if (!b) return false;
@@ -106,7 +115,9 @@ Painter::~Painter() = default;
 
 // ---- canvas ---------------------------------------------------------------------------------
 UI_DEFINE_CLASS(TCanvas, TPersistent, {})
-TCanvas::TCanvas() { font_.SetColor(clBlack); }
+TCanvas::TCanvas() {
+    font_.SetColor(clBlack);
+}
 TCanvas::~TCanvas() = default;
 
 CanvasOp TCanvas::Op(CanvasOp::Kind k) const {
@@ -127,7 +138,9 @@ CanvasOp TCanvas::Op(CanvasOp::Kind k) const {
 void TCanvas::Emit(CanvasOp op) {
     if (painter_) painter_->Paint(op);
 }
-void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+void TCanvas::MoveTo(int x, int y) {
+    penPos_ = {x, y};
+}
 void TCanvas::LineTo(int x, int y) {
     CanvasOp op = Op(CanvasOp::Line);
     op.r = {penPos_.X, penPos_.Y, x, y};
@@ -235,11 +248,11 @@ TSize TCanvas::TextExtent(const std::string& text) {
 
 // ---- bitmaps --------------------------------------------------------------------------------
 class TBitmap::Recorder : public Painter {
-public:
+  public:
     explicit Recorder(TBitmap& b) : bmp_(b) {}
     void Paint(const CanvasOp& op) override {
-        if (op.kind == CanvasOp::FillRect && op.r.Left <= 0 && op.r.Top <= 0 && op.r.Right >= bmp_.width_ &&
-            op.r.Bottom >= bmp_.height_ && op.brushStyle == bsSolid) {
+        if (op.kind == CanvasOp::FillRect && op.r.Left <= 0 && op.r.Top <= 0 &&
+            op.r.Right >= bmp_.width_ && op.r.Bottom >= bmp_.height_ && op.brushStyle == bsSolid) {
             bmp_.ops_.clear();  // covers everything drawn before
             bmp_.raster_.clear();
         }
@@ -253,14 +266,16 @@ public:
         return {static_cast<int>(text.size()) * (px * 6 + 5) / 10, px + px / 4};
     }
 
-private:
+  private:
     TBitmap& bmp_;
 };
 
 UI_DEFINE_CLASS(TBitmap, TPersistent,
                 {prop::Int("Width", &TBitmap::Width, &TBitmap::SetWidth),
                  prop::Int("Height", &TBitmap::Height, &TBitmap::SetHeight)})
-TBitmap::TBitmap() : recorder_(std::make_unique<Recorder>(*this)) { canvas_.SetPainter(recorder_.get()); }
+TBitmap::TBitmap() : recorder_(std::make_unique<Recorder>(*this)) {
+    canvas_.SetPainter(recorder_.get());
+}
 TBitmap::TBitmap(const TBitmap& o) : TBitmap() {
     ops_ = o.ops_;
     raster_ = o.raster_;
@@ -269,8 +284,12 @@ TBitmap::TBitmap(const TBitmap& o) : TBitmap() {
     version_ = o.version_;
 }
 TBitmap::~TBitmap() = default;
-void TBitmap::SetWidth(int w) { SetSize(w, height_); }
-void TBitmap::SetHeight(int h) { SetSize(width_, h); }
+void TBitmap::SetWidth(int w) {
+    SetSize(w, height_);
+}
+void TBitmap::SetHeight(int h) {
+    SetSize(width_, h);
+}
 void TBitmap::SetSize(int w, int h) {
     if (w == width_ && h == height_) return;
     width_ = w < 0 ? 0 : w;

@@ -16,7 +16,7 @@ enum : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 class UI_API TFont : public TPersistent {
     UI_CLASS(TFont)
-public:
+  public:
     TFont();
     // A copy takes the values, never the hook: the hook belongs to the font's owner, so a
     // canvas font set from a control's font does not report its changes as the control's.
@@ -43,7 +43,7 @@ public:
 
     std::function<void()> ChangeHook;
 
-private:
+  private:
     void Changed();
     std::string name_ = "Tahoma";
     int size_ = 8;
@@ -54,11 +54,20 @@ private:
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 class UI_API TPen : public TPersistent {
     UI_CLASS(TPen)
-public:
+  public:
     TColor Color = clBlack;
     int Width = 1;
     TPenStyle Style = psSolid;
@@ -71,7 +80,7 @@ public:
 
 class UI_API TBrush : public TPersistent {
     UI_CLASS(TBrush)
-public:
+  public:
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
     TColor GetColor() const { return Color; }
@@ -84,13 +93,28 @@ struct PageRecord;
 
 // One drawing operation, as a painter receives it.
 struct CanvasOp {
-    enum Kind { Line, Rectangle, FillRect, FrameRect, Ellipse, RoundRect, Polyline, Polygon, Text,
-                TextRect, Pixel, Draw, StretchDraw, Clear, Page };
+    enum Kind {
+        Line,
+        Rectangle,
+        FillRect,
+        FrameRect,
+        Ellipse,
+        RoundRect,
+        Polyline,
+        Polygon,
+        Text,
+        TextRect,
+        Pixel,
+        Draw,
+        StretchDraw,
+        Clear,
+        Page
+    };
     Kind kind = Line;
-    TRect r;                        // bounds (Line: Left/Top to Right/Bottom)
-    std::vector<TPoint> points;     // Polyline, Polygon
-    std::string text;               // 8-bit text
-    int textFlags = 0;              // TextRect: alignment bits below
+    TRect r;                     // bounds (Line: Left/Top to Right/Bottom)
+    std::vector<TPoint> points;  // Polyline, Polygon
+    std::string text;            // 8-bit text
+    int textFlags = 0;           // TextRect: alignment bits below
     TColor penColor = clBlack;
     int penWidth = 1;
     TPenStyle penStyle = psSolid;
@@ -103,15 +127,23 @@ struct CanvasOp {
     // Text, TextRect: turn in tenths of a degree, counter-clockwise about the start point
     // (Text: r's top-left, which r gives unturned; TextRect: the point, else r's centre).
     int fontOrientation = 0;
-    std::shared_ptr<const TBitmap> bitmap;  // Draw, StretchDraw
-    std::shared_ptr<const PageRecord> page; // Page: a recorded page stretched into r
-    int rx = 0, ry = 0;                     // RoundRect radii
+    std::shared_ptr<const TBitmap> bitmap;   // Draw, StretchDraw
+    std::shared_ptr<const PageRecord> page;  // Page: a recorded page stretched into r
+    int rx = 0, ry = 0;                      // RoundRect radii
 };
-enum : int { tfLeft = 0, tfCenter = 1, tfRight = 2, tfVCenter = 4, tfBottom = 8, tfSingleLine = 16, tfWordBreak = 32 };
+enum : int {
+    tfLeft = 0,
+    tfCenter = 1,
+    tfRight = 2,
+    tfVCenter = 4,
+    tfBottom = 8,
+    tfSingleLine = 16,
+    tfWordBreak = 32
+};
 
 // The target of a canvas: the view implements it with QPainter.
 class UI_API Painter {
-public:
+  public:
     virtual ~Painter();
     virtual void Paint(const CanvasOp& op) = 0;
     virtual TSize TextExtent(const std::string& text, const TFont& font) = 0;
@@ -119,7 +151,7 @@ public:
 
 class UI_API TCanvas : public TPersistent {
     UI_CLASS(TCanvas)
-public:
+  public:
     TCanvas();
     ~TCanvas() override;
     TPen& Pen() { return pen_; }
@@ -154,7 +186,7 @@ public:
     void SetPainter(Painter* p) { painter_ = p; }
     Painter* GetPainter() const { return painter_; }
 
-private:
+  private:
     CanvasOp Op(CanvasOp::Kind k) const;
     void Emit(CanvasOp op);
     TPen pen_;
@@ -168,7 +200,7 @@ private:
 // image. Pixels set with SetPixel or loaded from a file are kept as ARGB values.
 class UI_API TBitmap : public TPersistent {
     UI_CLASS(TBitmap)
-public:
+  public:
     TBitmap();
     TBitmap(const TBitmap& o);
     ~TBitmap() override;
@@ -195,7 +227,7 @@ public:
 
     std::function<void()> ChangeHook;
 
-private:
+  private:
     class Recorder;
     std::unique_ptr<Recorder> recorder_;
     TCanvas canvas_;
@@ -208,7 +240,7 @@ private:
 
 class UI_API TPicture : public TPersistent {
     UI_CLASS(TPicture)
-public:
+  public:
     TBitmap& Bitmap() { return bitmap_; }
     const TBitmap& Bitmap() const { return bitmap_; }
     int Width() const { return bitmap_.Width(); }
@@ -217,7 +249,7 @@ public:
     bool SaveToFile(const std::string& f) const { return bitmap_.SaveToFile(f); }
     bool Assign(const TPersistent& source) override;
 
-private:
+  private:
     TBitmap bitmap_;
 };
 

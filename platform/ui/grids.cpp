@@ -13,13 +13,17 @@ UI_DEFINE_CLASS(TStringGrid, TCustomControl,
                  prop::Int("RowCount", &TStringGrid::RowCount, &TStringGrid::SetRowCount, 5),
                  prop::Int("FixedCols", &TStringGrid::FixedCols, &TStringGrid::SetFixedCols, 1),
                  prop::Int("FixedRows", &TStringGrid::FixedRows, &TStringGrid::SetFixedRows, 1),
-                 prop::Int("DefaultColWidth", &TStringGrid::DefaultColWidth, &TStringGrid::SetDefaultColWidth, 64),
-                 prop::Int("DefaultRowHeight", &TStringGrid::DefaultRowHeight, &TStringGrid::SetDefaultRowHeight, 24),
-                 prop::Bool("DefaultDrawing", &TStringGrid::DefaultDrawing, &TStringGrid::SetDefaultDrawing, true),
+                 prop::Int("DefaultColWidth", &TStringGrid::DefaultColWidth,
+                           &TStringGrid::SetDefaultColWidth, 64),
+                 prop::Int("DefaultRowHeight", &TStringGrid::DefaultRowHeight,
+                           &TStringGrid::SetDefaultRowHeight, 24),
+                 prop::Bool("DefaultDrawing", &TStringGrid::DefaultDrawing,
+                            &TStringGrid::SetDefaultDrawing, true),
                  prop::Set("Options", "TGridOptions",
-                           {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
-                            "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving",
-                            "goEditing", "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"},
+                           {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine",
+                            "goRangeSelect", "goDrawFocusSelected", "goRowSizing", "goColSizing",
+                            "goRowMoving", "goColMoving", "goEditing", "goTabs", "goRowSelect",
+                            "goAlwaysShowEditor", "goThumbTracking"},
                            &TStringGrid::Options, &TStringGrid::SetOptions, 31)})
 
 TStringGrid::TStringGrid(TComponent* owner) : TCustomControl(owner) {
@@ -42,7 +46,8 @@ void TStringGrid::Resize() {
     }
     colWidths_.resize(static_cast<size_t>(cols_), defaultColWidth_);
     rowHeights_.erase(rowHeights_.lower_bound(rows_), rowHeights_.end());
-    std::erase_if(merges_, [this](const TGridRect& m) { return m.Right >= cols_ || m.Bottom >= rows_; });
+    std::erase_if(merges_,
+                  [this](const TGridRect& m) { return m.Right >= cols_ || m.Bottom >= rows_; });
     if (fixedCols_ >= cols_) fixedCols_ = std::max(0, cols_ - 1);
     if (fixedRows_ >= rows_) fixedRows_ = std::max(0, rows_ - 1);
     col_ = std::clamp(col_, fixedCols_, std::max(fixedCols_, cols_ - 1));
@@ -80,22 +85,26 @@ void TStringGrid::SetFixedRows(int n) {
     Changed("Cells");
 }
 const std::string& TStringGrid::Cells(int c, int r) const {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= cells_.size()) return kEmpty;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= cells_.size())
+        return kEmpty;
     return cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
 }
 void TStringGrid::SetCells(int c, int r, const std::string& s) {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= cells_.size()) return;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= cells_.size())
+        return;
     auto& cell = cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
     if (cell == s) return;
     cell = s;
     Changed("Cells");
 }
 TObject* TStringGrid::Objects(int c, int r) const {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= objects_.size()) return nullptr;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= objects_.size())
+        return nullptr;
     return objects_[static_cast<size_t>(r)][static_cast<size_t>(c)];
 }
 void TStringGrid::SetObjects(int c, int r, TObject* o) {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= objects_.size()) return;
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_ || static_cast<size_t>(r) >= objects_.size())
+        return;
     objects_[static_cast<size_t>(r)][static_cast<size_t>(c)] = o;
 }
 std::vector<std::string> TStringGrid::Rows(int r) const {
@@ -104,7 +113,8 @@ std::vector<std::string> TStringGrid::Rows(int r) const {
 }
 void TStringGrid::SetRow(int r, const std::vector<std::string>& values) {
     if (r < 0 || r >= rows_ || static_cast<size_t>(r) >= cells_.size()) return;
-    for (size_t c = 0; c < static_cast<size_t>(cols_); ++c) cells_[static_cast<size_t>(r)][c] = c < values.size() ? values[c] : "";
+    for (size_t c = 0; c < static_cast<size_t>(cols_); ++c)
+        cells_[static_cast<size_t>(r)][c] = c < values.size() ? values[c] : "";
     Changed("Cells");
 }
 std::vector<std::string> TStringGrid::Cols(int c) const {
@@ -115,7 +125,8 @@ std::vector<std::string> TStringGrid::Cols(int c) const {
 }
 void TStringGrid::SetCol(int c, const std::vector<std::string>& values) {
     if (c < 0 || c >= cols_) return;
-    for (size_t r = 0; r < cells_.size(); ++r) cells_[r][static_cast<size_t>(c)] = r < values.size() ? values[r] : "";
+    for (size_t r = 0; r < cells_.size(); ++r)
+        cells_[r][static_cast<size_t>(c)] = r < values.size() ? values[r] : "";
     Changed("Cells");
 }
 void TStringGrid::ClearCells() {
@@ -240,7 +251,8 @@ TGridCoord TStringGrid::MouseCoord(int x, int y) const {
             if (step(i)) return i;
         return -1;
     };
-    TGridCoord g{find(x, fixedCols_, leftCol_, cols_, true), find(y, fixedRows_, topRow_, rows_, false)};
+    TGridCoord g{find(x, fixedCols_, leftCol_, cols_, true),
+                 find(y, fixedRows_, topRow_, rows_, false)};
     if (g.X < 0 || g.Y < 0) return {-1, -1};
     return g;
 }
@@ -272,8 +284,8 @@ bool TStringGrid::SelectCell(int c, int r) {
     return can;
 }
 void TStringGrid::UserSelectRange(const TGridRect& r) {
-    if (r.Left < fixedCols_ || r.Top < fixedRows_ || r.Right >= cols_ || r.Bottom >= rows_ || r.Left > r.Right ||
-        r.Top > r.Bottom)
+    if (r.Left < fixedCols_ || r.Top < fixedRows_ || r.Right >= cols_ || r.Bottom >= rows_ ||
+        r.Left > r.Right || r.Top > r.Bottom)
         return;
     if (!SelectCell(r.Left, r.Top)) return;
     col_ = r.Left;

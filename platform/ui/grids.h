@@ -9,9 +9,20 @@ namespace ui {
 
 using TGridOptions = uint32_t;
 enum : uint32_t {
-    goFixedVertLine = 1, goFixedHorzLine = 2, goVertLine = 4, goHorzLine = 8, goRangeSelect = 16,
-    goDrawFocusSelected = 32, goRowSizing = 64, goColSizing = 128, goRowMoving = 256,
-    goColMoving = 512, goEditing = 1024, goTabs = 2048, goRowSelect = 4096, goAlwaysShowEditor = 8192,
+    goFixedVertLine = 1,
+    goFixedHorzLine = 2,
+    goVertLine = 4,
+    goHorzLine = 8,
+    goRangeSelect = 16,
+    goDrawFocusSelected = 32,
+    goRowSizing = 64,
+    goColSizing = 128,
+    goRowMoving = 256,
+    goColMoving = 512,
+    goEditing = 1024,
+    goTabs = 2048,
+    goRowSelect = 4096,
+    goAlwaysShowEditor = 8192,
     goThumbTracking = 16384
 };
 using TGridDrawState = uint8_t;
@@ -25,13 +36,15 @@ struct TGridRect {
     bool operator==(const TGridRect&) const = default;
 };
 
-using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
+using TDrawCellEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
-using TSetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
+using TSetEditEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
 
 class UI_API TStringGrid : public TCustomControl {
     UI_CLASS(TStringGrid)
-public:
+  public:
     explicit TStringGrid(TComponent* owner);
 
     int ColCount() const { return cols_; }
@@ -133,14 +146,14 @@ public:
     bool StoresCells() const { return !CellTextHook; }
     std::string DisplayText(int col, int row) const;
 
-protected:
+  protected:
     // After ColCount or RowCount changed.
     virtual void SizeChanged(int oldColCount, int oldRowCount) {
         (void)oldColCount;
         (void)oldRowCount;
     }
 
-private:
+  private:
     void Resize();
     int cols_ = 5, rows_ = 5, fixedCols_ = 1, fixedRows_ = 1;
     std::vector<std::vector<std::string>> cells_;  // [row][col]
@@ -150,7 +163,8 @@ private:
     std::vector<int> colWidths_;
     std::map<int, int> rowHeights_;  // rows of another height than the default
     TColor fixedColor_ = clBtnFace;
-    TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+    TGridOptions options_ =
+        goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool defaultDrawing_ = true;
     bool showSelection_ = true;
     TFont fixedFont_;

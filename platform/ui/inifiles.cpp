@@ -10,7 +10,7 @@ namespace ui {
 
 // Ordered sections of ordered entries; comment lines are kept in place.
 class IniData {
-public:
+  public:
     struct Entry {
         std::string key, value;
         bool raw = false;  // a comment or other line kept as it is
@@ -55,10 +55,13 @@ public:
                 continue;
             }
             std::string k = Trim(t.substr(0, eq)), v = Trim(t.substr(eq + 1));
-            if (stripQuotes && v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            if (stripQuotes && v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
+                v.back() == v.front())
                 v = v.substr(1, v.size() - 2);
-            if (Entry* e = FindKey(*cur, k)) e->value = v;  // first wins in reads; keep one
-            else cur->entries.push_back({k, v, false});
+            if (Entry* e = FindKey(*cur, k))
+                e->value = v;  // first wins in reads; keep one
+            else
+                cur->entries.push_back({k, v, false});
         }
     }
     std::string Format() const {
@@ -68,7 +71,8 @@ public:
             if (!first) out += "\r\n";
             first = false;
             out += "[" + s.name + "]\r\n";
-            for (const auto& e : s.entries) out += e.raw ? e.key + "\r\n" : e.key + "=" + e.value + "\r\n";
+            for (const auto& e : s.entries)
+                out += e.raw ? e.key + "\r\n" : e.key + "=" + e.value + "\r\n";
         }
         return out;
     }
@@ -95,18 +99,22 @@ bool writeFile(const std::string& name, const std::string& text) {
 TCustomIniFile::TCustomIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 TCustomIniFile::~TCustomIniFile() = default;
 
-std::string TCustomIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& def) {
+std::string TCustomIniFile::ReadString(const std::string& section, const std::string& ident,
+                                       const std::string& def) {
     IniData& d = Load();
     IniData::Section* s = d.Find(section);
     if (!s) return def;
     IniData::Entry* e = IniData::FindKey(*s, ident);
     return e ? e->value : def;
 }
-void TCustomIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
+void TCustomIniFile::WriteString(const std::string& section, const std::string& ident,
+                                 const std::string& value) {
     IniData& d = Load();
     IniData::Section& s = d.Get(section);
-    if (IniData::Entry* e = IniData::FindKey(s, ident)) e->value = value;
-    else s.entries.push_back({ident, value, false});
+    if (IniData::Entry* e = IniData::FindKey(s, ident))
+        e->value = value;
+    else
+        s.entries.push_back({ident, value, false});
     Store();
 }
 int TCustomIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) {
@@ -125,10 +133,13 @@ void TCustomIniFile::WriteBool(const std::string& section, const std::string& id
 double TCustomIniFile::ReadFloat(const std::string& section, const std::string& ident, double def) {
     return StrToFloatDef(ReadString(section, ident, ""), def);
 }
-void TCustomIniFile::WriteFloat(const std::string& section, const std::string& ident, double value) {
+void TCustomIniFile::WriteFloat(const std::string& section, const std::string& ident,
+                                double value) {
     WriteString(section, ident, FloatToStr(value));
 }
-bool TCustomIniFile::SectionExists(const std::string& section) { return Load().Find(section) != nullptr; }
+bool TCustomIniFile::SectionExists(const std::string& section) {
+    return Load().Find(section) != nullptr;
+}
 bool TCustomIniFile::ValueExists(const std::string& section, const std::string& ident) {
     IniData::Section* s = Load().Find(section);
     return s && IniData::FindKey(*s, ident);
@@ -176,7 +187,8 @@ void TCustomIniFile::DeleteKey(const std::string& section, const std::string& id
 }
 
 // ---- TIniFile: every read sees the file as it is now, every write goes to it at once --------
-TIniFile::TIniFile(const std::string& fileName) : TCustomIniFile(fileName), data_(std::make_unique<IniData>()) {}
+TIniFile::TIniFile(const std::string& fileName)
+    : TCustomIniFile(fileName), data_(std::make_unique<IniData>()) {}
 TIniFile::~TIniFile() = default;
 IniData& TIniFile::Load() {
     std::error_code ec;
@@ -196,25 +208,34 @@ IniData& TIniFile::Load() {
     return *data_;
 }
 void TIniFile::Store() {
-    if (!writeFile(fileName_, data_->Format())) throw EIniFileError("Cannot write file \"" + fileName_ + "\"");
+    if (!writeFile(fileName_, data_->Format()))
+        throw EIniFileError("Cannot write file \"" + fileName_ + "\"");
     std::error_code ec;
     stamp_ = std::filesystem::last_write_time(fileName_, ec);
     size_ = ec ? static_cast<uintmax_t>(-1) : std::filesystem::file_size(fileName_, ec);
 }
 
 // ---- TMemIniFile ----------------------------------------------------------------------------
-TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName), data_(std::make_unique<IniData>()) {
+TMemIniFile::TMemIniFile(const std::string& fileName)
+    : TCustomIniFile(fileName), data_(std::make_unique<IniData>()) {
     std::string text;
     if (!fileName.empty() && readFile(fileName, text)) data_->Parse(text, false, false);
 }
 TMemIniFile::~TMemIniFile() = default;
 bool TMemIniFile::UpdateFile() {
-    if (!writeFile(fileName_, data_->Format())) throw EIniFileError("Cannot create file \"" + fileName_ + "\"");
+    if (!writeFile(fileName_, data_->Format()))
+        throw EIniFileError("Cannot create file \"" + fileName_ + "\"");
     return true;
 }
-void TMemIniFile::Clear() { data_->sections.clear(); }
-void TMemIniFile::GetStrings(TStringList& list) { list.SetText(data_->Format()); }
-void TMemIniFile::SetStrings(const TStringList& list) { data_->Parse(list.Text(), false, false); }
+void TMemIniFile::Clear() {
+    data_->sections.clear();
+}
+void TMemIniFile::GetStrings(TStringList& list) {
+    list.SetText(data_->Format());
+}
+void TMemIniFile::SetStrings(const TStringList& list) {
+    data_->Parse(list.Text(), false, false);
+}
 void TMemIniFile::Rename(const std::string& fileName, bool reload) {
     fileName_ = fileName;
     if (reload) {

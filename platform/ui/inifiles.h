@@ -13,18 +13,20 @@ namespace ui {
 class IniData;
 
 class EIniFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class UI_API TCustomIniFile : public TObject {
-public:
+  public:
     explicit TCustomIniFile(std::string fileName);
     ~TCustomIniFile() override;
     const std::string& FileName() const { return fileName_; }
 
-    std::string ReadString(const std::string& section, const std::string& ident, const std::string& def);
-    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& def);
+    void WriteString(const std::string& section, const std::string& ident,
+                     const std::string& value);
     // Decimal, or hexadecimal written "0x..." or "$..."; the default for anything else.
     int ReadInteger(const std::string& section, const std::string& ident, int def);
     void WriteInteger(const std::string& section, const std::string& ident, int value);
@@ -46,30 +48,30 @@ public:
     // file cannot be written.
     virtual bool UpdateFile() = 0;
 
-protected:
-    virtual IniData& Load() = 0;   // the data to read
-    virtual void Store() = 0;      // after a write
+  protected:
+    virtual IniData& Load() = 0;  // the data to read
+    virtual void Store() = 0;     // after a write
     std::string fileName_;
 };
 
 class UI_API TIniFile : public TCustomIniFile {
-public:
+  public:
     explicit TIniFile(const std::string& fileName);
     ~TIniFile() override;
     bool UpdateFile() override { return true; }
 
-protected:
+  protected:
     IniData& Load() override;
     void Store() override;
 
-private:
+  private:
     std::unique_ptr<IniData> data_;
     std::filesystem::file_time_type stamp_{};
     uintmax_t size_ = static_cast<uintmax_t>(-1);
 };
 
 class UI_API TMemIniFile : public TCustomIniFile {
-public:
+  public:
     explicit TMemIniFile(const std::string& fileName);
     ~TMemIniFile() override;
     bool UpdateFile() override;
@@ -80,11 +82,11 @@ public:
     // Switches to another file; reload reads it, else the content stays.
     void Rename(const std::string& fileName, bool reload);
 
-protected:
+  protected:
     IniData& Load() override { return *data_; }
     void Store() override {}
 
-private:
+  private:
     std::unique_ptr<IniData> data_;
 };
 

@@ -7,15 +7,16 @@
 
 namespace ui {
 
-UI_DEFINE_CLASS(TMenuItem, TComponent,
-                {prop::Str("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, "TCaption"),
-                 prop::Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false),
-                 prop::Bool("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true),
-                 prop::Bool("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true),
-                 prop::Int("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0, "TShortCut"),
-                 prop::Bool("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem, false),
-                 prop::Int("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex, 0, "Byte"),
-                 prop::Bool("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false)})
+UI_DEFINE_CLASS(
+    TMenuItem, TComponent,
+    {prop::Str("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, "TCaption"),
+     prop::Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false),
+     prop::Bool("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true),
+     prop::Bool("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true),
+     prop::Int("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut, 0, "TShortCut"),
+     prop::Bool("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem, false),
+     prop::Int("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex, 0, "Byte"),
+     prop::Bool("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false)})
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 TMenuItem::~TMenuItem() {
@@ -61,7 +62,9 @@ void TMenuItem::SetRadioItem(bool v) {
     radioItem_ = v;
     MenuChanged("Checked");
 }
-void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+void TMenuItem::Add(TMenuItem* item) {
+    Insert(Count(), item);
+}
 void TMenuItem::Insert(int index, TMenuItem* item) {
     if (!item) return;
     if (item->parent_) item->parent_->Remove(item);
@@ -102,7 +105,9 @@ void TMenuItem::Click() {
 }
 
 UI_DEFINE_CLASS(TMenu, TComponent, {})
-TMenu::TMenu(TComponent* owner) : TComponent(owner), root_(nullptr) { root_.menu_ = this; }
+TMenu::TMenu(TComponent* owner) : TComponent(owner), root_(nullptr) {
+    root_.menu_ = this;
+}
 TMenu::~TMenu() {
     root_.menu_ = nullptr;
 }
@@ -122,7 +127,9 @@ bool TMenu::IsShortCut(TShortCut sc) {
     hit->Click();
     return true;
 }
-void TMenu::ItemChanged(TMenuItem*, std::string_view) { Changed("Items"); }
+void TMenu::ItemChanged(TMenuItem*, std::string_view) {
+    Changed("Items");
+}
 
 UI_DEFINE_CLASS(TMainMenu, TMenu, {})
 void TMainMenu::Merge(TMainMenu* other) {
@@ -134,7 +141,8 @@ void TMainMenu::Merge(TMainMenu* other) {
 void TMainMenu::Unmerge(TMainMenu* other) {
     if (!other) return;
     for (int i = 0; i < other->Items().Count(); ++i)
-        merged_.erase(std::remove(merged_.begin(), merged_.end(), other->Items().Items(i)), merged_.end());
+        merged_.erase(std::remove(merged_.begin(), merged_.end(), other->Items().Items(i)),
+                      merged_.end());
     Changed("Items");
 }
 
@@ -148,8 +156,8 @@ void TPopupMenu::Popup(int x, int y) {
     if (ShowHook()) ShowHook()(this, x, y);
 }
 
-TMenuItem* NewItem(TComponent* owner, const std::string& caption, TShortCut sc, bool checked, bool enabled,
-                   TNotifyEvent onClick, const std::string& name) {
+TMenuItem* NewItem(TComponent* owner, const std::string& caption, TShortCut sc, bool checked,
+                   bool enabled, TNotifyEvent onClick, const std::string& name) {
     auto* m = new TMenuItem(owner);
     if (!name.empty()) m->SetName(name);
     m->SetCaption(caption);

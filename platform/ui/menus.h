@@ -9,7 +9,7 @@ class TMenu;
 
 class UI_API TMenuItem : public TComponent {
     UI_CLASS(TMenuItem)
-public:
+  public:
     explicit TMenuItem(TComponent* owner);
     ~TMenuItem() override;
 
@@ -54,7 +54,7 @@ public:
     virtual void Click();
     TNotifyEvent OnClick;
 
-private:
+  private:
     void MenuChanged(std::string_view prop);
     std::string caption_;
     bool checked_ = false, enabled_ = true, visible_ = true, radioItem_ = false, autoCheck_ = false;
@@ -70,7 +70,7 @@ private:
 
 class UI_API TMenu : public TComponent {
     UI_CLASS(TMenu)
-public:
+  public:
     explicit TMenu(TComponent* owner);
     ~TMenu() override;
     TMenuItem& Items() { return root_; }
@@ -78,26 +78,26 @@ public:
     bool IsShortCut(TShortCut sc);
     void ItemChanged(TMenuItem* item, std::string_view prop);
 
-private:
+  private:
     TMenuItem root_;
 };
 
 class UI_API TMainMenu : public TMenu {
     UI_CLASS(TMainMenu)
-public:
+  public:
     using TMenu::TMenu;
     // Adds the top items of another menu (VCL merge by group index is not modelled).
     void Merge(TMainMenu* other);
     void Unmerge(TMainMenu* other);
 
-private:
+  private:
     std::vector<TMenuItem*> merged_;
 };
 
 class TControl;
 class UI_API TPopupMenu : public TMenu {
     UI_CLASS(TPopupMenu)
-public:
+  public:
     using TMenu::TMenu;
     // Shows the menu at the screen position (the view's menu; headless: only OnPopup).
     void Popup(int x, int y);
@@ -107,7 +107,7 @@ public:
     // Set by the view to show the menu.
     static std::function<void(TPopupMenu*, int, int)>& ShowHook();
 
-private:
+  private:
     TControl* popupComponent_ = nullptr;
 };
 

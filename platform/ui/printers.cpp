@@ -6,7 +6,7 @@
 namespace ui {
 
 class TPageCanvas::Recorder : public Painter {
-public:
+  public:
     explicit Recorder(TPageCanvas& c) : c_(c) {}
     void Paint(const CanvasOp& op) override {
         if (c_.page_) c_.page_->Ops.push_back(op);
@@ -19,14 +19,18 @@ public:
         return {static_cast<int>(text.size()) * (px * 6 + 5) / 10, px + px / 4};
     }
 
-private:
+  private:
     TPageCanvas& c_;
 };
 
 UI_DEFINE_CLASS(TPageCanvas, TCanvas, {})
-TPageCanvas::TPageCanvas() : recorder_(std::make_unique<Recorder>(*this)) { SetPainter(recorder_.get()); }
+TPageCanvas::TPageCanvas() : recorder_(std::make_unique<Recorder>(*this)) {
+    SetPainter(recorder_.get());
+}
 TPageCanvas::~TPageCanvas() = default;
-void TPageCanvas::Attach(std::shared_ptr<PageRecord> page) { page_ = std::move(page); }
+void TPageCanvas::Attach(std::shared_ptr<PageRecord> page) {
+    page_ = std::move(page);
+}
 
 namespace {
 const char* const kFilePrinter = "PDF file";
@@ -54,7 +58,8 @@ bool TPrinter::Params(PrinterParams& out) const {
     View* v = Application::GetView();
     const std::string name = PrinterName();
     if (!v || name.empty()) return false;
-    return v->PrinterParameters(outputFile_.empty() ? name : std::string(), outputFile_, orientation_, out);
+    return v->PrinterParameters(outputFile_.empty() ? name : std::string(), outputFile_,
+                                orientation_, out);
 }
 
 bool TPrinter::Print(PrintJob job) const {
@@ -85,8 +90,8 @@ bool TPrinterSetupDialog::Execute() {
     return true;
 }
 
-bool WritePdf(const std::string& fileName, const std::vector<std::shared_ptr<const PageRecord>>& pages,
-              const PdfInfo& info) {
+bool WritePdf(const std::string& fileName,
+              const std::vector<std::shared_ptr<const PageRecord>>& pages, const PdfInfo& info) {
     View* v = Application::GetView();
     return v && !pages.empty() && v->WritePdf(fileName, pages, info);
 }

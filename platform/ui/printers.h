@@ -23,14 +23,14 @@ struct UI_API PageRecord {
 // A canvas that records into a page. Text is measured at the page's resolution.
 class UI_API TPageCanvas : public TCanvas {
     UI_CLASS(TPageCanvas)
-public:
+  public:
     TPageCanvas();
     ~TPageCanvas() override;
     // Starts recording into the page (null: stops).
     void Attach(std::shared_ptr<PageRecord> page);
     const std::shared_ptr<PageRecord>& Page() const { return page_; }
 
-private:
+  private:
     class Recorder;
     std::unique_ptr<Recorder> recorder_;
     std::shared_ptr<PageRecord> page_;
@@ -67,7 +67,7 @@ struct UI_API PdfInfo {
 
 // The process's printer. The file printer (OutputFile set) writes PDF files and is always there.
 class UI_API TPrinter {
-public:
+  public:
     // Names of the printers the system knows (through the view).
     std::vector<std::string> Printers() const;
     // The printer in use: the chosen one, else the system's default, else the first; empty
@@ -84,7 +84,7 @@ public:
     // Prints the job on this printer (its name and file filled in); false on failure.
     bool Print(PrintJob job) const;
 
-private:
+  private:
     std::string chosen_, outputFile_;
     TPrinterOrientation orientation_ = poPortrait;
 };
@@ -93,13 +93,14 @@ UI_API TPrinter& Printer();
 // The printer setup dialog: chooses the printer and the orientation of Printer().
 class UI_API TPrinterSetupDialog : public TComponent {
     UI_CLASS(TPrinterSetupDialog)
-public:
+  public:
     using TComponent::TComponent;
     bool Execute();
 };
 
 // Writes the pages into a PDF file (each page its own size); false when it cannot be written.
-UI_API bool WritePdf(const std::string& fileName, const std::vector<std::shared_ptr<const PageRecord>>& pages,
+UI_API bool WritePdf(const std::string& fileName,
+                     const std::vector<std::shared_ptr<const PageRecord>>& pages,
                      const PdfInfo& info);
 // The page drawn into an image of w x h pixels (ARGB, row by row); empty without a view.
 UI_API std::vector<uint32_t> RenderPage(const PageRecord& page, int w, int h);

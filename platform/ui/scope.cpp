@@ -1,12 +1,12 @@
 #include "scope.h"
 
-#include "dialogs.h"
-#include "forms.h"
-#include "sysutils.h"
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+
+#include "dialogs.h"
+#include "forms.h"
+#include "sysutils.h"
 
 namespace ui {
 
@@ -60,8 +60,10 @@ void TScopeChannel::Trim() {
     if (!maxPoints_) return;
     while (y_.size() > maxPoints_) {
         y_.pop_front();
-        if (xy_) x_.pop_front();
-        else ++shift_;
+        if (xy_)
+            x_.pop_front();
+        else
+            ++shift_;
     }
 }
 void TScopeChannel::AddPoint(double y) {
@@ -76,7 +78,8 @@ void TScopeChannel::AddPoint(double y) {
 void TScopeChannel::AddXY(double x, double y) {
     if (!xy_) {
         // Existing Y samples get their x values.
-        for (size_t i = 0; i < y_.size(); ++i) x_.push_back(x0_ + static_cast<double>(i + shift_) * dx_);
+        for (size_t i = 0; i < y_.size(); ++i)
+            x_.push_back(x0_ + static_cast<double>(i + shift_) * dx_);
         xy_ = true;
     }
     x_.push_back(x);
@@ -93,20 +96,31 @@ void TScopeChannel::Replace(bool xy, const T* x, const T* y, size_t n) {
             if (h != static_cast<double>(*v++)) return false;
         return true;
     };
-    if (xy == xy_ && shift_ == 0 && (!maxPoints_ || n <= maxPoints_) && same(y_, y) && (!xy || same(x_, x)))
+    if (xy == xy_ && shift_ == 0 && (!maxPoints_ || n <= maxPoints_) && same(y_, y) &&
+        (!xy || same(x_, x)))
         return;
     xy_ = xy;
     shift_ = 0;
-    if (xy) x_.assign(x, x + n);
-    else x_.clear();
+    if (xy)
+        x_.assign(x, x + n);
+    else
+        x_.clear();
     y_.assign(y, y + n);
     Trim();
     Touch();
 }
-void TScopeChannel::SetData(const double* y, size_t n) { Replace<double>(false, nullptr, y, n); }
-void TScopeChannel::SetData(const float* y, size_t n) { Replace<float>(false, nullptr, y, n); }
-void TScopeChannel::SetXYData(const double* x, const double* y, size_t n) { Replace(true, x, y, n); }
-void TScopeChannel::SetXYData(const float* x, const float* y, size_t n) { Replace(true, x, y, n); }
+void TScopeChannel::SetData(const double* y, size_t n) {
+    Replace<double>(false, nullptr, y, n);
+}
+void TScopeChannel::SetData(const float* y, size_t n) {
+    Replace<float>(false, nullptr, y, n);
+}
+void TScopeChannel::SetXYData(const double* x, const double* y, size_t n) {
+    Replace(true, x, y, n);
+}
+void TScopeChannel::SetXYData(const float* x, const float* y, size_t n) {
+    Replace(true, x, y, n);
+}
 void TScopeChannel::SetXYData(const std::vector<double>& x, const std::vector<double>& y) {
     SetXYData(x.data(), y.data(), std::min(x.size(), y.size()));
 }
@@ -162,7 +176,8 @@ void TScopeAxis::SetDecimals(int d) {
 }
 std::string TScopeAxis::TickLabel(double value) const {
     std::string label = decimals_ >= 0 ? FloatToStrF(value, decimals_) : FloatToStr(value);
-    if (OnCustomLabel) OnCustomLabel(scope_ ? static_cast<TObject*>(scope_) : waterfall_, value, label);
+    if (OnCustomLabel)
+        OnCustomLabel(scope_ ? static_cast<TObject*>(scope_) : waterfall_, value, label);
     return label;
 }
 void TScopeAxis::SetGridVisible(bool v) {
@@ -199,7 +214,9 @@ void TScope::SetChannelCount(int n) {
     while (ChannelCount() > n && n >= 0) channels_.pop_back();
     Touch();
 }
-TScopeChannel& TScope::Channels(int i) { return *channels_.at(static_cast<size_t>(i)); }
+TScopeChannel& TScope::Channels(int i) {
+    return *channels_.at(static_cast<size_t>(i));
+}
 TScopeChannel& TScope::AddChannel(const std::string& name, TColor color) {
     channels_.push_back(std::make_unique<TScopeChannel>());
     TScopeChannel& c = *channels_.back();
@@ -483,7 +500,8 @@ TColor TWaterfall::ColorOf(double v) const {
     double f = t - static_cast<double>(i);
     TColor a = ColorToRGB(gradient_[i]), b = ColorToRGB(gradient_[i + 1]);
     auto mix = [f](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * f)); };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+               mix(GetBValue(a), GetBValue(b)));
 }
 
 }  // namespace ui

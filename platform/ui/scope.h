@@ -16,7 +16,7 @@ enum TScopeLineStyle { slLine, slPoints, slLinePoints, slSteps, slBars };
 enum TScopePointShape { psDisc, psPlus, psStar };
 
 class UI_API TScopeChannel {
-public:
+  public:
     const std::string& Name() const { return name_; }
     void SetName(const std::string& n);
     TColor Color() const { return color_; }
@@ -43,8 +43,8 @@ public:
     bool Shaded() const { return shaded_; }
     void SetShaded(bool v);
 
-    void AddPoint(double y);           // Y channel
-    void AddXY(double x, double y);    // makes the channel X-Y
+    void AddPoint(double y);         // Y channel
+    void AddXY(double x, double y);  // makes the channel X-Y
     void SetData(const double* y, size_t n);
     void SetData(const float* y, size_t n);
     void SetData(const std::vector<double>& y) { SetData(y.data(), y.size()); }
@@ -60,7 +60,7 @@ public:
     const std::deque<double>& Y() const { return y_; }
     const std::deque<double>& X() const { return x_; }
 
-private:
+  private:
     friend class TScope;
     template <class T>
     void Replace(bool xy, const T* x, const T* y, size_t n);
@@ -87,7 +87,7 @@ private:
 using TAxisLabelEvent = std::function<void(TObject* Sender, double Value, std::string& Label)>;
 
 class UI_API TScopeAxis {
-public:
+  public:
     double Min() const { return min_; }
     double Max() const { return max_; }
     void SetRange(double mn, double mx);
@@ -120,7 +120,7 @@ public:
     bool Reversed() const { return reversed_; }
     void SetReversed(bool v);
 
-private:
+  private:
     friend class TScope;
     friend class TWaterfall;
     void Touch();
@@ -169,7 +169,7 @@ enum TScopeNavMode { nmZoom, nmPan };
 
 class UI_API TScope : public TWinControl {
     UI_CLASS(TScope)
-public:
+  public:
     explicit TScope(TComponent* owner);
     ~TScope() override;
 
@@ -259,7 +259,7 @@ public:
     TNotifyEvent OnZoom;
     std::function<void(TObject* Sender, int Cursor, double Position)> OnCursorMove;
 
-private:
+  private:
     std::vector<std::unique_ptr<TScopeChannel>> channels_;
     TScopeAxis x_, y_;
     std::string title_;
@@ -281,7 +281,7 @@ private:
 // A rolling map: each column is one spectrum (Rows values); the newest on the right.
 class UI_API TWaterfall : public TWinControl {
     UI_CLASS(TWaterfall)
-public:
+  public:
     explicit TWaterfall(TComponent* owner);
     int Rows() const { return rows_; }
     void SetRows(int n);  // clears the columns
@@ -311,7 +311,7 @@ public:
     TScopeAxis& YAxis() { return yAxis_; }
     uint64_t Version() const { return version_; }
 
-private:
+  private:
     friend class TScopeAxis;
     void Touch();
     int rows_ = 256, maxColumns_ = 200;

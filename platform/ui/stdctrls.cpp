@@ -12,13 +12,16 @@ namespace ui {
 // ---- labels ---------------------------------------------------------------------------------
 UI_DEFINE_CLASS(TLabel, TGraphicControl,
                 {prop::Bool("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, true),
-                 prop::Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"},
-                            &TLabel::Alignment, &TLabel::SetAlignment, taLeftJustify),
-                 prop::Enum("Layout", "TTextLayout", {"tlTop", "tlCenter", "tlBottom"}, &TLabel::Layout,
-                            &TLabel::SetLayout, tlTop),
+                 prop::Enum("Alignment", "TAlignment",
+                            {"taLeftJustify", "taRightJustify", "taCenter"}, &TLabel::Alignment,
+                            &TLabel::SetAlignment, taLeftJustify),
+                 prop::Enum("Layout", "TTextLayout", {"tlTop", "tlCenter", "tlBottom"},
+                            &TLabel::Layout, &TLabel::SetLayout, tlTop),
                  prop::Bool("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap, false),
                  prop::Bool("Transparent", &TLabel::Transparent, &TLabel::SetTransparent)})
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65, 17); }
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 65, 17);
+}
 void TLabel::SetAutoSize(bool v) {
     autoSize_ = v;
     Changed("AutoSize");
@@ -51,7 +54,9 @@ void TLabel::TextChanged() {
     }
 }
 UI_DEFINE_CLASS(THtmlLabel, TLabel, {})
-std::string THtmlLabel::PlainText() const { return HtmlToPlain(Caption()); }
+std::string THtmlLabel::PlainText() const {
+    return HtmlToPlain(Caption());
+}
 
 // ---- edits ----------------------------------------------------------------------------------
 UI_DEFINE_CLASS(TCustomEdit, TWinControl,
@@ -83,14 +88,17 @@ void TCustomEdit::SelectAll() {
     selLength_ = static_cast<int>(Text().size());
     Changed("SelStart");
 }
-void TCustomEdit::TextChanged() { Change(); }
+void TCustomEdit::TextChanged() {
+    Change();
+}
 void TCustomEdit::Change() {
     if (OnChange) OnChange(this);
 }
 void TCustomEdit::UserSetText(const std::string& s) {
     if (readOnly_) return;
     std::string t = s;
-    if (maxLength_ > 0 && static_cast<int>(t.size()) > maxLength_) t.resize(static_cast<size_t>(maxLength_));
+    if (maxLength_ > 0 && static_cast<int>(t.size()) > maxLength_)
+        t.resize(static_cast<size_t>(maxLength_));
     modified_ = true;
     SetText(t);
 }
@@ -110,11 +118,14 @@ void TEdit::SetCharCase(TEditCharCase c) {
     SetText(Text());
 }
 void TEdit::SetText(const std::string& s) {
-    TCustomEdit::SetText(charCase_ == ecUpperCase ? UpperCase(s) : charCase_ == ecLowerCase ? LowerCase(s) : s);
+    TCustomEdit::SetText(charCase_ == ecUpperCase   ? UpperCase(s)
+                         : charCase_ == ecLowerCase ? LowerCase(s)
+                                                    : s);
 }
 
 UI_DEFINE_CLASS(TMemo, TCustomEdit,
-                {prop::Object("Lines", "TStrings", static_cast<TStringList& (TMemo::*)()>(&TMemo::Lines)),
+                {prop::Object("Lines", "TStrings",
+                              static_cast<TStringList& (TMemo::*)()>(&TMemo::Lines)),
                  prop::Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap, true)})
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
     SetBounds(0, 0, 185, 89);
@@ -151,17 +162,22 @@ void TMemo::SetScrollBars(TScrollStyle s) {
 
 // ---- buttons --------------------------------------------------------------------------------
 UI_DEFINE_CLASS(TButtonControl, TWinControl, {})
-TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
+TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
+    SetTabStop(true);
+}
 void TButtonControl::SetWordWrap(bool v) {
     wordWrap_ = v;
     Changed("WordWrap");
 }
 
 UI_DEFINE_CLASS(TButton, TButtonControl,
-                {prop::Int("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, 0, "TModalResult"),
+                {prop::Int("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, 0,
+                           "TModalResult"),
                  prop::Bool("Default", &TButton::Default, &TButton::SetDefault, false),
                  prop::Bool("Cancel", &TButton::Cancel, &TButton::SetCancel, false)})
-TButton::TButton(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 75, 25); }
+TButton::TButton(TComponent* owner) : TButtonControl(owner) {
+    SetBounds(0, 0, 75, 25);
+}
 void TButton::SetDefault(bool v) {
     default_ = v;
     Changed("Default");
@@ -174,10 +190,13 @@ void TButton::Click() {
 
 UI_DEFINE_CLASS(TCheckBox, TButtonControl,
                 {prop::Bool("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked, false),
-                 prop::Enum("State", "TCheckBoxState", {"cbUnchecked", "cbChecked", "cbGrayed"}, &TCheckBox::State,
-                            &TCheckBox::SetState, cbUnchecked),
-                 prop::Bool("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed, false)})
-TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 97, 17); }
+                 prop::Enum("State", "TCheckBoxState", {"cbUnchecked", "cbChecked", "cbGrayed"},
+                            &TCheckBox::State, &TCheckBox::SetState, cbUnchecked),
+                 prop::Bool("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed,
+                            false)})
+TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {
+    SetBounds(0, 0, 97, 17);
+}
 void TCheckBox::SetState(TCheckBoxState s) {
     if (s == state_) return;
     state_ = s;
@@ -191,15 +210,23 @@ void TCheckBox::SetAlignment(TAlignment a) {
 void TCheckBox::Click() {
     if (!Enabled()) return;
     switch (state_) {
-    case cbUnchecked: SetState(cbChecked); break;
-    case cbChecked: SetState(allowGrayed_ ? cbGrayed : cbUnchecked); break;
-    case cbGrayed: SetState(cbUnchecked); break;
+        case cbUnchecked:
+            SetState(cbChecked);
+            break;
+        case cbChecked:
+            SetState(allowGrayed_ ? cbGrayed : cbUnchecked);
+            break;
+        case cbGrayed:
+            SetState(cbUnchecked);
+            break;
     }
 }
 
 UI_DEFINE_CLASS(TRadioButton, TButtonControl,
                 {prop::Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false)})
-TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 113, 17); }
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
+    SetBounds(0, 0, 113, 17);
+}
 void TRadioButton::SetChecked(bool v) {
     if (v == checked_) return;
     checked_ = v;
@@ -219,16 +246,19 @@ void TRadioButton::Click() {
 
 // ---- panels ---------------------------------------------------------------------------------
 UI_DEFINE_CLASS(TCustomPanel, TCustomControl, {})
-TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 185, 41); }
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(0, 0, 185, 41);
+}
 
-UI_DEFINE_CLASS(TPanel, TCustomPanel,
-                {prop::Enum("BevelOuter", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"},
-                            &TPanel::BevelOuter, &TPanel::SetBevelOuter, bvRaised),
-                 prop::Enum("BevelInner", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"},
-                            &TPanel::BevelInner, &TPanel::SetBevelInner, bvNone),
-                 prop::Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"},
-                            &TPanel::Alignment, &TPanel::SetAlignment, taCenter),
-                 prop::Bool("ShowCaption", &TPanel::ShowCaption, &TPanel::SetShowCaption, true)})
+UI_DEFINE_CLASS(
+    TPanel, TCustomPanel,
+    {prop::Enum("BevelOuter", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"},
+                &TPanel::BevelOuter, &TPanel::SetBevelOuter, bvRaised),
+     prop::Enum("BevelInner", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"},
+                &TPanel::BevelInner, &TPanel::SetBevelInner, bvNone),
+     prop::Enum("Alignment", "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"},
+                &TPanel::Alignment, &TPanel::SetAlignment, taCenter),
+     prop::Bool("ShowCaption", &TPanel::ShowCaption, &TPanel::SetShowCaption, true)})
 TPanel::TPanel(TComponent* owner) : TCustomPanel(owner) {}
 void TPanel::SetBevelOuter(TBevelCut b) {
     bevelOuter_ = b;
@@ -256,10 +286,13 @@ void TPanel::SetParentBackground(bool v) {
 }
 
 UI_DEFINE_CLASS(TGroupBox, TCustomControl, {})
-TGroupBox::TGroupBox(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 185, 105); }
+TGroupBox::TGroupBox(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(0, 0, 185, 105);
+}
 
 UI_DEFINE_CLASS(TRadioGroup, TGroupBox,
-                {prop::Object("Items", "TStrings", static_cast<TStringList& (TRadioGroup::*)()>(&TRadioGroup::Items)),
+                {prop::Object("Items", "TStrings",
+                              static_cast<TStringList& (TRadioGroup::*)()>(&TRadioGroup::Items)),
                  prop::Int("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex, -1),
                  prop::Int("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns, 1)})
 TRadioGroup::TRadioGroup(TComponent* owner) : TGroupBox(owner) {
@@ -289,13 +322,16 @@ void TRadioGroup::ClickItem(int i) {
 
 // ---- combo and list boxes -------------------------------------------------------------------
 UI_DEFINE_CLASS(TComboBox, TWinControl,
-                {prop::Object("Items", "TStrings", static_cast<TStringList& (TComboBox::*)()>(&TComboBox::Items)),
+                {prop::Object("Items", "TStrings",
+                              static_cast<TStringList& (TComboBox::*)()>(&TComboBox::Items)),
                  prop::Int("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex, -1),
                  prop::Str("Text", &TComboBox::Text, &TComboBox::SetText, "TCaption"),
                  prop::Enum("Style", "TComboBoxStyle",
-                            {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+                            {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
+                             "csOwnerDrawVariable"},
                             &TComboBox::Style, &TComboBox::SetStyle, csDropDown),
-                 prop::Int("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount, 8)})
+                 prop::Int("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount,
+                           8)})
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     SetBounds(0, 0, 145, 21);
     SetTabStop(true);
@@ -342,8 +378,10 @@ void TComboBox::UserSelect(int i) {
     if (!Enabled() || i < 0 || i >= items_.Count()) return;
     SetItemIndex(i);
     Click();
-    if (OnSelect) OnSelect(this);
-    else if (OnChange) OnChange(this);
+    if (OnSelect)
+        OnSelect(this);
+    else if (OnChange)
+        OnChange(this);
 }
 void TComboBox::UserSetText(const std::string& s) {
     if (!Enabled() || style_ == csDropDownList) return;
@@ -353,10 +391,11 @@ void TComboBox::UserSetText(const std::string& s) {
     if (OnChange) OnChange(this);
 }
 
-UI_DEFINE_CLASS(TListBox, TWinControl,
-                {prop::Object("Items", "TStrings", static_cast<TStringList& (TListBox::*)()>(&TListBox::Items)),
-                 prop::Int("ItemIndex", &TListBox::ItemIndex, &TListBox::SetItemIndex, -1),
-                 prop::Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect, false)})
+UI_DEFINE_CLASS(
+    TListBox, TWinControl,
+    {prop::Object("Items", "TStrings", static_cast<TStringList& (TListBox::*)()>(&TListBox::Items)),
+     prop::Int("ItemIndex", &TListBox::ItemIndex, &TListBox::SetItemIndex, -1),
+     prop::Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect, false)})
 TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
     SetBounds(0, 0, 121, 97);
     SetTabStop(true);
@@ -381,11 +420,13 @@ void TListBox::SetMultiSelect(bool v) {
     Changed("MultiSelect");
 }
 bool TListBox::Selected(int i) const {
-    if (i < 0 || i >= static_cast<int>(selected_.size())) throw EStringListError("List index out of bounds");
+    if (i < 0 || i >= static_cast<int>(selected_.size()))
+        throw EStringListError("List index out of bounds");
     return selected_[static_cast<size_t>(i)];
 }
 void TListBox::SetSelected(int i, bool v) {
-    if (i < 0 || i >= static_cast<int>(selected_.size())) throw EStringListError("List index out of bounds");
+    if (i < 0 || i >= static_cast<int>(selected_.size()))
+        throw EStringListError("List index out of bounds");
     if (!multiSelect_) {
         SetItemIndex(v ? i : (itemIndex_ == i ? -1 : itemIndex_));
         return;
@@ -403,7 +444,9 @@ void TListBox::SetTopIndex(int i) {
     topIndex_ = i;
     Changed("TopIndex");
 }
-void TListBox::Clear() { items_.Clear(); }
+void TListBox::Clear() {
+    items_.Clear();
+}
 void TListBox::UserSelect(int i) {
     if (!Enabled()) return;
     SetItemIndex(i);
@@ -421,7 +464,9 @@ UI_DEFINE_CLASS(TSpinEdit, TCustomEdit,
                  prop::Int("MaxValue", &TSpinEdit::MaxValue, &TSpinEdit::SetMaxValue, 0),
                  prop::Int("Increment", &TSpinEdit::Increment, &TSpinEdit::SetIncrement, 1),
                  prop::Int("Value", &TSpinEdit::Value, &TSpinEdit::SetValue)})
-TSpinEdit::TSpinEdit(TComponent* owner) : TCustomEdit(owner) { SetTextSilently("0"); }
+TSpinEdit::TSpinEdit(TComponent* owner) : TCustomEdit(owner) {
+    SetTextSilently("0");
+}
 int TSpinEdit::CheckValue(int v) const {
     if (max_ != min_) {
         if (v < min_) return min_;
@@ -433,7 +478,9 @@ int TSpinEdit::Value() const {
     auto v = TryStrToInt(Text());
     return v ? static_cast<int>(*v) : min_;
 }
-void TSpinEdit::SetValue(int v) { SetText(IntToStr(CheckValue(v))); }
+void TSpinEdit::SetValue(int v) {
+    SetText(IntToStr(CheckValue(v)));
+}
 void TSpinEdit::SetMinValue(int v) {
     min_ = v;
     Changed("Range");
@@ -457,19 +504,24 @@ void TSpinEdit::StepDown() {
     if (OnDownClick) OnDownClick(this);
 }
 
-UI_DEFINE_CLASS(TFloatSpinEdit, TCustomEdit,
-                {prop::Float("MinValue", &TFloatSpinEdit::MinValue, &TFloatSpinEdit::SetMinValue),
-                 prop::Float("MaxValue", &TFloatSpinEdit::MaxValue, &TFloatSpinEdit::SetMaxValue),
-                 prop::Float("Increment", &TFloatSpinEdit::Increment, &TFloatSpinEdit::SetIncrement),
-                 prop::Int("Precision", &TFloatSpinEdit::Precision, &TFloatSpinEdit::SetPrecision, 2),
-                 prop::Float("Value", &TFloatSpinEdit::Value, &TFloatSpinEdit::SetValue)})
-TFloatSpinEdit::TFloatSpinEdit(TComponent* owner) : TCustomEdit(owner) { SetTextSilently(FloatToStrF(0, precision_)); }
+UI_DEFINE_CLASS(
+    TFloatSpinEdit, TCustomEdit,
+    {prop::Float("MinValue", &TFloatSpinEdit::MinValue, &TFloatSpinEdit::SetMinValue),
+     prop::Float("MaxValue", &TFloatSpinEdit::MaxValue, &TFloatSpinEdit::SetMaxValue),
+     prop::Float("Increment", &TFloatSpinEdit::Increment, &TFloatSpinEdit::SetIncrement),
+     prop::Int("Precision", &TFloatSpinEdit::Precision, &TFloatSpinEdit::SetPrecision, 2),
+     prop::Float("Value", &TFloatSpinEdit::Value, &TFloatSpinEdit::SetValue)})
+TFloatSpinEdit::TFloatSpinEdit(TComponent* owner) : TCustomEdit(owner) {
+    SetTextSilently(FloatToStrF(0, precision_));
+}
 double TFloatSpinEdit::CheckValue(double v) const {
     if (checkMin_ && v < min_) v = min_;
     if (checkMax_ && v > max_) v = max_;
     return v;
 }
-void TFloatSpinEdit::ShowValue() { SetText(FloatToStrF(value_, precision_)); }
+void TFloatSpinEdit::ShowValue() {
+    SetText(FloatToStrF(value_, precision_));
+}
 void TFloatSpinEdit::SetValue(double v) {
     value_ = CheckValue(v);
     Changed("Value");
@@ -547,7 +599,9 @@ UI_DEFINE_CLASS(TProgressBar, TWinControl,
                  prop::Int("Max", &TProgressBar::Max, &TProgressBar::SetMax, 100),
                  prop::Int("Position", &TProgressBar::Position, &TProgressBar::SetPosition, 0),
                  prop::Int("Step", &TProgressBar::Step, &TProgressBar::SetStep, 10)})
-TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 150, 17); }
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 150, 17);
+}
 void TProgressBar::SetMin(int v) {
     min_ = v;
     Changed("Range");
@@ -567,11 +621,12 @@ void TProgressBar::SetPosition(int v) {
 }
 
 // ---- speed buttons --------------------------------------------------------------------------
-UI_DEFINE_CLASS(TSpeedButton, TGraphicControl,
-                {prop::Bool("Down", &TSpeedButton::Down, &TSpeedButton::SetDown, false),
-                 prop::Int("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex, 0),
-                 prop::Bool("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp, false),
-                 prop::Bool("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, false)})
+UI_DEFINE_CLASS(
+    TSpeedButton, TGraphicControl,
+    {prop::Bool("Down", &TSpeedButton::Down, &TSpeedButton::SetDown, false),
+     prop::Int("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex, 0),
+     prop::Bool("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp, false),
+     prop::Bool("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, false)})
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 23, 22);
     glyph_.ChangeHook = [this] { Changed("Glyph"); };
@@ -584,7 +639,8 @@ void TSpeedButton::SetDown(bool v) {
         bool otherDown = false;
         if (Parent())
             for (TControl* c : Parent()->ControlList())
-                if (auto* b = dynamic_cast<TSpeedButton*>(c); b && b != this && b->groupIndex_ == groupIndex_ && b->down_)
+                if (auto* b = dynamic_cast<TSpeedButton*>(c);
+                    b && b != this && b->groupIndex_ == groupIndex_ && b->down_)
                     otherDown = true;
         if (!otherDown) return;
     }
@@ -592,7 +648,8 @@ void TSpeedButton::SetDown(bool v) {
     Changed("Down");
     if (v && Parent())
         for (TControl* c : Parent()->ControlList())
-            if (auto* b = dynamic_cast<TSpeedButton*>(c); b && b != this && b->groupIndex_ == groupIndex_ && b->down_) {
+            if (auto* b = dynamic_cast<TSpeedButton*>(c);
+                b && b != this && b->groupIndex_ == groupIndex_ && b->down_) {
                 b->down_ = false;
                 b->Changed("Down");
             }
@@ -655,12 +712,13 @@ TDateTime Now() {
     std::time_t tt = static_cast<std::time_t>(ms / 1000);
     std::tm lt{};
     localtime_r(&tt, &lt);
-    return EncodeDateTime(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec,
-                          static_cast<int>(ms % 1000));
+    return EncodeDateTime(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min,
+                          lt.tm_sec, static_cast<int>(ms % 1000));
 }
 
 UI_DEFINE_CLASS(TDateTimePicker, TWinControl,
-                {prop::Float("DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime, "TDateTime"),
+                {prop::Float("DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime,
+                             "TDateTime"),
                  prop::Enum("Kind", "TDateTimeKind", {"dtkDate", "dtkTime"}, &TDateTimePicker::Kind,
                             &TDateTimePicker::SetKind, dtkDate),
                  prop::Str("Format", &TDateTimePicker::Format, &TDateTimePicker::SetFormat)})
@@ -673,10 +731,18 @@ void TDateTimePicker::SetDateTime(TDateTime t) {
     dateTime_ = t;
     Changed("DateTime");
 }
-TDateTime TDateTimePicker::Date() const { return std::floor(dateTime_); }
-void TDateTimePicker::SetDate(TDateTime d) { SetDateTime(std::floor(d) + (dateTime_ - std::floor(dateTime_))); }
-TDateTime TDateTimePicker::Time() const { return dateTime_ - std::floor(dateTime_); }
-void TDateTimePicker::SetTime(TDateTime t) { SetDateTime(std::floor(dateTime_) + (t - std::floor(t))); }
+TDateTime TDateTimePicker::Date() const {
+    return std::floor(dateTime_);
+}
+void TDateTimePicker::SetDate(TDateTime d) {
+    SetDateTime(std::floor(d) + (dateTime_ - std::floor(dateTime_)));
+}
+TDateTime TDateTimePicker::Time() const {
+    return dateTime_ - std::floor(dateTime_);
+}
+void TDateTimePicker::SetTime(TDateTime t) {
+    SetDateTime(std::floor(dateTime_) + (t - std::floor(t)));
+}
 void TDateTimePicker::SetKind(TDateTimeKind k) {
     kind_ = k;
     Changed("Kind");
@@ -692,7 +758,9 @@ void TDateTimePicker::UserSetDateTime(TDateTime t) {
 }
 
 UI_DEFINE_CLASS(TBevel, TGraphicControl, {})
-TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 50, 50); }
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 50, 50);
+}
 void TBevel::SetShape(TBevelShape s) {
     shape_ = s;
     Changed("Paint");

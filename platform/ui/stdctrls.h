@@ -7,7 +7,7 @@ namespace ui {
 
 class UI_API TLabel : public TGraphicControl {
     UI_CLASS(TLabel)
-public:
+  public:
     explicit TLabel(TComponent* owner);
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool v);
@@ -27,10 +27,10 @@ public:
     // shows no text of its own).
     virtual bool PaintsCaption() const { return false; }
 
-protected:
+  protected:
     void TextChanged() override;
 
-private:
+  private:
     bool autoSize_ = true;
     TAlignment alignment_ = taLeftJustify;
     TTextLayout layout_ = tlTop;
@@ -42,7 +42,7 @@ private:
 // Caption holds mark-up: <b>, <i>, <u>, <font color="#RRGGBB">, <br>.
 class UI_API THtmlLabel : public TLabel {
     UI_CLASS(THtmlLabel)
-public:
+  public:
     using TLabel::TLabel;
     bool IsHtml() const override { return true; }
     std::string PlainText() const;
@@ -52,7 +52,7 @@ enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 class UI_API TCustomEdit : public TWinControl {
     UI_CLASS(TCustomEdit)
-public:
+  public:
     explicit TCustomEdit(TComponent* owner);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
@@ -63,9 +63,15 @@ public:
     bool Modified() const { return modified_; }
     void SetModified(bool v) { modified_ = v; }
     int SelStart() const { return selStart_; }
-    void SetSelStart(int v) { selStart_ = v; Changed("SelStart"); }
+    void SetSelStart(int v) {
+        selStart_ = v;
+        Changed("SelStart");
+    }
     int SelLength() const { return selLength_; }
-    void SetSelLength(int v) { selLength_ = v; Changed("SelLength"); }
+    void SetSelLength(int v) {
+        selLength_ = v;
+        Changed("SelLength");
+    }
     void SelectAll();
     void Clear() { SetText(""); }
     // Text typed by the user (the view calls this): sets Modified and raises OnChange.
@@ -76,11 +82,11 @@ public:
     // Raised whenever the text changes, by program or by the user.
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     void TextChanged() override;
     virtual void Change();
 
-private:
+  private:
     bool readOnly_ = false;
     int maxLength_ = 0;
     TAlignment alignment_ = taLeftJustify;
@@ -91,7 +97,7 @@ private:
 
 class UI_API TEdit : public TCustomEdit {
     UI_CLASS(TEdit)
-public:
+  public:
     explicit TEdit(TComponent* owner);
     char PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(char c);
@@ -101,7 +107,7 @@ public:
     void SetCharCase(TEditCharCase c);
     void SetText(const std::string& s) override;
 
-private:
+  private:
     char passwordChar_ = 0;
     bool numbersOnly_ = false;
     TEditCharCase charCase_ = ecNormal;
@@ -111,7 +117,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class UI_API TMemo : public TCustomEdit {
     UI_CLASS(TMemo)
-public:
+  public:
     explicit TMemo(TComponent* owner);
     TStringList& Lines() { return lines_; }
     const TStringList& Lines() const { return lines_; }
@@ -125,7 +131,7 @@ public:
     // Puts the caret after the last character, so the view keeps the last line in sight.
     void ScrollToEnd() { SetSelStart(static_cast<int>(Text().size())); }
 
-private:
+  private:
     void LinesChanged();
     TStringList lines_;
     bool wordWrap_ = true;
@@ -135,18 +141,18 @@ private:
 
 class UI_API TButtonControl : public TWinControl {
     UI_CLASS(TButtonControl)
-public:
+  public:
     explicit TButtonControl(TComponent* owner);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v);
 
-private:
+  private:
     bool wordWrap_ = false;
 };
 
 class UI_API TButton : public TButtonControl {
     UI_CLASS(TButton)
-public:
+  public:
     explicit TButton(TComponent* owner);
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int r) { modalResult_ = r; }
@@ -157,7 +163,7 @@ public:
     // Sets the form's modal result, then raises OnClick.
     void Click() override;
 
-private:
+  private:
     int modalResult_ = mrNone;
     bool default_ = false;
     bool cancel_ = false;
@@ -168,7 +174,7 @@ enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 class UI_API TCheckBox : public TButtonControl {
     UI_CLASS(TCheckBox)
-public:
+  public:
     explicit TCheckBox(TComponent* owner);
     bool Checked() const { return state_ == cbChecked; }
     // Raises OnClick when the state changes, also when set by program.
@@ -182,7 +188,7 @@ public:
     // A user's click: toggles (through grayed when allowed), raising OnClick.
     void Click() override;
 
-private:
+  private:
     TCheckBoxState state_ = cbUnchecked;
     bool allowGrayed_ = false;
     TAlignment alignment_ = taRightJustify;
@@ -190,20 +196,20 @@ private:
 
 class UI_API TRadioButton : public TButtonControl {
     UI_CLASS(TRadioButton)
-public:
+  public:
     explicit TRadioButton(TComponent* owner);
     bool Checked() const { return checked_; }
     // Checking unchecks the sibling radio buttons and raises OnClick; unchecking raises nothing.
     void SetChecked(bool v);
     void Click() override;  // a user's click checks the button
 
-private:
+  private:
     bool checked_ = false;
 };
 
 class UI_API TCustomPanel : public TCustomControl {
     UI_CLASS(TCustomPanel)
-public:
+  public:
     explicit TCustomPanel(TComponent* owner);
 };
 
@@ -212,7 +218,7 @@ enum TBorderStyleKind { bsNoneBorder, bsSingleBorder };
 
 class UI_API TPanel : public TCustomPanel {
     UI_CLASS(TPanel)
-public:
+  public:
     explicit TPanel(TComponent* owner);
     TBevelCut BevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TBevelCut b);
@@ -227,7 +233,7 @@ public:
     bool ParentBackground() const { return parentBackground_; }
     void SetParentBackground(bool v);
 
-private:
+  private:
     TBevelCut bevelOuter_ = bvRaised;
     TBevelCut bevelInner_ = bvNone;
     int bevelWidth_ = 1;
@@ -238,14 +244,14 @@ private:
 
 class UI_API TGroupBox : public TCustomControl {
     UI_CLASS(TGroupBox)
-public:
+  public:
     explicit TGroupBox(TComponent* owner);
 };
 
 // A group of radio buttons made from Items.
 class UI_API TRadioGroup : public TGroupBox {
     UI_CLASS(TRadioGroup)
-public:
+  public:
     explicit TRadioGroup(TComponent* owner);
     TStringList& Items() { return items_; }
     const TStringList& Items() const { return items_; }
@@ -258,7 +264,7 @@ public:
     // A user's click on an item's button.
     void ClickItem(int i);
 
-private:
+  private:
     void ItemsChanged();
     TStringList items_;
     int itemIndex_ = -1;
@@ -269,7 +275,7 @@ enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, cs
 
 class UI_API TComboBox : public TWinControl {
     UI_CLASS(TComboBox)
-public:
+  public:
     explicit TComboBox(TComponent* owner);
     TStringList& Items() { return items_; }
     const TStringList& Items() const { return items_; }
@@ -292,7 +298,7 @@ public:
 
     TNotifyEvent OnChange, OnSelect, OnDropDown, OnCloseUp;
 
-private:
+  private:
     void ItemsChanged();
     TStringList items_;
     int itemIndex_ = -1;
@@ -302,7 +308,7 @@ private:
 
 class UI_API TListBox : public TWinControl {
     UI_CLASS(TListBox)
-public:
+  public:
     explicit TListBox(TComponent* owner);
     TStringList& Items() { return items_; }
     const TStringList& Items() const { return items_; }
@@ -322,7 +328,7 @@ public:
     void UserDblClickItem(int i);
     std::function<void(TObject* sender, int index)> OnItemDblClick;
 
-private:
+  private:
     void ItemsChanged();
     TStringList items_;
     int itemIndex_ = -1;
@@ -334,7 +340,7 @@ private:
 // Integer spin edit: Value is clamped to MinValue..MaxValue unless both are equal.
 class UI_API TSpinEdit : public TCustomEdit {
     UI_CLASS(TSpinEdit)
-public:
+  public:
     explicit TSpinEdit(TComponent* owner);
     // The text as a number; MinValue when it is not one.
     int Value() const;
@@ -353,7 +359,7 @@ public:
     void StepDown();
     TNotifyEvent OnUpClick, OnDownClick;
 
-private:
+  private:
     int min_ = 0, max_ = 0, increment_ = 1;
     bool editorEnabled_ = true;
 };
@@ -361,7 +367,7 @@ private:
 // Floating-point spin edit: Value clamped to MinValue..MaxValue where the checks are on.
 class UI_API TFloatSpinEdit : public TCustomEdit {
     UI_CLASS(TFloatSpinEdit)
-public:
+  public:
     explicit TFloatSpinEdit(TComponent* owner);
     double Value() const { return value_; }
     void SetValue(double v);
@@ -384,7 +390,7 @@ public:
     void UserSetText(const std::string& s) override;
     TNotifyEvent OnUpClick, OnDownClick;
 
-private:
+  private:
     void ShowValue();
     double value_ = 0, min_ = 0, max_ = 100, increment_ = 1;
     int precision_ = 2;
@@ -395,7 +401,7 @@ enum TTrackBarOrientation { trHorizontal, trVertical };
 
 class UI_API TTrackBar : public TWinControl {
     UI_CLASS(TTrackBar)
-public:
+  public:
     explicit TTrackBar(TComponent* owner);
     int Min() const { return min_; }
     void SetMin(int v);
@@ -412,14 +418,14 @@ public:
     void SetOrientation(TTrackBarOrientation o);
     TNotifyEvent OnChange;
 
-private:
+  private:
     int min_ = 0, max_ = 10, position_ = 0, frequency_ = 1, pageSize_ = 2;
     TTrackBarOrientation orientation_ = trHorizontal;
 };
 
 class UI_API TProgressBar : public TWinControl {
     UI_CLASS(TProgressBar)
-public:
+  public:
     explicit TProgressBar(TComponent* owner);
     int Min() const { return min_; }
     void SetMin(int v);
@@ -432,7 +438,7 @@ public:
     void StepIt() { SetPosition(position_ + step_); }
     void StepBy(int d) { SetPosition(position_ + d); }
 
-private:
+  private:
     int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
 };
 
@@ -440,7 +446,7 @@ enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 class UI_API TSpeedButton : public TGraphicControl {
     UI_CLASS(TSpeedButton)
-public:
+  public:
     explicit TSpeedButton(TComponent* owner);
     bool Down() const { return down_; }
     // Within a group (GroupIndex > 0) going down releases the others.
@@ -455,7 +461,7 @@ public:
     // A user's click: toggles Down in a group, then OnClick.
     void Click() override;
 
-private:
+  private:
     bool down_ = false;
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
@@ -473,7 +479,7 @@ enum TDateTimeKind { dtkDate, dtkTime };
 
 class UI_API TDateTimePicker : public TWinControl {
     UI_CLASS(TDateTimePicker)
-public:
+  public:
     explicit TDateTimePicker(TComponent* owner);
     TDateTime DateTime() const { return dateTime_; }
     void SetDateTime(TDateTime t);  // raises no event
@@ -489,7 +495,7 @@ public:
     void UserSetDateTime(TDateTime t);
     TNotifyEvent OnChange;
 
-private:
+  private:
     TDateTime dateTime_ = 0;
     TDateTimeKind kind_ = dtkDate;
     std::string format_;
@@ -499,12 +505,12 @@ enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightL
 
 class UI_API TBevel : public TGraphicControl {
     UI_CLASS(TBevel)
-public:
+  public:
     explicit TBevel(TComponent* owner);
     TBevelShape Shape() const { return shape_; }
     void SetShape(TBevelShape s);
 
-private:
+  private:
     TBevelShape shape_ = bsBox;
 };
 

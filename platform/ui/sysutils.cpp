@@ -9,7 +9,9 @@
 
 namespace ui {
 
-std::string FloatToStr(double v) { return FloatToStr(v, 15); }
+std::string FloatToStr(double v) {
+    return FloatToStr(v, 15);
+}
 
 std::string FloatToStr(double v, int precision) {
     if (std::isnan(v)) return "NAN";
@@ -17,7 +19,8 @@ std::string FloatToStr(double v, int precision) {
     if (v == 0) return "0";
     precision = std::clamp(precision, 1, 17);
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
     std::string s(buf, res.ptr);
     // s = [-]d.dddddddddddddde[+-]XX
     bool neg = s[0] == '-';
@@ -86,11 +89,14 @@ double StrToFloatDef(std::string_view s, double def) {
 }
 double StrToFloat(std::string_view s) {
     auto v = TryStrToFloat(s);
-    if (!v) throw std::invalid_argument("'" + std::string(s) + "' is not a valid floating point value");
+    if (!v)
+        throw std::invalid_argument("'" + std::string(s) + "' is not a valid floating point value");
     return *v;
 }
 
-std::string IntToStr(int64_t v) { return std::to_string(v); }
+std::string IntToStr(int64_t v) {
+    return std::to_string(v);
+}
 std::string IntToHex(uint64_t v, int digits) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%0*llX", digits, static_cast<unsigned long long>(v));
@@ -167,7 +173,9 @@ std::string TrimRight(std::string_view s) {
     while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
     return std::string(s.substr(0, n));
 }
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) {
+    return TrimRight(TrimLeft(s));
+}
 
 std::string UpperCase(std::string_view s) {
     std::string r(s);
@@ -191,7 +199,9 @@ int CompareText(std::string_view a, std::string_view b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
 bool ContainsText(std::string_view text, std::string_view sub) {
     return UpperCase(text).find(UpperCase(sub)) != std::string::npos;
 }
@@ -216,9 +226,14 @@ std::string HtmlToPlain(std::string_view html) {
             i = j + 1;
         } else if (html[i] == '&') {
             size_t j = html.find(';', i);
-            std::string ent = j == std::string_view::npos ? "" : LowerCase(html.substr(i + 1, j - i - 1));
-            const char* rep = ent == "amp" ? "&" : ent == "lt" ? "<" : ent == "gt" ? ">" : ent == "nbsp" ? " "
-                              : ent == "quot" ? "\"" : nullptr;
+            std::string ent =
+                j == std::string_view::npos ? "" : LowerCase(html.substr(i + 1, j - i - 1));
+            const char* rep = ent == "amp"    ? "&"
+                              : ent == "lt"   ? "<"
+                              : ent == "gt"   ? ">"
+                              : ent == "nbsp" ? " "
+                              : ent == "quot" ? "\""
+                                              : nullptr;
             if (rep) {
                 out += rep;
                 i = j + 1;

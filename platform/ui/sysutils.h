@@ -13,7 +13,8 @@ namespace ui {
 
 // General format, up to 15 significant digits, no trailing zeros: "0.5", "1E-6", "1.5E20".
 UI_API std::string FloatToStr(double v);
-// The same with at most `digits` significant digits (1 to 17): FloatToStr(123456789, 8) == "1.2345679E8".
+// The same with at most `digits` significant digits (1 to 17): FloatToStr(123456789, 8) ==
+// "1.2345679E8".
 UI_API std::string FloatToStr(double v, int digits);
 // Fixed number of decimals: FloatToStrF(1.25, 1) == "1.3" (halves away from zero).
 UI_API std::string FloatToStrF(double v, int decimals);

@@ -12,7 +12,7 @@ namespace ui {
 // down button and wraps from its maximum to its minimum and back.
 class UI_API TSpinner : public TPanel {
     UI_CLASS(TSpinner)
-public:
+  public:
     explicit TSpinner(TComponent* owner);
 
     // Adds a column; returns its index.
@@ -29,10 +29,10 @@ public:
     // A value changed by the user.
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     struct Column {
         int minimum = 0, maximum = 0, step = 1, value = 0;
         TButton* up = nullptr;
@@ -50,16 +50,16 @@ private:
 // OnKeyPress and OnKeyDown).
 class UI_API TTouchKeyboard : public TPanel {
     UI_CLASS(TTouchKeyboard)
-public:
+  public:
     explicit TTouchKeyboard(TComponent* owner);
     TCustomEdit* Target = nullptr;
     // Presses a key by its caption ("0".."9", "<-", "Enter").
     void Press(const std::string& key);
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void arrange();
     std::vector<TButton*> keys_;
 };

@@ -20,14 +20,14 @@ QFont toQFont(const ui::TFont& f);
 QFont toQFont(const std::string& name, int size, ui::TFontStyles style);
 
 class QtPainter : public ui::Painter {
-public:
+  public:
     explicit QtPainter(QPainter& p) : p_(p) {}
     // Fonts in points of a recording at fontPpi, given as pixel sizes (0: the device's points).
     QtPainter(QPainter& p, int fontPpi) : p_(p), fontPpi_(fontPpi) {}
     void Paint(const ui::CanvasOp& op) override;
     ui::TSize TextExtent(const std::string& text, const ui::TFont& font) override;
 
-private:
+  private:
     QPainter& p_;
     int fontPpi_ = 0;
 };

@@ -44,10 +44,12 @@ std::vector<std::string> printerNames() {
     return out;
 }
 
-std::string defaultPrinterName() { return fromQt(QPrinterInfo::defaultPrinterName()); }
+std::string defaultPrinterName() {
+    return fromQt(QPrinterInfo::defaultPrinterName());
+}
 
-bool printerParameters(const std::string& printer, const std::string& outputFile, ui::TPrinterOrientation o,
-                       ui::PrinterParams& out) {
+bool printerParameters(const std::string& printer, const std::string& outputFile,
+                       ui::TPrinterOrientation o, ui::PrinterParams& out) {
     auto p = makePrinter(printer, outputFile, o);
     if (!p) return false;
     const QRectF paper = p->paperRect(QPrinter::DevicePixel);
@@ -80,7 +82,8 @@ bool printPages(const ui::PrintJob& job) {
     return painter.end();
 }
 
-bool writePdf(const std::string& file, const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+bool writePdf(const std::string& file,
+              const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
               const ui::PdfInfo& info) {
     if (pages.empty()) return false;
     QPdfWriter w(toQt(file));
@@ -90,7 +93,8 @@ bool writePdf(const std::string& file, const std::vector<std::shared_ptr<const u
         const int ppi = pg.PpiX > 0 ? pg.PpiX : 96;
         w.setResolution(ppi);
         w.setPageMargins(QMarginsF(0, 0, 0, 0));
-        return w.setPageSize(QPageSize(QSizeF(pg.Width * 25.4 / ppi, pg.Height * 25.4 / ppi), QPageSize::Millimeter));
+        return w.setPageSize(QPageSize(QSizeF(pg.Width * 25.4 / ppi, pg.Height * 25.4 / ppi),
+                                       QPageSize::Millimeter));
     };
     layout(*pages.front());
     QPainter painter;

@@ -10,10 +10,11 @@ namespace ui_qt {
 
 std::vector<std::string> printerNames();
 std::string defaultPrinterName();
-bool printerParameters(const std::string& printer, const std::string& outputFile, ui::TPrinterOrientation o,
-                       ui::PrinterParams& out);
+bool printerParameters(const std::string& printer, const std::string& outputFile,
+                       ui::TPrinterOrientation o, ui::PrinterParams& out);
 bool printPages(const ui::PrintJob& job);
-bool writePdf(const std::string& file, const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+bool writePdf(const std::string& file,
+              const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
               const ui::PdfInfo& info);
 std::vector<uint32_t> renderPage(const ui::PageRecord& page, int w, int h);
 ui::TSize textExtentAt(const std::string& text, const ui::TFont& font, int ppi);

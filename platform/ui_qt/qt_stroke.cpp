@@ -1,9 +1,8 @@
 #include "qt_stroke.h"
 
+#include <QPaintEngine>
 #include <algorithm>
 #include <cmath>
-
-#include <QPaintEngine>
 
 namespace ui_qt {
 
@@ -20,7 +19,8 @@ double strokeReach(const QPen& pen) {
     // Half the pen, a square cap's corner or a bevel; a miter join may reach much further. A
     // pixel's smoothing depends only on what lies inside it.
     const double w = std::max(1.0, pen.widthF());
-    if (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin) return w / 2 * std::max(1.0, pen.miterLimit());
+    if (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin)
+        return w / 2 * std::max(1.0, pen.miterLimit());
     if (pen.joinStyle() == Qt::RoundJoin && pen.capStyle() == Qt::RoundCap) return w / 2;
     return w / 2 * std::sqrt(2.0);
 }
@@ -30,7 +30,8 @@ bool strokeInStrips(QPainter* painter, const QPointF* p, int n, Qt::Orientation 
     // to whole device pixels.
     const QTransform& m = painter->transform();
     if (n < kLeastPoints || m.type() > QTransform::TxTranslate) return false;
-    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) return false;
+    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
     const QPen& pen = painter->pen();
     if (pen.style() != Qt::SolidLine || pen.isCosmetic()) return false;
     const double w = pen.widthF();
@@ -45,24 +46,29 @@ bool strokeInStrips(QPainter* painter, const QPointF* p, int n, Qt::Orientation 
     const double sign = last >= first ? 1 : -1;
     auto t = [&](int i) { return sign * at(i); };
     for (int i = 1; i < n; ++i)
-        if (!(t(i) >= t(i - 1)) || !std::isfinite(p[i].x()) || !std::isfinite(p[i].y())) return false;
+        if (!(t(i) >= t(i - 1)) || !std::isfinite(p[i].x()) || !std::isfinite(p[i].y()))
+            return false;
     if (!std::isfinite(p[0].x()) || !std::isfinite(p[0].y())) return false;
 
     const double span = t(n - 1) - t(0);
     if (span < 1) return false;
     // A strip's cost grows with the square of its segments, its own and those of the margins
     // on both sides: strips about twice the margin wide, or wider where points are sparse.
-    const int step = std::max(int(std::ceil(2 * margin)), int(std::ceil(span * kSegmentsPerStrip / (n - 1))));
+    const int step =
+        std::max(int(std::ceil(2 * margin)), int(std::ceil(span * kSegmentsPerStrip / (n - 1))));
     // The device rows or columns the clip leaves: strips outside them draw nothing.
     const QRectF bounds = painter->hasClipping()
                               ? painter->clipBoundingRect()
-                              : m.inverted().mapRect(QRectF(0, 0, painter->device()->width(), painter->device()->height()));
-    const double lo = horizontal ? bounds.left() : bounds.top(), hi = horizontal ? bounds.right() : bounds.bottom();
+                              : m.inverted().mapRect(QRectF(0, 0, painter->device()->width(),
+                                                            painter->device()->height()));
+    const double lo = horizontal ? bounds.left() : bounds.top(),
+                 hi = horizontal ? bounds.right() : bounds.bottom();
 
     int from = 0;  // the first segment that can reach the current strip
     // Strip borders in t at whole device pixels: t = sign * (device - shift).
     const double start = std::max(t(0) - margin, sign > 0 ? lo : -hi);
-    const double s00 = sign > 0 ? std::floor(start + shift) - shift : std::floor(start - shift) + shift;
+    const double s00 =
+        sign > 0 ? std::floor(start + shift) - shift : std::floor(start - shift) + shift;
     for (double s0 = s00; s0 <= t(n - 1) + margin; s0 += step) {
         const double s1 = s0 + step;
         if (s0 >= (sign > 0 ? hi : -lo)) break;
@@ -84,8 +90,12 @@ bool strokeInStrips(QPainter* painter, const QPointF* p, int n, Qt::Orientation 
 
 namespace {
 
-bool gap(const QPointF& q) { return std::isnan(q.x()) || std::isnan(q.y()) || std::isinf(q.y()); }
-bool same(const QPointF& a, const QPointF& b) { return (gap(a) && gap(b)) || a == b; }
+bool gap(const QPointF& q) {
+    return std::isnan(q.x()) || std::isnan(q.y()) || std::isinf(q.y());
+}
+bool same(const QPointF& a, const QPointF& b) {
+    return (gap(a) && gap(b)) || a == b;
+}
 
 }  // namespace
 
@@ -103,8 +113,10 @@ void strokeLine(QPainter* painter, const QVector<QPointF>& line, Qt::Orientation
 bool KeptLine::draw(QPainter* painter, const QVector<QPointF>& line, Qt::Orientation along) {
     QPaintDevice* device = painter->device();
     const QTransform& m = painter->transform();
-    if (!device || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster ||
-        m.type() > QTransform::TxTranslate || device->devicePixelRatioF() != 1 || line.size() < kLeastPoints)
+    if (!device || !painter->paintEngine() ||
+        painter->paintEngine()->type() != QPaintEngine::Raster ||
+        m.type() > QTransform::TxTranslate || device->devicePixelRatioF() != 1 ||
+        line.size() < kLeastPoints)
         return false;
     // In order along the key direction (gaps aside), rising or falling.
     const bool horizontal = along == Qt::Horizontal;
@@ -128,12 +140,13 @@ bool KeptLine::draw(QPainter* painter, const QVector<QPointF>& line, Qt::Orienta
     const QSize size(device->width(), device->height());
     const QRegion clip = painter->hasClipping() ? painter->clipRegion() : QRegion();
     const bool smooth = painter->testRenderHint(QPainter::Antialiasing);
-    const bool anew = image_.size() != size || pen_ != painter->pen() || transform_ != m || clip_ != clip ||
-                      smooth_ != smooth;
+    const bool anew = image_.size() != size || pen_ != painter->pen() || transform_ != m ||
+                      clip_ != clip || smooth_ != smooth;
     // The first point whose outgoing segment changed: the line from there on is drawn again.
     qsizetype first = 0;
     if (!anew) {
-        while (first < line.size() && first < drawn_.size() && same(line[first], drawn_[first])) ++first;
+        while (first < line.size() && first < drawn_.size() && same(line[first], drawn_[first]))
+            ++first;
         if (first == line.size() && first == drawn_.size()) {
             first = -1;  // nothing changed
         } else {
@@ -154,8 +167,12 @@ bool KeptLine::draw(QPainter* painter, const QVector<QPointF>& line, Qt::Orienta
         if (!anew && first > 0) {
             const double from = at(m.map(line[first])) - sign * (strokeReach(pen_) + 1);
             const int edge = sign > 0 ? int(std::floor(from)) : int(std::ceil(from));
-            if (horizontal) region = sign > 0 ? QRect(edge, 0, size.width() - edge, size.height()) : QRect(0, 0, edge, size.height());
-            else region = sign > 0 ? QRect(0, edge, size.width(), size.height() - edge) : QRect(0, 0, size.width(), edge);
+            if (horizontal)
+                region = sign > 0 ? QRect(edge, 0, size.width() - edge, size.height())
+                                  : QRect(0, 0, edge, size.height());
+            else
+                region = sign > 0 ? QRect(0, edge, size.width(), size.height() - edge)
+                                  : QRect(0, 0, size.width(), edge);
             region &= QRect(QPoint(0, 0), size);
         } else {
             image_.fill(Qt::transparent);

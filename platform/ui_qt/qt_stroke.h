@@ -15,8 +15,8 @@ namespace ui_qt {
 
 // Strokes the polyline p[0..n) with the painter's pen in strips along `along` (the direction
 // in which the points' coordinates run in order, rising or falling). False, with nothing
-// drawn, where strips cannot give the same picture or gain nothing (points out of order, a painter that
-// does not rasterise, a cosmetic or dashed pen, too few points to gain).
+// drawn, where strips cannot give the same picture or gain nothing (points out of order, a painter
+// that does not rasterise, a cosmetic or dashed pen, too few points to gain).
 bool strokeInStrips(QPainter* painter, const QPointF* p, int n, Qt::Orientation along);
 
 // The line's runs between gaps (a NaN, an infinite value), each a line of its own as the
@@ -32,7 +32,7 @@ double strokeReach(const QPen& pen);
 // painter's device. False, with nothing drawn, where it cannot keep the line (a painter that
 // does not rasterise its own pixels, few points, points not in order along `along`).
 class KeptLine {
-public:
+  public:
     bool draw(QPainter* painter, const QVector<QPointF>& line, Qt::Orientation along);
     // Lets the image go (a line that no longer shows).
     void forget() {
@@ -40,7 +40,7 @@ public:
         drawn_.clear();
     }
 
-private:
+  private:
     QImage image_;
     QVector<QPointF> drawn_;  // the points in the image
     QPen pen_;

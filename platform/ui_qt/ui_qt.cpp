@@ -1,20 +1,21 @@
 #include "ui_qt.h"
 
-#include "qt_print.h"
-#include "qt_stroke.h"
-
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,12 +26,11 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QTextDocument>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -40,21 +40,21 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QAbstractTableModel>
-#include <QClipboard>
-#include <QItemSelectionModel>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTextCursor>
-#include <QWindow>
+#include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QWindow>
+
+#include "qt_print.h"
+#include "qt_stroke.h"
 #ifdef MV_HAVE_XCB
-#include <QGuiApplication>
 #include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #endif
 #include <algorithm>
 #include <atomic>
@@ -106,33 +106,57 @@ ui::TMouseButton buttonOf(Qt::MouseButton b) {
     return b == Qt::RightButton ? ui::mbRight : b == Qt::MiddleButton ? ui::mbMiddle : ui::mbLeft;
 }
 uint16_t vkOf(int key) {
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) return uint16_t(key);
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return uint16_t(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return uint16_t(ui::VK_F1 + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return ui::VK_RETURN;
-    case Qt::Key_Escape: return ui::VK_ESCAPE;
-    case Qt::Key_Tab: return ui::VK_TAB;
-    case Qt::Key_Backspace: return ui::VK_BACK;
-    case Qt::Key_Delete: return ui::VK_DELETE;
-    case Qt::Key_Insert: return ui::VK_INSERT;
-    case Qt::Key_Home: return ui::VK_HOME;
-    case Qt::Key_End: return ui::VK_END;
-    case Qt::Key_PageUp: return ui::VK_PRIOR;
-    case Qt::Key_PageDown: return ui::VK_NEXT;
-    case Qt::Key_Left: return ui::VK_LEFT;
-    case Qt::Key_Right: return ui::VK_RIGHT;
-    case Qt::Key_Up: return ui::VK_UP;
-    case Qt::Key_Down: return ui::VK_DOWN;
-    case Qt::Key_Space: return ui::VK_SPACE;
-    case Qt::Key_Shift: return ui::VK_SHIFT;
-    case Qt::Key_Control: return ui::VK_CONTROL;
-    case Qt::Key_Alt: return ui::VK_MENU;
-    case Qt::Key_Comma: return ui::VK_OEM_COMMA;
-    case Qt::Key_Period: return ui::VK_OEM_PERIOD;
-    case Qt::Key_Plus: return ui::VK_ADD;
-    case Qt::Key_Minus: return ui::VK_SUBTRACT;
-    default: return 0;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return ui::VK_RETURN;
+        case Qt::Key_Escape:
+            return ui::VK_ESCAPE;
+        case Qt::Key_Tab:
+            return ui::VK_TAB;
+        case Qt::Key_Backspace:
+            return ui::VK_BACK;
+        case Qt::Key_Delete:
+            return ui::VK_DELETE;
+        case Qt::Key_Insert:
+            return ui::VK_INSERT;
+        case Qt::Key_Home:
+            return ui::VK_HOME;
+        case Qt::Key_End:
+            return ui::VK_END;
+        case Qt::Key_PageUp:
+            return ui::VK_PRIOR;
+        case Qt::Key_PageDown:
+            return ui::VK_NEXT;
+        case Qt::Key_Left:
+            return ui::VK_LEFT;
+        case Qt::Key_Right:
+            return ui::VK_RIGHT;
+        case Qt::Key_Up:
+            return ui::VK_UP;
+        case Qt::Key_Down:
+            return ui::VK_DOWN;
+        case Qt::Key_Space:
+            return ui::VK_SPACE;
+        case Qt::Key_Shift:
+            return ui::VK_SHIFT;
+        case Qt::Key_Control:
+            return ui::VK_CONTROL;
+        case Qt::Key_Alt:
+            return ui::VK_MENU;
+        case Qt::Key_Comma:
+            return ui::VK_OEM_COMMA;
+        case Qt::Key_Period:
+            return ui::VK_OEM_PERIOD;
+        case Qt::Key_Plus:
+            return ui::VK_ADD;
+        case Qt::Key_Minus:
+            return ui::VK_SUBTRACT;
+        default:
+            return 0;
     }
 }
 QKeySequence keyOf(ui::TShortCut sc) {
@@ -152,9 +176,15 @@ QString labelText(const std::string& s) {
     return toQt(out);
 }
 // Dark by perceived luminance (ITU-R BT.601 weights).
-bool isDark(const QColor& c) { return 299 * c.red() + 587 * c.green() + 114 * c.blue() < 128000; }
-std::string crlf(const QString& s) { return ui::StringReplaceAll(fromQt(s), "\n", "\r\n"); }
-QString lf(const std::string& s) { return toQt(ui::StringReplaceAll(s, "\r\n", "\n")); }
+bool isDark(const QColor& c) {
+    return 299 * c.red() + 587 * c.green() + 114 * c.blue() < 128000;
+}
+std::string crlf(const QString& s) {
+    return ui::StringReplaceAll(fromQt(s), "\n", "\r\n");
+}
+QString lf(const std::string& s) {
+    return toQt(ui::StringReplaceAll(s, "\r\n", "\n"));
+}
 
 QDateTime toQDateTime(ui::TDateTime t) {
     int y, mo, d, h, mi, s, ms;
@@ -162,25 +192,28 @@ QDateTime toQDateTime(ui::TDateTime t) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
 ui::TDateTime fromQDateTime(const QDateTime& q) {
-    return ui::EncodeDateTime(q.date().year(), q.date().month(), q.date().day(), q.time().hour(), q.time().minute(),
-                              q.time().second(), q.time().msec());
+    return ui::EncodeDateTime(q.date().year(), q.date().month(), q.date().day(), q.time().hour(),
+                              q.time().minute(), q.time().second(), q.time().msec());
 }
 
 // ---- widgets with model hooks ---------------------------------------------------------------
 
 // Plain windowed control, panel, frame, image, paint box, shape: draws through the model.
 class CanvasWidget : public QFrame {
-public:
-    CanvasWidget(ui::TControl* c, QWidget* parent) : QFrame(parent), c_(c) { setMouseTracking(true); }
+  public:
+    CanvasWidget(ui::TControl* c, QWidget* parent) : QFrame(parent), c_(c) {
+        setMouseTracking(true);
+    }
     ui::TControl* c_;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override {
         QFrame::paintEvent(e);
         QPainter p(this);
         if (auto* panel = dynamic_cast<ui::TPanel*>(c_)) {
             if (panel->BevelOuter() != ui::bvNone) {
-                QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
+                QColor light = palette().color(QPalette::Light),
+                       dark = palette().color(QPalette::Dark);
                 bool raised = panel->BevelOuter() == ui::bvRaised;
                 p.setPen(raised ? light : dark);
                 p.drawLine(0, 0, width() - 1, 0);
@@ -192,9 +225,11 @@ protected:
             if (panel->ShowCaption() && !panel->Caption().empty()) {
                 p.setFont(font());
                 p.setPen(palette().color(QPalette::WindowText));
-                int al = panel->Alignment() == ui::taLeftJustify ? Qt::AlignLeft
-                         : panel->Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
-                p.drawText(rect().adjusted(2, 0, -2, 0), al | Qt::AlignVCenter, labelText(panel->Caption()));
+                int al = panel->Alignment() == ui::taLeftJustify    ? Qt::AlignLeft
+                         : panel->Alignment() == ui::taRightJustify ? Qt::AlignRight
+                                                                    : Qt::AlignHCenter;
+                p.drawText(rect().adjusted(2, 0, -2, 0), al | Qt::AlignVCenter,
+                           labelText(panel->Caption()));
             }
         }
         if (auto* bevel = dynamic_cast<ui::TBevel*>(c_)) {
@@ -204,8 +239,10 @@ protected:
         }
         QtPainter qp(p);
         p.setFont(font());
-        if (auto* cc = dynamic_cast<ui::TCustomControl*>(c_)) cc->PaintTo(qp);
-        else if (auto* gc = dynamic_cast<ui::TGraphicControl*>(c_)) gc->PaintTo(qp);
+        if (auto* cc = dynamic_cast<ui::TCustomControl*>(c_))
+            cc->PaintTo(qp);
+        else if (auto* gc = dynamic_cast<ui::TGraphicControl*>(c_))
+            gc->PaintTo(qp);
     }
 };
 
@@ -231,7 +268,8 @@ void awaitWithdrawn(QWidget* w) {
     QElapsedTimer t;
     t.start();
     for (;;) {
-        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 2), nullptr);
+        auto* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 2), nullptr);
         bool withdrawn = !r || xcb_get_property_value_length(r) < 4 ||
                          *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 0;
         free(r);
@@ -278,7 +316,7 @@ void keepMapped(QPointer<QWidget> w, int tries = 25) {
 }
 
 class FormWindow : public QWidget {
-public:
+  public:
     explicit FormWindow(ui::TForm* f) : QWidget(nullptr), f_(f) {
         auto* lay = new QVBoxLayout(this);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -290,7 +328,7 @@ public:
     CanvasWidget* client;
     QMenuBar* menuBar = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();  // the model decides; hiding follows from its Visible
         if (!f_ || !f_->CloseEnabled()) return;  // gone, or the close command is greyed
@@ -303,13 +341,14 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override {
         // A window whose form is gone may still see its deactivation before it is deleted.
-        if (e->type() == QEvent::ActivationChange && !g_syncing && f_ && f_->Visible()) f_->ViewActivated(isActiveWindow());
+        if (e->type() == QEvent::ActivationChange && !g_syncing && f_ && f_->Visible())
+            f_->ViewActivated(isActiveWindow());
         QWidget::changeEvent(e);
     }
 };
 
 class SpinBox : public QSpinBox {
-public:
+  public:
     SpinBox(ui::TSpinEdit* c, QWidget* p) : QSpinBox(p), c_(c) {}
     void stepBy(int steps) override {
         for (int i = 0; i < std::abs(steps); ++i) steps > 0 ? c_->StepUp() : c_->StepDown();
@@ -317,27 +356,33 @@ public:
     ui::TSpinEdit* c_;
 };
 class FloatSpinBox : public QDoubleSpinBox {
-public:
-    FloatSpinBox(ui::TFloatSpinEdit* c, QWidget* p) : QDoubleSpinBox(p), c_(c) { setLocale(QLocale::c()); }
+  public:
+    FloatSpinBox(ui::TFloatSpinEdit* c, QWidget* p) : QDoubleSpinBox(p), c_(c) {
+        setLocale(QLocale::c());
+    }
     void stepBy(int steps) override {
         for (int i = 0; i < std::abs(steps); ++i) steps > 0 ? c_->StepUp() : c_->StepDown();
     }
     // Typing makes a number: a sign, digits and one decimal separator; what the model then makes
     // of the text is the model's.
     QValidator::State validate(QString& t, int&) const override {
-        static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9]*([.,][0-9]*)?\\s*$"));
+        static const QRegularExpression number(
+            QStringLiteral("^\\s*[-+]?[0-9]*([.,][0-9]*)?\\s*$"));
         return number.match(t).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
     }
-    double valueFromText(const QString& t) const override { return ui::StrToFloatDef(fromQt(t), c_->Value()); }
+    double valueFromText(const QString& t) const override {
+        return ui::StrToFloatDef(fromQt(t), c_->Value());
+    }
     QString textFromValue(double) const override { return toQt(c_->Text()); }
     ui::TFloatSpinEdit* c_;
 };
 
 // Owner-drawn grid cells go through the model's DrawCell.
 class GridDelegate : public QStyledItemDelegate {
-public:
+  public:
     GridDelegate(ui::TStringGrid* g, QObject* p) : QStyledItemDelegate(p), g_(g) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& opt,
+               const QModelIndex& idx) const override {
         if (!g_->OnDrawCell && g_->DefaultDrawing() && !g_->DrawsOwnCells()) {
             QStyledItemDelegate::paint(p, opt, idx);
             return;
@@ -349,7 +394,8 @@ public:
         QRect r = opt.rect;
         p->save();
         QtPainter qp(*p);
-        g_->DrawCell(idx.column(), idx.row(), ui::Bounds(r.x(), r.y(), r.width(), r.height()), st, qp);
+        g_->DrawCell(idx.column(), idx.row(), ui::Bounds(r.x(), r.y(), r.width(), r.height()), st,
+                     qp);
         p->restore();
     }
     ui::TStringGrid* g_;
@@ -358,22 +404,28 @@ public:
 // The grid's cells as an item model: texts are asked of the grid for the cells Qt shows, so the
 // view keeps nothing per cell, however many rows the grid has.
 class GridModel : public QAbstractTableModel {
-public:
-    GridModel(ui::TStringGrid* g, QObject* p) : QAbstractTableModel(p), g_(g), rows_(g->RowCount()), cols_(g->ColCount()) {}
+  public:
+    GridModel(ui::TStringGrid* g, QObject* p)
+        : QAbstractTableModel(p), g_(g), rows_(g->RowCount()), cols_(g->ColCount()) {}
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : cols_; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : cols_;
+    }
     QVariant data(const QModelIndex& i, int role) const override {
         if (!i.isValid() || i.row() >= g_->RowCount() || i.column() >= g_->ColCount()) return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole) return toQt(g_->DisplayText(i.column(), i.row()));
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return toQt(g_->DisplayText(i.column(), i.row()));
         if (role == Qt::BackgroundRole && fixed(i)) return QBrush(toQColor(g_->FixedColor()));
-        if (role == Qt::FontRole && fixed(i) && g_->FixedFont().Modified()) return toQFont(g_->FixedFont());
+        if (role == Qt::FontRole && fixed(i) && g_->FixedFont().Modified())
+            return toQFont(g_->FixedFont());
         if (role == Qt::ForegroundRole && fixed(i) && g_->FixedFont().Modified())
             return QBrush(toQColor(g_->FixedFont().Color()));
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |
-                                       (g_->CellAlignment() == ui::taCenter        ? Qt::AlignHCenter
-                                        : g_->CellAlignment() == ui::taRightJustify ? Qt::AlignRight
-                                                                                    : Qt::AlignLeft));
+                                       (g_->CellAlignment() == ui::taCenter ? Qt::AlignHCenter
+                                        : g_->CellAlignment() == ui::taRightJustify
+                                            ? Qt::AlignRight
+                                            : Qt::AlignLeft));
         return {};
     }
     bool setData(const QModelIndex& i, const QVariant& v, int role) override {
@@ -401,8 +453,10 @@ public:
         }
     }
 
-private:
-    bool fixed(const QModelIndex& i) const { return i.column() < g_->FixedCols() || i.row() < g_->FixedRows(); }
+  private:
+    bool fixed(const QModelIndex& i) const {
+        return i.column() < g_->FixedCols() || i.row() < g_->FixedRows();
+    }
     ui::TStringGrid* g_;
     int rows_, cols_;
 };
@@ -410,12 +464,12 @@ private:
 // A grid's table: a click or a keyboard move ends as the model's cell or range selection; a grid
 // with its own drag rule gets the mouse moves instead of Qt's drag selection.
 class GridView : public QTableView {
-public:
+  public:
     GridView(ui::TStringGrid* g, QWidget* p) : QTableView(p), g_(g) {}
     ui::TStringGrid* g_;
     std::vector<int> customRows;  // rows shown with a height other than the default
 
-protected:
+  protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         if (!g_->HandlesDrag()) {
             QTableView::mouseMoveEvent(e);
@@ -436,7 +490,7 @@ protected:
         if (currentIndex() != before) Report();
     }
 
-private:
+  private:
     // The selection Qt shows, as the model's current cell or range.
     void Report() {
         if (g_syncing) return;
@@ -448,16 +502,18 @@ private:
             t = std::min(t, i.row()), b = std::max(b, i.row());
         }
         userEvent([&] {
-            if (l == r && t == b) g_->UserSelectCell(l, t);
-            else g_->UserSelectRange({l, t, r, b});
+            if (l == r && t == b)
+                g_->UserSelectCell(l, t);
+            else
+                g_->UserSelectRange({l, t, r, b});
         });
     }
 };
 
 struct Binding {
     ui::TControl* c = nullptr;
-    QPointer<QWidget> w;      // the widget (for a form: its window)
-    QPointer<QWidget> inner;  // where child widgets go
+    QPointer<QWidget> w;                   // the widget (for a form: its window)
+    QPointer<QWidget> inner;               // where child widgets go
     std::vector<QPointer<QWidget>> parts;  // radio group buttons, status panels, up-down halves
     uint64_t version = ~0ull;
     // Plots: what was drawn last (signatures of the axes, of the rest but the points, and of the
@@ -480,12 +536,12 @@ struct Binding {
 // Ticks of a model axis: whole multiples of its tick step, every n-th of them where they would
 // crowd, labelled by the model (its decimals and custom label handler).
 class ModelTicker : public QCPAxisTicker {
-public:
+  public:
     ModelTicker(const ui::TScopeAxis* axis, QCPAxis* qaxis) : axis_(axis), qaxis_(qaxis) {}
     const ui::TScopeAxis* axis_;
     QCPAxis* qaxis_;
 
-protected:
+  protected:
     double getTickStep(const QCPRange& range) override {
         double step = axis_->TickStep();
         if (step <= 0) return readableStep(QCPAxisTicker::getTickStep(range));
@@ -503,7 +559,8 @@ protected:
     // closer to the last one kept than a label's height is dropped.
     QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
         QVector<double> ticks = QCPAxisTicker::createTickVector(tickStep, range);
-        if (qaxis_->scaleType() != QCPAxis::stLogarithmic || qaxis_->orientation() != Qt::Vertical) return ticks;
+        if (qaxis_->scaleType() != QCPAxis::stLogarithmic || qaxis_->orientation() != Qt::Vertical)
+            return ticks;
         const double gap = QFontMetrics(qaxis_->tickLabelFont()).height();
         QVector<double> kept;
         double last = 0;
@@ -517,27 +574,32 @@ protected:
         return kept;
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        return toQt(axis_->TickLabel(std::fabs(tick) < 1e-9 * std::max(1.0, qaxis_->range().size()) ? 0 : tick));
+        return toQt(axis_->TickLabel(
+            std::fabs(tick) < 1e-9 * std::max(1.0, qaxis_->range().size()) ? 0 : tick));
     }
     // A text that the label handler gives several ticks in a row (a unit) stands once, at the
     // last of them; the ticks before it show their values.
-    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar format,
-                                       int precision) override {
-        QVector<QString> labels = QCPAxisTicker::createLabelVector(ticks, locale, format, precision);
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale,
+                                       QChar format, int precision) override {
+        QVector<QString> labels =
+            QCPAxisTicker::createLabelVector(ticks, locale, format, precision);
         for (int i = int(labels.size()) - 2; i >= 0; --i) {
             bool number = false;
             QLocale::c().toDouble(labels[i], &number);
             if (!labels[i].isEmpty() && !number && labels[i] == labels[i + 1])
-                labels[i] = axis_->Decimals() >= 0 ? QString::number(ticks[i], 'f', axis_->Decimals()) : QString::number(ticks[i]);
+                labels[i] = axis_->Decimals() >= 0
+                                ? QString::number(ticks[i], 'f', axis_->Decimals())
+                                : QString::number(ticks[i]);
         }
         return labels;
     }
 
-private:
+  private:
     // With a fixed number of decimals the automatic step is 1, 2 or 5 times a power of ten and
     // no finer than the decimals show, so every label is the value at its tick.
     double readableStep(double step) const {
-        if (axis_->Decimals() < 0 || step <= 0 || qaxis_->scaleType() == QCPAxis::stLogarithmic) return step;
+        if (axis_->Decimals() < 0 || step <= 0 || qaxis_->scaleType() == QCPAxis::stLogarithmic)
+            return step;
         const double mag = std::pow(10.0, std::floor(std::log10(step)));
         const double m = step / mag;
         step = (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * mag;
@@ -547,16 +609,21 @@ private:
 
 // Ticks, labels, grid and zero line of a model axis on a plot axis.
 void applyAxis(const ui::TScopeAxis& a, QCPAxis* q, ui::TColor gridColor) {
-    const bool custom = a.TickStep() > 0 || a.Decimals() >= 0 || a.OnCustomLabel || a.MinorTicks() > 0;
+    const bool custom =
+        a.TickStep() > 0 || a.Decimals() >= 0 || a.OnCustomLabel || a.MinorTicks() > 0;
     auto* mt = dynamic_cast<ModelTicker*>(q->ticker().data());
-    if (custom && (!mt || mt->axis_ != &a)) q->setTicker(QSharedPointer<QCPAxisTicker>(new ModelTicker(&a, q)));
-    else if (!custom && mt) q->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    if (custom && (!mt || mt->axis_ != &a))
+        q->setTicker(QSharedPointer<QCPAxisTicker>(new ModelTicker(&a, q)));
+    else if (!custom && mt)
+        q->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     q->setRangeReversed(a.Reversed());
     const QPen pen(toQColor(gridColor), 0, Qt::DotLine);
     q->grid()->setVisible(a.GridVisible() || a.ZeroLineVisible());
     q->grid()->setPen(a.GridVisible() ? pen : QPen(Qt::NoPen));
-    if (!a.ZeroLineVisible()) q->grid()->setZeroLinePen(Qt::NoPen);
-    else if (!a.GridVisible()) q->grid()->setZeroLinePen(pen);
+    if (!a.ZeroLineVisible())
+        q->grid()->setZeroLinePen(Qt::NoPen);
+    else if (!a.GridVisible())
+        q->grid()->setZeroLinePen(pen);
 }
 
 // A log kept to its last lines drops lines at its start and adds new ones at its end: such a
@@ -566,7 +633,8 @@ bool editInPlace(QPlainTextEdit* q, const QString& was, const QString& now) {
     qsizetype cut = 0;
     for (int dropped = 0; dropped <= 64; ++dropped) {
         const qsizetype kept = was.size() - cut;
-        if (kept > 0 && now.size() >= kept && QStringView(now).left(kept) == QStringView(was).mid(cut) &&
+        if (kept > 0 && now.size() >= kept &&
+            QStringView(now).left(kept) == QStringView(was).mid(cut) &&
             (now.size() == kept || now[kept] == QLatin1Char('\n'))) {
             QTextDocument* doc = q->document();
             const bool undo = doc->isUndoRedoEnabled();
@@ -645,11 +713,11 @@ void setCurve(QCPGraph* gr, const ui::TScopeChannel& ch) {
 // horizontal or vertical line adds nothing to a line (a time course still to come is one long
 // run of zeros).
 class CurveGraph : public QCPGraph {
-public:
+  public:
     using QCPGraph::QCPGraph;
     void forget() { line_.forget(); }
 
-protected:
+  protected:
     // Thin lines go through Qt's cosmetic stroker, which clips by itself and draws each
     // segment's ends: those keep every point. Wide ones are kept in an image of their own and
     // stroked in strips, only those from where the points changed.
@@ -689,7 +757,7 @@ protected:
         QCPGraph::drawImpulsePlot(painter, kept);
     }
 
-private:
+  private:
     mutable ui_qt::KeptLine line_;
 
     // The plot's clip widened so far that nothing the pen draws beyond it shows (caps, joins
@@ -700,7 +768,9 @@ private:
     }
 
     static QVector<QPointF> straightened(const QVector<QPointF>& p) {
-        auto between = [](double a, double b, double c) { return (a <= b && b <= c) || (a >= b && b >= c); };
+        auto between = [](double a, double b, double c) {
+            return (a <= b && b <= c) || (a >= b && b >= c);
+        };
         QVector<QPointF> out;
         out.reserve(p.size());
         for (qsizetype i = 0; i < p.size(); ++i) {
@@ -708,7 +778,8 @@ private:
                 const QPointF &a = out.back(), &b = p[i], &c = p[i + 1];
                 // NaN (a gap) compares unequal: gaps and their ends stay.
                 const bool flat = a.y() == b.y() && b.y() == c.y() && between(a.x(), b.x(), c.x());
-                const bool upright = a.x() == b.x() && b.x() == c.x() && between(a.y(), b.y(), c.y());
+                const bool upright =
+                    a.x() == b.x() && b.x() == c.x() && between(a.y(), b.y(), c.y());
                 if (flat || upright) continue;
             }
             out.push_back(p[i]);
@@ -732,8 +803,8 @@ private:
             }
             return true;
         };
-        if (!edge(-dx, a.x() - r.left()) || !edge(dx, r.right() - a.x()) || !edge(-dy, a.y() - r.top()) ||
-            !edge(dy, r.bottom() - a.y()))
+        if (!edge(-dx, a.x() - r.left()) || !edge(dx, r.right() - a.x()) ||
+            !edge(-dy, a.y() - r.top()) || !edge(dy, r.bottom() - a.y()))
             return false;
         const QPointF from = a;
         if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
@@ -768,10 +839,12 @@ private:
             const double length = clockwise ? ahead : around - ahead;
             std::vector<std::pair<double, QPointF>> passed;
             for (int c = 0; c < 4; ++c) {
-                const double d = std::fmod((clockwise ? cornerAt[c] - at : at - cornerAt[c]) + around, around);
+                const double d =
+                    std::fmod((clockwise ? cornerAt[c] - at : at - cornerAt[c]) + around, around);
                 if (d > 0 && d < length) passed.emplace_back(d, corner[c]);
             }
-            std::sort(passed.begin(), passed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            std::sort(passed.begin(), passed.end(),
+                      [](const auto& x, const auto& y) { return x.first < y.first; });
             for (const auto& c : passed) out.push_back(c.second);
             out.push_back(to);
         };
@@ -788,8 +861,10 @@ private:
             }
             if (!clipSegment(a, b, r)) continue;
             if (away) {
-                if (out.isEmpty()) out.push_back(a);
-                else walk(out, left, a);
+                if (out.isEmpty())
+                    out.push_back(a);
+                else
+                    walk(out, left, a);
                 away = false;
             }
             out.push_back(b);
@@ -825,13 +900,13 @@ bool coveredAllOver(const QWidget* w) {
 // drawn into that at once, every buffer goes through the painter's span filler, which hands
 // each image to a thread pool. One rectangle at a time, each buffer is a plain image blend.
 class PlotWidget : public QCustomPlot {
-public:
+  public:
     using QCustomPlot::QCustomPlot;
     // Called when the plot is shown or painted: a plot that was not drawn while it did not
     // show is drawn now.
     std::function<void()> exposed;
 
-protected:
+  protected:
     // A plot shrunk to nothing (a board's scope the diagram window leaves out) is not replotted
     // into empty buffers; its next real size replots it.
     void resizeEvent(QResizeEvent* event) override {
@@ -848,7 +923,8 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         if (exposed) exposed();
         const QRegion& region = event->region();
-        if (region.rectCount() <= 1 || !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+        if (region.rectCount() <= 1 ||
+            !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
             QCustomPlot::paintEvent(event);
             return;
         }
@@ -856,9 +932,11 @@ protected:
         if (!painter.isActive()) return;
         for (const QRect& r : region) {
             painter.setClipRect(r);
-            if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+            if (mBackgroundBrush.style() != Qt::NoBrush)
+                painter.fillRect(mViewport, mBackgroundBrush);
             drawBackground(&painter);
-            for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers) buffer->draw(&painter);
+            for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
+                buffer->draw(&painter);
         }
     }
 };
@@ -874,7 +952,8 @@ bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChan
         if (s.Cursors(i).Visible) lines.push_back(&s.Cursors(i));
     for (int i = 0; i < s.CursorLinkCount(); ++i) {
         const ui::TScopeCursorLink& l = s.CursorLinks(i);
-        if (!l.SelectionVisible || l.From < 0 || l.To < 0 || l.From >= s.CursorCount() || l.To >= s.CursorCount())
+        if (!l.SelectionVisible || l.From < 0 || l.To < 0 || l.From >= s.CursorCount() ||
+            l.To >= s.CursorCount())
             continue;
         const ui::TScopeCursor &a = s.Cursors(l.From), &c = s.Cursors(l.To);
         if (!a.Visible || !c.Visible) continue;
@@ -883,8 +962,9 @@ bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChan
     const int cursorItems = int(lines.size() + rects.size());
     bool inPlace = !marksChanged && plot->itemCount() == cursorItems + s.MarkCount();
     for (int i = 0; inPlace && i < cursorItems; ++i)
-        inPlace = i < int(lines.size()) ? qobject_cast<QCPItemStraightLine*>(plot->item(i)) != nullptr
-                                        : qobject_cast<QCPItemRect*>(plot->item(i)) != nullptr;
+        inPlace = i < int(lines.size())
+                      ? qobject_cast<QCPItemStraightLine*>(plot->item(i)) != nullptr
+                      : qobject_cast<QCPItemRect*>(plot->item(i)) != nullptr;
     if (!inPlace) plot->clearItems();
     int next = 0;
     auto item = [&]<class T>(T*) {
@@ -957,27 +1037,33 @@ constexpr const char* kAppliedState = "mvAppliedState";
 void applyWindowState(QWidget* win, ui::TWindowState s) {
     win->setProperty(kAppliedState, static_cast<int>(s));
     switch (s) {
-    case ui::wsMaximized: win->showMaximized(); break;
-    case ui::wsMinimized: win->showMinimized(); break;
-    default: win->showNormal(); break;
+        case ui::wsMaximized:
+            win->showMaximized();
+            break;
+        case ui::wsMinimized:
+            win->showMinimized();
+            break;
+        default:
+            win->showNormal();
+            break;
     }
 }
 
 // The application-wide filter sees what reaches widgets without a filter of their own (the inner
 // parts of composite widgets); the others are served once, by their own filter.
 class AppFilter : public QObject {
-public:
+  public:
     explicit AppFilter(QtView* view) : view_(view) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
-private:
+  private:
     QtView* view_;
 };
 
 class QtView : public ui::View, public QObject {
-public:
+  public:
     QtView() {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Service(); });
@@ -988,7 +1074,8 @@ public:
         qApp->installEventFilter(&appFilter_);
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             QRect g = s->geometry(), a = s->availableGeometry();
-            ui::Screen().SetMetrics(g.width(), g.height(), ui::Rect(a.left(), a.top(), a.right() + 1, a.bottom() + 1),
+            ui::Screen().SetMetrics(g.width(), g.height(),
+                                    ui::Rect(a.left(), a.top(), a.right() + 1, a.bottom() + 1),
                                     int(std::lround(s->logicalDotsPerInch())));
         }
         ui::TPopupMenu::ShowHook() = [this](ui::TPopupMenu* m, int x, int y) { Popup(m, x, y); };
@@ -1017,10 +1104,13 @@ public:
     // ---- ui::View ----
     void Wake() override {
         if (wakePending_.exchange(true)) return;
-        QMetaObject::invokeMethod(static_cast<QObject*>(this), [this] {
-            wakePending_ = false;
-            Service();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            static_cast<QObject*>(this),
+            [this] {
+                wakePending_ = false;
+                Service();
+            },
+            Qt::QueuedConnection);
     }
     // A program that lets the queue run wants its screen in step; the loop's own turns and
     // waits redraw each plot at most at the display rate.
@@ -1067,7 +1157,8 @@ public:
             // Children stack in the model's order: the last one is in front.
             if (auto* wc = dynamic_cast<ui::TWinControl*>(ctl))
                 for (ui::TControl* ch : wc->ControlList())
-                    if (auto cit = map_.find(ch); cit != map_.end() && cit->second.w) cit->second.w->raise();
+                    if (auto cit = map_.find(ch); cit != map_.end() && cit->second.w)
+                        cit->second.w->raise();
         }
         Sync(it->second);
     }
@@ -1080,7 +1171,8 @@ public:
     }
     void FormVisibilityChanged(ui::TForm* f) override {
         if (f->Visible()) {
-            if (auto it = map_.find(f); it != map_.end() && it->second.w && !it->second.w->isVisible())
+            if (auto it = map_.find(f);
+                it != map_.end() && it->second.w && !it->second.w->isVisible())
                 awaitWithdrawn(it->second.w.data());
             Binding& b = Build(f, nullptr);
             auto* win = static_cast<FormWindow*>(b.w.data());
@@ -1091,13 +1183,15 @@ public:
             win->setWindowModality(f->Modal() ? Qt::ApplicationModal : Qt::NonModal);
             // As with the VCL, a modal form blocks the windows that were up before it, not those
             // opened while it is up: those belong to the topmost modal window.
-            modal_.removeIf([win](const QPointer<QWidget>& m) { return m.isNull() || m.data() == win; });
+            modal_.removeIf(
+                [win](const QPointer<QWidget>& m) { return m.isNull() || m.data() == win; });
             QWidget* blocking = modal_.isEmpty() ? nullptr : modal_.last().data();
             if (f->Modal()) {
                 modal_.append(QPointer<QWidget>(win));
             } else if (blocking && blocking != win) {
                 win->winId();
-                if (QWindow* h = win->windowHandle()) h->setTransientParent(blocking->windowHandle());
+                if (QWindow* h = win->windowHandle())
+                    h->setTransientParent(blocking->windowHandle());
             }
             applyWindowState(win, f->WindowState());
             win->raise();
@@ -1106,7 +1200,8 @@ public:
         } else if (auto it = map_.find(f); it != map_.end() && it->second.w) {
             SyncGuard g;
             QWidget* gone = it->second.w.data();
-            modal_.removeIf([gone](const QPointer<QWidget>& m) { return m.isNull() || m.data() == gone; });
+            modal_.removeIf(
+                [gone](const QPointer<QWidget>& m) { return m.isNull() || m.data() == gone; });
             it->second.w->hide();
         }
     }
@@ -1123,7 +1218,8 @@ public:
         auto it = map_.find(c);
         if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
         FlushAll();
-        if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data())) return plot->savePng(toQt(fileName));
+        if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data()))
+            return plot->savePng(toQt(fileName));
         QPixmap px = it->second.w->grab();
         return !px.isNull() && px.save(toQt(fileName), "PNG");
     }
@@ -1135,7 +1231,9 @@ public:
             it->second.w->setFocus();
         }
     }
-    ui::TSize TextExtent(const std::string& text, const ui::TFont& font) override { return textExtent(text, font); }
+    ui::TSize TextExtent(const std::string& text, const ui::TFont& font) override {
+        return textExtent(text, font);
+    }
     bool LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) override {
         QImage img(toQt(file));
         if (img.isNull()) return false;
@@ -1147,30 +1245,38 @@ public:
             for (int x = 0; x < w; ++x) argb[size_t(y) * size_t(w) + size_t(x)] = img.pixel(x, y);
         return true;
     }
-    void SetClipboardText(const std::string& text) override { QApplication::clipboard()->setText(toQt(text)); }
-    std::optional<std::string> ClipboardText() override { return fromQt(QApplication::clipboard()->text()); }
+    void SetClipboardText(const std::string& text) override {
+        QApplication::clipboard()->setText(toQt(text));
+    }
+    std::optional<std::string> ClipboardText() override {
+        return fromQt(QApplication::clipboard()->text());
+    }
     void Beep() override { QApplication::beep(); }
     bool SaveImage(const ui::TBitmap& bmp, const std::string& file) override {
         QImage img = renderBitmap(bmp);
         return !img.isNull() && img.save(toQt(file));
     }
-    bool SaveImageAs(const ui::TBitmap& bmp, const std::string& file, const std::string& format) override {
+    bool SaveImageAs(const ui::TBitmap& bmp, const std::string& file,
+                     const std::string& format) override {
         QImage img = renderBitmap(bmp);
         if (format == "BMP" || format == "bmp") img = img.convertToFormat(QImage::Format_RGB32);
         return !img.isNull() && img.save(toQt(file), format.c_str());
     }
     std::vector<std::string> PrinterNames() override { return printerNames(); }
     std::string DefaultPrinterName() override { return defaultPrinterName(); }
-    bool PrinterParameters(const std::string& printer, const std::string& outputFile, ui::TPrinterOrientation o,
-                           ui::PrinterParams& out) override {
+    bool PrinterParameters(const std::string& printer, const std::string& outputFile,
+                           ui::TPrinterOrientation o, ui::PrinterParams& out) override {
         return printerParameters(printer, outputFile, o, out);
     }
     bool PrintPages(const ui::PrintJob& job) override { return printPages(job); }
-    bool WritePdf(const std::string& file, const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+    bool WritePdf(const std::string& file,
+                  const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
                   const ui::PdfInfo& info) override {
         return writePdf(file, pages, info);
     }
-    std::vector<uint32_t> RenderPage(const ui::PageRecord& page, int w, int h) override { return renderPage(page, w, h); }
+    std::vector<uint32_t> RenderPage(const ui::PageRecord& page, int w, int h) override {
+        return renderPage(page, w, h);
+    }
     ui::TSize TextExtentAt(const std::string& text, const ui::TFont& font, int ppi) override {
         return textExtentAt(text, font, ppi);
     }
@@ -1186,10 +1292,10 @@ public:
         w->f_->ViewMovedOrResized(w->x(), w->y(), w->client->width(), w->client->height());
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
-private:
+  private:
     void Service() {
         ui::Application::ServiceModel();
         Flush(true);
@@ -1197,8 +1303,10 @@ private:
     }
     void Rearm() {
         int ms = ui::Application::NextTimerDueMs();
-        if (ms >= 0) timer_.start(ms);
-        else timer_.stop();
+        if (ms >= 0)
+            timer_.start(ms);
+        else
+            timer_.stop();
     }
     // Paced: a plot drawn less than a display period ago waits for the rest of it.
     void Flush(bool paced) {
@@ -1229,18 +1337,21 @@ private:
     // Draws the plot (if any) when `at` has come.
     void Defer(ui::TComponent* c, int64_t at, int64_t now) {
         if (c) dirtyPlots_.insert(c);
-        if (!plotTimer_.isActive() || plotTimer_.remainingTime() > at - now) plotTimer_.start(int(std::max<int64_t>(0, at - now)));
+        if (!plotTimer_.isActive() || plotTimer_.remainingTime() > at - now)
+            plotTimer_.start(int(std::max<int64_t>(0, at - now)));
     }
     // Every plot in step, those that do not show included (for a picture of one).
     void FlushAll() {
         for (auto& [c, b] : map_)
-            if (dynamic_cast<ui::TScope*>(b.c) || dynamic_cast<ui::TWaterfall*>(b.c)) dirtyPlots_.insert(b.c);
+            if (dynamic_cast<ui::TScope*>(b.c) || dynamic_cast<ui::TWaterfall*>(b.c))
+                dirtyPlots_.insert(b.c);
         drawHidden_ = true;
         Flush(false);
         drawHidden_ = false;
     }
     static int64_t nowMs() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     // At most 25 redraws of a plot a second.
@@ -1248,7 +1359,8 @@ private:
 
     static void Disconnect(QWidget* w) {
         QObject::disconnect(w, nullptr, nullptr, nullptr);
-        for (QObject* o : w->findChildren<QObject*>()) QObject::disconnect(o, nullptr, nullptr, nullptr);
+        for (QObject* o : w->findChildren<QObject*>())
+            QObject::disconnect(o, nullptr, nullptr, nullptr);
     }
     // Forgets every binding whose widget lies inside w (w included).
     void Unbind(QWidget* w) {
@@ -1302,7 +1414,8 @@ private:
     void Popup(ui::TPopupMenu* m, int x, int y);
     ui::TControl* ControlOf(QObject* o) {
         for (QObject* p = o; p; p = p->parent())
-            if (auto it = byWidget_.find(static_cast<QWidget*>(p)); it != byWidget_.end()) return it->second;
+            if (auto it = byWidget_.find(static_cast<QWidget*>(p)); it != byWidget_.end())
+                return it->second;
         return nullptr;
     }
 
@@ -1346,7 +1459,8 @@ Binding& QtView::Build(ui::TControl* c, Binding* parent) {
     }
     Sync(b);
     if (auto* wc = dynamic_cast<ui::TWinControl*>(c))
-        for (ui::TControl* child : std::vector<ui::TControl*>(wc->ControlList())) Build(child, &map_[c]);
+        for (ui::TControl* child : std::vector<ui::TControl*>(wc->ControlList()))
+            Build(child, &map_[c]);
     if (auto* pc = dynamic_cast<ui::TPageControl*>(c)) SyncPages(map_[c], pc);
     if (parent == nullptr || !dynamic_cast<ui::TForm*>(c)) {
         w->installEventFilter(this);
@@ -1395,15 +1509,17 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         w = te;
     } else if (auto* s = dynamic_cast<ui::TSpinEdit*>(c)) {
         auto* sb = new SpinBox(s, parent);
-        QObject::connect(sb->findChild<QLineEdit*>(), &QLineEdit::textEdited, [s](const QString& t) {
-            if (!g_syncing) userEvent([&] { s->UserSetText(fromQt(t)); });
-        });
+        QObject::connect(sb->findChild<QLineEdit*>(), &QLineEdit::textEdited,
+                         [s](const QString& t) {
+                             if (!g_syncing) userEvent([&] { s->UserSetText(fromQt(t)); });
+                         });
         w = sb;
     } else if (auto* fs = dynamic_cast<ui::TFloatSpinEdit*>(c)) {
         auto* sb = new FloatSpinBox(fs, parent);
-        QObject::connect(sb->findChild<QLineEdit*>(), &QLineEdit::textEdited, [fs](const QString& t) {
-            if (!g_syncing) userEvent([&] { fs->UserSetText(fromQt(t)); });
-        });
+        QObject::connect(sb->findChild<QLineEdit*>(), &QLineEdit::textEdited,
+                         [fs](const QString& t) {
+                             if (!g_syncing) userEvent([&] { fs->UserSetText(fromQt(t)); });
+                         });
         w = sb;
     } else if (auto* bt = dynamic_cast<ui::TButton*>(c)) {
         auto* pb = new QPushButton(parent);
@@ -1497,12 +1613,22 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         // buffer below it instead of being one more full-size image blended into every paint.
         if (QCPLayer* overlay = plot->layer("overlay")) overlay->setMode(QCPLayer::lmLogical);
         if (auto* sc = dynamic_cast<ui::TScope*>(c)) {
-            QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
-                if (!g_syncing) userEvent([&] { sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower, plot->yAxis->range().upper); });
-            });
-            QObject::connect(plot->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), [sc, plot](const QCPRange& r) {
-                if (!g_syncing) userEvent([&] { sc->UserZoom(plot->xAxis->range().lower, plot->xAxis->range().upper, r.lower, r.upper); });
-            });
+            QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged),
+                             [sc, plot](const QCPRange& r) {
+                                 if (!g_syncing)
+                                     userEvent([&] {
+                                         sc->UserZoom(r.lower, r.upper, plot->yAxis->range().lower,
+                                                      plot->yAxis->range().upper);
+                                     });
+                             });
+            QObject::connect(plot->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged),
+                             [sc, plot](const QCPRange& r) {
+                                 if (!g_syncing)
+                                     userEvent([&] {
+                                         sc->UserZoom(plot->xAxis->range().lower,
+                                                      plot->xAxis->range().upper, r.lower, r.upper);
+                                     });
+                             });
         } else {
             auto* map = new QCPColorMap(plot->xAxis, plot->yAxis);
             (void)map;
@@ -1523,8 +1649,10 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         b.parts = {next, prev};
         w = q;
     } else if (auto* lab = dynamic_cast<ui::TLabel*>(c)) {
-        if (lab->PaintsCaption()) w = new CanvasWidget(c, parent);
-        else w = new QLabel(parent);
+        if (lab->PaintsCaption())
+            w = new CanvasWidget(c, parent);
+        else
+            w = new QLabel(parent);
     } else if (auto* spb = dynamic_cast<ui::TSpeedButton*>(c)) {
         auto* q = new QToolButton(parent);
         QObject::connect(q, &QToolButton::clicked, clickAndSync(spb));
@@ -1614,11 +1742,18 @@ void QtView::Sync(Binding& b) {
         win->setWindowTitle(toQt(f->Caption()));
         Qt::WindowFlags fl = Qt::Window;
         switch (f->BorderStyle()) {
-        case ui::bsNone: fl |= Qt::FramelessWindowHint; break;
-        case ui::bsToolWindow:
-        case ui::bsSizeToolWin: fl |= Qt::Tool; break;
-        case ui::bsDialog: fl |= Qt::Dialog; break;
-        default: break;
+            case ui::bsNone:
+                fl |= Qt::FramelessWindowHint;
+                break;
+            case ui::bsToolWindow:
+            case ui::bsSizeToolWin:
+                fl |= Qt::Tool;
+                break;
+            case ui::bsDialog:
+                fl |= Qt::Dialog;
+                break;
+            default:
+                break;
         }
         if (f->FormStyle() == ui::fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
         if (!f->CloseEnabled())
@@ -1646,7 +1781,8 @@ void QtView::Sync(Binding& b) {
         win->setWindowOpacity(f->AlphaBlendValue() / 255.0);
         // A state the program sets reaches the shown window once; what the user does to the
         // window through its frame stays as the user left it.
-        if (win->isVisible() && win->property(kAppliedState).toInt() != f->WindowState()) applyWindowState(win, f->WindowState());
+        if (win->isVisible() && win->property(kAppliedState).toInt() != f->WindowState())
+            applyWindowState(win, f->WindowState());
         b.inner->update();
         return;
     }
@@ -1654,7 +1790,8 @@ void QtView::Sync(Binding& b) {
         auto* q = static_cast<QLineEdit*>(w);
         QString t = toQt(e->Text());
         // The limit holds for typing only: a longer text set by the program is shown whole.
-        const int limit = e->MaxLength() > 0 ? std::max<int>(e->MaxLength(), static_cast<int>(t.size())) : 32767;
+        const int limit =
+            e->MaxLength() > 0 ? std::max<int>(e->MaxLength(), static_cast<int>(t.size())) : 32767;
         if (q->maxLength() != limit) q->setMaxLength(limit);
         if (q->text() != t) q->setText(t);
         if (q->property("mvSelStart").toInt() != e->SelStart() && !q->hasSelectedText()) {
@@ -1663,7 +1800,9 @@ void QtView::Sync(Binding& b) {
         }
         q->setReadOnly(e->ReadOnly());
         q->setEchoMode(e->PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
-        q->setAlignment(e->Alignment() == ui::taCenter ? Qt::AlignHCenter : e->Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+        q->setAlignment(e->Alignment() == ui::taCenter         ? Qt::AlignHCenter
+                        : e->Alignment() == ui::taRightJustify ? Qt::AlignRight
+                                                               : Qt::AlignLeft);
         q->setFrame(e->BorderVisible());
     } else if (auto* m = dynamic_cast<ui::TMemo*>(c)) {
         auto* q = static_cast<QPlainTextEdit*>(w);
@@ -1684,7 +1823,8 @@ void QtView::Sync(Binding& b) {
             for (size_t i = 0; i < upto && i + 1 < text.size(); ++i)
                 if (text[i] == '\r' && text[i + 1] == '\n') --pos;  // the widget's lines end in LF
             QTextCursor cur = q->textCursor();
-            cur.setPosition(std::clamp(pos, 0, static_cast<int>(q->document()->characterCount()) - 1));
+            cur.setPosition(
+                std::clamp(pos, 0, static_cast<int>(q->document()->characterCount()) - 1));
             q->setTextCursor(cur);
             q->ensureCursorVisible();
             // At the end: the last line in view from its start (a long log line would scroll
@@ -1694,20 +1834,25 @@ void QtView::Sync(Binding& b) {
                 q->verticalScrollBar()->setValue(q->verticalScrollBar()->maximum());
                 // Once more after the layout: a scroll bar that comes with the long line
                 // narrows the view.
-                QTimer::singleShot(0, q, [q] { q->verticalScrollBar()->setValue(q->verticalScrollBar()->maximum()); });
+                QTimer::singleShot(0, q, [q] {
+                    q->verticalScrollBar()->setValue(q->verticalScrollBar()->maximum());
+                });
             }
         }
     } else if (auto* s = dynamic_cast<ui::TSpinEdit*>(c)) {
         auto* q = static_cast<QSpinBox*>(w);
-        if (s->MinValue() != s->MaxValue()) q->setRange(s->MinValue(), s->MaxValue());
-        else q->setRange(INT32_MIN, INT32_MAX);
+        if (s->MinValue() != s->MaxValue())
+            q->setRange(s->MinValue(), s->MaxValue());
+        else
+            q->setRange(INT32_MIN, INT32_MAX);
         q->setSingleStep(s->Increment());
         if (q->value() != s->Value()) q->setValue(s->Value());
         q->setReadOnly(s->ReadOnly() || !s->EditorEnabled());
     } else if (auto* fs = dynamic_cast<ui::TFloatSpinEdit*>(c)) {
         auto* q = static_cast<QDoubleSpinBox*>(w);
         q->setDecimals(std::max(0, fs->Precision()));
-        q->setRange(fs->CheckMinValue() ? fs->MinValue() : -1e300, fs->CheckMaxValue() ? fs->MaxValue() : 1e300);
+        q->setRange(fs->CheckMinValue() ? fs->MinValue() : -1e300,
+                    fs->CheckMaxValue() ? fs->MaxValue() : 1e300);
         q->setSingleStep(fs->Increment());
         q->setReadOnly(fs->ReadOnly());
         auto* le = q->findChild<QLineEdit*>();
@@ -1720,8 +1865,11 @@ void QtView::Sync(Binding& b) {
         auto* q = static_cast<QCheckBox*>(w);
         q->setText(toQt(cb->Caption()));
         q->setTristate(cb->AllowGrayed());
-        q->setCheckState(cb->State() == ui::cbChecked ? Qt::Checked : cb->State() == ui::cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
-        q->setLayoutDirection(cb->Alignment() == ui::taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+        q->setCheckState(cb->State() == ui::cbChecked  ? Qt::Checked
+                         : cb->State() == ui::cbGrayed ? Qt::PartiallyChecked
+                                                       : Qt::Unchecked);
+        q->setLayoutDirection(cb->Alignment() == ui::taLeftJustify ? Qt::RightToLeft
+                                                                   : Qt::LeftToRight);
     } else if (auto* rb = dynamic_cast<ui::TRadioButton*>(c)) {
         auto* q = static_cast<QRadioButton*>(w);
         q->setText(toQt(rb->Caption()));
@@ -1763,7 +1911,8 @@ void QtView::Sync(Binding& b) {
             q->clear();
             q->addItems(items);
         }
-        q->setSelectionMode(lb->MultiSelect() ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+        q->setSelectionMode(lb->MultiSelect() ? QAbstractItemView::MultiSelection
+                                              : QAbstractItemView::SingleSelection);
         q->setCurrentRow(lb->ItemIndex());
         for (int i = 0; i < q->count(); ++i) q->item(i)->setSelected(lb->Selected(i));
     } else if (auto* tb = dynamic_cast<ui::TTrackBar*>(c)) {
@@ -1816,8 +1965,12 @@ void QtView::Sync(Binding& b) {
             q->setTextFormat(Qt::PlainText);
             q->setText(labelText(lab->Caption()));
         }
-        int al = lab->Alignment() == ui::taCenter ? Qt::AlignHCenter : lab->Alignment() == ui::taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
-        al |= lab->Layout() == ui::tlCenter ? Qt::AlignVCenter : lab->Layout() == ui::tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+        int al = lab->Alignment() == ui::taCenter         ? Qt::AlignHCenter
+                 : lab->Alignment() == ui::taRightJustify ? Qt::AlignRight
+                                                          : Qt::AlignLeft;
+        al |= lab->Layout() == ui::tlCenter   ? Qt::AlignVCenter
+              : lab->Layout() == ui::tlBottom ? Qt::AlignBottom
+                                              : Qt::AlignTop;
         q->setAlignment(Qt::Alignment(al));
         q->setWordWrap(lab->WordWrap());
     } else if (auto* spb = dynamic_cast<ui::TSpeedButton*>(c)) {
@@ -1828,7 +1981,8 @@ void QtView::Sync(Binding& b) {
         q->setAutoRaise(spb->Flat());
         if (!spb->Glyph().Empty()) {
             q->setIcon(QIcon(QPixmap::fromImage(renderBitmap(spb->Glyph()))));
-            q->setToolButtonStyle(spb->Caption().empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+            q->setToolButtonStyle(spb->Caption().empty() ? Qt::ToolButtonIconOnly
+                                                         : Qt::ToolButtonTextBesideIcon);
         }
     } else if (auto* tbt = dynamic_cast<ui::TToolButton*>(c)) {
         auto* q = static_cast<QToolButton*>(w);
@@ -1839,11 +1993,13 @@ void QtView::Sync(Binding& b) {
         q->setChecked(tbt->Down());
         // The picture of the button's index in its bar's image list.
         auto* bar = dynamic_cast<ui::TToolBar*>(tbt->Parent());
-        const ui::TBitmap* pic = !sep && bar && bar->Images() ? bar->Images()->Bitmap(tbt->ImageIndex()) : nullptr;
+        const ui::TBitmap* pic =
+            !sep && bar && bar->Images() ? bar->Images()->Bitmap(tbt->ImageIndex()) : nullptr;
         if (pic && !pic->Empty()) {
             q->setIcon(QIcon(QPixmap::fromImage(renderBitmap(*pic))));
             q->setIconSize(QSize(bar->Images()->Width(), bar->Images()->Height()));
-            q->setToolButtonStyle(tbt->Caption().empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+            q->setToolButtonStyle(tbt->Caption().empty() ? Qt::ToolButtonIconOnly
+                                                         : Qt::ToolButtonTextBesideIcon);
         } else {
             q->setIcon(QIcon());
             q->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -1883,7 +2039,9 @@ void QtView::SyncPages(Binding& b, ui::TPageControl* pc) {
         if (s == pc->ActivePage()) current = idx;
     }
     if (current >= 0) q->setCurrentIndex(current);
-    q->setStyleSheet(pc->TabWidth() > 0 ? QString("QTabBar::tab { width: %1px; }").arg(pc->TabWidth()) : QString());
+    q->setStyleSheet(pc->TabWidth() > 0
+                         ? QString("QTabBar::tab { width: %1px; }").arg(pc->TabWidth())
+                         : QString());
 }
 
 void QtView::SyncRadioGroup(Binding& b, ui::TRadioGroup* g) {
@@ -1916,7 +2074,8 @@ void QtView::SyncRadioGroup(Binding& b, ui::TRadioGroup* g) {
         r->setGeometry(4 + col * cw, top + row * rh, cw, std::max(16, rh));
         r->setText(toQt(g->Items()[i]));
         r->setChecked(i == g->ItemIndex());
-        // Style sheets above the box stop the palette's propagation; the indicator keeps its colours.
+        // Style sheets above the box stop the palette's propagation; the indicator keeps its
+        // colours.
         QPalette rp = box->palette();
         rp.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
         rp.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
@@ -1960,9 +2119,9 @@ void QtView::SyncStatusBar(Binding& b, ui::TStatusBar* s) {
         const bool lines = s->Height() >= 2 * l->fontMetrics().height();
         l->setWordWrap(lines);
         l->setAlignment((lines ? Qt::AlignTop : Qt::AlignVCenter) |
-                        (p.Alignment() == ui::taCenter           ? Qt::AlignHCenter
+                        (p.Alignment() == ui::taCenter         ? Qt::AlignHCenter
                          : p.Alignment() == ui::taRightJustify ? Qt::AlignRight
-                                                                 : Qt::AlignLeft));
+                                                               : Qt::AlignLeft));
     }
 }
 
@@ -1978,7 +2137,8 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
     for (const auto& [r, h] : g->CustomRowHeights())
         if (r < g->RowCount()) custom.push_back(r);
     for (int r : q->customRows)
-        if (r < g->RowCount() && !std::binary_search(custom.begin(), custom.end(), r)) q->setRowHeight(r, g->DefaultRowHeight());
+        if (r < g->RowCount() && !std::binary_search(custom.begin(), custom.end(), r))
+            q->setRowHeight(r, g->DefaultRowHeight());
     for (int r : custom)
         if (q->rowHeight(r) != g->RowHeights(r)) q->setRowHeight(r, g->RowHeights(r));
     q->customRows = std::move(custom);
@@ -1988,21 +2148,27 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
     for (const ui::TGridRect& m : g->Merges())
         q->setSpan(m.Top, m.Left, m.Bottom - m.Top + 1, m.Right - m.Left + 1);
     q->setShowGrid(g->Options() & (ui::goVertLine | ui::goHorzLine));
-    q->setSelectionBehavior(g->Options() & ui::goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    q->setSelectionBehavior(g->Options() & ui::goRowSelect ? QAbstractItemView::SelectRows
+                                                           : QAbstractItemView::SelectItems);
     if (!g->ShowSelection())
         q->setSelectionMode(QAbstractItemView::NoSelection);
     else
-        q->setSelectionMode(g->Options() & ui::goRangeSelect ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
-    q->setEditTriggers(g->Options() & ui::goEditing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                                          QAbstractItemView::AnyKeyPressed
-                                                    : QAbstractItemView::NoEditTriggers);
+        q->setSelectionMode(g->Options() & ui::goRangeSelect
+                                ? QAbstractItemView::ContiguousSelection
+                                : QAbstractItemView::SingleSelection);
+    q->setEditTriggers(g->Options() & ui::goEditing
+                           ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed
+                           : QAbstractItemView::NoEditTriggers);
     const ui::TGridRect s = g->Selection();
     QAbstractItemModel* m = q->model();
-    if (g->ShowSelection() && s.Left >= 0 && s.Top >= 0 && s.Right < g->ColCount() && s.Bottom < g->RowCount() && s.Left <= s.Right &&
-        s.Top <= s.Bottom) {
-        q->selectionModel()->setCurrentIndex(m->index(g->Row(), g->Col()), QItemSelectionModel::NoUpdate);
-        q->selectionModel()->select(QItemSelection(m->index(s.Top, s.Left), m->index(s.Bottom, s.Right)),
-                                    QItemSelectionModel::ClearAndSelect);
+    if (g->ShowSelection() && s.Left >= 0 && s.Top >= 0 && s.Right < g->ColCount() &&
+        s.Bottom < g->RowCount() && s.Left <= s.Right && s.Top <= s.Bottom) {
+        q->selectionModel()->setCurrentIndex(m->index(g->Row(), g->Col()),
+                                             QItemSelectionModel::NoUpdate);
+        q->selectionModel()->select(
+            QItemSelection(m->index(s.Top, s.Left), m->index(s.Bottom, s.Right)),
+            QItemSelectionModel::ClearAndSelect);
     } else if (!g->ShowSelection()) {
         q->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     }
@@ -2053,24 +2219,31 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
         if (auto* cg = dynamic_cast<CurveGraph*>(gr); cg && !ch.Visible()) cg->forget();
         gr->setScatterStyle(QCPScatterStyle::ssNone);
         switch (ch.Style()) {
-        case ui::slPoints:
-            gr->setLineStyle(QCPGraph::lsNone);
-            gr->setScatterStyle(QCPScatterStyle::ssDisc);
-            break;
-        case ui::slLinePoints:
-            gr->setLineStyle(QCPGraph::lsLine);
-            gr->setScatterStyle(QCPScatterStyle::ssDisc);
-            break;
-        case ui::slSteps: gr->setLineStyle(QCPGraph::lsStepLeft); break;
-        case ui::slBars: gr->setLineStyle(QCPGraph::lsImpulse); break;
-        default: gr->setLineStyle(QCPGraph::lsLine); break;
+            case ui::slPoints:
+                gr->setLineStyle(QCPGraph::lsNone);
+                gr->setScatterStyle(QCPScatterStyle::ssDisc);
+                break;
+            case ui::slLinePoints:
+                gr->setLineStyle(QCPGraph::lsLine);
+                gr->setScatterStyle(QCPScatterStyle::ssDisc);
+                break;
+            case ui::slSteps:
+                gr->setLineStyle(QCPGraph::lsStepLeft);
+                break;
+            case ui::slBars:
+                gr->setLineStyle(QCPGraph::lsImpulse);
+                break;
+            default:
+                gr->setLineStyle(QCPGraph::lsLine);
+                break;
         }
-        const QCPScatterStyle::ScatterShape shape = ch.PointShape() == ui::psPlus ? QCPScatterStyle::ssPlus
-                                                    : ch.PointShape() == ui::psStar ? QCPScatterStyle::ssStar
-                                                                                    : QCPScatterStyle::ssDisc;
+        const QCPScatterStyle::ScatterShape shape =
+            ch.PointShape() == ui::psPlus   ? QCPScatterStyle::ssPlus
+            : ch.PointShape() == ui::psStar ? QCPScatterStyle::ssStar
+                                            : QCPScatterStyle::ssDisc;
         if (ch.PointSize() > 0 || ch.PointShape() != ui::psDisc)
-            gr->setScatterStyle(cheapScatter(QCPScatterStyle(shape, toQColor(ch.Color()), toQColor(ch.Color()),
-                                                             std::max(ch.PointSize(), 5))));
+            gr->setScatterStyle(cheapScatter(QCPScatterStyle(
+                shape, toQColor(ch.Color()), toQColor(ch.Color()), std::max(ch.PointSize(), 5))));
         // Shaded points and bars stand on the x axis.
         if (ch.Shaded() && ch.Style() == ui::slPoints) gr->setLineStyle(QCPGraph::lsImpulse);
         gr->setBrush(Qt::NoBrush);
@@ -2110,7 +2283,9 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
     plot->legend->setTextColor(fore);
     syncItems(plot, s, curves, true);
     QCP::Interactions inter;
-    if (s.AllowZoom()) inter = s.NavMode() == ui::nmPan ? QCP::Interactions(QCP::iRangeDrag) : (QCP::iRangeDrag | QCP::iRangeZoom);
+    if (s.AllowZoom())
+        inter = s.NavMode() == ui::nmPan ? QCP::Interactions(QCP::iRangeDrag)
+                                         : (QCP::iRangeDrag | QCP::iRangeZoom);
     plot->setInteractions(inter);
     if (s.XOnlyZoom()) {
         plot->axisRect()->setRangeDrag(s.Vertical() ? Qt::Vertical : Qt::Horizontal);
@@ -2134,7 +2309,8 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
         plot->axisRect()->setMinimumMargins(QMargins(mm.Left, mm.Top, mm.Right, mm.Bottom));
     // The mouse mapping of the model follows the plot area of the last layout.
     const QRect ar = plot->axisRect()->rect();
-    if (ar.width() > 0 && ar.height() > 0) s.SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
+    if (ar.width() > 0 && ar.height() > 0)
+        s.SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
 }
 
 bool QtView::SyncPlot(Binding& b) {
@@ -2159,7 +2335,8 @@ bool QtView::SyncPlot(Binding& b) {
         const uint64_t cursors = ui_qt::scopeCursorsSignature(*s);
         const uint64_t marks = ui_qt::scopeMarksSignature(*s);
         b.version = s->Version();
-        const bool newPoints = points != b.points, newCursors = cursors != b.cursors, newMarks = marks != b.marks;
+        const bool newPoints = points != b.points, newCursors = cursors != b.cursors,
+                   newMarks = marks != b.marks;
         if (look == b.look && !newPoints && !newCursors && !newMarks) return false;
         // New points alone of a scope fed once a second wait for the rest of its period.
         const int64_t now = nowMs();
@@ -2201,20 +2378,24 @@ bool QtView::SyncPlot(Binding& b) {
         int cols = std::max(1, wf->MaxColumns()), rows = wf->Rows();
         map->data()->setSize(cols, rows);
         // Cells are centred on whole column and row numbers unless the axes give a range.
-        double y0 = wf->YAxis().AutoScale() ? 0 : wf->YAxis().Min(), y1 = wf->YAxis().AutoScale() ? rows - 1 : wf->YAxis().Max();
-        double xr0 = wf->XAxis().AutoScale() ? 0 : wf->XAxis().Min(), xr1 = wf->XAxis().AutoScale() ? cols - 1 : wf->XAxis().Max();
+        double y0 = wf->YAxis().AutoScale() ? 0 : wf->YAxis().Min(),
+               y1 = wf->YAxis().AutoScale() ? rows - 1 : wf->YAxis().Max();
+        double xr0 = wf->XAxis().AutoScale() ? 0 : wf->XAxis().Min(),
+               xr1 = wf->XAxis().AutoScale() ? cols - 1 : wf->XAxis().Max();
         map->data()->setRange(QCPRange(xr0, xr1), QCPRange(y0, std::max(y1, y0 + 1e-9)));
         // The map holds each value's place on the colour scale, so nothing undefined (a
         // logarithm of zero) reaches the plot.
         int offset = cols - wf->ColumnCount();
         for (int c = 0; c < cols; ++c)
             for (int r = 0; r < rows; ++r)
-                map->data()->setCell(c, r, c >= offset ? wf->Level(double(wf->Column(c - offset)[size_t(r)])) : 0.0);
+                map->data()->setCell(
+                    c, r, c >= offset ? wf->Level(double(wf->Column(c - offset)[size_t(r)])) : 0.0);
         QCPColorGradient grad;
         grad.clearColorStops();
         const auto& stops = wf->Gradient();
         for (size_t i = 0; i < stops.size(); ++i)
-            grad.setColorStopAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0, toQColor(ui::ColorToRGB(stops[i])));
+            grad.setColorStopAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0,
+                                toQColor(ui::ColorToRGB(stops[i])));
         map->setGradient(grad);
         map->setDataRange(QCPRange(0, 1));
         map->setInterpolate(false);
@@ -2438,164 +2619,186 @@ bool AppFilter::eventFilter(QObject* obj, QEvent* e) {
 
 bool QtView::eventFilter(QObject* obj, QEvent* e) {
     switch (e->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        // The focused widget's keys; with no focused widget the window gets them, so its form
-        // (key preview, shortcuts) sees keys whatever was tapped last.
-        if (g_syncing) return false;
-        QWidget* focus = QApplication::focusWidget();
-        if (obj != focus && (focus || !obj->isWidgetType() || !static_cast<QWidget*>(obj)->isWindow())) return false;
-        ui::TControl* c = ControlOf(obj);
-        // A focused graphic control (a speed button) hands its keys to its windowed parent.
-        while (c && !dynamic_cast<ui::TWinControl*>(c)) c = c->Parent();
-        auto* wc = dynamic_cast<ui::TWinControl*>(c);
-        if (!wc) return false;
-        auto* ke = static_cast<QKeyEvent*>(e);
-        uint16_t key = vkOf(ke->key());
-        ui::TShiftState sh = shiftOf(ke->modifiers());
-        bool done = false;
-        userEvent([&] {
-            if (e->type() == QEvent::KeyRelease) {
-                done = key && wc->DoKeyUp(key, sh);
-                return;
-            }
-            if (key && wc->DoKeyDown(key, sh)) {
-                done = true;
-                return;
-            }
-            std::string text = fromQt(ke->text());
-            if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32) {
-                char ch = text[0];
-                done = wc->DoKeyPress(ch);
-            } else if (key == ui::VK_RETURN || key == ui::VK_ESCAPE || key == ui::VK_BACK) {
-                char ch = key == ui::VK_RETURN ? '\r' : key == ui::VK_ESCAPE ? '\x1b' : '\b';
-                done = wc->DoKeyPress(ch);
-            }
-        });
-        return done;
-    }
-    case QEvent::FocusIn: {
-        if (g_syncing) return false;
-        auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
-        if (it == byWidget_.end()) return false;
-        if (auto* wc = dynamic_cast<ui::TWinControl*>(it->second); wc && !dynamic_cast<ui::TForm*>(wc)) {
-            SyncGuard g;
-            wc->SetFocus();
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // The focused widget's keys; with no focused widget the window gets them, so its form
+            // (key preview, shortcuts) sees keys whatever was tapped last.
+            if (g_syncing) return false;
+            QWidget* focus = QApplication::focusWidget();
+            if (obj != focus &&
+                (focus || !obj->isWidgetType() || !static_cast<QWidget*>(obj)->isWindow()))
+                return false;
+            ui::TControl* c = ControlOf(obj);
+            // A focused graphic control (a speed button) hands its keys to its windowed parent.
+            while (c && !dynamic_cast<ui::TWinControl*>(c)) c = c->Parent();
+            auto* wc = dynamic_cast<ui::TWinControl*>(c);
+            if (!wc) return false;
+            auto* ke = static_cast<QKeyEvent*>(e);
+            uint16_t key = vkOf(ke->key());
+            ui::TShiftState sh = shiftOf(ke->modifiers());
+            bool done = false;
+            userEvent([&] {
+                if (e->type() == QEvent::KeyRelease) {
+                    done = key && wc->DoKeyUp(key, sh);
+                    return;
+                }
+                if (key && wc->DoKeyDown(key, sh)) {
+                    done = true;
+                    return;
+                }
+                std::string text = fromQt(ke->text());
+                if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32) {
+                    char ch = text[0];
+                    done = wc->DoKeyPress(ch);
+                } else if (key == ui::VK_RETURN || key == ui::VK_ESCAPE || key == ui::VK_BACK) {
+                    char ch = key == ui::VK_RETURN ? '\r' : key == ui::VK_ESCAPE ? '\x1b' : '\b';
+                    done = wc->DoKeyPress(ch);
+                }
+            });
+            return done;
         }
-        return false;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-        auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
-        if (it == byWidget_.end() || g_syncing) return false;
-        ui::TControl* c = it->second;
-        auto* me = static_cast<QMouseEvent*>(e);
-        QPoint p = me->position().toPoint();
-        ui::TShiftState sh = shiftOf(me->modifiers(), me->buttons());
-        // Buttons and fields report their clicks through their own signals.
-        bool clickable = dynamic_cast<CanvasWidget*>(obj) || dynamic_cast<QLabel*>(obj);
-        userEvent([&] {
-            if (e->type() == QEvent::MouseButtonPress) c->MouseDown(buttonOf(me->button()), sh, p.x(), p.y());
-            else if (e->type() == QEvent::MouseMove) c->MouseMove(sh, p.x(), p.y());
-            else if (e->type() == QEvent::MouseButtonDblClick) {
-                if (clickable) c->DblClick();
-            } else {
-                c->MouseUp(buttonOf(me->button()), sh, p.x(), p.y());
-                if (clickable && me->button() == Qt::LeftButton &&
-                    static_cast<QWidget*>(obj)->rect().contains(p) && map_.count(c))
-                    c->Click();
+        case QEvent::FocusIn: {
+            if (g_syncing) return false;
+            auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
+            if (it == byWidget_.end()) return false;
+            if (auto* wc = dynamic_cast<ui::TWinControl*>(it->second);
+                wc && !dynamic_cast<ui::TForm*>(wc)) {
+                SyncGuard g;
+                wc->SetFocus();
             }
-        });
-        return false;
-    }
-    default: return false;
+            return false;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
+            if (it == byWidget_.end() || g_syncing) return false;
+            ui::TControl* c = it->second;
+            auto* me = static_cast<QMouseEvent*>(e);
+            QPoint p = me->position().toPoint();
+            ui::TShiftState sh = shiftOf(me->modifiers(), me->buttons());
+            // Buttons and fields report their clicks through their own signals.
+            bool clickable = dynamic_cast<CanvasWidget*>(obj) || dynamic_cast<QLabel*>(obj);
+            userEvent([&] {
+                if (e->type() == QEvent::MouseButtonPress)
+                    c->MouseDown(buttonOf(me->button()), sh, p.x(), p.y());
+                else if (e->type() == QEvent::MouseMove)
+                    c->MouseMove(sh, p.x(), p.y());
+                else if (e->type() == QEvent::MouseButtonDblClick) {
+                    if (clickable) c->DblClick();
+                } else {
+                    c->MouseUp(buttonOf(me->button()), sh, p.x(), p.y());
+                    if (clickable && me->button() == Qt::LeftButton &&
+                        static_cast<QWidget*>(obj)->rect().contains(p) && map_.count(c))
+                        c->Click();
+                }
+            });
+            return false;
+        }
+        default:
+            return false;
     }
 }
 
 std::optional<ui::DialogAnswer> QtView::ShowDialog(const ui::DialogRequest& r) {
     ui::DialogAnswer a;
     switch (r.kind) {
-    case ui::DialogKind::Message: {
-        QMessageBox::Icon icon = r.type == ui::mtWarning ? QMessageBox::Warning
-                                 : r.type == ui::mtError ? QMessageBox::Critical
-                                 : r.type == ui::mtInformation ? QMessageBox::Information
-                                 : r.type == ui::mtConfirmation ? QMessageBox::Question : QMessageBox::NoIcon;
-        QMessageBox box(icon, toQt(r.caption), lf(r.text));
-        static const std::pair<uint32_t, std::pair<QMessageBox::StandardButton, int>> map[] = {
-            {ui::mbYes, {QMessageBox::Yes, ui::mrYes}}, {ui::mbNo, {QMessageBox::No, ui::mrNo}},
-            {ui::mbOK, {QMessageBox::Ok, ui::mrOk}}, {ui::mbCancel, {QMessageBox::Cancel, ui::mrCancel}},
-            {ui::mbAbort, {QMessageBox::Abort, ui::mrAbort}}, {ui::mbRetry, {QMessageBox::Retry, ui::mrRetry}},
-            {ui::mbIgnore, {QMessageBox::Ignore, ui::mrIgnore}}, {ui::mbAll, {QMessageBox::YesToAll, ui::mrAll}},
-            {ui::mbNoToAll, {QMessageBox::NoToAll, ui::mrNoToAll}}, {ui::mbYesToAll, {QMessageBox::YesToAll, ui::mrYesToAll}},
-            {ui::mbHelp, {QMessageBox::Help, ui::mrHelp}}, {ui::mbClose, {QMessageBox::Close, ui::mrClose}}};
-        QMessageBox::StandardButtons sb;
-        for (auto& [bit, v] : map)
-            if (r.buttons & bit) sb |= v.first;
-        box.setStandardButtons(sb ? sb : QMessageBox::Ok);
-        int res = box.exec();
-        a.result = ui::mrCancel;
-        for (auto& [bit, v] : map)
-            if (res == v.first) a.result = v.second;
-        return a;
-    }
-    case ui::DialogKind::Input: {
-        QInputDialog box;
-        box.setWindowTitle(toQt(r.caption));
-        box.setLabelText(toQt(r.text));
-        box.setTextValue(toQt(r.value));
-        // The window's title bar cuts a caption wider than the box (with room for its buttons).
-        QFont title = box.font();
-        title.setBold(true);
-        box.setMinimumWidth(QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 160);
-        const bool ok = box.exec() == QDialog::Accepted;
-        a.result = ok ? ui::mrOk : ui::mrCancel;
-        a.value = ok ? fromQt(box.textValue()) : std::string();
-        return a;
-    }
-    case ui::DialogKind::OpenFile:
-    case ui::DialogKind::SaveFile: {
-        // "Text (*.txt)|*.txt|All|*.*" becomes "Text (*.txt) (*.txt);;All (*.*)".
-        ui::TStringList parts;
-        parts.SetDelimiter('|');
-        parts.SetStrictDelimiter(true);
-        parts.SetDelimitedText(r.filter);
-        QStringList filters;
-        for (int i = 0; i + 1 < parts.Count(); i += 2)
-            filters << toQt(parts[i]) + " (" + toQt(ui::StringReplaceAll(parts[i + 1], ";", " ")) + ")";
-        QString dir = toQt(r.initialDir.empty() ? r.value : r.initialDir + "/" + r.value);
-        if (r.kind == ui::DialogKind::SaveFile) {
-            QString chosen = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? filters[r.filterIndex - 1] : QString();
-            QString f = QFileDialog::getSaveFileName(nullptr, toQt(r.caption), dir, filters.join(";;"), &chosen);
-            a.result = f.isEmpty() ? ui::mrCancel : ui::mrOk;
-            a.value = fromQt(f);
-            a.filterIndex = int(filters.indexOf(chosen)) + 1;
-        } else if (r.multiSelect) {
-            QStringList fl = QFileDialog::getOpenFileNames(nullptr, toQt(r.caption), dir, filters.join(";;"));
-            a.result = fl.isEmpty() ? ui::mrCancel : ui::mrOk;
-            for (const auto& f : fl) a.files.push_back(fromQt(f));
-        } else {
-            QString f = QFileDialog::getOpenFileName(nullptr, toQt(r.caption), dir, filters.join(";;"));
-            a.result = f.isEmpty() ? ui::mrCancel : ui::mrOk;
-            a.value = fromQt(f);
+        case ui::DialogKind::Message: {
+            QMessageBox::Icon icon = r.type == ui::mtWarning        ? QMessageBox::Warning
+                                     : r.type == ui::mtError        ? QMessageBox::Critical
+                                     : r.type == ui::mtInformation  ? QMessageBox::Information
+                                     : r.type == ui::mtConfirmation ? QMessageBox::Question
+                                                                    : QMessageBox::NoIcon;
+            QMessageBox box(icon, toQt(r.caption), lf(r.text));
+            static const std::pair<uint32_t, std::pair<QMessageBox::StandardButton, int>> map[] = {
+                {ui::mbYes, {QMessageBox::Yes, ui::mrYes}},
+                {ui::mbNo, {QMessageBox::No, ui::mrNo}},
+                {ui::mbOK, {QMessageBox::Ok, ui::mrOk}},
+                {ui::mbCancel, {QMessageBox::Cancel, ui::mrCancel}},
+                {ui::mbAbort, {QMessageBox::Abort, ui::mrAbort}},
+                {ui::mbRetry, {QMessageBox::Retry, ui::mrRetry}},
+                {ui::mbIgnore, {QMessageBox::Ignore, ui::mrIgnore}},
+                {ui::mbAll, {QMessageBox::YesToAll, ui::mrAll}},
+                {ui::mbNoToAll, {QMessageBox::NoToAll, ui::mrNoToAll}},
+                {ui::mbYesToAll, {QMessageBox::YesToAll, ui::mrYesToAll}},
+                {ui::mbHelp, {QMessageBox::Help, ui::mrHelp}},
+                {ui::mbClose, {QMessageBox::Close, ui::mrClose}}};
+            QMessageBox::StandardButtons sb;
+            for (auto& [bit, v] : map)
+                if (r.buttons & bit) sb |= v.first;
+            box.setStandardButtons(sb ? sb : QMessageBox::Ok);
+            int res = box.exec();
+            a.result = ui::mrCancel;
+            for (auto& [bit, v] : map)
+                if (res == v.first) a.result = v.second;
+            return a;
         }
-        return a;
-    }
-    case ui::DialogKind::Folder: {
-        QString d = QFileDialog::getExistingDirectory(nullptr, toQt(r.caption), toQt(r.value.empty() ? r.initialDir : r.value));
-        a.result = d.isEmpty() ? ui::mrCancel : ui::mrOk;
-        a.value = fromQt(d);
-        return a;
-    }
-    case ui::DialogKind::Color: {
-        QColor c = QColorDialog::getColor(toQColor(r.color), nullptr, toQt(r.caption));
-        a.result = c.isValid() ? ui::mrOk : ui::mrCancel;
-        a.color = c.isValid() ? fromQColor(c) : r.color;
-        return a;
-    }
-    case ui::DialogKind::Form: return std::nullopt;
-    case ui::DialogKind::PrintSetup: return printSetupDialog(r);
+        case ui::DialogKind::Input: {
+            QInputDialog box;
+            box.setWindowTitle(toQt(r.caption));
+            box.setLabelText(toQt(r.text));
+            box.setTextValue(toQt(r.value));
+            // The window's title bar cuts a caption wider than the box (with room for its buttons).
+            QFont title = box.font();
+            title.setBold(true);
+            box.setMinimumWidth(QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 160);
+            const bool ok = box.exec() == QDialog::Accepted;
+            a.result = ok ? ui::mrOk : ui::mrCancel;
+            a.value = ok ? fromQt(box.textValue()) : std::string();
+            return a;
+        }
+        case ui::DialogKind::OpenFile:
+        case ui::DialogKind::SaveFile: {
+            // "Text (*.txt)|*.txt|All|*.*" becomes "Text (*.txt) (*.txt);;All (*.*)".
+            ui::TStringList parts;
+            parts.SetDelimiter('|');
+            parts.SetStrictDelimiter(true);
+            parts.SetDelimitedText(r.filter);
+            QStringList filters;
+            for (int i = 0; i + 1 < parts.Count(); i += 2)
+                filters << toQt(parts[i]) + " (" +
+                               toQt(ui::StringReplaceAll(parts[i + 1], ";", " ")) + ")";
+            QString dir = toQt(r.initialDir.empty() ? r.value : r.initialDir + "/" + r.value);
+            if (r.kind == ui::DialogKind::SaveFile) {
+                QString chosen = r.filterIndex >= 1 && r.filterIndex <= filters.size()
+                                     ? filters[r.filterIndex - 1]
+                                     : QString();
+                QString f = QFileDialog::getSaveFileName(nullptr, toQt(r.caption), dir,
+                                                         filters.join(";;"), &chosen);
+                a.result = f.isEmpty() ? ui::mrCancel : ui::mrOk;
+                a.value = fromQt(f);
+                a.filterIndex = int(filters.indexOf(chosen)) + 1;
+            } else if (r.multiSelect) {
+                QStringList fl = QFileDialog::getOpenFileNames(nullptr, toQt(r.caption), dir,
+                                                               filters.join(";;"));
+                a.result = fl.isEmpty() ? ui::mrCancel : ui::mrOk;
+                for (const auto& f : fl) a.files.push_back(fromQt(f));
+            } else {
+                QString f =
+                    QFileDialog::getOpenFileName(nullptr, toQt(r.caption), dir, filters.join(";;"));
+                a.result = f.isEmpty() ? ui::mrCancel : ui::mrOk;
+                a.value = fromQt(f);
+            }
+            return a;
+        }
+        case ui::DialogKind::Folder: {
+            QString d = QFileDialog::getExistingDirectory(
+                nullptr, toQt(r.caption), toQt(r.value.empty() ? r.initialDir : r.value));
+            a.result = d.isEmpty() ? ui::mrCancel : ui::mrOk;
+            a.value = fromQt(d);
+            return a;
+        }
+        case ui::DialogKind::Color: {
+            QColor c = QColorDialog::getColor(toQColor(r.color), nullptr, toQt(r.caption));
+            a.result = c.isValid() ? ui::mrOk : ui::mrCancel;
+            a.color = c.isValid() ? fromQColor(c) : r.color;
+            return a;
+        }
+        case ui::DialogKind::Form:
+            return std::nullopt;
+        case ui::DialogKind::PrintSetup:
+            return printSetupDialog(r);
     }
     return std::nullopt;
 }
@@ -2639,11 +2842,17 @@ void uninstall() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool installed() { return g_view != nullptr; }
+bool installed() {
+    return g_view != nullptr;
+}
 
-QWidget* widgetOf(const ui::TControl* c) { return g_view ? g_view->WidgetOf(c) : nullptr; }
+QWidget* widgetOf(const ui::TControl* c) {
+    return g_view ? g_view->WidgetOf(c) : nullptr;
+}
 
-bool savePng(ui::TForm* form, const std::string& fileName) { return g_view && g_view->SaveFormPng(form, fileName); }
+bool savePng(ui::TForm* form, const std::string& fileName) {
+    return g_view && g_view->SaveFormPng(form, fileName);
+}
 
 std::vector<std::string> clippedCaptions(const ui::TForm* form) {
     return g_view ? g_view->ClippedCaptions(form) : std::vector<std::string>{};

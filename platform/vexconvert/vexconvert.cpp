@@ -56,7 +56,9 @@ void NeutralCalibGains(calib_arr& c) {
 
 // The shared steps write the calibration gains only for a known hardware type and a set that
 // was converted.
-bool CalibTouched(uint8_t hwType, int32_t result) { return hwType >= 1 && hwType <= 3 && result >= 0; }
+bool CalibTouched(uint8_t hwType, int32_t result) {
+    return hwType >= 1 && hwType <= 3 && result >= 0;
+}
 
 int32_t RecordToBoard() {
     ftrans_arr floats = g.floats;
@@ -69,13 +71,15 @@ int32_t RecordToBoard() {
 
 int32_t RecordFromBoard() {
     U_vexconvert_zu::ftrans2itrans(false, g.floats, g.record);
-    for (size_t i = 0; i < 3; ++i) g.floats[kGainFloat[i]] = gainbytes::BytesToDb(g.gains[2 * i], g.gains[2 * i + 1]);
+    for (size_t i = 0; i < 3; ++i)
+        g.floats[kGainFloat[i]] = gainbytes::BytesToDb(g.gains[2 * i], g.gains[2 * i + 1]);
     return 0;
 }
 
 int32_t ArraysToBoard() {
     const int32_t r = U_vexconvert_kimo::set_parameter_standard(g.record, g.param, g.calib);
-    if (CalibTouched(g.record[0], r)) std::copy(g.gains.begin(), g.gains.end(), g.calib.begin() + kGainsAt);
+    if (CalibTouched(g.record[0], r))
+        std::copy(g.gains.begin(), g.gains.end(), g.calib.begin() + kGainsAt);
     return r;
 }
 
@@ -84,7 +88,8 @@ int32_t ArraysFromBoard() {
     NeutralCalibGains(calib);
     const int32_t r = U_vexconvert_kimo::get_parameter_standard(g.record, g.param, calib);
     // The shared steps took the neutral gains into the byte record; the 2-byte form stays here.
-    if (CalibTouched(calib[4], r)) std::copy_n(g.calib.begin() + kGainsAt, g.gains.size(), g.gains.begin());
+    if (CalibTouched(calib[4], r))
+        std::copy_n(g.calib.begin() + kGainsAt, g.gains.size(), g.gains.begin());
     return r;
 }
 
@@ -104,7 +109,7 @@ std::string ListBytes(const std::array<uint8_t, N>& a) {
 }
 
 class TVexConvertForm : public ui::TForm {
-public:
+  public:
     ui::TMemo memArrays{this};
 
     TVexConvertForm() : ui::TForm(nullptr) {
@@ -158,10 +163,18 @@ MV_API int32_t ConvertInit(void) {
     return 0;
 }
 
-MV_API float* ConvertFloatRecordPtr(void) { return g.floats.data(); }
-MV_API uint8_t* ConvertByteRecordPtr(void) { return g.record.data(); }
-MV_API uint8_t* ConvertParamArrayPtr(void) { return g.param.data(); }
-MV_API uint8_t* ConvertCalibArrayPtr(void) { return g.calib.data(); }
+MV_API float* ConvertFloatRecordPtr(void) {
+    return g.floats.data();
+}
+MV_API uint8_t* ConvertByteRecordPtr(void) {
+    return g.record.data();
+}
+MV_API uint8_t* ConvertParamArrayPtr(void) {
+    return g.param.data();
+}
+MV_API uint8_t* ConvertCalibArrayPtr(void) {
+    return g.calib.data();
+}
 
 MV_API int32_t ConvertRecord(int32_t direction) {
     return Guarded([direction] { return direction ? RecordToBoard() : RecordFromBoard(); });
@@ -176,8 +189,12 @@ MV_API int32_t ConvertArraysWithMessages(int32_t direction, int32_t show) {
     if (show) {
         Guarded([&] {
             std::ostringstream s;
-            s << (direction ? "Parameter conversion to the board" : "Parameter conversion from the board")
-              << ": result " << r << (r < 0 ? " (not converted)" : r > 0 ? " (converted with changes)" : " (OK)");
+            s << (direction ? "Parameter conversion to the board"
+                            : "Parameter conversion from the board")
+              << ": result " << r
+              << (r < 0   ? " (not converted)"
+                  : r > 0 ? " (converted with changes)"
+                          : " (OK)");
             ui::MessageDlgCaption("VEX Doppler Convert", s.str(),
                                   r < 0 ? ui::mtError : ui::mtInformation, ui::mbOK);
             return 0;

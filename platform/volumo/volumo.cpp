@@ -45,8 +45,8 @@ MV_API int32_t rvaudio_init(void) {
         snd_lib_error_set_handler(&quiet);
         snd_mixer_t* m = nullptr;
         if (snd_mixer_open(&m, 0) < 0) return -1;
-        if (snd_mixer_attach(m, "default") < 0 || snd_mixer_selem_register(m, nullptr, nullptr) < 0 ||
-            snd_mixer_load(m) < 0) {
+        if (snd_mixer_attach(m, "default") < 0 ||
+            snd_mixer_selem_register(m, nullptr, nullptr) < 0 || snd_mixer_load(m) < 0) {
             snd_mixer_close(m);
             return -1;
         }
@@ -75,7 +75,8 @@ MV_API int32_t rvaudio_get_volume(void) {
         if (!g_elem) return -1;
         long lo = 0, hi = 0, v = 0;
         if (snd_mixer_selem_get_playback_volume_range(g_elem, &lo, &hi) < 0 || hi <= lo) return -1;
-        if (snd_mixer_selem_get_playback_volume(g_elem, SND_MIXER_SCHN_FRONT_LEFT, &v) < 0) return -1;
+        if (snd_mixer_selem_get_playback_volume(g_elem, SND_MIXER_SCHN_FRONT_LEFT, &v) < 0)
+            return -1;
         return static_cast<int32_t>(std::lround(100.0 * double(v - lo) / double(hi - lo)));
     });
 }
@@ -97,7 +98,8 @@ MV_API int32_t rvaudio_get_mute(void) {
         std::lock_guard<std::mutex> g(g_lock);
         if (!g_elem || !snd_mixer_selem_has_playback_switch(g_elem)) return -1;
         int on = 1;
-        if (snd_mixer_selem_get_playback_switch(g_elem, SND_MIXER_SCHN_FRONT_LEFT, &on) < 0) return -1;
+        if (snd_mixer_selem_get_playback_switch(g_elem, SND_MIXER_SCHN_FRONT_LEFT, &on) < 0)
+            return -1;
         return on ? 0 : 1;
     });
 }

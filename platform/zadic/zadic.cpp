@@ -31,7 +31,8 @@ bool writeWhole(const fs::path& file, const std::string& text) {
     tmp += ".~" + std::to_string(::getpid());
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(tmp.c_str(), flags, 0644);
-    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+        fd = ::open(tmp.c_str(), flags, 0644);
     if (fd < 0) return false;
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::fsync(fd) == 0 && ok;
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
 
     // As root it writes beside itself only where nobody but root can change anything.
     if (::geteuid() == 0) {
-        if (const std::string why = sys::othersCanChange(sys::programDir(), 0, true); !why.empty()) {
+        if (const std::string why = sys::othersCanChange(sys::programDir(), 0, true);
+            !why.empty()) {
             std::fprintf(stderr, "zadic: refused to run as root: %s\n", why.c_str());
             return 4;
         }

@@ -107,7 +107,9 @@ std::string LibraryFolder;
 std::string SdkWorkingFolder;
 std::string ProbeStatusText;
 
-uint8_t RequestCode(RequestPacketId id) { return kCodes.at(static_cast<size_t>(id)); }
+uint8_t RequestCode(RequestPacketId id) {
+    return kCodes.at(static_cast<size_t>(id));
+}
 
 void PrepareRequestPackets() {
     for (int i = 0; i < kRequestPacketCount; ++i) {
@@ -267,7 +269,9 @@ void ResetBoardStatistics(uint8_t board) {
     st.timeStampMs = 0;
 }
 
-void ClearUsbWorkBuffer() { UsbReceiveBlock.fill(0); }
+void ClearUsbWorkBuffer() {
+    UsbReceiveBlock.fill(0);
+}
 
 void CopyOutParameterValues(float* values, int32_t* count) {
     if (!values || !count) return;
@@ -302,8 +306,8 @@ void BytePairsToWords(uint8_t b0, uint8_t b1, int32_t& w1, uint8_t b2, uint8_t b
     w2 = PairToWord(b2, b3);
 }
 
-void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
-                       int32_t& minute, int32_t& second, int32_t& millisecond) {
+void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute,
+                       int32_t& second, int32_t& millisecond) {
     const sys::LocalTime t = sys::localNow();
     year = t.year;
     month = t.month;
@@ -378,8 +382,7 @@ int32_t GetUsbTimeOutMs() {
 }
 
 int32_t SetUsbTimeOutMs(int32_t ms) {
-    if (!coreSinks.setUsbTimeoutText || !coreSinks.setUsbTimeoutText(std::to_string(ms)))
-        return -1;
+    if (!coreSinks.setUsbTimeoutText || !coreSinks.setUsbTimeoutText(std::to_string(ms))) return -1;
     std::ostringstream m;
     m << "Set timeout " << ms << "ms";
     SDK_TRACE_AT(rvlog::INFO, kSource, "SetUsbTimeOutMs", 527) << m.str();
@@ -423,7 +426,8 @@ DeviceSlot* SlotOf(RvUSB_Device handle) {
     if (!handle) return nullptr;
     const int32_t n = std::clamp<int32_t>(deviceCount, 0, static_cast<int32_t>(DeviceSlots.size()));
     for (int32_t i = 0; i < n; ++i)
-        if (DeviceSlots[static_cast<size_t>(i)].handle == handle) return &DeviceSlots[static_cast<size_t>(i)];
+        if (DeviceSlots[static_cast<size_t>(i)].handle == handle)
+            return &DeviceSlots[static_cast<size_t>(i)];
     return nullptr;
 }
 

@@ -19,7 +19,7 @@
 namespace Globalvariables {
 
 inline constexpr int kMaxDevices = 3;
-inline constexpr size_t kFrameBufferBytes = 6784;  // default frame 6208 and the 4512 frame
+inline constexpr size_t kFrameBufferBytes = 6784;    // default frame 6208 and the 4512 frame
 inline constexpr int32_t kMaxIBytes = 2048;          // 1024 samples per channel
 inline constexpr int32_t kHeaderBufferBytes = 1024;  // the header receive buffer
 inline constexpr int32_t kDefaultUsbTimeoutMs = 2000;
@@ -232,8 +232,8 @@ void CopyOutParameterValues(float* values, int32_t* count);
 // Word := second byte x 256 + first byte; the older build reads the four hexadecimal digits as
 // a decimal number where they are all digits.
 void BytePairsToWords(uint8_t b0, uint8_t b1, int32_t& w1, uint8_t b2, uint8_t b3, int32_t& w2);
-void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
-                       int32_t& minute, int32_t& second, int32_t& millisecond);
+void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute,
+                       int32_t& second, int32_t& millisecond);
 // Appends `size` bytes to the file; false when it cannot be opened or not all bytes reached it.
 bool WriteDataFile(const char* path, const uint8_t* data, size_t size);
 void ReleaseSlotResources();

@@ -1,18 +1,17 @@
 #include "R4O3_GlobalVars.h"
 
-#include "request_packets.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "Globalvariables.h"
+#include "SDK.h"
 #include "board_scan.h"
 #include "core_sinks.h"
-#include "SDK.h"
+#include "raw_frame_layout.h"
+#include "request_packets.h"
 #include "runvel.h"
 #include "sdk_trace.h"
-#include "raw_frame_layout.h"
 
 namespace R4O3_GlobalVars {
 
@@ -57,17 +56,16 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
     const int32_t timeout = GetUsbTimeOutMs();
     {
         std::ostringstream m;
-        m << "getAndProcessUsbParamByteArray" << " UsbHandle: 0x" << handleHex(handle)
-          << ", USB timeout: " << timeout << " ms ";
+        m << "getAndProcessUsbParamByteArray"
+          << " UsbHandle: 0x" << handleHex(handle) << ", USB timeout: " << timeout << " ms ";
         INFO_AND_GUI(tag, 29, m.str());
     }
     // The array is taken only when all 256 bytes arrived; a short or failed read leaves the
     // last good array in place.
     std::array<uint8_t, 256> received{};
     int32_t count = 0;
-    const int32_t result =
-        LVX_Read(handle, received.data(), static_cast<int32_t>(received.size()), &count,
-                 UsableTimeout(timeout), 0);
+    const int32_t result = LVX_Read(handle, received.data(), static_cast<int32_t>(received.size()),
+                                    &count, UsableTimeout(timeout), 0);
     INFO_AND_GUI(
         tag, 32,
         "Get 256 bytes data" + std::string(": ") + dumpDec(received.data(), received.size()));
@@ -133,8 +131,8 @@ int32_t getAndCheckConfirmationStatusArray(RvUSB_Device handle, uint16_t expecte
     const int32_t timeout = GetUsbTimeOutMs();
     {
         std::ostringstream m;
-        m << "getAndCheckConfirmationStatusArray" << " UsbHandle: 0x" << handleHex(handle)
-          << ", USB timeout: " << timeout << " ms";
+        m << "getAndCheckConfirmationStatusArray"
+          << " UsbHandle: 0x" << handleHex(handle) << ", USB timeout: " << timeout << " ms";
         INFO_AND_GUI(tag, 81, m.str());
     }
     auto& arr = UsbConfirmationStatusArray;
@@ -160,7 +158,8 @@ int32_t getAndCheckConfirmationStatusArray(RvUSB_Device handle, uint16_t expecte
                      dumpHex(arr.data(), arr.size()));
     const int32_t statusCode = ConfirmationStatusCode(arr[10]);
     int32_t code = statusCode;
-    if (rawframe::be16(arr.data(), 0) != expectedChecksum) code = SDK::SDK_ERR_CONFIRMATION_CHECKSUM;
+    if (rawframe::be16(arr.data(), 0) != expectedChecksum)
+        code = SDK::SDK_ERR_CONFIRMATION_CHECKSUM;
     // The older build ends with the comparison; the current one adds the summary line.
     if constexpr (!sdktraits::kOlderBuild) {
         const std::string summary = ConfirmationStatusSummary(arr.data(), statusCode);
@@ -175,7 +174,8 @@ int32_t getAndCheckConfirmationStatusArray(RvUSB_Device handle, uint16_t expecte
 int32_t HandshakeStatusCode(uint8_t status) {
     using SDK::Entry;
     switch (status) {
-        case 250: return 0;
+        case 250:
+            return 0;
         case 1:
         case 2:
         case 3:
@@ -192,7 +192,8 @@ int32_t HandshakeStatusCode(uint8_t status) {
             return SDK::Code(Entry::HandshakeStatus22);
         case 100:
             return SDK::Code(Entry::HandshakeStatus100);
-        default: return SDK::SDK_ERR_STATUS_UNDEFINED;
+        default:
+            return SDK::SDK_ERR_STATUS_UNDEFINED;
     }
 }
 
@@ -243,8 +244,7 @@ int32_t getAndCheckHandShakeArray(RvUSB_Device handle, uint8_t command) {
     if (result < 0) {
         slot.firmwareVersion = "No firmware version available";
         std::ostringstream& m = ResetProtocolTextStream();
-        m << "Read hand shake array failed. Error code " << result << ": "
-          << LVX_CvtErrMsg(result);
+        m << "Read hand shake array failed. Error code " << result << ": " << LVX_CvtErrMsg(result);
         report(sdktraits::Line(213, __LINE__), m.str());
         return SDK::SDK_ERR_HANDSHAKE_READ;
     }
@@ -295,15 +295,21 @@ std::string SerialNumberText(const uint8_t* r) {
 
 const char* HardwareStatusText(uint8_t status) {
     switch (status) {
-        case 250: return "HW OK";
-        case 1: return "HW defect";
-        case 2: return "HW failed on initialising - retry to connect";
-        case 3: return "HW failed on operation but not during a measurement - retry to connect";
-        case 4: return "HW failed during a measurement - retry to connect";
+        case 250:
+            return "HW OK";
+        case 1:
+            return "HW defect";
+        case 2:
+            return "HW failed on initialising - retry to connect";
+        case 3:
+            return "HW failed on operation but not during a measurement - retry to connect";
+        case 4:
+            return "HW failed during a measurement - retry to connect";
         case 5:
             return "HW failed during because board calib data are unuseable - STM and ATX+Fuses "
                    "must be reprogramed";
-        default: return "undefined hardware status byte -> ask Kimo";
+        default:
+            return "undefined hardware status byte -> ask Kimo";
     }
 }
 
@@ -397,11 +403,12 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         return SDK::SDK_ERR_WRITE_DATA;
     }
     if (getAndCheckHandShakeArray(handle, 0x63) != 0) return SDK::SDK_ERR_CONNECT;
-    const int32_t read = LVX_Read(handle, UsbConnectResponse.data(), 64, &UsbTransferCount, 2000, 0);
+    const int32_t read =
+        LVX_Read(handle, UsbConnectResponse.data(), 64, &UsbTransferCount, 2000, 0);
     {
         std::ostringstream m;
-        m << "Received " << UsbTransferCount << " bytes " << ": "
-          << dumpHex(UsbConnectResponse.data(), UsbConnectResponse.size());
+        m << "Received " << UsbTransferCount << " bytes "
+          << ": " << dumpHex(UsbConnectResponse.data(), UsbConnectResponse.size());
         INFO_AND_GUI(tag, 294, m.str());
     }
     if (read < 0) {
@@ -414,7 +421,8 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         return SDK::SDK_ERR_CONNECT;
     }
     const std::string serial = SerialNumberText(UsbConnectResponse.data());
-    if (serialNumber) std::memcpy(serialNumber, serial.data(), std::min<size_t>(serial.size(), 128));
+    if (serialNumber)
+        std::memcpy(serialNumber, serial.data(), std::min<size_t>(serial.size(), 128));
     INFO_AND_GUI(tag, 321,
                  "Found SN: " + std::string(serialNumber ? serialNumber : serial.c_str()));
     LogConnectionData(UsbConnectResponse.data());

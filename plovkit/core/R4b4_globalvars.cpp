@@ -72,8 +72,9 @@ void ResetDeviceAfterUsbError(bool stopMeasuring) {
         RvBusyDlg(1, "Reset MORVA device", "Reset device handle. Please wait...", 1);
         ReinitUsbLibrary();
         RvBusyDlg(0, "", "", 0);
-        ErrDlg("No usb connection to the device. Please check the connection and rescan the "
-               "device");
+        ErrDlg(
+            "No usb connection to the device. Please check the connection and rescan the "
+            "device");
     } catch (...) {
         closing();
         throw;
@@ -81,7 +82,11 @@ void ResetDeviceAfterUsbError(bool stopMeasuring) {
     closing();
 }
 
-void SelectProbeConnector1() { RequestPackets[READ_PROBE][10] = 1; }
-void SelectProbeConnector2() { RequestPackets[READ_PROBE][10] = 2; }
+void SelectProbeConnector1() {
+    RequestPackets[READ_PROBE][10] = 1;
+}
+void SelectProbeConnector2() {
+    RequestPackets[READ_PROBE][10] = 2;
+}
 
 }  // namespace R4b4_globalvars

@@ -1,11 +1,10 @@
 #include "board_access.h"
 
-#include "request_packets.h"
-
 #include <algorithm>
 #include <array>
 
 #include "Globalvariables.h"
+#include "request_packets.h"
 
 namespace Globalvariables {
 

@@ -34,7 +34,8 @@ ExchangeResult WriteParameterSet(RvUSB_Device handle, std::array<uint8_t, 256>& 
                                  bool standardSet, const StepSink& sink) {
     const uint8_t code = standardSet ? 0x78 : 0x77;
     const uint16_t checksum = PlaceChecksum(params);
-    const int32_t sent = gv::SendParamWriteRequest(handle, standardSet, checksum, kRequestTimeoutMs);
+    const int32_t sent =
+        gv::SendParamWriteRequest(handle, standardSet, checksum, kRequestTimeoutMs);
     Tell(sink, Step::RequestSent, gv::UsbSendBlock.data(), 64, sent);
     if (sent < 0) {
         Tell(sink, Step::RequestFailed, nullptr, 0, sent);
@@ -44,17 +45,21 @@ ExchangeResult WriteParameterSet(RvUSB_Device handle, std::array<uint8_t, 256>& 
     if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, code) != 0)
         return {SDK::SDK_ERR_WRITE_PARAM_SET, Stage::Handshake};
 
-    const int32_t data = gv::WriteInPackets(
-        handle, {params.data(), static_cast<uint32_t>(params.size())}, kRequestTimeoutMs,
-        [&](const uint8_t* packet, uint32_t bytes, bool) { Tell(sink, Step::BlockSent, packet, bytes, 0); });
+    const int32_t data =
+        gv::WriteInPackets(handle, {params.data(), static_cast<uint32_t>(params.size())},
+                           kRequestTimeoutMs, [&](const uint8_t* packet, uint32_t bytes, bool) {
+                               Tell(sink, Step::BlockSent, packet, bytes, 0);
+                           });
     Tell(sink, Step::DataSent, params.data(), static_cast<uint32_t>(params.size()), data);
     if (data < 0) return {data, Stage::Data};
 
     gv::SetUsbTimeOutMs(kConfirmationTimeoutMs);
-    const int32_t confirmation = R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, checksum);
+    const int32_t confirmation =
+        R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, checksum);
     Tell(sink, Step::Confirmation, nullptr, 0, confirmation);
     gv::SetUsbTimeOutMs(kAfterWriteTimeoutMs);
-    return {confirmation, confirmation == SDK::SDK_CONFIRMATION_OK ? Stage::Done : Stage::Confirmation};
+    return {confirmation,
+            confirmation == SDK::SDK_CONFIRMATION_OK ? Stage::Done : Stage::Confirmation};
 }
 
 ExchangeResult WriteProbeSet(RvUSB_Device handle, std::array<uint8_t, 256>& params,
@@ -67,17 +72,21 @@ ExchangeResult WriteProbeSet(RvUSB_Device handle, std::array<uint8_t, 256>& para
     if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, 0x37) != 0)
         return {SDK::SDK_ERR_WRITE_PROBE, Stage::Handshake};
 
-    const int32_t data = gv::WriteInPackets(
-        handle, {params.data(), static_cast<uint32_t>(params.size())}, kRequestTimeoutMs,
-        [&](const uint8_t* packet, uint32_t bytes, bool) { Tell(sink, Step::BlockSent, packet, bytes, 0); });
+    const int32_t data =
+        gv::WriteInPackets(handle, {params.data(), static_cast<uint32_t>(params.size())},
+                           kRequestTimeoutMs, [&](const uint8_t* packet, uint32_t bytes, bool) {
+                               Tell(sink, Step::BlockSent, packet, bytes, 0);
+                           });
     Tell(sink, Step::DataSent, params.data(), static_cast<uint32_t>(params.size()), data);
     if (data < 0) return {data, Stage::Data};
 
     gv::SetUsbTimeOutMs(kProbeConfirmationTimeoutMs);
-    const int32_t confirmation = R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, checksum);
+    const int32_t confirmation =
+        R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, checksum);
     Tell(sink, Step::Confirmation, nullptr, 0, confirmation);
     gv::SetUsbTimeOutMs(kAfterWriteTimeoutMs);
-    return {confirmation, confirmation == SDK::SDK_CONFIRMATION_OK ? Stage::Done : Stage::Confirmation};
+    return {confirmation,
+            confirmation == SDK::SDK_CONFIRMATION_OK ? Stage::Done : Stage::Confirmation};
 }
 
 }  // namespace boardcore

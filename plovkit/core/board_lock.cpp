@@ -59,7 +59,11 @@ BoardLock::~BoardLock() {
         if (held_[i]) Locks()[i].unlock();
 }
 
-FormLock::FormLock() { Take(TheFormLock()); }
-FormLock::~FormLock() { TheFormLock().unlock(); }
+FormLock::FormLock() {
+    Take(TheFormLock());
+}
+FormLock::~FormLock() {
+    TheFormLock().unlock();
+}
 
 }  // namespace Globalvariables

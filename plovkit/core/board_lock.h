@@ -12,7 +12,7 @@
 namespace Globalvariables {
 
 class BoardLock {
-public:
+  public:
     // The slot that holds `handle`; nothing is locked for a handle no slot holds.
     explicit BoardLock(const void* handle);
     // Every slot, in slot order: for what changes the slots (scan, disconnect).
@@ -22,14 +22,14 @@ public:
     BoardLock(const BoardLock&) = delete;
     BoardLock& operator=(const BoardLock&) = delete;
 
-private:
+  private:
     std::array<bool, kMaxDevices> held_{};
 };
 
 // The service form's lock: the board commands that run through the one form (its fields, its
 // selection) wait for each other. Taken after the board's lock, never before it.
 class FormLock {
-public:
+  public:
     FormLock();
     ~FormLock();
     FormLock(const FormLock&) = delete;

@@ -50,7 +50,8 @@ inline constexpr bool kAllGainsTwoByte = kOlderBuild;
 inline constexpr bool kReadRebuildsCalib = kOlderBuild;
 // Dump titles of the float record before and after a conversion.
 inline constexpr const char* kOrigFtrans = kOlderBuild ? "orig ftrans" : "Orig ftrans";
-inline constexpr const char* kConvertedFtrans = kOlderBuild ? "converted ftrans" : "Converted ftrans";
+inline constexpr const char* kConvertedFtrans =
+    kOlderBuild ? "converted ftrans" : "Converted ftrans";
 // The update cycle writes its record and array dumps (older build) or the arrays' listing.
 inline constexpr bool kCycleDumps = kOlderBuild;
 // The range report's field names and wording: the older build's German ones.
@@ -59,7 +60,8 @@ inline constexpr bool kGermanRangeTexts = kOlderBuild;
 // The firmware-7 commands: the connect failure dialog breaks the line after "Connection
 // failed."; the calibration data block is dumped in hexadecimal and decimal or in hexadecimal
 // only; a good parameter array read keeps the conversion's result or reports 0.
-inline constexpr const char* kConnectFailedHead = kOlderBuild ? "Connection failed.\n" : "Connection failed.";
+inline constexpr const char* kConnectFailedHead =
+    kOlderBuild ? "Connection failed.\n" : "Connection failed.";
 inline constexpr bool kCalibBlockDecimalDump = !kOlderBuild;
 inline constexpr bool kParamReadKeepsConversionResult = kOlderBuild;
 
@@ -82,12 +84,17 @@ inline constexpr std::array<uint8_t, 24> kRequestCodes{
 // The about box's module list, by the names the files have in the run tree; the older build
 // names the outside conversion library first.
 #if PLOVSET_BUILD
-inline constexpr std::array<const char*, 7> kAboutModules{
-    "libVexDopplerConvert.so", "libPlovset.so", "libLinkvex.so", "libRunvel.so",
-    "libNumvex.so",            "libRawvo.so",   "libToolwen.so"};
+inline constexpr std::array<const char*, 7> kAboutModules{"libVexDopplerConvert.so",
+                                                          "libPlovset.so",
+                                                          "libLinkvex.so",
+                                                          "libRunvel.so",
+                                                          "libNumvex.so",
+                                                          "libRawvo.so",
+                                                          "libToolwen.so"};
 #else
-inline constexpr std::array<const char*, 6> kAboutModules{
-    "libPlovkit.so", "libLinkvex.so", "libRunvel.so", "libNumvex.so", "libRawvo.so", "libToolwen.so"};
+inline constexpr std::array<const char*, 6> kAboutModules{"libPlovkit.so", "libLinkvex.so",
+                                                          "libRunvel.so",  "libNumvex.so",
+                                                          "libRawvo.so",   "libToolwen.so"};
 #endif
 
 // The start's reset also empties each board's 4096-byte display buffer and its counter.

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string Text(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 
 }  // namespace
 
@@ -25,7 +27,8 @@ MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t posi
     });
 }
 
-MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths) {
+MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns,
+                          const int32_t* widths) {
     return sdkframe::Guard("XGRID_Init", -1, [&] {
         TRvGridForm* grid = RvGridForm;
         if (!grid || !TRvGridForm::Holds(rows, columns)) return -1;
@@ -39,7 +42,9 @@ MV_API int32_t XGRID_Set(int32_t row, int32_t column, const char* text) {
         TRvGridForm* grid = RvGridForm;
         if (!grid) return -1;
         // A cell outside the grid is refused, not silently dropped.
-        if (row < 0 || column < 0 || row >= grid->Grid.RowCount() || column >= grid->Grid.ColCount()) return -1;
+        if (row < 0 || column < 0 || row >= grid->Grid.RowCount() ||
+            column >= grid->Grid.ColCount())
+            return -1;
         grid->SetCell(row, column, Text(text));
         return 0;
     });

@@ -3,8 +3,8 @@
 #include "Adc_autoconfig.h"
 #include "SDK_frame.h"
 #include "SdkWindows.h"
-#include "sdk_exports.h"
 #include "runvel.h"
+#include "sdk_exports.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ void AutoConfig() {
     // The scan has ended: its bar does not stay over the window that follows.
     if (!oneProduct || FoundProductTypes.empty()) RvWaitbar->CloseBar();
     if (!oneProduct) {
-        InfoDlg("Found different MORVA products connecting. Please select ONE product to working on!");
+        InfoDlg(
+            "Found different MORVA products connecting. Please select ONE product to working on!");
         AutoConfigMainForm->ShowModal();
     } else if (FoundProductTypes.empty()) {
         // No board, or the USB transport did not start: the window shows why.

@@ -10,8 +10,8 @@
 #include "SDK_frame.h"
 #include "board_lock.h"
 #include "linkvex.h"
-#include "sdk_exports.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 
 namespace gv = Globalvariables;
 using sdkframe::Dev;
@@ -28,10 +28,14 @@ enum class Fields { None, Board, Probe, Calib };
 int32_t& FieldsBoard(TMainForm& form, Fields fields) {
     static int32_t none = -1;
     switch (fields) {
-    case Fields::Board: return form.BoardFieldsBoard;
-    case Fields::Probe: return form.ProbeFieldsBoard;
-    case Fields::Calib: return form.CalibFieldsBoard;
-    case Fields::None: break;
+        case Fields::Board:
+            return form.BoardFieldsBoard;
+        case Fields::Probe:
+            return form.ProbeFieldsBoard;
+        case Fields::Calib:
+            return form.CalibFieldsBoard;
+        case Fields::None:
+            break;
     }
     return none = -1;
 }
@@ -63,7 +67,8 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
             };
             if (written != Fields::None && FieldsBoard(form, written) != board) {
                 SDK_LOG(rvlog::ERR, tag,
-                        "Write refused: the fields hold no values read from this board or given for it");
+                        "Write refused: the fields hold no values read from this board or given "
+                        "for it");
                 form.SetLastResult(SDK::SDK_ERR_DATA_FORMAT);
                 handOut();
                 return;
@@ -160,7 +165,8 @@ MV_API int32_t DSK_Connect(void* device) {
         // A handle of no device slot names no board to connect; the older build's firmware-7
         // connect refuses it itself.
         if (!sdkframe::KnownHandle(device)) {
-            if (sdktraits::kOlderBuild && adc::IsStm7(identity)) return SetLast(form->DoConnectStm7(Dev(device)));
+            if (sdktraits::kOlderBuild && adc::IsStm7(identity))
+                return SetLast(form->DoConnectStm7(Dev(device)));
             return SetLast(SDK::SDK_ERR_INVALID_HANDLE);
         }
         if (adc::IsOldProtocol(identity))

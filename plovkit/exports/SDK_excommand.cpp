@@ -10,11 +10,11 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "board_lock.h"
 #include "board_exchange.h"
-#include "sdk_exports.h"
+#include "board_lock.h"
 #include "runvel.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -37,7 +37,8 @@ struct BlockExchange {
 
 // One message: the trace line carries the older build's fixed line, else this file's.
 void Message(const BlockExchange& x, int k, int line, const std::string& text) {
-    sdkframe::Log(rvlog::INFO, x.tag, sdktraits::Line(x.olderLines[static_cast<size_t>(k)], line), text);
+    sdkframe::Log(rvlog::INFO, x.tag, sdktraits::Line(x.olderLines[static_cast<size_t>(k)], line),
+                  text);
 }
 
 // Request, handshake, block, confirmation; the block is already in the data-block buffer.

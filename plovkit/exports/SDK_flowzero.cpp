@@ -16,25 +16,29 @@
 namespace gv = Globalvariables;
 
 MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int32_t waitMs) {
-    return sdkframe::GuardLast("DSK_FlowSensorAutoZeroAdjust", SDK::SDK_ERR_FLOW_UNDEFINED, [&]() -> int32_t {
-        const Globalvariables::BoardLock boardLock(device);
-        if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
-        const int32_t identity = gv::FirmwareIdentity.load();
-        if (identity != 3 && identity != 5) {
-            adc::ShowQurimBox(TMainForm::FlowSensorIdentityText(identity));
-            return SDK::SDK_ERR_FLOW_UNDEFINED;
-        }
-        // A board has connectors 1 and 2 only: another goes to no board.
-        if (connector != 1 && connector != 2) return sdkframe::SetLast(SDK::SDK_ERR_DATA_FORMAT);
-        sdkframe::SetLast(0);
-        TMainForm* form = MainForm;
-        if (!form) return sdkframe::SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
-        form->SelectBoardByHandle(sdkframe::Dev(device));
-        // The field keeps the wait afterwards; a negative one is no wait.
-        if (CtrlPanelDlg) CtrlPanelDlg->edit_waittime_write_read.SetText(std::to_string(std::max(waitMs, 0)));
-        sdkframe::CleanPipe(device);
-        const int32_t result = sdkframe::Exchanged(device, form->DoFlowSensorAutoZeroAdjust(connector));
-        sdkframe::SetLast(result == SDK::SDK_FLOW_OK ? 0 : result);
-        return sdkframe::Last();
-    });
+    return sdkframe::GuardLast(
+        "DSK_FlowSensorAutoZeroAdjust", SDK::SDK_ERR_FLOW_UNDEFINED, [&]() -> int32_t {
+            const Globalvariables::BoardLock boardLock(device);
+            if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
+            const int32_t identity = gv::FirmwareIdentity.load();
+            if (identity != 3 && identity != 5) {
+                adc::ShowQurimBox(TMainForm::FlowSensorIdentityText(identity));
+                return SDK::SDK_ERR_FLOW_UNDEFINED;
+            }
+            // A board has connectors 1 and 2 only: another goes to no board.
+            if (connector != 1 && connector != 2)
+                return sdkframe::SetLast(SDK::SDK_ERR_DATA_FORMAT);
+            sdkframe::SetLast(0);
+            TMainForm* form = MainForm;
+            if (!form) return sdkframe::SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
+            form->SelectBoardByHandle(sdkframe::Dev(device));
+            // The field keeps the wait afterwards; a negative one is no wait.
+            if (CtrlPanelDlg)
+                CtrlPanelDlg->edit_waittime_write_read.SetText(std::to_string(std::max(waitMs, 0)));
+            sdkframe::CleanPipe(device);
+            const int32_t result =
+                sdkframe::Exchanged(device, form->DoFlowSensorAutoZeroAdjust(connector));
+            sdkframe::SetLast(result == SDK::SDK_FLOW_OK ? 0 : result);
+            return sdkframe::Last();
+        });
 }

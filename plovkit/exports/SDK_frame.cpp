@@ -15,9 +15,9 @@
 #include "board_lock.h"
 #include "board_scan.h"
 #include "linkvex.h"
-#include "sdk_exports.h"
 #include "runvel.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 #include "toolwen.h"
 
@@ -66,13 +66,15 @@ bool KnownHandle(const void* handle) {
     return false;
 }
 
-void CleanPipe(const void* handle) { gv::DrainStalePipe(Dev(const_cast<void*>(handle))); }
+void CleanPipe(const void* handle) {
+    gv::DrainStalePipe(Dev(const_cast<void*>(handle)));
+}
 
 int32_t Exchanged(const void* handle, int32_t result) {
     // Refusals before anything was sent, and the confirmation's success, leave the pipe as it was.
-    for (int32_t clean : {SDK::SDK_ERR_NO_MAIN_FORM, SDK::SDK_ERR_HW_IDENT_UNDEFINED,
-                          SDK::SDK_ERR_INVALID_HANDLE, SDK::SDK_ERR_INDEX_RANGE, SDK::SDK_ERR_DATA_FORMAT,
-                          SDK::SDK_CONFIRMATION_OK})
+    for (int32_t clean :
+         {SDK::SDK_ERR_NO_MAIN_FORM, SDK::SDK_ERR_HW_IDENT_UNDEFINED, SDK::SDK_ERR_INVALID_HANDLE,
+          SDK::SDK_ERR_INDEX_RANGE, SDK::SDK_ERR_DATA_FORMAT, SDK::SDK_CONFIRMATION_OK})
         if (result == clean) return result;
     if (result < 0) gv::MarkPipeStale(Dev(const_cast<void*>(handle)));
     return result;
@@ -101,7 +103,8 @@ int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& ha
 }
 
 int32_t KeepFormFailure(int32_t formResult) {
-    if (Last() == 0 && formResult < 0 && formResult != SDK::SDK_CONFIRMATION_OK) SetLast(formResult);
+    if (Last() == 0 && formResult < 0 && formResult != SDK::SDK_CONFIRMATION_OK)
+        SetLast(formResult);
     return Last();
 }
 

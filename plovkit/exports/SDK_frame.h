@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "SDK_window.h"
 #include "export_guard.h"
 #include "linkvex.h"
-#include "SDK_window.h"
 #include "sdk_traits.h"
 
 class TMainForm;
@@ -16,7 +16,9 @@ class TMainForm;
 namespace sdkframe {
 
 // The host's opaque device handle as the transport's device.
-inline RvUSB_Device Dev(void* device) { return static_cast<RvUSB_Device>(device); }
+inline RvUSB_Device Dev(void* device) {
+    return static_cast<RvUSB_Device>(device);
+}
 
 // Source name of the exports' trace lines.
 inline constexpr const char* kSource = sdktraits::kExportSource;
@@ -64,17 +66,18 @@ void LogException(const char* function, const char* what);
 // becomes `failure` and a trace line.
 template <class F>
 int32_t Guard(const char* function, int32_t failure, F&& body) noexcept {
-    return sys::guardExport<int32_t>(failure, function, [&] { return sdkwindow::OnWindowThread(body); },
-                                     LogException);
+    return sys::guardExport<int32_t>(
+        failure, function, [&] { return sdkwindow::OnWindowThread(body); }, LogException);
 }
 // The same for an export that replaces the last result: it also becomes `failure`.
 template <class F>
 int32_t GuardLast(const char* function, int32_t failure, F&& body) noexcept {
-    return sys::guardExport<int32_t>(failure, function, [&] { return sdkwindow::OnWindowThread(body); },
-                                     [failure](const char* fn, const char* what) {
-                                         LogException(fn, what);
-                                         SetLast(failure);
-                                     });
+    return sys::guardExport<int32_t>(
+        failure, function, [&] { return sdkwindow::OnWindowThread(body); },
+        [failure](const char* fn, const char* what) {
+            LogException(fn, what);
+            SetLast(failure);
+        });
 }
 
 }  // namespace sdkframe

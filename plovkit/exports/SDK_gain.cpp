@@ -13,10 +13,10 @@
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "board_lock.h"
-#include "sdk_exports.h"
 #include "raw_frame_layout.h"
 #include "runvel.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 
 // The older build has no gain range check.
@@ -101,7 +101,8 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
         const U_vextypes::ftrans_arr& f = *gv::ftrans_arr_ref;
 
         const std::string crlf = "\r\n";
-        std::string r = std::string(flag == 250 ? "All gains (HF/NF/Calib) are OK!" : kOutOfRange) + crlf;
+        std::string r =
+            std::string(flag == 250 ? "All gains (HF/NF/Calib) are OK!" : kOutOfRange) + crlf;
         r += crlf + kSeparator + crlf;
         r += std::string("Soll-Wert/Ist-Wert") + crlf + kSeparator + crlf;
         const char* gainLines[4] = {"BubGain %.2f/%.2f", "RefGain %.2f/%.2f", "NFIGain %.2f/%.2f",
@@ -112,23 +113,26 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
         r += Format("NFGain %.2f", f[36]) + crlf + Format("HFBubGain %.2f", f[37]) + crlf +
              Format("HFRefGain %.2f", f[38]) + crlf + kSeparator + crlf;
         r += std::string("Formulars") + crlf + kSeparator + crlf;
-        for (const char* l : {"NFI = NFI_Vorgabe + NF_Calib", "NFQ = NFQ_Vorgabe", "HFBub = HFBub_Vorgabe + HFBub_Calib",
-                              "HFRef = HFRef_Vorgabe + HFRef_Calib"})
+        for (const char* l :
+             {"NFI = NFI_Vorgabe + NF_Calib", "NFQ = NFQ_Vorgabe",
+              "HFBub = HFBub_Vorgabe + HFBub_Calib", "HFRef = HFRef_Vorgabe + HFRef_Calib"})
             r += std::string(l) + crlf;
         r += std::string(kSeparator) + crlf;
         r += std::string("Bytes data") + crlf + kSeparator + crlf;
-        static const char* const labels[17] = {"Flag",   "BubHi",  "BubLo",  "RefHi",  "RefLo",  "NFIHi",
-                                               "NFILo",  "NFQHi",  "NFQLo",  "actBHi", "actBLo", "actRHi",
-                                               "actRLo", "actIHi", "actILo", "actQHi", "actQLo"};
+        static const char* const labels[17] = {
+            "Flag",   "BubHi",  "BubLo",  "RefHi",  "RefLo",  "NFIHi",  "NFILo",  "NFQHi", "NFQLo",
+            "actBHi", "actBLo", "actRHi", "actRLo", "actIHi", "actILo", "actQHi", "actQLo"};
         for (int k = 0; k < 17; ++k) {
             char line[64];
-            std::snprintf(line, sizeof line, "Hdr[%d] = %3d (%s)", kFlagOffset + k, h[kFlagOffset + k], labels[k]);
+            std::snprintf(line, sizeof line, "Hdr[%d] = %3d (%s)", kFlagOffset + k,
+                          h[kFlagOffset + k], labels[k]);
             r += line + crlf;
         }
         r += std::string(kSeparator) + crlf;
         r += std::string("Word data") + crlf + kSeparator + crlf;
-        static const char* const wordNames[8] = {"bub = ",     "ref = ",     "nfi = ",     "nfq = ",
-                                                 "act_bub = ", "act_ref = ", "act_nfi = ", "act_nfq = "};
+        static const char* const wordNames[8] = {
+            "bub = ",     "ref = ",     "nfi = ",     "nfq = ",
+            "act_bub = ", "act_ref = ", "act_nfi = ", "act_nfq = "};
         for (int k = 0; k < 8; ++k) r += wordNames[k] + std::to_string(words[k]) + crlf;
         r += crlf;
         SDK_LOG(rvlog::INFO, kTag, r);
@@ -137,7 +141,8 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
         auto number = [&](float v) { return TableNumberText(RoundedHundredths(v), separator); };
         RvMsgBoxHandle board = RvMbCreate();
         RvMbShowGrid(board, 5, 6);
-        const char* head[6] = {"Gain [dB]", "Min/Max", "User input", "Calib", "Soll-Wert", "Ist-Wert"};
+        const char* head[6] = {"Gain [dB]", "Min/Max",   "User input",
+                               "Calib",     "Soll-Wert", "Ist-Wert"};
         for (int c = 0; c < 6; ++c) RvMbSetGrid(board, 0, c, head[c]);
         struct Row {
             const char* name;
@@ -154,7 +159,8 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
             RvMbSetGrid(board, row, 0, rows[k].name);
             RvMbSetGrid(board, row, 1, rows[k].range);
             RvMbSetGrid(board, row, 2, number(DSK_GetParam(rows[k].input)).c_str());
-            RvMbSetGrid(board, row, 3, rows[k].calib < 0 ? "-" : number(DSK_GetParam(rows[k].calib)).c_str());
+            RvMbSetGrid(board, row, 3,
+                        rows[k].calib < 0 ? "-" : number(DSK_GetParam(rows[k].calib)).c_str());
             RvMbSetGrid(board, row, 4, number(db[k]).c_str());
             RvMbSetGrid(board, row, 5, number(db[k + 4]).c_str());
         }

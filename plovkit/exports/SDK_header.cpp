@@ -5,13 +5,13 @@
 
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
-#include "board_exchange.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_exchange.h"
 #include "board_lock.h"
 #include "linkvex.h"
-#include "sdk_exports.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -48,7 +48,8 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
         std::memset(buffer, 0, static_cast<size_t>(count));
         // Bytes between the header and a longer count are zero, not left from an earlier read.
         std::memset(received.data(), 0, static_cast<size_t>(std::max(count, headerBytes)));
-        const gv::TransferResult read = gv::ReadBoardBytes(handle, received.data(), headerBytes, 200, 1);
+        const gv::TransferResult read =
+            gv::ReadBoardBytes(handle, received.data(), headerBytes, 200, 1);
         R4O3_GlobalVars::UsbTransferCount = read.count;
         const int32_t result = read.result;
         // The caller may pass the header receive buffer itself.

@@ -7,13 +7,13 @@
 
 #include "ADC.h"
 #include "ADC_detail.h"
-#include "board_exchange.h"
-#include "board_scan.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_exchange.h"
 #include "board_lock.h"
+#include "board_scan.h"
 #include "dialogs.h"
 #include "linkvex.h"
 #include "sdk_exports.h"
@@ -80,7 +80,8 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         const int32_t request = gv::SendCalibrationInquiry(Dev(device), answer.data(), 500);
         answer.fill(0);
         const int32_t read =
-            request < 0 ? request : gv::ReadBoardBytes(Dev(device), answer.data(), 64, 500, 0).result;
+            request < 0 ? request
+                        : gv::ReadBoardBytes(Dev(device), answer.data(), 64, 500, 0).result;
         const std::string text =
             "USB::Received READ_CALI_DAC_SN_INQUIRY data from device (HEX) : " +
             sdktrace::dumpHex(answer.data(), answer.size());

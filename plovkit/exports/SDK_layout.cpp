@@ -7,9 +7,9 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "sdk_exports.h"
 #include "runvel.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 
 namespace gv = Globalvariables;
 using sdkframe::Last;
@@ -26,7 +26,8 @@ MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity) {
         // (and the stop) failing. The identity is kept. The older build stores any.
         if (!sdktraits::kOlderBuild && (identity < 0 || identity > 8)) {
             SDK_LOG(rvlog::ERR, "DSK_SetStmFirmwareIdent",
-                    "Identification " + std::to_string(identity) + " refused: not in the list; kept " +
+                    "Identification " + std::to_string(identity) +
+                        " refused: not in the list; kept " +
                         std::to_string(gv::FirmwareIdentity.load()));
             return SetLast(SDK::SDK_ERR_DATA_FORMAT);
         }
@@ -59,8 +60,8 @@ MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t 
             // buffers or the header buffer.
             const gv::RawFrameLayout& l = gv::FrameLayout;
             std::ostringstream r;
-            r << s.str() << " refused: no sample or outside the frame buffers; kept I:" << l.I << ", Q:" << l.Q
-              << ", Ref:" << l.Ref << ", Hdr:" << l.Hdr;
+            r << s.str() << " refused: no sample or outside the frame buffers; kept I:" << l.I
+              << ", Q:" << l.Q << ", Ref:" << l.Ref << ", Hdr:" << l.Hdr;
             SDK_LOG(rvlog::ERR, "DSK_SetUsbRawDataSize", r.str());
             SetLast(SDK::SDK_ERR_DATA_FORMAT);
             return Last();

@@ -17,8 +17,8 @@
 #include "board_start.h"
 #include "dialogs.h"
 #include "runvel.h"
-#include "sdk_exports.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 #include "sys.h"
 

@@ -11,10 +11,9 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "sdk_exports.h"
 #include "runvel.h"
+#include "sdk_exports.h"
 #include "sysutils.h"
-
 
 namespace gv = Globalvariables;
 using sdkframe::SetLast;
@@ -50,7 +49,9 @@ double Shown(const TRvAdvSpinEdit& s) {
 }
 
 // A read-only text field as a decimal number; a text that is none reads 0.
-double DecimalText(const std::string& text) { return ui::TryStrToFloat(text).value_or(0.0); }
+double DecimalText(const std::string& text) {
+    return ui::TryStrToFloat(text).value_or(0.0);
+}
 
 // A read-only text field as an integer, hexadecimal after "0x"; a text that is none reads 0.
 double IntegerText(const std::string& text) {
@@ -94,50 +95,91 @@ double VersionText(const std::string& text) {
 float Read(TMainForm& f, int32_t index) {
     const uint8_t s = gv::LastProbeStatus;
     switch (index) {
-        case 0: return static_cast<float>(f.AdvPanel_General_HardwareSelection.ItemIndex());
-        case 1: return static_cast<float>(f.AdvPanel_General_Mode.ItemIndex());
-        case 2: return static_cast<float>(f.AdvPanel_General_Signalinput.ItemIndex());
-        case 3: return static_cast<float>(f.General_Filenumber_Byte0.Value());
-        case 4: return static_cast<float>(Shown(f.General_Filenumber_Byte1));
-        case 5: return static_cast<float>(Shown(f.General_Filenumber_Byte2));
-        case 6: return f.GetFrequencyMHz();
-        case 7: return static_cast<float>(Shown(f.PRF_Time));
-        case 8: return f.Timing_Sender_Enabled.Checked() ? 1.0f : 0.0f;
-        case 9: return static_cast<float>(Shown(f.Timing_Cycles));
-        case 10: return f.Timing_Receiver_Enabled.Checked() ? 1.0f : 0.0f;
-        case 11: return static_cast<float>(Shown(f.Timing_Receiver_Start_Time));
-        case 12: return static_cast<float>(Shown(f.Timing_Receiver_Gate_Size));
-        case 13: return f.Timing_Peak_Detector_Enabled.Checked() ? 1.0f : 0.0f;
-        case 14: return static_cast<float>(Shown(f.Timing_Peak_Detector_Start_Time));
-        case 15: return static_cast<float>(Shown(f.Timing_Peak_Detector_Gate_Size));
-        case 16: return static_cast<float>(Shown(f.Gain_Filter_Bubble_HF_Gain));
-        case 17: return static_cast<float>(Shown(f.Gain_Filter_Reference_HF_Gain));
-        case 18: return static_cast<float>(Shown(f.Gain_Filter_Doppler_Gain));
-        case 19: return static_cast<float>(Shown(f.Gain_Filter_NF_Filter_Freq));
-        case 20: return static_cast<float>(f.Probe_Parameter_Color.ItemIndex() + 1);
-        case 21: return static_cast<float>(Shown(f.Probe_Parameter_Serial));
-        case 22: return static_cast<float>(f.Probe_Parameter_Probe_Type.ItemIndex() + 1);
-        case 23: return static_cast<float>(Shown(f.Probe_Parameter_Number));
-        case 24: return static_cast<float>(Shown(f.Probe_Parameter_Calib_A));
-        case 25: return static_cast<float>(Shown(f.Probe_Parameter_Calib_B));
+        case 0:
+            return static_cast<float>(f.AdvPanel_General_HardwareSelection.ItemIndex());
+        case 1:
+            return static_cast<float>(f.AdvPanel_General_Mode.ItemIndex());
+        case 2:
+            return static_cast<float>(f.AdvPanel_General_Signalinput.ItemIndex());
+        case 3:
+            return static_cast<float>(f.General_Filenumber_Byte0.Value());
+        case 4:
+            return static_cast<float>(Shown(f.General_Filenumber_Byte1));
+        case 5:
+            return static_cast<float>(Shown(f.General_Filenumber_Byte2));
+        case 6:
+            return f.GetFrequencyMHz();
+        case 7:
+            return static_cast<float>(Shown(f.PRF_Time));
+        case 8:
+            return f.Timing_Sender_Enabled.Checked() ? 1.0f : 0.0f;
+        case 9:
+            return static_cast<float>(Shown(f.Timing_Cycles));
+        case 10:
+            return f.Timing_Receiver_Enabled.Checked() ? 1.0f : 0.0f;
+        case 11:
+            return static_cast<float>(Shown(f.Timing_Receiver_Start_Time));
+        case 12:
+            return static_cast<float>(Shown(f.Timing_Receiver_Gate_Size));
+        case 13:
+            return f.Timing_Peak_Detector_Enabled.Checked() ? 1.0f : 0.0f;
+        case 14:
+            return static_cast<float>(Shown(f.Timing_Peak_Detector_Start_Time));
+        case 15:
+            return static_cast<float>(Shown(f.Timing_Peak_Detector_Gate_Size));
+        case 16:
+            return static_cast<float>(Shown(f.Gain_Filter_Bubble_HF_Gain));
+        case 17:
+            return static_cast<float>(Shown(f.Gain_Filter_Reference_HF_Gain));
+        case 18:
+            return static_cast<float>(Shown(f.Gain_Filter_Doppler_Gain));
+        case 19:
+            return static_cast<float>(Shown(f.Gain_Filter_NF_Filter_Freq));
+        case 20:
+            return static_cast<float>(f.Probe_Parameter_Color.ItemIndex() + 1);
+        case 21:
+            return static_cast<float>(Shown(f.Probe_Parameter_Serial));
+        case 22:
+            return static_cast<float>(f.Probe_Parameter_Probe_Type.ItemIndex() + 1);
+        case 23:
+            return static_cast<float>(Shown(f.Probe_Parameter_Number));
+        case 24:
+            return static_cast<float>(Shown(f.Probe_Parameter_Calib_A));
+        case 25:
+            return static_cast<float>(Shown(f.Probe_Parameter_Calib_B));
         case 35:
             return static_cast<float>(Shown(f.Board_Parameter_Panel_HW_Rev_Byte0) * 10 +
                                       Shown(f.Board_Parameter_Panel_HW_Rev_Byte1));
-        case 36: return static_cast<float>(Shown(f.Board_Parameter_NF_Gain_Adjust));
-        case 37: return static_cast<float>(Shown(f.Board_Parameter_HF_Bub_Gain_Adjust));
-        case 38: return static_cast<float>(Shown(f.Board_Parameter_HF_Ref_Gain_Adjust));
-        case 39: return s > 0x90 ? 2.0f : (s >= 0x31 && s <= 0x59 ? 1.0f : 0.0f);
-        case 40: return s;
-        case 41: return gv::FlowSensorIdentity[0];
-        case 42: return gv::FlowSensorIdentity[5];
-        case 43: return gv::FlowSensorIdentity[12];
-        case 44: return static_cast<float>(DecimalText(f.Flow_Parameter_Color.Text()));
-        case 45: return static_cast<float>(DecimalText(f.Flow_Parameter_SerialNumber.Text()));
-        case 46: return static_cast<float>(DecimalText(f.Flow_Parameter_Size.Text()));
-        case 47: return static_cast<float>(IntegerText(f.Flow_Parameter_HWVer.Text()));
-        case 48: return static_cast<float>(IntegerText(f.Flow_Parameter_SWVer.Text()));
-        case 49: return static_cast<float>(VersionText(f.Flow_Parameter_ATTVer.Text()));
-        default: break;
+        case 36:
+            return static_cast<float>(Shown(f.Board_Parameter_NF_Gain_Adjust));
+        case 37:
+            return static_cast<float>(Shown(f.Board_Parameter_HF_Bub_Gain_Adjust));
+        case 38:
+            return static_cast<float>(Shown(f.Board_Parameter_HF_Ref_Gain_Adjust));
+        case 39:
+            return s > 0x90 ? 2.0f : (s >= 0x31 && s <= 0x59 ? 1.0f : 0.0f);
+        case 40:
+            return s;
+        case 41:
+            return gv::FlowSensorIdentity[0];
+        case 42:
+            return gv::FlowSensorIdentity[5];
+        case 43:
+            return gv::FlowSensorIdentity[12];
+        case 44:
+            return static_cast<float>(DecimalText(f.Flow_Parameter_Color.Text()));
+        case 45:
+            return static_cast<float>(DecimalText(f.Flow_Parameter_SerialNumber.Text()));
+        case 46:
+            return static_cast<float>(DecimalText(f.Flow_Parameter_Size.Text()));
+        case 47:
+            return static_cast<float>(IntegerText(f.Flow_Parameter_HWVer.Text()));
+        case 48:
+            return static_cast<float>(IntegerText(f.Flow_Parameter_SWVer.Text()));
+        case 49:
+            return static_cast<float>(VersionText(f.Flow_Parameter_ATTVer.Text()));
+        default:
+            break;
     }
     if (index >= 26 && index <= 34) {
         const std::string& sn = f.Board_Parameter_SN.Text();
@@ -153,9 +195,15 @@ void Write(TMainForm& f, int32_t index, float value) {
     const double v = value;
     const auto floorTo = [&](ui::TComboBox& c) { c.SetItemIndex(FloorIndex(v)); };
     switch (index) {
-        case 0: floorTo(f.AdvPanel_General_HardwareSelection); return;
-        case 1: f.AdvPanel_General_Mode.SetItemIndex(FloorIndex(v)); return;
-        case 2: f.AdvPanel_General_Signalinput.SetItemIndex(FloorIndex(v)); return;
+        case 0:
+            floorTo(f.AdvPanel_General_HardwareSelection);
+            return;
+        case 1:
+            f.AdvPanel_General_Mode.SetItemIndex(FloorIndex(v));
+            return;
+        case 2:
+            f.AdvPanel_General_Signalinput.SetItemIndex(FloorIndex(v));
+            return;
         case 3: {
             // Text and value together, the value held to the field's range.
             TRvEdit& e = f.General_Filenumber_Byte0;
@@ -165,46 +213,93 @@ void Write(TMainForm& f, int32_t index, float value) {
             e.SetValue(n);
             return;
         }
-        case 4: f.General_Filenumber_Byte1.SetFloatValue(v); return;
-        case 5: f.General_Filenumber_Byte2.SetFloatValue(v); return;
-        case 6: f.CheckFrequencyMHz(value); return;
-        case 7: f.PRF_Time.SetFloatValue(v); return;
-        case 8: f.Timing_Sender_Enabled.SetChecked(FloorIndex(v) != 0); return;
-        case 9: f.Timing_Cycles.SetFloatValue(std::isfinite(v) ? std::floor(v) : v); return;
-        case 10: f.Timing_Receiver_Enabled.SetChecked(FloorIndex(v) != 0); return;
-        case 11: f.Timing_Receiver_Start_Time.SetFloatValue(v); return;
-        case 12: f.Timing_Receiver_Gate_Size.SetFloatValue(v); return;
-        case 13: f.Timing_Peak_Detector_Enabled.SetChecked(FloorIndex(v) != 0); return;
-        case 14: f.Timing_Peak_Detector_Start_Time.SetFloatValue(v); return;
-        case 15: f.Timing_Peak_Detector_Gate_Size.SetFloatValue(v); return;
-        case 16: f.Gain_Filter_Bubble_HF_Gain.SetFloatValue(v); return;
-        case 17: f.Gain_Filter_Reference_HF_Gain.SetFloatValue(v); return;
-        case 18: f.Gain_Filter_Doppler_Gain.SetFloatValue(v); return;
-        case 19: f.Gain_Filter_NF_Filter_Freq.SetFloatValue(v); return;
+        case 4:
+            f.General_Filenumber_Byte1.SetFloatValue(v);
+            return;
+        case 5:
+            f.General_Filenumber_Byte2.SetFloatValue(v);
+            return;
+        case 6:
+            f.CheckFrequencyMHz(value);
+            return;
+        case 7:
+            f.PRF_Time.SetFloatValue(v);
+            return;
+        case 8:
+            f.Timing_Sender_Enabled.SetChecked(FloorIndex(v) != 0);
+            return;
+        case 9:
+            f.Timing_Cycles.SetFloatValue(std::isfinite(v) ? std::floor(v) : v);
+            return;
+        case 10:
+            f.Timing_Receiver_Enabled.SetChecked(FloorIndex(v) != 0);
+            return;
+        case 11:
+            f.Timing_Receiver_Start_Time.SetFloatValue(v);
+            return;
+        case 12:
+            f.Timing_Receiver_Gate_Size.SetFloatValue(v);
+            return;
+        case 13:
+            f.Timing_Peak_Detector_Enabled.SetChecked(FloorIndex(v) != 0);
+            return;
+        case 14:
+            f.Timing_Peak_Detector_Start_Time.SetFloatValue(v);
+            return;
+        case 15:
+            f.Timing_Peak_Detector_Gate_Size.SetFloatValue(v);
+            return;
+        case 16:
+            f.Gain_Filter_Bubble_HF_Gain.SetFloatValue(v);
+            return;
+        case 17:
+            f.Gain_Filter_Reference_HF_Gain.SetFloatValue(v);
+            return;
+        case 18:
+            f.Gain_Filter_Doppler_Gain.SetFloatValue(v);
+            return;
+        case 19:
+            f.Gain_Filter_NF_Filter_Freq.SetFloatValue(v);
+            return;
         case 20: {
             const int i = FloorIndex(v);
             f.Probe_Parameter_Color.SetItemIndex(i < 0 ? -1 : i - 1);
             return;
         }
-        case 21: f.Probe_Parameter_Serial.SetFloatValue(v); return;
+        case 21:
+            f.Probe_Parameter_Serial.SetFloatValue(v);
+            return;
         case 22: {
             const int i = FloorIndex(v);
             f.Probe_Parameter_Probe_Type.SetItemIndex(i < 0 ? -1 : i - 1);
             return;
         }
-        case 23: f.Probe_Parameter_Number.SetFloatValue(v); return;
-        case 24: f.Probe_Parameter_Calib_A.SetFloatValue(v); return;
-        case 25: f.Probe_Parameter_Calib_B.SetFloatValue(v); return;
+        case 23:
+            f.Probe_Parameter_Number.SetFloatValue(v);
+            return;
+        case 24:
+            f.Probe_Parameter_Calib_A.SetFloatValue(v);
+            return;
+        case 25:
+            f.Probe_Parameter_Calib_B.SetFloatValue(v);
+            return;
         case 35: {
             const double tens = std::isfinite(v) ? std::floor(v * 0.1) : 0.0;
             f.Board_Parameter_Panel_HW_Rev_Byte0.SetFloatValue(tens);
             f.Board_Parameter_Panel_HW_Rev_Byte1.SetFloatValue(v - 10 * tens);
             return;
         }
-        case 36: f.Board_Parameter_NF_Gain_Adjust.SetFloatValue(v); return;
-        case 37: f.Board_Parameter_HF_Bub_Gain_Adjust.SetFloatValue(v); return;
-        case 38: f.Board_Parameter_HF_Ref_Gain_Adjust.SetFloatValue(v); return;
-        default: break;
+        case 36:
+            f.Board_Parameter_NF_Gain_Adjust.SetFloatValue(v);
+            return;
+        case 37:
+            f.Board_Parameter_HF_Bub_Gain_Adjust.SetFloatValue(v);
+            return;
+        case 38:
+            f.Board_Parameter_HF_Ref_Gain_Adjust.SetFloatValue(v);
+            return;
+        default:
+            break;
     }
     if (index == 26) {
         f.Board_Parameter_SN.SetText(std::string(1, CharCode(v)));
@@ -289,7 +384,8 @@ MV_API int32_t DSK_SetParam(int32_t index, float value) {
             f->MarkParamGiven(index);
         } else {
             // A value that cannot be written is reported as refused, also as last result.
-            ErrDlg(index >= sdkparams::kWriteCount && index <= 48 ? kRefusedText : kUndefinedIndexText);
+            ErrDlg(index >= sdkparams::kWriteCount && index <= 48 ? kRefusedText
+                                                                  : kUndefinedIndexText);
             result = sdkframe::SetLast(SDK::SDK_ERR_DATA_FORMAT);
         }
         f->UpdateAllIfEnabled();

@@ -8,11 +8,11 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "board_lock.h"
 #include "board_exchange.h"
+#include "board_lock.h"
 #include "linkvex.h"
-#include "sdk_exports.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -26,7 +26,9 @@ constexpr int32_t kInvalid = SDK::SDK_ERR_INVALID_HANDLE;
 constexpr int32_t kRefused = SDK::SDK_ERR_DATA_FORMAT;
 
 // A byte count the buffer can take: not negative, and a buffer wherever bytes are to go.
-bool Fits(const uint8_t* buffer, int32_t count) { return count >= 0 && (buffer || count == 0); }
+bool Fits(const uint8_t* buffer, int32_t count) {
+    return count >= 0 && (buffer || count == 0);
+}
 }  // namespace
 
 #if PLOVSET_BUILD

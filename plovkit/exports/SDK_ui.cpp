@@ -12,8 +12,8 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "sdk_exports.h"
 #include "runvel.h"
+#include "sdk_exports.h"
 #include "sys.h"
 #include "ui.h"
 
@@ -73,7 +73,9 @@ void ApplyUiLayout(TMainForm& f, bool withProbe) {
         f.Panel_Probe_Info.SetAlign(ui::alRight);
         f.Panel_Probe_Info.SetWidth(270);
     }
-    const auto outer = [](const ui::TControl& c) { return c.Width() + c.Margins().Left + c.Margins().Right; };
+    const auto outer = [](const ui::TControl& c) {
+        return c.Width() + c.Margins().Left + c.Margins().Right;
+    };
     int width = outer(f.AdvPanel_Timing) + outer(f.Panel_Gain_Gilter_Board_Param);
     if (withProbe) width += outer(f.Panel_Probe_Info);
     f.MainPanel_StandardMode.SetAlign(ui::alLeft);
@@ -123,7 +125,8 @@ MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
         TMainForm* f = MainForm;
         if (!f) return 0;
         const bool shown = mode != 1;
-        for (ui::TControl* c : std::initializer_list<ui::TControl*>{&f->tbtnExit, &f->tbtnScanAndConnect})
+        for (ui::TControl* c :
+             std::initializer_list<ui::TControl*>{&f->tbtnExit, &f->tbtnScanAndConnect})
             c->SetVisible(shown);
         for (ui::TMenuItem* m : {&f->itemMenuScanconnect, &f->itemMenuExit, &f->itemMenuDisconnect})
             m->SetVisible(shown);
@@ -163,13 +166,18 @@ MV_API void DSK_PerformUiFunction(int32_t function, const char* access) {
         TMainForm* f = MainForm;
         if (!f) return 0;
         switch (function) {
-            case 1: f->btnSaveParamClick(nullptr); break;
-            case 2: f->btnOpenParamClick(nullptr); break;
+            case 1:
+                f->btnSaveParamClick(nullptr);
+                break;
+            case 2:
+                f->btnOpenParamClick(nullptr);
+                break;
             case 3:
                 f->Repaint();
                 f->Refresh();
                 break;
-            default: break;
+            default:
+                break;
         }
         return 0;
     });
@@ -191,7 +199,8 @@ MV_API int32_t DSK_SelectConnector(int32_t connector) {
         f->rbConnector3.SetEnabled(false);
         if (!defined && !gv::QuietFlag.load())
             ui::MessageDlg("Defined connector indices are: 1, 2. The input \"" +
-                               std::to_string(static_cast<uint32_t>(connector)) + "\" is undefined.",
+                               std::to_string(static_cast<uint32_t>(connector)) +
+                               "\" is undefined.",
                            ui::mtWarning, ui::mbOK, 0);
         return Last();
     });

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool HostHasToolkit() { return QCoreApplication::instance() != nullptr; }
+bool HostHasToolkit() {
+    return QCoreApplication::instance() != nullptr;
+}
 
 bool Install() {
     ui_qt::install();

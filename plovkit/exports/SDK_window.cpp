@@ -57,9 +57,13 @@ bool Set(const char* name) {
 }
 
 // A platform chosen for the toolkit (offscreen included) or a display server to talk to.
-bool DisplayThere() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+bool DisplayThere() {
+    return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
 
-void StopAtExit() { Stop(); }
+void StopAtExit() {
+    Stop();
+}
 
 // One view after the other: installed on request, run until stopped, removed.
 [[noreturn]] void Serve(WindowThread& t) {
@@ -120,7 +124,9 @@ bool Install(WindowThread& t) {
 
 }  // namespace
 
-void SetViewHooks(const ViewHooks& hooks) { g_hooks = hooks; }
+void SetViewHooks(const ViewHooks& hooks) {
+    g_hooks = hooks;
+}
 
 void EnsureView() {
     try {
@@ -144,7 +150,8 @@ void EnsureView() {
             (void)registered;
         } else {
             ui::Application::SetGuiThread();
-            sdkframe::Trace(rvlog::WARN, "DSK_ShowUi", __LINE__, "No view could be installed: the windows stay hidden");
+            sdkframe::Trace(rvlog::WARN, "DSK_ShowUi", __LINE__,
+                            "No view could be installed: the windows stay hidden");
         }
     } catch (const std::exception& e) {
         sdkframe::LogException("DSK_ShowUi", e.what());
@@ -153,9 +160,13 @@ void EnsureView() {
     }
 }
 
-bool Elsewhere() { return g_running.load() && std::this_thread::get_id() == g_host; }
+bool Elsewhere() {
+    return g_running.load() && std::this_thread::get_id() == g_host;
+}
 
-void Run(const std::function<void()>& fn) { ui::Application::Synchronize(fn); }
+void Run(const std::function<void()>& fn) {
+    ui::Application::Synchronize(fn);
+}
 
 void Stop() {
     std::lock_guard lk(g_m);

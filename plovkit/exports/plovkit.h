@@ -135,7 +135,8 @@ MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t posi
 /* rows + 1 by columns + 1 cells with the row numbers in column 0; widths (columns entries, or
    NULL) above 0 set a column's width. -1 without the window, for a negative count or for more
    than 1048576 cells; the grid is then kept. */
-MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns, const int32_t* widths);
+MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns,
+                          const int32_t* widths);
 /* Grid coordinates (row 0 and column 0 are the headings); -1 without the window or outside
    the grid. */
 MV_API int32_t XGRID_Set(int32_t row, int32_t column, const char* text);

@@ -24,7 +24,7 @@
 #include "stdctrls.h"
 
 class TMainForm : public ui::TForm {
-public:
+  public:
     explicit TMainForm(ui::TComponent* owner);
     ~TMainForm() override;
 
@@ -35,9 +35,10 @@ public:
     ui::TStatusBar StatusBar;
     ui::TPanel MainPanel_StandardMode;
     // The blocks of MainPanel_StandardMode beside AdvPanel_Timing.
-    ui::TPanel Panel_Gain_Gilter_Board_Param;  // AdvPanel_Gain_Filter above AdvPanel_Board_Parameter
-    ui::TPanel PanelDeviceList;                 // devices, general settings, messages
-    ui::TPanel Panel_Probe_Info;                // AdvPanel_Probe_Parameter
+    ui::TPanel
+        Panel_Gain_Gilter_Board_Param;  // AdvPanel_Gain_Filter above AdvPanel_Board_Parameter
+    ui::TPanel PanelDeviceList;         // devices, general settings, messages
+    ui::TPanel Panel_Probe_Info;        // AdvPanel_Probe_Parameter
     ui::TGroupBox AdvPanel_DeviceList;
     ui::TListBox AdvPanel_General_Device_ListBox;
     ui::TGroupBox AdvPanel_General;
@@ -96,30 +97,31 @@ public:
     TRvAdvSpinEdit Probe_Parameter_Serial;
     ui::TRadioGroup Probe_Parameter_Color;
     ui::TGroupBox AdvGroupBox_FlowSensor;
-    ui::TEdit Flow_Parameter_Color, Flow_Parameter_Ident, Flow_Parameter_SerialNumber, Flow_Parameter_Size,
-        Flow_Parameter_SWVer, Flow_Parameter_HWVer, Flow_Parameter_ATTVer;
-    ui::TLabel LabelFlowColor, LabelFlowIdent, LabelFlowSN, LabelFlowSize, LabelFlowSWVer, LabelFlowHWVer,
-        LabelFlowATTVer;
+    ui::TEdit Flow_Parameter_Color, Flow_Parameter_Ident, Flow_Parameter_SerialNumber,
+        Flow_Parameter_Size, Flow_Parameter_SWVer, Flow_Parameter_HWVer, Flow_Parameter_ATTVer;
+    ui::TLabel LabelFlowColor, LabelFlowIdent, LabelFlowSN, LabelFlowSize, LabelFlowSWVer,
+        LabelFlowHWVer, LabelFlowATTVer;
 
     ui::TPanel PanelGeneralErrWarnMsg;
     ui::THtmlLabel GeneralErrWarnMsg;
 
     // ---- tool bars ----
-    ui::TToolButton tbtnScanAndConnect, tbtnVersion, AdvToolBarSeparator1, tbtnOpenParam, tbtnSaveParam,
-        AdvToolBarSeparator5, tbtnStartReadingData, tbtnStopReadingData, AdvToolBarSeparator2, tbtnAudioOnUsbLoop,
-        tbtnAudioOffUsbLoop, tbtnAudioOnMearingLoop, tbtnAudioOffMearingLoop, AdvToolBarSeparator3, tbtnSetting,
-        tbtnDataDiagrams, tbtnHexViewer, tbtnExpertDialog, AdvToolBarSeparator4, tbtnReadBoard, tbtnReadBoardStd,
-        tbtnReadProbe, tbtnReadBoardCalib, AdvToolBarSeparator7, tbtnScreenshot, tbtnExit;
+    ui::TToolButton tbtnScanAndConnect, tbtnVersion, AdvToolBarSeparator1, tbtnOpenParam,
+        tbtnSaveParam, AdvToolBarSeparator5, tbtnStartReadingData, tbtnStopReadingData,
+        AdvToolBarSeparator2, tbtnAudioOnUsbLoop, tbtnAudioOffUsbLoop, tbtnAudioOnMearingLoop,
+        tbtnAudioOffMearingLoop, AdvToolBarSeparator3, tbtnSetting, tbtnDataDiagrams, tbtnHexViewer,
+        tbtnExpertDialog, AdvToolBarSeparator4, tbtnReadBoard, tbtnReadBoardStd, tbtnReadProbe,
+        tbtnReadBoardCalib, AdvToolBarSeparator7, tbtnScreenshot, tbtnExit;
     ui::TToolButton tbtnTestFunction, StopDisconnectExit;
 
     // ---- menu ----
     ui::TMainMenu MainMenu;
-    ui::TMenuItem MenuInit, itemMenuScanconnect, itemMenuDisconnect, itemMenuPurge, N1, itemMenuRevision, N5,
-        itemMenuExit;
-    ui::TMenuItem MenuParameter, itemMenuOpen, itemMenuSave, N3, board, itemMenuWriteboard, itemMenuReadboard,
-        itemMenuBoardIdentify, boardstd, itemMenuWriteboardstd, itemMenuReadboardstd, calib, itemMenuWritecalib,
-        itemMenuReadcalib, probe, itemMenuWriteprobe, itemMenuReadprobe, itemMenuCheckGainRange, N4,
-        itemMenuScreenshot;
+    ui::TMenuItem MenuInit, itemMenuScanconnect, itemMenuDisconnect, itemMenuPurge, N1,
+        itemMenuRevision, N5, itemMenuExit;
+    ui::TMenuItem MenuParameter, itemMenuOpen, itemMenuSave, N3, board, itemMenuWriteboard,
+        itemMenuReadboard, itemMenuBoardIdentify, boardstd, itemMenuWriteboardstd,
+        itemMenuReadboardstd, calib, itemMenuWritecalib, itemMenuReadcalib, probe,
+        itemMenuWriteprobe, itemMenuReadprobe, itemMenuCheckGainRange, N4, itemMenuScreenshot;
     // itemMenuSaveraw and itemMenuLoadraw are never shown and have no handler.
     ui::TMenuItem MenuData, itemMenuStartdata, itemMenuStopdata, itemMenuCvtrawvoBinFile, N2,
         itemMenuFlowSensorAutoAdjust, itemMenuSetWatchDogInterval, iteMenuSendConfigData0x91,
@@ -173,9 +175,10 @@ public:
     // The shape of every board-operation handler: identities 1, 4, 6 run the old-protocol
     // routine, 3, 5, 7 the firmware-7 routine; any other identity is refused with a box
     // (unless quiet) and the last result -2798.
-    void RunBoardHandler(const std::function<void()>& oldProtocol, const std::function<void()>& stm7);
-    static std::string TitleText(const std::string& version, int day, int month, int year, int hour, int minute,
-                                 int second);
+    void RunBoardHandler(const std::function<void()>& oldProtocol,
+                         const std::function<void()>& stm7);
+    static std::string TitleText(const std::string& version, int day, int month, int year, int hour,
+                                 int minute, int second);
     void InitRunState();
 #if PLOVSET_BUILD
     // Times the making of a new diagram window; the older build's own unit.
@@ -237,7 +240,9 @@ public:
     // ---- write buffer, probe write, firmware version (ADC_ProbeWrite.cpp) ----
     void PrepareInputParamForWriting();
     // True when the last PrepareInputParamForWriting could not convert the fields.
-    bool ParamConversionFailed() const { return SetParamState == 1; }
+    bool ParamConversionFailed() const {
+        return SetParamState == 1;
+    }
     // ParamConversionFailed, with the refused write traced under `source` and `tag`.
     bool RefusedUnconvertedWrite(const char* source, const char* tag) const;
     void btnWriteProbeParamClick(ui::TObject* sender);
@@ -279,8 +284,9 @@ public:
     void CalcBoardSpectrum(uint8_t board);
     void PlotBoardChannels(uint8_t board, const std::string& text, const float* c0, const float* c1,
                            const float* c2, const float* c3, const float* c4);
-    void ReplotBoardChannels(uint8_t board, const std::string& text, const float* x, const float* c0,
-                             const float* c1, const float* c2, const float* c3, const float* c4);
+    void ReplotBoardChannels(uint8_t board, const std::string& text, const float* x,
+                             const float* c0, const float* c1, const float* c2, const float* c3,
+                             const float* c4);
     void DisplaySpectrogram(uint8_t board);
     void AddSpectrumColumn(class TFrameSpect& frame, const float* axis, float* power, int32_t n);
     void ShowBoardHeaderInHexViewer(uint8_t board);
@@ -317,8 +323,8 @@ public:
     void btnScreenshotClick(ui::TObject* sender);
     void btnDebugDataExplorerClick(ui::TObject* sender);
     // The file name of a screenshot taken at the given local time.
-    static std::string ScreenshotFileName(int year, int month, int day, int hour, int minute, int second,
-                                          int millisecond);
+    static std::string ScreenshotFileName(int year, int month, int day, int hour, int minute,
+                                          int second, int millisecond);
     // Wires the handlers of this group to their buttons and menu entries.
     void BindMeasuringEvents();
 
@@ -447,7 +453,9 @@ public:
     void SetPrfLabelSamplingRate();
     void SetPrfLabelPrt();
     void SetWriteMenuItemsEnabled(bool enable);
-    void SetUpdateEnabled(bool enable) { UpdateEnabled = enable; }
+    void SetUpdateEnabled(bool enable) {
+        UpdateEnabled = enable;
+    }
 
     // ---- conversion and refresh cycle ----
     void cvtUiInput2UsbArray();
@@ -497,7 +505,8 @@ public:
     void DispCommStatus(const char* text);
     void DispCommStatusAndPanel(const char* text);
     void LogByteArray(const char* title, const uint8_t* bytes, uint32_t count, bool decimal);
-    void LogByteArrayTitled(const std::string& title, const uint8_t* bytes, uint32_t count, bool decimal);
+    void LogByteArrayTitled(const std::string& title, const uint8_t* bytes, uint32_t count,
+                            bool decimal);
     // Text of a probe status code and whether it shows as an error.
     static std::string ProbeStatusCodeText(uint8_t code, bool& error);
     // A copy of the last probe status text, safe against the reading threads' updates.
@@ -516,8 +525,12 @@ public:
     void DispOperationError(uint8_t board, int32_t code, const std::string& operation);
     void ApplyBoardUiState(int32_t code);
     void UiStateDisconnected();
-    void UiStateDisconnectedOnScan() { UiStateDisconnected(); }
-    void UiStateDisconnectedAfterFailure() { UiStateDisconnected(); }
+    void UiStateDisconnectedOnScan() {
+        UiStateDisconnected();
+    }
+    void UiStateDisconnectedAfterFailure() {
+        UiStateDisconnected();
+    }
     void UiStateDeviceOpen();
     void UiStateConnectedNoParameters();
     void UiStateConnected();
@@ -528,7 +541,9 @@ public:
     // The diagram window's rows of the measuring and stopped states, when the window exists.
     void ApplyDiagramWindowState(bool measuring);
     void DisableWriteMenuItems();
-    void DisableWriteMenuItemsForBoards() { DisableWriteMenuItems(); }
+    void DisableWriteMenuItemsForBoards() {
+        DisableWriteMenuItems();
+    }
 
     // ---- parameter field events ----
     void ParamFieldKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState shift);
@@ -555,7 +570,7 @@ public:
     // The spin fields of the parameter set.
     std::vector<TRvAdvSpinEdit*> SpinFields();
 
-private:
+  private:
     void BuildControls();
     void BuildToolBars();
     void SetToolImages();  // the buttons' pictures

@@ -56,7 +56,8 @@ int32_t TMainForm::ProcessProbeParamLT66(uint8_t board) {
     const int32_t n = answer.length;
     if (answer.shortAnswer) {
         DispCommStatus("Get the first 64 bytes (54.byte=" + std::to_string(first[54]) +
-                       ";55.byte=" + std::to_string(first[55]) + "->len=" + std::to_string(n) + ")");
+                       ";55.byte=" + std::to_string(first[55]) + "->len=" + std::to_string(n) +
+                       ")");
         LogByteArray("   ", first, 64, true);
         LogByteArray("   ", first, 64, false);
     }
@@ -169,8 +170,10 @@ void TMainForm::DoReadBoardParamLT66() {
         SetUpdateEnabled(true);
         ExplorerShowUiParams(true);
         if (status == 0x34)
-            fw7::ErrorDialog("Probe error code 0x34: The probe has a wrong parameter set. The displaying parateters "
-                             "are board (or board standard) parameters, but NOT probe parameters");
+            fw7::ErrorDialog(
+                "Probe error code 0x34: The probe has a wrong parameter set. The displaying "
+                "parateters "
+                "are board (or board standard) parameters, but NOT probe parameters");
     }
     UpdateAllIfEnabled();
 }

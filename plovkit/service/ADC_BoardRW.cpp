@@ -106,7 +106,9 @@ void TMainForm::DoReadBoardParamStd() {
 
     bool read = false;
     if (fw7::Be16(confirmation.data() + 1) != fw7::Be16(request.data() + 1)) {
-        DispCommStatus("\xB5" "C is not ready for receiving data: Checksum failed");
+        DispCommStatus(
+            "\xB5"
+            "C is not ready for receiving data: Checksum failed");
     } else {
         std::array<uint8_t, 64> part{};
         std::array<uint8_t, 255> rest{};
@@ -122,11 +124,14 @@ void TMainForm::DoReadBoardParamStd() {
                 gv::ReadOldParameterRest(h, part.data(), first, rest.data(), kTimeout);
             const uint32_t length = static_cast<uint32_t>(block.length);
             if (block.restRead)
-                Info(tag, "Read std param array rests: " + sdktrace::dumpDec(rest.data(), rest.size()));
+                Info(tag,
+                     "Read std param array rests: " + sdktrace::dumpDec(rest.data(), rest.size()));
             if (!block.whole) {
                 SDK_TRACE(rvlog::ERR, kSource, tag)
-                    << "No complete standard parameter block received (length byte " << length << ")";
-                DispCommStatus("Read board standard parameter failed: no complete parameter block received");
+                    << "No complete standard parameter block received (length byte " << length
+                    << ")";
+                DispCommStatus(
+                    "Read board standard parameter failed: no complete parameter block received");
             } else {
                 gv::ClearParameterArrays();
                 GetBoardCalibParamFromUiFields();
@@ -156,7 +161,8 @@ void TMainForm::btnWriteBoardParamClick(ui::TObject* sender) {
         return;
     }
     const std::vector<uint8_t> boards = SelectedBoards;
-    SetStatusPanelText("Start writing parameter on " + std::to_string(boards.size()) + " board(s)", 1);
+    SetStatusPanelText("Start writing parameter on " + std::to_string(boards.size()) + " board(s)",
+                       1);
     for (uint8_t b : boards) writeSingleBoard(sender, b, false);
 }
 
@@ -166,9 +172,11 @@ void TMainForm::btnWriteBoardStdParamClick(ui::TObject* sender) {
         return;
     }
     const std::vector<uint8_t> boards = SelectedBoards;
-    SetStatusPanelText("Start writing standard parameter on " + std::to_string(boards.size()) + " board(s)", 1);
+    SetStatusPanelText(
+        "Start writing standard parameter on " + std::to_string(boards.size()) + " board(s)", 1);
     for (uint8_t b : boards) {
-        const std::string serial = b < gv::kMaxDevices ? gv::DeviceSlots[b].serialNumber : std::string();
+        const std::string serial =
+            b < gv::kMaxDevices ? gv::DeviceSlots[b].serialNumber : std::string();
         const std::string question = "Write parameter to \"" + serial + "\" as STANDRAD PARAMETER?";
         if (ui::MessageDlg(question, ui::mtConfirmation, ui::mbYesNo, 0) == ui::mrYes)
             writeSingleBoard(sender, b, true);
@@ -194,9 +202,10 @@ std::string TMainForm::StmConfirmationStatusLine(const uint8_t* a) {
     const float q = 20.0f * std::log10(1.0f + level(16) / 10.23f);
     const float ref = level(18) * 50.0f / 4095.0f + 5.5f;
     const float bub = level(20) * 50.0f / 4095.0f + 5.5f;
-    return std::string("Counter-Status: ") + StatusText(10, a[10]) + "   NF-I-Status: " + StatusText(11, a[11]) +
-           "   NF-Q-Status: " + StatusText(12, a[12]) + "   Einstellung-Status: " + StatusText(13, a[13]) +
-           "   I(dB): " + LevelText(i) + "   Q(dB): " + LevelText(q) + "   REF(dB): " + LevelText(ref) +
+    return std::string("Counter-Status: ") + StatusText(10, a[10]) +
+           "   NF-I-Status: " + StatusText(11, a[11]) + "   NF-Q-Status: " + StatusText(12, a[12]) +
+           "   Einstellung-Status: " + StatusText(13, a[13]) + "   I(dB): " + LevelText(i) +
+           "   Q(dB): " + LevelText(q) + "   REF(dB): " + LevelText(ref) +
            "   BUB(dB): " + LevelText(bub);
 }
 
@@ -215,7 +224,8 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     if (RefusedUnconvertedWrite(kSource, tag)) return;
     const uint32_t length = gv::UsbWriteDataCount;
     if (length > kMaxBlock) {
-        SDK_TRACE(rvlog::ERR, kSource, tag) << "Write refused: parameter set of " << length << " bytes";
+        SDK_TRACE(rvlog::ERR, kSource, tag)
+            << "Write refused: parameter set of " << length << " bytes";
         SetLastResult(kWriteFailed);
         return;
     }
@@ -228,7 +238,9 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     LogByteArray("Received confirmation", answer.data(), 64, false);
     CheckFlowSensorConfirmation(answer.data());
     if (fw7::Be16(answer.data() + 1) != checksum) {
-        DispCommStatusAndPanel("Write parameter failed. \xB5" "C is not ready for receiving data. Checksum failed");
+        DispCommStatusAndPanel(
+            "Write parameter failed. \xB5"
+            "C is not ready for receiving data. Checksum failed");
         SetLastResult(kWriteFailed);
         return;
     }
@@ -245,8 +257,9 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     DispOperationError(board, LastResult, "Write board parameter");
     if (LastResult < 0) return;
 
-    const int32_t confirmTimeout =
-        sdktraits::kWriteConfirmsWithUsbTimeout ? gv::UsableTimeout(timeout) : fw7::kAfterWriteTimeoutMs;
+    const int32_t confirmTimeout = sdktraits::kWriteConfirmsWithUsbTimeout
+                                       ? gv::UsableTimeout(timeout)
+                                       : fw7::kAfterWriteTimeoutMs;
     std::fill_n(buffer.begin(), 64, 0);
     SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
     const bool checksumOk = fw7::Be16(buffer.data() + 1) == checksum;
@@ -274,7 +287,8 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
         SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
         LogByteArray("Received ATX Confirm", buffer.data(), 64, false);
         LogByteArray("Received ATX Confirm (DEC)", buffer.data(), 64, true);
-        DispCommStatus(fw7::IsAnswerOf(buffer.data(), 0x61) ? "--->ATX ready" : "--->ATX not ready");
+        DispCommStatus(fw7::IsAnswerOf(buffer.data(), 0x61) ? "--->ATX ready"
+                                                            : "--->ATX not ready");
         DispOperationError(board, LastResult, "Read ATX Confirm");
         if (LastResult < 0) return;
     }

@@ -12,8 +12,8 @@
 #include "WaitbarGUI2.h"
 #include "board_scan.h"
 #include "dialogs.h"
-#include "sdk_exports.h"
 #include "runvel.h"
+#include "sdk_exports.h"
 
 namespace gv = Globalvariables;
 
@@ -22,25 +22,28 @@ namespace {
 const std::string kHyphens(76, '-');
 constexpr const char* kRowFormat = "%-3s  %-20s   %-10s      %-6s  %-6s  %-6s";
 
-std::string Row(const std::string& nr, const std::string& name, const std::string& value, const std::string& hi,
-                const std::string& lo, const std::string& action) {
-    const int n = std::snprintf(nullptr, 0, kRowFormat, nr.c_str(), name.c_str(), value.c_str(), hi.c_str(),
-                                lo.c_str(), action.c_str());
+std::string Row(const std::string& nr, const std::string& name, const std::string& value,
+                const std::string& hi, const std::string& lo, const std::string& action) {
+    const int n = std::snprintf(nullptr, 0, kRowFormat, nr.c_str(), name.c_str(), value.c_str(),
+                                hi.c_str(), lo.c_str(), action.c_str());
     std::string s(static_cast<size_t>(n > 0 ? n : 0), ' ');
-    std::snprintf(s.data(), s.size() + 1, kRowFormat, nr.c_str(), name.c_str(), value.c_str(), hi.c_str(),
-                  lo.c_str(), action.c_str());
+    std::snprintf(s.data(), s.size() + 1, kRowFormat, nr.c_str(), name.c_str(), value.c_str(),
+                  hi.c_str(), lo.c_str(), action.c_str());
     return s;
 }
 
 // A text of up to 127 characters from a zero-filled 128-byte buffer.
-std::string Text128(const char* buffer) { return std::string(buffer, strnlen(buffer, 127)); }
+std::string Text128(const char* buffer) {
+    return std::string(buffer, strnlen(buffer, 127));
+}
 
 }  // namespace
 
 std::string TMainForm::DeviceInfoText(const std::string& serial, const DeviceDescriptors& d,
                                       const uint8_t* paraArr, char decimalSeparator) {
     const std::string crlf = "\r\n";
-    std::string t = std::string(11, ' ') + "Device description '" + serial + "'" + std::string(8, ' ') + crlf;
+    std::string t =
+        std::string(11, ' ') + "Device description '" + serial + "'" + std::string(8, ' ') + crlf;
     t += kHyphens + crlf;
     t += "USB Serial Number Descriptior: " + d.serialNumber + crlf;
     t += "USB Manufacturer Descriptior:  " + d.manufacturer + crlf;
@@ -56,8 +59,8 @@ std::string TMainForm::DeviceInfoText(const std::string& serial, const DeviceDes
     chart.Build(paraArr);
     for (int32_t i = 0; i < chart.EventCount(); ++i) {
         const THwParam& e = chart.entries[static_cast<size_t>(i)];
-        t += Row(std::to_string(i), e.name, ChartValueText(e.value, decimalSeparator), std::to_string(e.hiByte),
-                 std::to_string(e.loByte), std::to_string(e.actionNr)) +
+        t += Row(std::to_string(i), e.name, ChartValueText(e.value, decimalSeparator),
+                 std::to_string(e.hiByte), std::to_string(e.loByte), std::to_string(e.actionNr)) +
              crlf;
     }
     return t;
@@ -72,7 +75,8 @@ void TMainForm::AdvPanel_General_Device_ListBoxItemDblClick(ui::TObject* sender,
     const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(index)];
     const std::string serial = slot.serialNumber;
     RvUSB_Device handle = slot.handle;
-    if (ui::MessageDlg("Display all available information for device '" + serial + "'?\nThis will take a while...",
+    if (ui::MessageDlg("Display all available information for device '" + serial +
+                           "'?\nThis will take a while...",
                        ui::mtConfirmation, ui::mbOKCancel, 0) != ui::mrOk)
         return;
 
@@ -106,7 +110,8 @@ void TMainForm::AdvPanel_General_Device_ListBoxItemDblClick(ui::TObject* sender,
     const std::string caption = "All available information for device '" + serial + "'\r\n\r\n";
     // The read acts on the selected board, as the parameter read always does.
     btnReadBoardParamClick(sender);
-    const std::string text = DeviceInfoText(serial, d, gv::para_arr_ref->data(), gv::DecimalSeparator.load());
+    const std::string text =
+        DeviceInfoText(serial, d, gv::para_arr_ref->data(), gv::DecimalSeparator.load());
     if (RvWaitbar) RvWaitbar->CloseBar();
     RvAsciiDlg(caption.c_str(), text.c_str(), 0);
 }

@@ -7,11 +7,11 @@
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
-#include "board_exchange.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
+#include "board_exchange.h"
 #include "dialogs.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -42,25 +42,30 @@ constexpr std::array<FlowOutcome, 10> kOutcomes{{
     {10, SDK::Code(SDK::Entry::FlowReturn10, 0), "ADC-Fehler ist aufgetretten"},
     {20, SDK::Code(SDK::Entry::FlowReturn10, 1), "TO bei Zero_0 aufgetretten"},
     {21, SDK::Code(SDK::Entry::FlowReturn10, 2), "Fehler im Byte[4] bei \"Zero_0\" aufgetretten"},
-    {22, SDK::Code(SDK::Entry::FlowReturn10, 3), "Der eingestellte Wert bei \"Zero_0\" ist nicht 0"},
+    {22, SDK::Code(SDK::Entry::FlowReturn10, 3),
+     "Der eingestellte Wert bei \"Zero_0\" ist nicht 0"},
     {30, SDK::Code(SDK::Entry::FlowReturn10, 4), "TO bei \"Flow_cmd_GetValues\" aufgetretten"},
-    {31, SDK::Code(SDK::Entry::FlowReturn10, 5), "State<>0 bei \"Flow_cmd_GetValues\" aufgetretten"},
+    {31, SDK::Code(SDK::Entry::FlowReturn10, 5),
+     "State<>0 bei \"Flow_cmd_GetValues\" aufgetretten"},
     {40, SDK::Code(SDK::Entry::FlowReturn10, 6), "TO bei Flow_Zero aufgetretten"},
-    {41, SDK::Code(SDK::Entry::FlowReturn10, 7), "Fehler im Byte[4] bei \"Flow_Zero\" aufgetretten"},
+    {41, SDK::Code(SDK::Entry::FlowReturn10, 7),
+     "Fehler im Byte[4] bei \"Flow_Zero\" aufgetretten"},
     {42, SDK::Code(SDK::Entry::FlowReturn10, 8),
      "Der eingestellte Wert bei \"Flow_Zero\" ist ungleich der gew\xFCnschten Wert"},
 }};
 
 std::string DumpWithSpaces(const uint8_t* bytes, size_t n, bool hex) {
     std::string s;
-    for (size_t i = 0; i < n; ++i) s += (hex ? sdktrace::hexLower(bytes[i]) : std::to_string(bytes[i])) + ", ";
+    for (size_t i = 0; i < n; ++i)
+        s += (hex ? sdktrace::hexLower(bytes[i]) : std::to_string(bytes[i])) + ", ";
     return s;
 }
 
 }  // namespace
 
 std::string TMainForm::FlowSensorIdentityText(int32_t identity) {
-    return " This function is only available on Kelvra or Tarnex. The current firmware vesion ident is " +
+    return " This function is only available on Kelvra or Tarnex. The current firmware vesion "
+           "ident is " +
            std::to_string(identity);
 }
 
@@ -73,7 +78,8 @@ int32_t TMainForm::FlowZeroWaitMs() const {
 }
 
 int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
-    const int32_t b = SelectedBoardOrRefuse("Data can only be to ONE device. Please select one device!");
+    const int32_t b =
+        SelectedBoardOrRefuse("Data can only be to ONE device. Please select one device!");
     if (b < 0) return kRefused;
     const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     RvUSB_Device h = slot.handle;
@@ -86,10 +92,12 @@ int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
         const bool flowSensor = status == 0x37 || (status >= 0x93 && status <= 0x99);
         if (!read || !flowSensor) {
             bool error = true;
-            const std::string why = read ? " holds no flow sensor (" + ProbeStatusCodeText(status, error) + ")"
-                                         : ": its probe could not be read";
-            const std::string report = "Flow sensor auto adjust not done: connector " + std::to_string(connector) +
-                                       why + ".\n\n    --> Nicht erfolgreich!!!";
+            const std::string why =
+                read ? " holds no flow sensor (" + ProbeStatusCodeText(status, error) + ")"
+                     : ": its probe could not be read";
+            const std::string report = "Flow sensor auto adjust not done: connector " +
+                                       std::to_string(connector) + why +
+                                       ".\n\n    --> Nicht erfolgreich!!!";
             if (!gv::QuietFlag.load()) InfoDlg(report.c_str());
             Info(report);
             return SDK::SDK_ERR_FLOW_UNDEFINED;
@@ -129,9 +137,10 @@ int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
             code = o.code;
             message = o.message;
         }
-    const std::string report = std::string("Set flow sensor auto adjust returned:\n    - Byte 14: ") +
-                               std::to_string(byte14) + "\n    - Message: " + message + "\n\n    " +
-                               (byte14 == 250 ? "--> Erfolgreich!!!" : "--> Nicht erfolgreich!!!");
+    const std::string report =
+        std::string("Set flow sensor auto adjust returned:\n    - Byte 14: ") +
+        std::to_string(byte14) + "\n    - Message: " + message + "\n\n    " +
+        (byte14 == 250 ? "--> Erfolgreich!!!" : "--> Nicht erfolgreich!!!");
     if (!gv::QuietFlag.load()) InfoDlg(report.c_str());
     Info(report);
     return code;

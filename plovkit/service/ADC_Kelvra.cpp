@@ -57,12 +57,14 @@ void TMainForm::ShowSensorBoxesOfConnector(int connector) {
 
 #if !PLOVSET_BUILD
 void TMainForm::DoReadProbeParamKelvraC1() {
-    Info("TMainForm::DoReadProbeParamKelvraC1", "Start reading probe data from connector 1 (Probe could be VOK or Flow)");
+    Info("TMainForm::DoReadProbeParamKelvraC1",
+         "Start reading probe data from connector 1 (Probe could be VOK or Flow)");
     ReadProbeOfConnector(1);
 }
 
 void TMainForm::DoReadProbeParamKelvraC2() {
-    Info("TMainForm::DoReadProbeParamKelvraC2", "Start reading probe data from connector 2  (Probe can only be Flow)");
+    Info("TMainForm::DoReadProbeParamKelvraC2",
+         "Start reading probe data from connector 2  (Probe can only be Flow)");
     ReadProbeOfConnector(2);
 }
 

@@ -52,8 +52,8 @@ void TMainForm::PrepareInputParamForWriting() {
 
 bool TMainForm::RefusedUnconvertedWrite(const char* source, const char* tag) const {
     if (!ParamConversionFailed()) return false;
-    SDK_TRACE(rvlog::ERR, source, tag) << "Write refused: the parameter fields could not be converted ("
-                                       << LastResult << ")";
+    SDK_TRACE(rvlog::ERR, source, tag)
+        << "Write refused: the parameter fields could not be converted (" << LastResult << ")";
     return true;
 }
 
@@ -82,15 +82,17 @@ void TMainForm::DoWriteProbeParam() {
     if (RefusedUnconvertedWrite(kSource, tag)) return;
     const uint32_t size = gv::UsbWriteDataCount;
     if (size > kMaxBoardPart) {
-        SDK_TRACE(rvlog::ERR, kSource, tag) << "Write refused: parameter set of " << size << " bytes";
+        SDK_TRACE(rvlog::ERR, kSource, tag)
+            << "Write refused: parameter set of " << size << " bytes";
         SetLastResult(kProbeWriteFailed);
         return;
     }
     U_vextypes::para_arr& p = *gv::para_arr_ref;
     p[52] = 0;
     p[53] = 0;
-    const uint16_t checksum = static_cast<uint16_t>(gv::DataBlockChecksum(p.data(), 52) +
-                                                    gv::DataBlockChecksum(gv::UsbWriteDataBuffer.data(), size));
+    const uint16_t checksum =
+        static_cast<uint16_t>(gv::DataBlockChecksum(p.data(), 52) +
+                              gv::DataBlockChecksum(gv::UsbWriteDataBuffer.data(), size));
     p[52] = static_cast<uint8_t>(checksum >> 8);
     p[53] = static_cast<uint8_t>(checksum & 0xFF);
     StopReadAndPurge(board, 50);
@@ -103,16 +105,22 @@ void TMainForm::DoWriteProbeParam() {
     LogByteArray("Received confirmation", answer.data(), 64, false);
     CheckFlowSensorConfirmation(answer.data());
     if (fw7::Be16(answer.data() + 1) != checksum) {
-        DispCommStatus("###- - ->\xB5" "C not ready for writing: Wrong checksum");
+        DispCommStatus(
+            "###- - ->\xB5"
+            "C not ready for writing: Wrong checksum");
         SetLastResult(kProbeWriteFailed);
         return;
     }
     if (!fw7::IsAnswerOf(answer.data(), 0x37)) {
-        DispCommStatus("###- - ->write probe failed: \xB5" "C send wrong confirmation byte");
+        DispCommStatus(
+            "###- - ->write probe failed: \xB5"
+            "C send wrong confirmation byte");
         SetLastResult(kProbeWriteFailed);
         return;
     }
-    DispCommStatus("###- - ->\xB5" "C ready for writing!");
+    DispCommStatus(
+        "###- - ->\xB5"
+        "C ready for writing!");
 
     const uint32_t frame = 54 + size;
     // A failed block ends the frame: a board must not take a frame with a hole in it.
@@ -141,7 +149,8 @@ void TMainForm::DoWriteProbeParam() {
     DispOperationError(board, LastResult, "Read STM confirmation");
     if (LastResult < 0) return;
     LogByteArray("Received STM Confirm", answer.data(), 64, false);
-    DispCommStatus(fw7::IsAnswerOf(answer.data(), 0x51) ? "###- - ->STM ready" : "###- - ->STM not ready");
+    DispCommStatus(fw7::IsAnswerOf(answer.data(), 0x51) ? "###- - ->STM ready"
+                                                        : "###- - ->STM not ready");
     DispProbeStatus(answer[10], true);
     if (!confirmed) SetLastResult(kProbeWriteFailed);
 }
@@ -173,8 +182,8 @@ void TMainForm::DoReadHwRevision(uint8_t show) {
     slot.firmwareVersion = R4O3_GlobalVars::FormatFirmwareVersion(answer.data() + 10);
     if (!show) return;
     const std::string line(89, '-');
-    const std::string text = line + "\r\n" + "Hardware revision of board [ " + slot.serialNumber + " ]\r\n" + line +
-                             "\r\n\r\n" + slot.firmwareVersion;
+    const std::string text = line + "\r\n" + "Hardware revision of board [ " + slot.serialNumber +
+                             " ]\r\n" + line + "\r\n\r\n" + slot.firmwareVersion;
     RvAsciiDlg("Hardware Revision", text.c_str(), 0);
 }
 
@@ -186,7 +195,8 @@ void TMainForm::DispHwRevision(uint8_t show) {
     if (!SelectedBoards.empty()) {
         const uint8_t b = SelectedBoards.front();
         const bool known = b < gv::kMaxDevices;
-        text += "Revision of board\r\n[ " + (known ? gv::DeviceSlots[b].serialNumber : std::string()) + " ]\r\n";
+        text += "Revision of board\r\n[ " +
+                (known ? gv::DeviceSlots[b].serialNumber : std::string()) + " ]\r\n";
         if (known) version = gv::DeviceSlots[b].firmwareVersion;
     } else {
         // Without a selection no slot's text is shown.

@@ -28,8 +28,9 @@ void Written(uint8_t board, const std::string& file, bool ok) {
     }
     if (gFailedFile[board] == file) return;
     gFailedFile[board] = file;
-    const std::string text = "Error Writing Raw: writing raw data failed (board " + std::to_string(board) +
-                             ", file " + file + "). The frames are not stored.";
+    const std::string text = "Error Writing Raw: writing raw data failed (board " +
+                             std::to_string(board) + ", file " + file +
+                             "). The frames are not stored.";
     SDK_TRACE(rvlog::ERR, "ADC_RawFile", "TMainForm::WriteRawFrameToFile") << text;
     GuiLog(text);
 }

@@ -14,10 +14,10 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_access.h"
-#include "linkvex.h"
-#include "runvel.h"
 #include "board_exchanges.h"
+#include "linkvex.h"
 #include "request_packets.h"
+#include "runvel.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -30,12 +30,14 @@ namespace fw7 {
 std::string TaggedText(const std::string& message) {
     const RvDateTime t = *RvNow();
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "[%02d-%02d-%d %02d:%02d:%02d.%03d] [#Plovkit#] ", t.day, t.month,
-                  t.year, t.hour, t.minute, t.second, t.millisecond);
+    std::snprintf(stamp, sizeof stamp, "[%02d-%02d-%d %02d:%02d:%02d.%03d] [#Plovkit#] ", t.day,
+                  t.month, t.year, t.hour, t.minute, t.second, t.millisecond);
     return stamp + message;
 }
 
-bool IsAnswerOf(const uint8_t* a, uint8_t code) { return reqpkt::AnswerOf(a, code); }
+bool IsAnswerOf(const uint8_t* a, uint8_t code) {
+    return reqpkt::AnswerOf(a, code);
+}
 
 int32_t UsableSlot(int32_t board) {
     if (board < 0 || board >= gv::kMaxDevices || board >= gv::deviceCount.load()) return -1;
@@ -60,7 +62,8 @@ void Info(const char* tag, const std::string& text) {
     gv::GuiLog(text);
 }
 
-bool SendAndHandshake(TMainForm& m, int32_t b, RvUSB_Device h, const uint8_t* request, const Opening& o) {
+bool SendAndHandshake(TMainForm& m, int32_t b, RvUSB_Device h, const uint8_t* request,
+                      const Opening& o) {
     m.SetLastResult(gv::SendRequestPacket(h, request, kRequestTimeoutMs));
     m.LogByteArray(o.logTitle, request, 64, false);
     m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, o.operation);
@@ -92,12 +95,19 @@ void HandshakeFailed(TMainForm& m, int32_t code) {
 
 const char* ConnectFailureText(uint8_t status) {
     switch (status) {
-        case 1: return "HW defect";
-        case 2: return "HW failed on initialising - retry to connect";
-        case 3: return "HW failed on operation but not during a measurement - retry to connect";
-        case 4: return "HW failed during a measurement - retry to connect";
-        case 5: return "HW failed because board calib data are unuseable - STM and ATX+Fuses must be reprogramed";
-        default: return "undefined hardware status byte -> ask Kimo";
+        case 1:
+            return "HW defect";
+        case 2:
+            return "HW failed on initialising - retry to connect";
+        case 3:
+            return "HW failed on operation but not during a measurement - retry to connect";
+        case 4:
+            return "HW failed during a measurement - retry to connect";
+        case 5:
+            return "HW failed because board calib data are unuseable - STM and ATX+Fuses must be "
+                   "reprogramed";
+        default:
+            return "undefined hardware status byte -> ask Kimo";
     }
 }
 
@@ -138,7 +148,9 @@ uint16_t TMainForm::BoardChecksum() {
     return static_cast<uint16_t>(sum + high + low);
 }
 
-uint16_t TMainForm::CalibChecksum(const uint8_t* calib) { return gv::DataBlockChecksum(calib, 31); }
+uint16_t TMainForm::CalibChecksum(const uint8_t* calib) {
+    return gv::DataBlockChecksum(calib, 31);
+}
 
 // ---- step (1) ----------------------------------------------------------------------------------
 
@@ -233,8 +245,8 @@ int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
     if (status != 0) return status == 250 ? 0 : SDK::SDK_ERR_CONNECT_HW_STATUS;
     UiStateHardwareFault();
     if (!gv::QuietFlag.load())
-        ui::MessageDlg("Hardware check failed.\nPlease see connection response for details!", ui::mtWarning,
-                       ui::mbOK, 0);
+        ui::MessageDlg("Hardware check failed.\nPlease see connection response for details!",
+                       ui::mtWarning, ui::mbOK, 0);
     return SDK::SDK_ERR_CONNECT;
 }
 
@@ -265,7 +277,8 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
         if (RefusedUnconvertedWrite(kSource, tag)) return;
         std::array<uint8_t, 256> merged = *gv::para_arr_ref;
         if (!ReadProbeFieldsOf(board)) {
-            SDK_TRACE(rvlog::ERR, kSource, tag) << "Write refused: the probe parameter of the board could not be read";
+            SDK_TRACE(rvlog::ERR, kSource, tag)
+                << "Write refused: the probe parameter of the board could not be read";
             SetLastResult(SDK::SDK_ERR_WRITE_PARAM_SET);
             fw7::ErrorDialog("Write parameter failed");
             return;
@@ -281,25 +294,29 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
         h, *gv::para_arr_ref, standardSet,
         [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
             switch (step) {
-            case boardcore::Step::RequestSent: LogByteArray("Send WRITE PARAM request", bytes, size, false); break;
-            case boardcore::Step::RequestFailed:
-                SDK_TRACE(rvlog::ERR, kSource, tag)
-                    << "Can not write data to usb device: " << sdktrace::transportText(code);
-                break;
-            case boardcore::Step::BlockSent: LogByteArray("64 bytes buffer ", bytes, size, true); break;
-            case boardcore::Step::DataSent:
-                SetLastResult(code);
-                LogByteArray("Send WRITE PARAM request", bytes, size, false);
-                LogByteArray("Send WRITE PARAM request", bytes, size, true);
-                DispOperationError(board, LastResult, "Write board parameter");
-                break;
-            case boardcore::Step::Confirmation:
-                SetLastResult(code);
-                if (code == SDK::SDK_CONFIRMATION_OK)
-                    DispCommStatusAndPanel("Write parameter completed...");
-                else
-                    fw7::ErrorDialog("Write parameter failed");
-                break;
+                case boardcore::Step::RequestSent:
+                    LogByteArray("Send WRITE PARAM request", bytes, size, false);
+                    break;
+                case boardcore::Step::RequestFailed:
+                    SDK_TRACE(rvlog::ERR, kSource, tag)
+                        << "Can not write data to usb device: " << sdktrace::transportText(code);
+                    break;
+                case boardcore::Step::BlockSent:
+                    LogByteArray("64 bytes buffer ", bytes, size, true);
+                    break;
+                case boardcore::Step::DataSent:
+                    SetLastResult(code);
+                    LogByteArray("Send WRITE PARAM request", bytes, size, false);
+                    LogByteArray("Send WRITE PARAM request", bytes, size, true);
+                    DispOperationError(board, LastResult, "Write board parameter");
+                    break;
+                case boardcore::Step::Confirmation:
+                    SetLastResult(code);
+                    if (code == SDK::SDK_CONFIRMATION_OK)
+                        DispCommStatusAndPanel("Write parameter completed...");
+                    else
+                        fw7::ErrorDialog("Write parameter failed");
+                    break;
             }
         });
     if (written.stage == boardcore::Stage::Request || written.stage == boardcore::Stage::Handshake)
@@ -310,7 +327,8 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
 
 void TMainForm::SetWatchDogInterval(RvUSB_Device handle, uint16_t interval) {
     static const char* const tag = "TMainForm::SetWatchDogInterval";
-    Info(tag, fw7::TaggedText("Set Watch Dog Interval 0x" + sdktrace::handleHex(handle) + " (0x27)"));
+    Info(tag,
+         fw7::TaggedText("Set Watch Dog Interval 0x" + sdktrace::handleHex(handle) + " (0x27)"));
     // Only a handle of a found board reaches the transport.
     if (gv::H2I(handle) < 0) {
         SetLastResult(SDK::SDK_ERR_INVALID_HANDLE);
@@ -352,7 +370,8 @@ void TMainForm::SetAudio(bool on, bool loop) {
         SetLastResult(0);
         const gv::RequestPacket& request = gv::RequestPackets[on ? gv::AUDIO_ON : gv::AUDIO_OFF];
         SetLastResult(gv::SendAudioRequest(h, on, kTimeout));
-        LogByteArray(on ? "Send request audio on in measuring loop" : "Send request audio off in measuring loop",
+        LogByteArray(on ? "Send request audio on in measuring loop"
+                        : "Send request audio off in measuring loop",
                      request.data(), 64, false);
         if (LastResult >= 0) return;
         const std::string text = "Set audio '" + slot.serialNumber + "' failed (Error code " +
@@ -363,8 +382,10 @@ void TMainForm::SetAudio(bool on, bool loop) {
         return;
     }
 
-    SetStatusPanelText((on ? "Set audio enable (usb loop) on " : "Set audio disable (usb loop) on ") + slot.serialNumber,
-                       1);
+    SetStatusPanelText(
+        (on ? "Set audio enable (usb loop) on " : "Set audio disable (usb loop) on ") +
+            slot.serialNumber,
+        1);
     gv::RequestPacket& request = gv::RequestPackets[gv::AUDIO_USB_LOOP];
     const gv::AnnouncedRequest sent = gv::SendAudioLoopRequest(h, on, kTimeout);
     const uint16_t checksum = sent.checksum;
@@ -386,7 +407,8 @@ void TMainForm::SetAudio(bool on, bool loop) {
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
     if (LastResult < 0) return;
 
-    if (!Confirmed(*this, h, checksum, "Set audio completed...")) fw7::ErrorDialog("Set audio failed");
+    if (!Confirmed(*this, h, checksum, "Set audio completed..."))
+        fw7::ErrorDialog("Set audio failed");
 }
 
 // ---- calibration -------------------------------------------------------------------------------
@@ -416,8 +438,8 @@ void TMainForm::DoReadCalibStm7() {
 }
 #endif
 
-bool fw7::WriteAndHandshake(TMainForm& m, RvUSB_Device h, const gv::RequestPacket& request, const char* title,
-                            uint8_t echo, int32_t refusedCode) {
+bool fw7::WriteAndHandshake(TMainForm& m, RvUSB_Device h, const gv::RequestPacket& request,
+                            const char* title, uint8_t echo, int32_t refusedCode) {
     m.SetLastResult(gv::WriteBoardBytes(h, request.data(), 64, kTimeout));
     m.LogByteArray(title, request.data(), 64, false);
     m.SetLastResult(getAndCheckHandShakeArray(h, echo));
@@ -447,7 +469,8 @@ bool fw7::ReadCalibAnswer(TMainForm& m, int32_t b, RvUSB_Device h, const char* t
 bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {
     if (received >= 31) return false;
     // Missing bytes would become calibration values that a later write stores on the board.
-    SDK_TRACE(rvlog::ERR, source, tag) << "Calibration answer too short: " << received << " of 31 bytes";
+    SDK_TRACE(rvlog::ERR, source, tag)
+        << "Calibration answer too short: " << received << " of 31 bytes";
     m.SetLastResult(SDK::SDK_ERR_READ_CALIB);
     ErrorDialog("Read calib failed");
     return true;
@@ -476,7 +499,8 @@ void TMainForm::DoWriteCalibStm7() {
         return;
     SetLastResult(gv::SendCalibBlock(h, kTimeout));
     LogByteArray("Send calib data", buffer.data(), 64, false);
-    if constexpr (sdktraits::kCalibBlockDecimalDump) LogByteArray("Send calib data", buffer.data(), 64, true);
+    if constexpr (sdktraits::kCalibBlockDecimalDump)
+        LogByteArray("Send calib data", buffer.data(), 64, true);
 
     gv::SetUsbTimeOutMs(5000);
     if (!Confirmed(*this, h, checksum, "Write calib data completed..."))
@@ -517,32 +541,37 @@ void TMainForm::DoWriteProbeParamStm7() {
     if (RefusedUnconvertedWrite(kSource, tag)) return;
     const auto board = static_cast<uint8_t>(b);
     const boardcore::ExchangeResult written = boardcore::WriteProbeSet(
-        h, *gv::para_arr_ref, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        h, *gv::para_arr_ref,
+        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
             switch (step) {
-            case boardcore::Step::RequestSent:
-                SetLastResult(code);
-                LogByteArray("Send write probe request", bytes, size, false);
-                DispOperationError(board, LastResult, "Write probe");
-                break;
-            case boardcore::Step::RequestFailed: break;
-            case boardcore::Step::BlockSent: LogByteArray("64 bytes buffer ", bytes, size, true); break;
-            case boardcore::Step::DataSent:
-                SetLastResult(code);
-                DispOperationError(board, LastResult, "Write probe parameter");
-                if (code < 0) break;
-                LogByteArray("Send data buffer", bytes, size, false);
-                LogByteArray("Send data buffer", bytes, size, true);
-                break;
-            case boardcore::Step::Confirmation:
-                SetLastResult(code);
-                if (code == SDK::SDK_CONFIRMATION_OK) {
-                    DispCommStatusAndPanel("Write parameter to probe completed...");
-                    if (!gv::QuietFlag.load())
-                        ui::MessageDlg("Write parameter to probe completed", ui::mtInformation, ui::mbOK, 0);
-                } else {
-                    fw7::ErrorDialog("Write parameter to probe failed");
-                }
-                break;
+                case boardcore::Step::RequestSent:
+                    SetLastResult(code);
+                    LogByteArray("Send write probe request", bytes, size, false);
+                    DispOperationError(board, LastResult, "Write probe");
+                    break;
+                case boardcore::Step::RequestFailed:
+                    break;
+                case boardcore::Step::BlockSent:
+                    LogByteArray("64 bytes buffer ", bytes, size, true);
+                    break;
+                case boardcore::Step::DataSent:
+                    SetLastResult(code);
+                    DispOperationError(board, LastResult, "Write probe parameter");
+                    if (code < 0) break;
+                    LogByteArray("Send data buffer", bytes, size, false);
+                    LogByteArray("Send data buffer", bytes, size, true);
+                    break;
+                case boardcore::Step::Confirmation:
+                    SetLastResult(code);
+                    if (code == SDK::SDK_CONFIRMATION_OK) {
+                        DispCommStatusAndPanel("Write parameter to probe completed...");
+                        if (!gv::QuietFlag.load())
+                            ui::MessageDlg("Write parameter to probe completed", ui::mtInformation,
+                                           ui::mbOK, 0);
+                    } else {
+                        fw7::ErrorDialog("Write parameter to probe failed");
+                    }
+                    break;
             }
         });
     if (written.stage == boardcore::Stage::Handshake) {

@@ -15,9 +15,12 @@ class TMainForm;
 namespace fw7 {
 
 inline constexpr const char* kNoBoardText = " No usb board available";
-inline constexpr const char* kReadOneText = "Data can only be read from ONE device. Please select one device!";
-inline constexpr const char* kWriteOnText = "Data can only be written on ONE device. Please select one device!";
-inline constexpr const char* kWriteToText = "Data can only be written to ONE device. Please select one device!";
+inline constexpr const char* kReadOneText =
+    "Data can only be read from ONE device. Please select one device!";
+inline constexpr const char* kWriteOnText =
+    "Data can only be written on ONE device. Please select one device!";
+inline constexpr const char* kWriteToText =
+    "Data can only be written to ONE device. Please select one device!";
 inline constexpr const char* kIndexRangeText = "Board index expired range: 0,1,2";
 inline constexpr int32_t kRequestTimeoutMs = 500;
 inline constexpr int32_t kAfterWriteTimeoutMs = 500;
@@ -31,7 +34,9 @@ inline void ErrorDialog(const std::string& text) {
 }
 
 // 16-bit big-endian value of two bytes.
-inline uint16_t Be16(const uint8_t* p) { return rawframe::be16(p, 0); }
+inline uint16_t Be16(const uint8_t* p) {
+    return rawframe::be16(p, 0);
+}
 
 // True when `answer` is framed by 0xFC and 0xFD and carries `code` in bytes 3 to 9.
 bool IsAnswerOf(const uint8_t* answer, uint8_t code);
@@ -60,13 +65,15 @@ struct Opening {
 
 // Sends (500 ms), logs and reports the request of board `b`, then checks the handshake. False
 // after a failure, which is already reported.
-bool SendAndHandshake(TMainForm& m, int32_t b, struct LvxDevice_* h, const uint8_t* request, const Opening& o);
+bool SendAndHandshake(TMainForm& m, int32_t b, struct LvxDevice_* h, const uint8_t* request,
+                      const Opening& o);
 
 // Writes the 64-byte `request` (500 ms), logs it in hexadecimal under `title` and checks the
 // handshake echo `echo`; the last result holds the handshake's result. A refused handshake
 // puts `refusedCode` into the form's and the process-wide last result: false then.
-bool WriteAndHandshake(TMainForm& m, struct LvxDevice_* h, const Globalvariables::RequestPacket& request,
-                       const char* title, uint8_t echo, int32_t refusedCode);
+bool WriteAndHandshake(TMainForm& m, struct LvxDevice_* h,
+                       const Globalvariables::RequestPacket& request, const char* title,
+                       uint8_t echo, int32_t refusedCode);
 
 // The calibration read up to a usable answer, for board `b` of the selection: the time-out
 // logged, the 0x69 request and its handshake, the answer read into the USB answer buffer. False

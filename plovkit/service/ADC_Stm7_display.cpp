@@ -335,7 +335,8 @@ std::string TMainForm::BuildFrameTextPrefix(uint8_t board) {
                                            static_cast<uint32_t>(st.prevFrameCounter) - 1u);
     st.lostFrames = std::max(0, lost);
     st.prevFrameCounter = static_cast<int32_t>(fc);
-    const std::string name = gv::deviceCount.load() >= 1 ? fw7::BoardKind(slot) : std::string("KLV?");
+    const std::string name =
+        gv::deviceCount.load() >= 1 ? fw7::BoardKind(slot) : std::string("KLV?");
     return name + " [" + std::to_string(st.lostFrames) + "/" + std::to_string(fc) + "] ";
 }
 
@@ -483,12 +484,13 @@ void TMainForm::ProcessRadialFrame(uint8_t board, const std::string& text) {
     const int32_t samples = std::clamp(gv::FrameLayout.iSamples, 0, 1024);
     const gv::BoardDisplayBuffers& d = slot.display;
     if (f->CheckBoxCh0.Checked())
-        f->PlotChannel(0, "I", ui::clRed, gv::SampleIndexRamp.data(), d.iNoBaseline.data(),
-                       samples, 7);
+        f->PlotChannel(0, "I", ui::clRed, gv::SampleIndexRamp.data(), d.iNoBaseline.data(), samples,
+                       7);
     if (f->CheckBoxCh1.Checked())
         f->PlotChannel(1, "Q", ui::clBlue, gv::SampleIndexRamp.data(), d.qNoBaseline.data(),
                        samples, 7);
-    if (f->CheckBoxCh2.Checked()) f->PlotChannel(2, "Flow", ui::clLime, r.data() + n, r.data(), n, 7);
+    if (f->CheckBoxCh2.Checked())
+        f->PlotChannel(2, "Flow", ui::clLime, r.data() + n, r.data(), n, 7);
     if (ThinnedFrameShown(slot)) {
         f->DisplayStatusText(text);
         f->RefreshView();

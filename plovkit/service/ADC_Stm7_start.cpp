@@ -18,8 +18,8 @@
 #include "ThreadReadRawData.h"
 #include "board_start.h"
 #include "dialogs.h"
-#include "sdk_exports.h"
 #include "runvel.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 #include "sysutils.h"
 
@@ -74,7 +74,8 @@ int32_t TMainForm::StartMeasuringStm7(RvUSB_Device handle) {
 
 bool TMainForm::CheckUsbConnectionBeforeStartMeasuring() {
     if (BoardCount() == 0) return false;
-    const gv::StartConnectionCheck check = gv::CheckConnectionBeforeStart(gv::DeviceSlots[0].handle);
+    const gv::StartConnectionCheck check =
+        gv::CheckConnectionBeforeStart(gv::DeviceSlots[0].handle);
     if (check.state == gv::StartConnection::Readable) return true;
     const int32_t r = check.read.result;
     Info("TMainForm::CheckUsbConnectionBeforeStartMeasuring",
@@ -98,8 +99,9 @@ bool TMainForm::CheckProbeBeforeStartMeasuring(uint8_t* probeCodes) {
         gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(i)];
         // A refused header read is reported by the export and leaves the buffer as an earlier read
         // left it: that board fails, its codes read as 0.
-        const bool read = DSK_ReadHeaderData(slot.handle, kHeaderRequestId, hdr,
-                                             gv::UsbCommandBuffer.data()) != SDK::SDK_ERR_READ_HEADER;
+        const bool read =
+            DSK_ReadHeaderData(slot.handle, kHeaderRequestId, hdr, gv::UsbCommandBuffer.data()) !=
+            SDK::SDK_ERR_READ_HEADER;
         uint8_t c1 = 0, c2 = 0, c3 = 0;
         if (read) {
             RAWVO_ProcessHeader(slot.decoder, gv::UsbCommandBuffer.data());

@@ -48,7 +48,8 @@ void TMainForm::DoReadCalib() {
     if (LastResult < 0) return;
 
     gv::ClearUsbWorkBuffer();
-    const gv::TransferResult read = gv::ReadBoardBytes(slot.handle, answer.data(), 64, kTimeoutMs, 0);
+    const gv::TransferResult read =
+        gv::ReadBoardBytes(slot.handle, answer.data(), 64, kTimeoutMs, 0);
     SetLastResult(read.result);
     const int32_t received = read.count;
     LogByteArray("Get calibration data", answer.data(), 31, true);
@@ -144,4 +145,6 @@ void TMainForm::DoWriteCalib() {
     SetStatusPanelText("Write calib completed...", 1);
 }
 
-void TMainForm::CvtGainDbToBytes(double value, uint8_t* out) { gainbytes::DbToBytes(value, out); }
+void TMainForm::CvtGainDbToBytes(double value, uint8_t* out) {
+    gainbytes::DbToBytes(value, out);
+}

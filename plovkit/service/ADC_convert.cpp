@@ -6,13 +6,25 @@
 
 namespace paramconv {
 
-U_vextypes::pftrans_arr FloatRecord() { return U_vexconvert_zu::vex_uiarray_ptr(); }
-U_vextypes::ptrans_arr ByteRecord() { return &U_vextypes::itransarr; }
-U_vextypes::ppara_arr ParamArray() { return U_vexconvert_zu::vex_param_ptr(); }
-U_vextypes::pcalib_arr CalibArray() { return U_vexconvert_zu::vex_param_calib_ptr(); }
+U_vextypes::pftrans_arr FloatRecord() {
+    return U_vexconvert_zu::vex_uiarray_ptr();
+}
+U_vextypes::ptrans_arr ByteRecord() {
+    return &U_vextypes::itransarr;
+}
+U_vextypes::ppara_arr ParamArray() {
+    return U_vexconvert_zu::vex_param_ptr();
+}
+U_vextypes::pcalib_arr CalibArray() {
+    return U_vexconvert_zu::vex_param_calib_ptr();
+}
 
-int32_t ToBoard(bool) { return U_vexconvert_zu::vex_ui2usb(); }
-int32_t FromBoard(bool) { return U_vexconvert_zu::vex_usb2ui(); }
+int32_t ToBoard(bool) {
+    return U_vexconvert_zu::vex_ui2usb();
+}
+int32_t FromBoard(bool) {
+    return U_vexconvert_zu::vex_usb2ui();
+}
 void FromBoardFinish() {}
 void ShowWindow() {}
 

@@ -20,8 +20,8 @@
 #include "ThreadReadRawData.h"
 #include "board_legacy.h"
 #include "board_scan.h"
-#include "sdk_exports.h"
 #include "runvel.h"
+#include "sdk_exports.h"
 #include "sdk_trace.h"
 #include "sys.h"
 
@@ -148,9 +148,9 @@ void TMainForm::ExeBtnStopClicked() {
                 break;
             case adc::StopCheck::WrongId:
                 if (!QuietFlag.load()) {
-                    const std::string text = "Check ID failed: Send ID=" +
-                                             std::to_string(adc::kStopRequestId) +
-                                             " Received ID=" + std::to_string(received);
+                    const std::string text =
+                        "Check ID failed: Send ID=" + std::to_string(adc::kStopRequestId) +
+                        " Received ID=" + std::to_string(received);
                     ErrDlg(text.c_str());
                 }
                 Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);

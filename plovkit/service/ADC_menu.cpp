@@ -5,15 +5,15 @@
 #include <functional>
 
 #include "ADC.h"
-#include "AboutDlg.h"
 #include "ADC_Stm7_detail.h"
 #include "ADC_detail.h"
+#include "AboutDlg.h"
 #include "Adc_diagrams.h"
 #include "Globalvariables.h"
 #include "dialogs.h"
-#include "sdk_exports.h"
 #include "rawvo.h"
 #include "runvel.h"
+#include "sdk_exports.h"
 #include "sysutils.h"
 
 namespace gv = Globalvariables;
@@ -53,7 +53,8 @@ std::vector<uint8_t> TMainForm::ParseByteList(const std::string& text) {
         const auto r = std::from_chars(digits, end, magnitude);
         // Beyond the signed 32-bit range the list ends.
         if (r.ec != std::errc() || magnitude > uint64_t{INT32_MAX} + (negative ? 1 : 0)) break;
-        const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+        const int64_t value =
+            negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
         values.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) & 0xFF));
         p = r.ptr;
         if (p < end && *p == ',') ++p;
@@ -63,9 +64,12 @@ std::vector<uint8_t> TMainForm::ParseByteList(const std::string& text) {
 
 #if !PLOVSET_BUILD
 void TMainForm::iteMenuSendConfigData0x91Click(ui::TObject*) {
-    if (SelectedBoardOrRefuse("Data can only be send to from ONE device. Please select one device!") < 0) return;
+    if (SelectedBoardOrRefuse(
+            "Data can only be send to from ONE device. Please select one device!") < 0)
+        return;
     try {
-        const std::string typed = ui::InputBox("External configuration data", "Comma separated data: ", "0");
+        const std::string typed =
+            ui::InputBox("External configuration data", "Comma separated data: ", "0");
         const std::vector<uint8_t> values = ParseByteList(typed);
         const gv::DeviceSlot& slot = gv::DeviceSlots[SelectedBoards.front()];
         SetStatusPanelText("Start sending external config data to " + slot.serialNumber, 1);
@@ -108,16 +112,18 @@ static void RunTypedNumberCommand(TMainForm& m, const TypedNumberCommand& c,
 }
 
 void TMainForm::itemMenuSendExCommand0x90Click(ui::TObject*) {
-    RunTypedNumberCommand(*this,
-                          {"Command ID input", "Please enter the command ID in decimal (e.g. 100): ",
-                           "Start sending external command to ", "Can not process the input command ID!"},
-                          [](RvUSB_Device h, int32_t n) { DSK_SendExCommand(h, static_cast<uint8_t>(n & 0xFF)); });
+    RunTypedNumberCommand(
+        *this,
+        {"Command ID input", "Please enter the command ID in decimal (e.g. 100): ",
+         "Start sending external command to ", "Can not process the input command ID!"},
+        [](RvUSB_Device h, int32_t n) { DSK_SendExCommand(h, static_cast<uint8_t>(n & 0xFF)); });
 }
 
 void TMainForm::itemMenuSetWatchDogIntervalClick(ui::TObject*) {
     RunTypedNumberCommand(*this,
-                          {"Set watch dog interval input", "Please enter the interval: ",
-                           "Start sending watch dog interval to ", "Can not process the input interval!"},
+                          {"Set watch dog interval input",
+                           "Please enter the interval: ", "Start sending watch dog interval to ",
+                           "Can not process the input interval!"},
                           [](RvUSB_Device h, int32_t n) {
                               DSK_SetWatchDogInterval(h, static_cast<uint16_t>(n & 0xFFFF));
                           });
@@ -139,7 +145,9 @@ void TMainForm::itemMenuRawHeaderHexViewClick(ui::TObject*) {
     ShowFrameHeaderCopy(SelectedBoards.empty() ? 0 : SelectedBoards.front());
 }
 
-void TMainForm::tbtnHexViewerClick(ui::TObject* sender) { itemMenuRawHeaderHexViewClick(sender); }
+void TMainForm::tbtnHexViewerClick(ui::TObject* sender) {
+    itemMenuRawHeaderHexViewClick(sender);
+}
 
 void TMainForm::itemMenuCvtrawvoBinFileClick(ui::TObject*) {
     // Both stay set for the dialog's next use, also after a cancel.
@@ -169,7 +177,8 @@ void TMainForm::AdoptWindow(ui::TForm& window) {
     InsertComponent(&window);
 }
 
-// ---- bindings -------------------------------------------------------------------------------------
+// ---- bindings
+// -------------------------------------------------------------------------------------
 
 void TMainForm::BindMenuCommandEvents() {
     using Handler = void (TMainForm::*)(ui::TObject*);

@@ -12,8 +12,8 @@
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "board_scan.h"
-#include "param_conversion.h"
 #include "linkvex.h"
+#include "param_conversion.h"
 #include "sdk_traits.h"
 #include "sys.h"
 #include "sysutils.h"
@@ -56,9 +56,9 @@ struct Frequency {
     const char* point;
     float code;
 };
-constexpr Frequency kFrequencies[8] = {{"1,00", "1.00", 16}, {"1,60", "1.60", 10}, {"2,00", "2.00", 8},
-                                       {"2,67", "2.67", 6},  {"3,20", "3.20", 5},  {"4,00", "4.00", 4},
-                                       {"5,33", "5.33", 3},  {"8,00", "8.00", 2}};
+constexpr Frequency kFrequencies[8] = {
+    {"1,00", "1.00", 16}, {"1,60", "1.60", 10}, {"2,00", "2.00", 8}, {"2,67", "2.67", 6},
+    {"3,20", "3.20", 5},  {"4,00", "4.00", 4},  {"5,33", "5.33", 3}, {"8,00", "8.00", 2}};
 
 // Per hardware entry: the frequencies it lists (indices of kFrequencies), whether the sender
 // mode is fixed to "Pulse", the cycle maximum (0 keeps it) and the text of a code it lacks.
@@ -78,18 +78,31 @@ const HwEntry& HwEntryOf(int position) {
         {{0, 1, 2, 3, 4, 5, 6, 7}, false, 125, kAllText},
         sdktraits::kEntry3Without8MHz
             ? HwEntry{{0, 2, 5}, false, 125, k124Text}
-            : HwEntry{{0, 2, 5, 7}, false, 125, "MHz) does not match predefined ones (1, 2, 4, 8MHz)"},
+            : HwEntry{{0, 2, 5, 7},
+                      false,
+                      125,
+                      "MHz) does not match predefined ones (1, 2, 4, 8MHz)"},
     };
     return kEntries[position >= 0 && position < 4 ? position : 0];
 }
 
-bool CommaFrequencies() { return sdktraits::kCommaFrequencies || adc::UseCommaDecimal(); }
+bool CommaFrequencies() {
+    return sdktraits::kCommaFrequencies || adc::UseCommaDecimal();
+}
 
-U_vextypes::ftrans_arr& F() { return *gv::ftrans_arr_ref; }
-U_vextypes::para_arr& P() { return *gv::para_arr_ref; }
-U_vextypes::calib_arr& C() { return *gv::calib_arr_ref; }
+U_vextypes::ftrans_arr& F() {
+    return *gv::ftrans_arr_ref;
+}
+U_vextypes::para_arr& P() {
+    return *gv::para_arr_ref;
+}
+U_vextypes::calib_arr& C() {
+    return *gv::calib_arr_ref;
+}
 
-void WriteFlag(TRvIniFile& ini, const char* key, bool v) { ini.WriteFloat(kHw, key, v ? 1 : 0); }
+void WriteFlag(TRvIniFile& ini, const char* key, bool v) {
+    ini.WriteFloat(kHw, key, v ? 1 : 0);
+}
 
 // The first 55 values of the float record, each followed by ",".
 std::string FloatDump(const U_vextypes::ftrans_arr& f) {
@@ -116,7 +129,8 @@ void TMainForm::InitIniFile() {
     // first scan) holds no parameter set: it would load every field as 0.
     std::error_code ec;
     ui::TIniFile* ini = IniFile.IniFilePtr();
-    if (std::filesystem::exists(sys::pathFromCp1252(ParamFileName), ec) && ini && ini->SectionExists(kHw))
+    if (std::filesystem::exists(sys::pathFromCp1252(ParamFileName), ec) && ini &&
+        ini->SectionExists(kHw))
         ReadParamIni();
     else
         SetIniDefaults();
@@ -146,7 +160,8 @@ void TMainForm::SetIniDefaults() {
     }
     Gain_Filter_Doppler_Gain.SetValue(10);
     Gain_Filter_NF_Filter_Freq.SetValue(1);
-    Gain_Filter_Bubble_HF_Gain.SetValue(sdktraits::kHfGainDefault);  // limited to the whole-number bound 55
+    Gain_Filter_Bubble_HF_Gain.SetValue(
+        sdktraits::kHfGainDefault);  // limited to the whole-number bound 55
     Gain_Filter_Reference_HF_Gain.SetValue(sdktraits::kHfGainDefault);
     Board_Parameter_SN.SetText("00000#000");
     Board_Parameter_Panel_HW_Rev_Byte0.SetValue(0);
@@ -163,7 +178,9 @@ void TMainForm::SetIniDefaults() {
 }
 
 void TMainForm::ReadParamIni() {
-    auto position = [this](const char* key) { return adc::TruncIndex(IniFile.ReadFloat(kHw, key, 0)); };
+    auto position = [this](const char* key) {
+        return adc::TruncIndex(IniFile.ReadFloat(kHw, key, 0));
+    };
     auto flag = [this](const char* key) { return IniFile.ReadFloat(kHw, key, 0) != 0; };
     AdvPanel_General_HardwareSelection.SetItemIndex(position("Hardware_Selection"));
     AdvPanel_General_Mode.SetItemIndex(position("General_Mode"));
@@ -194,13 +211,14 @@ void TMainForm::ReadParamIni() {
     } else {
         SetPrfLabelPrt();
     }
-    for (TRvAdvSpinEdit* s : {&Gain_Filter_Doppler_Gain, &Gain_Filter_NF_Filter_Freq, &Gain_Filter_Bubble_HF_Gain,
-                              &Gain_Filter_Reference_HF_Gain})
+    for (TRvAdvSpinEdit* s : {&Gain_Filter_Doppler_Gain, &Gain_Filter_NF_Filter_Freq,
+                              &Gain_Filter_Bubble_HF_Gain, &Gain_Filter_Reference_HF_Gain})
         s->ReadIni();
     Board_Parameter_SN.ReadIni();
-    for (TRvAdvSpinEdit* s : {&Board_Parameter_Panel_HW_Rev_Byte0, &Board_Parameter_Panel_HW_Rev_Byte1,
-                              &Board_Parameter_NF_Gain_Adjust, &Board_Parameter_HF_Bub_Gain_Adjust,
-                              &Board_Parameter_HF_Ref_Gain_Adjust})
+    for (TRvAdvSpinEdit* s :
+         {&Board_Parameter_Panel_HW_Rev_Byte0, &Board_Parameter_Panel_HW_Rev_Byte1,
+          &Board_Parameter_NF_Gain_Adjust, &Board_Parameter_HF_Bub_Gain_Adjust,
+          &Board_Parameter_HF_Ref_Gain_Adjust})
         s->ReadIni();
     if constexpr (sdktraits::kReadProbeSettings) {
         Probe_Parameter_Color.SetItemIndex(position("Probe_Parameter_Color"));
@@ -325,7 +343,8 @@ void TMainForm::GetInputParamFromUiFields() {
     uint8_t sn[9] = {};
     const std::string& text = Board_Parameter_SN.Text();  // 8-bit text already
     std::memcpy(sn, text.data(), std::min<size_t>(text.size(), sizeof sn));
-    for (int i = 0; i < 9; ++i) f[static_cast<size_t>(26 + i)] = static_cast<float>(static_cast<int8_t>(sn[i]));
+    for (int i = 0; i < 9; ++i)
+        f[static_cast<size_t>(26 + i)] = static_cast<float>(static_cast<int8_t>(sn[i]));
     f[35] = static_cast<float>(Board_Parameter_Panel_HW_Rev_Byte0.FloatValue() * 10 +
                                Board_Parameter_Panel_HW_Rev_Byte1.FloatValue());
     f[36] = static_cast<float>(Board_Parameter_NF_Gain_Adjust.FloatValue());
@@ -388,7 +407,8 @@ void TMainForm::SetInputParamToUiFields(bool withBoardFields, bool withProbeFiel
     if (withBoardFields) {
         std::string sn;
         for (int i = 0; i < 9; ++i) {
-            const char c = static_cast<char>(static_cast<uint8_t>(adc::Trunc64(f[static_cast<size_t>(26 + i)])));
+            const char c = static_cast<char>(
+                static_cast<uint8_t>(adc::Trunc64(f[static_cast<size_t>(26 + i)])));
             if (c == 0) break;
             sn += c;
         }
@@ -425,16 +445,20 @@ void TimingLayout(TMainForm& m, bool cw) {
     m.Timing_Cycles.SetEnabled(!cw);
     const ui::TColor color = cw ? ui::RGB(128, 128, 128) : ui::clWindow;
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{
-             &m.Timing_Sender_Enabled, &m.Timing_Receiver_Enabled, &m.Timing_Peak_Detector_Enabled, &m.Timing_Cycles,
-             &m.Timing_Receiver_Start_Time, &m.Timing_Receiver_Gate_Size, &m.Timing_Peak_Detector_Start_Time,
-             &m.Timing_Peak_Detector_Gate_Size})
+             &m.Timing_Sender_Enabled, &m.Timing_Receiver_Enabled, &m.Timing_Peak_Detector_Enabled,
+             &m.Timing_Cycles, &m.Timing_Receiver_Start_Time, &m.Timing_Receiver_Gate_Size,
+             &m.Timing_Peak_Detector_Start_Time, &m.Timing_Peak_Detector_Gate_Size})
         c->SetColor(color);
     m.PRF_Time.SetLabelCaption(cw ? "Sampling Rate [\xB5s]" : sdktraits::kPrfLabel);
 }
 }  // namespace
 
-void TMainForm::SetPrfLabelSamplingRate() { TimingLayout(*this, true); }
-void TMainForm::SetPrfLabelPrt() { TimingLayout(*this, false); }
+void TMainForm::SetPrfLabelSamplingRate() {
+    TimingLayout(*this, true);
+}
+void TMainForm::SetPrfLabelPrt() {
+    TimingLayout(*this, false);
+}
 
 void TMainForm::SetWriteMenuItemsEnabled(bool enable) {
     const bool on = ConnectedState == 1 && enable;
@@ -447,12 +471,17 @@ void TMainForm::SetWriteMenuItemsEnabled(bool enable) {
 
 std::string TMainForm::GetParamWarningText(int32_t code) {
     switch (code) {
-    case 0: return "OK";
-    case 1: return "PRF is not an interger number. The value will be rounded off to the nearest interger number";
-    case 2:
-        return "Cycle number is not an interger number. The value will be rounded off to the nearest interger "
-               "number";
-    default: return "";
+        case 0:
+            return "OK";
+        case 1:
+            return "PRF is not an interger number. The value will be rounded off to the nearest "
+                   "interger number";
+        case 2:
+            return "Cycle number is not an interger number. The value will be rounded off to the "
+                   "nearest interger "
+                   "number";
+        default:
+            return "";
     }
 }
 
@@ -461,44 +490,64 @@ namespace {
 // and "Takt"; empty for the codes whose text both builds share.
 std::optional<std::string> GermanRangeText(int32_t code) {
     static const char* const kFields[28] = {
-        "Sendemode",      "Signaleingang",   "Filenum2",   "Filenum3",   "Messfreq",      "PRF",
-        "Sender_en",      "Cyclezahl",       "Empf_en",    "Start_empf", "Dauer_empf",    "Peak_en",
-        "Start_peak",     "Dauer_peak",      "HF Bubble Gain", "HF Ref Gain", "NF_Verstaerkung", "NF_Filterfreq",
-        "Farbe Sonde",    "Sond_serie",      "Sond_art",   "Sond_num",   "Calib_a",       "Calib_b",
-        "HW_revision",    "NF_Gain_Abg",     "NF_Bub_Abg", "NF_Ref_Abg"};
+        "Sendemode",   "Signaleingang",   "Filenum2",      "Filenum3",    "Messfreq",
+        "PRF",         "Sender_en",       "Cyclezahl",     "Empf_en",     "Start_empf",
+        "Dauer_empf",  "Peak_en",         "Start_peak",    "Dauer_peak",  "HF Bubble Gain",
+        "HF Ref Gain", "NF_Verstaerkung", "NF_Filterfreq", "Farbe Sonde", "Sond_serie",
+        "Sond_art",    "Sond_num",        "Calib_a",       "Calib_b",     "HW_revision",
+        "NF_Gain_Abg", "NF_Bub_Abg",      "NF_Ref_Abg"};
     static const std::string kChanged = "; the transfer had been converted with changes";
     static const std::string kRefused = "; the transfer could not be converted";
     if (code >= 1 && code <= 56) {
-        const std::string text = std::string(kFields[(code - 1) / 2]) + (code % 2 ? " < min" : " > max") + kChanged;
+        const std::string text =
+            std::string(kFields[(code - 1) / 2]) + (code % 2 ? " < min" : " > max") + kChanged;
         return code == 31 ? text + " " : text;
     }
     switch (code) {
-    case 101: return "N*2\xB5s-1 Takt <= PRF-Time <=  N*2\xB5s-10 Takt, out of range" + kChanged;
-    case 110:
-        return "Empf_Startzeit <= min. This value must be ((Start_Empf-24) <= als Sender_letzter_Takt ((2*N*PB + 4) "
-               "f\xFCr HW1, (2*N*PB + 9) f\xFCr HW2 und 17 falls Sender disablen))" + kChanged;
-    case 111:
-        return "Empf_Startzeit > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 Takten), wenn PD "
-               "disabled und Start+Dauer+19 soll max.<=PRF-8\xB5s-0,5\xB5s-17+1,625\xB5s-15, if PD is enabled)" +
-               kChanged;
-    case 112: return "Empf_Dauer <= min. This value must be (0,5\xB5s)" + kChanged;
-    case 113:
-        return "Empf_Dauer > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 Takten), wenn PD "
-               "disabled und Start+Dauer+19 soll max.<=PRF-8\xB5s-0,5\xB5s-17+1,625\xB5s-15, if PD is enabled)" +
-               kChanged;
-    case 121:
-        return "Peak_Startzeit > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 (8\xB5s f\xFCr letzte "
-               "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625\xB5s f\xFCr Start des Timers f\xFCr "
-               "ADC-Messung)-17-16 (min. m\xF6gliche Peak_Dauer))" + kChanged;
-    case 122: return "Peak_Dauer <= min. This value must be (0,5\xB5s)" + kChanged;
-    case 123:
-        return "Peak_Dauer > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 (8\xB5s f\xFCr letzte "
-               "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625\xB5s f\xFCr Start des Timers f\xFCr "
-               "ADC-Messung)-17-Satrt_peak)" + kChanged;
-    case -113:
-        return "Empf_Dauer>max. laut der Anwendung und kann nicht kleiner sein, weil die\tEmpfangstor innerhalb "
-               "Sender dann nicht reinpasst" + kRefused;
-    default: return std::nullopt;
+        case 101:
+            return "N*2\xB5s-1 Takt <= PRF-Time <=  N*2\xB5s-10 Takt, out of range" + kChanged;
+        case 110:
+            return "Empf_Startzeit <= min. This value must be ((Start_Empf-24) <= als "
+                   "Sender_letzter_Takt ((2*N*PB + 4) "
+                   "f\xFCr HW1, (2*N*PB + 9) f\xFCr HW2 und 17 falls Sender disablen))" +
+                   kChanged;
+        case 111:
+            return "Empf_Startzeit > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages "
+                   "(9 Takten), wenn PD "
+                   "disabled und Start+Dauer+19 soll max.<=PRF-8\xB5s-0,5\xB5s-17+1,625\xB5s-15, "
+                   "if PD is enabled)" +
+                   kChanged;
+        case 112:
+            return "Empf_Dauer <= min. This value must be (0,5\xB5s)" + kChanged;
+        case 113:
+            return "Empf_Dauer > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 "
+                   "Takten), wenn PD "
+                   "disabled und Start+Dauer+19 soll max.<=PRF-8\xB5s-0,5\xB5s-17+1,625\xB5s-15, "
+                   "if PD is enabled)" +
+                   kChanged;
+        case 121:
+            return "Peak_Startzeit > max. This value must be (Anzahl der Takten f\xFCr "
+                   "PRF-Time-256 (8\xB5s f\xFCr letzte "
+                   "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625\xB5s f\xFCr Start "
+                   "des Timers f\xFCr "
+                   "ADC-Messung)-17-16 (min. m\xF6gliche Peak_Dauer))" +
+                   kChanged;
+        case 122:
+            return "Peak_Dauer <= min. This value must be (0,5\xB5s)" + kChanged;
+        case 123:
+            return "Peak_Dauer > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 "
+                   "(8\xB5s f\xFCr letzte "
+                   "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625\xB5s f\xFCr Start "
+                   "des Timers f\xFCr "
+                   "ADC-Messung)-17-Satrt_peak)" +
+                   kChanged;
+        case -113:
+            return "Empf_Dauer>max. laut der Anwendung und kann nicht kleiner sein, weil "
+                   "die\tEmpfangstor innerhalb "
+                   "Sender dann nicht reinpasst" +
+                   kRefused;
+        default:
+            return std::nullopt;
     }
 }
 }  // namespace
@@ -506,13 +555,34 @@ std::optional<std::string> GermanRangeText(int32_t code) {
 std::string TMainForm::SetParamWarningText(int32_t code) {
     if constexpr (sdktraits::kGermanRangeTexts)
         if (std::optional<std::string> text = GermanRangeText(code)) return *text;
-    static const char* const kQuantities[28] = {
-        "Sender mode",      "Signal input",     "File input 2",       "File input 3",        "Frequency",
-        "PRF",              "Sender enabled",   "Cycle number",       "Receiver enabled",    "Start receiver",
-        "Receiver gate size", "Peak enabled",   "Start peak",         "Peak gate size",      "HF Bubble Gain",
-        "HF Ref Gain",      "NF Gain",          "NF Filterfreq",      "Probe color",         "Probe SN",
-        "Probe type",       "Probe number",     "Calibration factor a", "Calibration factor b", "HW revision",
-        "NF Gain Board Calib", "NF Bub Board Calib", "NF Ref Board Calib"};
+    static const char* const kQuantities[28] = {"Sender mode",
+                                                "Signal input",
+                                                "File input 2",
+                                                "File input 3",
+                                                "Frequency",
+                                                "PRF",
+                                                "Sender enabled",
+                                                "Cycle number",
+                                                "Receiver enabled",
+                                                "Start receiver",
+                                                "Receiver gate size",
+                                                "Peak enabled",
+                                                "Start peak",
+                                                "Peak gate size",
+                                                "HF Bubble Gain",
+                                                "HF Ref Gain",
+                                                "NF Gain",
+                                                "NF Filterfreq",
+                                                "Probe color",
+                                                "Probe SN",
+                                                "Probe type",
+                                                "Probe number",
+                                                "Calibration factor a",
+                                                "Calibration factor b",
+                                                "HW revision",
+                                                "NF Gain Board Calib",
+                                                "NF Bub Board Calib",
+                                                "NF Ref Board Calib"};
     static const std::string kChanged = "; the transfer had been converted with changes";
     static const std::string kRefused = "; the transfer could not be converted";
     if (code == 0) return "OK";
@@ -524,58 +594,101 @@ std::string TMainForm::SetParamWarningText(int32_t code) {
         return code == 31 ? text + " " : text;
     }
     switch (code) {
-    case 101: return "N*2us-1 tact <= PRF-Time <=  N*2us-10 tact, out of range" + kChanged;
-    case 110:
-        return "Start receiver <= min. This value must be ((Start_Empf-24) <= Sender_letzter_Takt ((2*N*PB + 4) "
-               "for HW1, (2*N*PB + 9) for HW2 and 17 if Sender disablen))" + kChanged;
-    case 111:
-        return "Start receiver > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 Takten), wenn PD "
-               "disabled und Start+Dauer+19 soll max.<=PRF-8us-0,5us-17+1,625us-15, if PD is enabled)" + kChanged;
-    case 112: return "Empf_Dauer <= min. This value must be (0,5us)" + kChanged;
-    case 113:
-        return "Empf_Dauer > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 Takten), wenn PD "
-               "disabled und Start+Dauer+19 soll max.<=PRF-8us-0,5us-17+1,625us-15, if PD is enabled)" + kChanged;
-    case 114: return "Empf_Dauer had been changed (Empf_Dauer+4+16 = N * Mischertaktes)" + kChanged;
-    case 115:
-        return "Empf_Startzeit>(5 + 2*N*PB) in the Transmission Mode and the Empfangstor must be within Sender" +
-               kChanged;
-    case 116:
-        return "Empf_Dauer had been changed: Empf_Startzeit+Empf_Dauer-1 must be larger than (5 + 2*N*PB+5) in the "
-               "Transmission Mode" + kChanged;
-    case 117:
-        return "(5 + 2*N*PB-5)>24 in the Transmission Mode, d.h. die Empfangstor ist unm\xF6glich innerhalb Sender " +
-               kChanged;
-    case 118: return "(Empf_Start-24)<7, die Empfangstor wurde innerhalb Sender erw\xFCnscht" + kChanged;
-    case 119: return "Andere Tests bei Empfang";
-    case 120:
-        return "Peak_Startzeit <= min. This value must be ((Start_Peak-16) <= als Empfang_letzter_Takt ((Start_Empf "
-               "+ Dauer _Empf + 20), falls Empf\xE4nger disablen: ((2*N*PB + 4) f\xFCr HW1 und (2*N*PB + 9) f\xFCr "
-               "HW2, 17 falls Sender disablen))" + kChanged;
-    case 121:
-        return "Peak_Startzeit > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 (8us f\xFCr letzte "
-               "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625us f\xFCr Start des Timers f\xFCr "
-               "ADC-Messung)-17-16 (min. m\xF6gliche Peak_Dauer))" + kChanged;
-    case 122: return "Peak_Dauer <= min. This value must be (0,5us)" + kChanged;
-    case 123:
-        return "Peak_Dauer > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 (8us f\xFCr letzte "
-               "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625us f\xFCr Start des Timers f\xFCr "
-               "ADC-Messung)-17-Satrt_peak)" + kChanged;
-    case 124: return "PeakDetektor diabled because it is disabled in the Transmission Mode" + kChanged;
-    case -1: return "ARR_Rep_Time_H is not an iterger number" + kRefused;
-    case -111:
-        return "Empf_Startzeit > max. The value could not be less, otherwise Empf_Startzeit <= min" + kRefused;
-    case -112:
-        return "Empf_Dauer+4+16 kann ein Vielfaches des Mischertaktes nicht sein, weil die min./max. laut der "
-               "Anwendung werden \xFC" "berstiegen" + kRefused;
-    case -113:
-        return "Empf_Dauer>max. laut der Anwendung und kann nicht kleiner sein, weil die  Empfangstor innerhalb "
-               "Sender dann nicht reinpasst" + kRefused;
-    case -114:
-        return "Empf_Dauer+4+16 kann ein Vielfaches des Mischertaktes nicht sein, weil die Empfangstor innerhalb "
-               "Sender dann nicht reinpasst" + kRefused;
-    case -121:
-        return "Peak_Startzeit > max. The value could not be less, otherwise Peak_Startzeit <= min" + kRefused;
-    default: return "";
+        case 101:
+            return "N*2us-1 tact <= PRF-Time <=  N*2us-10 tact, out of range" + kChanged;
+        case 110:
+            return "Start receiver <= min. This value must be ((Start_Empf-24) <= "
+                   "Sender_letzter_Takt ((2*N*PB + 4) "
+                   "for HW1, (2*N*PB + 9) for HW2 and 17 if Sender disablen))" +
+                   kChanged;
+        case 111:
+            return "Start receiver > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages "
+                   "(9 Takten), wenn PD "
+                   "disabled und Start+Dauer+19 soll max.<=PRF-8us-0,5us-17+1,625us-15, if PD is "
+                   "enabled)" +
+                   kChanged;
+        case 112:
+            return "Empf_Dauer <= min. This value must be (0,5us)" + kChanged;
+        case 113:
+            return "Empf_Dauer > max. This value must be (Start+Dauer+20 soll max.<PRF-Pages (9 "
+                   "Takten), wenn PD "
+                   "disabled und Start+Dauer+19 soll max.<=PRF-8us-0,5us-17+1,625us-15, if PD is "
+                   "enabled)" +
+                   kChanged;
+        case 114:
+            return "Empf_Dauer had been changed (Empf_Dauer+4+16 = N * Mischertaktes)" + kChanged;
+        case 115:
+            return "Empf_Startzeit>(5 + 2*N*PB) in the Transmission Mode and the Empfangstor must "
+                   "be within Sender" +
+                   kChanged;
+        case 116:
+            return "Empf_Dauer had been changed: Empf_Startzeit+Empf_Dauer-1 must be larger than "
+                   "(5 + 2*N*PB+5) in the "
+                   "Transmission Mode" +
+                   kChanged;
+        case 117:
+            return "(5 + 2*N*PB-5)>24 in the Transmission Mode, d.h. die Empfangstor ist "
+                   "unm\xF6glich innerhalb Sender " +
+                   kChanged;
+        case 118:
+            return "(Empf_Start-24)<7, die Empfangstor wurde innerhalb Sender erw\xFCnscht" +
+                   kChanged;
+        case 119:
+            return "Andere Tests bei Empfang";
+        case 120:
+            return "Peak_Startzeit <= min. This value must be ((Start_Peak-16) <= als "
+                   "Empfang_letzter_Takt ((Start_Empf "
+                   "+ Dauer _Empf + 20), falls Empf\xE4nger disablen: ((2*N*PB + 4) f\xFCr HW1 und "
+                   "(2*N*PB + 9) f\xFCr "
+                   "HW2, 17 falls Sender disablen))" +
+                   kChanged;
+        case 121:
+            return "Peak_Startzeit > max. This value must be (Anzahl der Takten f\xFCr "
+                   "PRF-Time-256 (8us f\xFCr letzte "
+                   "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625us f\xFCr Start des "
+                   "Timers f\xFCr "
+                   "ADC-Messung)-17-16 (min. m\xF6gliche Peak_Dauer))" +
+                   kChanged;
+        case 122:
+            return "Peak_Dauer <= min. This value must be (0,5us)" + kChanged;
+        case 123:
+            return "Peak_Dauer > max. This value must be (Anzahl der Takten f\xFCr PRF-Time-256 "
+                   "(8us f\xFCr letzte "
+                   "Befehle in STM nach der Anfang der ADC-Messung)+52 (1,625us f\xFCr Start des "
+                   "Timers f\xFCr "
+                   "ADC-Messung)-17-Satrt_peak)" +
+                   kChanged;
+        case 124:
+            return "PeakDetektor diabled because it is disabled in the Transmission Mode" +
+                   kChanged;
+        case -1:
+            return "ARR_Rep_Time_H is not an iterger number" + kRefused;
+        case -111:
+            return "Empf_Startzeit > max. The value could not be less, otherwise Empf_Startzeit <= "
+                   "min" +
+                   kRefused;
+        case -112:
+            return "Empf_Dauer+4+16 kann ein Vielfaches des Mischertaktes nicht sein, weil die "
+                   "min./max. laut der "
+                   "Anwendung werden \xFC"
+                   "berstiegen" +
+                   kRefused;
+        case -113:
+            return "Empf_Dauer>max. laut der Anwendung und kann nicht kleiner sein, weil die  "
+                   "Empfangstor innerhalb "
+                   "Sender dann nicht reinpasst" +
+                   kRefused;
+        case -114:
+            return "Empf_Dauer+4+16 kann ein Vielfaches des Mischertaktes nicht sein, weil die "
+                   "Empfangstor innerhalb "
+                   "Sender dann nicht reinpasst" +
+                   kRefused;
+        case -121:
+            return "Peak_Startzeit > max. The value could not be less, otherwise Peak_Startzeit <= "
+                   "min" +
+                   kRefused;
+        default:
+            return "";
     }
 }
 
@@ -589,12 +702,13 @@ struct ConversionTraits {
 }  // namespace
 
 // The two conversions share every step but the direction, the texts, the slot and the state.
-static void Convert(TMainForm& m, const ConversionTraits& t, int32_t (*convert)(bool), void (*finish)(),
-                    std::string (*text)(int32_t), int32_t& state) {
+static void Convert(TMainForm& m, const ConversionTraits& t, int32_t (*convert)(bool),
+                    void (*finish)(), std::string (*text)(int32_t), int32_t& state) {
     if constexpr (!sdktraits::kOlderBuild) m.dispVexArray(std::string(t.tag) + " Input");
     // The conversion's own messages only on request, never while quiet; before the control
     // panel exists the plain conversion runs.
-    const bool withMessages = CtrlPanelDlg && CtrlPanelDlg->show_convert_dlgmsg.Checked() && !gv::QuietFlag.load();
+    const bool withMessages =
+        CtrlPanelDlg && CtrlPanelDlg->show_convert_dlgmsg.Checked() && !gv::QuietFlag.load();
     m.SetLastResult(convert(withMessages));
     m.ClearErrWarnSlot(t.slot);
     const std::string codeText = text(m.LastResult);
@@ -618,13 +732,17 @@ static void Convert(TMainForm& m, const ConversionTraits& t, int32_t (*convert)(
 }
 
 void TMainForm::cvtUiInput2UsbArray() {
-    static const ConversionTraits t{"TMainForm::cvtUiInput2UsbArray", "set_param error code ", 0, 1, 2};
-    Convert(*this, t, &paramconv::ToBoard, [] {}, &SetParamWarningText, SetParamState);
+    static const ConversionTraits t{"TMainForm::cvtUiInput2UsbArray", "set_param error code ", 0, 1,
+                                    2};
+    Convert(
+        *this, t, &paramconv::ToBoard, [] {}, &SetParamWarningText, SetParamState);
 }
 
 void TMainForm::cvtUsbArray2UiInput() {
-    static const ConversionTraits t{"TMainForm::cvtUsbArray2UiInput", "get_param error code ", 1, 3, 4};
-    Convert(*this, t, &paramconv::FromBoard, &paramconv::FromBoardFinish, &GetParamWarningText, GetParamState);
+    static const ConversionTraits t{"TMainForm::cvtUsbArray2UiInput", "get_param error code ", 1, 3,
+                                    4};
+    Convert(*this, t, &paramconv::FromBoard, &paramconv::FromBoardFinish, &GetParamWarningText,
+            GetParamState);
 }
 
 void TMainForm::UpdateAll() {
@@ -633,11 +751,13 @@ void TMainForm::UpdateAll() {
     GetParamState = 0;
     SetParamState = 0;
     static const char* const tag = "TMainForm::UpdateAll";
-    if constexpr (sdktraits::kCycleDumps) TraceInfo(tag, std::string(sdktraits::kOrigFtrans) + ": " + FloatDump(F()));
+    if constexpr (sdktraits::kCycleDumps)
+        TraceInfo(tag, std::string(sdktraits::kOrigFtrans) + ": " + FloatDump(F()));
     cvtUiInput2UsbArray();
     if (SetParamState == 1) {
-        TraceInfo("TMainForm::UpdateAll",
-                  "set_param result < 0 -> disable all write buttons and get_param will not be called.");
+        TraceInfo(
+            "TMainForm::UpdateAll",
+            "set_param result < 0 -> disable all write buttons and get_param will not be called.");
         SetWriteMenuItemsEnabled(false);
     } else {
         SetWriteMenuItemsEnabled(true);
@@ -678,10 +798,12 @@ void TMainForm::GetProbeParamFromUiFields() {
     p[3] = static_cast<uint8_t>(adc::Trunc64(n - 256.0 * p[2]));
     p[4] = static_cast<uint8_t>(Probe_Parameter_Color.ItemIndex() + 1);
     const float a = static_cast<float>(Probe_Parameter_Calib_A.FloatValue());
-    const auto va = static_cast<uint16_t>(adc::Trunc64(std::floor(static_cast<double>(a) * 100 + 0.5)));
+    const auto va =
+        static_cast<uint16_t>(adc::Trunc64(std::floor(static_cast<double>(a) * 100 + 0.5)));
     p[8] = static_cast<uint8_t>(va >> 8);
     p[9] = static_cast<uint8_t>(va & 0xFF);
-    const auto vb = static_cast<uint16_t>(static_cast<int16_t>(adc::Trunc64(Probe_Parameter_Calib_B.FloatValue())));
+    const auto vb = static_cast<uint16_t>(
+        static_cast<int16_t>(adc::Trunc64(Probe_Parameter_Calib_B.FloatValue())));
     p[10] = static_cast<uint8_t>(vb >> 8);
     p[11] = static_cast<uint8_t>(vb & 0xFF);
     p[12] = static_cast<uint8_t>(adc::Trunc64(General_Filenumber_Byte0.Value()));
@@ -689,18 +811,21 @@ void TMainForm::GetProbeParamFromUiFields() {
     p[14] = static_cast<uint8_t>(General_Filenumber_Byte2.Value());
     // The status byte is the board's, as it reported it with the probe the fields hold.
     p[51] = gv::LastProbeStatus;
-    TraceInfo("TMainForm::GetProbeParamFromUiFields", "Probe Calib Array (52 bytes): " + DumpCommas(p.data(), 52));
+    TraceInfo("TMainForm::GetProbeParamFromUiFields",
+              "Probe Calib Array (52 bytes): " + DumpCommas(p.data(), 52));
 }
 
 void TMainForm::SetProbeParamToUiFields() {
     const auto& p = P();
-    TraceInfo("TMainForm::SetProbeParamToUiFields", "Set Probe Calib Array To UI: " + DumpCommas(p.data(), 52));
+    TraceInfo("TMainForm::SetProbeParamToUiFields",
+              "Set Probe Calib Array To UI: " + DumpCommas(p.data(), 52));
     Probe_Parameter_Serial.SetFloatValue(p[0]);
     Probe_Parameter_Probe_Type.SetItemIndex(p[1] - 1);
     Probe_Parameter_Number.SetFloatValue(256.0 * p[2] + p[3]);
     Probe_Parameter_Color.SetItemIndex(p[4] - 1);
     Probe_Parameter_Calib_A.SetFloatValue((256.0 * p[8] + p[9]) * 0.01);
-    Probe_Parameter_Calib_B.SetFloatValue(static_cast<int16_t>(static_cast<uint16_t>((p[10] << 8) | p[11])));
+    Probe_Parameter_Calib_B.SetFloatValue(
+        static_cast<int16_t>(static_cast<uint16_t>((p[10] << 8) | p[11])));
     // Value and shown text together, so the field shows what the next read takes.
     General_Filenumber_Byte0.SetValue(p[12]);
     General_Filenumber_Byte0.SetText(ui::FloatToStr(p[12]));
@@ -738,11 +863,12 @@ void TMainForm::GetBoardCalibParamFromUiFields() {
     c[18] = static_cast<uint8_t>(bub & 0xFF);
     const float d = static_cast<float>(Board_Parameter_NF_Gain_Adjust.FloatValue());
     const float e = 0.05f * d;
-    const auto v = static_cast<uint16_t>(adc::Trunc64(std::floor(std::pow(10.0, static_cast<double>(e)) * 1000)));
+    const auto v = static_cast<uint16_t>(
+        adc::Trunc64(std::floor(std::pow(10.0, static_cast<double>(e)) * 1000)));
     {
         std::ostringstream s;
-        s << "Input NF Gain (dB): " << std::floor(static_cast<double>(d) * 100 + 0.5) * 0.01 << " -> Lineare: " << v
-          << " (Range: dB = [-5.00, 5.00] -> Linear = [562, 1778])";
+        s << "Input NF Gain (dB): " << std::floor(static_cast<double>(d) * 100 + 0.5) * 0.01
+          << " -> Lineare: " << v << " (Range: dB = [-5.00, 5.00] -> Linear = [562, 1778])";
         TraceInfo("TMainForm::GetBoardCalibParamFromUiFields", s.str());
     }
     c[19] = static_cast<uint8_t>(v >> 8);
@@ -765,7 +891,8 @@ void TMainForm::FillFreqListForEntry(int entry) {
     }
     Timing_Freq_MHz.Clear();
     const bool comma = CommaFrequencies();
-    for (int i : e.freqs) Timing_Freq_MHz.Items().Add(comma ? kFrequencies[i].comma : kFrequencies[i].point);
+    for (int i : e.freqs)
+        Timing_Freq_MHz.Items().Add(comma ? kFrequencies[i].comma : kFrequencies[i].point);
     if (e.cyclesMax > 0) {
         Timing_Cycles.SetMaxValue(e.cyclesMax);
         Timing_Cycles.SetMaxFloatValue(e.cyclesMax);
@@ -773,39 +900,75 @@ void TMainForm::FillFreqListForEntry(int entry) {
 }
 
 #if PLOVSET_BUILD
-void TMainForm::FillFreqListAll() { FillFreqListForEntry(0); }
-void TMainForm::FillFreqList124() { FillFreqListForEntry(1); }
-void TMainForm::FillFreqListAllCycles125() { FillFreqListForEntry(2); }
-void TMainForm::FillFreqList124Cycles125() { FillFreqListForEntry(3); }
+void TMainForm::FillFreqListAll() {
+    FillFreqListForEntry(0);
+}
+void TMainForm::FillFreqList124() {
+    FillFreqListForEntry(1);
+}
+void TMainForm::FillFreqListAllCycles125() {
+    FillFreqListForEntry(2);
+}
+void TMainForm::FillFreqList124Cycles125() {
+    FillFreqListForEntry(3);
+}
 #else
-void TMainForm::FillFreqListAllKeepCycles() { FillFreqListForEntry(0); }
-void TMainForm::FillFreqList124() { FillFreqListForEntry(1); }
-void TMainForm::FillFreqListAll() { FillFreqListForEntry(2); }
-void TMainForm::FillFreqList1248() { FillFreqListForEntry(3); }
+void TMainForm::FillFreqListAllKeepCycles() {
+    FillFreqListForEntry(0);
+}
+void TMainForm::FillFreqList124() {
+    FillFreqListForEntry(1);
+}
+void TMainForm::FillFreqListAll() {
+    FillFreqListForEntry(2);
+}
+void TMainForm::FillFreqList1248() {
+    FillFreqListForEntry(3);
+}
 #endif
 
 void TMainForm::ConfigHwSelection() {
     const int hw = AdvPanel_General_HardwareSelection.ItemIndex();
     switch (hw) {
 #if PLOVSET_BUILD
-    case 0: FillFreqListAll(); break;
-    case 1: FillFreqList124(); break;
-    case 2: FillFreqListAllCycles125(); break;
-    case 3: FillFreqList124Cycles125(); break;
+        case 0:
+            FillFreqListAll();
+            break;
+        case 1:
+            FillFreqList124();
+            break;
+        case 2:
+            FillFreqListAllCycles125();
+            break;
+        case 3:
+            FillFreqList124Cycles125();
+            break;
 #else
-    case 0: FillFreqListAllKeepCycles(); break;
-    case 1: FillFreqList124(); break;
-    case 2: FillFreqListAll(); break;
-    case 3: FillFreqList1248(); break;
+        case 0:
+            FillFreqListAllKeepCycles();
+            break;
+        case 1:
+            FillFreqList124();
+            break;
+        case 2:
+            FillFreqListAll();
+            break;
+        case 3:
+            FillFreqList1248();
+            break;
 #endif
-    default: break;
+        default:
+            break;
     }
-    const std::string entry = hw >= 0 && hw < AdvPanel_General_HardwareSelection.Items().Count() ? AdvPanel_General_HardwareSelection.Items()[hw] : std::string();
+    const std::string entry = hw >= 0 && hw < AdvPanel_General_HardwareSelection.Items().Count()
+                                  ? AdvPanel_General_HardwareSelection.Items()[hw]
+                                  : std::string();
     TraceInfo("TMainForm::ConfigHwSelection", "Select hardware " + entry);
 }
 
 float TMainForm::GetFrequencyMHz() {
-    const std::string text = Timing_Freq_MHz.ItemIndex() >= 0 ? Timing_Freq_MHz.Text() : std::string();
+    const std::string text =
+        Timing_Freq_MHz.ItemIndex() >= 0 ? Timing_Freq_MHz.Text() : std::string();
     const bool comma = CommaFrequencies();
     for (const Frequency& f : kFrequencies)
         if (text == (comma ? f.comma : f.point)) return f.code;

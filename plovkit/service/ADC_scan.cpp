@@ -13,10 +13,10 @@
 #include "ADC_detail.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
-#include "board_scan.h"
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "ThreadReadRawData.h"
+#include "board_scan.h"
 #include "dialogs.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -440,8 +440,8 @@ void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
     SetStatusPanelText("Start identifying board " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Start identifying board " + slot.serialNumber));
     // A failed write shows as a failed handshake.
-    if (!fw7::WriteAndHandshake(*this, h, gv::RequestPackets[gv::BOARD_IDENTIFY], "Send request board identify",
-                                0x62, kWriteFailed))
+    if (!fw7::WriteAndHandshake(*this, h, gv::RequestPackets[gv::BOARD_IDENTIFY],
+                                "Send request board identify", 0x62, kWriteFailed))
         return;
     constexpr int kWaitMs = 8000;
     Info(tag, "Waiting " + std::to_string(kWaitMs) + " milliseconds");

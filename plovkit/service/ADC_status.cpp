@@ -62,9 +62,9 @@ void TMainForm::SetStatusPanelText(const std::string& text, int32_t panel) {
 }
 
 void TMainForm::DispStatusMessage(const std::string& text, int32_t error) {
-    HTMLStaticTextProbeStatus.SetCaption(std::string(error ? "<FONT color=\"clRed\">Status: "
-                                                           : "<FONT color=\"clBlack\">Status: ") +
-                                         text + "</FONT>");
+    HTMLStaticTextProbeStatus.SetCaption(
+        std::string(error ? "<FONT color=\"clRed\">Status: " : "<FONT color=\"clBlack\">Status: ") +
+        text + "</FONT>");
 }
 
 std::string TMainForm::ProbeStatusCodeText(uint8_t code, bool& error) {
@@ -153,20 +153,38 @@ struct StateByte {
 
 const std::vector<StateByte>& ConnectStateBytes() {
     static const std::vector<StateByte> kBytes = {
-        {10, "Error bytes COUNTER:     ",
-         {{0x03, "0x03->No  ACK  from  counter"}, {0x04, "0x04->Counter  not  configurated"},
-          {0x05, "0x05->Config  mode  not  set"}, {0x06, "0x06->ODIV  not  set"},
-          {0x07, "0x07->ODIV  and  config  mode  not  set"}, {0x14, "0x14->Counter  configurated"}}},
-        {11, "Error bytes NFI:         ", {{0x0A, "-0x0A>NF I  not  set"}, {0x1A, "0x1A->NF I  set"}}},
-        {12, "Error bytes NFQ:         ", {{0x0B, "0x0B->NF Q  not  set"}, {0x1B, "0x1B->NF Q  set"}}},
-        {13, "Error bytes SETTING:     ",
-         {{0x0C, "0x0C->Platine (Counter NF I/Q)  not  set"}, {0x1C, "0x1C->Platine  (Counter NF I/Q)  set"}}},
-        {14, "Error bytes RTC:         ", {{0x02, "0x02->RTC  not  configurated"}, {0x12, "0x12->RTC  configurated"}}},
-        {15, "Error bytes ATX:         ", {{0x08, "-0x08>ATX  does  not  run"}, {0x18, "0x18->ATX  ok"}}},
+        {10,
+         "Error bytes COUNTER:     ",
+         {{0x03, "0x03->No  ACK  from  counter"},
+          {0x04, "0x04->Counter  not  configurated"},
+          {0x05, "0x05->Config  mode  not  set"},
+          {0x06, "0x06->ODIV  not  set"},
+          {0x07, "0x07->ODIV  and  config  mode  not  set"},
+          {0x14, "0x14->Counter  configurated"}}},
+        {11,
+         "Error bytes NFI:         ",
+         {{0x0A, "-0x0A>NF I  not  set"}, {0x1A, "0x1A->NF I  set"}}},
+        {12,
+         "Error bytes NFQ:         ",
+         {{0x0B, "0x0B->NF Q  not  set"}, {0x1B, "0x1B->NF Q  set"}}},
+        {13,
+         "Error bytes SETTING:     ",
+         {{0x0C, "0x0C->Platine (Counter NF I/Q)  not  set"},
+          {0x1C, "0x1C->Platine  (Counter NF I/Q)  set"}}},
+        {14,
+         "Error bytes RTC:         ",
+         {{0x02, "0x02->RTC  not  configurated"}, {0x12, "0x12->RTC  configurated"}}},
+        {15,
+         "Error bytes ATX:         ",
+         {{0x08, "-0x08>ATX  does  not  run"}, {0x18, "0x18->ATX  ok"}}},
         {17, "Error bytes Anwendung:   ", {{1, "1->Halbrin"}, {2, "2->Tembra"}, {3, "3->Quillo"}}},
-        {18, "Error bytes HWNr:        ",
-         {{1, "1->Rev. 1.5 without IDT"}, {2, "2->Rev. 1.5 with IDT and changes for Sender, Trigger_HW2_PC9"}}},
-        {19, "Error bytes HWOK:        ", {{0, "0->Hardware check not ok"}, {255, "255->Hardware check ok"}}},
+        {18,
+         "Error bytes HWNr:        ",
+         {{1, "1->Rev. 1.5 without IDT"},
+          {2, "2->Rev. 1.5 with IDT and changes for Sender, Trigger_HW2_PC9"}}},
+        {19,
+         "Error bytes HWOK:        ",
+         {{0, "0->Hardware check not ok"}, {255, "255->Hardware check ok"}}},
         {20, "Error bytes Trigger HW2: ", {{0, "0->keine Leitung"}, {1, "1->Leitung vorhanden"}}},
         {21, "Error bytes IDT:         ", {{0, "0->keine Leitung"}, {1, "1->Leitung vorhanden"}}},
     };
@@ -184,7 +202,8 @@ void TMainForm::DispConnectErrorBytes(const uint8_t* answer) {
         for (const auto& [value, text] : b.texts)
             if (answer[b.index] == value) texts[i] = text;
     }
-    for (size_t i = 0; i < texts.size(); ++i) DispCommStatus(ConnectStateBytes()[i].label + texts[i]);
+    for (size_t i = 0; i < texts.size(); ++i)
+        DispCommStatus(ConnectStateBytes()[i].label + texts[i]);
 }
 
 void TMainForm::DispCommStatus(const std::string& text) {
@@ -192,21 +211,26 @@ void TMainForm::DispCommStatus(const std::string& text) {
     gv::GuiLog(text);
 }
 
-void TMainForm::DispCommStatus(const char* text) { DispCommStatus(std::string(text ? text : "")); }
+void TMainForm::DispCommStatus(const char* text) {
+    DispCommStatus(std::string(text ? text : ""));
+}
 
 void TMainForm::DispCommStatusAndPanel(const char* text) {
     DispCommStatus(text);
     SetStatusPanelText(text ? text : "", 1);
 }
 
-void TMainForm::LogByteArray(const char* title, const uint8_t* bytes, uint32_t count, bool decimal) {
+void TMainForm::LogByteArray(const char* title, const uint8_t* bytes, uint32_t count,
+                             bool decimal) {
     std::string line = title ? title : "";
     line += decimal ? " (DEC): " : " (HEX): ";
-    for (uint32_t i = 0; i < count; ++i) line += (decimal ? std::to_string(bytes[i]) : Hex2(bytes[i])) + ",";
+    for (uint32_t i = 0; i < count; ++i)
+        line += (decimal ? std::to_string(bytes[i]) : Hex2(bytes[i])) + ",";
     DispCommStatus(line);
 }
 
-void TMainForm::LogByteArrayTitled(const std::string& title, const uint8_t* bytes, uint32_t count, bool decimal) {
+void TMainForm::LogByteArrayTitled(const std::string& title, const uint8_t* bytes, uint32_t count,
+                                   bool decimal) {
     LogByteArray(title.c_str(), bytes, count, decimal);
 }
 
@@ -214,9 +238,10 @@ void TMainForm::LogByteArrayTitled(const std::string& title, const uint8_t* byte
 
 void TMainForm::DispGeneralErrWarnMsg(const std::string& text, int32_t slot, bool error) {
     if (slot >= 0 && slot <= 2) MsgSlots[static_cast<size_t>(slot)] = text;
-    GeneralErrWarnMsg.SetCaption(std::string(error ? "<FONT color=\"clRed\"  size=\"12\" face=\"Helvetica\">"
-                                                   : "<FONT color=\"clBlack\"  size=\"12\" face=\"Helvetica\">") +
-                                 EscapeHtml(text) + "</FONT>");
+    GeneralErrWarnMsg.SetCaption(
+        std::string(error ? "<FONT color=\"clRed\"  size=\"12\" face=\"Helvetica\">"
+                          : "<FONT color=\"clBlack\"  size=\"12\" face=\"Helvetica\">") +
+        EscapeHtml(text) + "</FONT>");
 }
 
 void TMainForm::ClearErrWarnSlot(int32_t slot) {
@@ -230,8 +255,8 @@ void TMainForm::DispOperationError(uint8_t board, int32_t code, const std::strin
     if (code >= 0) return;
     const std::string buffer = sdktrace::transportText(code);
     const size_t slot = board < gv::kMaxDevices ? board : 0;
-    const std::string text = operation + " '" + gv::DeviceSlots[slot].serialNumber + "' failed (Error code " +
-                             std::to_string(code) + ") \n" + buffer;
+    const std::string text = operation + " '" + gv::DeviceSlots[slot].serialNumber +
+                             "' failed (Error code " + std::to_string(code) + ") \n" + buffer;
     DispGeneralErrWarnMsg(text, 2, true);
     if (!gv::QuietFlag.load()) ui::MessageDlg(text, ui::mtError, ui::mbOK, 0);
     gv::DeviceSlots[slot].uiState = 3;
@@ -239,8 +264,8 @@ void TMainForm::DispOperationError(uint8_t board, int32_t code, const std::strin
 }
 
 void TMainForm::GeneralErrWarnMsgDblClick(ui::TObject*) {
-    const std::string text = "get/set parameter error code and messages\r\n" + MsgSlots[0] + "\r\n" + MsgSlots[1] +
-                             "\r\n" + MsgSlots[2];
+    const std::string text = "get/set parameter error code and messages\r\n" + MsgSlots[0] +
+                             "\r\n" + MsgSlots[1] + "\r\n" + MsgSlots[2];
     RvAsciiDlg("Parameter Error Code and Messages", text.c_str(), 0);
 }
 
@@ -248,15 +273,28 @@ void TMainForm::GeneralErrWarnMsgDblClick(ui::TObject*) {
 
 void TMainForm::ApplyBoardUiState(int32_t code) {
     switch (code) {
-    case 0:
-    case 4: UiStateConnected(); break;
-    case 1:
-    case 5: UiStateDisconnected(); break;
-    case 2: UiStateBoardsInconsistent(); break;
-    case 3: UiStateDeviceOpen(); break;
-    case 6: DisableWriteMenuItems(); break;
-    case 7: DisableWriteMenuItemsForBoards(); break;
-    default: break;
+        case 0:
+        case 4:
+            UiStateConnected();
+            break;
+        case 1:
+        case 5:
+            UiStateDisconnected();
+            break;
+        case 2:
+            UiStateBoardsInconsistent();
+            break;
+        case 3:
+            UiStateDeviceOpen();
+            break;
+        case 6:
+            DisableWriteMenuItems();
+            break;
+        case 7:
+            DisableWriteMenuItemsForBoards();
+            break;
+        default:
+            break;
     }
 }
 
@@ -264,8 +302,9 @@ namespace {
 
 // One column of the state table; a missing value leaves the control as it is.
 struct UiState {
-    std::optional<bool> scanButton, scanItem, tools, boardCommands, start, stop, version, usbAudioEnabled, purge,
-        revision, about, disconnect, identify, writeCalib, readCalib, reading, dataMenu, saveRaw;
+    std::optional<bool> scanButton, scanItem, tools, boardCommands, start, stop, version,
+        usbAudioEnabled, purge, revision, about, disconnect, identify, writeCalib, readCalib,
+        reading, dataMenu, saveRaw;
     bool measuring = false;
     std::optional<uint8_t> gate;
     // The diagram window's stop button follows the stop row, except where the state leaves it.
@@ -283,13 +322,16 @@ void Apply(TMainForm& m, const UiState& s) {
     set(s.scanItem, {}, {&m.itemMenuScanconnect});
     set(s.tools, {&m.tbtnOpenParam, &m.tbtnSaveParam, &m.tbtnSetting, &m.tbtnExpertDialog},
         {&m.itemMenuDataexplorer, &m.itemMenuSetting});
-    set(s.boardCommands, {&m.tbtnReadBoard, &m.tbtnReadBoardStd, &m.tbtnReadProbe, &m.tbtnHexViewer},
-        {&m.itemMenuWriteboard, &m.itemMenuReadboard, &m.itemMenuWriteboardstd, &m.itemMenuReadboardstd,
-         &m.itemMenuWriteprobe, &m.itemMenuReadprobe, &m.itemMenuReadHeaderData, &m.itemMenuRawHeaderHexView,
-         &m.itemMenuSendExCommand0x90, &m.itemMenuSetWatchDogInterval, &m.itemMenuFlowSensorAutoAdjust});
+    set(s.boardCommands,
+        {&m.tbtnReadBoard, &m.tbtnReadBoardStd, &m.tbtnReadProbe, &m.tbtnHexViewer},
+        {&m.itemMenuWriteboard, &m.itemMenuReadboard, &m.itemMenuWriteboardstd,
+         &m.itemMenuReadboardstd, &m.itemMenuWriteprobe, &m.itemMenuReadprobe,
+         &m.itemMenuReadHeaderData, &m.itemMenuRawHeaderHexView, &m.itemMenuSendExCommand0x90,
+         &m.itemMenuSetWatchDogInterval, &m.itemMenuFlowSensorAutoAdjust});
     // The older form has none of these controls.
     if constexpr (sdktraits::kHasSdkOnlyControls) {
-        set(s.boardCommands, {&m.tbtnReadBoardCalib}, {&m.itemMenuCheckGainRange, &m.iteMenuSendConfigData0x91});
+        set(s.boardCommands, {&m.tbtnReadBoardCalib},
+            {&m.itemMenuCheckGainRange, &m.iteMenuSendConfigData0x91});
         set(s.identify, {}, {&m.itemMenuBoardIdentify});
     }
     set(s.start, {&m.tbtnStartReadingData}, {&m.itemMenuStartdata});
@@ -307,7 +349,8 @@ void Apply(TMainForm& m, const UiState& s) {
     set(s.writeCalib, {}, {&m.itemMenuWritecalib});
     set(s.readCalib, {}, {&m.itemMenuReadcalib});
     set(s.reading, {&m.tbtnDataDiagrams, &m.tbtnExit, &m.MainPanel_StandardMode},
-        {&m.itemMenuExit, &m.itemMenuCvtrawvoBinFile, &m.itemMenuLoadraw, &m.MenuInit, &m.MenuParameter});
+        {&m.itemMenuExit, &m.itemMenuCvtrawvoBinFile, &m.itemMenuLoadraw, &m.MenuInit,
+         &m.MenuParameter});
     set(s.dataMenu, {}, {&m.MenuData});
     set(s.saveRaw, {}, {&m.itemMenuSaveraw});
     if (s.gate) m.ConnectedState = *s.gate;
@@ -329,48 +372,45 @@ using std::nullopt;
 }  // namespace
 
 void TMainForm::UiStateDisconnected() {
-    Apply(*this, {on, on, on, off, off, off, off, off, off, off,
+    Apply(*this, {on, on,  on,  off, off, off,     off,     off, off,   off,
                   on, off, off, off, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateDeviceOpen() {
-    Apply(*this,
-          {nullopt, on, on, off, off, off, off, off, on, off,
-           off, on, off, nullopt, off, nullopt, nullopt, off, false, 0});
+    Apply(*this, {nullopt, on, on,  off,     off, off,     off,     off, on,    off,
+                  off,     on, off, nullopt, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateConnectedNoParameters() {
-    Apply(*this,
-          {off, off, on, off, off, off, on, off, on, on, off, on, off, nullopt, off, nullopt, nullopt, off, false, 0});
+    Apply(*this, {off, off, on,  off,     off, off,     on,      off, on,    on,
+                  off, on,  off, nullopt, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateConnected() {
-    Apply(*this, {off, off, on, on, on, off, on, on, on, on,
-                  on, on, on, nullopt, on, nullopt, nullopt, nullopt, false, 1});
+    Apply(*this, {off, off, on, on,      on, off,     on,      on,      on,    on,
+                  on,  on,  on, nullopt, on, nullopt, nullopt, nullopt, false, 1});
 }
 
 void TMainForm::UiStateHardwareFault() {
-    Apply(*this,
-          {nullopt, off, on, off, off, on, off, off, on, on,
-           on, on, off, nullopt, off, nullopt, nullopt, off, false, 0});
+    Apply(*this, {nullopt, off, on,  off,     off, on,      off,     off, on,    on,
+                  on,      on,  off, nullopt, off, nullopt, nullopt, off, false, 0});
 }
 
 void TMainForm::UiStateBoardsInconsistent() {
-    Apply(*this,
-          {off, off, on, off, nullopt, on, off, off, off, on,
-           on, on, off, nullopt, on, nullopt, nullopt, nullopt, false, 0, false});
+    Apply(*this, {off, off, on,      off, nullopt, on,      off,     off,   off, on,   on,
+                  on,  off, nullopt, on,  nullopt, nullopt, nullopt, false, 0,   false});
 }
 
 void TMainForm::UiStateMeasuring() {
-    Apply(*this, {off, off, off, off, off, on, off, nullopt, off, off, off, off, off, nullopt, off, off, on, on, true,
-                  nullopt});
+    Apply(*this, {off, off, off, off,     off, on,  off, nullopt, off,  off,
+                  off, off, off, nullopt, off, off, on,  on,      true, nullopt});
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(true);
     ApplyDiagramWindowState(true);
 }
 
 void TMainForm::UiStateMeasurementStopped() {
-    Apply(*this, {off, off, on, on, on, off, on, on, on, on,
-                  on, on, nullopt, nullopt, on, on, on, off, false, nullopt});
+    Apply(*this, {off, off, on,      on,      on, off, on, on,  on,    on,
+                  on,  on,  nullopt, nullopt, on, on,  on, off, false, nullopt});
     if (FormDebugDataExplorer) FormDebugDataExplorer->SetLogHold(false);
     ApplyDiagramWindowState(false);
 }
@@ -384,7 +424,8 @@ void TMainForm::ApplyDiagramWindowState(bool measuring) {
     // Live data: the title of a loaded file no longer applies.
     if (measuring) w->SetCaption(Caption());
     // The older build's window stays sizeable throughout.
-    if constexpr (sdktraits::kFixedBorderWhileMeasuring) w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
+    if constexpr (sdktraits::kFixedBorderWhileMeasuring)
+        w->SetBorderStyle(measuring ? ui::bsDialog : ui::bsSizeable);
     w->SetCloseEnabled(!measuring);
 }
 
@@ -407,13 +448,17 @@ void TMainForm::ParamFieldUpDownClick(ui::TObject* sender) {
 }
 
 std::array<double, 6> TMainForm::ProbeFieldValues() const {
-    return {static_cast<double>(Probe_Parameter_Color.ItemIndex()), Probe_Parameter_Serial.FloatValue(),
-            static_cast<double>(Probe_Parameter_Probe_Type.ItemIndex()), Probe_Parameter_Number.FloatValue(),
-            Probe_Parameter_Calib_A.FloatValue(), Probe_Parameter_Calib_B.FloatValue()};
+    return {static_cast<double>(Probe_Parameter_Color.ItemIndex()),
+            Probe_Parameter_Serial.FloatValue(),
+            static_cast<double>(Probe_Parameter_Probe_Type.ItemIndex()),
+            Probe_Parameter_Number.FloatValue(),
+            Probe_Parameter_Calib_A.FloatValue(),
+            Probe_Parameter_Calib_B.FloatValue()};
 }
 
 void TMainForm::MarkProbeFieldsGiven(const std::array<double, 6>& before) {
-    if (ProbeFieldValues() != before && SelectedBoards.size() == 1) ProbeFieldsBoard = SelectedBoards.front();
+    if (ProbeFieldValues() != before && SelectedBoards.size() == 1)
+        ProbeFieldsBoard = SelectedBoards.front();
 }
 
 int32_t TMainForm::SingleSelectedBoard() const {
@@ -427,11 +472,14 @@ void TMainForm::MarkParamGiven(int32_t index) {
 
 void TMainForm::MarkProbeFieldsEdited(ui::TObject* sender) {
     auto* c = dynamic_cast<ui::TControl*>(sender);
-    const bool probeField = c && (c->Parent() == &AdvGroupBox_VOKSensor || c->Parent() == &AdvGroupBox_FlowSensor);
+    const bool probeField =
+        c && (c->Parent() == &AdvGroupBox_VOKSensor || c->Parent() == &AdvGroupBox_FlowSensor);
     if (probeField && SelectedBoards.size() == 1) ProbeFieldsBoard = SelectedBoards.front();
 }
 
-void TMainForm::Timing_Freq_MHzSelect(ui::TObject*) { RefreshAll(this); }
+void TMainForm::Timing_Freq_MHzSelect(ui::TObject*) {
+    RefreshAll(this);
+}
 
 void TMainForm::Timing_Sender_EnabledClick(ui::TObject*) {
     if (!FormReady) return;
@@ -480,31 +528,37 @@ void TMainForm::DispFlowSensorParam() {
         f[47] = static_cast<float>(hw);
         f[48] = static_cast<float>(sw);
     }
-    Flow_Parameter_ATTVer.SetText(std::to_string(r[19] / 10) + "." + std::to_string(r[19] % 10) + "." +
-                                  std::to_string(r[20]));
+    Flow_Parameter_ATTVer.SetText(std::to_string(r[19] / 10) + "." + std::to_string(r[19] % 10) +
+                                  "." + std::to_string(r[20]));
     DispStatusMessage("Flow Sensor OK", 0);
     Flow_Parameter_Color.SetText(std::to_string(r[0]));
     const uint32_t serial = static_cast<uint32_t>(r[13]) | (static_cast<uint32_t>(r[14]) << 8) |
-                            (static_cast<uint32_t>(r[15]) << 16) | (static_cast<uint32_t>(r[16]) << 24);
+                            (static_cast<uint32_t>(r[15]) << 16) |
+                            (static_cast<uint32_t>(r[16]) << 24);
     Flow_Parameter_SerialNumber.SetText(std::to_string(serial));
     Flow_Parameter_Size.SetText(std::to_string(r[10]));
     std::string ident;
-    for (int i = 1; i <= 18; ++i) ident += (i > 1 ? "," : "") + std::to_string(r[static_cast<size_t>(i)]);
+    for (int i = 1; i <= 18; ++i)
+        ident += (i > 1 ? "," : "") + std::to_string(r[static_cast<size_t>(i)]);
     Flow_Parameter_Ident.SetText(ident);
-    if constexpr (sdktraits::kFlowSensorIntoRecord) (*gv::ftrans_arr_ref)[45] = static_cast<float>(serial);
+    if constexpr (sdktraits::kFlowSensorIntoRecord)
+        (*gv::ftrans_arr_ref)[45] = static_cast<float>(serial);
 }
 
-void TMainForm::UpdateUiAfterReadParam() { UpdateUiAfterReadParam(R4O3_GlobalVars::UsbParamByteArray.data()); }
+void TMainForm::UpdateUiAfterReadParam() {
+    UpdateUiAfterReadParam(R4O3_GlobalVars::UsbParamByteArray.data());
+}
 
 void TMainForm::UpdateUiAfterReadParam(const uint8_t* received) {
     static const char* const tag = "TMainForm::UpdateUiAfterReadParam";
     BoardFieldsBoard = SingleSelectedBoard();
-    // The probe fields now hold what this array carries: of a known probe only if it is that board's.
+    // The probe fields now hold what this array carries: of a known probe only if it is that
+    // board's.
     if (ProbeFieldsBoard != BoardFieldsBoard) ProbeFieldsBoard = -1;
     gv::LastProbeStatus = received[51];
     DispProbeStatus(gv::LastProbeStatus, false);
-    TraceInfo(tag, "Probe status: 0x" + Hex2(gv::LastProbeStatus) + "(" + std::to_string(gv::LastProbeStatus) +
-                       "): " + LastProbeStatusText());
+    TraceInfo(tag, "Probe status: 0x" + Hex2(gv::LastProbeStatus) + "(" +
+                       std::to_string(gv::LastProbeStatus) + "): " + LastProbeStatusText());
     if constexpr (sdktraits::kReadRebuildsCalib) {
         gv::ClearParameterArrays();
         GetBoardCalibParamFromUiFields();
@@ -519,7 +573,8 @@ void TMainForm::UpdateUiAfterReadParam(const uint8_t* received) {
     TraceInfo(tag, "Converting param->ftrans");
     TraceInfo(tag, std::string(sdktraits::kOrigFtrans) + ": " + FloatsText(*gv::ftrans_arr_ref));
     cvtUsbArray2UiInput();
-    TraceInfo(tag, std::string(sdktraits::kConvertedFtrans) + ": " + FloatsText(*gv::ftrans_arr_ref));
+    TraceInfo(tag,
+              std::string(sdktraits::kConvertedFtrans) + ": " + FloatsText(*gv::ftrans_arr_ref));
     SetUpdateEnabled(false);
     SetInputParamToUiFields(false, false);
     SetProbeParamToUiFields();

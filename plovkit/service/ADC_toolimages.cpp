@@ -12,8 +12,8 @@ namespace {
 
 using Draw = std::function<void(ui::TCanvas&)>;
 
-constexpr ui::TColor kInk{0x404040}, kGreen{0x00A000}, kRed{0x0000D0}, kBlue{0xC06000}, kYellow{0x00C8F0},
-    kGrey{0x909090}, kWhite{0xFFFFFF};
+constexpr ui::TColor kInk{0x404040}, kGreen{0x00A000}, kRed{0x0000D0}, kBlue{0xC06000},
+    kYellow{0x00C8F0}, kGrey{0x909090}, kWhite{0xFFFFFF};
 
 void pen(ui::TCanvas& c, ui::TColor color, int width = 1) {
     c.Pen().Color = color;
@@ -191,7 +191,8 @@ ui::TImageList& ToolImages() {
 }
 
 int ToolImageIndex(std::string_view name) {
-    // The measuring loop's audio buttons show the USB loop's pictures; only one pair is shown at once.
+    // The measuring loop's audio buttons show the USB loop's pictures; only one pair is shown at
+    // once.
     if (name == "tbtnAudioOnMearingLoop") name = "tbtnAudioOnUsbLoop";
     if (name == "tbtnAudioOffMearingLoop") name = "tbtnAudioOffUsbLoop";
     const auto& pictures = Pictures();

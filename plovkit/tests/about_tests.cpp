@@ -26,10 +26,12 @@ bool moduleLine(const std::string& line, const std::string& module) {
     if (build == std::string::npos) return false;
     int d = 0, m = 0, y = 0, h = 0, mi = 0, s = 0;
     char tail = 0;
-    if (std::sscanf(line.c_str() + build, " Build %d-%d-%d %d:%d:%d%c", &d, &m, &y, &h, &mi, &s, &tail) != 6)
+    if (std::sscanf(line.c_str() + build, " Build %d-%d-%d %d:%d:%d%c", &d, &m, &y, &h, &mi, &s,
+                    &tail) != 6)
         return false;
-    const std::string expect = " Build " + std::to_string(d) + "-" + std::to_string(m) + "-" + std::to_string(y) +
-                               " " + std::to_string(h) + ":" + std::to_string(mi) + ":" + std::to_string(s);
+    const std::string expect = " Build " + std::to_string(d) + "-" + std::to_string(m) + "-" +
+                               std::to_string(y) + " " + std::to_string(h) + ":" +
+                               std::to_string(mi) + ":" + std::to_string(s);
     return line.substr(build) == expect;
 }
 }  // namespace

@@ -29,18 +29,21 @@ class AutoConfig : public SdkWindowsBoards {
   protected:
     void SetUp() override {
         SdkWindowsBoards::SetUp();
-        ui::Responder::SetHandler([this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
-            if (r.kind == ui::DialogKind::Form && r.form == AutoConfigMainForm) {
-                // What the user sees while the window is up.
-                modalLog = AutoConfigMainForm->Log.Lines().Text();
-                modalList = AutoConfigMainForm->lbFoundDevice.Items().Count();
-                barShown = RvWaitbar && RvWaitbar->Visible();
-                if (RvWaitbar) barText = RvWaitbar->StatusBottom.Caption(), barPosition = RvWaitbar->Progressbar.Position();
-                return ui::DialogAnswer::Result(ui::mrCancel);
-            }
-            return std::nullopt;
-        });
+        ui::Responder::SetHandler(
+            [this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
+                if (r.kind == ui::DialogKind::Form && r.form == AutoConfigMainForm) {
+                    // What the user sees while the window is up.
+                    modalLog = AutoConfigMainForm->Log.Lines().Text();
+                    modalList = AutoConfigMainForm->lbFoundDevice.Items().Count();
+                    barShown = RvWaitbar && RvWaitbar->Visible();
+                    if (RvWaitbar)
+                        barText = RvWaitbar->StatusBottom.Caption(),
+                        barPosition = RvWaitbar->Progressbar.Position();
+                    return ui::DialogAnswer::Result(ui::mrCancel);
+                }
+                return std::nullopt;
+            });
         gv::SetRawFrameLayout(2048, 2048, 2048, 64);
         gv::FirmwareIdentity = 5;
     }
@@ -48,7 +51,9 @@ class AutoConfig : public SdkWindowsBoards {
         boardsim::Bench::instance().clear();
         SdkWindowsBoards::TearDown();
     }
-    void boards(std::vector<boardsim::BoardConfig> b) { boardsim::Bench::instance().configure(std::move(b)); }
+    void boards(std::vector<boardsim::BoardConfig> b) {
+        boardsim::Bench::instance().configure(std::move(b));
+    }
     std::vector<std::string> logLines() const {
         std::vector<std::string> out;
         const ui::TStringList& l = AutoConfigMainForm->Log.Lines();
@@ -75,7 +80,8 @@ TEST_F(AutoConfig, TwoBoardsOfOneProductConfigureTheSdkWithTheWindowHidden) {
     DSK_AutoConfig(12345);  // the argument has no effect
     EXPECT_EQ(gv::FirmwareIdentity.load(), 3);
     const gv::RawFrameLayout& l = gv::FrameLayout;
-    EXPECT_EQ(std::vector<int32_t>({l.I, l.Q, l.Ref, l.Hdr}), std::vector<int32_t>({2000, 2000, 0, 512}));
+    EXPECT_EQ(std::vector<int32_t>({l.I, l.Q, l.Ref, l.Hdr}),
+              std::vector<int32_t>({2000, 2000, 0, 512}));
     EXPECT_EQ(gv::DeviceSlots[0].watchdog.enabled, 1);
     ASSERT_NE(AutoConfigMainForm, nullptr);
     EXPECT_FALSE(AutoConfigMainForm->Visible());
@@ -108,8 +114,9 @@ TEST_F(AutoConfig, DifferentProductsShowTheInfoBoxAndTheWindowAndConfigureNothin
     DSK_AutoConfig(0);
     const auto infos = shown(ui::DialogKind::Message);
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].request.text,
-              "Found different MORVA products connecting. Please select ONE product to working on!");
+    EXPECT_EQ(
+        infos[0].request.text,
+        "Found different MORVA products connecting. Please select ONE product to working on!");
     EXPECT_EQ(infos[0].request.type, ui::mtInformation);
     ASSERT_EQ(shown(ui::DialogKind::Form).size(), 1u);
     EXPECT_NE(modalLog.find("    >>Serialnumber: TRX0000001\r\n"), std::string::npos);
@@ -166,7 +173,8 @@ TEST_F(AutoConfig, UnknownProductOrAFailedWindowEndQuietlyWithTheBarClosed) {
     EXPECT_EQ(gv::FirmwareIdentity.load(), 5);
     bool traced = false;
     for (const TraceLine& l : traceLines())
-        traced = traced || l.tag.find("DSK_AutoConfig") != std::string::npos || l.message.find("DSK_AutoConfig") != std::string::npos;
+        traced = traced || l.tag.find("DSK_AutoConfig") != std::string::npos ||
+                 l.message.find("DSK_AutoConfig") != std::string::npos;
     EXPECT_TRUE(traced);
 }
 
@@ -199,7 +207,6 @@ TEST_F(AutoConfig, WindowButtonsAndTheManualWindow) {
     EXPECT_FALSE(m->Visible());
 }
 
-
 // ---- the scan and the product choice, called directly ----
 
 TEST_F(AutoConfig, ScanGoldenLinesForOneProductAndForTwo) {
@@ -210,11 +217,17 @@ TEST_F(AutoConfig, ScanGoldenLinesForOneProductAndForTwo) {
         std::vector<std::string> tail;  // from "MORVA usb device(s) found" on
     };
     const Case cases[] = {
-        {{"TRX0000001", "TRX0000002"}, true, {"MORVA usb device(s) found", "    >>TRX", "    >>TRX"}},
+        {{"TRX0000001", "TRX0000002"},
+         true,
+         {"MORVA usb device(s) found", "    >>TRX", "    >>TRX"}},
         {{"TRX0000001", "KLV0000002"},
          false,
-         {"MORVA usb device(s) found", "    >>TRX", "    >>KLV", "Different MORVA products are connecting."}},
-        {{"TR", ""}, false, {"MORVA usb device(s) found", "    >>TR", "    >>", "Different MORVA products are connecting."}},
+         {"MORVA usb device(s) found", "    >>TRX", "    >>KLV",
+          "Different MORVA products are connecting."}},
+        {{"TR", ""},
+         false,
+         {"MORVA usb device(s) found", "    >>TR", "    >>",
+          "Different MORVA products are connecting."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serials[0] + "/" + c.serials[1]);
@@ -227,15 +240,19 @@ TEST_F(AutoConfig, ScanGoldenLinesForOneProductAndForTwo) {
         for (size_t b = 0; b < 2; ++b) {
             const size_t at = 1 + 4 * b;
             std::ostringstream head;
-            head << "Get descriptor from device 0x" << std::hex << reinterpret_cast<uintptr_t>(FoundDeviceHandles[b]);
+            head << "Get descriptor from device 0x" << std::hex
+                 << reinterpret_cast<uintptr_t>(FoundDeviceHandles[b]);
             EXPECT_EQ(lines[at].rfind(head.str() + " took ", 0), 0u) << lines[at];
             EXPECT_EQ(lines[at].substr(lines[at].size() - 3), " ms");
-            EXPECT_EQ(lines[at + 1], "    >>Product: " + c.serials[b].substr(0, 3) + " Doppler board");
+            EXPECT_EQ(lines[at + 1],
+                      "    >>Product: " + c.serials[b].substr(0, 3) + " Doppler board");
             EXPECT_EQ(lines[at + 2], "    >>Serialnumber: " + c.serials[b]);
             EXPECT_EQ(lines[at + 3], "    >>Manufacturer: Morva");
             EXPECT_EQ(AutoConfigMainForm->lbFoundDevice.Items()[static_cast<int>(b)], c.serials[b]);
         }
-        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()), c.tail);
+        EXPECT_EQ(
+            std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()),
+            c.tail);
         EXPECT_EQ(FoundProductTypes.size(), 2u);
         EXPECT_EQ(FoundProductTypes[0], c.serials[0].substr(0, 3));
     }
@@ -279,9 +296,9 @@ TEST_F(AutoConfig, ProductChoiceByTheExactCode) {
         bool known;
     };
     const Row rows[] = {
-        {"TRX", 3, 1, 2000, 2000, 0, 512, true},    {"KLV", 5, 1, 2000, 2000, 0, 512, true},
-        {"Qui", 6, 0, 2048, 2048, 2048, 64, true},  {"Tem", 4, 0, 2048, 2048, 2048, 64, true},
-        {"Sol", 1, 0, 2048, 2048, 2048, 64, true},  {"trx", 7, 0, 2048, 2048, 2048, 64, false},
+        {"TRX", 3, 1, 2000, 2000, 0, 512, true},   {"KLV", 5, 1, 2000, 2000, 0, 512, true},
+        {"Qui", 6, 0, 2048, 2048, 2048, 64, true}, {"Tem", 4, 0, 2048, 2048, 2048, 64, true},
+        {"Sol", 1, 0, 2048, 2048, 2048, 64, true}, {"trx", 7, 0, 2048, 2048, 2048, 64, false},
         {"", 7, 0, 2048, 2048, 2048, 64, false},
     };
     for (const Row& r : rows) {
@@ -299,7 +316,8 @@ TEST_F(AutoConfig, ProductChoiceByTheExactCode) {
         if (r.known)
             EXPECT_TRUE(logLines().empty());
         else
-            EXPECT_EQ(logLines(), (std::vector<std::string>{std::string("Undefined MORVA product \"") + r.code + "\""}));
+            EXPECT_EQ(logLines(), (std::vector<std::string>{
+                                      std::string("Undefined MORVA product \"") + r.code + "\""}));
     }
     EXPECT_TRUE(ui::Responder::Shown().empty());
 }
@@ -332,17 +350,19 @@ TEST_F(AutoConfig, ManualStartRunsOneWholeSdkCycle) {
         Seen seen;
         std::vector<ui::TForm*> modal;
         ui::Responder::Reset();
-        ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            if (r.kind != ui::DialogKind::Form) return ui::DialogAnswer::Result(ui::mrOk);
-            modal.push_back(r.form);
-            const gv::RawFrameLayout& l = gv::FrameLayout;
-            seen.layout = {l.I, l.Q, l.Ref, l.Hdr};
-            seen.identity = gv::FirmwareIdentity.load();
-            seen.watchdog = gv::DeviceSlots[0].watchdog.enabled;
-            seen.manualHidden = !w.Visible();
-            seen.full = MainForm && MainForm->tbtnExit.Visible() && MainForm->itemMenuScanconnect.Visible();
-            return ui::DialogAnswer::Result(ui::mrOk);
-        });
+        ui::Responder::SetHandler(
+            [&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind != ui::DialogKind::Form) return ui::DialogAnswer::Result(ui::mrOk);
+                modal.push_back(r.form);
+                const gv::RawFrameLayout& l = gv::FrameLayout;
+                seen.layout = {l.I, l.Q, l.Ref, l.Hdr};
+                seen.identity = gv::FirmwareIdentity.load();
+                seen.watchdog = gv::DeviceSlots[0].watchdog.enabled;
+                seen.manualHidden = !w.Visible();
+                seen.full = MainForm && MainForm->tbtnExit.Visible() &&
+                            MainForm->itemMenuScanconnect.Visible();
+                return ui::DialogAnswer::Result(ui::mrOk);
+            });
         w.Show();
         clearTrace();
         w.btnStartUI.Click();
@@ -358,11 +378,13 @@ TEST_F(AutoConfig, ManualStartRunsOneWholeSdkCycle) {
         // The configuration ran in this order (after DSK_Init, which would have reset the layout).
         std::vector<std::string> order;
         for (const TraceLine& l : traceLines())
-            for (const char* name : {"DSK_SetUsbRawDataSize", "DSK_SetStmFirmwareIdent", "DSK_SetWatchDogAvailable"})
+            for (const char* name :
+                 {"DSK_SetUsbRawDataSize", "DSK_SetStmFirmwareIdent", "DSK_SetWatchDogAvailable"})
                 if (l.source == "SDK" && l.tag == name && (order.empty() || order.back() != name))
                     order.push_back(name);
-        EXPECT_EQ(order, (std::vector<std::string>{"DSK_SetUsbRawDataSize", "DSK_SetStmFirmwareIdent",
-                                                    "DSK_SetWatchDogAvailable"}));
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"DSK_SetUsbRawDataSize", "DSK_SetStmFirmwareIdent",
+                                            "DSK_SetWatchDogAvailable"}));
     }
 
     // CLOSE touches nothing; an emptied preset ends START after the layout, the window open.

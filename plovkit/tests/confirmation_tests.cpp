@@ -1,8 +1,8 @@
 // The confirmation status check after a written data block, against simulated boards.
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
-#include "sdk_trace.h"
 #include "sdk_fixture.h"
+#include "sdk_trace.h"
 
 using boardsim::Fault;
 using namespace Globalvariables;
@@ -36,13 +36,26 @@ TEST_F(Confirmation, StatusByteGivesItsResultAndTheSummaryNamesIt) {
         {2, -2770, "Check confirmation status array from usb device failed: NFI/NFQ was not set"},
         {3, -2769, "Check confirmation status array from usb device failed: STM did not finished"},
         {4, -2768, "Check confirmation status array from usb device failed: ATX did not finished"},
-        {5, -2767, "Check confirmation status array from usb device failed: Platine (NFIQ) was not set. No communication to ATX for HF setting"},
-        {6, -2766, "Check confirmation status array from usb device failed: ATX was not available after writing pages"},
-        {7, -2765, "Check confirmation status array from usb device failed: SPI communication to ATX (READ_CALIB) after WRITE_CALIB failed"},
-        {8, -2764, "Check confirmation status array from usb device failed: SPI communication to ATX (READ_CALIB) after WRITE_CALIB failed. Platine (NFIQ) was not set"},
-        {9, -2763, "Check confirmation status array from usb device failed: Write board calib data to eeprom failed. Board calib values are unusable! STM and ATX must be reprogramed."},
-        {11, -2762, "Check confirmation status array from usb device failed: PROBE_WRITE from PC failed"},
-        {12, -2761, "Check confirmation status array from usb device failed: Data input for setting sound exceeded range [0, 1]"},
+        {5, -2767,
+         "Check confirmation status array from usb device failed: Platine (NFIQ) was not set. No "
+         "communication to ATX for HF setting"},
+        {6, -2766,
+         "Check confirmation status array from usb device failed: ATX was not available after "
+         "writing pages"},
+        {7, -2765,
+         "Check confirmation status array from usb device failed: SPI communication to ATX "
+         "(READ_CALIB) after WRITE_CALIB failed"},
+        {8, -2764,
+         "Check confirmation status array from usb device failed: SPI communication to ATX "
+         "(READ_CALIB) after WRITE_CALIB failed. Platine (NFIQ) was not set"},
+        {9, -2763,
+         "Check confirmation status array from usb device failed: Write board calib data to eeprom "
+         "failed. Board calib values are unusable! STM and ATX must be reprogramed."},
+        {11, -2762,
+         "Check confirmation status array from usb device failed: PROBE_WRITE from PC failed"},
+        {12, -2761,
+         "Check confirmation status array from usb device failed: Data input for setting sound "
+         "exceeded range [0, 1]"},
         {10, -2733, "Status byte undefined"},
         {13, -2733, "Status byte undefined"},
         {251, -2733, "Status byte undefined"},
@@ -56,7 +69,9 @@ TEST_F(Confirmation, StatusByteGivesItsResultAndTheSummaryNamesIt) {
         EXPECT_EQ(getAndCheckConfirmationStatusArray(handle(0), sum), c.result);
         char status[8];
         std::snprintf(status, sizeof status, "%x", c.status);
-        EXPECT_EQ(summary().rfind(std::string("  t + Status: 0x") + status + " " + c.text + "  n ", 0), 0u);
+        EXPECT_EQ(
+            summary().rfind(std::string("  t + Status: 0x") + status + " " + c.text + "  n ", 0),
+            0u);
         EXPECT_STREQ(SDK::ErrorTextOfCode(c.result), c.text);
     }
     EXPECT_TRUE(dialogTexts().empty());
@@ -103,10 +118,13 @@ TEST_F(Confirmation, ChecksumMismatchWinsOverTheStatusByte) {
             if (status != 250) board(0)->inject(Fault::RefusedConfirmation, 1, status);
         });
         EXPECT_EQ(getAndCheckConfirmationStatusArray(handle(0), sum), -2760);
-        EXPECT_EQ(summary().rfind(status == 250 ? "  t + Status: 0xfa Read confirmation status array from usb device successfully"
-                                                : "  t + Status: 0x3 Check confirmation status array from usb device failed: STM did not finished",
-                                  0),
-                  0u);
+        EXPECT_EQ(
+            summary().rfind(status == 250 ? "  t + Status: 0xfa Read confirmation status array "
+                                            "from usb device successfully"
+                                          : "  t + Status: 0x3 Check confirmation status array "
+                                            "from usb device failed: STM did not finished",
+                            0),
+            0u);
     }
 }
 
@@ -144,14 +162,13 @@ TEST(ConfirmationSummary, UndefinedStateBytesAndWordsAreShownAsReceived) {
     a[20] = 0xFF;
     a[21] = 0xFF;
     const std::string s = R4O3_GlobalVars::ConfirmationStatusSummary(a.data(), -2733);
-    for (const char* part : {"  t + Status: 0x0 Status byte undefined  n ",
-                             "  t + STM: Undefined confirm code received ( 0x52 )  n ",
-                             "  t + ATX: 0x60 All internal loops did not complete.ATX not ready  n ",
-                             "  t + NFI / Q: 0xc NFI / Q not set  n ",
-                             "  t + NFI State: 0xa NFI State not set  n ",
-                             "  t + NFI Read Word Poti1: 258  n ",
-                             "  t + NFQ State: 0xb NFQ State not set  n ",
-                             "  t + BubGain: 65535  n "})
+    for (const char* part :
+         {"  t + Status: 0x0 Status byte undefined  n ",
+          "  t + STM: Undefined confirm code received ( 0x52 )  n ",
+          "  t + ATX: 0x60 All internal loops did not complete.ATX not ready  n ",
+          "  t + NFI / Q: 0xc NFI / Q not set  n ", "  t + NFI State: 0xa NFI State not set  n ",
+          "  t + NFI Read Word Poti1: 258  n ", "  t + NFQ State: 0xb NFQ State not set  n ",
+          "  t + BubGain: 65535  n "})
         EXPECT_NE(s.find(part), std::string::npos) << part;
 }
 

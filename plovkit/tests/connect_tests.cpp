@@ -31,18 +31,43 @@ std::vector<std::string> fieldLog(const std::array<uint8_t, 64>& r, const std::s
         "Connection data received: ",
         v(0) + "  : status byte:  (" + statusText + ")",
         v(1) + "  : anwendung (1-Halbrin, 2-Tembra, 3-Quillo)",
-        v(2) + "  : hw (1-Rev.1.5 ohne IDT-Schaltkreis; 2-Rev.1.5 mit IDT-Schaltkreis & die Aenderungen fuer Sender& Trigger HW2_PC9; 3-)",
-        v(3) + "  : status Trigger_HW2 (PC9-Leitung) 0-keine Leitung, d.h. entweder HW1 oder HW2 & die Leitung kaputt ist; 1-die Leitung ist da, d.h. HW2",
-        v(4) + "  : status IDT-Schaltkreis: 0-kein Schaltkreis, d.h.entweder HW1 oder HW2 & der Schaltkreis nicht in Ordnung ist; 1-der Schaltkreis ist da, d.h. HW2",
-        v(5) + "  : TO_STM_error (250 wenn keine Fehlern), ansonst s. Tabelle Timeout_Error_30.08.2019.xls",
-        v(6) + "  : RTC_Zustand: 0x02 \x96 RTC ist nicht konfiguriert; 0x12 \x96 RTC ist konfiguriert; 0x22 - RTC konfigiriert, aber Kalendar konnte nicht konfiguriert werden",
+        v(2) +
+            "  : hw (1-Rev.1.5 ohne IDT-Schaltkreis; 2-Rev.1.5 mit IDT-Schaltkreis & die "
+            "Aenderungen fuer Sender& Trigger HW2_PC9; 3-)",
+        v(3) +
+            "  : status Trigger_HW2 (PC9-Leitung) 0-keine Leitung, d.h. entweder HW1 oder HW2 & "
+            "die Leitung kaputt ist; 1-die Leitung ist da, d.h. HW2",
+        v(4) +
+            "  : status IDT-Schaltkreis: 0-kein Schaltkreis, d.h.entweder HW1 oder HW2 & der "
+            "Schaltkreis nicht in Ordnung ist; 1-der Schaltkreis ist da, d.h. HW2",
+        v(5) +
+            "  : TO_STM_error (250 wenn keine Fehlern), ansonst s. Tabelle "
+            "Timeout_Error_30.08.2019.xls",
+        v(6) +
+            "  : RTC_Zustand: 0x02 \x96 RTC ist nicht konfiguriert; 0x12 \x96 RTC ist "
+            "konfiguriert; 0x22 - RTC konfigiriert, aber Kalendar konnte nicht konfiguriert werden",
         v(7) + "  : ATXmega_Zustand: 0x08 \x96 ATXmega l\xE4uft nicht; 0x18 \x96 ATXmega ist ok",
-        v(8) + "  : SPI_Kommunikation_Test: 250-SPI funktioniert; 60-es wurde zur Kommunikation gar nicht gekommen (ATX ist bzw. war zu dem Zeitpunkt nicht da); ",
-        "         -->61-Testbyte wurde in STM mit dem Fehler empfangen;ATX hat richtig gelesen; 62-CRC-Byte wurde in STM mit dem Fehler empfangen; ATX hat richtig gelesen. 71-ATXmega hat Test-byte oder CRC-Byte falsch gelesen; 200-ATXmega hat entweder gar nichts zur\xFC" "ck geschickt oder Unsinn.",
-        v(9) + "  : Einstellungszustaende: 0x0C \x96 Platine (NF I/Q) ist nicht eingestellt; 0x1C \x96 Platine (NF, I/Q) ist eingestellt",
-        v(10) + "  : NF I_Zustand: 0x0A \x96 NF I ist nicht eingestellt; 0x1A \x96 NF I ist eingestellt; 0x2A \x96 NF I befindetsich noch in Init-Zustand nach dem Start des Geraetes (sollte noch nichts einstellen)",
-        v(13) + "  : NF Q_Zustand: 0x0B \x96 NF Q ist nicht eingestellt; 0x1B \x96 NF Q ist eingestellt; 0x2B \x96 NF Q befindetsich noch in Init-Zustand nach dem Start des Geraetes (sollte noch nichts einstellen)",
-        v(16) + "  : Sonde_Zustand (s. Blatt Sonde_Zustaende in derDatei Kopfdaten_18.09.2019.xlsx: " + v(16),
+        v(8) +
+            "  : SPI_Kommunikation_Test: 250-SPI funktioniert; 60-es wurde zur Kommunikation gar "
+            "nicht gekommen (ATX ist bzw. war zu dem Zeitpunkt nicht da); ",
+        "         -->61-Testbyte wurde in STM mit dem Fehler empfangen;ATX hat richtig gelesen; "
+        "62-CRC-Byte wurde in STM mit dem Fehler empfangen; ATX hat richtig gelesen. 71-ATXmega "
+        "hat Test-byte oder CRC-Byte falsch gelesen; 200-ATXmega hat entweder gar nichts zur\xFC"
+        "ck geschickt oder Unsinn.",
+        v(9) +
+            "  : Einstellungszustaende: 0x0C \x96 Platine (NF I/Q) ist nicht eingestellt; 0x1C "
+            "\x96 Platine (NF, I/Q) ist eingestellt",
+        v(10) +
+            "  : NF I_Zustand: 0x0A \x96 NF I ist nicht eingestellt; 0x1A \x96 NF I ist "
+            "eingestellt; 0x2A \x96 NF I befindetsich noch in Init-Zustand nach dem Start des "
+            "Geraetes (sollte noch nichts einstellen)",
+        v(13) +
+            "  : NF Q_Zustand: 0x0B \x96 NF Q ist nicht eingestellt; 0x1B \x96 NF Q ist "
+            "eingestellt; 0x2B \x96 NF Q befindetsich noch in Init-Zustand nach dem Start des "
+            "Geraetes (sollte noch nichts einstellen)",
+        v(16) +
+            "  : Sonde_Zustand (s. Blatt Sonde_Zustaende in derDatei Kopfdaten_18.09.2019.xlsx: " +
+            v(16),
     };
 }
 
@@ -67,11 +92,12 @@ TEST_F(Connect, ExchangeGivesTheSerialNumberTheRecordAndItsFieldLog) {
     const auto lines = messages(kSrc, "connect", "INFO");
     ASSERT_EQ(lines.size(), 4u + 15u);
     EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] \[#Plovkit#\] Connect to 0x)" +
-                             sdktrace::handleHex(handle(0)) + R"( \(0x63\))")))
+        lines[0],
+        std::regex(R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] \[#Plovkit#\] Connect to 0x)" +
+                   sdktrace::handleHex(handle(0)) + R"( \(0x63\))")))
         << lines[0];
-    EXPECT_EQ(lines[1], "Send CONNECT request: " +
-                            sdktrace::dumpHex(RequestPackets[CONNECT].data(), 64));
+    EXPECT_EQ(lines[1],
+              "Send CONNECT request: " + sdktrace::dumpHex(RequestPackets[CONNECT].data(), 64));
     EXPECT_EQ(lines[1].substr(0, 33), "Send CONNECT request: fc,0,0,63,6");
     EXPECT_EQ(lines[2], "Received 64 bytes : " + sdktrace::dumpHex(r.data(), 64));
     EXPECT_EQ(lines[3], "Found SN: A1234_00010203-04050607-08090A0B");
@@ -99,7 +125,9 @@ TEST_F(Connect, HardwareStatusOnlyChoosesTheStatusText) {
     };
     const Case cases[] = {
         {2, "2  : status byte:  (HW failed on initialising - retry to connect)"},
-        {5, "5  : status byte:  (HW failed during because board calib data are unuseable - STM and ATX+Fuses must be reprogramed)"},
+        {5,
+         "5  : status byte:  (HW failed during because board calib data are unuseable - STM and "
+         "ATX+Fuses must be reprogramed)"},
         {6, "6  : status byte:  (undefined hardware status byte -> ask Kimo)"},
         {0, "0  : status byte:  (undefined hardware status byte -> ask Kimo)"},
     };

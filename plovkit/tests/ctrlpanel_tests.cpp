@@ -9,7 +9,7 @@ using namespace Globalvariables;
 namespace {
 
 class CtrlPanel : public SdkBoards {
-protected:
+  protected:
     std::string ini() { return dir_ + "/Plovkit.ini"; }
     std::vector<std::string> keys() {
         ui::TIniFile f(ini());
@@ -23,10 +23,12 @@ protected:
 
 TEST_F(CtrlPanel, EmptySettingsFileGivesTheDefaults) {
     TCtrlPanelDlg& p = panel();
-    for (ui::TCheckBox* c : {&p.ShowVok1, &p.ShowVok2, &p.ShowVok3, &p.CalculateAndShowRawDataStatistics})
+    for (ui::TCheckBox* c :
+         {&p.ShowVok1, &p.ShowVok2, &p.ShowVok3, &p.CalculateAndShowRawDataStatistics})
         EXPECT_TRUE(c->Checked()) << c->Name();
-    for (ui::TCheckBox* c : {&p.ShowVss, &p.ShowProbeStatus, &p.cbHwSimulation, &p.ShowHexHeaderWhileReading,
-                             &p.use_comma_as_decimal_separator, &p.SimulatedMeasuringParameterCheckBox})
+    for (ui::TCheckBox* c :
+         {&p.ShowVss, &p.ShowProbeStatus, &p.cbHwSimulation, &p.ShowHexHeaderWhileReading,
+          &p.use_comma_as_decimal_separator, &p.SimulatedMeasuringParameterCheckBox})
         EXPECT_FALSE(c->Checked()) << c->Name();
     EXPECT_EQ(p.edt_refresh_nframe_per_sec.Text(), "25");
     EXPECT_EQ(p.edit_usb_time_out.Text(), "2000");
@@ -125,9 +127,12 @@ TEST_F(CtrlPanel, BoardBoxesFollowTheNumberOfBoards) {
         bool checked[3];
     };
     const Case cases[] = {
-        {0, {false, false, false}, {true, false, false}}, {1, {true, false, false}, {true, false, false}},
-        {2, {true, true, false}, {true, true, false}},    {3, {true, true, true}, {true, true, true}},
-        {5, {true, true, true}, {true, true, true}},      {-1, {true, true, true}, {true, true, true}},
+        {0, {false, false, false}, {true, false, false}},
+        {1, {true, false, false}, {true, false, false}},
+        {2, {true, true, false}, {true, true, false}},
+        {3, {true, true, true}, {true, true, true}},
+        {5, {true, true, true}, {true, true, true}},
+        {-1, {true, true, true}, {true, true, true}},
     };
     for (const Case& c : cases) {
         TCtrlPanelDlg::SetBoardPanelChecks(c.count);
@@ -151,7 +156,8 @@ TEST_F(CtrlPanel, IdentityAdaptsTheSwitchesOrIsReported) {
         const auto shown = ui::Responder::Shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].request.caption, "!!!Qurim Exception!!!");
-        EXPECT_EQ(shown[0].request.text, " Undefined STM version identity: " + std::to_string(identity));
+        EXPECT_EQ(shown[0].request.text,
+                  " Undefined STM version identity: " + std::to_string(identity));
     }
     ui::Responder::Reset();
     QuietFlag = true;
@@ -179,9 +185,8 @@ TEST_F(CtrlPanel, RawSavingNamesThreeFilesFromTheChosenName) {
         std::string chosen;  // empty: cancelled
         std::string base;
     };
-    const Case cases[] = {{dir_ + "/run.rawvo2", dir_ + "/run"},
-                          {dir_ + "/run.bin", dir_ + "/run.bin"},
-                          {"", ""}};
+    const Case cases[] = {
+        {dir_ + "/run.rawvo2", dir_ + "/run"}, {dir_ + "/run.bin", dir_ + "/run.bin"}, {"", ""}};
     for (const Case& c : cases) {
         ui::Responder::Reset();
         if (c.chosen.empty())
@@ -198,11 +203,12 @@ TEST_F(CtrlPanel, RawSavingNamesThreeFilesFromTheChosenName) {
             EXPECT_EQ(RawFileName[static_cast<size_t>(b)],
                       c.chosen.empty() ? "" : c.base + "_DEV" + std::to_string(b) + ".rawvo2");
         if (!c.chosen.empty()) {
-            EXPECT_EQ(dialogTexts(), std::vector<std::string>{
-                                         "Raw data will be saved into " + c.base +
-                                         "_DEVx.rawvo2. The hardware parameter should be separately "
-                                         "read. Otherwise the header information in the rawvo2 file "
-                                         "will be empty."});
+            EXPECT_EQ(dialogTexts(),
+                      std::vector<std::string>{
+                          "Raw data will be saved into " + c.base +
+                          "_DEVx.rawvo2. The hardware parameter should be separately "
+                          "read. Otherwise the header information in the rawvo2 file "
+                          "will be empty."});
         }
     }
 }

@@ -29,17 +29,17 @@ class Offline : public FormTest {
   protected:
     void SetUp() override {
         FormTest::SetUp();
-        ui::Responder::SetHandler([this](const ui::DialogRequest& r)
-                                      -> std::optional<ui::DialogAnswer> {
-            if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
-            if (r.kind == ui::DialogKind::OpenFile) {
-                opened_.push_back(r);
-                if (answer_.empty()) return ui::DialogAnswer::Result(ui::mrCancel);
-                return ui::DialogAnswer::Value(answer_);
-            }
-            if (r.kind == ui::DialogKind::Form) return ui::DialogAnswer::Form(ui::mrOk);
-            return std::nullopt;
-        });
+        ui::Responder::SetHandler(
+            [this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
+                if (r.kind == ui::DialogKind::OpenFile) {
+                    opened_.push_back(r);
+                    if (answer_.empty()) return ui::DialogAnswer::Result(ui::mrCancel);
+                    return ui::DialogAnswer::Value(answer_);
+                }
+                if (r.kind == ui::DialogKind::Form) return ui::DialogAnswer::Form(ui::mrOk);
+                return std::nullopt;
+            });
         SdkWorkingFolder = dir_;
         form().itemDataDiagramViewClick(nullptr);
         ASSERT_NE(DiagramForm, nullptr);
@@ -72,7 +72,8 @@ class Offline : public FormTest {
     std::vector<uint8_t> record(const std::string& path, size_t k) {
         const std::vector<uint8_t> all = readFile(path);
         const size_t f = static_cast<size_t>(FrameLayout.frameSize);
-        return {all.begin() + static_cast<long>(k * f), all.begin() + static_cast<long>((k + 1) * f)};
+        return {all.begin() + static_cast<long>(k * f),
+                all.begin() + static_cast<long>((k + 1) * f)};
     }
     std::vector<uint8_t> shown() { return form().LastProcessedFrame[0]; }
     std::string asciiText() {
@@ -195,7 +196,8 @@ TEST_F(Offline, TheOldLayoutExportsThreeNumbersAndTheNewOneTwo) {
         EXPECT_EQ(text, want);
         const auto d = takeDialogs();
         ASSERT_FALSE(d.empty());
-        EXPECT_EQ(d.back().request.text, "Exported current frame to ascii file:\n" + files[0].string());
+        EXPECT_EQ(d.back().request.text,
+                  "Exported current frame to ascii file:\n" + files[0].string());
     }
     // A folder that cannot take the file: an error box, no success report.
     SdkWorkingFolder = dir_ + "/missing";
@@ -294,19 +296,22 @@ TEST_F(Offline, OneRecordFilesShowItAndMissingFilesAreReported) {
 // a folder that is not there), and again after a frame was stored in between.
 TEST_F(Offline, RawDataThatReachesNoFileIsReported) {
     ASSERT_TRUE(SetRawFrameLayout(2000, 2000, 0, 512));
-    const auto reports = [] { return messages("ADC_RawFile", "TMainForm::WriteRawFrameToFile", "ERR"); };
+    const auto reports = [] {
+        return messages("ADC_RawFile", "TMainForm::WriteRawFrameToFile", "ERR");
+    };
     struct Case {
         const char* what;
         std::string file;
     };
-    const Case cases[] = {{"full disc", "/dev/full"}, {"missing folder", dir_ + "/missing/raw.rawvo3"}};
+    const Case cases[] = {{"full disc", "/dev/full"},
+                          {"missing folder", dir_ + "/missing/raw.rawvo3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearTrace();
         write(c.file, 3, rawgen::Layout::firmware7());
         ASSERT_EQ(reports().size(), 1u);
-        EXPECT_EQ(reports()[0], "Error Writing Raw: writing raw data failed (board 0, file " + c.file +
-                                    "). The frames are not stored.");
+        EXPECT_EQ(reports()[0], "Error Writing Raw: writing raw data failed (board 0, file " +
+                                    c.file + "). The frames are not stored.");
         // A stored frame ends the failure; the next failure is told again.
         write("good.rawvo3", 1, rawgen::Layout::firmware7());
         write(c.file, 2, rawgen::Layout::firmware7());

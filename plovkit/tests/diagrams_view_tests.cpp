@@ -137,9 +137,10 @@ TEST_F(DiagramsView, ThreeFilledScopesAndTheSpectrogram) {
         auto* line = bar->findChild<QLabel*>();
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(line->wordWrap());
-        EXPECT_LE(line->heightForWidth(line->width() - 2 * line->frameWidth()) , line->height())
+        EXPECT_LE(line->heightForWidth(line->width() - 2 * line->frameWidth()), line->height())
             << line->width() << "x" << line->height();
-        EXPECT_GT(QFontMetrics(line->font()).horizontalAdvance(QString::fromLatin1(live.c_str())), line->width())
+        EXPECT_GT(QFontMetrics(line->font()).horizontalAdvance(QString::fromLatin1(live.c_str())),
+                  line->width())
             << "the text is longer than one line";
     }
 
@@ -196,7 +197,6 @@ TEST_F(DiagramsView, CloseCommandSwitchedOff) {
     EXPECT_FALSE(w.Visible()) << "closed by the user: hidden, its settings written";
     EXPECT_EQ(DiagramForm, &w);
 }
-
 
 // A raw-data file loaded from the offline bar and one of its frames shown: the bar's controls fit
 // and the frame is drawn in the first scope.

@@ -13,7 +13,7 @@
 #include "sdk_fixture.h"
 
 class FormTest : public SdkBoards {
-protected:
+  protected:
     void SetUp() override {
         SdkBoards::SetUp();
         Globalvariables::FirmwareIdentity = 5;
@@ -54,7 +54,7 @@ protected:
 
 // The windows with the quiet flag off: boxes and dialogs show (the responder answers them).
 class LoudFormTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         Globalvariables::QuietFlag = false;

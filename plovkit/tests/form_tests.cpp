@@ -13,7 +13,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 namespace gv = Globalvariables;
 
-
 // ---- parameter set file ----
 
 TEST_F(FormTest, FirstStartShowsTheDefaultsAndCloseWritesTheFile) {
@@ -21,8 +20,9 @@ TEST_F(FormTest, FirstStartShowsTheDefaultsAndCloseWritesTheFile) {
     EXPECT_FALSE(std::filesystem::exists(iniPath()));
     EXPECT_EQ(m.AdvPanel_General_HardwareSelection.ItemIndex(), 1);
     EXPECT_EQ(m.PRF_Time.FloatValue(), 10);
-    for (TRvAdvSpinEdit* s : {&m.Timing_Receiver_Start_Time, &m.Timing_Receiver_Gate_Size,
-                              &m.Timing_Peak_Detector_Start_Time, &m.Timing_Peak_Detector_Gate_Size}) {
+    for (TRvAdvSpinEdit* s :
+         {&m.Timing_Receiver_Start_Time, &m.Timing_Receiver_Gate_Size,
+          &m.Timing_Peak_Detector_Start_Time, &m.Timing_Peak_Detector_Gate_Size}) {
         EXPECT_EQ(s->FloatValue(), 31) << s->Name();
         EXPECT_FALSE(s->Enabled()) << s->Name();
     }
@@ -55,12 +55,14 @@ TEST_F(FormTest, FirstStartShowsTheDefaultsAndCloseWritesTheFile) {
     // Values no integer holds read as unreadable: the defaults.
     form().Close();
     ui::TIniFile wild(iniPath());
-    for (const char* key : {"Top", "Width", "Height", "UiMode"}) wild.WriteString("MainForm", key, "9.9e300");
+    for (const char* key : {"Top", "Width", "Height", "UiMode"})
+        wild.WriteString("MainForm", key, "9.9e300");
     wild.UpdateFile();
     recreate();
     form().Show();
     EXPECT_EQ(form().UiModeValue, 1);
-    EXPECT_EQ(std::make_tuple(form().Top(), form().Width(), form().Height()), std::make_tuple(231, 991, 578));
+    EXPECT_EQ(std::make_tuple(form().Top(), form().Width(), form().Height()),
+              std::make_tuple(231, 991, 578));
 }
 
 // A file with only the control panel's settings (written at the first scan of a host that never
@@ -161,7 +163,8 @@ TEST_F(FormTest, FieldsToRecord) {
     EXPECT_EQ(f()[13], 1);
     EXPECT_EQ(f()[20], 3);
     EXPECT_EQ(f()[22], 10);
-    EXPECT_THAT(std::vector<float>(f().begin() + 26, f().begin() + 35), ElementsAre(65, 66, 49, 50, 0, 0, 0, 0, 0));
+    EXPECT_THAT(std::vector<float>(f().begin() + 26, f().begin() + 35),
+                ElementsAre(65, 66, 49, 50, 0, 0, 0, 0, 0));
     EXPECT_EQ(f()[35], 12);
     m.Board_Parameter_SN.SetText("\xE9");
     m.GetInputParamFromUiFields();
@@ -224,8 +227,9 @@ TEST_F(FormTest, RecordToFields) {
     EXPECT_EQ(m.Board_Parameter_SN.Text(), "AB12\xE9");
     EXPECT_EQ(m.Board_Parameter_Panel_HW_Rev_Byte0.FloatValue(), 0);
     EXPECT_EQ(m.Board_Parameter_Panel_HW_Rev_Byte1.FloatValue(), 9);
-    EXPECT_THAT(messages("ADC", "TMainForm::SetInputParamToUiFields"),
-                ElementsAre(HasSubstr("SN Byte 0..8: 65,66,49,50,-23,0,0,0,0, HW Rev: 9, NF Gain: ")));
+    EXPECT_THAT(
+        messages("ADC", "TMainForm::SetInputParamToUiFields"),
+        ElementsAre(HasSubstr("SN Byte 0..8: 65,66,49,50,-23,0,0,0,0, HW Rev: 9, NF Gain: ")));
 
     // The file number edit shows element 3 and holds it, so the next read takes it.
     f()[3] = 42;
@@ -241,7 +245,8 @@ TEST_F(FormTest, WriteMenuEntriesFollowTheConnectedState) {
     EXPECT_FALSE(m.itemMenuWriteboard.Enabled());  // disconnected
     m.UiStateConnected();
     m.SetWriteMenuItemsEnabled(true);
-    EXPECT_TRUE(m.itemMenuWriteboard.Enabled() && m.itemMenuWriteboardstd.Enabled() && m.itemMenuWriteprobe.Enabled());
+    EXPECT_TRUE(m.itemMenuWriteboard.Enabled() && m.itemMenuWriteboardstd.Enabled() &&
+                m.itemMenuWriteprobe.Enabled());
     m.itemMenuWritecalib.SetEnabled(true);
     m.SetWriteMenuItemsEnabled(false);
     EXPECT_FALSE(m.itemMenuWriteprobe.Enabled());
@@ -304,9 +309,11 @@ TEST_F(FormTest, BoardCalibrationArray) {
     clearTrace();
     m.GetBoardCalibParamFromUiFields();
     EXPECT_THAT(messages("ADC", "TMainForm::GetBoardCalibParamFromUiFields"),
-                ElementsAre("Input NF Gain (dB): 0 -> Lineare: 1000 (Range: dB = [-5.00, 5.00] -> Linear = [562, 1778])",
+                ElementsAre("Input NF Gain (dB): 0 -> Lineare: 1000 (Range: dB = [-5.00, 5.00] -> "
+                            "Linear = [562, 1778])",
                             "Input NF as byte array: 3,232",
-                            "Board Calib Array (31 bytes): 0,0,0,0,1,12,49,50,51,52,0,0,0,0,0,1,154,1,154,3,232,0,0,"
+                            "Board Calib Array (31 bytes): "
+                            "0,0,0,0,1,12,49,50,51,52,0,0,0,0,0,1,154,1,154,3,232,0,0,"
                             "0,0,0,0,0,0,0,0,"));
     struct Nf {
         double dB;
@@ -377,14 +384,16 @@ TEST_F(FormTest, FrequencyMismatchMessage) {
     m.CheckFrequencyMHz(7);
     auto shown = takeDialogs();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].request.text, "Freq MHz value (7MHz) does not match predefined ones (1, 2, 4, 8MHz)");
+    EXPECT_EQ(shown[0].request.text,
+              "Freq MHz value (7MHz) does not match predefined ones (1, 2, 4, 8MHz)");
     EXPECT_EQ(m.Timing_Freq_MHz.ItemIndex(), 1);
     m.AdvPanel_General_HardwareSelection.SetItemIndex(1);
     m.ConfigHwSelection();
     m.CheckFrequencyMHz(10);
     shown = takeDialogs();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].request.text, "Freq MHz value (10MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)");
+    EXPECT_EQ(shown[0].request.text,
+              "Freq MHz value (10MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)");
     gv::QuietFlag = true;
     m.CheckFrequencyMHz(10);
     EXPECT_TRUE(takeDialogs().empty());
@@ -398,10 +407,14 @@ TEST_F(FormTest, FrequencyMismatchMessage) {
 
 TEST(FormResultTexts, SetAndGetParamCodes) {
     EXPECT_EQ(TMainForm::SetParamWarningText(0), "OK");
-    EXPECT_EQ(TMainForm::SetParamWarningText(1), "Sender mode < min; the transfer had been converted with changes");
-    EXPECT_EQ(TMainForm::SetParamWarningText(4), "Signal  input > max; the transfer had been converted with changes");
-    EXPECT_EQ(TMainForm::SetParamWarningText(16), "Cycle  number > max; the transfer had been converted with changes");
-    EXPECT_EQ(TMainForm::SetParamWarningText(31), "HF Ref Gain < min; the transfer had been converted with changes ");
+    EXPECT_EQ(TMainForm::SetParamWarningText(1),
+              "Sender mode < min; the transfer had been converted with changes");
+    EXPECT_EQ(TMainForm::SetParamWarningText(4),
+              "Signal  input > max; the transfer had been converted with changes");
+    EXPECT_EQ(TMainForm::SetParamWarningText(16),
+              "Cycle  number > max; the transfer had been converted with changes");
+    EXPECT_EQ(TMainForm::SetParamWarningText(31),
+              "HF Ref Gain < min; the transfer had been converted with changes ");
     EXPECT_EQ(TMainForm::SetParamWarningText(56),
               "NF Ref Board Calib > max; the transfer had been converted with changes");
     EXPECT_EQ(TMainForm::SetParamWarningText(-1),
@@ -410,14 +423,17 @@ TEST(FormResultTexts, SetAndGetParamCodes) {
     EXPECT_THAT(TMainForm::SetParamWarningText(118), HasSubstr("erw\xFCnscht"));
     EXPECT_EQ(TMainForm::SetParamWarningText(57), "");
     EXPECT_EQ(TMainForm::GetParamWarningText(1),
-              "PRF is not an interger number. The value will be rounded off to the nearest interger number");
+              "PRF is not an interger number. The value will be rounded off to the nearest "
+              "interger number");
     EXPECT_EQ(TMainForm::GetParamWarningText(3), "");
 }
 
 TEST_F(FormTest, RefreshCycleReportsTheConversions) {
     TMainForm& m = form();
     // The start leaves no frequency selected: the set step corrects it with a warning.
-    EXPECT_EQ(m.MsgSlots[0], "set_param error code 9: Frequency < min; the transfer had been converted with changes");
+    EXPECT_EQ(
+        m.MsgSlots[0],
+        "set_param error code 9: Frequency < min; the transfer had been converted with changes");
     EXPECT_EQ(m.SetParamState, 2);
     m.Timing_Freq_MHz.SetItemIndex(0);
     m.MsgSlots[1] = "older";
@@ -425,17 +441,18 @@ TEST_F(FormTest, RefreshCycleReportsTheConversions) {
     m.UpdateAll();
     EXPECT_EQ(m.SetParamState, 2);
     EXPECT_EQ(m.MsgSlots[0], "set_param error code 0: OK");
-    EXPECT_EQ(m.StatusBar.Panels(1).Text(), "get_param error code " + std::to_string(m.LastResult) + ": " +
+    EXPECT_EQ(m.StatusBar.Panels(1).Text(), "get_param error code " + std::to_string(m.LastResult) +
+                                                ": " +
                                                 TMainForm::GetParamWarningText(m.LastResult));
     EXPECT_EQ(m.GetParamState, m.LastResult < 0 ? 3 : 4);
-    EXPECT_THAT(m.GeneralErrWarnMsg.Caption(), HasSubstr("<FONT color=\"clBlack\"  size=\"12\" face=\"Helvetica\">"));
+    EXPECT_THAT(m.GeneralErrWarnMsg.Caption(),
+                HasSubstr("<FONT color=\"clBlack\"  size=\"12\" face=\"Helvetica\">"));
     EXPECT_TRUE(m.UpdateEnabled);
     const auto dumps = messages("ADC", "TMainForm::dispVexArray");
     ASSERT_EQ(dumps.size(), 20u);  // five snapshots of four lines
     EXPECT_EQ(dumps[0], "TMainForm::cvtUiInput2UsbArray Input");
     EXPECT_EQ(dumps[16], "Updated arrays");
     EXPECT_THAT(dumps[2], HasSubstr(" -->> Param Array (255 bytes): "));
-
 }
 
 TEST_F(FormTest, NegativeConversionResultIsShownInRedWithADialog) {
@@ -452,9 +469,10 @@ TEST_F(FormTest, NegativeConversionResultIsShownInRedWithADialog) {
     EXPECT_EQ(m.MsgSlots[0], slot0);
     EXPECT_THAT(m.GeneralErrWarnMsg.Caption(), HasSubstr("clRed"));
     auto shown = takeDialogs();
-    ASSERT_EQ(std::count_if(shown.begin(), shown.end(),
-                            [&](const ui::DialogRecord& r) { return r.request.text == m.MsgSlots[1]; }),
-              1);
+    ASSERT_EQ(
+        std::count_if(shown.begin(), shown.end(),
+                      [&](const ui::DialogRecord& r) { return r.request.text == m.MsgSlots[1]; }),
+        1);
     EXPECT_TRUE(m.UpdateEnabled);
     gv::QuietFlag = true;
     m.UpdateUiAfterReadParam(received.data());
@@ -481,22 +499,27 @@ TEST_F(FormTest, ProbeStatusCodes) {
         const char* text;
         bool error;
     };
-    for (Case c : {Case{0x96, "Flow sensor OK (ec=0x96)", false}, Case{0x99, "Flow sensor connected and OK. No ATXOmega (ec=0x99)", true},
-                   Case{0x36, "Probe OK (ec=0x36)", false}, Case{0x31, "Bad probe signal quality (ec=0x31)", true},
-                   Case{0x39, "Undefined probe status byte: 57", true}, Case{0x00, "Undefined probe status byte: 0", true}}) {
+    for (Case c : {Case{0x96, "Flow sensor OK (ec=0x96)", false},
+                   Case{0x99, "Flow sensor connected and OK. No ATXOmega (ec=0x99)", true},
+                   Case{0x36, "Probe OK (ec=0x36)", false},
+                   Case{0x31, "Bad probe signal quality (ec=0x31)", true},
+                   Case{0x39, "Undefined probe status byte: 57", true},
+                   Case{0x00, "Undefined probe status byte: 0", true}}) {
         clearTrace();
         m.DispProbeStatus(c.code, false);
         EXPECT_EQ(TMainForm::LastProbeStatusText(), c.text);
         EXPECT_EQ(m.StatusBar.Panels(1).Text(), c.text);
         EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(),
-                  std::string(c.error ? "<FONT color=\"clRed\">Status: " : "<FONT color=\"clBlack\">Status: ") + c.text +
-                      "</FONT>");
+                  std::string(c.error ? "<FONT color=\"clRed\">Status: "
+                                      : "<FONT color=\"clBlack\">Status: ") +
+                      c.text + "</FONT>");
         EXPECT_TRUE(messages("ADC", "TMainForm::DispCommStatus").empty());
     }
     m.DispProbeStatus(0x36, true);
     EXPECT_THAT(messages("ADC", "TMainForm::DispCommStatus"), ElementsAre("Probe OK (ec=0x36)"));
     m.DispStatusMessage("Flow Sensor OK", 255);
-    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(), "<FONT color=\"clRed\">Status: Flow Sensor OK</FONT>");
+    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(),
+              "<FONT color=\"clRed\">Status: Flow Sensor OK</FONT>");
 }
 
 TEST_F(FormTest, ByteArrayLinesAndConnectAnswer) {
@@ -507,7 +530,8 @@ TEST_F(FormTest, ByteArrayLinesAndConnectAnswer) {
     m.LogByteArray("X", bytes, 2, true);
     m.LogByteArray("X", bytes, 0, false);
     m.DispCommStatus(std::string());
-    EXPECT_THAT(messages("ADC", "TMainForm::DispCommStatus"), ElementsAre("X (HEX): 0A,FF,", "X (DEC): 10,255,", "X (HEX): ", ""));
+    EXPECT_THAT(messages("ADC", "TMainForm::DispCommStatus"),
+                ElementsAre("X (HEX): 0A,FF,", "X (DEC): 10,255,", "X (HEX): ", ""));
 
     uint8_t answer[64] = {};
     clearTrace();
@@ -522,8 +546,10 @@ TEST_F(FormTest, ByteArrayLinesAndConnectAnswer) {
     answer[11] = 0x0A;
     clearTrace();
     m.DispConnectErrorBytes(answer);
-    EXPECT_EQ(messages("ADC", "TMainForm::DispCommStatus")[1], "Error bytes COUNTER:     0x14->Counter  configurated");
-    EXPECT_EQ(messages("ADC", "TMainForm::DispCommStatus")[2], "Error bytes NFI:         -0x0A>NF I  not  set");
+    EXPECT_EQ(messages("ADC", "TMainForm::DispCommStatus")[1],
+              "Error bytes COUNTER:     0x14->Counter  configurated");
+    EXPECT_EQ(messages("ADC", "TMainForm::DispCommStatus")[2],
+              "Error bytes NFI:         -0x0A>NF I  not  set");
 }
 
 // ---- flow sensor and refresh after a read ----
@@ -541,10 +567,12 @@ TEST_F(FormTest, FlowSensorRecordDecode) {
     EXPECT_EQ(m.Flow_Parameter_HWVer.Text(), "0x0000");
     EXPECT_EQ(m.Flow_Parameter_ATTVer.Text(), "0.0.0");
     EXPECT_EQ(m.Flow_Parameter_Ident.Text(), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
-    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(), "<FONT color=\"clBlack\">Status: Flow Sensor OK</FONT>");
+    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(),
+              "<FONT color=\"clBlack\">Status: Flow Sensor OK</FONT>");
 
-    const std::pair<int, uint8_t> bytes[] = {{0, 2}, {10, 9}, {11, 0x04}, {12, 0x41}, {13, 0x01}, {16, 0x80},
-                                             {17, 0x00}, {18, 0x10}, {19, 255}, {20, 5}};
+    const std::pair<int, uint8_t> bytes[] = {{0, 2},     {10, 9},    {11, 0x04}, {12, 0x41},
+                                             {13, 0x01}, {16, 0x80}, {17, 0x00}, {18, 0x10},
+                                             {19, 255},  {20, 5}};
     for (auto [i, v] : bytes) p()[static_cast<size_t>(i)] = v;
     m.DispFlowSensorParam();
     EXPECT_EQ(m.Flow_Parameter_HWVer.Text(), "0x4104");
@@ -615,7 +643,8 @@ TEST_F(FormTest, OperationErrorsReachTheErrorPanel) {
     m.DispOperationError(1, -2799, "Write probe");
     auto shown = takeDialogs();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_THAT(shown[0].request.text, HasSubstr("Write probe 'AB<12' failed (Error code -2799) \n"));
+    EXPECT_THAT(shown[0].request.text,
+                HasSubstr("Write probe 'AB<12' failed (Error code -2799) \n"));
     EXPECT_THAT(m.MsgSlots[2], ::testing::StartsWith("Write probe"));
 
     m.DispGeneralErrWarnMsg("red", 3, true);
@@ -627,8 +656,9 @@ TEST_F(FormTest, BoardUiStateCodes) {
     TMainForm& m = form();
     auto snapshot = [&m] {
         return std::vector<bool>{m.tbtnScanAndConnect.Enabled(), m.itemMenuScanconnect.Enabled(),
-                                 m.tbtnReadBoard.Enabled(), m.itemMenuAbout.Enabled(),
-                                 m.itemMenuWriteboard.Enabled(), m.tbtnVersion.Enabled(), m.itemMenuPurge.Enabled()};
+                                 m.tbtnReadBoard.Enabled(),      m.itemMenuAbout.Enabled(),
+                                 m.itemMenuWriteboard.Enabled(), m.tbtnVersion.Enabled(),
+                                 m.itemMenuPurge.Enabled()};
     };
     m.ApplyBoardUiState(0);
     const auto connected = snapshot();
@@ -648,8 +678,8 @@ TEST_F(FormTest, BoardUiStateCodes) {
     m.ApplyBoardUiState(-1);
     EXPECT_EQ(snapshot(), six);
     m.UiStateConnectedNoParameters();
-    EXPECT_TRUE(m.tbtnVersion.Enabled() && m.itemMenuRevision.Enabled() && m.itemMenuDisconnect.Enabled() &&
-                m.itemMenuPurge.Enabled());
+    EXPECT_TRUE(m.tbtnVersion.Enabled() && m.itemMenuRevision.Enabled() &&
+                m.itemMenuDisconnect.Enabled() && m.itemMenuPurge.Enabled());
     EXPECT_FALSE(m.tbtnReadBoard.Enabled());
     m.UiStateConnected();
     m.UiStateMeasuring();
@@ -778,7 +808,7 @@ TEST_F(FormTest, HandlerFrameDispatchesOnTheIdentity) {
 }
 
 class FormIdentityTest : public FormTest {
-protected:
+  protected:
     FormIdentityTest() { createWindows = false; }
 };
 
@@ -819,7 +849,8 @@ TEST_F(FormTest, KeysExitAndTitle) {
 
     EXPECT_EQ(TMainForm::TitleText("5.1.0.12", 3, 2, 2024, 9, 5, 7),
               "Plovkit - Morva Doppler SDK - Release 5.1.0.12 Build 3-2-2024 9:5:7");
-    EXPECT_EQ(TMainForm::TitleText("", 0, 0, 0, 0, 0, 0), "Plovkit - Morva Doppler SDK - Release  Build 0-0-0 0:0:0");
+    EXPECT_EQ(TMainForm::TitleText("", 0, 0, 0, 0, 0, 0),
+              "Plovkit - Morva Doppler SDK - Release  Build 0-0-0 0:0:0");
     EXPECT_THAT(m.Caption(), ::testing::StartsWith("Plovkit - Morva Doppler SDK - Release "));
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 class FormView : public FormTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();
@@ -82,14 +82,16 @@ TEST_F(FormView, TheExplorerInBothViews) {
         const std::string file = dir_ + "/Explorer" + view + ".png";
         ASSERT_TRUE(x.SaveToPng(file));
         EXPECT_GT(std::filesystem::file_size(file), 10000u);
-        std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovkit_Explorer" + view + ".png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_Explorer" + view + ".png",
+            std::filesystem::copy_options::overwrite_existing);
     }
     EXPECT_FALSE(x.GuiLog.Visible());
     EXPECT_NE(ui_qt::widgetOf(&x.SGUsbArray), nullptr);
     x.screenshotClick(nullptr);
     const std::string status = x.StatusBar.Panels(0).Text();
-    ASSERT_EQ(status.rfind("Screenshot saved: " + dir_ + "/Qurim_DataExplorer_Screenshot_", 0), 0u) << status;
+    ASSERT_EQ(status.rfind("Screenshot saved: " + dir_ + "/Qurim_DataExplorer_Screenshot_", 0), 0u)
+        << status;
     const std::string shot = status.substr(std::string("Screenshot saved: ").size());
     EXPECT_TRUE(std::filesystem::exists(shot));
     // yyyy-mm-dd, then the time of day.
@@ -129,9 +131,10 @@ TEST_F(FormView, TheBareParameterLayouts) {
         for (const std::string& c : ui_qt::clippedCaptions(MainForm)) ADD_FAILURE() << c;
         const std::string file = dir_ + "/MainFormLayout" + std::to_string(id) + ".png";
         ASSERT_TRUE(form().SaveToPng(file));
-        std::filesystem::copy_file(
-            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_MainFormLayout" + std::to_string(id) + ".png",
-            std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(file,
+                                   std::string(MV_DIST_DIR) + "/../tests/plovkit_MainFormLayout" +
+                                       std::to_string(id) + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
         form().Hide();
         ui::Application::ProcessMessages();
     }
@@ -154,8 +157,9 @@ TEST_F(FormView, TheConfigurationWindows) {
         const std::string file = dir_ + "/" + f->Name() + ".png";
         ASSERT_TRUE(f->SaveToPng(file));
         EXPECT_GT(std::filesystem::file_size(file), 3000u);
-        std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
+            std::filesystem::copy_options::overwrite_existing);
         f->Hide();
         ui::Application::ProcessMessages();
     }

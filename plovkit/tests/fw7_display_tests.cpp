@@ -48,8 +48,7 @@ class Fw7Display : public FormTest {
         FormTest::SetUp();
         ui::Responder::SetHandler(
             [this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-                if (r.kind == ui::DialogKind::Message)
-                    return ui::DialogAnswer::Result(ui::mrOk);
+                if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
                 if (r.kind == ui::DialogKind::Form && r.text == "RvExceptionDlg")
                     return ui::DialogAnswer::Form(ui::mrOk, [this](ui::TForm& f) {
                         exceptions_.push_back({f.Find<ui::TLabel>("lblMessage")->Caption(),
@@ -247,12 +246,12 @@ TEST_F(Fw7Display, FlowSensorFramesAddATrendPointEachWithTheirFlowText) {
                std::to_string((u >> 16) & 0xFF) + " " + std::to_string(u >> 24);
     };
     EXPECT_EQ(status(0), "TRX_A [0/3] [Connector: 1][Flow: 100 \xB5l/s][AdcErr: " +
-                             std::to_string(RAWVO_AdcError(h)) + "][StmErr: " +
-                             std::to_string(RAWVO_StmError(h)) + "][AttErr: " +
-                             std::to_string(RAWVO_AttinyError(h)) + "][Warn: " +
-                             bytes(RAWVO_Warnings(h)) + "][FlowErr: " +
-                             bytes(RAWVO_FlowMeasureError(h)) + "][DevErr: " +
-                             bytes(RAWVO_DevError(h)) + "]");
+                             std::to_string(RAWVO_AdcError(h)) +
+                             "][StmErr: " + std::to_string(RAWVO_StmError(h)) +
+                             "][AttErr: " + std::to_string(RAWVO_AttinyError(h)) +
+                             "][Warn: " + bytes(RAWVO_Warnings(h)) +
+                             "][FlowErr: " + bytes(RAWVO_FlowMeasureError(h)) +
+                             "][DevErr: " + bytes(RAWVO_DevError(h)) + "]");
     CtrlPanelDlg->showFlowErrCodes.SetChecked(false);
 
     // Connector 2 selected: board 1's flow beyond the range reads 0; board 0's bubble-free C2
@@ -527,7 +526,8 @@ TEST_F(Fw7Display, TheStatusFieldShowsTheConnectorTheDiagramShows) {
         std::string shown, hidden;
     };
     uint32_t index = 0;
-    for (const Case& c : {Case{&DiagramForm->rbConnector1, 0, bubble, flow}, Case{&DiagramForm->rbConnector2, 1, flow, bubble},
+    for (const Case& c : {Case{&DiagramForm->rbConnector1, 0, bubble, flow},
+                          Case{&DiagramForm->rbConnector2, 1, flow, bubble},
                           Case{&DiagramForm->rbConnector1, 0, bubble, flow}}) {
         c.connector->SetChecked(true);
         DiagramForm->rbConnectorClick(nullptr);

@@ -19,13 +19,10 @@ using ::testing::HasSubstr;
 namespace gv = Globalvariables;
 using Bytes = std::vector<uint8_t>;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 class Fw7 : public FormTest {
-protected:
+  protected:
     void boards(std::vector<boardsim::BoardConfig> c, int identity) {
         gv::FirmwareIdentity = identity;
         const size_t n = c.size();
@@ -40,7 +37,8 @@ protected:
     }
     void fw7Boards(size_t n = 1) {
         std::vector<boardsim::BoardConfig> c;
-        for (size_t i = 0; i < n; ++i) c.push_back(boardsim::BoardConfig::firmware7(static_cast<int>(i)));
+        for (size_t i = 0; i < n; ++i)
+            c.push_back(boardsim::BoardConfig::firmware7(static_cast<int>(i)));
         boards(std::move(c), 5);
     }
     void oldBoards(boardsim::BoardConfig c) { boards({std::move(c)}, 6); }
@@ -90,7 +88,8 @@ TEST_F(Fw7, WatchdogIntervalPacketsAndSuccessCode) {
         uint16_t interval;
         uint16_t checksum;
     };
-    for (const Case& c : {Case{25, 0x0019}, Case{0, 0}, Case{0x1234, 0x0046}, Case{0xFFFF, 0x01FE}}) {
+    for (const Case& c :
+         {Case{25, 0x0019}, Case{0, 0}, Case{0x1234, 0x0046}, Case{0xFFFF, 0x01FE}}) {
         board(0)->clearReceived();
         m().SetWatchDogInterval(handle(0), c.interval);
         EXPECT_EQ(m().LastResult, SDK::SDK_CONFIRMATION_OK) << c.interval;
@@ -300,11 +299,12 @@ TEST_F(Fw7, BoardWriteFailureBranches) {
         bool dialog;
     };
     const Case cases[] = {
-        {"request not written", boardsim::Fault::Pipe, 0, SDK::SDK_ERR_WRITE_DATA, SDK::SDK_ERR_WRITE_DATA, 0, 2000,
-         false},
+        {"request not written", boardsim::Fault::Pipe, 0, SDK::SDK_ERR_WRITE_DATA,
+         SDK::SDK_ERR_WRITE_DATA, 0, 2000, false},
         {"handshake refused", boardsim::Fault::RefusedStatus, 3, -2785, -2785, 1, 2000, false},
         {"confirmation status 3", boardsim::Fault::RefusedConfirmation, 3, -2769, 0, 5, 500, true},
-        {"confirmation status 0x0A", boardsim::Fault::RefusedConfirmation, 0x0A, -2733, 0, 5, 500, true},
+        {"confirmation status 0x0A", boardsim::Fault::RefusedConfirmation, 0x0A, -2733, 0, 5, 500,
+         true},
         {"wrong checksum", boardsim::Fault::WrongChecksum, 0, -2760, 0, 5, 500, true},
     };
     for (const Case& c : cases) {
@@ -320,7 +320,8 @@ TEST_F(Fw7, BoardWriteFailureBranches) {
         EXPECT_EQ(sentAll().size(), c.sent);
         EXPECT_EQ(timeoutSetting(), c.timeoutAfter);
         const auto shown = texts();
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("Write parameter failed")), c.dialog ? 1 : 0);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("Write parameter failed")),
+                  c.dialog ? 1 : 0);
         board(0)->clearFaults();
         gv::PurgeUsb(handle(0));
     }
@@ -392,14 +393,17 @@ TEST_F(Fw7, ConnectJudgesTheHardwareStatus) {
             EXPECT_THAT(shown, Contains(c.dialog));
         else
             EXPECT_EQ(panel1(), "Connection etablished...");
-        EXPECT_EQ(std::count(shown.begin(), shown.end(),
-                             std::string("Hardware check failed.\nPlease see connection response for details!")),
-                  c.warning ? 1 : 0);
+        EXPECT_EQ(
+            std::count(
+                shown.begin(), shown.end(),
+                std::string("Hardware check failed.\nPlease see connection response for details!")),
+            c.warning ? 1 : 0);
     }
     // The (STRING) dump shows control bytes as "?" and letters as themselves.
     bool found = false;
     for (const std::string& l : messages("ADC", "TMainForm::DispCommStatus"))
-        if (l.rfind("Connect response array to ", 0) == 0 && l.find(" (STRING): ") != std::string::npos)
+        if (l.rfind("Connect response array to ", 0) == 0 &&
+            l.find(" (STRING): ") != std::string::npos)
             found = l.find("?,") != std::string::npos && l.find("T,R,X,_,A,") != std::string::npos;
     EXPECT_TRUE(found);
 
@@ -460,7 +464,8 @@ TEST_F(Fw7, CalibrationWriteThenReadBack) {
     m().DoWriteCalibStm7();
     EXPECT_EQ(m().LastResult, -2783);
     EXPECT_EQ(timeoutSetting(), 2000);
-    EXPECT_THAT(texts(), Contains(std::string("Write calib failed\n") + SDK::ErrorTextOfCode(-2754)));
+    EXPECT_THAT(texts(),
+                Contains(std::string("Write calib failed\n") + SDK::ErrorTextOfCode(-2754)));
     gv::PurgeUsb(handle(0));
     board(0)->inject(boardsim::Fault::WrongChecksum);
     m().DoWriteCalibStm7();
@@ -574,7 +579,8 @@ TEST_F(Fw7, StandardSetWriteAsksForEveryBoard) {
     m().SelectedBoards = {0, 1};
     int asked = 0;
     ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-        if (r.type == ui::mtConfirmation) return ui::DialogAnswer::Result(++asked == 1 ? ui::mrNo : ui::mrYes);
+        if (r.type == ui::mtConfirmation)
+            return ui::DialogAnswer::Result(++asked == 1 ? ui::mrNo : ui::mrYes);
         return ui::DialogAnswer::Result(ui::mrOk);
     });
     gv::QuietFlag = true;  // no gain range check; the question is still asked
@@ -596,7 +602,8 @@ TEST_F(Fw7, OldBoardReadByProbeStatus) {
         bool boardSetRead;
         bool dialog;
     };
-    for (const Case& c : {Case{0x36, false, false}, Case{0x32, true, false}, Case{0x34, true, true}}) {
+    for (const Case& c :
+         {Case{0x36, false, false}, Case{0x32, true, false}, Case{0x34, true, true}}) {
         SCOPED_TRACE(int(c.probe));
         boardsim::BoardConfig cfg = boardsim::BoardConfig::oldBoard(0);
         cfg.scene.probes[0].status = c.probe;
@@ -607,12 +614,15 @@ TEST_F(Fw7, OldBoardReadByProbeStatus) {
         ASSERT_GE(out.size(), 2u);
         EXPECT_EQ(out[0][3], 0x82);  // stop and purge first
         EXPECT_EQ(out[1], Packet(0x30));
-        const bool sent75 = std::any_of(out.begin(), out.end(), [](const Bytes& b) { return b == Packet(0x75); });
+        const bool sent75 =
+            std::any_of(out.begin(), out.end(), [](const Bytes& b) { return b == Packet(0x75); });
         EXPECT_EQ(sent75, c.boardSetRead);
         EXPECT_EQ(gv::LastProbeStatus, c.probe);
         const auto shown = texts();
         EXPECT_EQ(std::any_of(shown.begin(), shown.end(),
-                              [](const std::string& t) { return t.rfind("Probe error code 0x34", 0) == 0; }),
+                              [](const std::string& t) {
+                                  return t.rfind("Probe error code 0x34", 0) == 0;
+                              }),
                   c.dialog);
         EXPECT_GE(m().LastResult, 0);
     }
@@ -624,8 +634,9 @@ TEST_F(Fw7, OldBoardSilenceAndBadLengthsAreErrors) {
         int length;  // board part length in para_arr bytes 54..55, 0 = no change
         bool silent;
     };
-    for (const Case& c : {Case{"silent after the probe answer", 0, true}, Case{"length above 202", 250, false},
-                          Case{"length below the size entry", 2, false}}) {
+    for (const Case& c :
+         {Case{"silent after the probe answer", 0, true}, Case{"length above 202", 250, false},
+          Case{"length below the size entry", 2, false}}) {
         SCOPED_TRACE(c.name);
         boardsim::BoardConfig cfg = boardsim::BoardConfig::oldBoard(0);
         cfg.scene.probes[0].status = 0x32;
@@ -663,7 +674,9 @@ TEST_F(Fw7, OldBoardAndStandardSetWriteThenReadBack) {
     EXPECT_EQ(out.size(), 2 + length / 64 + 1);
     bool status = false;
     for (const std::string& l : messages("ADC", "TMainForm::DispCommStatus"))
-        status = status || l.rfind("Counter-Status: Counter konfiguriert   NF-I-Status: NF-I eingestellt", 0) == 0;
+        status =
+            status ||
+            l.rfind("Counter-Status: Counter konfiguriert   NF-I-Status: NF-I eingestellt", 0) == 0;
     EXPECT_TRUE(status);
 
     m().Gain_Filter_Doppler_Gain.SetFloatValue(23);
@@ -680,7 +693,9 @@ TEST_F(Fw7, OldBoardAndStandardSetWriteThenReadBack) {
     board(0)->inject(boardsim::Fault::NoAnswer, 2);
     m().DoWriteSingleBoard(0, false);
     EXPECT_EQ(m().LastResult, -2785);
-    EXPECT_EQ(panel1(), "Write parameter failed. \xB5" "C is not ready for receiving data. Checksum failed");
+    EXPECT_EQ(panel1(),
+              "Write parameter failed. \xB5"
+              "C is not ready for receiving data. Checksum failed");
     EXPECT_EQ(sentAll().size(), 2u);  // stop and request only
 
     // A board that does not confirm the standard-set request gives the transport's code.
@@ -701,7 +716,8 @@ TEST_F(Fw7, OldProbeWriteThenReadBack) {
     const uint32_t frame = 54 + gv::UsbWriteDataCount;
     const auto probe = board(0)->probeMemory(1);
     EXPECT_TRUE(std::equal(probe.begin(), probe.begin() + frame, p().begin()));
-    EXPECT_EQ(fw7::Be16(p().data() + 52), static_cast<uint16_t>(Sum(p().data(), frame) - p()[52] - p()[53]));
+    EXPECT_EQ(fw7::Be16(p().data() + 52),
+              static_cast<uint16_t>(Sum(p().data(), frame) - p()[52] - p()[53]));
 
     m().Probe_Parameter_Serial.SetFloatValue(5);
     m().DoReadProbeParamLT66();
@@ -730,17 +746,21 @@ TEST_F(Fw7, StmConfirmationStatusLine) {
     a[18] = 4095 >> 8;
     a[19] = 4095 & 0xFF;
     EXPECT_EQ(TMainForm::StmConfirmationStatusLine(a),
-              "Counter-Status: Counter konfiguriert   NF-I-Status: NF-I eingestellt   NF-Q-Status: NF-Q eingestellt"
-              "   Einstellung-Status: Platine eingestellt   I(dB): 40.09   Q(dB): 5.92   REF(dB): 55.5   BUB(dB): 5.5");
+              "Counter-Status: Counter konfiguriert   NF-I-Status: NF-I eingestellt   NF-Q-Status: "
+              "NF-Q eingestellt"
+              "   Einstellung-Status: Platine eingestellt   I(dB): 40.09   Q(dB): 5.92   REF(dB): "
+              "55.5   BUB(dB): 5.5");
     a[10] = 0x99;
-    EXPECT_THAT(TMainForm::StmConfirmationStatusLine(a), HasSubstr("Counter-Status:    NF-I-Status"));
+    EXPECT_THAT(TMainForm::StmConfirmationStatusLine(a),
+                HasSubstr("Counter-Status:    NF-I-Status"));
 }
 
 TEST_F(Fw7, FirmwareVersionOfAnOldBoard) {
     oldBoards(boardsim::BoardConfig::oldBoard(0));
     m().btnHwVerClick(nullptr);
     EXPECT_EQ(m().LastResult, 0);
-    EXPECT_EQ(gv::DeviceSlots[0].firmwareVersion, "ATX: 1.2   STM: 6.6.3   Date: 01.01.2018 12:00:00");
+    EXPECT_EQ(gv::DeviceSlots[0].firmwareVersion,
+              "ATX: 1.2   STM: 6.6.3   Date: 01.01.2018 12:00:00");
     gv::FirmwareIdentity = 5;
     board(0)->clearReceived();
     m().btnHwVerClick(nullptr);
@@ -768,7 +788,8 @@ TEST_F(Fw7, OldProbeAnswerLengthsStayInsideTheArrays) {
         if (c.taken > 0) {
             EXPECT_EQ(gv::LastProbeStatus, 0x36);
             const size_t n = static_cast<size_t>(c.length) + 54;
-            EXPECT_TRUE(std::equal(params.begin() + 54, params.begin() + static_cast<long>(n), p().begin() + 54));
+            EXPECT_TRUE(std::equal(params.begin() + 54, params.begin() + static_cast<long>(n),
+                                   p().begin() + 54));
             if (n < 256) {
                 EXPECT_EQ(p()[n], 0);  // cleared, not the board's
             }

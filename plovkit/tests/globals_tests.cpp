@@ -12,7 +12,9 @@ using namespace Globalvariables;
 namespace {
 constexpr const char* kGv = "globalVariables";
 
-RvUSB_Device fake(uintptr_t v) { return reinterpret_cast<RvUSB_Device>(v); }
+RvUSB_Device fake(uintptr_t v) {
+    return reinterpret_cast<RvUSB_Device>(v);
+}
 
 class Globals : public SdkBoards {};
 
@@ -52,7 +54,8 @@ TEST_F(Globals, SerialLookupComparesTheBoardNameExactly) {
 TEST_F(Globals, ParameterValuesCarryProbeKindAndFlowSensorIdentity) {
     auto& f = *U_vexconvert_zu::vex_uiarray_ptr();
     for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<float>(i) + 0.5f;
-    for (size_t i = 0; i < FlowSensorIdentity.size(); ++i) FlowSensorIdentity[i] = static_cast<uint8_t>(i + 1);
+    for (size_t i = 0; i < FlowSensorIdentity.size(); ++i)
+        FlowSensorIdentity[i] = static_cast<uint8_t>(i + 1);
     struct Case {
         uint8_t status;
         float kind;
@@ -102,7 +105,8 @@ TEST_F(Globals, UsbTimeOutIsTheControlPanelTextWithinUsableBounds) {
     }
     EXPECT_EQ(SetUsbTimeOutMs(750), 750);
     EXPECT_EQ(p.edit_usb_time_out.Text(), "750");
-    EXPECT_EQ(messages(kGv, "SetUsbTimeOutMs", "INFO"), std::vector<std::string>{"Set timeout 750ms"});
+    EXPECT_EQ(messages(kGv, "SetUsbTimeOutMs", "INFO"),
+              std::vector<std::string>{"Set timeout 750ms"});
     // Read from another thread, as the reading threads do.
     int32_t seen = 0;
     std::thread([&] { seen = GetUsbTimeOutMs(); }).join();

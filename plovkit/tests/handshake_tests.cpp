@@ -1,8 +1,8 @@
 // The handshake check against simulated boards: status bytes, framing, short answers, failures.
 #include "R4O3_GlobalVars.h"
-#include "sdk_trace.h"
 #include "SDK.h"
 #include "sdk_fixture.h"
+#include "sdk_trace.h"
 
 using boardsim::Fault;
 using namespace Globalvariables;
@@ -14,7 +14,7 @@ constexpr const char* kTag = "getAndCheckHandShakeArray";
 const std::string kFirmware = "ATX: 1.2   STM: 7.0.3   Date: 01.02.2024 15:30:45";
 
 class Handshake : public SdkBoards {
-protected:
+  protected:
     // Board identification (0x62): handshake, then its own answer, which the purge removes.
     int32_t identify(int status = -1) {
         if (status >= 0) board(0)->inject(Fault::RefusedStatus, 1, status);
@@ -35,15 +35,33 @@ TEST_F(Handshake, StatusByteGivesItsResultAndText) {
     const Case cases[] = {
         {250, 0, nullptr},
         {1, -2755, "Status byte from hand shake array is 0x01 -> Something is broken"},
-        {2, -2754, "Status byte from hand shake array is 0x02 -> Initialization HW failed but it might be able to reinitialize"},
-        {3, -2753, "Status byte from hand shake array is 0x03 -> HW in operation failed - not during a measurement"},
-        {4, -2752, "Status byte from hand shake array is 0x04 -> HW in operation failed - during a measurement"},
-        {5, -2751, "Status byte from hand shake array is 0x05 -> Write board calib data to eeprom failed. Board calib values are unusable! STM and ATX must be reprogramed."},
-        {11, -2750, "Status byte from hand shake array is 0x0B -> Flow sensor is connected (Bubble Probe is expected)"},
-        {12, -2749, "Status byte from hand shake array is 0x0C -> No sensor is not connected (Bubble Probe is expected)"},
-        {21, -2748, "Status byte from hand shake array is 0x15 (21) -> No sensor is not connected (Flow sensor is expected by this command)"},
-        {22, -2747, "Status byte from hand shake array is 0x16 (22) -> Flow sensor must have the status byte 0x96"},
-        {100, -2746, "Status byte from hand shake array is 0x64 (100) -> The device does not recognize the external command"},
+        {2, -2754,
+         "Status byte from hand shake array is 0x02 -> Initialization HW failed but it might be "
+         "able to reinitialize"},
+        {3, -2753,
+         "Status byte from hand shake array is 0x03 -> HW in operation failed - not during a "
+         "measurement"},
+        {4, -2752,
+         "Status byte from hand shake array is 0x04 -> HW in operation failed - during a "
+         "measurement"},
+        {5, -2751,
+         "Status byte from hand shake array is 0x05 -> Write board calib data to eeprom failed. "
+         "Board calib values are unusable! STM and ATX must be reprogramed."},
+        {11, -2750,
+         "Status byte from hand shake array is 0x0B -> Flow sensor is connected (Bubble Probe is "
+         "expected)"},
+        {12, -2749,
+         "Status byte from hand shake array is 0x0C -> No sensor is not connected (Bubble Probe is "
+         "expected)"},
+        {21, -2748,
+         "Status byte from hand shake array is 0x15 (21) -> No sensor is not connected (Flow "
+         "sensor is expected by this command)"},
+        {22, -2747,
+         "Status byte from hand shake array is 0x16 (22) -> Flow sensor must have the status byte "
+         "0x96"},
+        {100, -2746,
+         "Status byte from hand shake array is 0x64 (100) -> The device does not recognize the "
+         "external command"},
         {6, -2733, "Status byte undefined"},
         {249, -2733, "Status byte undefined"},
     };
@@ -69,8 +87,8 @@ TEST_F(Handshake, StatusByteGivesItsResultAndText) {
             EXPECT_TRUE(err.empty());
             EXPECT_TRUE(dialogTexts().empty());
         } else {
-            const std::string line = "Hand shake check result (10. Byte = " +
-                                     std::to_string(c.status) + "): " + c.text;
+            const std::string line =
+                "Hand shake check result (10. Byte = " + std::to_string(c.status) + "): " + c.text;
             EXPECT_EQ(err, std::vector<std::string>{line});
             EXPECT_EQ(dialogTexts(), std::vector<std::string>{line});
             EXPECT_STREQ(SDK::ErrorTextOfCode(c.result), c.text);
@@ -151,9 +169,11 @@ TEST(FirmwareVersionText, BlockIsFormattedAsTheBoardReportsIt) {
     const Case cases[] = {
         {block(12, 70, 3, "01022024153045"), "ATX: 1.2   STM: 7.0.3   Date: 01.02.2024 15:30:45"},
         {block(5, 123, 0, "31122023235959"), "ATX: 0.5   STM: 12.3.0   Date: 31.12.2023 23:59:59"},
-        {block(255, 70, 255, "01022024153045"), "ATX: 25.5   STM: 7.0.255   Date: 01.02.2024 15:30:45"},
+        {block(255, 70, 255, "01022024153045"),
+         "ATX: 25.5   STM: 7.0.255   Date: 01.02.2024 15:30:45"},
     };
-    for (const Case& c : cases) EXPECT_EQ(R4O3_GlobalVars::FormatFirmwareVersion(c.block.data()), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(R4O3_GlobalVars::FormatFirmwareVersion(c.block.data()), c.text);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST_F(HexEditTest, NewEditDigitsAndValueTexts) {
         uint32_t value;
         std::string text;
     };
-    for (const Case& c : std::vector<Case>{{0x1F, "001F"}, {0x12345, "12345"}, {0xFFFFFFFF, "FFFFFFFF"}}) {
+    for (const Case& c :
+         std::vector<Case>{{0x1F, "001F"}, {0x12345, "12345"}, {0xFFFFFFFF, "FFFFFFFF"}}) {
         edit.SetValue(c.value);
         EXPECT_EQ(edit.Text(), c.text);
         EXPECT_EQ(edit.GetValue(), c.value);
@@ -105,9 +106,15 @@ TEST_F(HexEditTest, KeyFilterOverwriteAndBackspace) {
         char key;
         bool beeps;
     };
-    for (const Case& c : std::vector<Case>{{'g', true}, {'z', true}, {13, true}, {'~', true},
-                                           {static_cast<char>(0xE4), true}, {'-', false}, {' ', false},
-                                           {'.', false}, {'F', false}}) {
+    for (const Case& c : std::vector<Case>{{'g', true},
+                                           {'z', true},
+                                           {13, true},
+                                           {'~', true},
+                                           {static_cast<char>(0xE4), true},
+                                           {'-', false},
+                                           {' ', false},
+                                           {'.', false},
+                                           {'F', false}}) {
         const int before = ui::BeepCount();
         EXPECT_EQ(edit.IsValidChar(c.key), !c.beeps) << int(c.key);
         char k = c.key;

@@ -32,17 +32,19 @@ class HexViewTest : public FramesTest {
     };
     std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream(file(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return file(name);
     }
     // Opens a file in the explorer through its dialog.
     void open(TFormHdrRawExplorer& x, const std::string& path) {
         saveAs.clear();
-        ui::Responder::SetHandler([path](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            if (r.kind == ui::DialogKind::OpenFile) return ui::DialogAnswer::Value(path);
-            if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
-            return std::nullopt;
-        });
+        ui::Responder::SetHandler(
+            [path](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind == ui::DialogKind::OpenFile) return ui::DialogAnswer::Value(path);
+                if (r.kind == ui::DialogKind::Message) return ui::DialogAnswer::Result(ui::mrOk);
+                return std::nullopt;
+            });
         x.btnOpenFile.Click();
     }
     static std::string readName(const char* (*fn)(int32_t), int32_t i) { return fn(i); }
@@ -115,7 +117,7 @@ TEST_F(HexViewTest, NewGridStateAndTheSelectionRefusesTheFixedCells) {
     ui::TCanvas cv;
     cv.Font().Assign(g.Font());
     EXPECT_EQ(g.ColWidths(17), cv.TextWidth(std::string(18, 'F')));
-    g.SetRowCount(500001);            // a file of a minute: no cells are stored
+    g.SetRowCount(500001);  // a file of a minute: no cells are stored
     EXPECT_FALSE(g.StoresCells());
     EXPECT_FALSE(g.SelectCell(0, 3));
     EXPECT_FALSE(g.SelectCell(3, 0));
@@ -185,8 +187,14 @@ TEST_F(HexViewTest, HexTextFunctions) {
         std::string text;
         uint8_t value;
     };
-    for (const ByteCase& c : std::vector<ByteCase>{{"7f", 0x7F}, {"7F", 0x7F}, {"a", 0x0A}, {"", 0}, {"00", 0},
-                                                   {"x", 63}, {"0x", 63}, {"g0", 0xF0}})
+    for (const ByteCase& c : std::vector<ByteCase>{{"7f", 0x7F},
+                                                   {"7F", 0x7F},
+                                                   {"a", 0x0A},
+                                                   {"", 0},
+                                                   {"00", 0},
+                                                   {"x", 63},
+                                                   {"0x", 63},
+                                                   {"g0", 0xF0}})
         EXPECT_EQ(HexStringToByte(c.text), c.value) << c.text;
     const uint8_t four[] = {0x12, 0x34, 0x56, 0x78};
     int32_t n = 4;
@@ -214,10 +222,22 @@ TEST_F(HexViewTest, ValidKeysAndTheHexKeyPress) {
         char key;
         bool valid;
     };
-    for (const Case& c : std::vector<Case>{{'0', true}, {'9', true}, {'a', true}, {'F', true}, {'.', true},
-                                           {'-', true}, {' ', true}, {8, true}, {1, true}, {13, false},
-                                           {'z', false}, {'g', false}, {'2', true}, {'~', false},
-                                           {static_cast<char>(0x80), false}, {static_cast<char>(0xFC), false}})
+    for (const Case& c : std::vector<Case>{{'0', true},
+                                           {'9', true},
+                                           {'a', true},
+                                           {'F', true},
+                                           {'.', true},
+                                           {'-', true},
+                                           {' ', true},
+                                           {8, true},
+                                           {1, true},
+                                           {13, false},
+                                           {'z', false},
+                                           {'g', false},
+                                           {'2', true},
+                                           {'~', false},
+                                           {static_cast<char>(0x80), false},
+                                           {static_cast<char>(0xFC), false}})
         EXPECT_EQ(THexGrid::IsValidKey(c.key), c.valid) << static_cast<int>(c.key);
     ui::TForm form(nullptr);
     THexGrid g(&form);
@@ -262,7 +282,9 @@ struct Explorer {
     std::string status() const { return x.Label_Status.Caption(); }
 };
 
-std::string name(const char* text) { return std::string("(") + text + ")"; }
+std::string name(const char* text) {
+    return std::string("(") + text + ")";
+}
 
 }  // namespace
 
@@ -288,14 +310,16 @@ TEST_F(HexViewTest, ExplorerDecodesTheSelection) {
     e.select(1, 2, 5);
     EXPECT_EQ(e.status().substr(0, 47), "Selected 5 bytes from 16->Process the first 4 b");
     EXPECT_EQ(e.status(), "Selected 5 bytes from 16->Process the first 4 bytes (LTRB: 1,2,5,2)");
-    for (ui::TEdit* ed : {&e.frame().Edit_UInt, &e.frame().Edit_Int, &e.frame().Edit_Word, &e.frame().Edit_UWord})
+    for (ui::TEdit* ed :
+         {&e.frame().Edit_UInt, &e.frame().Edit_Int, &e.frame().Edit_Word, &e.frame().Edit_UWord})
         EXPECT_EQ(ed->Text(), "258") << ed->Name();
     EXPECT_EQ(e.frame().Edit_Bin.Text(), "00000000 00000000 00000001 00000010 00000101 ");
     // One byte FF.
     e.select(1, 3, 1);
     EXPECT_EQ(e.frame().Edit_UInt.Text(), "255");
     EXPECT_EQ(e.frame().Edit_Word.Text(), "255");
-    EXPECT_EQ(e.frame().Edit_Float.Text(), ui::FloatToStr(std::bit_cast<float>(uint32_t{0xFF}), 15));
+    EXPECT_EQ(e.frame().Edit_Float.Text(),
+              ui::FloatToStr(std::bit_cast<float>(uint32_t{0xFF}), 15));
     // A selected text column adds its characters (no hex digits: 63 each).
     e.select(16, 1, 17);
     EXPECT_EQ(e.frame().Edit_RawData.Text(), "00...?............");
@@ -308,8 +332,8 @@ TEST_F(HexViewTest, ExplorerDecodesTheSelection) {
     e.select(5, 3, 8);
     EXPECT_EQ(e.frame().Edit_RawData.Text(), "");
     EXPECT_EQ(e.frame().Edit_Bin.Text(), "");
-    for (ui::TEdit* ed : {&e.frame().Edit_UInt, &e.frame().Edit_Int, &e.frame().Edit_Word, &e.frame().Edit_UWord,
-                          &e.frame().Edit_Float})
+    for (ui::TEdit* ed : {&e.frame().Edit_UInt, &e.frame().Edit_Int, &e.frame().Edit_Word,
+                          &e.frame().Edit_UWord, &e.frame().Edit_Float})
         EXPECT_EQ(ed->Text(), "0") << ed->Name();
 }
 
@@ -336,9 +360,9 @@ TEST_F(HexViewTest, ExplorerNamesByteAreasByTheMeasureType) {
         e.bytes[64] = c.type;
         const int row = c.index / 16 + 1, col = c.index % 16 + 1;
         e.select(col, row, col);
-        EXPECT_EQ(e.status(), "Selected 1 bytes from " + std::to_string(c.index) + " " + c.name + " (LTRB: " +
-                                  std::to_string(col) + "," + std::to_string(row) + "," + std::to_string(col) +
-                                  "," + std::to_string(row) + ")");
+        EXPECT_EQ(e.status(), "Selected 1 bytes from " + std::to_string(c.index) + " " + c.name +
+                                  " (LTRB: " + std::to_string(col) + "," + std::to_string(row) +
+                                  "," + std::to_string(col) + "," + std::to_string(row) + ")");
     }
     // Byte 64 past the end of the buffer: an empty cell, no name for the bubble area.
     e.grid().SetBufferSize(64);
@@ -361,7 +385,8 @@ TEST_F(HexViewTest, TypedUnsignedNumberBecomesBytesAndABadOneChangesNothing) {
     ret = 13;
     f.Edit_UInt.DoKeyDown(ret, 0);
     EXPECT_EQ(f.Edit_RawData.Text(), "3f800000");
-    EXPECT_EQ(f.Edit_Float.Text(), ui::FloatToStr(std::bit_cast<float>(uint32_t{0x803F}), 15));  // read little-endian
+    EXPECT_EQ(f.Edit_Float.Text(),
+              ui::FloatToStr(std::bit_cast<float>(uint32_t{0x803F}), 15));  // read little-endian
     // Return in the raw edit decodes what is typed there.
     f.Edit_RawData.SetText("0000803f");
     ret = 13;
@@ -407,7 +432,8 @@ TEST_F(HexViewTest, OpenSmallEmptyMissingFilesAndCopyTheDump) {
     EXPECT_EQ(g.GetCellText(4, 2), "54");
     EXPECT_EQ(g.GetCellText(17, 2), "QRST            ");
     // The decoded selection is that of the current cell.
-    EXPECT_EQ(x.FrameHexViewer.Edit_RawData.Text(), g.GetCellText(g.Selection().Left, g.Selection().Top));
+    EXPECT_EQ(x.FrameHexViewer.Edit_RawData.Text(),
+              g.GetCellText(g.Selection().Left, g.Selection().Top));
 
     x.btnCopy2Clipboard.Click();
     std::string line1, line2 = "51 52 53 54 ";
@@ -418,7 +444,8 @@ TEST_F(HexViewTest, OpenSmallEmptyMissingFilesAndCopyTheDump) {
     // Rows after the data are copied as blanks.
     g.SetRowCount(4);
     x.btnCopy2Clipboard.Click();
-    EXPECT_EQ(ui::Clipboard().AsText(), line1 + "\r\n" + line2 + "\r\n" + std::string(16, ' ') + "\r\n");
+    EXPECT_EQ(ui::Clipboard().AsText(),
+              line1 + "\r\n" + line2 + "\r\n" + std::string(16, ' ') + "\r\n");
 
     open(x, writeFile("empty.bin", {}));
     EXPECT_EQ(g.RowCount(), 1);
@@ -435,7 +462,9 @@ TEST_F(HexViewTest, OpenSmallEmptyMissingFilesAndCopyTheDump) {
     EXPECT_EQ(g.FixedRows(), 1);
 
     // A cancelled dialog changes nothing.
-    ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::optional<ui::DialogAnswer>(ui::DialogAnswer::Result(ui::mrCancel)); });
+    ui::Responder::SetHandler([](const ui::DialogRequest&) {
+        return std::optional<ui::DialogAnswer>(ui::DialogAnswer::Result(ui::mrCancel));
+    });
     x.btnOpenFile.Click();
     EXPECT_EQ(x.Label_Status.Caption(), "Open " + file("missing.bin") + " failed!");
 }

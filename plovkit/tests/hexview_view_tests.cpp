@@ -32,10 +32,11 @@ class HexViewQt : public FramesTest {
         QApplication::processEvents();
     }
     void open(TFormHdrRawExplorer& x, const std::string& path) {
-        ui::Responder::SetHandler([path](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            if (r.kind == ui::DialogKind::OpenFile) return ui::DialogAnswer::Value(path);
-            return ui::DialogAnswer::Result(ui::mrOk);
-        });
+        ui::Responder::SetHandler(
+            [path](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind == ui::DialogKind::OpenFile) return ui::DialogAnswer::Value(path);
+                return ui::DialogAnswer::Result(ui::mrOk);
+            });
         x.btnOpenFile.Click();
         settle();
     }
@@ -47,7 +48,8 @@ TEST_F(HexViewQt, ExplorerShowsAMebibyteFile) {
     std::vector<char> bytes(1 << 20);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7) & 0xFF);
     std::memcpy(bytes.data(), "Morva raw bytes!", 16);
-    std::ofstream(file("big.bin"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file("big.bin"), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     TFormHdrRawExplorer x(nullptr);
     x.Show();
@@ -86,8 +88,9 @@ TEST_F(HexViewQt, ExplorerShowsAMebibyteFile) {
     QWidget* vp = table->viewport();
     const QRect cell = table->visualRect(table->model()->index(3, 4));
     QTest::mousePress(vp, Qt::LeftButton, {}, cell.center());
-    QMouseEvent move(QEvent::MouseMove, QPointF(cell.center() + QPoint(21, 0)), vp->mapToGlobal(QPointF(cell.center() + QPoint(21, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(cell.center() + QPoint(21, 0)),
+                     vp->mapToGlobal(QPointF(cell.center() + QPoint(21, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, cell.center() + QPoint(21, 0));
     settle();
@@ -123,8 +126,9 @@ TEST_F(HexViewQt, AboutAndConfigurationWindowsFitTheirCaptions) {
         EXPECT_TRUE(clipped.empty()) << f->Name() << ": " << clipped.front();
         const std::string png = file(f->Name() + ".png");
         ASSERT_TRUE(f->SaveToPng(png));
-        std::filesystem::copy_file(png, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            png, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
+            std::filesystem::copy_options::overwrite_existing);
         f->Hide();
     }
 }

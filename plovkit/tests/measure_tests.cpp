@@ -243,8 +243,7 @@ TEST_F(Measuring, TwoBoardsAreReadFrameByFrameIntoTheirRawFiles) {
                                    file.begin() + static_cast<long>((k + 1) * kFrame)))
                 << "record " << k + 1;
         }
-        EXPECT_EQ(form().LastProcessedFrame[b],
-                  rawgen::frame(streamed, layout, processed - 1));
+        EXPECT_EQ(form().LastProcessedFrame[b], rawgen::frame(streamed, layout, processed - 1));
         // The hand-over copied 4512 bytes into the 6784-byte frame buffer.
         EXPECT_EQ(DeviceSlots[b].frameBuffer.size(), kFrameBufferBytes);
     }
@@ -366,12 +365,7 @@ TEST_F(Measuring, StartRefusals) {
         {"no board, quiet", 5, 0, 0x32, false, true, {}},
         // The start makes the diagram window, whose construction and set-up for the identity
         // refuse it as well, before the start itself does.
-        {"identity 8",
-         8,
-         1,
-         0x32,
-         false,
-         false,
+        {"identity 8", 8, 1, 0x32, false, false,
          std::vector<std::string>(3, " Undefined STM version identity: 8")},
         {"probe of board 1", 5, 2, 0x36, false, false, {"probe"}},
         {"board 1 refuses",

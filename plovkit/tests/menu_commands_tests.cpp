@@ -13,10 +13,10 @@
 #include "HwParam.h"
 #include "SDK.h"
 #include "ThreadReadRawData.h"
-#include "rawgen.h"
 #include "form_fixture.h"
 #include "plovkit.h"
 #include "raw_frame_layout.h"
+#include "rawgen.h"
 #include "sdk_trace.h"
 
 using ::testing::ElementsAre;
@@ -26,7 +26,8 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 constexpr const char* kNoBoard = " No usb board available";
-constexpr const char* kWrittenOnOne = "Data can only be written on ONE device. Please select one device!";
+constexpr const char* kWrittenOnOne =
+    "Data can only be written on ONE device. Please select one device!";
 
 }  // namespace
 
@@ -57,11 +58,14 @@ class MenuCommands : public FormTest {
     struct Shown {
         std::string caption, text;
         bool operator==(const Shown&) const = default;
-        friend void PrintTo(const Shown& s, std::ostream* os) { *os << "{" << s.caption << ": " << s.text << "}"; }
+        friend void PrintTo(const Shown& s, std::ostream* os) {
+            *os << "{" << s.caption << ": " << s.text << "}";
+        }
     };
     std::vector<Shown> shown() {
         std::vector<Shown> out;
-        for (const ui::DialogRecord& r : takeDialogs()) out.push_back({r.request.caption, r.request.text});
+        for (const ui::DialogRecord& r : takeDialogs())
+            out.push_back({r.request.caption, r.request.text});
         return out;
     }
     // OUT messages of board i that carry `code` in bytes 3 to 9.
@@ -74,7 +78,8 @@ class MenuCommands : public FormTest {
     size_t sentTo(size_t i) { return board(i)->received().size(); }
 };
 
-// ---- one-board guard ------------------------------------------------------------------------------
+// ---- one-board guard
+// ------------------------------------------------------------------------------
 
 TEST_F(MenuCommands, HeaderDataGuardWithoutBoardOrWithTheWrongSelection) {
     // The menu entry is greyed without boards; the handler refuses all the same.
@@ -88,7 +93,8 @@ TEST_F(MenuCommands, HeaderDataGuardWithoutBoardOrWithTheWrongSelection) {
 
     boards(2);
     gv::LastResult = 17;
-    for (const std::vector<uint8_t>& selection : {std::vector<uint8_t>{}, std::vector<uint8_t>{0, 1}}) {
+    for (const std::vector<uint8_t>& selection :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{0, 1}}) {
         form().SelectedBoards = selection;
         form().itemMenuReadHeaderData.Click();
         EXPECT_THAT(shown(), ElementsAre(Shown{"Error", kWrittenOnOne}));
@@ -98,7 +104,8 @@ TEST_F(MenuCommands, HeaderDataGuardWithoutBoardOrWithTheWrongSelection) {
     EXPECT_TRUE(traceLines().empty());
 }
 
-// ---- header data ----------------------------------------------------------------------------------
+// ---- header data
+// ----------------------------------------------------------------------------------
 
 TEST_F(MenuCommands, HeaderReadsCarryFreshIdsAndTheHexViewShowsTheHeader) {
     boards(2);
@@ -107,7 +114,8 @@ TEST_F(MenuCommands, HeaderReadsCarryFreshIdsAndTheHexViewShowsTheHeader) {
     std::vector<int> ids;
     for (const Bytes& r : requestsTo(1, 0x26)) {
         ids.push_back(r[10]);
-        EXPECT_TRUE(std::all_of(r.begin() + 10, r.begin() + 63, [&](uint8_t b) { return b == r[10]; }));
+        EXPECT_TRUE(
+            std::all_of(r.begin() + 10, r.begin() + 63, [&](uint8_t b) { return b == r[10]; }));
     }
     EXPECT_THAT(ids, ElementsAre(2, 3, 4));
     EXPECT_EQ(sentTo(0), 0u);
@@ -119,8 +127,8 @@ TEST_F(MenuCommands, HeaderReadsCarryFreshIdsAndTheHexViewShowsTheHeader) {
     EXPECT_EQ(FormHdrRawExplorer->Caption(), "Morva Raw Data HexView");
     const THexGrid& grid = FormHdrRawExplorer->FrameHexViewer.HexGrid;
     ASSERT_EQ(grid.BufferSize(), 512);
-    const Bytes expected = rawgen::headerData(board(1)->config().scene, board(1)->config().layout, 4,
-                                              rawframe::kBoardInUsbLoop);
+    const Bytes expected = rawgen::headerData(board(1)->config().scene, board(1)->config().layout,
+                                              4, rawframe::kBoardInUsbLoop);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), grid.GetBuffer()));
     // The view holds its own copy: the next exchange leaves it alone.
     gv::UsbCommandBuffer.fill(0xEE);
@@ -148,7 +156,8 @@ TEST_F(MenuCommands, FailedHeaderReadShowsZerosAndOtherIdentitiesSendNothing) {
     ASSERT_NE(FormHdrRawExplorer, nullptr);
     const THexGrid& grid = FormHdrRawExplorer->FrameHexViewer.HexGrid;
     ASSERT_EQ(grid.BufferSize(), 512);
-    EXPECT_TRUE(std::all_of(grid.GetBuffer(), grid.GetBuffer() + 512, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(grid.GetBuffer(), grid.GetBuffer() + 512, [](uint8_t b) { return b == 0; }));
     FormHdrRawExplorer->Hide();
 
     board(0)->clearReceived();
@@ -157,7 +166,9 @@ TEST_F(MenuCommands, FailedHeaderReadShowsZerosAndOtherIdentitiesSendNothing) {
             gv::FirmwareIdentity = identity;
             gv::QuietFlag = quiet;
             form().itemMenuReadHeaderData.Click();
-            EXPECT_THAT(shown(), ElementsAre(Shown{kQurimCaption, "Get header data function works only for STM >= 7"}))
+            EXPECT_THAT(shown(),
+                        ElementsAre(Shown{kQurimCaption,
+                                          "Get header data function works only for STM >= 7"}))
                 << identity << " quiet " << quiet;
         }
     }
@@ -244,7 +255,8 @@ TEST_F(MenuCommands, ConfigDataCommandSendsTheTypedListAsOneBlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.value_or("(cancel)"));
         board(0)->clearReceived();
-        ui::Responder::Push(c.typed ? ui::DialogAnswer::Value(*c.typed) : ui::DialogAnswer::Result(ui::mrCancel));
+        ui::Responder::Push(c.typed ? ui::DialogAnswer::Value(*c.typed)
+                                    : ui::DialogAnswer::Result(ui::mrCancel));
         form().iteMenuSendConfigData0x91.Click();
         const std::vector<Bytes> got = board(0)->received();
         ASSERT_EQ(got.size(), 2u);
@@ -269,9 +281,9 @@ TEST_F(MenuCommands, TypedNumberCommandsConvertTheWholeText) {
         bool refused;
     };
     const Case cases[] = {
-        {"100", 100, false}, {"0", 0, false},      {"0x64", 100, false}, {"$64", 100, false},
-        {"x64", 100, false}, {" 100", 100, false}, {"300", 44, false},   {"256", 0, false},
-        {"-1", {}, false},   {"-5", {}, false},    {"abc", {}, true},    {"", {}, true},
+        {"100", 100, false}, {"0", 0, false},          {"0x64", 100, false}, {"$64", 100, false},
+        {"x64", 100, false}, {" 100", 100, false},     {"300", 44, false},   {"256", 0, false},
+        {"-1", {}, false},   {"-5", {}, false},        {"abc", {}, true},    {"", {}, true},
         {"100 ", {}, true},  {"2147483648", {}, true},
     };
     for (const Case& c : cases) {
@@ -283,7 +295,8 @@ TEST_F(MenuCommands, TypedNumberCommandsConvertTheWholeText) {
         const std::vector<Bytes> got = board(0)->received();
         std::vector<Shown> d = shown();
         ASSERT_FALSE(d.empty());
-        EXPECT_EQ(d.front(), (Shown{"Command ID input", "Please enter the command ID in decimal (e.g. 100): "}));
+        EXPECT_EQ(d.front(), (Shown{"Command ID input",
+                                    "Please enter the command ID in decimal (e.g. 100): "}));
         if (c.commandId) {
             ASSERT_EQ(got.size(), 2u);
             EXPECT_EQ(got[1], Block({*c.commandId, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A}));
@@ -334,8 +347,10 @@ TEST_F(MenuCommands, BlockExportsAnnounceTheSumAndReportEveryStep) {
     const Case cases[] = {
         {"command 100", [&] { return DSK_SendExCommand(handle(0), 100); }, 0x90, 0x00, 0x6E},
         {"command 250", [&] { return DSK_SendExCommand(handle(0), 250); }, 0x90, 0x01, 0x04},
-        {"block of 0xFF", [&] { return DSK_SendConfigData(handle(0), ones.data()); }, 0x91, 0x3F, 0xC0},
-        {"block of zeros", [&] { return DSK_SendConfigData(handle(0), zeros.data()); }, 0x91, 0x00, 0x00},
+        {"block of 0xFF", [&] { return DSK_SendConfigData(handle(0), ones.data()); }, 0x91, 0x3F,
+         0xC0},
+        {"block of zeros", [&] { return DSK_SendConfigData(handle(0), zeros.data()); }, 0x91, 0x00,
+         0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,11 +365,14 @@ TEST_F(MenuCommands, BlockExportsAnnounceTheSumAndReportEveryStep) {
         request[2] = c.lo;
         EXPECT_EQ(got[0], request);
         // The prepared packet keeps the last sum.
-        const gv::RequestPacket& kept = gv::RequestPackets[c.code == 0x90 ? gv::EX_COMMAND : gv::EX_DATA];
+        const gv::RequestPacket& kept =
+            gv::RequestPackets[c.code == 0x90 ? gv::EX_COMMAND : gv::EX_DATA];
         EXPECT_EQ(kept[1], c.hi);
         EXPECT_EQ(kept[2], c.lo);
-        EXPECT_THAT(shown(), ElementsAre(Shown{"Information", c.code == 0x90 ? "Set external command completed..."
-                                                                             : "Set external config data completed..."}));
+        EXPECT_THAT(shown(),
+                    ElementsAre(Shown{"Information",
+                                      c.code == 0x90 ? "Set external command completed..."
+                                                     : "Set external config data completed..."}));
     }
 
     // Lines 1 to 8 of one run, also in the window log.
@@ -368,18 +386,25 @@ TEST_F(MenuCommands, BlockExportsAnnounceTheSumAndReportEveryStep) {
     const Bytes block = Block({100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10});
     const std::vector<std::string> lines = messages("SDK", "DSK_SendExCommand", "INFO");
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_THAT(lines[0], ::testing::MatchesRegex(
-                              R"(\[[0-9]{2}-[0-9]{2}-[0-9]+ [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\] \[#Plovkit#\] Send ExCommand \(0x90\))"));
-    EXPECT_EQ(lines[1], "Send external command step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
-    EXPECT_EQ(lines[2], "Send external command step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
+    EXPECT_THAT(
+        lines[0],
+        ::testing::MatchesRegex(
+            R"(\[[0-9]{2}-[0-9]{2}-[0-9]+ [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\] \[#Plovkit#\] Send ExCommand \(0x90\))"));
+    EXPECT_EQ(lines[1],
+              "Send external command step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
+    EXPECT_EQ(lines[2],
+              "Send external command step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
     EXPECT_THAT(lines[1], ::testing::StartsWith("Send external command step 1 (HEX): fc,0,6e,90,"));
     EXPECT_EQ(lines[3], "Please wait...");
     EXPECT_EQ(lines[4], "Send external command step 2");
-    EXPECT_EQ(lines[5], "Send external command step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
-    EXPECT_EQ(lines[6], "Send external command step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
+    EXPECT_EQ(lines[5],
+              "Send external command step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
+    EXPECT_EQ(lines[6],
+              "Send external command step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
     EXPECT_EQ(lines[7], "Set external command completed...");
     const std::vector<std::string> gui = guiLines();
-    EXPECT_THAT(gui, ::testing::Contains(::testing::HasSubstr("Set external command completed...")));
+    EXPECT_THAT(gui,
+                ::testing::Contains(::testing::HasSubstr("Set external command completed...")));
     EXPECT_THAT(gui, ::testing::Contains(::testing::HasSubstr("Please wait...")));
 }
 
@@ -424,13 +449,16 @@ TEST_F(MenuCommands, BlockExportsRefusals) {
             gv::QuietFlag = c.quiet;
             c.prepare();
             gv::LastResult = 9;
-            const int32_t got = command ? DSK_SendExCommand(handle(0), 1) : DSK_SendConfigData(handle(0), block.data());
-            const int32_t expected = command ? SDK::SDK_ERR_EX_COMMAND : SDK::SDK_ERR_EX_CONFIG_DATA;
+            const int32_t got = command ? DSK_SendExCommand(handle(0), 1)
+                                        : DSK_SendConfigData(handle(0), block.data());
+            const int32_t expected =
+                command ? SDK::SDK_ERR_EX_COMMAND : SDK::SDK_ERR_EX_CONFIG_DATA;
             EXPECT_EQ(got, expected);
             EXPECT_EQ(gv::LastResult.load(), expected);
             EXPECT_EQ(board(0)->received().size(), 1u);
             const std::vector<Shown> d = shown();
-            const Shown box{"Error", command ? "Send external command" : "Send external config data to device failed."};
+            const Shown box{"Error", command ? "Send external command"
+                                             : "Send external config data to device failed."};
             if (c.quiet)
                 EXPECT_TRUE(d.empty());
             else
@@ -443,7 +471,8 @@ TEST_F(MenuCommands, BlockExportsRefusals) {
     EXPECT_EQ(SDK::SDK_ERR_EX_COMMAND, -2776);
 }
 
-// ---- flow sensor zero adjustment -----------------------------------------------------------------
+// ---- flow sensor zero adjustment
+// -----------------------------------------------------------------
 
 class FlowZero : public MenuCommands {
   protected:
@@ -466,7 +495,9 @@ class FlowZero : public MenuCommands {
         forgetDialogs();
         clearTrace();
     }
-    std::vector<std::string> lines() { return messages("ADC", "TMainForm::DoFlowSensorAutoZeroAdjust", "INFO"); }
+    std::vector<std::string> lines() {
+        return messages("ADC", "TMainForm::DoFlowSensorAutoZeroAdjust", "INFO");
+    }
     // The adjustment requests the board received (the probe read before them left out).
     std::vector<Bytes> adjustments() {
         std::vector<Bytes> out;
@@ -535,7 +566,8 @@ TEST_F(FlowZero, ExportTurnsByte14IntoTheResult) {
         EXPECT_EQ(form().StatusBar.Panels(1).Text(), "Start flow sensor auto adjust on SN0");
     }
     EXPECT_THAT(messages("ADC", "TMainForm::DispCommStatus"),
-                ::testing::Contains(::testing::StartsWith("Send request flow zero auto adjust (HEX): FC,00,00,54,")));
+                ::testing::Contains(::testing::StartsWith(
+                    "Send request flow zero auto adjust (HEX): FC,00,00,54,")));
 }
 
 TEST_F(FlowZero, ExportRefusals) {
@@ -547,10 +579,12 @@ TEST_F(FlowZero, ExportRefusals) {
     for (int identity : {1, 7}) {
         gv::FirmwareIdentity = identity;
         EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), SDK::SDK_ERR_FLOW_UNDEFINED);
-        EXPECT_THAT(shown(), ElementsAre(Shown{kQurimCaption, TMainForm::FlowSensorIdentityText(identity)}));
+        EXPECT_THAT(shown(),
+                    ElementsAre(Shown{kQurimCaption, TMainForm::FlowSensorIdentityText(identity)}));
     }
     EXPECT_EQ(TMainForm::FlowSensorIdentityText(7),
-              " This function is only available on Kelvra or Tarnex. The current firmware vesion ident is 7");
+              " This function is only available on Kelvra or Tarnex. The current firmware vesion "
+              "ident is 7");
     gv::QuietFlag = true;
     EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(handle(0), 1, 0), SDK::SDK_ERR_FLOW_UNDEFINED);
     EXPECT_TRUE(shown().empty());
@@ -596,8 +630,9 @@ TEST_F(FlowZero, ABubbleProbeIsNotAdjusted) {
     EXPECT_EQ(gv::LastResult.load(), SDK::SDK_ERR_FLOW_UNDEFINED);
     EXPECT_TRUE(adjustments().empty());
     bool error = false;
-    const std::string report = "Flow sensor auto adjust not done: connector 1 holds no flow sensor (" +
-                               TMainForm::ProbeStatusCodeText(0x36, error) + ").\n\n    --> Nicht erfolgreich!!!";
+    const std::string report =
+        "Flow sensor auto adjust not done: connector 1 holds no flow sensor (" +
+        TMainForm::ProbeStatusCodeText(0x36, error) + ").\n\n    --> Nicht erfolgreich!!!";
     EXPECT_THAT(shown(), ElementsAre(Shown{"Information", report}));
     EXPECT_THAT(lines(), ::testing::Contains(report));
     // Connector 2 holds a flow sensor: adjusted.
@@ -616,7 +651,8 @@ TEST_F(FlowZero, NoAnswerIsUndefined) {
     setTraceHook({});
     EXPECT_EQ(gv::LastResult.load(), -2744);
     EXPECT_THAT(shown(), ElementsAre(Shown{"Information", Report(0, "Undefined Byte14")}));
-    EXPECT_THAT(lines(), ::testing::Contains(::testing::StartsWith("Flow zero auto adjust response data (DEC): 0, 0, 0,")));
+    EXPECT_THAT(lines(), ::testing::Contains(::testing::StartsWith(
+                             "Flow zero auto adjust response data (DEC): 0, 0, 0,")));
 }
 
 TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
@@ -627,8 +663,10 @@ TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
         const char* error;
     };
     const Case cases[] = {
-        {std::nullopt, {}, nullptr}, {"0", {}, nullptr},
-        {"2", 2, nullptr},           {"1", 1, nullptr},
+        {std::nullopt, {}, nullptr},
+        {"0", {}, nullptr},
+        {"2", 2, nullptr},
+        {"1", 1, nullptr},
         {"3", {}, "The connector must be 1 or 2!"},
         {"257", {}, "The connector must be 1 or 2!"},
         {"abc", {}, "Can not process the input connector string!"},
@@ -636,7 +674,8 @@ TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.value_or("(cancel)"));
         MenuCommands::board(0)->clearReceived();
-        ui::Responder::Push(c.typed ? ui::DialogAnswer::Value(*c.typed) : ui::DialogAnswer::Result(ui::mrCancel));
+        ui::Responder::Push(c.typed ? ui::DialogAnswer::Value(*c.typed)
+                                    : ui::DialogAnswer::Result(ui::mrCancel));
         form().itemMenuFlowSensorAutoAdjust.Click();
         const std::vector<Bytes> got = adjustments();
         std::vector<Shown> d = shown();
@@ -659,14 +698,19 @@ TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
     CtrlPanelDlg->edit_waittime_write_read.SetText("abc");
     ui::Responder::Push(ui::DialogAnswer::Value("1"));
     form().itemMenuFlowSensorAutoAdjust.Click();
-    EXPECT_THAT(shown(), ElementsAre(::testing::_, Shown{"Error", "Can not process the input connector string!"}));
+    EXPECT_THAT(
+        shown(),
+        ElementsAre(::testing::_, Shown{"Error", "Can not process the input connector string!"}));
     CtrlPanelDlg->edit_waittime_write_read.SetText("0");
 
     form().SelectedBoards = {0, 0};
     ui::Responder::Push(ui::DialogAnswer::Value("1"));
     gv::LastResult = 9;
     form().itemMenuFlowSensorAutoAdjust.Click();
-    EXPECT_THAT(shown(), ElementsAre(::testing::_, Shown{"Error", "Data can only be to ONE device. Please select one device!"}));
+    EXPECT_THAT(
+        shown(),
+        ElementsAre(::testing::_,
+                    Shown{"Error", "Data can only be to ONE device. Please select one device!"}));
     EXPECT_EQ(gv::LastResult.load(), 9);
 
     gv::FirmwareIdentity = 7;
@@ -674,11 +718,13 @@ TEST_F(FlowZero, MenuCommandAsksForTheConnector) {
     EXPECT_THAT(shown(), ElementsAre(Shown{kQurimCaption, TMainForm::FlowSensorIdentityText(7)}));
 }
 
-// ---- hex view, conversion, about ------------------------------------------------------------------
+// ---- hex view, conversion, about
+// ------------------------------------------------------------------
 
 TEST_F(MenuCommands, HexViewShowsACopyOfTheFirstSelectedBoardsFrameHeader) {
     for (size_t b = 0; b < 3; ++b)
-        std::fill_n(gv::DeviceSlots[b].frameBuffer.begin(), 512, static_cast<uint8_t>(0x10 * (b + 1)));
+        std::fill_n(gv::DeviceSlots[b].frameBuffer.begin(), 512,
+                    static_cast<uint8_t>(0x10 * (b + 1)));
     struct Case {
         std::vector<uint8_t> selection;
         uint8_t shown;
@@ -691,8 +737,10 @@ TEST_F(MenuCommands, HexViewShowsACopyOfTheFirstSelectedBoardsFrameHeader) {
         EXPECT_TRUE(FormHdrRawExplorer->Visible());
         const THexGrid& grid = FormHdrRawExplorer->FrameHexViewer.HexGrid;
         ASSERT_EQ(grid.BufferSize(), 512);
-        EXPECT_TRUE(std::all_of(grid.GetBuffer(), grid.GetBuffer() + 512, [&](uint8_t v) { return v == c.shown; }));
-        EXPECT_NE(grid.GetBuffer(), gv::DeviceSlots[c.selection.empty() ? 0 : c.selection[0]].frameBuffer.data());
+        EXPECT_TRUE(std::all_of(grid.GetBuffer(), grid.GetBuffer() + 512,
+                                [&](uint8_t v) { return v == c.shown; }));
+        EXPECT_NE(grid.GetBuffer(),
+                  gv::DeviceSlots[c.selection.empty() ? 0 : c.selection[0]].frameBuffer.data());
     }
     // The menu entry does the same, and no dialog comes of it.
     gv::DeviceSlots[1].frameBuffer[0] = 0x77;
@@ -723,15 +771,17 @@ TEST_F(MenuCommands, RawFileConversion) {
     for (int run = 0; run < 2; ++run) {  // the second run replaces the table
         ui::Responder::Push(ui::DialogAnswer::Value(file));
         form().itemMenuCvtrawvoBinFile.Click();
-        EXPECT_THAT(shown(), ElementsAre(Shown{"Choose Raw Data File", ""},
-                                         Shown{"Information", "Converted file to " + file + ".txt"}));
+        EXPECT_THAT(shown(),
+                    ElementsAre(Shown{"Choose Raw Data File", ""},
+                                Shown{"Information", "Converted file to " + file + ".txt"}));
         ASSERT_TRUE(std::filesystem::exists(file + ".txt"));
         EXPECT_GT(std::filesystem::file_size(file + ".txt"), 0u);
     }
 
     ui::Responder::Push(ui::DialogAnswer::Value(dir_ + "/missing.rawvo3"));
     form().itemMenuCvtrawvoBinFile.Click();
-    EXPECT_THAT(shown(), ElementsAre(Shown{"Choose Raw Data File", ""}, Shown{"Error", "Converted file failed"}));
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Choose Raw Data File", ""},
+                                     Shown{"Error", "Converted file failed"}));
 }
 
 TEST_F(MenuCommands, EveryAboutRunMakesANewWindow) {
@@ -783,7 +833,8 @@ class DeviceInfo : public MenuCommands {
 
 // The text of a simulated board, read on the double click.
 TEST_F(DeviceInfo, TextOfASimulatedBoard) {
-    std::vector<boardsim::BoardConfig> c = {boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1)};
+    std::vector<boardsim::BoardConfig> c = {boardsim::BoardConfig::firmware7(0),
+                                            boardsim::BoardConfig::firmware7(1)};
     c[1].manufacturer = "";
     attach(c, 20.0);
     for (size_t i = 0; i < 2; ++i) {
@@ -798,8 +849,9 @@ TEST_F(DeviceInfo, TextOfASimulatedBoard) {
     forgetDialogs();
 
     form().AdvPanel_General_Device_ListBox.UserDblClickItem(1);
-    EXPECT_THAT(shown(), ElementsAre(Shown{"Confirm", "Display all available information for device 'SN1'?\n"
-                                                      "This will take a while..."}));
+    EXPECT_THAT(shown(), ElementsAre(Shown{"Confirm",
+                                           "Display all available information for device 'SN1'?\n"
+                                           "This will take a while..."}));
     ASSERT_NE(textWindow(), nullptr);
     EXPECT_EQ(textWindow()->Caption(), "All available information for device 'SN1'\r\n\r\n");
     const std::string hyphens(76, '-');
@@ -860,14 +912,16 @@ TEST_F(DeviceInfo, RowValuesRoundToHundredthsWithTheSeparator) {
     const std::string text = TMainForm::DeviceInfoText("S", {}, none.data(), '.');
     // A parameter set without timing events ends with the header row and its hyphens.
     EXPECT_TRUE(text.ends_with("ActionNr\r\n" + std::string(76, '-') + "\r\n")) << text;
-    for (const auto& [v, out] : {std::pair{0.125f, "0.13"}, std::pair{-0.125f, "-0.12"}, std::pair{1.005f, "1"}})
+    for (const auto& [v, out] :
+         {std::pair{0.125f, "0.13"}, std::pair{-0.125f, "-0.12"}, std::pair{1.005f, "1"}})
         EXPECT_EQ(ChartValueText(v, '.'), out);
     EXPECT_EQ(ChartValueText(12.5f, ','), "12,5");
 }
 
 TEST_F(DeviceInfo, CancelQuietAndRefusedEntries) {
     boards(2);
-    for (int i = 0; i < 2; ++i) form().AdvPanel_General_Device_ListBox.Items().Add("SN" + std::to_string(i));
+    for (int i = 0; i < 2; ++i)
+        form().AdvPanel_General_Device_ListBox.Items().Add("SN" + std::to_string(i));
     ASSERT_NE(RvWaitbar, nullptr);
     RvWaitbar->StatusBottom.SetCaption("-");
     ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));
@@ -907,24 +961,26 @@ class GainCheck : public MenuCommands {
     };
     void SetUp() override {
         MenuCommands::SetUp();
-        ui::Responder::SetHandler([this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            if (r.kind == ui::DialogKind::Form && r.form && r.form->Name() == "RvMsgBox") {
-                Board b;
-                b.caption = r.form->Caption();
-                b.message = r.form->Find<ui::TLabel>("lblMessage")->Caption();
-                b.detail = r.form->Find<ui::TMemo>("memDetail")->Text();
-                b.moreVisible = r.form->Find<ui::TButton>("btnMore")->Visible();
-                const auto* g = r.form->Find<ui::TStringGrid>("grdData");
-                if (g->Visible())
-                    for (int row = 0; row < g->RowCount(); ++row) {
-                        b.grid.emplace_back();
-                        for (int c = 0; c < g->ColCount(); ++c) b.grid.back().push_back(g->Cells(c, row));
-                    }
-                boards_.push_back(b);
-                return ui::DialogAnswer::Form(ui::mrClose);
-            }
-            return ui::DialogAnswer::Result(ui::mrOk);
-        });
+        ui::Responder::SetHandler(
+            [this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind == ui::DialogKind::Form && r.form && r.form->Name() == "RvMsgBox") {
+                    Board b;
+                    b.caption = r.form->Caption();
+                    b.message = r.form->Find<ui::TLabel>("lblMessage")->Caption();
+                    b.detail = r.form->Find<ui::TMemo>("memDetail")->Text();
+                    b.moreVisible = r.form->Find<ui::TButton>("btnMore")->Visible();
+                    const auto* g = r.form->Find<ui::TStringGrid>("grdData");
+                    if (g->Visible())
+                        for (int row = 0; row < g->RowCount(); ++row) {
+                            b.grid.emplace_back();
+                            for (int c = 0; c < g->ColCount(); ++c)
+                                b.grid.back().push_back(g->Cells(c, row));
+                        }
+                    boards_.push_back(b);
+                    return ui::DialogAnswer::Form(ui::mrClose);
+                }
+                return ui::DialogAnswer::Result(ui::mrOk);
+            });
     }
     // One firmware-7 board whose header carries the flag and the eight gain words.
     void gainBoard(uint8_t flag, std::array<uint16_t, 8> words) {
@@ -944,7 +1000,8 @@ class GainCheck : public MenuCommands {
         if (m.size() < 3) return {};
         std::vector<std::string> out;
         std::string rest = m[2];
-        for (size_t at; (at = rest.find("\r\n")) != std::string::npos; rest.erase(0, at + 2)) out.push_back(rest.substr(0, at));
+        for (size_t at; (at = rest.find("\r\n")) != std::string::npos; rest.erase(0, at + 2))
+            out.push_back(rest.substr(0, at));
         EXPECT_EQ(rest, "");
         return out;
     }
@@ -1006,33 +1063,78 @@ TEST_F(GainCheck, ConversionsReportAndGrid) {
         return std::string(t);
     };
     std::vector<std::string> expected = {
-        "Gains out of range. See below message for further information", "", sep, "Soll-Wert/Ist-Wert", sep,
-        "BubGain 5.50/55.50", "RefGain 805.68/55.50", "NFIGain 0.00/5.92", "NFQGain 40.09/40.09", sep,
-        "Board calibration data", sep, "NFGain " + two(fa[36]), "HFBubGain " + two(fa[37]),
-        "HFRefGain " + two(fa[38]), sep, "Formulars", sep, "NFI = NFI_Vorgabe + NF_Calib", "NFQ = NFQ_Vorgabe",
-        "HFBub = HFBub_Vorgabe + HFBub_Calib", "HFRef = HFRef_Vorgabe + HFRef_Calib", sep, "Bytes data", sep,
-        "Hdr[230] =   1 (Flag)", "Hdr[231] =   0 (BubHi)", "Hdr[232] =   0 (BubLo)", "Hdr[233] = 255 (RefHi)",
-        "Hdr[234] = 255 (RefLo)", "Hdr[235] =   0 (NFIHi)", "Hdr[236] =   0 (NFILo)", "Hdr[237] =   3 (NFQHi)",
-        "Hdr[238] = 255 (NFQLo)", "Hdr[239] =  15 (actBHi)", "Hdr[240] = 255 (actBLo)", "Hdr[241] =  15 (actRHi)",
-        "Hdr[242] = 255 (actRLo)", "Hdr[243] =   0 (actIHi)", "Hdr[244] =  10 (actILo)", "Hdr[245] =   3 (actQHi)",
-        "Hdr[246] = 255 (actQLo)", sep, "Word data", sep, "bub = 0", "ref = 65535", "nfi = 0", "nfq = 1023",
-        "act_bub = 4095", "act_ref = 4095", "act_nfi = 10", "act_nfq = 1023", ""};
+        "Gains out of range. See below message for further information",
+        "",
+        sep,
+        "Soll-Wert/Ist-Wert",
+        sep,
+        "BubGain 5.50/55.50",
+        "RefGain 805.68/55.50",
+        "NFIGain 0.00/5.92",
+        "NFQGain 40.09/40.09",
+        sep,
+        "Board calibration data",
+        sep,
+        "NFGain " + two(fa[36]),
+        "HFBubGain " + two(fa[37]),
+        "HFRefGain " + two(fa[38]),
+        sep,
+        "Formulars",
+        sep,
+        "NFI = NFI_Vorgabe + NF_Calib",
+        "NFQ = NFQ_Vorgabe",
+        "HFBub = HFBub_Vorgabe + HFBub_Calib",
+        "HFRef = HFRef_Vorgabe + HFRef_Calib",
+        sep,
+        "Bytes data",
+        sep,
+        "Hdr[230] =   1 (Flag)",
+        "Hdr[231] =   0 (BubHi)",
+        "Hdr[232] =   0 (BubLo)",
+        "Hdr[233] = 255 (RefHi)",
+        "Hdr[234] = 255 (RefLo)",
+        "Hdr[235] =   0 (NFIHi)",
+        "Hdr[236] =   0 (NFILo)",
+        "Hdr[237] =   3 (NFQHi)",
+        "Hdr[238] = 255 (NFQLo)",
+        "Hdr[239] =  15 (actBHi)",
+        "Hdr[240] = 255 (actBLo)",
+        "Hdr[241] =  15 (actRHi)",
+        "Hdr[242] = 255 (actRLo)",
+        "Hdr[243] =   0 (actIHi)",
+        "Hdr[244] =  10 (actILo)",
+        "Hdr[245] =   3 (actQHi)",
+        "Hdr[246] = 255 (actQLo)",
+        sep,
+        "Word data",
+        sep,
+        "bub = 0",
+        "ref = 65535",
+        "nfi = 0",
+        "nfq = 1023",
+        "act_bub = 4095",
+        "act_ref = 4095",
+        "act_nfi = 10",
+        "act_nfq = 1023",
+        ""};
     EXPECT_EQ(r, expected);
 
     const Board& b = boards_[0];
     ASSERT_EQ(b.grid.size(), 5u);
-    EXPECT_THAT(b.grid[0], ElementsAre("Gain [dB]", "Min/Max", "User input", "Calib", "Soll-Wert", "Ist-Wert"));
+    EXPECT_THAT(b.grid[0], ElementsAre("Gain [dB]", "Min/Max", "User input", "Calib", "Soll-Wert",
+                                       "Ist-Wert"));
     const char sepChar = gv::RegionalDecimalSeparator();
     auto cell = [&](float v) { return TableNumberText(RoundedHundredths(v), sepChar); };
-    EXPECT_THAT(b.grid[1], ElementsAre("Bubble", "7.5/55.5", cell(DSK_GetParam(16)), cell(DSK_GetParam(37)),
-                                       cell(5.5f), cell(55.5f)));
+    EXPECT_THAT(b.grid[1], ElementsAre("Bubble", "7.5/55.5", cell(DSK_GetParam(16)),
+                                       cell(DSK_GetParam(37)), cell(5.5f), cell(55.5f)));
     EXPECT_EQ(b.grid[1][4], "5.5");
     EXPECT_EQ(b.grid[1][5], "55.5");
-    EXPECT_THAT(b.grid[2], ElementsAre("Ref.", "7.5/55.5", cell(DSK_GetParam(17)), cell(DSK_GetParam(38)),
-                                       "805.68", "55.5"));
-    EXPECT_THAT(b.grid[3], ElementsAre("NFI", "5.92/40", cell(DSK_GetParam(18)), cell(DSK_GetParam(36)), "0",
-                                       "5.92"));
-    EXPECT_THAT(b.grid[4], ElementsAre("NFQ", "5.92/40", cell(DSK_GetParam(18)), "-", "40.09", "40.09"));
+    EXPECT_THAT(b.grid[2], ElementsAre("Ref.", "7.5/55.5", cell(DSK_GetParam(17)),
+                                       cell(DSK_GetParam(38)), "805.68", "55.5"));
+    EXPECT_THAT(b.grid[3], ElementsAre("NFI", "5.92/40", cell(DSK_GetParam(18)),
+                                       cell(DSK_GetParam(36)), "0", "5.92"));
+    EXPECT_THAT(b.grid[4],
+                ElementsAre("NFQ", "5.92/40", cell(DSK_GetParam(18)), "-", "40.09", "40.09"));
 }
 
 TEST_F(GainCheck, UnreadHeaderIsNoVerdict) {
@@ -1105,10 +1207,11 @@ TEST_F(MenuCommands, TheSdksOwnEntriesAndToolBarWidths) {
         for (int i = 0; i < menu.Count(); ++i) out.push_back(menu.Items(i)->Name());
         return out;
     };
-    EXPECT_THAT(names(m.board), ElementsAre("itemMenuWriteboard", "itemMenuReadboard", "itemMenuBoardIdentify"));
-    EXPECT_THAT(names(m.MenuParameter), ElementsAre("itemMenuOpen", "itemMenuSave", "N3", "board", "boardstd",
-                                                    "calib", "probe", "itemMenuCheckGainRange", "N4",
-                                                    "itemMenuScreenshot"));
+    EXPECT_THAT(names(m.board),
+                ElementsAre("itemMenuWriteboard", "itemMenuReadboard", "itemMenuBoardIdentify"));
+    EXPECT_THAT(names(m.MenuParameter),
+                ElementsAre("itemMenuOpen", "itemMenuSave", "N3", "board", "boardstd", "calib",
+                            "probe", "itemMenuCheckGainRange", "N4", "itemMenuScreenshot"));
     const std::vector<std::string> data = names(m.MenuData);
     ASSERT_EQ(data.size(), 17u);
     EXPECT_EQ(data[5], "itemMenuSetWatchDogInterval");

@@ -114,11 +114,13 @@ TEST(RequestPackets, DataBlockChecksumWrapsAndGoesHighByteFirst) {
     std::vector<uint8_t> ones(64, 0x01), zeros(64, 0x00), full(300, 0xFF);
     ones[10] = 0x0A;
     zeros[10] = 0x0A;
-    const Case cases[] = {{ones, 0x0049}, {zeros, 0x000A}, {full, static_cast<uint16_t>(300 * 255)}};
+    const Case cases[] = {
+        {ones, 0x0049}, {zeros, 0x000A}, {full, static_cast<uint16_t>(300 * 255)}};
     for (const Case& c : cases) {
         const uint16_t sum = Globalvariables::DataBlockChecksum(c.block.data(), c.block.size());
         EXPECT_EQ(sum, c.sum);
-        Globalvariables::RequestPacket p = Globalvariables::RequestPackets[Globalvariables::AUDIO_USB_LOOP];
+        Globalvariables::RequestPacket p =
+            Globalvariables::RequestPackets[Globalvariables::AUDIO_USB_LOOP];
         Globalvariables::SetRequestChecksum(p, sum);
         EXPECT_EQ(p[1], c.sum >> 8);
         EXPECT_EQ(p[2], c.sum & 0xFF);

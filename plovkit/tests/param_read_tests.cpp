@@ -5,15 +5,15 @@
 
 using boardsim::Fault;
 using namespace Globalvariables;
-using R4O3_GlobalVars::UsbParamByteArray;
 using R4O3_GlobalVars::getAndProcessUsbParamByteArray;
+using R4O3_GlobalVars::UsbParamByteArray;
 
 namespace {
 constexpr const char* kSrc = "R4O3_GlobalVars";
 constexpr const char* kTag = "getAndProcessUsbParamByteArray";
 
 class ParamRead : public SdkBoards {
-protected:
+  protected:
     void requestBoard() {
         ASSERT_EQ(send(0, RequestPackets[READ_BOARD]), 0);
         ASSERT_EQ(R4O3_GlobalVars::getAndCheckHandShakeArray(handle(0), 0x75), 0);
@@ -57,10 +57,11 @@ TEST_F(ParamRead, ShortOrFailedReadLeavesTheLastArrayAndReports) {
     board(0)->inject(Fault::ReadTimeout, 1);
     EXPECT_EQ(getAndProcessUsbParamByteArray(handle(0)), -2774);
     EXPECT_EQ(UsbParamByteArray, good);
-    EXPECT_EQ(messages(kSrc, kTag, "ERR"),
-              (std::vector<std::string>{
-                  "Read 256 bytes data array failed. Received 36 of 256 bytes",
-                  "Read 256 bytes data array failed. Error code -7: " + std::string(LVX_CvtErrMsg(-7))}));
+    EXPECT_EQ(
+        messages(kSrc, kTag, "ERR"),
+        (std::vector<std::string>{
+            "Read 256 bytes data array failed. Received 36 of 256 bytes",
+            "Read 256 bytes data array failed. Error code -7: " + std::string(LVX_CvtErrMsg(-7))}));
     EXPECT_EQ(dialogTexts().size(), 1u);
 }
 

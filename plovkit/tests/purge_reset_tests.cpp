@@ -45,7 +45,8 @@ TEST_F(PurgeAndReset, FrameReadRefusesAMissingOrSmallBufferAndTakesShortFramesAs
     attach(1);
     int32_t count = 5;
     std::vector<uint8_t> small(100, 0xAA);
-    EXPECT_EQ(ReadUsbFrame(handle(0), small.data(), small.size(), 4512, &count, 500), LVX_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(ReadUsbFrame(handle(0), small.data(), small.size(), 4512, &count, 500),
+              LVX_ERR_INVALID_ARGUMENT);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(small[0], 0xAA);
     EXPECT_EQ(ReadUsbFrame(handle(0), nullptr, 0, 4512, &count, 500), LVX_ERR_INVALID_ARGUMENT);
@@ -109,7 +110,7 @@ TEST_F(PurgeAndReset, TwoThreadsOnAnUnpluggedBoardStartExactlyOneReset) {
 namespace {
 
 class ResetWithWindows : public SdkBoards {
-protected:
+  protected:
     void SetUp() override {
         SdkBoards::SetUp();
         adc::HostFolderOverride() = dir_;  // the parameter set file lies in the test's folder

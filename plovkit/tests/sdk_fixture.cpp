@@ -6,8 +6,8 @@
 
 #include "ADC_detail.h"
 #include "R4b4_globalvars.h"
-#include "sdk_exports.h"
 #include "rvlog.h"
+#include "sdk_exports.h"
 
 namespace {
 std::mutex gTraceLock;

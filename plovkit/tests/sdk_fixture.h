@@ -71,14 +71,16 @@ inline uint16_t Sum(const uint8_t* d, size_t n) {
 }
 
 class SdkBoards : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
     // Attaches the boards, opens them and puts them into the device slots.
     void attach(std::vector<boardsim::BoardConfig> boards, double speed = 20.0);
     void attach(int n, double speed = 20.0);
-    std::shared_ptr<boardsim::Board> board(size_t i) { return boardsim::Bench::instance().board(i); }
+    std::shared_ptr<boardsim::Board> board(size_t i) {
+        return boardsim::Bench::instance().board(i);
+    }
     RvUSB_Device handle(size_t i) { return Globalvariables::DeviceSlots[i].handle; }
 
     // Writes a request packet to board i (500 ms).

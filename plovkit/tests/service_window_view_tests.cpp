@@ -32,15 +32,16 @@ class ServiceWindowView : public FormTest {
         FormTest::SetUp();
         QuietFlag = false;
         // Message boxes and inputs are answered here; modal forms run in the view.
-        ui::Responder::SetHandler([this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            asked_.push_back(r.text);
-            if (r.kind == ui::DialogKind::Input) return ui::DialogAnswer::Value(input_);
-            if (r.kind == ui::DialogKind::Form) {
-                if (onModal_) return std::nullopt;
-                return ui::DialogAnswer::Result(ui::mrCancel);
-            }
-            return ui::DialogAnswer::Result(r.buttons & ui::mbYes ? ui::mrYes : ui::mrOk);
-        });
+        ui::Responder::SetHandler(
+            [this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                asked_.push_back(r.text);
+                if (r.kind == ui::DialogKind::Input) return ui::DialogAnswer::Value(input_);
+                if (r.kind == ui::DialogKind::Form) {
+                    if (onModal_) return std::nullopt;
+                    return ui::DialogAnswer::Result(ui::mrCancel);
+                }
+                return ui::DialogAnswer::Result(r.buttons & ui::mbYes ? ui::mrYes : ui::mrOk);
+            });
         ASSERT_TRUE(SetRawFrameLayout(2000, 2000, 0, 512));
         boardsim::Bench::instance().configure({boardsim::BoardConfig::firmware7(0)});
         boardsim::Bench::instance().setSpeed(4.0);
@@ -81,9 +82,10 @@ class ServiceWindowView : public FormTest {
         return false;
     }
     void keep(const std::string& file) {
-        std::filesystem::copy_file(
-            file, std::string(MV_DIST_DIR) + "/../tests/" + std::filesystem::path(file).filename().string(),
-            std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(file,
+                                   std::string(MV_DIST_DIR) + "/../tests/" +
+                                       std::filesystem::path(file).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 
     std::vector<std::string> asked_;
@@ -147,7 +149,8 @@ TEST_F(ServiceWindowView, FlowAdjustmentOnABubbleProbeIsNotDone) {
     form().itemMenuFlowSensorAutoAdjustClick(nullptr);
     EXPECT_TRUE(asked("Flow sensor auto adjust not done: connector 1 holds no flow sensor"));
     EXPECT_FALSE(asked("Erfolgreich!!!\n") || asked("--> Erfolgreich!!!"));
-    for (const auto& m : board(0)->received()) EXPECT_FALSE(m.size() == 64 && m[3] == 0x54) << "adjustment sent";
+    for (const auto& m : board(0)->received())
+        EXPECT_FALSE(m.size() == 64 && m[3] == 0x54) << "adjustment sent";
 }
 
 // After a probe read the sensor group fills the room below the status line and the connector

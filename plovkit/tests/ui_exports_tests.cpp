@@ -33,14 +33,16 @@ class UiExports : public SdkWindowsBoards {
         answerMessages();
     }
     void answerMessages() {
-        ui::Responder::SetHandler([this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            if (r.kind == ui::DialogKind::Form) {
-                modalShown.push_back(r.form);
+        ui::Responder::SetHandler(
+            [this](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind == ui::DialogKind::Form) {
+                    modalShown.push_back(r.form);
+                    return ui::DialogAnswer::Result(ui::mrOk);
+                }
+                if (r.kind == ui::DialogKind::SaveFile)
+                    return ui::DialogAnswer::Result(ui::mrCancel);
                 return ui::DialogAnswer::Result(ui::mrOk);
-            }
-            if (r.kind == ui::DialogKind::SaveFile) return ui::DialogAnswer::Result(ui::mrCancel);
-            return ui::DialogAnswer::Result(ui::mrOk);
-        });
+            });
     }
     TMainForm& m() { return *MainForm; }
     std::vector<ui::DialogRecord> shown(ui::DialogKind kind) const {
@@ -189,8 +191,9 @@ TEST_F(UiExports, SelectConnectorByItsTableAndTheProbeReadThatFollows) {
         const char* warned;  // the input as the warning shows it
     };
     const Row rows[] = {
-        {2, false, true, false, nullptr}, {1, true, false, false, nullptr}, {3, false, false, true, nullptr},
-        {0, true, false, false, "0"},     {-1, true, false, false, "4294967295"},
+        {2, false, true, false, nullptr},       {1, true, false, false, nullptr},
+        {3, false, false, true, nullptr},       {0, true, false, false, "0"},
+        {-1, true, false, false, "4294967295"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.connector);
@@ -207,8 +210,9 @@ TEST_F(UiExports, SelectConnectorByItsTableAndTheProbeReadThatFollows) {
         const auto boxes = shown(ui::DialogKind::Message);
         if (r.warned) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].request.text, std::string("Defined connector indices are: 1, 2. The input \"") +
-                                                  r.warned + "\" is undefined.");
+            EXPECT_EQ(boxes[0].request.text,
+                      std::string("Defined connector indices are: 1, 2. The input \"") + r.warned +
+                          "\" is undefined.");
             EXPECT_EQ(boxes[0].request.type, ui::mtWarning);
         } else {
             EXPECT_TRUE(boxes.empty());
@@ -256,7 +260,8 @@ TEST_F(UiExports, SetWorkingBoardStoresTheIndexFirstAndKeepsTheLastResult) {
     EXPECT_EQ(m().AdvPanel_General_Device_ListBox.ItemIndex(), 1);
     bool drained = false;
     for (const TraceLine& l : traceLines())
-        drained = drained || l.message.find("Send STOP READ request and purge device") != std::string::npos;
+        drained = drained ||
+                  l.message.find("Send STOP READ request and purge device") != std::string::npos;
     EXPECT_TRUE(drained);
 
     // Outside the connected boards: refused before anything is selected or purged.
@@ -311,13 +316,17 @@ TEST_F(UiExports, EachIndexWritesItsFieldAndReadsBack) {
         float value, readBack;
     };
     const Row rows[] = {
-        {0, 2.7f, 2},     {1, 1, 1},       {2, 1.9f, 1},        {3, 12.9f, 12},     {4, 300, 255},
-        {5, -4, 0},       {7, 123.46f, 123.5f}, {8, 0.5f, 0},   {8, 1, 1},          {9, 3.7f, 3},
-        {10, 2, 1},      {11, 100.123f, 100.12f}, {12, 70000, 65535},    {13, -0.5f, 1},
-        {14, 40, 40},     {15, 70000, 65535}, {16, 7, 7.5f},    {17, 60, 55.5f},    {18, 12.345f, 12.35f},
-        {19, 0.1f, 0.5f}, {20, 1, 1},      {20, 3.9f, 3},       {21, 17, 17},       {22, 25, 25},
-        {23, 1234, 1234}, {24, 1.234f, 1.23f}, {25, -40000, -32767}, {35, 57, 57},  {36, 6, 5},
-        {37, -2.5f, -2.5f}, {38, 1.111f, 1.11f},
+        {0, 2.7f, 2},          {1, 1, 1},           {2, 1.9f, 1},
+        {3, 12.9f, 12},        {4, 300, 255},       {5, -4, 0},
+        {7, 123.46f, 123.5f},  {8, 0.5f, 0},        {8, 1, 1},
+        {9, 3.7f, 3},          {10, 2, 1},          {11, 100.123f, 100.12f},
+        {12, 70000, 65535},    {13, -0.5f, 1},      {14, 40, 40},
+        {15, 70000, 65535},    {16, 7, 7.5f},       {17, 60, 55.5f},
+        {18, 12.345f, 12.35f}, {19, 0.1f, 0.5f},    {20, 1, 1},
+        {20, 3.9f, 3},         {21, 17, 17},        {22, 25, 25},
+        {23, 1234, 1234},      {24, 1.234f, 1.23f}, {25, -40000, -32767},
+        {35, 57, 57},          {36, 6, 5},          {37, -2.5f, -2.5f},
+        {38, 1.111f, 1.11f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.index << " := " << r.value);
@@ -342,7 +351,8 @@ TEST_F(UiExports, EachIndexWritesItsFieldAndReadsBack) {
     ASSERT_EQ(DSK_SetParams(values), 0);
     EXPECT_EQ(f.Board_Parameter_SN.Text(), "ABC");
     ASSERT_EQ(DSK_GetParams(values), 0);
-    EXPECT_EQ(std::vector<float>(values + 26, values + 35), (std::vector<float>{65, 66, 67, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(values + 26, values + 35),
+              (std::vector<float>{65, 66, 67, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(values[35], 57);
     f.Board_Parameter_SN.SetText("\xE4");
     EXPECT_EQ(DSK_GetParam(26), -28);  // codes above 127 read signed
@@ -410,8 +420,8 @@ TEST_F(UiExports, RefusedAndUndefinedIndicesShowTheirBoxEvenWhenQuiet) {
     for (const auto& r : shown(ui::DialogKind::Message)) texts.push_back(r.request.text);
     const std::string refused = "Flow probe parameter can not be changed!";
     const std::string undefined = "Attemt to set parameter with undefined index failed";
-    EXPECT_EQ(texts, (std::vector<std::string>{refused, refused, refused, undefined, undefined, undefined,
-                                                undefined, undefined, undefined}));
+    EXPECT_EQ(texts, (std::vector<std::string>{refused, refused, refused, undefined, undefined,
+                                               undefined, undefined, undefined, undefined}));
     float after[50] = {};
     ASSERT_EQ(DSK_GetParams(after), 0);
     EXPECT_EQ(std::vector<float>(before, before + 50), std::vector<float>(after, after + 50));
@@ -495,7 +505,8 @@ TEST_F(UiExports, WaitAndGridOnlyWhileTheWindowsExist) {
     EXPECT_EQ(XGRID_Set(1, 1, "first"), 0);
     EXPECT_EQ(g.Grid.Cells(1, 1), "first");
     // Outside the grid nothing is written.
-    for (auto [row, column] : {std::pair{4, 1}, std::pair{1, 3}, std::pair{-1, 1}, std::pair{1, -1}})
+    for (auto [row, column] :
+         {std::pair{4, 1}, std::pair{1, 3}, std::pair{-1, 1}, std::pair{1, -1}})
         EXPECT_EQ(XGRID_Set(row, column, "no"), -1);
     const int32_t widths[] = {0, 77};
     EXPECT_EQ(XGRID_Init("Values", 3, 2, widths), 0);

@@ -19,7 +19,8 @@ const char* const kContact[6] = {"Example Doppler Instruments Ltd.", "Example St
 
 // A text file in the system code page, or Unicode marked by its byte-order mark, as 8-bit text.
 std::string ReadText(const std::string& bytes) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return sys::utf8ToCp1252(bytes.substr(3));
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return sys::utf8ToCp1252(bytes.substr(3));
     const bool le = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
     const bool be = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
     if (!le && !be) return bytes;
@@ -99,7 +100,8 @@ TFormAbout::TFormAbout(ui::TComponent* owner) : ui::TForm(owner) {
 TFormAbout::~TFormAbout() = default;
 
 void TFormAbout::btnAboutClick(ui::TObject*) {
-    std::vector<std::string> lines{"Plovkit - Morva Doppler Software Development Kit", "", "Modules:"};
+    std::vector<std::string> lines{"Plovkit - Morva Doppler Software Development Kit", "",
+                                   "Modules:"};
     char version[256];
     for (const std::string& name : Modules) {
         const char* module = name.c_str();
@@ -108,8 +110,9 @@ void TFormAbout::btnAboutClick(ui::TObject*) {
         TW_GetFileMTime(module, &year, &month, &day, &hour, &minute, &second);
         TW_GetFileVersion(module, version, &length);
         std::ostringstream l;
-        l << module << " - Release " << std::string(version, strnlen(version, sizeof version - 1)) << " Build " << day
-          << "-" << month << "-" << year << " " << hour << ":" << minute << ":" << second;
+        l << module << " - Release " << std::string(version, strnlen(version, sizeof version - 1))
+          << " Build " << day << "-" << month << "-" << year << " " << hour << ":" << minute << ":"
+          << second;
         lines.push_back(l.str());
     }
     lines.push_back("");
@@ -136,6 +139,12 @@ void TFormAbout::ShowTextFile(const char* name) {
     Memo.SetText(ReadText(s.str()));
 }
 
-void TFormAbout::btnCopyrightClick(ui::TObject*) { ShowTextFile("Copyright.txt"); }
-void TFormAbout::btnChangeLogClick(ui::TObject*) { ShowTextFile("ChangeLog.txt"); }
-void TFormAbout::btnExitClick(ui::TObject*) { Close(); }
+void TFormAbout::btnCopyrightClick(ui::TObject*) {
+    ShowTextFile("Copyright.txt");
+}
+void TFormAbout::btnChangeLogClick(ui::TObject*) {
+    ShowTextFile("ChangeLog.txt");
+}
+void TFormAbout::btnExitClick(ui::TObject*) {
+    Close();
+}

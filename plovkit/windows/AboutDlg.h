@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "sdk_traits.h"
-
 #include "ui.h"
 
 class TFormAbout : public ui::TForm {
-public:
+  public:
     explicit TFormAbout(ui::TComponent* owner);
     ~TFormAbout() override;
 
@@ -30,6 +29,6 @@ public:
     std::vector<std::string> Modules{sdktraits::kAboutModules.begin(),
                                      sdktraits::kAboutModules.end()};
 
-private:
+  private:
     void ShowTextFile(const char* name);
 };

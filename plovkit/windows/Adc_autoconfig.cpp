@@ -21,7 +21,9 @@ void helvetica(ui::TControl& c, int height) {
     c.Font().SetHeight(height);
 }
 
-void AddLine(const std::string& line) { AutoConfigMainForm->AddLogLine(line.c_str()); }
+void AddLine(const std::string& line) {
+    AutoConfigMainForm->AddLogLine(line.c_str());
+}
 
 }  // namespace
 
@@ -59,9 +61,10 @@ TAutoConfigMainForm::TAutoConfigMainForm(ui::TComponent* owner) : ui::TForm(owne
     lbFoundDevice.SetAlign(ui::alClient);
     helvetica(lbFoundDevice, 13);
     int top = 4;
-    for (auto [b, name, caption] : {std::tuple{&btnStartSelected, "btnStartSelected", "Start Selected Device"},
-                                    std::tuple{&btnStartManualConfig, "btnStartManualConfig", "Show Manual Config"},
-                                    std::tuple{&btnClose, "btnClose", "Close"}}) {
+    for (auto [b, name, caption] :
+         {std::tuple{&btnStartSelected, "btnStartSelected", "Start Selected Device"},
+          std::tuple{&btnStartManualConfig, "btnStartManualConfig", "Show Manual Config"},
+          std::tuple{&btnClose, "btnClose", "Close"}}) {
         b->SetName(name);
         b->SetParent(&PanelBtnMenu);
         b->SetBounds(8, top, 175, 28);
@@ -92,7 +95,9 @@ TAutoConfigMainForm::~TAutoConfigMainForm() {
     if (AutoConfigMainForm == this) AutoConfigMainForm = nullptr;
 }
 
-void TAutoConfigMainForm::AddLogLine(const char* text) { Log.Lines().Add(text ? text : ""); }
+void TAutoConfigMainForm::AddLogLine(const char* text) {
+    Log.Lines().Add(text ? text : "");
+}
 
 void TAutoConfigMainForm::btnStartSelectedClick(ui::TObject*) {}
 
@@ -102,7 +107,9 @@ void TAutoConfigMainForm::btnStartManualConfigClick(ui::TObject*) {
     manual->ShowModal();
 }
 
-void TAutoConfigMainForm::btnCloseClick(ui::TObject*) { Close(); }
+void TAutoConfigMainForm::btnCloseClick(ui::TObject*) {
+    Close();
+}
 
 bool AutoConfigScanDevices() {
     FoundDeviceHandles.clear();
@@ -121,7 +128,8 @@ bool AutoConfigScanDevices() {
         return true;
     }
     AddLine("Found " + std::to_string(n) + " device(s)");
-    for (int32_t i = 0; i < n; ++i) FoundDeviceHandles.push_back(gv::ScannedBoard(static_cast<uint8_t>(i)));
+    for (int32_t i = 0; i < n; ++i)
+        FoundDeviceHandles.push_back(gv::ScannedBoard(static_cast<uint8_t>(i)));
     AutoConfigMainForm->lbFoundDevice.Items().Clear();
     for (RvUSB_Device h : FoundDeviceHandles) {
         gv::OpenBoard(h);
@@ -132,8 +140,8 @@ bool AutoConfigScanDevices() {
         last = usb.result;
         if (last < 0) AddLine("    >>" + sdktrace::transportText(last));
         std::ostringstream took;
-        took << "Get descriptor from device 0x" << std::hex << reinterpret_cast<uintptr_t>(h) << std::dec << " took "
-             << ms << " ms";
+        took << "Get descriptor from device 0x" << std::hex << reinterpret_cast<uintptr_t>(h)
+             << std::dec << " took " << ms << " ms";
         AddLine(took.str());
         const std::string& serialText = usb.serialNumber;
         AddLine("    >>Product: " + usb.product);

@@ -10,7 +10,7 @@
 #include "ui.h"
 
 class TAutoConfigMainForm : public ui::TForm {
-public:
+  public:
     explicit TAutoConfigMainForm(ui::TComponent* owner);
     ~TAutoConfigMainForm() override;
 

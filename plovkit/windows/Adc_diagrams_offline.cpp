@@ -135,8 +135,8 @@ void TDiagramForm::tbtnLoadrawClick(ui::TObject*) {
     const int64_t size = exists ? FileSize(off.FileName.c_str()) : -1;
     if (size < 0) {
         if (!gv::QuietFlag.load())
-            ui::MessageDlg("Load raw data failed. File size = " + std::to_string(size),
-                           ui::mtError, ui::mbOK, 0);
+            ui::MessageDlg("Load raw data failed. File size = " + std::to_string(size), ui::mtError,
+                           ui::mbOK, 0);
         return;
     }
     if (TCtrlPanelDlg* p = CtrlPanelDlg) {
@@ -189,8 +189,8 @@ void TDiagramForm::ShowFrame(int32_t index) {
         if (in) in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(f));
     }
     if (cbShowHeaderInHexViewer.Checked()) {
-        const size_t hdr = std::min(static_cast<size_t>(std::max(gv::FrameLayout.Hdr, 0)),
-                                    buffer.size());
+        const size_t hdr =
+            std::min(static_cast<size_t>(std::max(gv::FrameLayout.Hdr, 0)), buffer.size());
         HexViewCopy().assign(buffer.begin(), buffer.begin() + static_cast<long>(hdr));
         gv::ShowRawDataHexView(HexViewCopy().data(), static_cast<int32_t>(hdr));
     }
@@ -267,13 +267,14 @@ void TDiagramForm::DispConvertedHeader() {
 
 void TDiagramForm::btnOfflineDataSaveCurrentFrmClick(ui::TObject*) {
     const double v = AdvSpinEdit_FrmIndex.FloatValue();
-    const int32_t index = std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
+    const int32_t index =
+        std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
     gv::GetLocalTimeParts(year, month, day, hour, minute, second, ms);
     char name[160];
     std::snprintf(name, sizeof name,
-                  "/RawDataExport_Frm=%d_DataTime=%d-%02d-%02d_%02d-%02d-%02d-%03d.txt", index, year,
-                  month, day, hour, minute, second, ms);
+                  "/RawDataExport_Frm=%d_DataTime=%d-%02d-%02d_%02d-%02d-%02d-%03d.txt", index,
+                  year, month, day, hour, minute, second, ms);
     const std::string path = gv::SdkWorkingFolder + name;
     const gv::RawFrameLayout& L = gv::FrameLayout;
     const uint8_t* fb = gv::DeviceSlots[0].frameBuffer.data();

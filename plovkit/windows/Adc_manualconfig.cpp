@@ -41,11 +41,23 @@ TManualConfigMainForm::TManualConfigMainForm(ui::TComponent* owner) : ui::TForm(
         std::vector<std::string> items;
     };
     int left = 8;
-    for (const Choice& c : {Choice{LabelHdr, "LabelHdr", "Header", AdvComboBox_RawSize_Hdr, "AdvComboBox_RawSize_Hdr",
+    for (const Choice& c : {Choice{LabelHdr,
+                                   "LabelHdr",
+                                   "Header",
+                                   AdvComboBox_RawSize_Hdr,
+                                   "AdvComboBox_RawSize_Hdr",
                                    {"64", "128", "512"}},
-                            Choice{LabelIQ, "LabelIQ", "I/Q", AdvComboBox_RawSize_IQ, "AdvComboBox_RawSize_IQ",
+                            Choice{LabelIQ,
+                                   "LabelIQ",
+                                   "I/Q",
+                                   AdvComboBox_RawSize_IQ,
+                                   "AdvComboBox_RawSize_IQ",
                                    {"2048", "2000"}},
-                            Choice{LabelRef, "LabelRef", "Ref", AdvComboBox_RawSize_Ref, "AdvComboBox_RawSize_Ref",
+                            Choice{LabelRef,
+                                   "LabelRef",
+                                   "Ref",
+                                   AdvComboBox_RawSize_Ref,
+                                   "AdvComboBox_RawSize_Ref",
                                    {"2048", "0"}}}) {
         c.label.SetName(c.labelName);
         c.label.SetParent(&GroupBoxUsbDateSize);
@@ -108,9 +120,9 @@ std::string TManualConfigMainForm::VersionCaption(const char* libraryFile) {
     int32_t length = 0;
     TW_GetFileVersion(libraryFile, version, &length);
     version[sizeof version - 1] = 0;
-    return "Version " + std::string(version) + " Build " + std::to_string(day) + "-" + std::to_string(month) + "-" +
-           std::to_string(year) + " " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
-           std::to_string(second);
+    return "Version " + std::string(version) + " Build " + std::to_string(day) + "-" +
+           std::to_string(month) + "-" + std::to_string(year) + " " + std::to_string(hour) + ":" +
+           std::to_string(minute) + ":" + std::to_string(second);
 }
 
 TManualConfigMainForm::~TManualConfigMainForm() = default;
@@ -137,4 +149,6 @@ void TManualConfigMainForm::btnStartUIClick(ui::TObject*) {
     Close();
 }
 
-void TManualConfigMainForm::btnCloseClick(ui::TObject*) { Close(); }
+void TManualConfigMainForm::btnCloseClick(ui::TObject*) {
+    Close();
+}

@@ -5,7 +5,7 @@
 #include "ui.h"
 
 class TManualConfigMainForm : public ui::TForm {
-public:
+  public:
     explicit TManualConfigMainForm(ui::TComponent* owner);
     ~TManualConfigMainForm() override;
 

@@ -173,8 +173,8 @@ void TCtrlPanelDlg::Build() {
     cbHwSimulation.OnClick = [this](ui::TObject* s) { cbHwSimulationClick(s); };
     place(EditHwSim, &PanelHwSim, "EditHwSim", nullptr, 340, 0, 90, 26);
     place(PanelWaittime, page2, "PanelWaittime", "Wait Time btw. Write/Read [ms]", 4, 36, 440, 28);
-    place(edit_waittime_write_read, &PanelWaittime, "edit_waittime_write_read", nullptr, 340, 0,
-          90, 26);
+    place(edit_waittime_write_read, &PanelWaittime, "edit_waittime_write_read", nullptr, 340, 0, 90,
+          26);
     place(PanelTimeout, page2, "PanelTimeout", "USB Timeout [ms]", 4, 68, 440, 28);
     place(edit_usb_time_out, &PanelTimeout, "edit_usb_time_out", nullptr, 340, 0, 90, 26);
     // The row's caption reads from the left, clear of its edit.
@@ -217,11 +217,12 @@ void TCtrlPanelDlg::Build() {
     // Page 3 (its tab is hidden).
     place(ExecuteBubbleCounterAlgorithm, &ExpertSetting, "ExecuteBubbleCounterAlgorithm",
           "Execute Bubble Counter Algorithm", 4, 4, 400, 24);
-    place(cbSaveRawData, &ExpertSetting, "cbSaveRawData", "Save Raw Data To *.rawvo2 Format", 4,
-          32, 400, 24);
+    place(cbSaveRawData, &ExpertSetting, "cbSaveRawData", "Save Raw Data To *.rawvo2 Format", 4, 32,
+          400, 24);
     place(CalculatePlotTCAndHist, &ExpertSetting, "CalculatePlotTCAndHist",
           "Calculate and Plot Time Courses/Histogram", 4, 60, 400, 24);
-    for (ui::TCheckBox* c : {&ExecuteBubbleCounterAlgorithm, &cbSaveRawData, &CalculatePlotTCAndHist})
+    for (ui::TCheckBox* c :
+         {&ExecuteBubbleCounterAlgorithm, &cbSaveRawData, &CalculatePlotTCAndHist})
         c->SetVisible(false);
     cbSaveRawData.OnClick = [this](ui::TObject* s) { cbSaveRawDataClick(s); };
 
@@ -232,8 +233,8 @@ void TCtrlPanelDlg::Build() {
 #if PLOVSET_BUILD
     for (ui::TEdit* e : {&edit_max_lines_for_clear_log, &edit_waittime_write_read})
 #else
-    for (ui::TEdit* e : {&edit_max_lines_for_clear_log, &edt_refresh_nframe_per_sec,
-                         &edit_waittime_write_read})
+    for (ui::TEdit* e :
+         {&edit_max_lines_for_clear_log, &edt_refresh_nframe_per_sec, &edit_waittime_write_read})
 #endif
         e->OnChange = [this](ui::TObject* s) { checkbox_max_lines_for_clear_logClick(s); };
     edit_usb_time_out.OnChange = [this](ui::TObject* s) {
@@ -405,7 +406,7 @@ bool TCtrlPanelDlg::CheckSimulatedMeasuringParams() {
 void TCtrlPanelDlg::ApplySettings() {
     if (!CheckSimulatedMeasuringParams()) return;
     if (MainForm) MainForm->ArrangeBoardScopes();
-    // The older build leaves the separator as the regional settings give it.
+        // The older build leaves the separator as the regional settings give it.
 #if !PLOVSET_BUILD
     DecimalSeparator.store(use_comma_as_decimal_separator.Checked() ? ',' : '.');
 #endif
@@ -434,9 +435,13 @@ void TCtrlPanelDlg::btnCtrlPanelOKClick(ui::TObject*) {
     ApplySettings();
 }
 
-void TCtrlPanelDlg::FormClose(ui::TObject*, ui::TCloseAction&) { WriteSettings(); }
+void TCtrlPanelDlg::FormClose(ui::TObject*, ui::TCloseAction&) {
+    WriteSettings();
+}
 
-void TCtrlPanelDlg::cbHwSimulationClick(ui::TObject*) { DispSimulatedHwNr(); }
+void TCtrlPanelDlg::cbHwSimulationClick(ui::TObject*) {
+    DispSimulatedHwNr();
+}
 
 void TCtrlPanelDlg::SimulatedMeasuringParameterCheckBoxClick(ui::TObject*) {
     const bool on = SimulatedMeasuringParameterCheckBox.Checked();
@@ -462,7 +467,8 @@ void TCtrlPanelDlg::cbSaveRawDataClick(ui::TObject*) {
         RawSaveFlag.exchange(1);
         std::string base = SaveDialog.FileName;
         const std::string ext = ".rawvo2";
-        if (base.size() >= ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0)
+        if (base.size() >= ext.size() &&
+            base.compare(base.size() - ext.size(), ext.size(), ext) == 0)
             base.resize(base.size() - ext.size());
         for (int b = 0; b < kMaxDevices; ++b)
             RawFileName[static_cast<size_t>(b)] = base + "_DEV" + std::to_string(b) + ".rawvo2";

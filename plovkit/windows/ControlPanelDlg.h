@@ -13,7 +13,7 @@
 #include "ui.h"
 
 class TCtrlPanelDlg : public ui::TForm {
-public:
+  public:
     explicit TCtrlPanelDlg(ui::TComponent* owner);
     ~TCtrlPanelDlg() override;
 
@@ -113,7 +113,7 @@ public:
     void cbSaveRawDataClick(ui::TObject* sender);
     void checkbox_max_lines_for_clear_logClick(ui::TObject* sender);
 
-private:
+  private:
     void Build();
     TRvIniFile ownIniFile_{this};
     mutable std::mutex timeoutLock_;

@@ -43,7 +43,8 @@ constexpr const char* kUsbDataArray[] = {
     "     52 Bytes Flow Sensor Data Array               ",
     " Byte     Description",
     kRule,
-    "[0     ] Farbkodierung der Sonde: (1, 2, 3, 4) = (Blau, Rot, Gruen, Gelb) 250-Keine Sonde angescholssen",
+    "[0     ] Farbkodierung der Sonde: (1, 2, 3, 4) = (Blau, Rot, Gruen, Gelb) 250-Keine Sonde "
+    "angescholssen",
     "[1..18 ] Ident-Werte Sieh Wendral-Datenblatt",
     "[19..20] Attiny_Softwareversion: Format: x.x.y , wo xx-83.Byte, y-84.Byte",
     "[21..40] Frei",
@@ -112,13 +113,17 @@ constexpr const char* kErrorCodes[] = {
     "  2 Platine (NF I/Q) wurde nicht eingestellt ",
     "  3 SPI-Kommunikation mit ATXmega ist unmoeglich ",
     "  4 Kommunikation mit ATXmega fuer HF-Einstellung ist nicht moeglich",
-    "  5 Platine (NF I/Q) wurde nicht eingestellt & Kommunikation mit ATXmega fuer HF-Einstellung ist nicht moeglich",
+    "  5 Platine (NF I/Q) wurde nicht eingestellt & Kommunikation mit ATXmega fuer HF-Einstellung "
+    "ist nicht moeglich",
     "  6 Nach dem Pages-Schreiben ist ATXmega nicht mehr erreichbar",
     "  7 SPI-Kommunikation mit ATXmega \"Read_Calib\" nach \"Write_Calib\" ist nicht moeglich",
-    "  8 SPI-Kommunikation mit ATXmega \"Read_Calib\" nach \"Write_Calib\" ist nicht moeglich & Platine (NF I/Q) wurde nicht eingestellt",
-    "  9 Board Calib Werte lassen sich nicht speichern; Achtung! Ab jetzt ist Hardware defekt! STM & ATX+Fuses muessen neu programmiert werden",
+    "  8 SPI-Kommunikation mit ATXmega \"Read_Calib\" nach \"Write_Calib\" ist nicht moeglich & "
+    "Platine (NF I/Q) wurde nicht eingestellt",
+    "  9 Board Calib Werte lassen sich nicht speichern; Achtung! Ab jetzt ist Hardware defekt! STM "
+    "& ATX+Fuses muessen neu programmiert werden",
     " 11 Der Befehl \"Sonde_write\" vom PC hat nicht geklappt",
-    " 12 Der Befehl \"Sound\" wurde nicht durchgefuehrt, weil der Empfangsbyte nicht in dem Bereich [0,1] liegt",
+    " 12 Der Befehl \"Sound\" wurde nicht durchgefuehrt, weil der Empfangsbyte nicht in dem "
+    "Bereich [0,1] liegt",
     "",
     "",
 };
@@ -138,9 +143,15 @@ constexpr const char* kHyphens60 = "--------------------------------------------
 
 }  // namespace
 
-std::string TFormDebugDataExplorer::UsbDataArrayText() { return Joined(kUsbDataArray, true); }
-std::string TFormDebugDataExplorer::ProbeArrayText() { return Joined(kProbeArray, false); }
-std::string TFormDebugDataExplorer::ErrorCodeText() { return Joined(kErrorCodes, true); }
+std::string TFormDebugDataExplorer::UsbDataArrayText() {
+    return Joined(kUsbDataArray, true);
+}
+std::string TFormDebugDataExplorer::ProbeArrayText() {
+    return Joined(kProbeArray, false);
+}
+std::string TFormDebugDataExplorer::ErrorCodeText() {
+    return Joined(kErrorCodes, true);
+}
 
 void TFormDebugDataExplorer::N256BytesUsbDataArrayClick(ui::TObject*) {
     RvAsciiDlg("Description of 256 Bytes Usb Data Array", UsbDataArrayText().c_str(), 0);
@@ -155,11 +166,13 @@ void TFormDebugDataExplorer::HSConfimCodeClick(ui::TObject*) {
 }
 
 std::vector<std::string> TFormDebugDataExplorer::ByteListing(const uint8_t* a) {
-    std::vector<std::string> out = {kHyphens60, "--------------Bytes array for writing on device-------------",
-                                    kHyphens60, "", "--------------The first 54 bytes -> probe data--------------"};
+    std::vector<std::string> out = {
+        kHyphens60, "--------------Bytes array for writing on device-------------", kHyphens60, "",
+        "--------------The first 54 bytes -> probe data--------------"};
     char line[64];
     for (int i = 0; i < 50; i += 4) {
-        std::snprintf(line, sizeof line, "%2d - %3d - [%u,%u,%u,%u]", i / 4, i, a[i], a[i + 1], a[i + 2], a[i + 3]);
+        std::snprintf(line, sizeof line, "%2d - %3d - [%u,%u,%u,%u]", i / 4, i, a[i], a[i + 1],
+                      a[i + 2], a[i + 3]);
         out.emplace_back(line);
     }
     std::snprintf(line, sizeof line, "cs -  52 - [%u,%u]", a[52], a[53]);
@@ -167,7 +180,8 @@ std::vector<std::string> TFormDebugDataExplorer::ByteListing(const uint8_t* a) {
     out.emplace_back("");
     out.emplace_back("--------------Other HW param [hi, lo, action]---------------");
     for (int j = 54; j <= 252; j += 3) {
-        std::snprintf(line, sizeof line, "%2d - %3d - [%u,%u,%u]", (j - 54) / 3, j, a[j], a[j + 1], a[j + 2]);
+        std::snprintf(line, sizeof line, "%2d - %3d - [%u,%u,%u]", (j - 54) / 3, j, a[j], a[j + 1],
+                      a[j + 2]);
         out.emplace_back(line);
     }
     out.emplace_back(kHyphens60);
@@ -209,7 +223,8 @@ void TFormDebugDataExplorer::ByteArrayBeautifier(int base) {
     char hex[16];
     for (int32_t k = 0; k < n; ++k) {
         g->SetCellInt(k + 1, 1, values[static_cast<size_t>(k)]);
-        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint32_t>(values[static_cast<size_t>(k)]));
+        std::snprintf(hex, sizeof hex, "0x%02X",
+                      static_cast<uint32_t>(values[static_cast<size_t>(k)]));
         g->SetCell(k + 1, 2, hex);
     }
     g->Show();

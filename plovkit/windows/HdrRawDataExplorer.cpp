@@ -110,7 +110,8 @@ TFormHdrRawExplorer::TFormHdrRawExplorer(ui::TComponent* owner) : ui::TForm(owne
     cbShowDataConverter.OnClick = [this](ui::TObject* s) { cbShowDataConverterClick(s); };
     FrameHexViewer.OnClick = [this](ui::TObject* s) { FrameHexViewerClick(s); };
     FrameHexViewer.HexGrid.OnClick = [this](ui::TObject* s) { FrameHexViewerClick(s); };
-    FrameHexViewer.Edit_RawData.OnKeyDown = [this](ui::TObject* s, uint16_t& k, ui::TShiftState sh) {
+    FrameHexViewer.Edit_RawData.OnKeyDown = [this](ui::TObject* s, uint16_t& k,
+                                                   ui::TShiftState sh) {
         FrameHexViewerEdit_RawDataKeyDown(s, k, sh);
     };
     FrameHexViewer.Edit_UInt.OnKeyDown = [this](ui::TObject* s, uint16_t& k, ui::TShiftState sh) {
@@ -124,9 +125,13 @@ TFormHdrRawExplorer::~TFormHdrRawExplorer() {
     if (FormHdrRawExplorer == this) FormHdrRawExplorer = nullptr;
 }
 
-void TFormHdrRawExplorer::RepaintHexGrid() { FrameHexViewer.HexGrid.Repaint(); }
+void TFormHdrRawExplorer::RepaintHexGrid() {
+    FrameHexViewer.HexGrid.Repaint();
+}
 
-void TFormHdrRawExplorer::FrameHexViewerClick(ui::TObject* Sender) { UpdateClick(Sender); }
+void TFormHdrRawExplorer::FrameHexViewerClick(ui::TObject* Sender) {
+    UpdateClick(Sender);
+}
 
 void TFormHdrRawExplorer::UpdateClick(ui::TObject*) {
     RepaintHexGrid();
@@ -148,10 +153,11 @@ void TFormHdrRawExplorer::UpdateClick(ui::TObject*) {
     } else if (index >= 256 && index <= 383) {
         name = std::string("(") + RAWVO_FC2ByteName(index) + ")";
     }
-    std::string status = "Selected " + std::to_string(count) + " bytes from " + std::to_string(index);
+    std::string status =
+        "Selected " + std::to_string(count) + " bytes from " + std::to_string(index);
     status += count <= 4 ? " " + name : std::string("->Process the first 4 bytes");
-    status += " (LTRB: " + std::to_string(L) + "," + std::to_string(T) + "," + std::to_string(R) + "," +
-              std::to_string(B) + ")";
+    status += " (LTRB: " + std::to_string(L) + "," + std::to_string(T) + "," + std::to_string(R) +
+              "," + std::to_string(B) + ")";
     Label_Status.SetCaption(status);
     std::string hex;
     for (int32_t c = L; c <= R; ++c) hex += g.GetCellText(c, T);
@@ -165,7 +171,8 @@ void TFormHdrRawExplorer::FrameHexViewerEdit_RawDataChange(ui::TObject*) {
     const auto bytes = HexStringToBytes(f.Edit_RawData.Text(), &n);
     std::string bin;
     for (int32_t i = 0; i < n; ++i) {
-        for (int bit = 7; bit >= 0; --bit) bin += (bytes[static_cast<size_t>(i)] >> bit) & 1 ? '1' : '0';
+        for (int bit = 7; bit >= 0; --bit)
+            bin += (bytes[static_cast<size_t>(i)] >> bit) & 1 ? '1' : '0';
         bin += ' ';
     }
     f.Edit_Bin.SetText(bin);
@@ -190,7 +197,8 @@ void TFormHdrRawExplorer::FrameHexViewerEdit_RawDataChange(ui::TObject*) {
     f.Edit_Float.SetText(text);
 }
 
-void TFormHdrRawExplorer::FrameHexViewerEdit_RawDataKeyDown(ui::TObject* Sender, uint16_t& Key, ui::TShiftState) {
+void TFormHdrRawExplorer::FrameHexViewerEdit_RawDataKeyDown(ui::TObject* Sender, uint16_t& Key,
+                                                            ui::TShiftState) {
     if (Key == 13) FrameHexViewerEdit_RawDataChange(Sender);
 }
 
@@ -202,14 +210,15 @@ void TFormHdrRawExplorer::FrameHexViewerEdit_UIntChange(ui::TObject* Sender) {
     if (!digits || !v || *v < 0 || *v > std::numeric_limits<uint32_t>::max())
         throw std::invalid_argument("'" + text + "' is not a valid integer value");
     const auto u = static_cast<uint32_t>(*v);
-    uint8_t bytes[4] = {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
-                        static_cast<uint8_t>(u)};
+    uint8_t bytes[4] = {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16),
+                        static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u)};
     int32_t count = 4;
     FrameHexViewer.Edit_RawData.SetText(BytesToHexString(bytes, count));
     FrameHexViewerEdit_RawDataChange(Sender);
 }
 
-void TFormHdrRawExplorer::FrameHexViewerEdit_UIntKeyDown(ui::TObject* Sender, uint16_t& Key, ui::TShiftState) {
+void TFormHdrRawExplorer::FrameHexViewerEdit_UIntKeyDown(ui::TObject* Sender, uint16_t& Key,
+                                                         ui::TShiftState) {
     if (Key == 13) FrameHexViewerEdit_UIntChange(Sender);
 }
 
@@ -233,7 +242,9 @@ void TFormHdrRawExplorer::btnOpenFileClick(ui::TObject*) {
     if (g.GetBuffer() == fileBuffer_.get()) FrameHexViewer.SetBuffer(nullptr);
     fileBuffer_.reset();
     fileSize_ = 0;
-    if (fits) fileBuffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size) + (size == 0 ? 1 : 0)]);
+    if (fits)
+        fileBuffer_.reset(new (std::nothrow)
+                              uint8_t[static_cast<size_t>(size) + (size == 0 ? 1 : 0)]);
     if (!fileBuffer_) {
         FrameHexViewer.SetBuffer(nullptr);
         g.SetBufferSize(0);

@@ -11,7 +11,7 @@
 #include "ui.h"
 
 class TFormHdrRawExplorer : public ui::TForm {
-public:
+  public:
     explicit TFormHdrRawExplorer(ui::TComponent* owner);
     ~TFormHdrRawExplorer() override;
 
@@ -27,7 +27,8 @@ public:
     void FrameHexViewerClick(ui::TObject* Sender);
     void UpdateClick(ui::TObject* Sender);
     void FrameHexViewerEdit_RawDataChange(ui::TObject* Sender);
-    void FrameHexViewerEdit_RawDataKeyDown(ui::TObject* Sender, uint16_t& Key, ui::TShiftState Shift);
+    void FrameHexViewerEdit_RawDataKeyDown(ui::TObject* Sender, uint16_t& Key,
+                                           ui::TShiftState Shift);
     // Throws std::invalid_argument for a text that is no unsigned 32-bit number.
     void FrameHexViewerEdit_UIntChange(ui::TObject* Sender);
     void FrameHexViewerEdit_UIntKeyDown(ui::TObject* Sender, uint16_t& Key, ui::TShiftState Shift);
@@ -40,7 +41,7 @@ public:
     const uint8_t* FileBuffer() const { return fileBuffer_.get(); }
     uint32_t FileSize() const { return fileSize_; }
 
-private:
+  private:
     std::unique_ptr<uint8_t[]> fileBuffer_;
     uint32_t fileSize_ = 0;
 };

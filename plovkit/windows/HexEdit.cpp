@@ -9,7 +9,9 @@
 UI_DEFINE_CLASS(THexEdit, ui::TEdit,
                 {ui::prop::Int("Digits", &THexEdit::Digits, &THexEdit::SetDigits, 1)})
 
-THexEdit::THexEdit(ui::TComponent* owner) : ui::TEdit(owner) { SetText("0"); }
+THexEdit::THexEdit(ui::TComponent* owner) : ui::TEdit(owner) {
+    SetText("0");
+}
 
 THexEdit::~THexEdit() = default;
 
@@ -18,7 +20,8 @@ uint32_t THexEdit::GetValue() {
     bool hex = !t.empty() && t.size() <= 8;
     uint32_t v = 0;
     for (char c : t) {
-        const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        const bool digit =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         hex = hex && digit;
         if (digit) v = v * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     }
@@ -26,7 +29,8 @@ uint32_t THexEdit::GetValue() {
     if (!hex && t.size() > 8) {
         const size_t first = t.find_first_not_of('0');
         const std::string rest = first == std::string::npos ? "0" : t.substr(first);
-        if (rest.size() <= 8 && rest.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+        if (rest.size() <= 8 &&
+            rest.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
             hex = true;
             v = static_cast<uint32_t>(std::stoul(rest, nullptr, 16));
         }
@@ -41,9 +45,11 @@ uint32_t THexEdit::GetValue() {
 void THexEdit::SetValue(uint32_t v) {
     const int caret = SelStart();
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", std::max(digits_, 1) > 8 ? 8 : std::max(digits_, 0), CheckValue(v));
+    std::snprintf(buf, sizeof buf, "%0*X", std::max(digits_, 1) > 8 ? 8 : std::max(digits_, 0),
+                  CheckValue(v));
     std::string text = buf;
-    if (digits_ > 8) text.insert(0, static_cast<size_t>(digits_ - static_cast<int>(text.size())), '0');
+    if (digits_ > 8)
+        text.insert(0, static_cast<size_t>(digits_ - static_cast<int>(text.size())), '0');
     SetText(text);
     SetSelStart(caret);
 }
@@ -100,8 +106,10 @@ void THexEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         return;
     }
     // Cut and paste end here: nothing is cut or pasted.
-    const bool cut = (Key == 'X' && Shift == ui::ssCtrl) || (Key == ui::VK_DELETE && Shift == ui::ssShift);
-    const bool paste = (Key == 'V' && Shift == ui::ssCtrl) || (Key == ui::VK_INSERT && Shift == ui::ssShift);
+    const bool cut =
+        (Key == 'X' && Shift == ui::ssCtrl) || (Key == ui::VK_DELETE && Shift == ui::ssShift);
+    const bool paste =
+        (Key == 'V' && Shift == ui::ssCtrl) || (Key == ui::VK_INSERT && Shift == ui::ssShift);
     if (cut || paste) {
         Key = 0;
         return;

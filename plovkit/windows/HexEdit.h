@@ -11,7 +11,7 @@
 
 class MV_CLASS_API THexEdit : public ui::TEdit {
     UI_CLASS(THexEdit)
-public:
+  public:
     explicit THexEdit(ui::TComponent* owner);
     ~THexEdit() override;
 
@@ -40,11 +40,11 @@ public:
     void DoEnter() override;
     void DoExit() override;
 
-protected:
+  protected:
     // Raises OnChange unless the change is suppressed.
     void Change() override;
 
-private:
+  private:
     uint32_t minValue_ = 0, maxValue_ = 0;
     int32_t digits_ = 1;
     bool suppressChange_ = false;

@@ -7,7 +7,8 @@
 
 UI_DEFINE_CLASS(THexGrid, ui::TStringGrid,
                 {ui::prop::Int("BufferSize", &THexGrid::BufferSize, &THexGrid::SetBufferSize, 0),
-                 ui::prop::Int("FixedColWidth", &THexGrid::FixedColWidth, &THexGrid::SetFixedColWidth, 80)})
+                 ui::prop::Int("FixedColWidth", &THexGrid::FixedColWidth,
+                               &THexGrid::SetFixedColWidth, 80)})
 
 namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -57,7 +58,9 @@ std::string THexGrid::GetCellText(int ACol, int ARow) const {
     return text;
 }
 
-bool THexGrid::SelectCell(int ACol, int ARow) { return ACol != 0 && ARow != 0; }
+bool THexGrid::SelectCell(int ACol, int ARow) {
+    return ACol != 0 && ARow != 0;
+}
 
 void THexGrid::MouseMove(ui::TShiftState Shift, int X, int Y) {
     if (!(Shift & ui::ssLeft)) return;
@@ -83,7 +86,8 @@ void THexGrid::GetSelection(int32_t& Left, int32_t& Top, int32_t& Right, int32_t
     Bottom = s.Bottom;
 }
 
-void THexGrid::DrawCell(int ACol, int ARow, const ui::TRect& Rect, ui::TGridDrawState State, ui::Painter& p) {
+void THexGrid::DrawCell(int ACol, int ARow, const ui::TRect& Rect, ui::TGridDrawState State,
+                        ui::Painter& p) {
     ui::TCanvas& cv = Canvas();
     ui::Painter* old = cv.GetPainter();
     cv.SetPainter(&p);
@@ -95,7 +99,8 @@ void THexGrid::DrawCell(int ACol, int ARow, const ui::TRect& Rect, ui::TGridDraw
     const std::string t = GetCellText(ACol, ARow);
     const ui::TSize sz = cv.TextExtent(t);
     cv.FillRect(Rect);
-    cv.TextRect(Rect, Rect.Left + (Rect.Width() - sz.cx) / 2, Rect.Top + (Rect.Height() - sz.cy) / 2, t);
+    cv.TextRect(Rect, Rect.Left + (Rect.Width() - sz.cx) / 2,
+                Rect.Top + (Rect.Height() - sz.cy) / 2, t);
     cv.SetPainter(old);
 }
 

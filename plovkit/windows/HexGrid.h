@@ -12,7 +12,7 @@
 
 class MV_CLASS_API THexGrid : public ui::TStringGrid {
     UI_CLASS(THexGrid)
-public:
+  public:
     explicit THexGrid(ui::TComponent* owner);
     ~THexGrid() override;
 
@@ -34,7 +34,8 @@ public:
     // Left, Top, Right, Bottom of the selection.
     void GetSelection(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const;
     // Draws the cell's text centred, on the brush the grid chose for the cell.
-    void DrawCell(int ACol, int ARow, const ui::TRect& Rect, ui::TGridDrawState State, ui::Painter& p) override;
+    void DrawCell(int ACol, int ARow, const ui::TRect& Rect, ui::TGridDrawState State,
+                  ui::Painter& p) override;
     bool DrawsOwnCells() const override { return true; }
     bool HandlesDrag() const override { return true; }
 
@@ -49,11 +50,11 @@ public:
     bool EditorMode() const { return editorMode_; }
     void SetEditorMode(bool v) { editorMode_ = v; }
 
-protected:
+  protected:
     // Column widths after ColCount or RowCount changed.
     void SizeChanged(int OldColCount, int OldRowCount) override;
 
-private:
+  private:
     int32_t ByteColumns() const { return ColCount() - 2; }
     uint8_t* buffer_ = nullptr;
     int32_t bufferSize_ = 0;

@@ -20,4 +20,6 @@ void TFormGuiLog::AddLine(const std::string& text) {
     AdvMemoLog.ScrollToEnd();
 }
 
-void TFormGuiLog::AdvMemoLogDblClick(ui::TObject*) { AdvMemoLog.Lines().Clear(); }
+void TFormGuiLog::AdvMemoLogDblClick(ui::TObject*) {
+    AdvMemoLog.Lines().Clear();
+}

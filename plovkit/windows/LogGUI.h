@@ -7,7 +7,7 @@
 #include "ui.h"
 
 class TFormGuiLog : public ui::TFrame {
-public:
+  public:
     explicit TFormGuiLog(ui::TComponent* owner);
 
     ui::TMemo AdvMemoLog{this};

@@ -4,11 +4,13 @@
 
 #include "RvIniFile.h"
 
-UI_DEFINE_CLASS(TRvAdvSpinEdit, ui::TFloatSpinEdit,
-                {ui::prop::Str("IniKey", &TRvAdvSpinEdit::IniKey, &TRvAdvSpinEdit::SetIniKey),
-                 ui::prop::Str("IniSection", &TRvAdvSpinEdit::IniSection, &TRvAdvSpinEdit::SetIniSection),
-                 ui::prop::Float("StdValue", &TRvAdvSpinEdit::StdValue, &TRvAdvSpinEdit::SetStdValue, "Single"),
-                 ui::prop::Str("LabelCaption", &TRvAdvSpinEdit::LabelCaption, &TRvAdvSpinEdit::SetLabelCaption)})
+UI_DEFINE_CLASS(
+    TRvAdvSpinEdit, ui::TFloatSpinEdit,
+    {ui::prop::Str("IniKey", &TRvAdvSpinEdit::IniKey, &TRvAdvSpinEdit::SetIniKey),
+     ui::prop::Str("IniSection", &TRvAdvSpinEdit::IniSection, &TRvAdvSpinEdit::SetIniSection),
+     ui::prop::Float("StdValue", &TRvAdvSpinEdit::StdValue, &TRvAdvSpinEdit::SetStdValue, "Single"),
+     ui::prop::Str("LabelCaption", &TRvAdvSpinEdit::LabelCaption,
+                   &TRvAdvSpinEdit::SetLabelCaption)})
 
 namespace {
 const std::string kEmpty;
@@ -26,7 +28,9 @@ TRvAdvSpinEdit::TRvAdvSpinEdit(ui::TComponent* owner) : ui::TFloatSpinEdit(owner
 
 TRvAdvSpinEdit::~TRvAdvSpinEdit() = default;
 
-int TRvAdvSpinEdit::Value() const { return static_cast<int>(std::trunc(FloatValue())); }
+int TRvAdvSpinEdit::Value() const {
+    return static_cast<int>(std::trunc(FloatValue()));
+}
 
 void TRvAdvSpinEdit::SetValue(int v) {
     if (minInt_ != maxInt_) {
@@ -36,7 +40,9 @@ void TRvAdvSpinEdit::SetValue(int v) {
     SetFloatValue(v);
 }
 
-const std::string& TRvAdvSpinEdit::LabelCaption() const { return label_ ? label_->Caption() : kEmpty; }
+const std::string& TRvAdvSpinEdit::LabelCaption() const {
+    return label_ ? label_->Caption() : kEmpty;
+}
 
 void TRvAdvSpinEdit::SetLabelCaption(const std::string& s) {
     if (!label_) {

@@ -11,7 +11,7 @@ class TRvIniFile;
 
 class MV_CLASS_API TRvAdvSpinEdit : public ui::TFloatSpinEdit {
     UI_CLASS(TRvAdvSpinEdit)
-public:
+  public:
     explicit TRvAdvSpinEdit(ui::TComponent* owner);
     ~TRvAdvSpinEdit() override;
 
@@ -59,7 +59,7 @@ public:
     void SetVisible(bool v) override;
     void SetEnabled(bool v) override;
 
-private:
+  private:
     void PlaceLabel();
     int minInt_ = 0, maxInt_ = 0;
     ui::TLabel* label_ = nullptr;

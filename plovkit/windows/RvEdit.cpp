@@ -24,7 +24,9 @@ TRvEdit::TRvEdit(ui::TComponent* owner) : ui::TEdit(owner) {
 
 TRvEdit::~TRvEdit() = default;
 
-std::string TRvEdit::NumberText(double v) { return ui::FloatToStr(v); }
+std::string TRvEdit::NumberText(double v) {
+    return ui::FloatToStr(v);
+}
 
 void TRvEdit::ReadIni() {
     if (!ini_) return;
@@ -63,9 +65,11 @@ void TRvEdit::UpdateValue() {
     } else {
         const std::string& t = Text();
         if (static_cast<int>(t.size()) > maxTextSize_)
-            ui::MessageDlg(iniKey_ + ": Input text expired the maximal length " + std::to_string(maxTextSize_),
-                           ui::mtWarning, ui::mbOK);
-        const size_t keep = maxTextSize_ <= 0 ? 0 : std::min(t.size(), static_cast<size_t>(maxTextSize_));
+            ui::MessageDlg(
+                iniKey_ + ": Input text expired the maximal length " + std::to_string(maxTextSize_),
+                ui::mtWarning, ui::mbOK);
+        const size_t keep =
+            maxTextSize_ <= 0 ? 0 : std::min(t.size(), static_cast<size_t>(maxTextSize_));
         if (keep != t.size()) SetText(t.substr(0, keep));
     }
 }

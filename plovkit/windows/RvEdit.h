@@ -12,7 +12,7 @@ class TRvIniFile;
 
 class MV_CLASS_API TRvEdit : public ui::TEdit {
     UI_CLASS(TRvEdit)
-public:
+  public:
     explicit TRvEdit(ui::TComponent* owner);
     ~TRvEdit() override;
 
@@ -48,7 +48,7 @@ public:
 
     static std::string NumberText(double v);
 
-private:
+  private:
     double minValue_ = 0, maxValue_ = 10000, stepValue_ = 1, value_ = 0;
     bool numeric_ = false;
     int maxTextSize_ = 9;

@@ -23,7 +23,8 @@ class TRvGridForm : public ui::TForm {
     // most kMaxCells cells.
     static constexpr int64_t kMaxCells = int64_t{1} << 20;
     static bool Holds(int32_t rows, int32_t columns) {
-        return rows >= 0 && columns >= 0 && (int64_t{rows} + 1) * (int64_t{columns} + 1) <= kMaxCells;
+        return rows >= 0 && columns >= 0 &&
+               (int64_t{rows} + 1) * (int64_t{columns} + 1) <= kMaxCells;
     }
     // Every data column the same share of the width beside column 0; nothing without one.
     void FitColumns();

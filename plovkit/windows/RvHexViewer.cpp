@@ -11,7 +11,8 @@ void place(ui::TControl& c, ui::TWinControl* parent, const char* name, int top, 
     c.SetAlign(ui::alTop);
 }
 
-void panel(ui::TPanel& p, ui::TWinControl* parent, const char* name, int left, int width, ui::TAlign a) {
+void panel(ui::TPanel& p, ui::TWinControl* parent, const char* name, int left, int width,
+           ui::TAlign a) {
     p.SetName(name);
     p.SetParent(parent);
     p.SetBounds(left, 15, width, 65);

@@ -11,7 +11,7 @@
 #include "ui.h"
 
 class TFrameHexViewer : public ui::TFrame {
-public:
+  public:
     explicit TFrameHexViewer(ui::TComponent* owner);
     ~TFrameHexViewer() override;
 

@@ -3,7 +3,9 @@
 UI_DEFINE_CLASS(TRvIniFile, ui::TComponent,
                 {ui::prop::Str("FileName", &TRvIniFile::FileName, &TRvIniFile::SetFileName)})
 
-TRvIniFile::TRvIniFile(ui::TComponent* owner) : ui::TComponent(owner) { UpdateIniFile("default.ini"); }
+TRvIniFile::TRvIniFile(ui::TComponent* owner) : ui::TComponent(owner) {
+    UpdateIniFile("default.ini");
+}
 
 TRvIniFile::~TRvIniFile() = default;
 
@@ -17,11 +19,13 @@ void TRvIniFile::UpdateIniFile(const std::string& name) {
     }
 }
 
-std::string TRvIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) {
+std::string TRvIniFile::ReadString(const std::string& section, const std::string& key,
+                                   const std::string& def) {
     return ini_ ? ini_->ReadString(section, key, def) : def;
 }
 
-void TRvIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void TRvIniFile::WriteString(const std::string& section, const std::string& key,
+                             const std::string& value) {
     if (!ini_) throw ui::EIniFileError("no ini file bound");
     ini_->WriteString(section, key, value);
 }

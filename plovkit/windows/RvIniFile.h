@@ -11,7 +11,7 @@
 
 class MV_CLASS_API TRvIniFile : public ui::TComponent {
     UI_CLASS(TRvIniFile)
-public:
+  public:
     explicit TRvIniFile(ui::TComponent* owner);
     ~TRvIniFile() override;
 
@@ -22,7 +22,8 @@ public:
     // Switches the component to another file; failures are swallowed.
     void UpdateIniFile(const std::string& name);
 
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& def);
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& def);
     // Throws ui::EIniFileError when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // The default for a missing, empty or non-numeric entry ("." or "," accepted).
@@ -31,7 +32,7 @@ public:
     // readable after a decimal separator switch.
     void WriteFloat(const std::string& section, const std::string& key, double value);
 
-private:
+  private:
     std::string fileName_;
     std::unique_ptr<ui::TIniFile> ini_;
 };

@@ -1,4 +1,3 @@
-#include "checked.h"
 #include "ScopeBase.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "Globalvariables.h"
+#include "checked.h"
 #include "sdk_traits.h"
 
 namespace {
@@ -237,7 +237,8 @@ void TScopeBase::ReadIni() {
     // A value no integer of its kind holds reads as unreadable: the default.
     for (int i = 0; i < 5; ++i)
         ChannelBox(i).Font().SetColor(sys::toIntOr<ui::TColor>(
-            IniFile->ReadFloat(s, "ColorCh" + std::to_string(i), kBoxes[i].color), kBoxes[i].color));
+            IniFile->ReadFloat(s, "ColorCh" + std::to_string(i), kBoxes[i].color),
+            kBoxes[i].color));
     PlotMode = sys::toIntOr(IniFile->ReadFloat(s, "PlotMode", 0), 0);
     ReadScaleSettings();
 }

@@ -46,13 +46,14 @@ class OlderPanel : public SdkBoards {
 
 TEST_F(OlderPanel, TheRefreshRateAndSeparatorAreNeitherControlsNorSettings) {
     TCtrlPanelDlg& p = panel();
-    for (const char* name : {"PanelRefreshTimesPerSec", "LabelRefresh", "edt_refresh_nframe_per_sec",
-                             "use_comma_as_decimal_separator"})
+    for (const char* name : {"PanelRefreshTimesPerSec", "LabelRefresh",
+                             "edt_refresh_nframe_per_sec", "use_comma_as_decimal_separator"})
         EXPECT_EQ(p.FindComponent(name), nullptr) << name;
 
     // A section copied from the current build's file reads as if the two keys were not there.
     const std::string common = "[ControlPanel]\nShowVss=1\nUsbTimeoutMilisec=750\n";
-    const std::string withKeys = readThenSaved(common + "RefreshTimesperSecond=7\nCommaAsDecimalSeparator=1\n");
+    const std::string withKeys =
+        readThenSaved(common + "RefreshTimesperSecond=7\nCommaAsDecimalSeparator=1\n");
     EXPECT_TRUE(CtrlPanelDlg->ShowVss.Checked());
     EXPECT_EQ(CtrlPanelDlg->edit_usb_time_out.Text(), "750");
     EXPECT_EQ(withKeys, readThenSaved(common));

@@ -134,8 +134,7 @@ TEST_F(OlderDisplay, PressureFramesPlotTwoChannelsAndShowTheirLiveText) {
         {"error bytes 0xFF 0xFF", 16384, 0, 0xFF, 0xFF, '.',
          "[xCounts: 16384][mbar: 0][mmHg: 0][PrErr: hi=255 lo=255 val=-1][MeanFreq: 0]", 0, 0},
         {"frequency word 0x8000", 16384, 0x8000, 0, 0, '.',
-         "[xCounts: 16384][mbar: 0][mmHg: 0][PrErr: hi=0 lo=0 val=0][MeanFreq: -32768]", 0,
-         -32768},
+         "[xCounts: 16384][mbar: 0][mmHg: 0][PrErr: hi=0 lo=0 val=0][MeanFreq: -32768]", 0, -32768},
     };
     board(7, "Pre_D_0001", kBubble);
     TScopeBase& s = scope();
@@ -164,7 +163,8 @@ TEST_F(OlderDisplay, PressureFramesPlotTwoChannelsAndShowTheirLiveText) {
         EXPECT_EQ(status(), prefix + c.text);
         ASSERT_EQ(s.Scope.Channels(0).Count(), 20u);
         ASSERT_EQ(s.Scope.Channels(1).Count(), 20u);
-        for (int c2 = 2; c2 < s.Scope.ChannelCount(); ++c2) EXPECT_EQ(s.Scope.Channels(c2).Count(), 0u);
+        for (int c2 = 2; c2 < s.Scope.ChannelCount(); ++c2)
+            EXPECT_EQ(s.Scope.Channels(c2).Count(), 0u);
         for (size_t k = 0; k < 20; ++k) {
             EXPECT_NEAR(s.Scope.Channels(0).YAt(k), c.mmHg, 1e-3) << k;
             EXPECT_EQ(s.Scope.Channels(1).YAt(k), c.freq) << k;
@@ -243,8 +243,8 @@ TEST_F(OlderDisplay, RawNamesCarryTheMillisecondAndTheIdentitysExtension) {
         int32_t identity;
         const char* extension;
     };
-    const Case cases[] = {{4, "rawvo2"}, {1, "rawvo2"}, {2, "rawvo2"}, {6, "rawvo2"},
-                          {0, "rawvo3"}, {5, "rawvo3"}, {7, "rawvo3"}, {8, "rawvo3"}, {-3, "rawvo3"}};
+    const Case cases[] = {{4, "rawvo2"}, {1, "rawvo2"}, {2, "rawvo2"}, {6, "rawvo2"}, {0, "rawvo3"},
+                          {5, "rawvo3"}, {7, "rawvo3"}, {8, "rawvo3"}, {-3, "rawvo3"}};
     for (const Case& c : cases)
         EXPECT_EQ(TDiagramForm::RawFileNameAt("/srv/service", c.identity, 2013, 5, 7, 9, 8, 7, 45),
                   std::string("/srv/service/RawData_2013-05-07_09-08-07-045.") + c.extension)
@@ -263,13 +263,15 @@ TEST_F(OlderDisplay, RawNamesCarryTheMillisecondAndTheIdentitysExtension) {
         DiagramForm->tbtnSaveRawDataClick(nullptr);
         ASSERT_EQ(gv::RawSaveFlag.load(), 1);
         const std::string ext = identity == 4 ? ".rawvo2" : ".rawvo3";
-        const std::string base = gv::RawFileName[0].substr(0, gv::RawFileName[0].size() - 5 - ext.size());
+        const std::string base =
+            gv::RawFileName[0].substr(0, gv::RawFileName[0].size() - 5 - ext.size());
         ASSERT_EQ(base.rfind(dir_ + "/RawData_", 0), 0u) << base;
         EXPECT_TRUE(std::regex_match(base.substr(dir_.size() + 9),
                                      std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3})")))
             << base;
         for (int b = 0; b < 3; ++b)
-            EXPECT_EQ(gv::RawFileName[static_cast<size_t>(b)], base + "_DEV" + std::to_string(b) + ext);
+            EXPECT_EQ(gv::RawFileName[static_cast<size_t>(b)],
+                      base + "_DEV" + std::to_string(b) + ext);
         EXPECT_EQ(DiagramForm->tbtnSaveraw.Caption(), "Saving Raw: " + base);
         EXPECT_TRUE(DiagramForm->tbtnSaveraw.Down());
         EXPECT_TRUE(gv::PressureTableName.empty());
@@ -313,9 +315,11 @@ TEST_F(OlderDisplay, ReadingWithSavingOnWritesTheDev0File) {
     EXPECT_EQ(file.size() % 4512, 0u);
     const std::string description = "The first 4512 bytes are reserved for data descriptions";
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 3), std::vector<uint8_t>(3, 0xFB));
-    EXPECT_EQ(std::string(file.begin() + 3, file.begin() + 3 + static_cast<long>(description.size())),
-              description);
-    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 125, file.begin() + 128), std::vector<uint8_t>(3, 0xFE));
+    EXPECT_EQ(
+        std::string(file.begin() + 3, file.begin() + 3 + static_cast<long>(description.size())),
+        description);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 125, file.begin() + 128),
+              std::vector<uint8_t>(3, 0xFE));
     EXPECT_FALSE(std::filesystem::exists(dev1));
 }
 
@@ -393,61 +397,181 @@ TEST_F(OlderDisplay, UiStatesFollowTheTable) {
         std::array<const char*, 7> cells;  // BI HF DO DC CO ME MS
     };
     const std::vector<Row> rows = {
-        {"tbtnScanAndConnect", &m.tbtnScanAndConnect, nullptr, {"off", "-", "-", "on", "off", "off", "off"}},
+        {"tbtnScanAndConnect",
+         &m.tbtnScanAndConnect,
+         nullptr,
+         {"off", "-", "-", "on", "off", "off", "off"}},
         {"tbtnOpenParam", &m.tbtnOpenParam, nullptr, {"on", "on", "on", "on", "on", "off", "on"}},
         {"tbtnSaveParam", &m.tbtnSaveParam, nullptr, {"on", "on", "on", "on", "on", "off", "on"}},
-        {"tbtnReadBoard", &m.tbtnReadBoard, nullptr, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"tbtnReadBoardStd", &m.tbtnReadBoardStd, nullptr, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"tbtnReadProbe", &m.tbtnReadProbe, nullptr, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"tbtnStartReadingData", &m.tbtnStartReadingData, nullptr, {"-", "off", "off", "off", "on", "off", "on"}},
-        {"tbtnStopReadingData", &m.tbtnStopReadingData, nullptr, {"on", "on", "off", "off", "off", "on", "off"}},
+        {"tbtnReadBoard",
+         &m.tbtnReadBoard,
+         nullptr,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"tbtnReadBoardStd",
+         &m.tbtnReadBoardStd,
+         nullptr,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"tbtnReadProbe",
+         &m.tbtnReadProbe,
+         nullptr,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"tbtnStartReadingData",
+         &m.tbtnStartReadingData,
+         nullptr,
+         {"-", "off", "off", "off", "on", "off", "on"}},
+        {"tbtnStopReadingData",
+         &m.tbtnStopReadingData,
+         nullptr,
+         {"on", "on", "off", "off", "off", "on", "off"}},
         {"tbtnDataDiagrams", &m.tbtnDataDiagrams, nullptr, {"-", "-", "-", "-", "-", "off", "on"}},
         {"tbtnVersion", &m.tbtnVersion, nullptr, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"tbtnExpertDialog", &m.tbtnExpertDialog, nullptr, {"on", "on", "on", "on", "on", "off", "on"}},
+        {"tbtnExpertDialog",
+         &m.tbtnExpertDialog,
+         nullptr,
+         {"on", "on", "on", "on", "on", "off", "on"}},
         {"tbtnSetting", &m.tbtnSetting, nullptr, {"on", "on", "on", "on", "on", "off", "on"}},
-        {"tbtnHexViewer", &m.tbtnHexViewer, nullptr, {"off", "off", "off", "off", "on", "off", "on"}},
+        {"tbtnHexViewer",
+         &m.tbtnHexViewer,
+         nullptr,
+         {"off", "off", "off", "off", "on", "off", "on"}},
         {"tbtnExit", &m.tbtnExit, nullptr, {"-", "-", "-", "-", "-", "off", "on"}},
-        {"tbtnAudioOnUsbLoop", &m.tbtnAudioOnUsbLoop, nullptr, {"s-", "s-", "s-", "s-", "s+", "hi", "s+"}},
-        {"tbtnAudioOffUsbLoop", &m.tbtnAudioOffUsbLoop, nullptr, {"s-", "s-", "s-", "s-", "s+", "hi", "s+"}},
-        {"tbtnAudioOnMearingLoop", &m.tbtnAudioOnMearingLoop, nullptr, {"hi", "hi", "hi", "hi", "hi", "sh", "hi"}},
-        {"tbtnAudioOffMearingLoop", &m.tbtnAudioOffMearingLoop, nullptr, {"hi", "hi", "hi", "hi", "hi", "sh", "hi"}},
+        {"tbtnAudioOnUsbLoop",
+         &m.tbtnAudioOnUsbLoop,
+         nullptr,
+         {"s-", "s-", "s-", "s-", "s+", "hi", "s+"}},
+        {"tbtnAudioOffUsbLoop",
+         &m.tbtnAudioOffUsbLoop,
+         nullptr,
+         {"s-", "s-", "s-", "s-", "s+", "hi", "s+"}},
+        {"tbtnAudioOnMearingLoop",
+         &m.tbtnAudioOnMearingLoop,
+         nullptr,
+         {"hi", "hi", "hi", "hi", "hi", "sh", "hi"}},
+        {"tbtnAudioOffMearingLoop",
+         &m.tbtnAudioOffMearingLoop,
+         nullptr,
+         {"hi", "hi", "hi", "hi", "hi", "sh", "hi"}},
         {"MenuInit", nullptr, &m.MenuInit, {"-", "-", "-", "-", "-", "off", "on"}},
         {"MenuData", nullptr, &m.MenuData, {"-", "-", "-", "-", "-", "on", "on"}},
         {"MenuParameter", nullptr, &m.MenuParameter, {"-", "-", "-", "-", "-", "off", "on"}},
-        {"itemMenuScanconnect", nullptr, &m.itemMenuScanconnect, {"off", "off", "on", "on", "off", "off", "off"}},
-        {"itemMenuDisconnect", nullptr, &m.itemMenuDisconnect, {"on", "on", "on", "off", "on", "off", "on"}},
+        {"itemMenuScanconnect",
+         nullptr,
+         &m.itemMenuScanconnect,
+         {"off", "off", "on", "on", "off", "off", "off"}},
+        {"itemMenuDisconnect",
+         nullptr,
+         &m.itemMenuDisconnect,
+         {"on", "on", "on", "off", "on", "off", "on"}},
         {"itemMenuPurge", nullptr, &m.itemMenuPurge, {"off", "on", "on", "off", "on", "off", "on"}},
-        {"itemMenuRevision", nullptr, &m.itemMenuRevision, {"on", "on", "off", "off", "on", "off", "on"}},
+        {"itemMenuRevision",
+         nullptr,
+         &m.itemMenuRevision,
+         {"on", "on", "off", "off", "on", "off", "on"}},
         {"itemMenuAbout", nullptr, &m.itemMenuAbout, {"on", "on", "off", "on", "on", "off", "on"}},
-        {"itemMenuReadboard", nullptr, &m.itemMenuReadboard, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuWriteboard", nullptr, &m.itemMenuWriteboard, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuReadboardstd", nullptr, &m.itemMenuReadboardstd, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuWriteboardstd", nullptr, &m.itemMenuWriteboardstd, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuReadcalib", nullptr, &m.itemMenuReadcalib, {"on", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuWritecalib", nullptr, &m.itemMenuWritecalib, {"-", "-", "-", "off", "-", "-", "-"}},
-        {"itemMenuReadprobe", nullptr, &m.itemMenuReadprobe, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuWriteprobe", nullptr, &m.itemMenuWriteprobe, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuStartdata", nullptr, &m.itemMenuStartdata, {"-", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuStopdata", nullptr, &m.itemMenuStopdata, {"on", "on", "off", "off", "off", "on", "off"}},
-        {"itemMenuDataexplorer", nullptr, &m.itemMenuDataexplorer, {"on", "on", "on", "on", "on", "off", "on"}},
-        {"itemMenuSetting", nullptr, &m.itemMenuSetting, {"on", "on", "on", "on", "on", "off", "on"}},
-        {"itemMenuReadHeaderData", nullptr, &m.itemMenuReadHeaderData, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuRawHeaderHexView", nullptr, &m.itemMenuRawHeaderHexView, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuSendExCommand0x90", nullptr, &m.itemMenuSendExCommand0x90, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuSetWatchDogInterval", nullptr, &m.itemMenuSetWatchDogInterval, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuFlowSensorAutoAdjust", nullptr, &m.itemMenuFlowSensorAutoAdjust, {"off", "off", "off", "off", "on", "off", "on"}},
-        {"itemMenuCvtrawvoBinFile", nullptr, &m.itemMenuCvtrawvoBinFile, {"-", "-", "-", "-", "-", "off", "on"}},
+        {"itemMenuReadboard",
+         nullptr,
+         &m.itemMenuReadboard,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuWriteboard",
+         nullptr,
+         &m.itemMenuWriteboard,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuReadboardstd",
+         nullptr,
+         &m.itemMenuReadboardstd,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuWriteboardstd",
+         nullptr,
+         &m.itemMenuWriteboardstd,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuReadcalib",
+         nullptr,
+         &m.itemMenuReadcalib,
+         {"on", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuWritecalib",
+         nullptr,
+         &m.itemMenuWritecalib,
+         {"-", "-", "-", "off", "-", "-", "-"}},
+        {"itemMenuReadprobe",
+         nullptr,
+         &m.itemMenuReadprobe,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuWriteprobe",
+         nullptr,
+         &m.itemMenuWriteprobe,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuStartdata",
+         nullptr,
+         &m.itemMenuStartdata,
+         {"-", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuStopdata",
+         nullptr,
+         &m.itemMenuStopdata,
+         {"on", "on", "off", "off", "off", "on", "off"}},
+        {"itemMenuDataexplorer",
+         nullptr,
+         &m.itemMenuDataexplorer,
+         {"on", "on", "on", "on", "on", "off", "on"}},
+        {"itemMenuSetting",
+         nullptr,
+         &m.itemMenuSetting,
+         {"on", "on", "on", "on", "on", "off", "on"}},
+        {"itemMenuReadHeaderData",
+         nullptr,
+         &m.itemMenuReadHeaderData,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuRawHeaderHexView",
+         nullptr,
+         &m.itemMenuRawHeaderHexView,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuSendExCommand0x90",
+         nullptr,
+         &m.itemMenuSendExCommand0x90,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuSetWatchDogInterval",
+         nullptr,
+         &m.itemMenuSetWatchDogInterval,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuFlowSensorAutoAdjust",
+         nullptr,
+         &m.itemMenuFlowSensorAutoAdjust,
+         {"off", "off", "off", "off", "on", "off", "on"}},
+        {"itemMenuCvtrawvoBinFile",
+         nullptr,
+         &m.itemMenuCvtrawvoBinFile,
+         {"-", "-", "-", "-", "-", "off", "on"}},
         {"itemMenuExit", nullptr, &m.itemMenuExit, {"-", "-", "-", "-", "-", "off", "on"}},
-        {"itemMenuSaveraw", nullptr, &m.itemMenuSaveraw, {"-", "off", "off", "off", "-", "on", "off"}},
+        {"itemMenuSaveraw",
+         nullptr,
+         &m.itemMenuSaveraw,
+         {"-", "off", "off", "off", "-", "on", "off"}},
         {"itemMenuLoadraw", nullptr, &m.itemMenuLoadraw, {"-", "-", "-", "-", "-", "off", "on"}},
-        {"MainPanel_StandardMode", &m.MainPanel_StandardMode, nullptr, {"-", "-", "-", "-", "-", "off", "on"}},
-        {"diagram tbtnStartReadingData", &w.tbtnStartReadingData, nullptr, {"-", "off", "off", "off", "on", "off", "on"}},
-        {"diagram tbtnStopReadingData", &w.tbtnStopReadingData, nullptr, {"-", "on", "off", "off", "off", "on", "off"}},
+        {"MainPanel_StandardMode",
+         &m.MainPanel_StandardMode,
+         nullptr,
+         {"-", "-", "-", "-", "-", "off", "on"}},
+        {"diagram tbtnStartReadingData",
+         &w.tbtnStartReadingData,
+         nullptr,
+         {"-", "off", "off", "off", "on", "off", "on"}},
+        {"diagram tbtnStopReadingData",
+         &w.tbtnStopReadingData,
+         nullptr,
+         {"-", "on", "off", "off", "off", "on", "off"}},
         {"diagram tbtnLoadraw", &w.tbtnLoadraw, nullptr, {"-", "-", "-", "-", "-", "off", "on"}},
         {"diagram tbtnSaveraw", &w.tbtnSaveraw, nullptr, {"-", "-", "-", "-", "-", "on", "on"}},
-        {"diagram ToolBar_OfflineDataCtrl", &w.ToolBar_OfflineDataCtrl, nullptr, {"-", "-", "-", "-", "-", "hi", "-"}},
-        {"scope btnSaveCurrentData", &f.btnSaveCurrentData, nullptr, {"-", "-", "-", "-", "-", "off", "on"}},
-        {"scope btnSaveScreenshot", &f.btnSaveScreenshot, nullptr, {"-", "-", "-", "-", "-", "off", "on"}},
+        {"diagram ToolBar_OfflineDataCtrl",
+         &w.ToolBar_OfflineDataCtrl,
+         nullptr,
+         {"-", "-", "-", "-", "-", "hi", "-"}},
+        {"scope btnSaveCurrentData",
+         &f.btnSaveCurrentData,
+         nullptr,
+         {"-", "-", "-", "-", "-", "off", "on"}},
+        {"scope btnSaveScreenshot",
+         &f.btnSaveScreenshot,
+         nullptr,
+         {"-", "-", "-", "-", "-", "off", "on"}},
     };
     struct State {
         const char* name;
@@ -461,11 +585,16 @@ TEST_F(OlderDisplay, UiStatesFollowTheTable) {
                             {"CO", &TMainForm::UiStateConnected, 1},
                             {"ME", &TMainForm::UiStateMeasuring, -1},
                             {"MS", &TMainForm::UiStateMeasurementStopped, -1}};
-    auto enabled = [](const Row& r) { return r.control ? r.control->Enabled() : r.item->Enabled(); };
-    auto visible = [](const Row& r) { return r.control ? r.control->Visible() : r.item->Visible(); };
+    auto enabled = [](const Row& r) {
+        return r.control ? r.control->Enabled() : r.item->Enabled();
+    };
+    auto visible = [](const Row& r) {
+        return r.control ? r.control->Visible() : r.item->Visible();
+    };
     for (size_t k = 0; k < 7; ++k) {
         for (bool prime : {true, false}) {
-            SCOPED_TRACE(std::string(states[k].name) + (prime ? " after all on" : " after all off"));
+            SCOPED_TRACE(std::string(states[k].name) +
+                         (prime ? " after all on" : " after all off"));
             for (const Row& r : rows) {
                 if (r.control) {
                     r.control->SetEnabled(prime);

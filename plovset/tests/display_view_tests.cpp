@@ -89,8 +89,9 @@ TEST_F(OlderDiagramsView, PressureBoardShowsItsTwoChannels) {
     EXPECT_EQ(plot->graph(1)->dataCount(), 500);
     const std::string png = dir_ + "/DiagramForm_pressure.png";
     ASSERT_TRUE(w.SaveToPng(png));
-    std::filesystem::copy_file(png, std::string(MV_DIST_DIR) + "/../tests/plovset_DiagramForm_pressure.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        png, std::string(MV_DIST_DIR) + "/../tests/plovset_DiagramForm_pressure.png",
+        std::filesystem::copy_options::overwrite_existing);
     const QImage img(QString::fromStdString(png));
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(drawn(img, f.Scope), 2000) << "the curves are drawn";

@@ -12,8 +12,8 @@
 
 #include "SDK.h"
 #include "form_fixture.h"
-#include "rawgen.h"
 #include "plovset.h"
+#include "rawgen.h"
 #include "sdk_trace.h"
 
 using boardsim::BoardConfig;
@@ -31,7 +31,8 @@ class OlderExports : public FormTest {
     void boards(int n, int identity = 5) {
         ASSERT_TRUE(gv::SetRawFrameLayout(2000, 2000, 0, 512));
         attach(n);
-        for (int i = 0; i < n; ++i) gv::DeviceSlots[static_cast<size_t>(i)].serialNumber = "SN" + std::to_string(i);
+        for (int i = 0; i < n; ++i)
+            gv::DeviceSlots[static_cast<size_t>(i)].serialNumber = "SN" + std::to_string(i);
         ASSERT_EQ(DSK_SetStmFirmwareIdent(identity), 0);
         for (int i = 0; i < n; ++i) board(static_cast<size_t>(i))->clearReceived();
         forgetDialogs();
@@ -154,14 +155,22 @@ TEST_F(OlderExports, ASetterAfterAScanChangesOnlyItsOwnValuesOfTheBoardsSet) {
     // A switched-off receiver keeps no times on the board.
     const float any = std::nanf("");
     const Row rows[] = {
-        {"receiver on, 40 and 20 us", [](void* h) { return DSK_SetReceiver(h, 1, 40.0f, 20.0f); },
+        {"receiver on, 40 and 20 us",
+         [](void* h) { return DSK_SetReceiver(h, 1, 40.0f, 20.0f); },
          {{10, 1.0f}, {11, 40.0f}, {12, 20.0f}}},
-        {"receiver on, 30.5 and 8 us", [](void* h) { return DSK_SetReceiver(h, 1, 30.5f, 8.0f); },
+        {"receiver on, 30.5 and 8 us",
+         [](void* h) { return DSK_SetReceiver(h, 1, 30.5f, 8.0f); },
          {{10, 1.0f}, {11, 30.5f}, {12, 8.0f}}},
-        {"receiver off", [](void* h) { return DSK_SetReceiver(h, 0, 1.0f, 1.0f); }, {{10, 0.0f}, {11, any}, {12, any}}},
-        {"HF gains", [](void* h) { return DSK_SetHFGain(h, 30.0f, 25.0f); }, {{16, 30.0f}, {17, 25.0f}}},
+        {"receiver off",
+         [](void* h) { return DSK_SetReceiver(h, 0, 1.0f, 1.0f); },
+         {{10, 0.0f}, {11, any}, {12, any}}},
+        {"HF gains",
+         [](void* h) { return DSK_SetHFGain(h, 30.0f, 25.0f); },
+         {{16, 30.0f}, {17, 25.0f}}},
         {"NF gain", [](void* h) { return DSK_SetNFGain(h, 20.0f); }, {{18, 20.0f}}},
-        {"NF filter", [](void* h) { return DSK_SetNFFilterFreq(h, 375.0f / 16.0f); }, {{19, 375.0f / 16.0f}}},
+        {"NF filter",
+         [](void* h) { return DSK_SetNFFilterFreq(h, 375.0f / 16.0f); },
+         {{19, 375.0f / 16.0f}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -225,8 +234,8 @@ TEST_F(OlderExports, NoMainFormOrNoBoardOfTheHandle) {
 TEST_F(OlderExports, WritesTakeTheValuesOfTheCallIntoTheFieldsAndTheBoard) {
     boards(1);
     std::vector<float> v = readBoard(0);
-    v[8] = 0.5f;      // sender ticked
-    v[35] = 23.0f;    // hardware revision 2, 3
+    v[8] = 0.5f;    // sender ticked
+    v[35] = 23.0f;  // hardware revision 2, 3
     const float serial[9] = {65, 66, 0, 67, 68, 69, 70, 71, 72};
     std::copy(serial, serial + 9, v.begin() + 26);
     v[36] = 1.5f;
@@ -424,7 +433,8 @@ TEST_F(OlderExports, ExternalCommandRefusals) {
     boards(1);
     gv::LastResult = 0;
     // A handle no slot holds: nothing is logged or sent.
-    for (void* h : {static_cast<void*>(nullptr), stranger()}) EXPECT_EQ(DSK_SendExCommand(h, 100), -2797);
+    for (void* h : {static_cast<void*>(nullptr), stranger()})
+        EXPECT_EQ(DSK_SendExCommand(h, 100), -2797);
     EXPECT_TRUE(board(0)->received().empty());
     EXPECT_TRUE(messages("RvVexDopp", "DSK_SendExCommand").empty());
 
@@ -525,7 +535,8 @@ TEST_F(OlderExports, FlowAdjustmentOnlyForKelvraAndTarnex) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.caption, "!!!Qurim Exception!!!");
     EXPECT_EQ(shown[0].request.text,
-              " This function is only available on Kelvra or Tarnex. The current firmware vesion ident is 1");
+              " This function is only available on Kelvra or Tarnex. The current firmware vesion "
+              "ident is 1");
     gv::QuietFlag = true;
     EXPECT_EQ(DSK_FlowSensorAutoZeroAdjust(dev(0), 1, 0), -2746);
     EXPECT_TRUE(takeDialogs().empty());
@@ -639,7 +650,8 @@ TEST_F(OlderExports, FirmwareVersionOfAnOldBoardIsRead) {
     int32_t length = -1;
     EXPECT_EQ(DSK_GetFirmwareVersion(dev(0), text.data(), &length), 0);
     ASSERT_GT(length, 0);
-    EXPECT_EQ(std::string(text.data(), static_cast<size_t>(length)), gv::DeviceSlots[0].firmwareVersion);
+    EXPECT_EQ(std::string(text.data(), static_cast<size_t>(length)),
+              gv::DeviceSlots[0].firmwareVersion);
     EXPECT_EQ(text[static_cast<size_t>(length)], '\x7F');
     EXPECT_FALSE(board(0)->received().empty());  // the version request went out
 }

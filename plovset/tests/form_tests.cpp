@@ -23,7 +23,8 @@ namespace {
 std::vector<std::string> lines(const std::string& tag) {
     std::vector<std::string> out;
     for (std::string m : messages("ADC", tag)) {
-        EXPECT_TRUE(m.size() >= 1 && m.back() == '\n' && (m.size() < 2 || m[m.size() - 2] != '\n')) << tag << ": " << m;
+        EXPECT_TRUE(m.size() >= 1 && m.back() == '\n' && (m.size() < 2 || m[m.size() - 2] != '\n'))
+            << tag << ": " << m;
         if (!m.empty() && m.back() == '\n') m.pop_back();
         out.push_back(m);
     }
@@ -33,7 +34,7 @@ std::vector<std::string> lines(const std::string& tag) {
 // A record the conversion takes without change.
 
 class OlderForm : public LoudFormTest {
-protected:
+  protected:
     U_vextypes::trans_arr& t() { return *gv::trans_arr_ref; }
 };
 
@@ -89,8 +90,8 @@ TEST_F(OlderForm, TheResourceDiffersFromTheCurrentBuilds) {
     EXPECT_EQ(m.Board_Parameter_NF_Gain_Adjust.MaxFloatValue(), 100);
     EXPECT_TRUE(m.rbConnector3.Visible());
     EXPECT_FALSE(m.rbConnector3.Enabled());
-    for (const char* name : {"tbtnReadBoardCalib", "itemMenuBoardIdentify", "itemMenuCheckGainRange",
-                             "iteMenuSendConfigData0x91"})
+    for (const char* name : {"tbtnReadBoardCalib", "itemMenuBoardIdentify",
+                             "itemMenuCheckGainRange", "iteMenuSendConfigData0x91"})
         EXPECT_EQ(m.FindComponent(name), nullptr) << name;
     EXPECT_EQ(m.tbtnReadBoardCalib.Parent(), nullptr);
     EXPECT_NE(m.FindComponent("tbtnReadBoard"), nullptr);
@@ -196,21 +197,26 @@ TEST_F(OlderForm, FrequencyListsOfEveryHardwareEntry) {
         bool modeEnabled;
         int cyclesMax;
     };
-    const std::vector<std::string> all{"1,00", "1,60", "2,00", "2,67", "3,20", "4,00", "5,33", "8,00"};
+    const std::vector<std::string> all{"1,00", "1,60", "2,00", "2,67",
+                                       "3,20", "4,00", "5,33", "8,00"};
     const std::vector<float> allCodes{16, 10, 8, 6, 5, 4, 3, 2};
     m.Timing_Cycles.SetMaxValue(77);
-    for (const Entry& e : {Entry{0, all, allCodes, true, 77}, Entry{1, {"1,00", "2,00", "4,00"}, {16, 8, 4}, false, 12},
-                           Entry{2, all, allCodes, true, 125}, Entry{3, {"1,00", "2,00", "4,00"}, {16, 8, 4}, true, 125}}) {
+    for (const Entry& e : {Entry{0, all, allCodes, true, 77},
+                           Entry{1, {"1,00", "2,00", "4,00"}, {16, 8, 4}, false, 12},
+                           Entry{2, all, allCodes, true, 125},
+                           Entry{3, {"1,00", "2,00", "4,00"}, {16, 8, 4}, true, 125}}) {
         SCOPED_TRACE(e.hw);
         m.AdvPanel_General_HardwareSelection.SetItemIndex(e.hw);
         clearTrace();
         m.ConfigHwSelection();
-        EXPECT_THAT(lines("TMainForm::ConfigHwSelection"),
-                    ElementsAre("Select hardware " + m.AdvPanel_General_HardwareSelection.Items()[e.hw]));
+        EXPECT_THAT(
+            lines("TMainForm::ConfigHwSelection"),
+            ElementsAre("Select hardware " + m.AdvPanel_General_HardwareSelection.Items()[e.hw]));
         EXPECT_EQ(m.Timing_Freq_MHz.ItemIndex(), -1);
         EXPECT_FLOAT_EQ(m.GetFrequencyMHz(), -1);
         ASSERT_EQ(m.Timing_Freq_MHz.Items().Count(), static_cast<int>(e.items.size()));
-        for (size_t i = 0; i < e.items.size(); ++i) EXPECT_EQ(m.Timing_Freq_MHz.Items()[static_cast<int>(i)], e.items[i]);
+        for (size_t i = 0; i < e.items.size(); ++i)
+            EXPECT_EQ(m.Timing_Freq_MHz.Items()[static_cast<int>(i)], e.items[i]);
         EXPECT_EQ(m.AdvPanel_General_Mode.Enabled(), e.modeEnabled);
         EXPECT_EQ(m.Timing_Cycles.MaxValue(), e.cyclesMax);
         for (size_t i = 0; i < e.items.size(); ++i) {
@@ -230,10 +236,12 @@ TEST_F(OlderForm, FrequencyListsOfEveryHardwareEntry) {
     m.CheckFrequencyMHz(10);
     m.AdvPanel_General_HardwareSelection.SetItemIndex(2);
     m.CheckFrequencyMHz(12.5f);
-    EXPECT_THAT(dialogTexts(),
-                ElementsAre("Freq MHz value (2MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)",
-                            "Freq MHz value (10MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)",
-                            "Freq MHz value (12.5MHz) does not match predefined ones (1, 1.6, 2, 2.67, 3.2, 4, 5.33, 8MHz)"));
+    EXPECT_THAT(
+        dialogTexts(),
+        ElementsAre("Freq MHz value (2MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)",
+                    "Freq MHz value (10MHz) does not match predefined ones (1MHz, 2MHz, 4MHz)",
+                    "Freq MHz value (12.5MHz) does not match predefined ones (1, 1.6, 2, 2.67, "
+                    "3.2, 4, 5.33, 8MHz)"));
     EXPECT_EQ(m.Timing_Freq_MHz.ItemIndex(), 1);
     gv::QuietFlag = true;
     forgetDialogs();
@@ -259,7 +267,8 @@ TEST_F(OlderForm, ProbeStatusTextsBeginWithTheirCode) {
         {0x36, "ec=0x36: Probe OK", false},
         {0x37, "ec=0x37: Flow sensor responsed to inquiry", false},
         {0x38, "ec=0x38: Probe connected and successfully programmed", false},
-        {0x93, "ec=0x93: Flow Probe connected but there is no communication to the flow probe.", true},
+        {0x93, "ec=0x93: Flow Probe connected but there is no communication to the flow probe.",
+         true},
         {0x94, "ec=0x94: Flow Probe  Test byte error.", true},
         {0x95, "ec=0x95: No ident data", true},
         {0x96, "ec=0x96: Flow sensor OK", false},
@@ -275,8 +284,9 @@ TEST_F(OlderForm, ProbeStatusTextsBeginWithTheirCode) {
         EXPECT_EQ(TMainForm::LastProbeStatusText(), k.text);
         EXPECT_EQ(m.StatusBar.Panels(1).Text(), k.text);
         EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(),
-                  std::string(k.error ? "<FONT color=\"clRed\">Status: " : "<FONT color=\"clBlack\">Status: ") + k.text +
-                      "</FONT>");
+                  std::string(k.error ? "<FONT color=\"clRed\">Status: "
+                                      : "<FONT color=\"clBlack\">Status: ") +
+                      k.text + "</FONT>");
         EXPECT_TRUE(messages("ADC", "TMainForm::DispCommStatus").empty());
     }
     explorer();
@@ -292,13 +302,20 @@ TEST_F(OlderForm, AllZeroConnectAnswerGivesElevenLabelledLines) {
     clearTrace();
     m.DispConnectErrorBytes(answer);
     EXPECT_THAT(lines("TMainForm::DispCommStatus"),
-                ElementsAre("Undefined probe status byte: 0", "Error bytes COUNTER:     unknown  error  byte",
-                            "Error bytes NFI:         unknown  error  byte", "Error bytes NFQ:         unknown  error  byte",
-                            "Error bytes SETTING:     unknown  error  byte", "Error bytes RTC:         unknown  error  byte",
-                            "Error bytes ATX:         unknown  error  byte", "Error bytes Anwendung:   unknown  error  byte",
-                            "Error bytes HWNr:        unknown  error  byte", "Error bytes HWOK:        0->Hardware check not ok",
-                            "Error bytes Trigger HW2: 0->keine Leitung", "Error bytes IDT:         0->keine Leitung"));
-    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(), "<FONT color=\"clRed\">Status: Undefined probe status byte: 0</FONT>");
+                ElementsAre("Undefined probe status byte: 0",
+                            "Error bytes COUNTER:     unknown  error  byte",
+                            "Error bytes NFI:         unknown  error  byte",
+                            "Error bytes NFQ:         unknown  error  byte",
+                            "Error bytes SETTING:     unknown  error  byte",
+                            "Error bytes RTC:         unknown  error  byte",
+                            "Error bytes ATX:         unknown  error  byte",
+                            "Error bytes Anwendung:   unknown  error  byte",
+                            "Error bytes HWNr:        unknown  error  byte",
+                            "Error bytes HWOK:        0->Hardware check not ok",
+                            "Error bytes Trigger HW2: 0->keine Leitung",
+                            "Error bytes IDT:         0->keine Leitung"));
+    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(),
+              "<FONT color=\"clRed\">Status: Undefined probe status byte: 0</FONT>");
 }
 
 TEST_F(OlderForm, FlowSensorFieldsLeaveTheRecordAlone) {
@@ -309,8 +326,9 @@ TEST_F(OlderForm, FlowSensorFieldsLeaveTheRecordAlone) {
     EXPECT_EQ(m.Flow_Parameter_Color.Text(), "x");
 
     gv::LastProbeStatus = 0x96;
-    const std::pair<int, uint8_t> bytes[] = {{0, 2},  {10, 9},    {11, 0x01}, {12, 0x04}, {13, 0xFF}, {14, 0xFF},
-                                             {15, 0xFF}, {16, 0xFF}, {17, 0x00}, {18, 0x10}, {19, 12},   {20, 3}};
+    const std::pair<int, uint8_t> bytes[] = {{0, 2},     {10, 9},    {11, 0x01}, {12, 0x04},
+                                             {13, 0xFF}, {14, 0xFF}, {15, 0xFF}, {16, 0xFF},
+                                             {17, 0x00}, {18, 0x10}, {19, 12},   {20, 3}};
     for (auto [i, v] : bytes) p()[static_cast<size_t>(i)] = v;
     m.DispFlowSensorParam();
     EXPECT_EQ(m.Flow_Parameter_HWVer.Text(), "0x0401");
@@ -320,7 +338,8 @@ TEST_F(OlderForm, FlowSensorFieldsLeaveTheRecordAlone) {
     EXPECT_EQ(m.Flow_Parameter_Size.Text(), "9");
     EXPECT_EQ(m.Flow_Parameter_Color.Text(), "2");
     EXPECT_EQ(m.Flow_Parameter_Ident.Text(), "0,0,0,0,0,0,0,0,0,9,1,4,255,255,255,255,0,16");
-    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(), "<FONT color=\"clBlack\">Status: Flow Sensor OK</FONT>");
+    EXPECT_EQ(m.HTMLStaticTextProbeStatus.Caption(),
+              "<FONT color=\"clBlack\">Status: Flow Sensor OK</FONT>");
     EXPECT_EQ(f()[45], 0.0f);
     EXPECT_EQ(f()[47], 0.0f);
     EXPECT_EQ(f()[48], 0.0f);
@@ -342,7 +361,8 @@ TEST_F(OlderForm, ProbeBlockAndCalibrationArrayFromTheFieldsAndBack) {
     m.General_Filenumber_Byte2.SetFloatValue(3);
     p()[51] = 0x36;
     m.GetProbeParamFromUiFields();
-    std::vector<uint8_t> block{0x07, 0x03, 0x03, 0xE8, 0x02, 0, 0, 0, 0x00, 0x7D, 0xFF, 0xFE, 0x01, 0x02, 0x03};
+    std::vector<uint8_t> block{0x07, 0x03, 0x03, 0xE8, 0x02, 0,    0,   0,
+                               0x00, 0x7D, 0xFF, 0xFE, 0x01, 0x02, 0x03};
     block.resize(52, 0);
     EXPECT_THAT(std::vector<uint8_t>(p().begin(), p().begin() + 52), ElementsAreArray(block));
 
@@ -364,13 +384,15 @@ TEST_F(OlderForm, ProbeBlockAndCalibrationArrayFromTheFieldsAndBack) {
     m.Board_Parameter_NF_Gain_Adjust.SetFloatValue(-100);
     clearTrace();
     m.GetBoardCalibParamFromUiFields();
-    std::vector<uint8_t> calib{0, 0, 0, 0, 0x02, 0x0D, '1', '2', '3', '4', '5', '6', 0, 0, 0,
-                               0x02, 0x32, 0x82, 0x32, 0xE4, 0x00};
+    std::vector<uint8_t> calib{0,   0, 0, 0, 0x02, 0x0D, '1',  '2',  '3',  '4', '5',
+                               '6', 0, 0, 0, 0x02, 0x32, 0x82, 0x32, 0xE4, 0x00};
     calib.resize(31, 0);
     EXPECT_THAT(std::vector<uint8_t>(c().begin(), c().end()), ElementsAreArray(calib));
-    EXPECT_THAT(lines("TMainForm::GetBoardCalibParamFromUiFields"),
-                ElementsAre("Board Calib Array (31 bytes): 0,0,0,0,2,13,49,50,51,52,53,54,0,0,0,2,50,130,50,228,0,"
-                            "0,0,0,0,0,0,0,0,0,0,"));
+    EXPECT_THAT(
+        lines("TMainForm::GetBoardCalibParamFromUiFields"),
+        ElementsAre(
+            "Board Calib Array (31 bytes): 0,0,0,0,2,13,49,50,51,52,53,54,0,0,0,2,50,130,50,228,0,"
+            "0,0,0,0,0,0,0,0,0,0,"));
     m.Board_Parameter_NF_Gain_Adjust.SetFloatValue(-0.004);
     m.GetBoardCalibParamFromUiFields();
     EXPECT_EQ(c()[19], 0x80);
@@ -423,21 +445,28 @@ TEST_F(OlderForm, FillingTheFieldsLeavesTheTimingEnablesAloneAndTracesNothing) {
 
 TEST(OlderRangeTexts, GermanFieldNamesAndTheirOwnCharacters) {
     EXPECT_EQ(TMainForm::SetParamWarningText(0), "OK");
-    EXPECT_EQ(TMainForm::SetParamWarningText(5), "Filenum2 < min; the transfer had been converted with changes");
-    EXPECT_EQ(TMainForm::SetParamWarningText(4), "Signaleingang > max; the transfer had been converted with changes");
-    EXPECT_EQ(TMainForm::SetParamWarningText(31), "HF Ref Gain < min; the transfer had been converted with changes ");
-    EXPECT_EQ(TMainForm::SetParamWarningText(56), "NF_Ref_Abg > max; the transfer had been converted with changes");
+    EXPECT_EQ(TMainForm::SetParamWarningText(5),
+              "Filenum2 < min; the transfer had been converted with changes");
+    EXPECT_EQ(TMainForm::SetParamWarningText(4),
+              "Signaleingang > max; the transfer had been converted with changes");
+    EXPECT_EQ(TMainForm::SetParamWarningText(31),
+              "HF Ref Gain < min; the transfer had been converted with changes ");
+    EXPECT_EQ(TMainForm::SetParamWarningText(56),
+              "NF_Ref_Abg > max; the transfer had been converted with changes");
     EXPECT_EQ(TMainForm::SetParamWarningText(57), "");
     EXPECT_EQ(TMainForm::SetParamWarningText(102), "");
     EXPECT_EQ(TMainForm::SetParamWarningText(-1),
               "ARR_Rep_Time_H is not an iterger number; the transfer could not be converted");
     EXPECT_EQ(TMainForm::SetParamWarningText(101),
-              "N*2\xB5s-1 Takt <= PRF-Time <=  N*2\xB5s-10 Takt, out of range; the transfer had been converted with "
+              "N*2\xB5s-1 Takt <= PRF-Time <=  N*2\xB5s-10 Takt, out of range; the transfer had "
+              "been converted with "
               "changes");
     EXPECT_THAT(TMainForm::SetParamWarningText(-113), HasSubstr("weil die\tEmpfangstor"));
-    EXPECT_THAT(TMainForm::SetParamWarningText(110), HasSubstr("f\xFCr HW2 und 17 falls Sender disablen"));
+    EXPECT_THAT(TMainForm::SetParamWarningText(110),
+                HasSubstr("f\xFCr HW2 und 17 falls Sender disablen"));
     EXPECT_EQ(TMainForm::GetParamWarningText(2),
-              "Cycle number is not an interger number. The value will be rounded off to the nearest interger number");
+              "Cycle number is not an interger number. The value will be rounded off to the "
+              "nearest interger number");
     EXPECT_EQ(TMainForm::GetParamWarningText(7), "");
 }
 
@@ -472,8 +501,8 @@ TEST_F(OlderForm, SetReportsOfTheLibrarysResults) {
         clearTrace();
         forgetDialogs();
         m.cvtUiInput2UsbArray();
-        const std::string report =
-            "set_param error code " + std::to_string(k.code) + ": " + TMainForm::SetParamWarningText(k.code);
+        const std::string report = "set_param error code " + std::to_string(k.code) + ": " +
+                                   TMainForm::SetParamWarningText(k.code);
         EXPECT_EQ(m.LastResult, k.code);
         EXPECT_EQ(m.SetParamState, k.state);
         EXPECT_EQ(m.MsgSlots[0], report);
@@ -557,7 +586,8 @@ TEST_F(OlderForm, UpdateCycleDumpsAndTheWriteMenuGate) {
     // Every trace text of the cycle ends with one line feed; the explorer's lines have none.
     for (const TraceLine& l : traceLines())
         if (l.source == "ADC") {
-            EXPECT_TRUE(l.message.size() >= 1 && l.message.back() == '\n') << l.tag << ": " << l.message;
+            EXPECT_TRUE(l.message.size() >= 1 && l.message.back() == '\n')
+                << l.tag << ": " << l.message;
         }
     for (const std::string& g : guiLines()) EXPECT_EQ(g.find('\n'), std::string::npos) << g;
     EXPECT_NE(std::find(guiLines().begin(), guiLines().end(), dumps[3]), guiLines().end());

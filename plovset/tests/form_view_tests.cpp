@@ -1,7 +1,6 @@
 // The older build's service main form in the Qt view, offscreen, written as PNG.
-#include <cstdlib>
-
 #include <QWidget>
+#include <cstdlib>
 
 #include "Adc_manualconfig.h"
 #include "ControlPanelDlg.h"
@@ -11,7 +10,7 @@
 namespace {
 
 class OlderFormView : public FormTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();
@@ -59,8 +58,9 @@ TEST_F(OlderFormView, TheManualConfigurationWindowIsWrittenAsPng) {
     const std::string file = dir_ + "/ManualConfigMainForm.png";
     ASSERT_TRUE(manual.SaveToPng(file));
     EXPECT_GT(std::filesystem::file_size(file), 3000u);
-    std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovset_ManualConfigMainForm.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        file, std::string(MV_DIST_DIR) + "/../tests/plovset_ManualConfigMainForm.png",
+        std::filesystem::copy_options::overwrite_existing);
     manual.Hide();
     ui::Application::ProcessMessages();
 }

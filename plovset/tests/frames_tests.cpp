@@ -70,13 +70,26 @@ TEST_F(Frames, TheFourLimitsAreCheckedAsOneUnit) {
     const Step steps[] = {
         {"a lone minus first is silent", false, {"-", nullptr, nullptr, nullptr}, {}, {0, 0, 0, 0}},
         {"an emptied edit", false, {"", nullptr, nullptr, nullptr}, kConvert, {0, 0, 0, 0}},
-        {"then a valid unit", false, {"-5", nullptr, nullptr, nullptr}, {}, {-5, 2000, -2000, 2000}},
-        {"X automatic with X 5 and 3, then a Y edit", true, {"5", "3", nullptr, "100"},
-         kRange + "xmin = 5; xmax = 3\r\nymin = -2000; ymax = 100", {-5, 2000, -2000, 2000}},
-        {"a valid X with Y min equal to Y max", false, {"1", "3", "7", "7"},
-         kRange + "xmin = 1; xmax = 3\r\nymin = 7; ymax = 7", {-5, 2000, -2000, 2000}},
-        {"correcting the one wrong edit stores all four", false, {nullptr, nullptr, nullptr, "9"},
-         {}, {1, 3, 7, 9}},
+        {"then a valid unit",
+         false,
+         {"-5", nullptr, nullptr, nullptr},
+         {},
+         {-5, 2000, -2000, 2000}},
+        {"X automatic with X 5 and 3, then a Y edit",
+         true,
+         {"5", "3", nullptr, "100"},
+         kRange + "xmin = 5; xmax = 3\r\nymin = -2000; ymax = 100",
+         {-5, 2000, -2000, 2000}},
+        {"a valid X with Y min equal to Y max",
+         false,
+         {"1", "3", "7", "7"},
+         kRange + "xmin = 1; xmax = 3\r\nymin = 7; ymax = 7",
+         {-5, 2000, -2000, 2000}},
+        {"correcting the one wrong edit stores all four",
+         false,
+         {nullptr, nullptr, nullptr, "9"},
+         {},
+         {1, 3, 7, 9}},
     };
     TFrameXYScale f(nullptr);
     ui::TEdit* edits[] = {&f.edtXMin, &f.edtXMax, &f.edtYMin, &f.edtYMax};
@@ -154,8 +167,13 @@ TEST_F(Frames, TheAboutBoxListsSevenModulesTheConversionLibraryFirst) {
     ASSERT_GE(l.size(), 11u);
     EXPECT_EQ(l[0], "Plovkit - Morva Doppler Software Development Kit");
     EXPECT_EQ(l[2], "Modules:");
-    const char* names[] = {"libVexDopplerConvert.so", "libPlovset.so", "libLinkvex.so",
-                           "libRunvel.so", "libNumvex.so", "libRawvo.so", "libToolwen.so"};
+    const char* names[] = {"libVexDopplerConvert.so",
+                           "libPlovset.so",
+                           "libLinkvex.so",
+                           "libRunvel.so",
+                           "libNumvex.so",
+                           "libRawvo.so",
+                           "libToolwen.so"};
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(l[3 + i].rfind(std::string(names[i]) + " - Release ", 0), 0u) << l[3 + i];
         EXPECT_NE(l[3 + i].find(" Build "), std::string::npos) << l[3 + i];

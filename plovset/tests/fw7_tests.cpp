@@ -20,10 +20,10 @@
 #include "rvlog.h"
 #include "sdk_trace.h"
 
+using boardsim::Fault;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using boardsim::Fault;
 namespace gv = Globalvariables;
 using Bytes = std::vector<uint8_t>;
 
@@ -69,7 +69,8 @@ class OlderFw7 : public FormTest {
     }
     void boards(size_t n, double speed = 50.0) {
         std::vector<boardsim::BoardConfig> c;
-        for (size_t i = 0; i < n; ++i) c.push_back(boardsim::BoardConfig::firmware7(static_cast<int>(i)));
+        for (size_t i = 0; i < n; ++i)
+            c.push_back(boardsim::BoardConfig::firmware7(static_cast<int>(i)));
         boards(std::move(c), speed);
     }
     void boards(std::vector<boardsim::BoardConfig> c, double speed = 50.0) {
@@ -154,17 +155,30 @@ TEST_F(OlderFw7, RequestsAndDataBlocksAsSent) {
          },
          {probe2},
          0},
-        {"watchdog 25", [&] { m().SetWatchDogInterval(handle(0), 25); },
-         {WithChecksum(Packet(0x27), 0x0019), block(25)}, -2775},
-        {"watchdog 0x1234", [&] { m().SetWatchDogInterval(handle(0), 0x1234); },
-         {WithChecksum(Packet(0x27), 0x0046), block(0x1234)}, -2775},
-        {"watchdog 0xFFFF", [&] { m().SetWatchDogInterval(handle(0), 0xFFFF); },
-         {WithChecksum(Packet(0x27), 0x01FE), block(0xFFFF)}, -2775},
-        {"watchdog 0", [&] { m().SetWatchDogInterval(handle(0), 0); }, {Packet(0x27), block(0)}, -2775},
-        {"audio on, usb loop", [&] { m().SetAudio(true, false); },
-         {WithChecksum(Packet(0x66), 0x49), audioBlock(1)}, -2775},
-        {"audio off, usb loop", [&] { m().SetAudio(false, false); },
-         {WithChecksum(Packet(0x66), 0x0A), audioBlock(0)}, -2775},
+        {"watchdog 25",
+         [&] { m().SetWatchDogInterval(handle(0), 25); },
+         {WithChecksum(Packet(0x27), 0x0019), block(25)},
+         -2775},
+        {"watchdog 0x1234",
+         [&] { m().SetWatchDogInterval(handle(0), 0x1234); },
+         {WithChecksum(Packet(0x27), 0x0046), block(0x1234)},
+         -2775},
+        {"watchdog 0xFFFF",
+         [&] { m().SetWatchDogInterval(handle(0), 0xFFFF); },
+         {WithChecksum(Packet(0x27), 0x01FE), block(0xFFFF)},
+         -2775},
+        {"watchdog 0",
+         [&] { m().SetWatchDogInterval(handle(0), 0); },
+         {Packet(0x27), block(0)},
+         -2775},
+        {"audio on, usb loop",
+         [&] { m().SetAudio(true, false); },
+         {WithChecksum(Packet(0x66), 0x49), audioBlock(1)},
+         -2775},
+        {"audio off, usb loop",
+         [&] { m().SetAudio(false, false); },
+         {WithChecksum(Packet(0x66), 0x0A), audioBlock(0)},
+         -2775},
         {"audio on, measuring loop", [&] { m().SetAudio(true, true); }, {audioOn}, 0},
         {"audio off, measuring loop", [&] { m().SetAudio(false, true); }, {audioOff}, 0},
     };
@@ -233,7 +247,8 @@ TEST_F(OlderFw7, WriteChecksumsAndTheBlocksSent) {
     ASSERT_EQ(out.size(), 5u);  // request and four blocks, no gain range check afterwards
     Bytes params(p().begin(), p().end());
     EXPECT_EQ(out[0], WithChecksum(Packet(0x77), Sum(params.data(), 256)));
-    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(out[k + 1], Bytes(params.begin() + 64 * k, params.begin() + 64 * (k + 1)));
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(out[k + 1], Bytes(params.begin() + 64 * k, params.begin() + 64 * (k + 1)));
     EXPECT_EQ(board(0)->parameters(), p());
     gv::QuietFlag = false;
 }
@@ -247,7 +262,8 @@ TEST_F(OlderFw7, OutcomesOfTheCommands) {
     loadFields();
     const std::string broken = "Status byte from hand shake array is 0x01 -> Something is broken";
     const std::string checksumText =
-        "Check confirmation status array from usb device failed: Checksum sent from pc and received by uC are not "
+        "Check confirmation status array from usb device failed: Checksum sent from pc and "
+        "received by uC are not "
         "identical";
     struct Case {
         const char* name;
@@ -266,34 +282,100 @@ TEST_F(OlderFw7, OutcomesOfTheCommands) {
     auto badSum = [&] { board(0)->inject(Fault::WrongChecksum, 1); };
     const Case cases[] = {
         {"calib write", {}, calib, -2775, 7, {}, 500},
-        {"calib write refused", refused, calib, -2784, -2784, {"Write calib failed\n" + broken}, 2000},
-        {"calib write checksum", badSum, calib, -2762, 7, {"Write calib failed\n" + checksumText}, 500},
+        {"calib write refused",
+         refused,
+         calib,
+         -2784,
+         -2784,
+         {"Write calib failed\n" + broken},
+         2000},
+        {"calib write checksum",
+         badSum,
+         calib,
+         -2762,
+         7,
+         {"Write calib failed\n" + checksumText},
+         500},
         {"board write", {}, boardWrite, -2775, 7, {}, 500},
-        {"board write unsent", [&] { board(0)->inject(Fault::WriteTimeout, 1); }, boardWrite, -2789, -2789, {}, 2000},
+        {"board write unsent",
+         [&] { board(0)->inject(Fault::WriteTimeout, 1); },
+         boardWrite,
+         -2789,
+         -2789,
+         {},
+         2000},
         {"board write refused", refused, boardWrite, -2786, -2786, {}, 2000},
         {"board write checksum", badSum, boardWrite, -2762, 7, {"Write parameter failed"}, 500},
         {"probe write", {}, probeWrite, -2775, 7, {"Write parameter to probe completed"}, 500},
-        {"probe write refused", refused, probeWrite, -2785, -2785, {"Write probe parameter failed"}, 2000},
-        {"probe write status 11", [&] { board(0)->inject(Fault::RefusedConfirmation, 1, 11); }, probeWrite, -2764, 7,
-         {"Write parameter to probe failed"}, 500},
+        {"probe write refused",
+         refused,
+         probeWrite,
+         -2785,
+         -2785,
+         {"Write probe parameter failed"},
+         2000},
+        {"probe write status 11",
+         [&] { board(0)->inject(Fault::RefusedConfirmation, 1, 11); },
+         probeWrite,
+         -2764,
+         7,
+         {"Write parameter to probe failed"},
+         500},
         {"watchdog", {}, watchdog, -2775, 7, {}, 2000},
-        {"watchdog refused", refused, watchdog, -2779, -2779, {"Set watch dog interval failed"}, 2000},
+        {"watchdog refused",
+         refused,
+         watchdog,
+         -2779,
+         -2779,
+         {"Set watch dog interval failed"},
+         2000},
         {"watchdog checksum", badSum, watchdog, -2762, 7, {"Set watch dog interval failed"}, 2000},
         {"audio", {}, audio, -2775, 7, {}, 2000},
         {"audio refused", refused, audio, -2780, -2780, {"Set audio failed"}, 2000},
         {"audio checksum", badSum, audio, -2762, 7, {"Set audio failed"}, 2000},
-        {"audio measuring loop unsent", [&] { board(0)->inject(Fault::WriteTimeout, 1); },
-         [&] { m().SetAudio(false, true); }, -7, 7, {}, 2000},
-        {"read board refused", refused, [&] { m().DoReadBoardParamStm7(0); }, -2783, -2783,
-         {"Read parameter from board failed"}, 2000},
-        {"read probe refused", refused, [&] { m().DoReadProbeParamStm7(); }, -2783, -2783,
-         {"Read probe parameter failed"}, 2000},
+        {"audio measuring loop unsent",
+         [&] { board(0)->inject(Fault::WriteTimeout, 1); },
+         [&] { m().SetAudio(false, true); },
+         -7,
+         7,
+         {},
+         2000},
+        {"read board refused",
+         refused,
+         [&] { m().DoReadBoardParamStm7(0); },
+         -2783,
+         -2783,
+         {"Read parameter from board failed"},
+         2000},
+        {"read probe refused",
+         refused,
+         [&] { m().DoReadProbeParamStm7(); },
+         -2783,
+         -2783,
+         {"Read probe parameter failed"},
+         2000},
         // The handshake comes whole, the parameter array short: no success.
-        {"read board, array short", [&] { board(0)->inject(Fault::ShortAnswer, 2, 64); },
-         [&] { m().DoReadBoardParamStm7(0); }, -2776, 7, {}, 2000},
-        {"read probe, array short", [&] { board(0)->inject(Fault::ShortAnswer, 2, 64); },
-         [&] { m().DoReadProbeParamStm7(); }, -2776, 7, {}, 2000},
-        {"read calib refused", refused, [&] { m().DoReadCalibStm7(); }, -2781, -2781, {"Read calib failed"}, 2000},
+        {"read board, array short",
+         [&] { board(0)->inject(Fault::ShortAnswer, 2, 64); },
+         [&] { m().DoReadBoardParamStm7(0); },
+         -2776,
+         7,
+         {},
+         2000},
+        {"read probe, array short",
+         [&] { board(0)->inject(Fault::ShortAnswer, 2, 64); },
+         [&] { m().DoReadProbeParamStm7(); },
+         -2776,
+         7,
+         {},
+         2000},
+        {"read calib refused",
+         refused,
+         [&] { m().DoReadCalibStm7(); },
+         -2781,
+         -2781,
+         {"Read calib failed"},
+         2000},
     };
     for (bool quiet : {false, true}) {
         for (const Case& c : cases) {
@@ -310,18 +392,20 @@ TEST_F(OlderFw7, OutcomesOfTheCommands) {
             std::vector<std::string> settings;
             for (const TraceLine& l : traceLines())
                 if (l.tag == "SetUsbTimeOutMs") settings.push_back(l.message);
-            const std::string confirm = c.name == std::string("calib write") ? "5000"
+            const std::string confirm = c.name == std::string("calib write")   ? "5000"
                                         : c.name == std::string("board write") ? "1500"
                                         : c.name == std::string("probe write") ? "1000"
                                                                                : "";
             if (!confirm.empty()) {
-                EXPECT_THAT(settings, ElementsAre("Set timeout " + confirm + "ms\n", "Set timeout 500ms\n"));
+                EXPECT_THAT(settings,
+                            ElementsAre("Set timeout " + confirm + "ms\n", "Set timeout 500ms\n"));
             }
             expectLineEnds();
             auto shown = texts();
             // The handshake check and the parameter read report their own failures.
             std::erase_if(shown, [](const std::string& t) {
-                return t.rfind("Read 256 bytes", 0) == 0 || t.rfind("Hand shake check result", 0) == 0;
+                return t.rfind("Read 256 bytes", 0) == 0 ||
+                       t.rfind("Hand shake check result", 0) == 0;
             });
             EXPECT_EQ(shown, quiet ? std::vector<std::string>{} : c.dialogs);
             EXPECT_EQ(timeoutSetting(), c.timeout);
@@ -361,13 +445,13 @@ TEST_F(OlderFw7, OutcomesOfTheCommands) {
 TEST_F(OlderFw7, RefusalsLeaveBothResults) {
     boards(2);
     const std::function<void()> commands[] = {
-        [&] { m().DoReadCalibStm7(); },          [&] { m().DoWriteCalibStm7(); },
-        [&] { m().DoReadBoardParamStm7(0); },    [&] { m().DoReadProbeParamStm7(); },
-        [&] { m().DoWriteProbeParamStm7(); },    [&] { m().SetAudio(true, false); },
+        [&] { m().DoReadCalibStm7(); },       [&] { m().DoWriteCalibStm7(); },
+        [&] { m().DoReadBoardParamStm7(0); }, [&] { m().DoReadProbeParamStm7(); },
+        [&] { m().DoWriteProbeParamStm7(); }, [&] { m().SetAudio(true, false); },
     };
-    const std::vector<std::string> twoSelected = {
-        fw7::kWriteOnText, fw7::kWriteOnText, fw7::kReadOneText,
-        fw7::kReadOneText, fw7::kWriteToText, fw7::kWriteOnText};
+    const std::vector<std::string> twoSelected = {fw7::kWriteOnText, fw7::kWriteOnText,
+                                                  fw7::kReadOneText, fw7::kReadOneText,
+                                                  fw7::kWriteToText, fw7::kWriteOnText};
     m().SetLastResult(5);
     gv::LastResult = 6;
     m().SelectedBoards = {0, 1};
@@ -432,10 +516,12 @@ TEST_F(OlderFw7, CalibrationReadShowsTheBoardCalibrationFields) {
     }
     const auto l = lines("TMainForm::DoReadCalibStm7");
     ASSERT_GE(l.size(), 2u);
-    EXPECT_EQ(l.back().rfind("SN Byte 0..8: 75,76,86,0,57,57,57,57,0, HW Rev: 90, NF Gain: -120, HF Bub Gain: -2.5, "
-                             "HF Ref Gain: 4.99",
-                             0),
-              0u)
+    EXPECT_EQ(
+        l.back().rfind(
+            "SN Byte 0..8: 75,76,86,0,57,57,57,57,0, HW Rev: 90, NF Gain: -120, HF Bub Gain: -2.5, "
+            "HF Ref Gain: 4.99",
+            0),
+        0u)
         << l.back();
     EXPECT_THAT(l, Contains(HasSubstr("] [#Plovkit#] Read Board Calib SN0 (0x69)")));
 
@@ -455,13 +541,15 @@ TEST_F(OlderFw7, CalibrationReadShowsTheBoardCalibrationFields) {
     gv::CurrentBoardIndex = 1;
     m().SelectedBoards = {0};
     m().DoReadCalibStm7();
-    EXPECT_THAT(lines("TMainForm::DoReadCalibStm7"), Contains(HasSubstr("Read Board Calib SN1 (0x69)")));
+    EXPECT_THAT(lines("TMainForm::DoReadCalibStm7"),
+                Contains(HasSubstr("Read Board Calib SN1 (0x69)")));
     // Through the export both name the board of the handle.
     expectLineEnds();
     gv::CurrentBoardIndex = 0;
     EXPECT_EQ(DSK_ReadBoardCalib(handle(1), values.data(), &count), 0);
     EXPECT_EQ(m().StatusBar.Panels(1).Text(), "Read calib completed...");
-    EXPECT_THAT(lines("TMainForm::DoReadCalibStm7"), Contains(HasSubstr("Read Board Calib SN1 (0x69)")));
+    EXPECT_THAT(lines("TMainForm::DoReadCalibStm7"),
+                Contains(HasSubstr("Read Board Calib SN1 (0x69)")));
     m().SelectedBoards = {0};
 
     // A short answer is refused; the arrays and fields keep what they held.
@@ -487,8 +575,13 @@ TEST_F(OlderFw7, ConnectJudgesTheHardwareStatus) {
     const std::string undefined = "Connection failed.\nundefined hardware status byte -> ask Kimo";
     const Case cases[] = {
         {250, 0, {}},
-        {3, -2787, {"Connection failed.\nHW failed on operation but not during a measurement - retry to connect"}},
-        {0, -2788, {undefined, "Hardware check failed.\nPlease see connection response for details!"}},
+        {3,
+         -2787,
+         {"Connection failed.\nHW failed on operation but not during a measurement - retry to "
+          "connect"}},
+        {0,
+         -2788,
+         {undefined, "Hardware check failed.\nPlease see connection response for details!"}},
         {7, -2787, {undefined}},
         {251, -2787, {undefined}},
     };
@@ -555,9 +648,13 @@ TEST_F(OlderFw7, StartChecksTheProbes) {
     const Case cases[] = {{0x36, 0x32, true}, {0x32, 0x96, true}, {0x96, 0x36, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.c1) * 256 + c.c2);
-        std::vector<boardsim::BoardConfig> cfg{boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1)};
+        std::vector<boardsim::BoardConfig> cfg{boardsim::BoardConfig::firmware7(0),
+                                               boardsim::BoardConfig::firmware7(1)};
         auto probe = [](uint8_t status) {
-            return rawgen::Probe{static_cast<uint8_t>(status == 0x36 ? 1 : status == 0x96 ? 2 : 240), status};
+            return rawgen::Probe{static_cast<uint8_t>(status == 0x36   ? 1
+                                                      : status == 0x96 ? 2
+                                                                       : 240),
+                                 status};
         };
         for (auto& b : cfg) {
             b.scene.probes[0] = probe(c.c1);
@@ -576,8 +673,10 @@ TEST_F(OlderFw7, StartChecksTheProbes) {
         } else {
             ASSERT_EQ(shown.size(), 1u);
             for (size_t i = 0; i < 2; ++i)
-                EXPECT_THAT(shown[0], HasSubstr("#Device 0x" + sdktrace::handleHex(handle(i)) + ": C1=0x96 C2=0x36"));
-            EXPECT_THAT(messages("ADC_Stm7", "TMainForm::DoStartMeasuringStm7", "ERR"), Contains(shown[0] + "\n"));
+                EXPECT_THAT(shown[0], HasSubstr("#Device 0x" + sdktrace::handleHex(handle(i)) +
+                                                ": C1=0x96 C2=0x36"));
+            EXPECT_THAT(messages("ADC_Stm7", "TMainForm::DoStartMeasuringStm7", "ERR"),
+                        Contains(shown[0] + "\n"));
             EXPECT_EQ(requestsTo(0, 0x80), 0u);
         }
         expectLineEnds();
@@ -592,7 +691,8 @@ TEST_F(OlderFw7, StartChecksTheProbes) {
     EXPECT_EQ(m().DoStartMeasuringStm7(), -2795);
     EXPECT_THAT(texts(), ElementsAre(HasSubstr("Something is broken"), "Read header data failed",
                                      HasSubstr("C1=0x36 C2=0x32 C3=0x32\n#Device 0x" +
-                                               sdktrace::handleHex(handle(1)) + ": C1=0x0 C2=0x0 C3=0x0\n")));
+                                               sdktrace::handleHex(handle(1)) +
+                                               ": C1=0x0 C2=0x0 C3=0x0\n")));
     EXPECT_EQ(requestsTo(0, 0x80), 0u);
 }
 
@@ -624,7 +724,8 @@ TEST_F(OlderFw7, SimulatedStartTakesThePanelValues) {
     };
     set("2000", "0", "24", "12500");
     EXPECT_EQ(m().DoStartMeasuringStm7(), -2795);
-    EXPECT_THAT(texts(), ElementsAre(HasSubstr("BubFreq: 24\r\n"), " Start simulated measuring failed."));
+    EXPECT_THAT(texts(),
+                ElementsAre(HasSubstr("BubFreq: 24\r\n"), " Start simulated measuring failed."));
     EXPECT_EQ(requestsTo(0, 0x80), 0u);
     EXPECT_EQ(m().AcquisitionFlag.load(), 0);
 
@@ -633,8 +734,9 @@ TEST_F(OlderFw7, SimulatedStartTakesThePanelValues) {
     EXPECT_TRUE(texts().empty());
     for (size_t b = 0; b < 2; ++b) {
         const auto got = board(b)->received();
-        auto start = std::find_if(got.begin(), got.end(),
-                                  [](const auto& msg) { return msg.size() == 64 && fw7::IsAnswerOf(msg.data(), 0x80); });
+        auto start = std::find_if(got.begin(), got.end(), [](const auto& msg) {
+            return msg.size() == 64 && fw7::IsAnswerOf(msg.data(), 0x80);
+        });
         ASSERT_NE(start, got.end());
         const Bytes want{1, 0x07, 0xD0, 0x00, 0x00, 0x00, 0x19, 0x30, 0xD4};
         EXPECT_TRUE(std::equal(want.begin(), want.end(), start->begin() + 10)) << b;
@@ -671,8 +773,9 @@ TEST_F(OlderFw7, ThreeBoardsStartOrAllAreTakenBack) {
         EXPECT_FALSE(board(i)->streaming());
         board(i)->clearReceived();
     }
-    EXPECT_THAT(lines("TMainForm::StartMeasuringStm7"),
-                Contains(HasSubstr("] [#Plovkit#] Start Measurement 0x" + sdktrace::handleHex(handle(0)))));
+    EXPECT_THAT(
+        lines("TMainForm::StartMeasuringStm7"),
+        Contains(HasSubstr("] [#Plovkit#] Start Measurement 0x" + sdktrace::handleHex(handle(0)))));
 
     explorer();  // the log window takes the texts, without their line end
     EXPECT_EQ(m().DoStartMeasuringStm7(), 0);
@@ -680,7 +783,8 @@ TEST_F(OlderFw7, ThreeBoardsStartOrAllAreTakenBack) {
     EXPECT_TRUE(ui::Application::WaitFor([] { return ThreadReadRawData::Running() == 3; }, 10000));
     const auto gui = guiLines();
     EXPECT_THAT(gui, Contains(::testing::EndsWith("] [#Plovkit#] Check probe status")));
-    EXPECT_THAT(gui, Contains("Probe status of device 0x" + sdktrace::handleHex(handle(2)) + ": C1=0x36 C2=0x32 C3=0x32"));
+    EXPECT_THAT(gui, Contains("Probe status of device 0x" + sdktrace::handleHex(handle(2)) +
+                              ": C1=0x36 C2=0x32 C3=0x32"));
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(board(i)->streaming()) << i;
     m().btnStopReadRawDataClick(nullptr);
     EXPECT_TRUE(ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000));

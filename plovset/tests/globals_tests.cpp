@@ -8,10 +8,10 @@
 #include "SdkWindows.h"
 #include "SetFormParameterValues.h"
 #include "U_vextypes.h"
-#include "vexconvert.h"
 #include "plovset.h"
 #include "runvel.h"
 #include "sdk_fixture.h"
+#include "vexconvert.h"
 
 using namespace Globalvariables;
 

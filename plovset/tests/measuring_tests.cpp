@@ -111,8 +111,10 @@ TEST_F(OlderMeasuring, OldBoardsStartInSlotOrderAndStopWithoutHeaderCheck) {
     EXPECT_EQ(ThreadReadRawData::Running(), 2);
     const auto starts = cut(messages(sdktraits::kExportSource, "DSK_StartMeasuring"));
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_THAT(starts[0], ::testing::EndsWith("Start measuring 0x" + sdktrace::handleHex(handle(0))));
-    EXPECT_THAT(starts[1], ::testing::EndsWith("Start measuring 0x" + sdktrace::handleHex(handle(1))));
+    EXPECT_THAT(starts[0],
+                ::testing::EndsWith("Start measuring 0x" + sdktrace::handleHex(handle(0))));
+    EXPECT_THAT(starts[1],
+                ::testing::EndsWith("Start measuring 0x" + sdktrace::handleHex(handle(1))));
     ASSERT_TRUE(waitFrames(2, 3));
 
     gv::LastResult = 7;
@@ -217,7 +219,8 @@ TEST_F(OlderMeasuring, Identity7StartLeavesTheChannelCaptions) {
     ASSERT_EQ(form().AcquisitionFlag.load(), 1);
     ASSERT_TRUE(waitFrames(1, 3));
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(f->ChannelBox(c).Caption() + "|" + f->ChannelBox(c).Hint(), before[static_cast<size_t>(c)])
+        EXPECT_EQ(f->ChannelBox(c).Caption() + "|" + f->ChannelBox(c).Hint(),
+                  before[static_cast<size_t>(c)])
             << c;
     form().btnStopReadRawDataClick(nullptr);
 }
@@ -253,7 +256,8 @@ TEST_F(OlderMeasuring, StopExport) {
         EXPECT_EQ(DSK_GetErrorCode(), c.result);
         // The handshake check reports a refusal in its own box; the stop adds one of its own.
         const auto shown = texts();
-        EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), kStopFailed)), c.boxes);
+        EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), kStopFailed)),
+                  c.boxes);
         if (c.quiet || !c.refuse) {
             EXPECT_TRUE(shown.empty());
         }
@@ -265,12 +269,14 @@ TEST_F(OlderMeasuring, StopExport) {
         const auto lines = cut(messages(sdktraits::kExportSource, "DSK_StopMeasuring"));
         ASSERT_GE(lines.size(), 1u);
         EXPECT_EQ(lines[0], "DSK_StopMeasuring Send STOP_REQUEST");
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Check status_id ok -> Stop read successed"),
-                  c.okLine ? 1 : 0);
+        EXPECT_EQ(
+            std::count(lines.begin(), lines.end(), "Check status_id ok -> Stop read successed"),
+            c.okLine ? 1 : 0);
         // A failure reaches neither the trace nor the explorer's log.
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kStopFailed), 0);
         const auto gui = guiLines();
-        EXPECT_EQ(std::count(gui.begin() + static_cast<long>(guiBefore), gui.end(), kStopFailed), 0);
+        EXPECT_EQ(std::count(gui.begin() + static_cast<long>(guiBefore), gui.end(), kStopFailed),
+                  0);
         gv::QuietFlag = false;
     }
 }

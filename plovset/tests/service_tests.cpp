@@ -21,7 +21,8 @@ namespace gv = Globalvariables;
 
 namespace {
 
-constexpr const char* kRedNoDevice = "<FONT color=\"#FF0000\"><BLINK>No device(s) found</BLINK></FONT>";
+constexpr const char* kRedNoDevice =
+    "<FONT color=\"#FF0000\"><BLINK>No device(s) found</BLINK></FONT>";
 
 std::vector<BoardConfig> OldBoards(int n) {
     std::vector<BoardConfig> c;
@@ -30,7 +31,7 @@ std::vector<BoardConfig> OldBoards(int n) {
 }
 
 class OlderService : public LoudFormTest {
-protected:
+  protected:
     // Boards on the bench, not yet scanned; the older build's identity 1 unless told.
     void bench(std::vector<BoardConfig> c, int identity = 1) {
         gv::FirmwareIdentity = identity;
@@ -66,18 +67,37 @@ TEST_F(OlderService, ScanResultsCodesAndTexts) {
         std::vector<BoardConfig> boards;
         bool quiet;
         std::function<void()> arm;
-        int32_t count;       // what DSK_ScanDevice returns
-        int32_t last;        // the process-wide last result it leaves
-        int32_t formLast;    // the form's last result
+        int32_t count;                   // what DSK_ScanDevice returns
+        int32_t last;                    // the process-wide last result it leaves
+        int32_t formLast;                // the form's last result
         std::vector<std::string> boxes;  // beginnings of the texts
         std::string panel1;
         std::vector<std::string> trace;
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"no board", {}, false, {}, 0, -2791, 0, {"No MORVA device(s) found"}, kRedNoDevice,
-         {"No device(s) found"}, {}},
-        {"no board, quiet", {}, true, {}, 0, -2791, 0, {}, kRedNoDevice, {"No device(s) found"}, {}},
+        {"no board",
+         {},
+         false,
+         {},
+         0,
+         -2791,
+         0,
+         {"No MORVA device(s) found"},
+         kRedNoDevice,
+         {"No device(s) found"},
+         {}},
+        {"no board, quiet",
+         {},
+         true,
+         {},
+         0,
+         -2791,
+         0,
+         {},
+         kRedNoDevice,
+         {"No device(s) found"},
+         {}},
         {"the transport's scan fails",
          OldBoards(1),
          false,
@@ -100,7 +120,8 @@ TEST_F(OlderService, ScanResultsCodesAndTexts) {
          "Found 3 usb device(s)",
          {"Found 3 usb device(s)"},
          [] {
-             for (size_t i = 0; i < 3; ++i) EXPECT_EQ(gv::DeviceSlots[i].handle, LVX_GetDeviceHandle(uint8_t(i)));
+             for (size_t i = 0; i < 3; ++i)
+                 EXPECT_EQ(gv::DeviceSlots[i].handle, LVX_GetDeviceHandle(uint8_t(i)));
          }},
         {"three boards, the second cannot be opened",
          OldBoards(3),
@@ -117,7 +138,8 @@ TEST_F(OlderService, ScanResultsCodesAndTexts) {
              EXPECT_EQ(gv::DeviceSlots[1].handle, LVX_GetDeviceHandle(1));
              EXPECT_NE(gv::DeviceSlots[1].handle, nullptr);
              EXPECT_EQ(gv::DeviceSlots[2].handle, nullptr);
-             EXPECT_THAT(form().MsgSlots[2], StartsWith("Open device '' failed (Error code -1978)"));
+             EXPECT_THAT(form().MsgSlots[2],
+                         StartsWith("Open device '' failed (Error code -1978)"));
              EXPECT_TRUE(board(2)->received().empty());
          }},
     };
@@ -215,14 +237,16 @@ TEST_F(OlderService, AHardwareNumberAboveThreeSelectsNoEntryAndIsReported) {
     m.AdvPanel_General_HardwareSelection.SetItemIndex(0);
     m.ConfigHwSelection();
     std::vector<std::string> frequencies;
-    for (int i = 0; i < m.Timing_Freq_MHz.Items().Count(); ++i) frequencies.push_back(m.Timing_Freq_MHz.Items()[i]);
+    for (int i = 0; i < m.Timing_Freq_MHz.Items().Count(); ++i)
+        frequencies.push_back(m.Timing_Freq_MHz.Items()[i]);
     CtrlPanelDlg->cbHwSimulation.SetChecked(true);
     CtrlPanelDlg->EditHwSim.SetText("5");
     EXPECT_EQ(DSK_ScanAndConnect(), 1);
     EXPECT_EQ(gv::DeviceSlots[0].connectionSummary[1], 5);
     EXPECT_EQ(m.AdvPanel_General_HardwareSelection.ItemIndex(), -1);
     ASSERT_EQ(m.Timing_Freq_MHz.Items().Count(), static_cast<int>(frequencies.size()));
-    for (size_t i = 0; i < frequencies.size(); ++i) EXPECT_EQ(m.Timing_Freq_MHz.Items()[int(i)], frequencies[i]);
+    for (size_t i = 0; i < frequencies.size(); ++i)
+        EXPECT_EQ(m.Timing_Freq_MHz.Items()[int(i)], frequencies[i]);
     EXPECT_THAT(texts(), ElementsAre("Undefined hardware number on board 0: HwNr=5"));
 }
 
@@ -285,7 +309,8 @@ std::string MenuOutline(const ui::TMenuItem& item, int depth) {
     std::string out;
     for (int i = 0; i < item.Count(); ++i) {
         const ui::TMenuItem& e = *item.Items(i);
-        out += std::string(static_cast<size_t>(depth) * 2, ' ') + e.Name() + " \"" + e.Caption() + "\"";
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + e.Name() + " \"" + e.Caption() +
+               "\"";
         if (e.ShortCut()) out += " " + ui::ShortCutToText(e.ShortCut());
         if (!e.Hint().empty()) out += " hint \"" + e.Hint() + "\"";
         if (!e.Visible()) out += " invisible";
@@ -364,7 +389,8 @@ TEST_F(OlderService, MenuAndToolBarsAsTheFormIsMade) {
         {"tbtnAudioOnUsbLoop", "", "Enable sound on the selected board usb loop", false},
         {"tbtnAudioOffUsbLoop", "", "Disable sound on the selected board usb loop", false},
         {"tbtnAudioOnMearingLoop", "", "Enable sound on the selected board measuring loop", false},
-        {"tbtnAudioOffMearingLoop", "", "Disable sound on the selected board measuring loop", false},
+        {"tbtnAudioOffMearingLoop", "", "Disable sound on the selected board measuring loop",
+         false},
         {"AdvToolBarSeparator3", "", "", false},
         {"tbtnSetting", "", "open setting dialog", true},
         {"tbtnDataDiagrams", "", "open data diagrams", true},
@@ -423,13 +449,15 @@ TEST_F(OlderService, ReadCalibInTheMenuRunsTheCalibrationRead) {
 
 TEST_F(OlderService, ShowUiLeavesTheScanAndExitCommandsVisible) {
     TMainForm& m = form();
-    ui::Responder::SetHandler([](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
+    ui::Responder::SetHandler(
+        [](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
     for (uint8_t modal : {0, 1}) {
         SCOPED_TRACE(int(modal));
         EXPECT_EQ(DSK_ShowUi(modal), 0);
         for (const ui::TToolButton* c : {&m.tbtnScanAndConnect, &m.tbtnExit})
             EXPECT_TRUE(c->Visible()) << c->Name();
-        for (const ui::TMenuItem* i : {&m.itemMenuScanconnect, &m.itemMenuDisconnect, &m.itemMenuExit})
+        for (const ui::TMenuItem* i :
+             {&m.itemMenuScanconnect, &m.itemMenuDisconnect, &m.itemMenuExit})
             EXPECT_TRUE(i->Visible()) << i->Name();
         m.Hide();
     }
@@ -455,21 +483,23 @@ TEST_F(OlderManualConfig, StartRunsOneWholeCycleWithTheChosenValues) {
             bool manualHidden = false, fiveShown = false;
         } seen;
         int modal = 0;
-        ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
-            if (r.kind != ui::DialogKind::Form) return ui::DialogAnswer::Result(ui::mrOk);
-            ++modal;
-            const gv::RawFrameLayout& l = gv::FrameLayout;
-            seen.layout = {l.I, l.Q, l.Ref, l.Hdr};
-            seen.identity = gv::FirmwareIdentity.load();
-            seen.watchdog = gv::DeviceSlots[0].watchdog.enabled;
-            seen.manualHidden = !w.Visible();
-            const TMainForm* m = MainForm;
-            seen.fiveShown = m && r.form == m && m->tbtnExit.Visible() && m->tbtnScanAndConnect.Visible() &&
-                             m->itemMenuScanconnect.Visible() && m->itemMenuDisconnect.Visible() &&
-                             m->itemMenuExit.Visible();
-            // The engineer closes the service window.
-            return ui::DialogAnswer::Result(ui::mrOk);
-        });
+        ui::Responder::SetHandler(
+            [&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.kind != ui::DialogKind::Form) return ui::DialogAnswer::Result(ui::mrOk);
+                ++modal;
+                const gv::RawFrameLayout& l = gv::FrameLayout;
+                seen.layout = {l.I, l.Q, l.Ref, l.Hdr};
+                seen.identity = gv::FirmwareIdentity.load();
+                seen.watchdog = gv::DeviceSlots[0].watchdog.enabled;
+                seen.manualHidden = !w.Visible();
+                const TMainForm* m = MainForm;
+                seen.fiveShown = m && r.form == m && m->tbtnExit.Visible() &&
+                                 m->tbtnScanAndConnect.Visible() &&
+                                 m->itemMenuScanconnect.Visible() &&
+                                 m->itemMenuDisconnect.Visible() && m->itemMenuExit.Visible();
+                // The engineer closes the service window.
+                return ui::DialogAnswer::Result(ui::mrOk);
+            });
         w.Show();
         w.btnStartUI.Click();
         EXPECT_EQ(modal, 1);
@@ -487,10 +517,14 @@ TEST_F(OlderManualConfig, StartRunsOneWholeCycleWithTheChosenValues) {
 TEST_F(OlderManualConfig, CaptionNamesTheOlderLibraryAndStaysWholeWithoutAVersion) {
     TManualConfigMainForm w(nullptr);
     EXPECT_EQ(w.Caption(), TManualConfigMainForm::VersionCaption("Plovset.dll"));
-    EXPECT_THAT(w.Caption(), ::testing::MatchesRegex("Version [0-9.]* Build [0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+"));
+    EXPECT_THAT(
+        w.Caption(),
+        ::testing::MatchesRegex("Version [0-9.]* Build [0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+"));
     ui::Responder::Reset();
-    ui::Responder::SetHandler([](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
-    EXPECT_EQ(TManualConfigMainForm::VersionCaption("NoSuchLibrary.dll"), "Version  Build 0-0-0 0:0:0");
+    ui::Responder::SetHandler(
+        [](const ui::DialogRequest&) { return ui::DialogAnswer::Result(ui::mrOk); });
+    EXPECT_EQ(TManualConfigMainForm::VersionCaption("NoSuchLibrary.dll"),
+              "Version  Build 0-0-0 0:0:0");
     // The version read reports the missing file in its own box.
     EXPECT_EQ(dialogTexts().size(), 1u);
 }

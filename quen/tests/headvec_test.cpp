@@ -109,7 +109,7 @@ TEST(Headvec, ProbeKindsAndResults) {
         int32_t kind;
         int32_t result;
     };
-    const Case cases[] = {{54, 1, 0},   {52, -1, 0},  {50, 0, 0},   {150, 2, 0},
+    const Case cases[] = {{54, 1, 0},   {52, -1, 0},   {50, 0, 0},     {150, 2, 0},
                           {149, -2, 0}, {0, -10, -10}, {200, -10, -10}};
     for (const Case& c : cases) {
         Head h;

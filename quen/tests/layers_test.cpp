@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -63,8 +63,12 @@ TEST(QuenMath, MinimumValueAsMinElement) {
         int n;
         std::vector<std::pair<int, float>> set;
     };
-    const Case cases[] = {{1, {}},           {7, {{3, -2}}},         {1536, {{900, -5}, {17, nan}}},
-                          {100, {{0, nan}}}, {40, {{39, -9}}},       {33, {{5, nan}, {6, -1}}},
+    const Case cases[] = {{1, {}},
+                          {7, {{3, -2}}},
+                          {1536, {{900, -5}, {17, nan}}},
+                          {100, {{0, nan}}},
+                          {40, {{39, -9}}},
+                          {33, {{5, nan}, {6, -1}}},
                           {64, {{10, -0.0f}, {20, 0.0f}}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -89,7 +93,7 @@ TEST(QuenLayers, CalibrationCurve) {
     EXPECT_NEAR(q->threshaku, 70.71f, 0.01f);
     EXPECT_EQ(q->bubsize(150), 200);
     EXPECT_EQ(q->bubsize(50), 25);
-    EXPECT_EQ(q->bubsize(100), 100);  // the branches meet
+    EXPECT_EQ(q->bubsize(100), 100);   // the branches meet
     q->set_calibration(2, -100, 150);  // threshold on the linear branch
     EXPECT_FLOAT_EQ(q->threshaku, 125);
     q->set_calibration(1, 0, 20);
@@ -166,7 +170,8 @@ TEST(QuenLayers, OutputMatrixDoesNotDependOnItsFormerContent) {
     }
     rawgen::Scene probe;
     probe.seed = 3;
-    for (int k = 0; k < 6; ++k) probe.bubbles.push_back({10.0 + 25.0 * k, 80.0 + 30.0 * k, 1500, 1.0});
+    for (int k = 0; k < 6; ++k)
+        probe.bubbles.push_back({10.0 + 25.0 * k, 80.0 + 30.0 * k, 1500, 1.0});
     rawgen::Scene flow;
     flow.probes[0] = {rawframe::kTypeFlow, 150};
     const rawgen::Scene* order[] = {&probe, &probe, &flow, &probe, &flow, &flow, &probe};

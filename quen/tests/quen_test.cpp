@@ -1,5 +1,7 @@
 // The calculation library through its exports, on frames of the synthetic generator.
 
+#include "quen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "quen.h"
 #include "raw_frame_layout.h"
 #include "rawgen.h"
 #include "trxrb.h"
@@ -32,7 +33,7 @@ struct FrameOut {
 };
 
 class Quen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         current = this;
         ASSERT_EQ(_quen_init(), 0);
@@ -174,7 +175,8 @@ TEST_F(Quen, ASingleBubbleIsCountedOnceWhereverItFallsInTheFrame) {
                 }
                 EXPECT_EQ(marked, 0.0f);
                 if (counted != 1.0f) ++wrong;
-                EXPECT_EQ(counted, 1.0f) << "size " << size << ", seed " << seed << ", sample " << n;
+                EXPECT_EQ(counted, 1.0f)
+                    << "size " << size << ", seed " << seed << ", sample " << n;
             }
     EXPECT_EQ(wrong, 0);
 }
@@ -225,7 +227,8 @@ TEST_F(Quen, PerSecondRecordsReachTheRingBufferOncePerSecond) {
         // The head of the frame that opened the next second, then zeros.
         const uint8_t* head = rec.data() + 4 * posi[3];
         EXPECT_TRUE(std::equal(head, head + 513, raw[25 * (sec + 1)].data()));
-        EXPECT_TRUE(std::all_of(head + 513, rec.data() + rec.size(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(head + 513, rec.data() + rec.size(), [](uint8_t b) { return b == 0; }));
     }
 }
 
@@ -290,7 +293,8 @@ TEST_F(Quen, FrameNumberCheck) {
         std::vector<Step> steps;
     };
     const Run runs[] = {
-        {false, {{1, 0, 0, 1, 0}, {2, 0, 0, 1, 1}, {3, 0, 0, 1, 2}, {7, -100, 3, 0, 3}, {8, 0, 3, 1, 7}}},
+        {false,
+         {{1, 0, 0, 1, 0}, {2, 0, 0, 1, 1}, {3, 0, 0, 1, 2}, {7, -100, 3, 0, 3}, {8, 0, 3, 1, 7}}},
         {false, {{10, -100, 0, 0, 0}, {11, 0, 0, 1, 10}, {15, -100, 3, 0, 11}}},
         {false, {{5, -100, 0, 0, 0}, {6, 0, 0, 1, 5}, {2, -100, 0, 0, 6}, {3, 0, 0, 1, 2}}},
         {true, {{5, 0, 0, 1, 0}, {9, 0, 3, 1, 5}}},
@@ -323,11 +327,12 @@ TEST_F(Quen, VirtualSlotsFollowSlotZero) {
     rawgen::Scene s = bubbleScene();
     s.bubbles.push_back({300.0, 200, 1500, 1.0});
     for (uint32_t i = 0; i < 51; ++i) ASSERT_EQ(feed(s, i), 0);
-    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const FrameOut& o) { return o.devid == 0; }));
+    EXPECT_TRUE(
+        std::all_of(out.begin(), out.end(), [](const FrameOut& o) { return o.devid == 0; }));
     EXPECT_EQ(out.size(), 51u);
 
     const auto v = records(1);
-    ASSERT_EQ(v.size(), 2u);  // seconds closed by frames 25 and 50
+    ASSERT_EQ(v.size(), 2u);                                 // seconds closed by frames 25 and 50
     EXPECT_EQ(single(v[0], 4060 + H::status1), 25.0f * 50);  // "no probe"
     EXPECT_EQ(single(v[0], 2011 + P::zero), 25.0f);
     EXPECT_EQ(single(v[0], 2011 + P::bubanz), 0.0f);
@@ -342,7 +347,7 @@ TEST_F(Quen, FlowSecondsInASimulation) {
     for (uint32_t i = 0; i < 76; ++i) {
         std::vector<uint8_t> f = rawgen::frame(s, rawgen::Layout::firmware7(), i);
         if (i >= 25 && i < 50) f[rf::kC1PartBase + rf::flow::DevError.offset] = 1;  // not good
-        rf::putBe24(f.data(), rf::head::FrameCounter.offset, 1000 + 2 * i);  // not checked
+        rf::putBe24(f.data(), rf::head::FrameCounter.offset, 1000 + 2 * i);         // not checked
         ASSERT_EQ(feed(f, 0, true), 0);
     }
     EXPECT_EQ(out[30].erg[P::flowerrarrpos], 1.0f);  // device error bit 0
@@ -380,7 +385,8 @@ TEST_F(Quen, ParameterVectorHandOver) {
     // goes back to an older one, and the last vector handed over is taken by a later frame.
     constexpr int kLast = 400;
     std::vector<std::vector<uint8_t>> frames;
-    for (uint32_t i = 0; i < 8; ++i) frames.push_back(rawgen::frame(s, rawgen::Layout::firmware7(), i));
+    for (uint32_t i = 0; i < 8; ++i)
+        frames.push_back(rawgen::frame(s, rawgen::Layout::firmware7(), i));
     std::atomic<bool> done{false};
     std::atomic<int> accepted{4};
     std::thread gui([&] {

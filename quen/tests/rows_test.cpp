@@ -127,7 +127,8 @@ TEST(QuenRows, LaneSumMatchesTheSumInRisingOrder) {
             mag += std::fabs(x);
         }
         EXPECT_NEAR(sum_row(v.data(), len), plain, 1e-14 * mag);
-        EXPECT_EQ(static_cast<float>(sum_row(v.data(), len) / len), static_cast<float>(plain / len));
+        EXPECT_EQ(static_cast<float>(sum_row(v.data(), len) / len),
+                  static_cast<float>(plain / len));
     }
 }
 
@@ -142,7 +143,8 @@ TEST(QuenRows, SampleWordsAndClearRows) {
     Row out(1000), copy(1000);
     samples_row(words.data(), 2048, out.data(), copy.data(), 1000);
     for (int32_t k = 0; k < 1000; ++k) {
-        const float plain = static_cast<float>(int32_t{words[2 * k]} + 256 * words[2 * k + 1] - 2048);
+        const float plain =
+            static_cast<float>(int32_t{words[2 * k]} + 256 * words[2 * k + 1] - 2048);
         ASSERT_EQ(out[k], plain) << k;
         ASSERT_EQ(copy[k], plain) << k;
     }
@@ -168,8 +170,9 @@ TEST(QuenRows, SampleWordsAndClearRows) {
 TEST(QuenRows, ArcTangentWithinSinglePrecision) {
     std::mt19937 gen(9);
     std::uniform_real_distribution<float> e(-30.0f, 30.0f);
-    std::vector<float> xs = {0.0f, -0.0f, 0.4142135f, 0.4142136f, 2.4142134f, 2.4142137f, 1.0f,
-                             1e30f, std::numeric_limits<float>::infinity()};
+    std::vector<float> xs = {0.0f,       -0.0f,      0.4142135f,
+                             0.4142136f, 2.4142134f, 2.4142137f,
+                             1.0f,       1e30f,      std::numeric_limits<float>::infinity()};
     for (int i = 0; i < 20000; ++i) xs.push_back((i % 2 ? -1.0f : 1.0f) * std::exp2(e(gen)));
     for (float x : xs) {
         const double want = std::atan(static_cast<double>(x));

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,10 +100,14 @@ TEST(RvFiles, PathAndFileFunctions) {
         const char* out;
     };
     const Case cases[] = {
-        {ExtractFilePath, "/d/e/f.txt", "/d/e/"},  {ExtractFileDir, "/d/e/f.txt", "/d/e"},
-        {ExtractFileName, "/d/e/f.txt", "f.txt"},  {ExtractFileExt, "/d/e/f.rawvo3", ".rawvo3"},
-        {ExtractFileDrive, "/d/e", ""},            {ExtractFilePath, "f.txt", ""},
-        {LowerCase, "AbC\xC4\xD7", "abc\xE4\xD7"}, {UpperCase, "aBc\xFC\xF7", "ABC\xDC\xF7"},
+        {ExtractFilePath, "/d/e/f.txt", "/d/e/"},
+        {ExtractFileDir, "/d/e/f.txt", "/d/e"},
+        {ExtractFileName, "/d/e/f.txt", "f.txt"},
+        {ExtractFileExt, "/d/e/f.rawvo3", ".rawvo3"},
+        {ExtractFileDrive, "/d/e", ""},
+        {ExtractFilePath, "f.txt", ""},
+        {LowerCase, "AbC\xC4\xD7", "abc\xE4\xD7"},
+        {UpperCase, "aBc\xFC\xF7", "ABC\xDC\xF7"},
         {ExpandFileName, "/a/b/../c", "/a/c"},
     };
     for (const auto& c : cases) EXPECT_STREQ(c.fn(c.in), c.out) << c.in;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runvel.h"
@@ -31,7 +31,7 @@ T& child(ui::TForm* f, const char* name) {
 }
 
 class RunvelUi : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ui::Application::SetGuiThread();
         ui::Responder::Reset();
@@ -61,40 +61,128 @@ TEST_F(RunvelUi, EveryDialogRecordsWhatItShowsAndReturnsTheScriptedAnswer) {
         };
     };
     const std::vector<Case> cases = {
-        {"ErrDlg", ui::DialogAnswer::Result(ui::mrOk),
-         [] { ErrDlg("Converted file failed"); return 0; }, ui::DialogKind::Message, "Error",
-         "Converted file failed", ui::mtError, {"OK"}, 0},
-        {"WarnDlg", ui::DialogAnswer::Result(ui::mrOk), [] { WarnDlg("Low disc space"); return 0; },
-         ui::DialogKind::Message, "Warning", "Low disc space", ui::mtWarning, {"OK"}, 0},
-        {"InfoDlg", ui::DialogAnswer::Result(ui::mrOk),
-         [] { InfoDlg("Line 1\r\nLine 2 \xB5s"); return 0; }, ui::DialogKind::Message,
-         "Information", "Line 1\r\nLine 2 \xB5s", ui::mtInformation, {"OK"}, 0},
-        {"CfmDlg yes", ui::DialogAnswer::Result(ui::mrYes), [] { return CfmDlg("Go on?"); },
-         ui::DialogKind::Message, "Confirm", "Go on?", ui::mtConfirmation, {"Yes", "No"}, 1},
-        {"CfmDlg no", ui::DialogAnswer::Result(ui::mrNo), [] { return CfmDlg("Go on?"); },
-         ui::DialogKind::Message, "Confirm", "Go on?", ui::mtConfirmation, {"Yes", "No"}, 0},
-        {"AdMsgDlg", ui::DialogAnswer::Result(ui::mrCancel),
+        {"ErrDlg",
+         ui::DialogAnswer::Result(ui::mrOk),
+         [] {
+             ErrDlg("Converted file failed");
+             return 0;
+         },
+         ui::DialogKind::Message,
+         "Error",
+         "Converted file failed",
+         ui::mtError,
+         {"OK"},
+         0},
+        {"WarnDlg",
+         ui::DialogAnswer::Result(ui::mrOk),
+         [] {
+             WarnDlg("Low disc space");
+             return 0;
+         },
+         ui::DialogKind::Message,
+         "Warning",
+         "Low disc space",
+         ui::mtWarning,
+         {"OK"},
+         0},
+        {"InfoDlg",
+         ui::DialogAnswer::Result(ui::mrOk),
+         [] {
+             InfoDlg("Line 1\r\nLine 2 \xB5s");
+             return 0;
+         },
+         ui::DialogKind::Message,
+         "Information",
+         "Line 1\r\nLine 2 \xB5s",
+         ui::mtInformation,
+         {"OK"},
+         0},
+        {"CfmDlg yes",
+         ui::DialogAnswer::Result(ui::mrYes),
+         [] { return CfmDlg("Go on?"); },
+         ui::DialogKind::Message,
+         "Confirm",
+         "Go on?",
+         ui::mtConfirmation,
+         {"Yes", "No"},
+         1},
+        {"CfmDlg no",
+         ui::DialogAnswer::Result(ui::mrNo),
+         [] { return CfmDlg("Go on?"); },
+         ui::DialogKind::Message,
+         "Confirm",
+         "Go on?",
+         ui::mtConfirmation,
+         {"Yes", "No"},
+         0},
+        {"AdMsgDlg",
+         ui::DialogAnswer::Result(ui::mrCancel),
          [] { return AdMsgDlg("Board", "Retry?", RV_ICON_WARNING, RV_BTN_OK | RV_BTN_CANCEL); },
-         ui::DialogKind::Message, "Board", "Retry?", ui::mtWarning, {"OK", "Cancel"},
+         ui::DialogKind::Message,
+         "Board",
+         "Retry?",
+         ui::mtWarning,
+         {"OK", "Cancel"},
          RV_MR_CANCEL},
-        {"InputQuery ok", ui::DialogAnswer::Value("4711"),
+        {"InputQuery ok",
+         ui::DialogAnswer::Value("4711"),
          withBuf("0", [] { return InputQuery("Serial", "Serial number:", buf, sizeof buf); }),
-         ui::DialogKind::Input, "Serial", "Serial number:", ui::mtCustom, {}, 1, "4711"},
-        {"InputQuery cancel", ui::DialogAnswer::Result(ui::mrCancel),
+         ui::DialogKind::Input,
+         "Serial",
+         "Serial number:",
+         ui::mtCustom,
+         {},
+         1,
+         "4711"},
+        {"InputQuery cancel",
+         ui::DialogAnswer::Result(ui::mrCancel),
          withBuf("0", [] { return InputQuery("Serial", "Serial number:", buf, sizeof buf); }),
-         ui::DialogKind::Input, "Serial", "Serial number:", ui::mtCustom, {}, 0, "0"},
-        {"OpenDlg", ui::DialogAnswer::Value("/data/a.rawvo3"),
+         ui::DialogKind::Input,
+         "Serial",
+         "Serial number:",
+         ui::mtCustom,
+         {},
+         0,
+         "0"},
+        {"OpenDlg",
+         ui::DialogAnswer::Value("/data/a.rawvo3"),
          withBuf("", [] { return OpenDlg("Open raw data", "Raw|*.rawvo3", buf, sizeof buf); }),
-         ui::DialogKind::OpenFile, "Open raw data", "", ui::mtCustom, {}, 1, "/data/a.rawvo3"},
-        {"SaveDlg", ui::DialogAnswer::Value("/data/b.txt"),
+         ui::DialogKind::OpenFile,
+         "Open raw data",
+         "",
+         ui::mtCustom,
+         {},
+         1,
+         "/data/a.rawvo3"},
+        {"SaveDlg",
+         ui::DialogAnswer::Value("/data/b.txt"),
          withBuf("b", [] { return SaveDlg("Save table", "Text|*.txt", buf, sizeof buf); }),
-         ui::DialogKind::SaveFile, "Save table", "", ui::mtCustom, {}, 1, "/data/b.txt"},
-        {"SelectDir", ui::DialogAnswer::Value("/data"),
+         ui::DialogKind::SaveFile,
+         "Save table",
+         "",
+         ui::mtCustom,
+         {},
+         1,
+         "/data/b.txt"},
+        {"SelectDir",
+         ui::DialogAnswer::Value("/data"),
          withBuf("", [] { return SelectDir("Folder", buf, sizeof buf); }),
-         ui::DialogKind::Folder, "Folder", "", ui::mtCustom, {}, 1, "/data"},
-        {"RvExceptionDlg", ui::DialogAnswer::Form(ui::mrOk),
+         ui::DialogKind::Folder,
+         "Folder",
+         "",
+         ui::mtCustom,
+         {},
+         1,
+         "/data"},
+        {"RvExceptionDlg",
+         ui::DialogAnswer::Form(ui::mrOk),
          [] { return RvExceptionDlg("Frame refused", "Byte 0 is not 0xFB"); },
-         ui::DialogKind::Form, "Exception", "RvExceptionDlg", ui::mtCustom, {}, ui::mrOk},
+         ui::DialogKind::Form,
+         "Exception",
+         "RvExceptionDlg",
+         ui::mtCustom,
+         {},
+         ui::mrOk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

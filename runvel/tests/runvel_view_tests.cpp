@@ -26,7 +26,7 @@ ui::TForm* findForm(const std::string& name) {
 }
 
 class RunvelView : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();

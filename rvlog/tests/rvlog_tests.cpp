@@ -13,8 +13,12 @@
 namespace {
 
 std::vector<std::string> gFirst, gSecond;
-void first(const char* r) { gFirst.emplace_back(r); }
-void second(const char* r) { gSecond.emplace_back(r); }
+void first(const char* r) {
+    gFirst.emplace_back(r);
+}
+void second(const char* r) {
+    gSecond.emplace_back(r);
+}
 
 const std::string kStamp = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )";
 
@@ -24,7 +28,7 @@ std::string escaped(const std::string& s) {
 }
 
 class RvLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gFirst.clear();
         gSecond.clear();
@@ -38,10 +42,10 @@ TEST_F(RvLog, RecordCarriesStampLevelPidAndCallerTags) {
     const int line = __LINE__ + 1;
     RVLOG_TO(log, rvlog::ERR, "TMainForm::StartMeasuringStm7") << "Start failed " << 42;
     ASSERT_EQ(gFirst.size(), 1u);
-    const std::string golden = "ERR:" + pid() + "  rvlog_tests.cpp:TMainForm::StartMeasuringStm7:" +
-                               std::to_string(line) + " - Start failed 42";
-    EXPECT_TRUE(std::regex_match(gFirst[0], std::regex(kStamp + escaped(golden))))
-        << gFirst[0];
+    const std::string golden =
+        "ERR:" + pid() + "  rvlog_tests.cpp:TMainForm::StartMeasuringStm7:" + std::to_string(line) +
+        " - Start failed 42";
+    EXPECT_TRUE(std::regex_match(gFirst[0], std::regex(kStamp + escaped(golden)))) << gFirst[0];
 
     // Every level by its name; an empty text keeps the body's frame.
     const char* names[] = {"INFO", "WARN", "TRACE", "ERR", "DBG"};
@@ -107,15 +111,15 @@ TEST_F(RvLog, FileSinkNamesItsFileFromTheClockAndLosesRecordsItCannotWrite) {
         log.write(rvlog::INFO, " a.cpp:F:1 - one");
         log.write(rvlog::ERR, " a.cpp:F:2 - two");
         const std::string name = log.fileName();
-        EXPECT_TRUE(std::regex_match(
-            name, std::regex(R"(log-\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.rvlog)")))
+        EXPECT_TRUE(
+            std::regex_match(name, std::regex(R"(log-\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.rvlog)")))
             << name;
         std::ifstream in(dir / name);
         std::stringstream text;
         text << in.rdbuf();
-        EXPECT_TRUE(std::regex_match(text.str(), std::regex(kStamp + "INFO:" + pid() +
-                                                            "  a\\.cpp:F:1 - one" + kStamp +
-                                                            "ERR:" + pid() + "  a\\.cpp:F:2 - two")))
+        EXPECT_TRUE(std::regex_match(
+            text.str(), std::regex(kStamp + "INFO:" + pid() + "  a\\.cpp:F:1 - one" + kStamp +
+                                   "ERR:" + pid() + "  a\\.cpp:F:2 - two")))
             << text.str();
     }
     {

@@ -6,7 +6,9 @@
 #include "graphics.h"
 
 // Program colours (blue-green-red values), given as red, green, blue.
-inline constexpr int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+inline constexpr int32_t rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 inline constexpr int32_t cwarn = rgb(249, 81, 42);
 inline constexpr int32_t cfilter = rgb(255, 0, 255);
 inline constexpr int32_t cback = rgb(34, 34, 34);

@@ -5,7 +5,7 @@
 #include <string>
 
 class comment_view {
-public:
+  public:
     virtual ~comment_view() = default;
     // A comment at its time on the strip's scale (and in the log while the log is written).
     virtual void add_comment(uint8_t abid, const std::string& stxt, const std::string& ltxt,

@@ -16,7 +16,7 @@ class TPanel;
 }  // namespace ui
 
 class def_view {
-public:
+  public:
     bool PCuser = true;
     bool FTPon = false;
 
@@ -40,7 +40,7 @@ public:
     virtual bool set_atomic_status(int32_t value) = 0;
     virtual int32_t atomic_value() const = 0;
 
-protected:
+  protected:
     ~def_view() = default;
 };
 

@@ -9,12 +9,12 @@
 constexpr int32_t gauss_maxpkt = 16384;  // points of a record, index 1 to gauss_maxpkt
 
 struct gauss_rec {
-    int32_t pktanz = 0;                          // number of points n
+    int32_t pktanz = 0;                         // number of points n
     std::array<double, gauss_maxpkt + 1> xa{};  // sizes, index 1 to n
     std::array<double, gauss_maxpkt + 1> ya{};  // counts or volumes, index 1 to n
-    double dx = 0;                               // class width
-    int32_t panz = 0;                            // model parameters: 3 per peak
-    int32_t pfit = 0;                            // the first pfit parameters are fitted
+    double dx = 0;                              // class width
+    int32_t panz = 0;                           // model parameters: 3 per peak
+    int32_t pfit = 0;                           // the first pfit parameters are fitted
     // Per peak k (1 to 3): sigma, mean, amplitude at para[3k-3], para[3k-2], para[3k-1].
     std::array<double, 9> para{};
     double chisquare = 0;
@@ -40,7 +40,7 @@ struct dat_rec {
     std::array<double, 2> curpos{0, 2000};   // range used by the last calculation
     stat_rec stat;
     gauss_rec gr;
-    float gryint = 0;  // sum of the fit input counts
+    float gryint = 0;           // sum of the fit input counts
     std::vector<float> xw, yh;  // sizes and counts, datanz + 10 entries
     std::vector<float> xw_shift, xws, yp, yp1, yp2, yp3;
     float prunder = 0, prin = 0, prover = 0;

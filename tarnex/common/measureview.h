@@ -13,7 +13,7 @@
 class Tvexdatacalc;
 
 class measure_view {
-public:
+  public:
     virtual ~measure_view() = default;
 
     // ---- the channels, the system object and the measurement files ----------------------------

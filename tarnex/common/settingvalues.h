@@ -7,7 +7,7 @@
 #include <optional>
 
 struct r_settingvalues {
-    bool view = false;  // the settings view is there
+    bool view = false;   // the settings view is there
     double mindist = 0;  // the least distance of two bubbles
     // The overwriting calibration (A, B) of boards 0 to 2, where the view has one.
     std::array<std::optional<std::array<double, 2>>, 3> cal{};

@@ -3,9 +3,12 @@
 using namespace ui;
 
 UI_DEFINE_CLASS(TFlatPanel, TPanel,
-                {prop::Int("ColorHighLight", &TFlatPanel::ColorHighLight, &TFlatPanel::SetColorHighLight, {}, "TColor"),
-                 prop::Int("ColorShadow", &TFlatPanel::ColorShadow, &TFlatPanel::SetColorShadow, {}, "TColor"),
-                 prop::Int("BorderWidth", &TFlatPanel::BorderWidth, &TFlatPanel::SetBorderWidth, 0, "TBorderWidth"),
+                {prop::Int("ColorHighLight", &TFlatPanel::ColorHighLight,
+                           &TFlatPanel::SetColorHighLight, {}, "TColor"),
+                 prop::Int("ColorShadow", &TFlatPanel::ColorShadow, &TFlatPanel::SetColorShadow, {},
+                           "TColor"),
+                 prop::Int("BorderWidth", &TFlatPanel::BorderWidth, &TFlatPanel::SetBorderWidth, 0,
+                           "TBorderWidth"),
                  prop::Bool("AutoSize", &TFlatPanel::AutoSize, &TFlatPanel::SetAutoSize, false)})
 
 TFlatPanel::TFlatPanel(TComponent* owner) : TPanel(owner) {
@@ -30,12 +33,18 @@ void TFlatPanel::SetPadding(const TRect& p) {
 }
 
 UI_DEFINE_CLASS(TFlatSpeedButton, TSpeedButton,
-                {prop::Int("ColorDown", &TFlatSpeedButton::ColorDown, &TFlatSpeedButton::SetColorDown, {}, "TColor"),
-                 prop::Int("ColorHighLight", &TFlatSpeedButton::ColorHighLight, &TFlatSpeedButton::SetColorHighLight, {}, "TColor"),
-                 prop::Int("ColorShadow", &TFlatSpeedButton::ColorShadow, &TFlatSpeedButton::SetColorShadow, {}, "TColor"),
-                 prop::Int("ColorBorder", &TFlatSpeedButton::ColorBorder, &TFlatSpeedButton::SetColorBorder, {}, "TColor")})
+                {prop::Int("ColorDown", &TFlatSpeedButton::ColorDown,
+                           &TFlatSpeedButton::SetColorDown, {}, "TColor"),
+                 prop::Int("ColorHighLight", &TFlatSpeedButton::ColorHighLight,
+                           &TFlatSpeedButton::SetColorHighLight, {}, "TColor"),
+                 prop::Int("ColorShadow", &TFlatSpeedButton::ColorShadow,
+                           &TFlatSpeedButton::SetColorShadow, {}, "TColor"),
+                 prop::Int("ColorBorder", &TFlatSpeedButton::ColorBorder,
+                           &TFlatSpeedButton::SetColorBorder, {}, "TColor")})
 
-TFlatSpeedButton::TFlatSpeedButton(TComponent* owner) : TSpeedButton(owner) { SetFlat(true); }
+TFlatSpeedButton::TFlatSpeedButton(TComponent* owner) : TSpeedButton(owner) {
+    SetFlat(true);
+}
 void TFlatSpeedButton::SetColorDown(TColor c) {
     colors_.Down = c;
     Invalidate();
@@ -53,15 +62,20 @@ void TFlatSpeedButton::SetColorBorder(TColor c) {
     Invalidate();
 }
 
-UI_DEFINE_CLASS(TFlatButton, TButton,
-                {prop::Bool("Down", &TFlatButton::Down, &TFlatButton::SetDown, false),
-                 prop::Int("GroupIndex", &TFlatButton::GroupIndex, &TFlatButton::SetGroupIndex, 0),
-                 prop::Bool("AllowAllUp", &TFlatButton::AllowAllUp, &TFlatButton::SetAllowAllUp, false),
-                 prop::Int("ColorDown", &TFlatButton::ColorDown, &TFlatButton::SetColorDown, {}, "TColor"),
-                 prop::Int("ColorBorder", &TFlatButton::ColorBorder, &TFlatButton::SetColorBorder, {}, "TColor"),
-                 prop::Int("ColorFocused", &TFlatButton::ColorFocused, &TFlatButton::SetColorFocused, {}, "TColor"),
-                 prop::Int("ColorHighLight", &TFlatButton::ColorHighLight, &TFlatButton::SetColorHighLight, {}, "TColor"),
-                 prop::Int("ColorShadow", &TFlatButton::ColorShadow, &TFlatButton::SetColorShadow, {}, "TColor")})
+UI_DEFINE_CLASS(
+    TFlatButton, TButton,
+    {prop::Bool("Down", &TFlatButton::Down, &TFlatButton::SetDown, false),
+     prop::Int("GroupIndex", &TFlatButton::GroupIndex, &TFlatButton::SetGroupIndex, 0),
+     prop::Bool("AllowAllUp", &TFlatButton::AllowAllUp, &TFlatButton::SetAllowAllUp, false),
+     prop::Int("ColorDown", &TFlatButton::ColorDown, &TFlatButton::SetColorDown, {}, "TColor"),
+     prop::Int("ColorBorder", &TFlatButton::ColorBorder, &TFlatButton::SetColorBorder, {},
+               "TColor"),
+     prop::Int("ColorFocused", &TFlatButton::ColorFocused, &TFlatButton::SetColorFocused, {},
+               "TColor"),
+     prop::Int("ColorHighLight", &TFlatButton::ColorHighLight, &TFlatButton::SetColorHighLight, {},
+               "TColor"),
+     prop::Int("ColorShadow", &TFlatButton::ColorShadow, &TFlatButton::SetColorShadow, {},
+               "TColor")})
 
 TFlatButton::TFlatButton(TComponent* owner) : TButton(owner) {}
 
@@ -82,7 +96,8 @@ void TFlatButton::SetDown(bool v) {
     SetDownState(v);
     if (v && Parent())
         for (TControl* c : Parent()->ControlList())
-            if (auto* b = dynamic_cast<TFlatButton*>(c); b && b != this && b->groupIndex_ == groupIndex_)
+            if (auto* b = dynamic_cast<TFlatButton*>(c);
+                b && b != this && b->groupIndex_ == groupIndex_)
                 b->SetDownState(false);
 }
 

@@ -10,7 +10,7 @@
 // A panel with a one-pixel border in two colours, a border width, padding and an auto-size flag.
 class TFlatPanel : public ui::TPanel {
     UI_CLASS(TFlatPanel)
-public:
+  public:
     explicit TFlatPanel(ui::TComponent* owner);
     ui::TColor ColorHighLight() const { return colorHighLight_; }
     void SetColorHighLight(ui::TColor c);
@@ -30,7 +30,7 @@ public:
     int BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(int s) { borderStyle_ = s; }
 
-private:
+  private:
     ui::TColor colorHighLight_ = ui::clBtnHighlight;
     ui::TColor colorShadow_ = ui::clBtnShadow;
     int borderWidth_ = 0;
@@ -48,7 +48,7 @@ struct TFlatColors {
 
 class TFlatSpeedButton : public ui::TSpeedButton {
     UI_CLASS(TFlatSpeedButton)
-public:
+  public:
     explicit TFlatSpeedButton(ui::TComponent* owner);
     ui::TColor ColorDown() const { return colors_.Down; }
     void SetColorDown(ui::TColor c);
@@ -59,7 +59,7 @@ public:
     ui::TColor ColorBorder() const { return colors_.Border; }
     void SetColorBorder(ui::TColor c);
 
-private:
+  private:
     TFlatColors colors_;
 };
 
@@ -67,7 +67,7 @@ private:
 // owner after every change of that state through RepaintNotify.
 class TFlatButton : public ui::TButton {
     UI_CLASS(TFlatButton)
-public:
+  public:
     explicit TFlatButton(ui::TComponent* owner);
     bool Down() const { return down_; }
     void SetDown(bool v);
@@ -90,7 +90,7 @@ public:
 
     std::function<void()> RepaintNotify;
 
-private:
+  private:
     void SetDownState(bool v);
     bool down_ = false;
     int groupIndex_ = 0;
@@ -101,14 +101,14 @@ private:
 // A button of a navigator strip: its position index and an optional click repeat while held.
 class TNavButton : public ui::TSpeedButton {
     UI_CLASS(TNavButton)
-public:
+  public:
     explicit TNavButton(ui::TComponent* owner);
     int Index() const { return index_; }
     void SetIndex(int i) { index_ = i; }
     bool RepeatClick() const { return repeat_; }
     void SetRepeatClick(bool v) { repeat_ = v; }
 
-private:
+  private:
     int index_ = 0;
     bool repeat_ = false;
 };

@@ -13,9 +13,12 @@ TFautoform* g_restoreForm = nullptr;
 
 int windowStateCode(TWindowState s) {
     switch (s) {
-    case wsMinimized: return 0;
-    case wsMaximized: return 2;
-    default: return 1;
+        case wsMinimized:
+            return 0;
+        case wsMaximized:
+            return 2;
+        default:
+            return 1;
     }
 }
 }  // namespace
@@ -66,10 +69,17 @@ void TFautoform::regwrite(bool raus) {
         SetHeight(reg.ReadInteger(section, "height", Height()));
         SetWidth(reg.ReadInteger(section, "width", Width()));
         switch (reg.ReadInteger(section, "windowstate", -1)) {
-        case 0: SetWindowState(wsMinimized); break;
-        case 1: SetWindowState(wsNormal); break;
-        case 2: SetWindowState(wsMaximized); break;
-        default: break;
+            case 0:
+                SetWindowState(wsMinimized);
+                break;
+            case 1:
+                SetWindowState(wsNormal);
+                break;
+            case 2:
+                SetWindowState(wsMaximized);
+                break;
+            default:
+                break;
         }
         aws = WindowState();
         if (Top() >= Screen().Height() - 20) SetTop(10);
@@ -86,7 +96,9 @@ void TFautoform::regwrite(bool raus) {
     Repaint();
 }
 
-void TFautoform::walk(TComponent* container, bool raus) { walk(container, container->Name(), raus); }
+void TFautoform::walk(TComponent* container, bool raus) {
+    walk(container, container->Name(), raus);
+}
 
 // The value controls of the form or frame, also those owned by its panels, pages and other
 // containers, are kept under the section of that form or frame.
@@ -136,7 +148,9 @@ void TFautoform::Resizing(TWindowState) {
     inresize = false;
 }
 
-void TFautoform::OnRestore(TObject*) { SetWindowState(wsNormal); }
+void TFautoform::OnRestore(TObject*) {
+    SetWindowState(wsNormal);
+}
 
 void TFautoform::switch_menu(bool an, TMainMenu* menu) {
     if (an) {

@@ -14,7 +14,7 @@
 
 class TFautoform : public ui::TForm {
     UI_CLASS(TFautoform)
-public:
+  public:
     explicit TFautoform(ui::TComponent* owner);
     ~TFautoform() override;
 
@@ -40,10 +40,10 @@ public:
     // Raises OnDestroy, then stores (once).
     void BeforeDestruction() override;
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void walk(ui::TComponent* container, bool raus);
     void walk(ui::TComponent* container, const std::string& section, bool raus);
     bool restored_ = false;

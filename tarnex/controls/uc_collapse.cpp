@@ -7,13 +7,16 @@ using namespace ui;
 
 namespace {
 std::vector<PropInfo> collapseProps() {
-    return {prop::Bool("AutoClose", &Tcollapse::AutoClose, &Tcollapse::OnAutoClose, false),
-            prop::Int("AutoCloseTime", &Tcollapse::AutoCloseTime, &Tcollapse::SetAutoCloseTime, 1500),
-            prop::Bool("Collapsed", &Tcollapse::Collapsed, &Tcollapse::setCollapse, false),
-            prop::Bool("Collapsedenabled", &Tcollapse::Collapsedenabled, &Tcollapse::setCollapseenabled, true),
-            prop::Str("headercaption", &Tcollapse::headercaption, &Tcollapse::Setheadercaption),
-            prop::Int("headercolor", &Tcollapse::getheadercolor, &Tcollapse::setheadercolor, {}, "TColor"),
-            prop::Bool("enabled", &Tcollapse::get_enabled, &Tcollapse::set_enabled, true)};
+    return {
+        prop::Bool("AutoClose", &Tcollapse::AutoClose, &Tcollapse::OnAutoClose, false),
+        prop::Int("AutoCloseTime", &Tcollapse::AutoCloseTime, &Tcollapse::SetAutoCloseTime, 1500),
+        prop::Bool("Collapsed", &Tcollapse::Collapsed, &Tcollapse::setCollapse, false),
+        prop::Bool("Collapsedenabled", &Tcollapse::Collapsedenabled, &Tcollapse::setCollapseenabled,
+                   true),
+        prop::Str("headercaption", &Tcollapse::headercaption, &Tcollapse::Setheadercaption),
+        prop::Int("headercolor", &Tcollapse::getheadercolor, &Tcollapse::setheadercolor, {},
+                  "TColor"),
+        prop::Bool("enabled", &Tcollapse::get_enabled, &Tcollapse::set_enabled, true)};
 }
 }  // namespace
 
@@ -149,8 +152,12 @@ void Tcollapse::Setheadercaption(const std::string& text) {
     paint_header();
 }
 
-void Tcollapse::setheaderfont(const TFont& f) { HeaderPanel->Font().Assign(f); }
-void Tcollapse::setheadercolor(TColor c) { HeaderPanel->SetColor(c); }
+void Tcollapse::setheaderfont(const TFont& f) {
+    HeaderPanel->Font().Assign(f);
+}
+void Tcollapse::setheadercolor(TColor c) {
+    HeaderPanel->SetColor(c);
+}
 
 void Tcollapse::setCollapseenabled(bool v) {
     fcollapsenabeled = v;
@@ -231,8 +238,10 @@ void Tcollapse::Paint() {
 // ---- Tcp --------------------------------------------------------------------------------------
 
 UI_DEFINE_CLASS(Tcp, Tcollapse,
-                {prop::Int("Color", &TControl::Color, &TControl::SetColor, static_cast<int64_t>(clBtnFace), "TColor"),
-                 prop::Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, false)})
+                {prop::Int("Color", &TControl::Color, &TControl::SetColor,
+                           static_cast<int64_t>(clBtnFace), "TColor"),
+                 prop::Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor,
+                            false)})
 
 Tcp::Tcp(TComponent* owner) : Tcollapse(owner) {
     SetColor(clBtnFace);

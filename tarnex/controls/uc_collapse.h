@@ -10,7 +10,7 @@
 
 class Tcollapse : public TFlatPanel {
     UI_CLASS(Tcollapse)
-public:
+  public:
     explicit Tcollapse(ui::TComponent* owner);
     ~Tcollapse() override;
 
@@ -57,11 +57,11 @@ public:
     // What the paint does before the panel's own drawing: header button and header text.
     void paint_header();
 
-protected:
+  protected:
     void Paint() override;
     void Resized() override;
 
-private:
+  private:
     void closeUpTimer();
     bool created_ = false;
     bool inResize_ = false;
@@ -69,22 +69,22 @@ private:
 
 class Tcp : public Tcollapse {
     UI_CLASS(Tcp)
-public:
+  public:
     explicit Tcp(ui::TComponent* owner);
 };
 
 class Tbswitch : public TFlatSpeedButton {
     UI_CLASS(Tbswitch)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tbswitch(ui::TComponent* owner);
 
     bool fenabled = true;
-    std::string fcaption_checked;     // capt_check
+    std::string fcaption_checked;  // capt_check
     std::string fcaption_notchecked;
-    bool fswitch = false;             // switch
-    int Margin = -1;                  // glyph margin; -1 centres
-    ui::TNotifyEvent onleer;          // a spare event the button never raises itself
+    bool fswitch = false;     // switch
+    int Margin = -1;          // glyph margin; -1 centres
+    ui::TNotifyEvent onleer;  // a spare event the button never raises itself
 
     void show_checked();
     void set_enabled(bool v);
@@ -101,7 +101,7 @@ public:
 class Tfbutton : public TFlatButton {
     UI_CLASS(Tfbutton)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tfbutton(ui::TComponent* owner);
 
     ui::TColor fcolor = ui::clWindowText;
@@ -118,7 +118,7 @@ public:
 // A label drawn reading upwards; it always fits its text.
 class TVerticalLabel : public ui::TLabel {
     UI_CLASS(TVerticalLabel)
-public:
+  public:
     explicit TVerticalLabel(ui::TComponent* owner);
     // Escapement of the drawing font in tenths of a degree.
     int Escapement() const { return escapement_; }
@@ -127,7 +127,7 @@ public:
     void PaintTo(ui::Painter& p) override;
     bool PaintsCaption() const override { return true; }
 
-private:
+  private:
     void fontChanged();
     int escapement_ = 0;
 };

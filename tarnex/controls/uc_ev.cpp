@@ -12,7 +12,9 @@
 using namespace ui;
 
 namespace {
-char decimalSeparator() { return systemFormatSettings().DecimalSeparator; }
+char decimalSeparator() {
+    return systemFormatSettings().DecimalSeparator;
+}
 
 // Exponent form with the given significant digits (halves away from zero) and at least a
 // two-digit exponent: 12345 with 4 digits is "1.235E+04".
@@ -47,7 +49,9 @@ std::string exponentText(double v, int digits) {
 }
 
 // Rounds to the nearest integer, halves to the even neighbour.
-double roundEven(double x) { return std::nearbyint(x); }
+double roundEven(double x) {
+    return std::nearbyint(x);
+}
 
 std::vector<PropInfo> tevProps() {
     std::vector<PropInfo> p = regSwitchProps<Tev>();
@@ -134,45 +138,54 @@ void Tev::range_check() {
 
 void Tev::setsingle(int index, double x) {
     switch (index) {
-    case 0:
-        fmin = x;
-        if (fvalue < fmin) fvalue = fmin;
-        break;
-    case 1:
-        fmax = x;
-        if (fvalue > fmax) fvalue = fmax;
-        break;
-    case 2:
-        if (x != 0) {
-            fincrement = x;
-        } else if (fvalue != 0) {
-            const float e = std::trunc(std::log10(std::fabs(static_cast<float>(fvalue)))) - 2.0f;
-            fincrement = std::pow(10.0f, e);
+        case 0:
+            fmin = x;
+            if (fvalue < fmin) fvalue = fmin;
+            break;
+        case 1:
+            fmax = x;
+            if (fvalue > fmax) fvalue = fmax;
+            break;
+        case 2:
+            if (x != 0) {
+                fincrement = x;
+            } else if (fvalue != 0) {
+                const float e =
+                    std::trunc(std::log10(std::fabs(static_cast<float>(fvalue)))) - 2.0f;
+                fincrement = std::pow(10.0f, e);
+            }
+            break;
+        case 3: {
+            const double r = roundEven(x / mvvar::klein) * mvvar::klein;
+            if (std::fabs(r - fvalue) <= mvvar::klein) return;
+            fvalue = r;
+            range_check();
+            refresh_it();
+            if (!updown_on && valuechanged) valuechanged(this);
+            break;
         }
-        break;
-    case 3: {
-        const double r = roundEven(x / mvvar::klein) * mvvar::klein;
-        if (std::fabs(r - fvalue) <= mvvar::klein) return;
-        fvalue = r;
-        range_check();
-        refresh_it();
-        if (!updown_on && valuechanged) valuechanged(this);
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 
-int Tev::get_rvalue() const { return static_cast<int>(roundEven(fvalue)); }
+int Tev::get_rvalue() const {
+    return static_cast<int>(roundEven(fvalue));
+}
 
 void Tev::setinteger(int index, int n) {
     switch (index) {
-    case 1:
-        if (n < 95) fproz = n;
-        break;
-    case 2: fborder = n; break;
-    case 3: fanzstellen = n; break;
-    default: break;
+        case 1:
+            if (n < 95) fproz = n;
+            break;
+        case 2:
+            fborder = n;
+            break;
+        case 3:
+            fanzstellen = n;
+            break;
+        default:
+            break;
     }
     refresh();
 }
@@ -181,19 +194,25 @@ void Tev::settext(const std::string& s) {
     ftext->SetCaption(s);
     layout();
 }
-std::string Tev::gettext() const { return ftext->Caption(); }
+std::string Tev::gettext() const {
+    return ftext->Caption();
+}
 
 void Tev::setcolorvalue(TColor c) {
     edit->SetColor(c);
     refresh();
 }
-TColor Tev::getcolorvalue() const { return edit->Color(); }
+TColor Tev::getcolorvalue() const {
+    return edit->Color();
+}
 
 void Tev::esetcolorvalue(TColor c) {
     edit->Font().SetColor(c);
     refresh();
 }
-TColor Tev::egetcolorvalue() const { return edit->Font().Color(); }
+TColor Tev::egetcolorvalue() const {
+    return edit->Font().Color();
+}
 
 void Tev::set_bool(bool v) {
     SetEnabled(v);
@@ -258,15 +277,24 @@ void Tev::take_input() {
 
 void Tev::key_down(uint16_t& key) {
     switch (key) {
-    case VK_RETURN:
-        take_input();
-        if (valuechanged) valuechanged(this);
-        break;
-    case VK_UP: setsingle(3, fvalue + fincrement); break;
-    case VK_DOWN: setsingle(3, fvalue - fincrement); break;
-    case VK_PRIOR: setsingle(3, fvalue + 10 * fincrement); break;
-    case VK_NEXT: setsingle(3, fvalue - 10 * fincrement); break;
-    default: break;
+        case VK_RETURN:
+            take_input();
+            if (valuechanged) valuechanged(this);
+            break;
+        case VK_UP:
+            setsingle(3, fvalue + fincrement);
+            break;
+        case VK_DOWN:
+            setsingle(3, fvalue - fincrement);
+            break;
+        case VK_PRIOR:
+            setsingle(3, fvalue + 10 * fincrement);
+            break;
+        case VK_NEXT:
+            setsingle(3, fvalue - 10 * fincrement);
+            break;
+        default:
+            break;
     }
 }
 
@@ -413,82 +441,100 @@ double Tevp::getvalue(int index) const {
 
 void Tevp::setsingle(int index, double x) {
     switch (index) {
-    case 1:
-        fval1->fincrement = x;
-        fval2->fincrement = x;
-        break;
-    case 2:
-        fval1->setsingle(0, x);
-        fval2->setsingle(0, x);
-        break;
-    case 3:
-        fval1->setsingle(1, x);
-        fval2->setsingle(1, x);
-        break;
-    default: break;
+        case 1:
+            fval1->fincrement = x;
+            fval2->fincrement = x;
+            break;
+        case 2:
+            fval1->setsingle(0, x);
+            fval2->setsingle(0, x);
+            break;
+        case 3:
+            fval1->setsingle(1, x);
+            fval2->setsingle(1, x);
+            break;
+        default:
+            break;
     }
 }
 
 double Tevp::getsingle(int index) const {
     switch (index) {
-    case 1: return fval1->increment();
-    case 2: return fval1->valmin();
-    case 3: return fval1->valmax();
-    default: return 0;
+        case 1:
+            return fval1->increment();
+        case 2:
+            return fval1->valmin();
+        case 3:
+            return fval1->valmax();
+        default:
+            return 0;
     }
 }
 
 void Tevp::setinteger(int index, int n) {
     switch (index) {
-    case 1:
-        fval1->setinteger(3, n);
-        fval2->setinteger(3, n);
-        break;
-    case 2: fproz = n; break;
-    case 3: fborder = n; break;
-    default: break;
+        case 1:
+            fval1->setinteger(3, n);
+            fval2->setinteger(3, n);
+            break;
+        case 2:
+            fproz = n;
+            break;
+        case 3:
+            fborder = n;
+            break;
+        default:
+            break;
     }
     layout();
 }
 
-int Tevp::getinteger(int index) const { return index == 1 ? fval1->anzstellen() : 0; }
+int Tevp::getinteger(int index) const {
+    return index == 1 ? fval1->anzstellen() : 0;
+}
 
 void Tevp::setbool(int index, bool v) {
     switch (index) {
-    case 1:
-        fval2->SetVisible(v);
-        if (!v) {
-            setbool(2, false);
-            setbool(3, true);
-        }
-        break;
-    case 2:
-        fcb->SetVisible(v);
-        fcb->SetTabStop(v);
-        break;
-    case 3:
-        fcb->SetChecked(v);
-        fcbClick();
-        break;
-    case 4:
-        fval1->set_bool(v);
-        fval2->set_bool(v);
-        fcb->SetEnabled(v);
-        SetEnabled(v);
-        refresh();
-        break;
-    default: break;
+        case 1:
+            fval2->SetVisible(v);
+            if (!v) {
+                setbool(2, false);
+                setbool(3, true);
+            }
+            break;
+        case 2:
+            fcb->SetVisible(v);
+            fcb->SetTabStop(v);
+            break;
+        case 3:
+            fcb->SetChecked(v);
+            fcbClick();
+            break;
+        case 4:
+            fval1->set_bool(v);
+            fval2->set_bool(v);
+            fcb->SetEnabled(v);
+            SetEnabled(v);
+            refresh();
+            break;
+        default:
+            break;
     }
     layout();
 }
 
 bool Tevp::getbool(int index) const {
     switch (index) {
-    case 1: return fval2->Visible();
-    case 2: return fcb->Visible();
-    case 3: return fcb->Checked();
-    case 4: return Enabled();
-    default: return false;
+        case 1:
+            return fval2->Visible();
+        case 2:
+            return fcb->Visible();
+        case 3:
+            return fcb->Checked();
+        case 4:
+            return Enabled();
+        default:
+            return false;
     }
 }
 
@@ -515,7 +561,9 @@ void Tevp::settext(const std::string& s) {
     ftext->SetCaption(s);
     layout();
 }
-std::string Tevp::gettext() const { return ftext->Caption(); }
+std::string Tevp::gettext() const {
+    return ftext->Caption();
+}
 
 void Tevp::refresh() {
     layout();

@@ -11,7 +11,7 @@
 class Tev : public ui::TWinControl {
     UI_CLASS(Tev)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tev(ui::TComponent* owner);
     ~Tev() override;
 
@@ -72,10 +72,10 @@ public:
     // Lays the children out.
     void layout();
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void edit_change();
     void take_input();
     void range_check();
@@ -87,7 +87,7 @@ private:
 class Tevp : public ui::TWinControl {
     UI_CLASS(Tevp)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tevp(ui::TComponent* owner);
     ~Tevp() override;
 
@@ -137,9 +137,9 @@ public:
     void check_changed2();
     void layout();
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     bool inLayout_ = false;
 };

@@ -23,12 +23,16 @@ const Face kFaces[12] = {
     {"", "", "", ""},
     {"", "", "", ""},
 };
-const std::vector<std::string> kButtonNames{"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
-                                            "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh",
-                                            "nbApplyUpdates", "nbCancelUpdates"};
+const std::vector<std::string> kButtonNames{
+    "nbFirst", "nbPrior", "nbNext",   "nbLast",    "nbInsert",       "nbDelete",
+    "nbEdit",  "nbPost",  "nbCancel", "nbRefresh", "nbApplyUpdates", "nbCancelUpdates"};
 
-int getVisible(const TNavi& n) { return n.VisibleButtons(); }
-void setVisible(TNavi& n, int v) { n.SetVisibleButtons(static_cast<TButtonSet>(v)); }
+int getVisible(const TNavi& n) {
+    return n.VisibleButtons();
+}
+void setVisible(TNavi& n, int v) {
+    n.SetVisibleButtons(static_cast<TButtonSet>(v));
+}
 
 // The R pixels left over along the strip go one to a button, spread by the running count k.
 int spareShare(int& k, int R, int n) {
@@ -40,17 +44,20 @@ int spareShare(int& k, int R, int n) {
 }
 }  // namespace
 
-UI_DEFINE_CLASS(TNavi, TPanel,
-                {prop::Bool("waagerecht", &TNavi::waagerecht, &TNavi::set_orient, true),
-                 prop::Bool("Flat", &TNavi::Flat, &TNavi::SetFlat, true),
-                 [] {
-                     PropInfo p{"VisibleButtons", TTypeKind::Set, "TButtonSet", kButtonNames, 0x3FF, {}, {}};
-                     p.Get = [](const TPersistent& o) { return PropValue(int64_t(getVisible(static_cast<const TNavi&>(o)))); };
-                     p.Set = [](TPersistent& o, const PropValue& v) {
-                         if (auto* i = std::get_if<int64_t>(&v)) setVisible(static_cast<TNavi&>(o), static_cast<int>(*i));
-                     };
-                     return p;
-                 }()})
+UI_DEFINE_CLASS(
+    TNavi, TPanel,
+    {prop::Bool("waagerecht", &TNavi::waagerecht, &TNavi::set_orient, true),
+     prop::Bool("Flat", &TNavi::Flat, &TNavi::SetFlat, true), [] {
+         PropInfo p{"VisibleButtons", TTypeKind::Set, "TButtonSet", kButtonNames, 0x3FF, {}, {}};
+         p.Get = [](const TPersistent& o) {
+             return PropValue(int64_t(getVisible(static_cast<const TNavi&>(o))));
+         };
+         p.Set = [](TPersistent& o, const PropValue& v) {
+             if (auto* i = std::get_if<int64_t>(&v))
+                 setVisible(static_cast<TNavi&>(o), static_cast<int>(*i));
+         };
+         return p;
+     }()})
 
 TNavi::TNavi(TComponent* owner) : TPanel(owner) {
     SetShowCaption(false);
@@ -66,7 +73,9 @@ TNavi::TNavi(TComponent* owner) : TPanel(owner) {
         b->SetVisible((FVisibleButtons >> i) & 1);
         b->SetBounds(5 * i, 0, 5, 5);
         b->OnClick = [this, i](TObject*) { BtnClick(i); };
-        b->OnMouseDown = [this, i](TObject*, TMouseButton, TShiftState, int, int) { buttonMouseDown(i); };
+        b->OnMouseDown = [this, i](TObject*, TMouseButton, TShiftState, int, int) {
+            buttonMouseDown(i);
+        };
         b->SetParent(this);
         b->Font().SetName("Wingdings");
         b->Font().SetSize(10);
@@ -179,7 +188,8 @@ void TNavi::setCaptionsAndHints() {
 
 void TNavi::SetVisibleButtons(TButtonSet set) {
     FVisibleButtons = static_cast<TButtonSet>(set & 0xFFF);
-    for (int i = 0; i < 12; ++i) Buttons[static_cast<size_t>(i)]->SetVisible((FVisibleButtons >> i) & 1);
+    for (int i = 0; i < 12; ++i)
+        Buttons[static_cast<size_t>(i)]->SetVisible((FVisibleButtons >> i) & 1);
     int w = Width(), h = Height();
     inSetBounds_ = true;
     layout(w, h);
@@ -230,22 +240,24 @@ void TNavi::KeyDown(uint16_t& key, TShiftState shift) {
     const int old = FocusedButton;
     int p = FocusedButton;
     switch (key) {
-    case VK_RIGHT:
-        while (p < 11) {
-            ++p;
-            if ((FVisibleButtons >> p) & 1) break;
-        }
-        break;
-    case VK_LEFT:
-        while (p > 0) {
-            --p;
-            if ((FVisibleButtons >> p) & 1) break;
-        }
-        break;
-    case VK_SPACE:
-        if (Buttons[static_cast<size_t>(p)]->Enabled()) Buttons[static_cast<size_t>(p)]->Click();
-        break;
-    default: break;
+        case VK_RIGHT:
+            while (p < 11) {
+                ++p;
+                if ((FVisibleButtons >> p) & 1) break;
+            }
+            break;
+        case VK_LEFT:
+            while (p > 0) {
+                --p;
+                if ((FVisibleButtons >> p) & 1) break;
+            }
+            break;
+        case VK_SPACE:
+            if (Buttons[static_cast<size_t>(p)]->Enabled())
+                Buttons[static_cast<size_t>(p)]->Click();
+            break;
+        default:
+            break;
     }
     if (p != old) {
         FocusedButton = p;

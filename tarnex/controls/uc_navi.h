@@ -9,8 +9,18 @@
 #include "flatstyle.h"
 
 enum TNavigateBtn {
-    nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh,
-    nbApplyUpdates, nbCancelUpdates
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh,
+    nbApplyUpdates,
+    nbCancelUpdates
 };
 // Set of button positions: bit i for position i.
 using TButtonSet = uint16_t;
@@ -18,7 +28,7 @@ using ENavClick = std::function<void(ui::TObject* Sender, TNavigateBtn Button)>;
 
 class TNavi : public ui::TPanel {
     UI_CLASS(TNavi)
-public:
+  public:
     explicit TNavi(ui::TComponent* owner);
     ~TNavi() override;
 
@@ -56,7 +66,7 @@ public:
     void layout(int& w, int& h);
     int visibleCount() const;
 
-private:
+  private:
     void setCaptionsAndHints();
     void buttonMouseDown(int index);
     bool inSetBounds_ = false;

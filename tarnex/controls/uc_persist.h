@@ -15,14 +15,14 @@ enum m_anaus { an = 0, aus = 1 };
 // The settings object of the program's settings tool while a store or restore runs. Opened on
 // first use; the scope that opened it writes the file back and releases it.
 class TRegScope {
-public:
+  public:
     TRegScope();
     ~TRegScope();
     TRegScope(const TRegScope&) = delete;
     TRegScope& operator=(const TRegScope&) = delete;
     TRvmeminifile& reg() const { return *reg_; }
 
-private:
+  private:
     TRvmeminifile* reg_ = nullptr;
     bool opened_ = false;
 };
@@ -31,16 +31,25 @@ private:
 template <class C>
 std::vector<ui::PropInfo> regSwitchProps() {
     static const std::vector<std::string> names{"an", "aus"};
-    return {ui::prop::Enum("reg_read", "m_anaus", names, &C::get_reg_read, &C::set_reg_read, an),
-            ui::prop::Enum("reg_write", "m_anaus", names, &C::get_reg_write, &C::set_reg_write, an)};
+    return {
+        ui::prop::Enum("reg_read", "m_anaus", names, &C::get_reg_read, &C::set_reg_read, an),
+        ui::prop::Enum("reg_write", "m_anaus", names, &C::get_reg_write, &C::set_reg_write, an)};
 }
 
 // Adds the switch members to a control class.
-#define MV_REG_SWITCHES                                           \
-public:                                                           \
-    m_anaus freg_read = an;                                       \
-    m_anaus freg_write = an;                                      \
-    int get_reg_read() const { return freg_read; }                \
-    void set_reg_read(int v) { freg_read = v ? aus : an; }        \
-    int get_reg_write() const { return freg_write; }              \
-    void set_reg_write(int v) { freg_write = v ? aus : an; }
+#define MV_REG_SWITCHES            \
+  public:                          \
+    m_anaus freg_read = an;        \
+    m_anaus freg_write = an;       \
+    int get_reg_read() const {     \
+        return freg_read;          \
+    }                              \
+    void set_reg_read(int v) {     \
+        freg_read = v ? aus : an;  \
+    }                              \
+    int get_reg_write() const {    \
+        return freg_write;         \
+    }                              \
+    void set_reg_write(int v) {    \
+        freg_write = v ? aus : an; \
+    }

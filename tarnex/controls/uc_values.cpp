@@ -15,8 +15,10 @@ std::vector<PropInfo> tsvProps() {
     p.push_back(prop::Int("proz", &Tsv::proz, &Tsv::set_proz, {}));
     p.push_back(prop::Bool("l2_visible", &Tsv::l2_visible, &Tsv::set_l2_visible, {}));
     p.push_back(prop::Bool("nebeneinander", &Tsv::nebeneinander, &Tsv::set_nebeneinander, {}));
-    p.push_back(prop::Bool("farbpanel_visible", &Tsv::farbpanel_visible, &Tsv::set_farbpanel_visible, {}));
-    p.push_back(prop::Int("farbpanel_color", &Tsv::farbpanel_color, &Tsv::set_farbpanel_color, {}, "TColor"));
+    p.push_back(
+        prop::Bool("farbpanel_visible", &Tsv::farbpanel_visible, &Tsv::set_farbpanel_visible, {}));
+    p.push_back(prop::Int("farbpanel_color", &Tsv::farbpanel_color, &Tsv::set_farbpanel_color, {},
+                          "TColor"));
     return p;
 }
 
@@ -74,10 +76,14 @@ Tsv::Tsv(TComponent* owner) : TFlatPanel(owner) {
 
 TLabel* Tsv::label(int index) const {
     switch (index) {
-    case 0: return fl_na;
-    case 1: return fl_v1;
-    case 2: return fl_v2;
-    default: return nullptr;
+        case 0:
+            return fl_na;
+        case 1:
+            return fl_v1;
+        case 2:
+            return fl_v2;
+        default:
+            return nullptr;
     }
 }
 
@@ -117,43 +123,53 @@ TAlignment Tsv::getAlignment(int index) const {
 
 void Tsv::setinteger(int index, int n) {
     switch (index) {
-    case 1:
-        if (n <= 100) fproz = n;
-        layout();
-        break;
-    case 2: {
-        const int d = 2 * (n - foldb);
-        SetBorderWidth(n);
-        SetBounds(Left(), Top(), Width() + d, Height() + d);
-        foldb = n;
-        layout();
-        break;
-    }
-    case 3: ffarbpanel_randh = n; break;
-    case 4: ffarbpanel_randv = n; break;
-    case 5: ffarbpanel_width = n; break;
-    default: break;
+        case 1:
+            if (n <= 100) fproz = n;
+            layout();
+            break;
+        case 2: {
+            const int d = 2 * (n - foldb);
+            SetBorderWidth(n);
+            SetBounds(Left(), Top(), Width() + d, Height() + d);
+            foldb = n;
+            layout();
+            break;
+        }
+        case 3:
+            ffarbpanel_randh = n;
+            break;
+        case 4:
+            ffarbpanel_randv = n;
+            break;
+        case 5:
+            ffarbpanel_width = n;
+            break;
+        default:
+            break;
     }
 }
 
 void Tsv::setbool(int index, bool v) {
     switch (index) {
-    case 1:
-        fl2_visible = v;
-        layout();
-        break;
-    case 2:
-        fneben = v;
-        layout();
-        break;
-    case 3: fcoloractiv = v; break;
-    case 4:
-        ffarbpanel_visible = v;
-        farbp->SetVisible(v);
-        layout();
-        Repaint();
-        break;
-    default: break;
+        case 1:
+            fl2_visible = v;
+            layout();
+            break;
+        case 2:
+            fneben = v;
+            layout();
+            break;
+        case 3:
+            fcoloractiv = v;
+            break;
+        case 4:
+            ffarbpanel_visible = v;
+            farbp->SetVisible(v);
+            layout();
+            Repaint();
+            break;
+        default:
+            break;
     }
 }
 
@@ -175,7 +191,8 @@ void Tsv::layout() {
     if (inLayout_) return;
     inLayout_ = true;
     if (ffarbpanel_visible) {
-        farbp->SetMargins(Rect(ffarbpanel_randh, ffarbpanel_randv, ffarbpanel_randh, ffarbpanel_randv));
+        farbp->SetMargins(
+            Rect(ffarbpanel_randh, ffarbpanel_randv, ffarbpanel_randh, ffarbpanel_randv));
         farbp->SetWidth(ffarbpanel_width);
     } else {
         farbp->SetWidth(0);
@@ -256,8 +273,12 @@ void Tmcb::set_rand(int n) {
     Repaint();
 }
 
-void Tmcb::Click() { cb->SetChecked(!cb->Checked()); }
-void Tmcb::DblClick() { cb->SetChecked(!cb->Checked()); }
+void Tmcb::Click() {
+    cb->SetChecked(!cb->Checked());
+}
+void Tmcb::DblClick() {
+    cb->SetChecked(!cb->Checked());
+}
 
 void Tmcb::regwrite(bool raus, const std::string& section) {
     regChecked(*this, raus, section, get_checked(), [this](bool v) { set_checked(v); });

@@ -11,7 +11,7 @@
 class Tsv : public TFlatPanel {
     UI_CLASS(Tsv)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tsv(ui::TComponent* owner);
 
     ui::TLabel* fl_na = nullptr;
@@ -61,10 +61,10 @@ public:
     ui::TColor farbpanel_color() const { return getcolor(3); }
     void set_farbpanel_color(ui::TColor c) { setcolor(3, c); }
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     ui::TLabel* label(int index) const;
     void layout();
     bool inLayout_ = false;
@@ -74,7 +74,7 @@ private:
 class Tmcb : public TFlatPanel {
     UI_CLASS(Tmcb)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tmcb(ui::TComponent* owner);
 
     ui::TCheckBox* cb = nullptr;
@@ -99,7 +99,7 @@ public:
 class Tbp : public TFlatPanel {
     UI_CLASS(Tbp)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tbp(ui::TComponent* owner);
 
     ui::TColor fcolor = ui::clWindowText;
@@ -121,7 +121,7 @@ public:
 class Tcb : public ui::TCheckBox {
     UI_CLASS(Tcb)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tcb(ui::TComponent* owner) : ui::TCheckBox(owner) {}
     void regwrite(bool raus, const std::string& section);
 };
@@ -129,7 +129,7 @@ public:
 class Trg : public ui::TRadioGroup {
     UI_CLASS(Trg)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Trg(ui::TComponent* owner) : ui::TRadioGroup(owner) {}
     void regwrite(bool raus, const std::string& section);
 };
@@ -138,6 +138,6 @@ public:
 class Tb : public ui::TBitBtn {
     UI_CLASS(Tb)
     MV_REG_SWITCHES
-public:
+  public:
     explicit Tb(ui::TComponent* owner) : ui::TBitBtn(owner) {}
 };

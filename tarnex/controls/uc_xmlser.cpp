@@ -17,7 +17,8 @@ namespace {
 std::string withExtension(const std::string& name) {
     const size_t slash = name.find_last_of('/');
     const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + Txmlser::fext;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + Txmlser::fext;
     return name;
 }
 
@@ -46,18 +47,44 @@ void Txmlser::DefaultSettings(TXMLSerialize& s) const {
     s.Oncheckcolor = nullptr;
     s.fSpecialClasses = scTStrings | scTCollection | scTBitmap;
     s.XMLSettings().SetWellFormated(true);
-    s.fStorageOptions = soIncludeObjectLinks | soSortProperties | soIgnoreSetPropertyError | soStoreParentInfo;
+    s.fStorageOptions =
+        soIncludeObjectLinks | soSortProperties | soIgnoreSetPropertyError | soStoreParentInfo;
 }
 
 void Txmlser::set_colors() {
     // Constants, and the fixed colours that are not the style's.
     static const TColor kConst[32] = {0,
-                                      cl3DDkShadow, cl3DLight, clActiveBorder, clBtnFace, clBtnHighlight,
-                                      clBtnShadow, clBtnText, clCaptionText, clGrayText, clHighlight,
-                                      clHighlightText, clInactiveBorder, clInactiveCaption, clInactiveCaptionText,
-                                      clInfoBk, clInfoText, clMenu, clMenuText, clScrollBar, clWindow,
-                                      clWindowFrame, clWindowText, clGray, clMedGray, clSilver, clGray,
-                                      clSilver, clMoneyGreen, clSkyBlue, clCream, clWhite};
+                                      cl3DDkShadow,
+                                      cl3DLight,
+                                      clActiveBorder,
+                                      clBtnFace,
+                                      clBtnHighlight,
+                                      clBtnShadow,
+                                      clBtnText,
+                                      clCaptionText,
+                                      clGrayText,
+                                      clHighlight,
+                                      clHighlightText,
+                                      clInactiveBorder,
+                                      clInactiveCaption,
+                                      clInactiveCaptionText,
+                                      clInfoBk,
+                                      clInfoText,
+                                      clMenu,
+                                      clMenuText,
+                                      clScrollBar,
+                                      clWindow,
+                                      clWindowFrame,
+                                      clWindowText,
+                                      clGray,
+                                      clMedGray,
+                                      clSilver,
+                                      clGray,
+                                      clSilver,
+                                      clMoneyGreen,
+                                      clSkyBlue,
+                                      clCream,
+                                      clWhite};
     for (int i = 1; i <= 31; ++i) colors[i] = {kConst[i], ColorToRGB(kConst[i])};
     colors[2].fixed = 0xDCDCDC;
     colors[4].fixed = 0xE9E9E9;
@@ -87,7 +114,9 @@ void Txmlser::colors_arr(const std::string& fileName, bool save) {
     set_colors();
     TXMLSerialize s(nullptr);
     DefaultSettings(s);
-    s.Oncheckcolor = [this](TXMLSerialize*, TxsVariant& v, const std::string& n, bool& h) { checkcolor(v, n, h); };
+    s.Oncheckcolor = [this](TXMLSerialize*, TxsVariant& v, const std::string& n, bool& h) {
+        checkcolor(v, n, h);
+    };
     if (exists(fileName)) {
         s.LoadFromFile(fileName);
         for (const comp_rec& r : comparr) s.LoadComponent(r.comp);

@@ -13,7 +13,7 @@ struct comp_rec {
 
 class Txmlser : public ui::TComponent {
     UI_CLASS(Txmlser)
-public:
+  public:
     explicit Txmlser(ui::TComponent* owner);
 
     int compol = 0;
@@ -39,7 +39,7 @@ public:
     int Save_arr(const std::string& fileName);
     int load_arr(const std::string& fileName);
 
-private:
+  private:
     void process(TXMLSerialize& s, bool save);
 };
 

@@ -21,11 +21,11 @@ using namespace ui;
 namespace {
 const std::map<int, const char*>& varNames() {
     static const std::map<int, const char*> m{
-        {0, "Empty"},      {1, "Null"},     {2, "Smallint"}, {3, "Integer"},  {4, "Single"},
-        {5, "Double"},     {6, "Currency"}, {7, "Date"},     {8, "OleStr"},   {9, "Dispatch"},
-        {10, "Error"},     {11, "Boolean"}, {12, "Variant"}, {13, "Unknown"}, {16, "ShortInt"},
-        {17, "Byte"},      {18, "Word"},    {19, "LongWord"}, {20, "Int64"},  {72, "StrArg"},
-        {256, "String"},   {257, "Any"},    {258, "String"}, {4095, "TypeMask"}, {8192, "Array"},
+        {0, "Empty"},    {1, "Null"},     {2, "Smallint"},  {3, "Integer"},     {4, "Single"},
+        {5, "Double"},   {6, "Currency"}, {7, "Date"},      {8, "OleStr"},      {9, "Dispatch"},
+        {10, "Error"},   {11, "Boolean"}, {12, "Variant"},  {13, "Unknown"},    {16, "ShortInt"},
+        {17, "Byte"},    {18, "Word"},    {19, "LongWord"}, {20, "Int64"},      {72, "StrArg"},
+        {256, "String"}, {257, "Any"},    {258, "String"},  {4095, "TypeMask"}, {8192, "Array"},
         {16384, "ByRef"}};
     return m;
 }
@@ -44,9 +44,17 @@ int StringToVarType(const std::string& name) {
 
 bool TxsVariant::IsOrdinal() const {
     switch (VType) {
-    case varSmallint: case varInteger: case varBoolean: case varShortInt: case varByte:
-    case varWord: case varLongWord: case varInt64: return true;
-    default: return false;
+        case varSmallint:
+        case varInteger:
+        case varBoolean:
+        case varShortInt:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+            return true;
+        default:
+            return false;
     }
 }
 bool TxsVariant::IsFloat() const {
@@ -82,8 +90,8 @@ std::string EncodeString(const std::string& bytes) {
     size_t i = 0;
     const size_t n = bytes.size();
     for (; i + 3 <= n; i += 3) {
-        const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
-                           uint8_t(bytes[i + 2]);
+        const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) |
+                           (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
         put(kAlphabet[(v >> 18) & 63]);
         put(kAlphabet[(v >> 12) & 63]);
         put(kAlphabet[(v >> 6) & 63]);
@@ -96,7 +104,8 @@ std::string EncodeString(const std::string& bytes) {
         put('=');
         put('=');
     } else if (n - i == 2) {
-        const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8);
+        const uint32_t v =
+            (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8);
         put(kAlphabet[(v >> 18) & 63]);
         put(kAlphabet[(v >> 12) & 63]);
         put(kAlphabet[(v >> 6) & 63]);
@@ -134,7 +143,9 @@ void DecodeStream(const std::vector<uint8_t>& input, std::vector<uint8_t>& outpu
 
 // ---- numbers and date-times -------------------------------------------------------------------
 
-std::string SoapFloatToStr(double v) { return floatToStr(v, '.'); }
+std::string SoapFloatToStr(double v) {
+    return floatToStr(v, '.');
+}
 
 double SoapStrToFloat(const std::string& s) {
     double v = 0;
@@ -153,7 +164,9 @@ int localOffsetMinutes(std::time_t t) {
 
 constexpr double kUnixEpoch = 25569.0;  // 1 Jan 1970 as a day count
 
-std::time_t toUnix(TDateTime t) { return static_cast<std::time_t>(std::llround((t - kUnixEpoch) * 86400.0)); }
+std::time_t toUnix(TDateTime t) {
+    return static_cast<std::time_t>(std::llround((t - kUnixEpoch) * 86400.0));
+}
 
 std::string two(int v) {
     char b[16];
@@ -162,7 +175,8 @@ std::string two(int v) {
 }
 
 bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int monthDays(int y, int m) {
@@ -172,7 +186,9 @@ int monthDays(int y, int m) {
 }
 }  // namespace
 
-int GetTimeZoneBias() { return -localOffsetMinutes(std::time(nullptr)); }
+int GetTimeZoneBias() {
+    return -localOffsetMinutes(std::time(nullptr));
+}
 
 std::string DateTimeToXMLTime(TDateTime value, bool applyLocalBias) {
     int y, mo, d, h, mi, s, ms;
@@ -198,7 +214,8 @@ TDateTime XMLTimeToDateTime(const std::string& text, bool asUTC) {
         time = text.substr(t + 1);
     }
     if (!date.empty() && date[0] == '-') date.erase(0, 1);
-    if (const size_t dash = date.find('-'); dash != std::string::npos && dash > 4) date.erase(0, dash - 4);
+    if (const size_t dash = date.find('-'); dash != std::string::npos && dash > 4)
+        date.erase(0, dash - 4);
 
     int y = 0, mo = 0, d = 0;
     bool dateOk = date.size() >= 10 && allDigits(date.substr(0, 4)) && date[4] == '-' &&
@@ -236,8 +253,9 @@ TDateTime XMLTimeToDateTime(const std::string& text, bool asUTC) {
             const char c = time[p];
             if (c == 'Z' && p + 1 == time.size()) {
                 hasZone = true;
-            } else if ((c == '+' || c == '-') && time.size() == p + 6 && allDigits(time.substr(p + 1, 2)) &&
-                       time[p + 3] == ':' && allDigits(time.substr(p + 4, 2))) {
+            } else if ((c == '+' || c == '-') && time.size() == p + 6 &&
+                       allDigits(time.substr(p + 1, 2)) && time[p + 3] == ':' &&
+                       allDigits(time.substr(p + 4, 2))) {
                 hasZone = true;
                 zone = std::stoi(time.substr(p + 1, 2)) * 60 + std::stoi(time.substr(p + 4, 2));
                 if (c == '-') zone = -zone;
@@ -248,7 +266,9 @@ TDateTime XMLTimeToDateTime(const std::string& text, bool asUTC) {
     }
 
     if (!dateOk && timeOk) throw EXSDateTimeException("'" + date + "' ist kein g\xFCltiges Datum");
-    if (!dateOk) throw EXSDateTimeException("'" + date + " " + time + "' ist keine g\xFCltige Datums- und Uhrzeitangabe");
+    if (!dateOk)
+        throw EXSDateTimeException("'" + date + " " + time +
+                                   "' ist keine g\xFCltige Datums- und Uhrzeitangabe");
     if (!timeOk) throw EXSDateTimeException("'" + time + "' ist keine g\xFCltige Uhrzeit");
 
     TDateTime r = EncodeDateTime(y, mo, d, h, mi, s, ms);
@@ -271,9 +291,12 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v >> 16);
 }
 uint32_t get32(const std::vector<uint8_t>& b, size_t o) {
-    return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24;
+    return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 |
+           uint32_t(b[o + 3]) << 24;
 }
-uint16_t get16(const std::vector<uint8_t>& b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
+uint16_t get16(const std::vector<uint8_t>& b, size_t o) {
+    return uint16_t(b[o] | b[o + 1] << 8);
+}
 }  // namespace
 
 std::vector<uint8_t> BitmapToBmp(const TBitmap& bmp) {
@@ -310,7 +333,8 @@ bool BmpToBitmap(const std::vector<uint8_t>& data, TBitmap& bmp) {
     const int32_t w = static_cast<int32_t>(get32(data, 18));
     const int32_t hs = static_cast<int32_t>(get32(data, 22));
     const uint16_t bpp = get16(data, 28);
-    if (w < 0 || w > 65535 || hs == 0 || std::abs(hs) > 65535 || (bpp != 32 && bpp != 24)) return false;
+    if (w < 0 || w > 65535 || hs == 0 || std::abs(hs) > 65535 || (bpp != 32 && bpp != 24))
+        return false;
     const int h = std::abs(hs);
     const size_t rowBytes = bpp == 32 ? size_t(w) * 4 : (size_t(w) * 3 + 3) & ~size_t(3);
     if (offset > data.size() || data.size() - offset < rowBytes * size_t(h)) return false;
@@ -324,7 +348,8 @@ bool BmpToBitmap(const std::vector<uint8_t>& data, TBitmap& bmp) {
                 v = get32(data, row + size_t(x) * 4);
             } else {
                 const size_t o = row + size_t(x) * 3;
-                v = 0xFF000000u | uint32_t(data[o]) | uint32_t(data[o + 1]) << 8 | uint32_t(data[o + 2]) << 16;
+                v = 0xFF000000u | uint32_t(data[o]) | uint32_t(data[o + 1]) << 8 |
+                    uint32_t(data[o + 2]) << 16;
             }
             raster[size_t(y) * size_t(w) + size_t(x)] = v;
         }
@@ -359,14 +384,16 @@ void TxsXMLSettings::SetEncoding(const std::string& e) {
             decl = fOwner->fXMLDoc.prepend_child(pugi::node_declaration);
             decl.append_attribute("version") = "1.0";
         }
-        (decl.attribute("encoding") ? decl.attribute("encoding") : decl.append_attribute("encoding")) = v.c_str();
+        (decl.attribute("encoding") ? decl.attribute("encoding")
+                                    : decl.append_attribute("encoding")) = v.c_str();
     }
 }
 
 TxsStandaloneType TxsXMLSettings::Standalone() const {
     if (fOwner->docActive_) {
         const pugi::xml_node decl = fOwner->fXMLDoc.first_child();
-        if (decl.type() == pugi::node_declaration) return SameText(decl.attribute("standalone").value(), "yes") ? Yes : No;
+        if (decl.type() == pugi::node_declaration)
+            return SameText(decl.attribute("standalone").value(), "yes") ? Yes : No;
     }
     return fStandalone;
 }
@@ -443,7 +470,8 @@ std::string TXMLSerialize::XMLText() {
 void TXMLSerialize::SetXMLText(const std::string& text) {
     pugi::xml_document doc;
     const pugi::xml_parse_result r =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
+                        pugi::encoding_utf8);
     if (!r) throw EXSSerializationException(std::string("XML Serializer. ") + r.description());
     fXMLDoc.reset(doc);
     if (!fXMLDoc.child("classes")) fXMLDoc.append_child("classes");
@@ -456,7 +484,9 @@ TStringList TXMLSerialize::GetXML() {
     return l;
 }
 
-void TXMLSerialize::SetXML(const TStringList& lines) { SetXMLText(lines.Text()); }
+void TXMLSerialize::SetXML(const TStringList& lines) {
+    SetXMLText(lines.Text());
+}
 
 bool TXMLSerialize::LoadFromFile(const std::string& fileName) {
     std::ifstream in(sys::pathFromCp1252(fileName), std::ios::binary);
@@ -483,16 +513,18 @@ pugi::xml_node TXMLSerialize::FindNode(const std::string& name) {
 }
 
 bool TXMLSerialize::del_Prop(const std::string& name) const {
-    static const char* const kExcluded[] = {"Parent", "Align", "help", "Pitch", "Orient", "Tab", "Cursor",
-                                           "drag", "transparent", "anchors", "bidimode", "glow", "hint", "bevel"};
+    static const char* const kExcluded[] = {"Parent",   "Align",  "help", "Pitch",       "Orient",
+                                            "Tab",      "Cursor", "drag", "transparent", "anchors",
+                                            "bidimode", "glow",   "hint", "bevel"};
     for (const char* e : kExcluded)
         if (ContainsText(name, e)) return true;
     return false;
 }
 
 bool TXMLSerialize::del_class(const std::string& className, bool colourMode) const {
-    static const char* const kExcluded[] = {"TSizeConstraints", "TGlassFrame", "TMargins", "TPadding",
-                                           "TTouchManager", "Constrains", "Tcontrolscrollbar", "TFont"};
+    static const char* const kExcluded[] = {"TSizeConstraints",  "TGlassFrame",   "TMargins",
+                                            "TPadding",          "TTouchManager", "Constrains",
+                                            "Tcontrolscrollbar", "TFont"};
     static const char* const kColour[] = {"TSLScope", "TBitmap", "TStringList"};
     for (const char* e : kExcluded)
         if (SameText(className, e)) return true;
@@ -505,16 +537,22 @@ bool TXMLSerialize::del_class(const std::string& className, bool colourMode) con
 std::string TXMLSerialize::VarToString(const TxsVariant& v) const {
     const bool xs = fXMLSettings->XSNormalization();
     switch (v.VType) {
-    case varEmpty:
-    case varNull: return {};
-    case varDouble:
-    case varCurrency:
-    case varSingle: return xs ? SoapFloatToStr(v.D) : floatToStr(v.D, systemFormatSettings().DecimalSeparator);
-    case varDate: return xs ? DateTimeToXMLTime(v.D) : floatToStr(v.D, systemFormatSettings().DecimalSeparator);
-    case varBoolean: return v.I ? "True" : "False";
-    default:
-        if (v.IsOrdinal()) return std::to_string(v.I);
-        return v.S;
+        case varEmpty:
+        case varNull:
+            return {};
+        case varDouble:
+        case varCurrency:
+        case varSingle:
+            return xs ? SoapFloatToStr(v.D)
+                      : floatToStr(v.D, systemFormatSettings().DecimalSeparator);
+        case varDate:
+            return xs ? DateTimeToXMLTime(v.D)
+                      : floatToStr(v.D, systemFormatSettings().DecimalSeparator);
+        case varBoolean:
+            return v.I ? "True" : "False";
+        default:
+            if (v.IsOrdinal()) return std::to_string(v.I);
+            return v.S;
     }
 }
 
@@ -523,77 +561,89 @@ TxsVariant TXMLSerialize::StringToVar(const std::string& text, int type) const {
     TxsVariant v;
     v.VType = static_cast<uint16_t>(type);
     switch (type) {
-    case varEmpty:
-    case varNull: break;
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-        if (xs) {
-            v.D = SoapStrToFloat(text);
-        } else {
-            double d = 0;
-            if (!tryStrToFloat(trimBlanks(text), d, systemFormatSettings().DecimalSeparator))
-                throw EConvertError("'" + text + "' is not a valid floating point value");
-            v.D = d;
-        }
-        break;
-    case varDate:
-        if (xs) {
-            v.D = XMLTimeToDateTime(text);
-        } else {
-            double d = 0;
-            if (!tryStrToFloat(trimBlanks(text), d, systemFormatSettings().DecimalSeparator))
-                throw EConvertError("'" + text + "' is not a valid date");
-            v.D = d;
-        }
-        break;
-    case varBoolean:
-        if (SameText(text, "True")) v.I = 1;
-        else if (SameText(text, "False")) v.I = 0;
-        else v.I = StrToInt(text) != 0;
-        break;
-    default:
-        if (v.IsOrdinal()) {
-            int64_t i = 0;
-            if (!tryStrToInt(trimBlanks(text), i)) throw EConvertError("'" + text + "' is not a valid integer value");
-            v.I = i;
-        } else {
-            v.S = text;
-        }
-        break;
+        case varEmpty:
+        case varNull:
+            break;
+        case varSingle:
+        case varDouble:
+        case varCurrency:
+            if (xs) {
+                v.D = SoapStrToFloat(text);
+            } else {
+                double d = 0;
+                if (!tryStrToFloat(trimBlanks(text), d, systemFormatSettings().DecimalSeparator))
+                    throw EConvertError("'" + text + "' is not a valid floating point value");
+                v.D = d;
+            }
+            break;
+        case varDate:
+            if (xs) {
+                v.D = XMLTimeToDateTime(text);
+            } else {
+                double d = 0;
+                if (!tryStrToFloat(trimBlanks(text), d, systemFormatSettings().DecimalSeparator))
+                    throw EConvertError("'" + text + "' is not a valid date");
+                v.D = d;
+            }
+            break;
+        case varBoolean:
+            if (SameText(text, "True"))
+                v.I = 1;
+            else if (SameText(text, "False"))
+                v.I = 0;
+            else
+                v.I = StrToInt(text) != 0;
+            break;
+        default:
+            if (v.IsOrdinal()) {
+                int64_t i = 0;
+                if (!tryStrToInt(trimBlanks(text), i))
+                    throw EConvertError("'" + text + "' is not a valid integer value");
+                v.I = i;
+            } else {
+                v.S = text;
+            }
+            break;
     }
     return v;
 }
 
 TxsVariant TXMLSerialize::PropToVar(const PropInfo& p, const PropValue& v) {
     switch (p.Kind) {
-    case TTypeKind::Integer:
-    case TTypeKind::Char: return TxsVariant::Int(std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0);
-    case TTypeKind::Int64:
-        return TxsVariant::Int(std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0, varInt64);
-    case TTypeKind::Enumeration: {
-        TxsVariant r = TxsVariant::Str(p.OrdinalToText(std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0));
-        r.I = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
-        return r;
-    }
-    case TTypeKind::Set: {
-        const int64_t bits = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
-        std::string s;
-        for (size_t i = 0; i < p.EnumNames.size(); ++i)
-            if (bits & (int64_t(1) << i)) s += (s.empty() ? "" : ",") + p.EnumNames[i];
-        TxsVariant r = TxsVariant::Str("[" + s + "]");
-        r.I = bits;
-        return r;
-    }
-    case TTypeKind::Float: {
-        const double d = std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
-        if (SameText(p.TypeName, "TDateTime") || SameText(p.TypeName, "TDate") || SameText(p.TypeName, "TTime"))
-            return TxsVariant::Float(d, varDate);
-        if (SameText(p.TypeName, "Currency")) return TxsVariant::Float(d, varCurrency);
-        return TxsVariant::Float(d, varDouble);
-    }
-    case TTypeKind::String: return TxsVariant::Str(std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "");
-    case TTypeKind::Class: break;
+        case TTypeKind::Integer:
+        case TTypeKind::Char:
+            return TxsVariant::Int(std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0);
+        case TTypeKind::Int64:
+            return TxsVariant::Int(std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0,
+                                   varInt64);
+        case TTypeKind::Enumeration: {
+            TxsVariant r = TxsVariant::Str(
+                p.OrdinalToText(std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0));
+            r.I = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
+            return r;
+        }
+        case TTypeKind::Set: {
+            const int64_t bits = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
+            std::string s;
+            for (size_t i = 0; i < p.EnumNames.size(); ++i)
+                if (bits & (int64_t(1) << i)) s += (s.empty() ? "" : ",") + p.EnumNames[i];
+            TxsVariant r = TxsVariant::Str("[" + s + "]");
+            r.I = bits;
+            return r;
+        }
+        case TTypeKind::Float: {
+            const double d = std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
+            if (SameText(p.TypeName, "TDateTime") || SameText(p.TypeName, "TDate") ||
+                SameText(p.TypeName, "TTime"))
+                return TxsVariant::Float(d, varDate);
+            if (SameText(p.TypeName, "Currency")) return TxsVariant::Float(d, varCurrency);
+            return TxsVariant::Float(d, varDouble);
+        }
+        case TTypeKind::String:
+            return TxsVariant::Str(std::holds_alternative<std::string>(v) ? std::get<std::string>(v)
+                                                                          : "");
+        case TTypeKind::Class:
+            break;
     }
     return {};
 }
@@ -607,61 +657,67 @@ PropValue TXMLSerialize::VarToProp(const PropInfo& p, const TxsVariant& v) {
         throw EConvertError("'" + v.S + "' is not a valid integer value");
     };
     switch (p.Kind) {
-    case TTypeKind::Integer:
-    case TTypeKind::Int64:
-    case TTypeKind::Char: return PropValue(asInt());
-    case TTypeKind::Enumeration: {
-        if (v.IsString()) {
-            for (size_t i = 0; i < p.EnumNames.size(); ++i)
-                if (SameText(p.EnumNames[i], v.S)) return PropValue(static_cast<int64_t>(i));
-            throw EConvertError("'" + v.S + "' is not a value of " + p.TypeName);
+        case TTypeKind::Integer:
+        case TTypeKind::Int64:
+        case TTypeKind::Char:
+            return PropValue(asInt());
+        case TTypeKind::Enumeration: {
+            if (v.IsString()) {
+                for (size_t i = 0; i < p.EnumNames.size(); ++i)
+                    if (SameText(p.EnumNames[i], v.S)) return PropValue(static_cast<int64_t>(i));
+                throw EConvertError("'" + v.S + "' is not a value of " + p.TypeName);
+            }
+            return PropValue(asInt());
         }
-        return PropValue(asInt());
-    }
-    case TTypeKind::Set: {
-        if (!v.IsString()) return PropValue(asInt());
-        std::string s = Trim(v.S);
-        if (!s.empty() && s.front() == '[') s.erase(0, 1);
-        if (!s.empty() && s.back() == ']') s.pop_back();
-        int64_t bits = 0;
-        std::stringstream ss(s);
-        std::string item;
-        while (std::getline(ss, item, ',')) {
-            item = Trim(item);
-            if (item.empty()) continue;
-            bool found = false;
-            for (size_t i = 0; i < p.EnumNames.size(); ++i)
-                if (SameText(p.EnumNames[i], item)) {
-                    bits |= int64_t(1) << i;
-                    found = true;
-                }
-            if (!found) throw EConvertError("'" + item + "' is not an element of " + p.TypeName);
+        case TTypeKind::Set: {
+            if (!v.IsString()) return PropValue(asInt());
+            std::string s = Trim(v.S);
+            if (!s.empty() && s.front() == '[') s.erase(0, 1);
+            if (!s.empty() && s.back() == ']') s.pop_back();
+            int64_t bits = 0;
+            std::stringstream ss(s);
+            std::string item;
+            while (std::getline(ss, item, ',')) {
+                item = Trim(item);
+                if (item.empty()) continue;
+                bool found = false;
+                for (size_t i = 0; i < p.EnumNames.size(); ++i)
+                    if (SameText(p.EnumNames[i], item)) {
+                        bits |= int64_t(1) << i;
+                        found = true;
+                    }
+                if (!found)
+                    throw EConvertError("'" + item + "' is not an element of " + p.TypeName);
+            }
+            return PropValue(bits);
         }
-        return PropValue(bits);
-    }
-    case TTypeKind::Float:
-        if (v.IsFloat()) return PropValue(v.D);
-        if (v.IsOrdinal()) return PropValue(static_cast<double>(v.I));
-        return PropValue(SoapStrToFloat(v.S));
-    case TTypeKind::String:
-        if (v.IsString()) return PropValue(v.S);
-        if (v.IsOrdinal()) return PropValue(std::to_string(v.I));
-        return PropValue(SoapFloatToStr(v.D));
-    case TTypeKind::Class: break;
+        case TTypeKind::Float:
+            if (v.IsFloat()) return PropValue(v.D);
+            if (v.IsOrdinal()) return PropValue(static_cast<double>(v.I));
+            return PropValue(SoapStrToFloat(v.S));
+        case TTypeKind::String:
+            if (v.IsString()) return PropValue(v.S);
+            if (v.IsOrdinal()) return PropValue(std::to_string(v.I));
+            return PropValue(SoapFloatToStr(v.D));
+        case TTypeKind::Class:
+            break;
     }
     return {};
 }
 
-bool TXMLSerialize::check_samevalue(const std::string& name, const TxsVariant& def, const TxsVariant& value) const {
+bool TXMLSerialize::check_samevalue(const std::string& name, const TxsVariant& def,
+                                    const TxsVariant& value) const {
     if (saveall) return false;
     if (del_Prop(name)) return true;
     if (def.VType == varEmpty) return false;
     if (value.IsString() && def.IsString()) return value.S == def.S;
-    if (value.IsFloat()) return def.IsOrdinal() ? value.D == static_cast<double>(def.I) : value.D == def.D;
+    if (value.IsFloat())
+        return def.IsOrdinal() ? value.D == static_cast<double>(def.I) : value.D == def.D;
     return value.I == def.I;
 }
 
-TComponent* TXMLSerialize::findComponentByName(TComponent* relativeTo, const std::string& name) const {
+TComponent* TXMLSerialize::findComponentByName(TComponent* relativeTo,
+                                               const std::string& name) const {
     if (name.empty()) return nullptr;
     if (const size_t dot = name.find('.'); dot != std::string::npos) {
         const std::string top = name.substr(0, dot), inner = name.substr(dot + 1);
@@ -681,8 +737,8 @@ TComponent* TXMLSerialize::findComponentByName(TComponent* relativeTo, const std
     return nullptr;
 }
 
-pugi::xml_node TXMLSerialize::SaveComponent(TComponent* component, const std::string& nodeName, bool reset,
-                                            pugi::xml_node parent) {
+pugi::xml_node TXMLSerialize::SaveComponent(TComponent* component, const std::string& nodeName,
+                                            bool reset, pugi::xml_node parent) {
     if (!component) return {};
     const bool top = !checkcol;
     if (top) checkcol = static_cast<bool>(Oncheckcolor);
@@ -705,7 +761,8 @@ pugi::xml_node TXMLSerialize::SaveComponent(TComponent* component, const std::st
     return node;
 }
 
-pugi::xml_node TXMLSerialize::LoadComponent(TComponent* component, const std::string& nodeName, pugi::xml_node parent) {
+pugi::xml_node TXMLSerialize::LoadComponent(TComponent* component, const std::string& nodeName,
+                                            pugi::xml_node parent) {
     if (!component) return {};
     pugi::xml_node node = LoadObject(component, nodeName, parent);
     if (node && component->ComponentCount() > 0) {
@@ -719,8 +776,8 @@ pugi::xml_node TXMLSerialize::LoadComponent(TComponent* component, const std::st
     return node;
 }
 
-pugi::xml_node TXMLSerialize::SaveObject(TPersistent* object, const std::string& nodeName, bool reset,
-                                         pugi::xml_node parent) {
+pugi::xml_node TXMLSerialize::SaveObject(TPersistent* object, const std::string& nodeName,
+                                         bool reset, pugi::xml_node parent) {
     if (!object) return {};
     ensureDocument();
     auto* comp = dynamic_cast<TComponent*>(object);
@@ -732,7 +789,8 @@ pugi::xml_node TXMLSerialize::SaveObject(TPersistent* object, const std::string&
         while (pugi::xml_node c = parent.first_child()) parent.remove_child(c);
     } else {
         for (pugi::xml_node c = parent.child("class"); c; c = c.next_sibling("class"))
-            if (SameText(c.attribute("classname").value(), cls) && SameText(c.attribute("name").value(), name)) {
+            if (SameText(c.attribute("classname").value(), cls) &&
+                SameText(c.attribute("name").value(), name)) {
                 parent.remove_child(c);
                 break;
             }
@@ -749,11 +807,13 @@ pugi::xml_node TXMLSerialize::SaveObject(TPersistent* object, const std::string&
     return node;
 }
 
-void TXMLSerialize::saveProperties(TPersistent* object, pugi::xml_node node, const std::string& name) {
+void TXMLSerialize::saveProperties(TPersistent* object, pugi::xml_node node,
+                                   const std::string& name) {
     std::vector<const PropInfo*> props = object->Class().Properties();
     if (fStorageOptions & soSortProperties)
-        std::stable_sort(props.begin(), props.end(),
-                         [](const PropInfo* a, const PropInfo* b) { return CompareText(a->Name, b->Name) < 0; });
+        std::stable_sort(props.begin(), props.end(), [](const PropInfo* a, const PropInfo* b) {
+            return CompareText(a->Name, b->Name) < 0;
+        });
     if (props.empty()) return;
     pugi::xml_node list = node.append_child("properties");
     auto addProp = [&](const std::string& pname, const std::string& type) {
@@ -780,12 +840,14 @@ void TXMLSerialize::saveProperties(TPersistent* object, pugi::xml_node node, con
                 if (skip) continue;
             }
             const PropValue pv = p->Get(*object);
-            TPersistent* ref = std::holds_alternative<TPersistent*>(pv) ? std::get<TPersistent*>(pv) : nullptr;
+            TPersistent* ref =
+                std::holds_alternative<TPersistent*>(pv) ? std::get<TPersistent*>(pv) : nullptr;
             if (!ref) continue;
             auto* refComp = dynamic_cast<TComponent*>(ref);
             auto* selfComp = dynamic_cast<TComponent*>(object);
-            const bool link = p->IsLink || (refComp && (refComp->Owner() != selfComp ||
-                                                        (selfComp && selfComp->FindComponent(refComp->Name()))));
+            const bool link =
+                p->IsLink || (refComp && (refComp->Owner() != selfComp ||
+                                          (selfComp && selfComp->FindComponent(refComp->Name()))));
             if (link) {
                 if (!(fStorageOptions & soIncludeObjectLinks) || !refComp) continue;
                 pugi::xml_node e = addProp(p->Name, "ObjectLink");
@@ -813,8 +875,10 @@ void TXMLSerialize::saveProperties(TPersistent* object, pugi::xml_node node, con
         if (skip) continue;
         const TxsVariant v = PropToVar(*p, p->Get(*object));
         TxsVariant def;
-        if (p->Kind == TTypeKind::String) def = TxsVariant::Str("");
-        else if (p->Default) def = TxsVariant::Int(*p->Default);
+        if (p->Kind == TTypeKind::String)
+            def = TxsVariant::Str("");
+        else if (p->Default)
+            def = TxsVariant::Int(*p->Default);
         if (p->Kind == TTypeKind::Enumeration) {
             TxsVariant ord = TxsVariant::Int(v.I);
             if (check_samevalue(p->Name, def, ord)) continue;
@@ -851,20 +915,24 @@ void TXMLSerialize::saveSpecial(TPersistent* object, pugi::xml_node node) {
     }
 }
 
-pugi::xml_node TXMLSerialize::LoadObject(TPersistent* object, const std::string& nodeName, pugi::xml_node parent) {
+pugi::xml_node TXMLSerialize::LoadObject(TPersistent* object, const std::string& nodeName,
+                                         pugi::xml_node parent) {
     if (!object) return {};
     ensureDocument();
     auto* comp = dynamic_cast<TComponent*>(object);
     const std::string name = !nodeName.empty() ? nodeName : (comp ? comp->Name() : std::string());
     if (name.empty()) return {};
     if (!parent) {
-        if (pugi::xml_node f = FindNode(name)) parent = f.parent();
-        else parent = fXMLDoc.document_element();
+        if (pugi::xml_node f = FindNode(name))
+            parent = f.parent();
+        else
+            parent = fXMLDoc.document_element();
     }
     const std::string cls = object->ClassName();
     pugi::xml_node node;
     for (pugi::xml_node c = parent.child("class"); c; c = c.next_sibling("class"))
-        if (SameText(c.attribute("classname").value(), cls) && SameText(c.attribute("name").value(), name)) {
+        if (SameText(c.attribute("classname").value(), cls) &&
+            SameText(c.attribute("name").value(), name)) {
             node = c;
             break;
         }
@@ -878,19 +946,22 @@ pugi::xml_node TXMLSerialize::LoadObject(TPersistent* object, const std::string&
     return node;
 }
 
-void TXMLSerialize::loadProperties(TPersistent* object, pugi::xml_node node, const std::string& name) {
+void TXMLSerialize::loadProperties(TPersistent* object, pugi::xml_node node,
+                                   const std::string& name) {
     TStringList handled;
     handled.SetSorted(true);
     handled.SetDuplicates(dupIgnore);
     auto* comp = dynamic_cast<TComponent*>(object);
-    for (pugi::xml_node e = node.child("properties").child("property"); e; e = e.next_sibling("property")) {
+    for (pugi::xml_node e = node.child("properties").child("property"); e;
+         e = e.next_sibling("property")) {
         const std::string pname = e.attribute("name").value();
         const std::string type = e.attribute("type").value();
         if ((!e.first_child() && !e.first_attribute()) || pname.empty()) continue;
         const std::string text = e.text().get();
         if (pname == "Parent" && type == "Special") {
             if (auto* ctl = dynamic_cast<TControl*>(object)) {
-                if (auto* p = dynamic_cast<TWinControl*>(findComponentByName(ctl, text)); p && p != ctl)
+                if (auto* p = dynamic_cast<TWinControl*>(findComponentByName(ctl, text));
+                    p && p != ctl)
                     ctl->SetParent(p);
                 handled.Add(pname);
             }
@@ -905,7 +976,8 @@ void TXMLSerialize::loadProperties(TPersistent* object, pugi::xml_node node, con
         if (skip) continue;
         if (objectProp) {
             const PropValue pv = p->Get(*object);
-            if (auto* sub = std::holds_alternative<TPersistent*>(pv) ? std::get<TPersistent*>(pv) : nullptr)
+            if (auto* sub =
+                    std::holds_alternative<TPersistent*>(pv) ? std::get<TPersistent*>(pv) : nullptr)
                 LoadObject(sub, pname, e);
             handled.Add(pname);
             continue;

@@ -9,22 +9,42 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "classes.h"
 #include "stdctrls.h"
 
 // ---- variant values -----------------------------------------------------------------------
 enum : uint16_t {
-    varEmpty = 0, varNull = 1, varSmallint = 2, varInteger = 3, varSingle = 4, varDouble = 5,
-    varCurrency = 6, varDate = 7, varOleStr = 8, varDispatch = 9, varError = 10, varBoolean = 11,
-    varVariant = 12, varUnknown = 13, varShortInt = 16, varByte = 17, varWord = 18,
-    varLongWord = 19, varInt64 = 20, varStrArg = 72, varString = 256, varAny = 257,
-    varUString = 258, varTypeMask = 4095, varArray = 8192, varByRef = 16384
+    varEmpty = 0,
+    varNull = 1,
+    varSmallint = 2,
+    varInteger = 3,
+    varSingle = 4,
+    varDouble = 5,
+    varCurrency = 6,
+    varDate = 7,
+    varOleStr = 8,
+    varDispatch = 9,
+    varError = 10,
+    varBoolean = 11,
+    varVariant = 12,
+    varUnknown = 13,
+    varShortInt = 16,
+    varByte = 17,
+    varWord = 18,
+    varLongWord = 19,
+    varInt64 = 20,
+    varStrArg = 72,
+    varString = 256,
+    varAny = 257,
+    varUString = 258,
+    varTypeMask = 4095,
+    varArray = 8192,
+    varByRef = 16384
 };
 
 // A property value with its variant type code: ordinal codes use I, floating-point codes
@@ -40,7 +60,9 @@ struct TxsVariant {
     static TxsVariant Str(std::string v) { return {varString, 0, 0, std::move(v)}; }
     bool IsOrdinal() const;
     bool IsFloat() const;
-    bool IsString() const { return VType == varString || VType == varUString || VType == varOleStr; }
+    bool IsString() const {
+        return VType == varString || VType == varUString || VType == varOleStr;
+    }
 };
 
 std::string VarTypeToString(int code);
@@ -48,15 +70,15 @@ int StringToVarType(const std::string& name);
 
 // ---- helpers ------------------------------------------------------------------------------
 class EXSSerializationException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 class EXSSetPropertyException : public EXSSerializationException {
-public:
+  public:
     using EXSSerializationException::EXSSerializationException;
 };
 class EXSDateTimeException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -83,8 +105,11 @@ using TxsSpecialClasses = uint8_t;
 enum TxsSpecialClassTypes : uint8_t { scTStrings = 1, scTCollection = 2, scTBitmap = 4 };
 using TxsStorageOptions = uint8_t;
 enum TxsStorageOptionTypes : uint8_t {
-    soIncludeObjectLinks = 1, soSortProperties = 2, soIgnoreSetPropertyError = 4,
-    soStoreParentInfo = 8, soResetDefaultValues = 16
+    soIncludeObjectLinks = 1,
+    soSortProperties = 2,
+    soIgnoreSetPropertyError = 4,
+    soStoreParentInfo = 8,
+    soResetDefaultValues = 16
 };
 enum TxsStandaloneType { No, Yes };
 
@@ -92,7 +117,7 @@ class TXMLSerialize;
 
 class TxsXMLSettings : public ui::TPersistent {
     UI_CLASS(TxsXMLSettings)
-public:
+  public:
     explicit TxsXMLSettings(TXMLSerialize* owner) : fOwner(owner) {}
     std::string Encoding() const;
     void SetEncoding(const std::string& e);
@@ -104,7 +129,7 @@ public:
     void SetWellFormated(bool v) { fWellFormated = v; }
     bool Assign(const ui::TPersistent& source) override;
 
-private:
+  private:
     TXMLSerialize* fOwner;
     std::string fEncoding;  // wanted before the document exists
     TxsStandaloneType fStandalone = No;
@@ -114,18 +139,21 @@ private:
 
 class TXMLSerialize : public ui::TComponent {
     UI_CLASS(TXMLSerialize)
-public:
-    using ObjectSaveHook = std::function<void(TXMLSerialize* Sender, ui::TPersistent* Object, bool& Skip,
-                                              pugi::xml_node Node, const std::string& ObjectName)>;
+  public:
+    using ObjectSaveHook =
+        std::function<void(TXMLSerialize* Sender, ui::TPersistent* Object, bool& Skip,
+                           pugi::xml_node Node, const std::string& ObjectName)>;
     using ObjectDoneHook = std::function<void(TXMLSerialize* Sender, ui::TPersistent* Object,
                                               pugi::xml_node Node, const std::string& ObjectName)>;
-    using PropertySaveHook = std::function<void(TXMLSerialize* Sender, ui::TPersistent* Object, bool& Skip,
-                                                const std::string& PropName, const std::string& ObjectName)>;
-    using PropertyLoadHook = std::function<void(TXMLSerialize* Sender, ui::TPersistent* Object, bool& Skip,
-                                                pugi::xml_node Node, const std::string& PropName,
-                                                const std::string& ObjectName)>;
-    using SetPropertyErrorHook = std::function<void(TXMLSerialize* Sender, const std::string& PropName,
-                                                    bool& Handled, const std::exception& Error, pugi::xml_node Node)>;
+    using PropertySaveHook =
+        std::function<void(TXMLSerialize* Sender, ui::TPersistent* Object, bool& Skip,
+                           const std::string& PropName, const std::string& ObjectName)>;
+    using PropertyLoadHook = std::function<void(
+        TXMLSerialize* Sender, ui::TPersistent* Object, bool& Skip, pugi::xml_node Node,
+        const std::string& PropName, const std::string& ObjectName)>;
+    using SetPropertyErrorHook =
+        std::function<void(TXMLSerialize* Sender, const std::string& PropName, bool& Handled,
+                           const std::exception& Error, pugi::xml_node Node)>;
     using Tcheckcolor_event = std::function<void(TXMLSerialize* Sender, TxsVariant& Value,
                                                  const std::string& PropName, bool& Handled)>;
 
@@ -159,12 +187,12 @@ public:
     bool LoadFromFile(const std::string& fileName);
     bool SaveToFile(const std::string& fileName);
 
-    pugi::xml_node SaveComponent(ui::TComponent* component, const std::string& nodeName = {}, bool reset = false,
-                                 pugi::xml_node parent = {});
+    pugi::xml_node SaveComponent(ui::TComponent* component, const std::string& nodeName = {},
+                                 bool reset = false, pugi::xml_node parent = {});
     pugi::xml_node LoadComponent(ui::TComponent* component, const std::string& nodeName = {},
                                  pugi::xml_node parent = {});
-    pugi::xml_node SaveObject(ui::TPersistent* object, const std::string& nodeName = {}, bool reset = false,
-                              pugi::xml_node parent = {});
+    pugi::xml_node SaveObject(ui::TPersistent* object, const std::string& nodeName = {},
+                              bool reset = false, pugi::xml_node parent = {});
     pugi::xml_node LoadObject(ui::TPersistent* object, const std::string& nodeName = {},
                               pugi::xml_node parent = {});
     pugi::xml_node FindNode(const std::string& name);
@@ -172,7 +200,8 @@ public:
     std::string VarToString(const TxsVariant& v) const;
     TxsVariant StringToVar(const std::string& text, int type) const;
     void RestoreDefaultValues(ui::TPersistent* object, const ui::TStringList& ignore);
-    bool check_samevalue(const std::string& name, const TxsVariant& def, const TxsVariant& value) const;
+    bool check_samevalue(const std::string& name, const TxsVariant& def,
+                         const TxsVariant& value) const;
     bool del_class(const std::string& className, bool colourMode) const;
     bool del_Prop(const std::string& name) const;
 
@@ -180,7 +209,7 @@ public:
     static TxsVariant PropToVar(const ui::PropInfo& p, const ui::PropValue& v);
     static ui::PropValue VarToProp(const ui::PropInfo& p, const TxsVariant& v);
 
-private:
+  private:
     friend class TxsXMLSettings;
     void saveProperties(ui::TPersistent* object, pugi::xml_node classNode, const std::string& name);
     void saveSpecial(ui::TPersistent* object, pugi::xml_node classNode);

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string dateTimeToStr(double v) { return dateToStr(v) + " " + timeToStr(v); }
+std::string dateTimeToStr(double v) {
+    return dateToStr(v) + " " + timeToStr(v);
+}
 
 // Identities are date-time numbers that are looked up by equality: written so they read back
 // as the same number.
@@ -28,12 +30,13 @@ std::string number(double v) {
 }
 
 // Columns the program relies on, in the tables' order.
-const std::vector<std::string> patientColumns = {"PID", "PIdent", "Name", "DOB", "Sex", "Diagnose",
-                                                 "DID", "State"};
-const std::vector<std::string> recordColumns = {"MID", "MIdent", "Observer", "Note", "State", "PID",
-                                                "DID", "Path"};
+const std::vector<std::string> patientColumns = {"PID", "PIdent",   "Name", "DOB",
+                                                 "Sex", "Diagnose", "DID",  "State"};
+const std::vector<std::string> recordColumns = {"MID",   "MIdent", "Observer", "Note",
+                                                "State", "PID",    "DID",      "Path"};
 
-bool hasColumns(sqldb::Database& db, const std::string& table, const std::vector<std::string>& want) {
+bool hasColumns(sqldb::Database& db, const std::string& table,
+                const std::vector<std::string>& want) {
     const auto have = db.tableColumns(table);
     if (have.size() < want.size()) return false;
     for (size_t i = 0; i < want.size(); ++i)
@@ -76,7 +79,8 @@ int32_t c_trxdb::open_db(const std::string& file, const std::string& datafolder,
         auto db = std::make_unique<sqldb::Database>();
         try {
             db->open(sys::pathFromCp1252(file), sqldb::OpenMode::ReadWrite);
-            if (!hasColumns(*db, "Patient", patientColumns) || !hasColumns(*db, "Record", recordColumns))
+            if (!hasColumns(*db, "Patient", patientColumns) ||
+                !hasColumns(*db, "Record", recordColumns))
                 return 3;
             // The program makes no triggers or views: any in the file would run on the
             // program's own writes and reads.
@@ -114,49 +118,97 @@ int32_t c_trxdb::open_db(const std::string& file, const std::string& datafolder,
 std::string c_trxdb::errortxt(int32_t nr) {
     std::string t;
     switch (nr) {
-        case 0: t = "OK"; break;
-        case 1: t = "Error creating form for DB"; break;
-        case 2: t = "Databasefile not exists: " + (PatDB ? PatDB->dbfile : std::string()); break;
-        case 3: t = "No connection to database:" + (PatDB ? PatDB->dbfile : std::string()); break;
-        case 10: t = "Database: Cancel loading"; break;
-        case 11: t = "Database: Cancel starting"; break;
-        case 12: t = "Database: Exception load"; break;
-        case 13: t = "Database: Exception start"; break;
-        case 14: t = "Database: no valid values"; break;
+        case 0:
+            t = "OK";
+            break;
+        case 1:
+            t = "Error creating form for DB";
+            break;
+        case 2:
+            t = "Databasefile not exists: " + (PatDB ? PatDB->dbfile : std::string());
+            break;
+        case 3:
+            t = "No connection to database:" + (PatDB ? PatDB->dbfile : std::string());
+            break;
+        case 10:
+            t = "Database: Cancel loading";
+            break;
+        case 11:
+            t = "Database: Cancel starting";
+            break;
+        case 12:
+            t = "Database: Exception load";
+            break;
+        case 13:
+            t = "Database: Exception start";
+            break;
+        case 14:
+            t = "Database: no valid values";
+            break;
         case 15:
             t = "Database refused: the file holds triggers or views this program does not make: " +
                 (PatDB ? PatDB->dbfile : std::string());
             break;
-        case 100: t = "Archive form error"; break;
-        case 101: t = "Error with Archive destination path"; break;
-        case 102: t = "Archiving canceled"; break;
-        case 103: t = "Error writing DBT-file"; break;
-        case 104: t = "Error reading DBT-file"; break;
-        case 105: t = "Error creating last_archive.log"; break;
-        case 106: t = "Exception writing last_archive.log"; break;
-        case 107: t = "Error writing the archive"; break;
-        case 108: t = "Record path is no plain file name"; break;
-        case 200: t = "Error during import, measure exists"; break;
-        case 201: t = "Error during import, no DBT-file found"; break;
-        case 202: t = "Error during import, archive refused"; break;
-        default: break;
+        case 100:
+            t = "Archive form error";
+            break;
+        case 101:
+            t = "Error with Archive destination path";
+            break;
+        case 102:
+            t = "Archiving canceled";
+            break;
+        case 103:
+            t = "Error writing DBT-file";
+            break;
+        case 104:
+            t = "Error reading DBT-file";
+            break;
+        case 105:
+            t = "Error creating last_archive.log";
+            break;
+        case 106:
+            t = "Exception writing last_archive.log";
+            break;
+        case 107:
+            t = "Error writing the archive";
+            break;
+        case 108:
+            t = "Record path is no plain file name";
+            break;
+        case 200:
+            t = "Error during import, measure exists";
+            break;
+        case 201:
+            t = "Error during import, no DBT-file found";
+            break;
+        case 202:
+            t = "Error during import, archive refused";
+            break;
+        default:
+            break;
     }
     return std::to_string(nr) + ": " + t;
 }
 
 std::string c_trxdb::readstr(int32_t n) const {
     switch (n) {
-        case 1: return dbfile;
-        case 2: return dbdatadir;
-        case 3: return archivedir;
+        case 1:
+            return dbfile;
+        case 2:
+            return dbdatadir;
+        case 3:
+            return archivedir;
         case 4: {
             const std::string folder = std::filesystem::path(dbfile).parent_path().string();
             return folder.empty() ? folder : folder + "/";
         }
         case 5:
             // Only a plain name forms file names (a database file can come from elsewhere).
-            return pactrec && Tf_db::plain_path(pactrec->path) ? dbdatadir + pactrec->path : std::string();
-        default: return {};
+            return pactrec && Tf_db::plain_path(pactrec->path) ? dbdatadir + pactrec->path
+                                                               : std::string();
+        default:
+            return {};
     }
 }
 
@@ -186,15 +238,17 @@ void c_trxdb::clear_patrec() {
 }
 
 void c_trxdb::insert_patient(sqldb::Database& c, const r_patient& p) {
-    c.execute("INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-              {p.PID, p.ident, p.Name, p.DOB, p.sex, p.diag, p.DID, static_cast<int64_t>(p.state)});
+    c.execute(
+        "INSERT INTO Patient (PID, PIdent, Name, DOB, Sex, Diagnose, DID, State) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+        {p.PID, p.ident, p.Name, p.DOB, p.sex, p.diag, p.DID, static_cast<int64_t>(p.state)});
 }
 
 void c_trxdb::insert_record(sqldb::Database& c, const r_record& r) {
-    c.execute("INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-              {r.MID, r.ident, r.observer, r.note, static_cast<int64_t>(r.state), r.PID, r.DID, r.path});
+    c.execute(
+        "INSERT INTO Record (MID, MIdent, Observer, Note, State, PID, DID, Path) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+        {r.MID, r.ident, r.observer, r.note, static_cast<int64_t>(r.state), r.PID, r.DID, r.path});
 }
 
 bool c_trxdb::has_patient(sqldb::Database& c, double pid) {
@@ -222,10 +276,11 @@ bool c_trxdb::setrec(const r_record& rec) {
     bool stored = false;
     if (conn_) {
         try {
-            stored = conn_->execute("UPDATE Record SET MIdent=?1, Observer=?2, Note=?3, State=?4, PID=?5, "
-                                    "DID=?6, Path=?7 WHERE MID=?8",
-                                    {rec.ident, rec.observer, rec.note, static_cast<int64_t>(rec.state),
-                                     rec.PID, rec.DID, rec.path, rec.MID}) > 0;
+            stored = conn_->execute(
+                         "UPDATE Record SET MIdent=?1, Observer=?2, Note=?3, State=?4, PID=?5, "
+                         "DID=?6, Path=?7 WHERE MID=?8",
+                         {rec.ident, rec.observer, rec.note, static_cast<int64_t>(rec.state),
+                          rec.PID, rec.DID, rec.path, rec.MID}) > 0;
         } catch (const sqldb::Error&) {
             return false;
         }

@@ -26,7 +26,7 @@ struct r_record {
 };
 
 class c_trxdb {
-public:
+  public:
     c_trxdb();
     ~c_trxdb();
     c_trxdb(const c_trxdb&) = delete;
@@ -85,7 +85,7 @@ public:
     // Reads the items into a temporary patient and record; the current rows stay.
     void read_fileheader(const o_header& header, int& position) const;
 
-private:
+  private:
     std::unique_ptr<sqldb::Database> conn_;
     Tf_db* fdb_ = nullptr;
     bool fis_init = false;

@@ -12,16 +12,16 @@
 #include <memory>
 
 #include "checked.h"
+#include "colours.h"
 #include "libutilvo.h"
 #include "mv_int2bit.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
+#include "mymessage.h"
 #include "sys.h"
 #include "uf_db.h"
 #include "uf_dbparts.h"
-#include "colours.h"
-#include "mymessage.h"
 
 namespace fs = std::filesystem;
 
@@ -292,7 +292,9 @@ int Tf_7z::read_dbt(const std::string& path, r_patient& p, r_record& r) {
         int pos = 0;
         const auto text = [&](const char* name) { return h.get_string(pos, name); };
         // A state no 32-bit value holds reads as unreadable: 0.
-        const auto state = [&] { return sys::toIntOr<uint32_t>(std::round(h.get_value(pos, "state")), 0u); };
+        const auto state = [&] {
+            return sys::toIntOr<uint32_t>(std::round(h.get_value(pos, "state")), 0u);
+        };
         p.PID = h.get_value(pos, "PID");
         p.Name = text("Name");
         p.DOB = text("DOB");

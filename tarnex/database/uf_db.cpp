@@ -369,8 +369,10 @@ int Tf_db::start(bool isnew) {
             addrec();
         }
         tabPat.MoveTo(lastpatno);
-        if (isnew) temprec();
-        else tabRec.MoveTo(lastrecno);
+        if (isnew)
+            temprec();
+        else
+            tabRec.MoveTo(lastrecno);
         ui::Application::ProcessMessages();
         show_it(fnewrec);
         ui::Application::WaitFor([this] { return std::abs(fstatus) >= 1000; });
@@ -384,15 +386,16 @@ int Tf_db::start(bool isnew) {
                     tabrec2.Refresh();
                     for (int i = 0; i < tabrec2.RecordCount(); ++i)
                         if (tabrec2.RowId(i) == tempRowid_) tabrec2.MoveTo(i);
-                    valid = getpat(actpat) && tabrec2.RecNo() >= 0 && tabrec2.RowId(tabrec2.RecNo()) == tempRowid_ &&
-                            getrec(actrec, tabrec2);
+                    valid = getpat(actpat) && tabrec2.RecNo() >= 0 &&
+                            tabrec2.RowId(tabrec2.RecNo()) == tempRowid_ && getrec(actrec, tabrec2);
                     if (valid) {
                         actrec.state = o_int2bit::SetBit(actrec.state, bit_temp, false);
                         actrec.state = o_int2bit::SetBit(actrec.state, bit_started, true);
                         actrec.PID = actpat.PID;
                         actrec.DID = actpat.DID;
                         actrec.path = "PID" + PID2str(actpat.PID) + "_MID" + PID2str(actrec.MID);
-                        if (!setrec(actrec, tabrec2) || !setpat(actpat)) throw std::runtime_error("not stored");
+                        if (!setrec(actrec, tabrec2) || !setpat(actpat))
+                            throw std::runtime_error("not stored");
                         tempRowid_ = 0;
                         tabRec.Refresh();
                     }
@@ -421,12 +424,24 @@ int Tf_db::start(bool isnew) {
     int result = 13;
     switch (fstatus) {
         case 1000:
-        case -1000: result = 0; break;
-        case 1001: result = 10; break;
-        case -1001: result = 11; break;
-        case 1002: result = 12; break;
-        case -1002: result = 13; break;
-        default: result = fnewrec == 1 ? 12 : 13; break;
+        case -1000:
+            result = 0;
+            break;
+        case 1001:
+            result = 10;
+            break;
+        case -1001:
+            result = 11;
+            break;
+        case 1002:
+            result = 12;
+            break;
+        case -1002:
+            result = 13;
+            break;
+        default:
+            result = fnewrec == 1 ? 12 : 13;
+            break;
     }
     if (result == 0 && !valid) result = 14;
     return result;
@@ -492,7 +507,8 @@ double Tf_db::del_temprecs() {
         tabrec2.Refresh();
         for (int i = 0; i < tabrec2.RecordCount(); ++i)
             if (tabrec2.Cell(i, tabrec2.FieldIndex("Path")) == tempid)
-                tabrec2.Connection->execute("DELETE FROM Record WHERE rowid = ?1", {tabrec2.RowId(i)});
+                tabrec2.Connection->execute("DELETE FROM Record WHERE rowid = ?1",
+                                            {tabrec2.RowId(i)});
         tabrec2.Refresh();
         tabRec.Refresh();
     } catch (const std::exception&) {
@@ -502,21 +518,24 @@ double Tf_db::del_temprecs() {
 
 void Tf_db::delrec(bool warn) {
     if (tabRec.IsEmpty()) return;
-    if (warn && uf_def::mymessage(true, true, "Question ?",
-                                  "Delete this measurement from Database and also all the saved data?",
-                                  ui::mtConfirmation, ui::mbYes | ui::mbNo) != 6)
+    if (warn &&
+        uf_def::mymessage(true, true, "Question ?",
+                          "Delete this measurement from Database and also all the saved data?",
+                          ui::mtConfirmation, ui::mbYes | ui::mbNo) != 6)
         return;
     const std::string path = tabRec.FieldText("Path");
     // Only a plain name forms file names; any other deletes no file.
     if (plain_path(path)) mvtools::deleteallfiles(dbdatadir + path + ".trx");
-    tabRec.Connection->execute("DELETE FROM Record WHERE rowid = ?1", {tabRec.RowId(tabRec.RecNo())});
+    tabRec.Connection->execute("DELETE FROM Record WHERE rowid = ?1",
+                               {tabRec.RowId(tabRec.RecNo())});
     tabRec.Refresh();
     tabrec2.Refresh();
 }
 
 void Tf_db::delpat() {
     if (fnewrec == -1 && tabPat.RecordCount() == 1) {
-        uf_def::mymessage(true, true, "Warning !", "Delete last patient not posssible while starting a measurement",
+        uf_def::mymessage(true, true, "Warning !",
+                          "Delete last patient not posssible while starting a measurement",
                           ui::mtWarning, ui::mbOK);
         return;
     }
@@ -527,7 +546,8 @@ void Tf_db::delpat() {
         return;
     if (fnewrec == -1 && tempRowid_ != 0) {
         // Out of the patient's records, so it is not deleted with them.
-        tabrec2.Connection->execute("UPDATE Record SET PID = 1.0 WHERE rowid = ?1 AND Path = ?2", {tempRowid_, tempid});
+        tabrec2.Connection->execute("UPDATE Record SET PID = 1.0 WHERE rowid = ?1 AND Path = ?2",
+                                    {tempRowid_, tempid});
         tabrec2.Refresh();
         tabRec.Refresh();
     }
@@ -538,7 +558,8 @@ void Tf_db::delpat() {
         delrec(false);
         if (tabRec.RecordCount() >= before) break;
     }
-    tabPat.Connection->execute("DELETE FROM Patient WHERE rowid = ?1", {tabPat.RowId(tabPat.RecNo())});
+    tabPat.Connection->execute("DELETE FROM Patient WHERE rowid = ?1",
+                               {tabPat.RowId(tabPat.RecNo())});
     tabPat.Refresh();
     if (fnewrec == -1) temprec();
 }
@@ -547,7 +568,8 @@ void Tf_db::delpat() {
 
 void Tf_db::markrec(bool on) {
     if (tabRec.RecNo() < 0) return;
-    tabRec.Edit("State", std::to_string(o_int2bit::SetBit(toState(tabRec.FieldText("State")), bit_marked, on)));
+    tabRec.Edit("State", std::to_string(o_int2bit::SetBit(toState(tabRec.FieldText("State")),
+                                                          bit_marked, on)));
     tabRec.Post();
 }
 
@@ -558,7 +580,8 @@ void Tf_db::markpat(bool on) {
             tabRec.MoveTo(i);
             markrec(on);
         }
-        tabPat.Edit("State", std::to_string(o_int2bit::SetBit(toState(tabPat.FieldText("State")), bit_marked, on)));
+        tabPat.Edit("State", std::to_string(o_int2bit::SetBit(toState(tabPat.FieldText("State")),
+                                                              bit_marked, on)));
         tabPat.Post();
     } catch (const std::exception&) {
     }
@@ -584,7 +607,8 @@ void Tf_db::Check_markpat() {
         const int state = tabRec.FieldIndex("State");
         for (int i = 0; i < tabRec.RecordCount(); ++i)
             any = any || o_int2bit::getbit(toState(tabRec.Cell(i, state)), bit_marked);
-        tabPat.Edit("State", std::to_string(o_int2bit::SetBit(toState(tabPat.FieldText("State")), bit_marked, any)));
+        tabPat.Edit("State", std::to_string(o_int2bit::SetBit(toState(tabPat.FieldText("State")),
+                                                              bit_marked, any)));
         tabPat.Post();
         tabRec.MoveTo(keep);
         f_tabboth->b_patmark->SetDown(any);
@@ -605,14 +629,17 @@ void Tf_db::patChanged() {
     const int64_t rowid = any ? tabPat.RowId(tabPat.RecNo()) : 0;
     if (rowid != patRowid_) {
         patRowid_ = rowid;
-        if (inDialog_ && fnewrec == -1) temprec();
-        else if (inDialog_) tabRec.Last();
+        if (inDialog_ && fnewrec == -1)
+            temprec();
+        else if (inDialog_)
+            tabRec.Last();
     } else if (inDialog_ && fnewrec == -1) {
         temprec();
     }
     f_tabboth->p_pattop->SetCaption("Patient  " + std::to_string(tabPat.RecNo() + 1) + "|" +
                                     std::to_string(tabPat.RecordCount()));
-    f_tabboth->b_patmark->SetDown(any && o_int2bit::getbit(toState(tabPat.FieldText("State")), bit_marked));
+    f_tabboth->b_patmark->SetDown(
+        any && o_int2bit::getbit(toState(tabPat.FieldText("State")), bit_marked));
     f_tabboth->mark_captions();
 }
 
@@ -621,7 +648,7 @@ void Tf_db::recChanged() {
     if (fnewrec == 1) f_tabboth->b_select->SetEnabled(!tabRec.IsEmpty());
     f_tabboth->p_rectop->SetCaption("Measurement  " + std::to_string(tabRec.RecNo() + 1) + "|" +
                                     std::to_string(tabRec.RecordCount()));
-    f_tabboth->b_recmark->SetDown(!tabRec.IsEmpty() &&
-                                  o_int2bit::getbit(toState(tabRec.FieldText("State")), bit_marked));
+    f_tabboth->b_recmark->SetDown(
+        !tabRec.IsEmpty() && o_int2bit::getbit(toState(tabRec.FieldText("State")), bit_marked));
     f_tabboth->mark_captions();
 }

@@ -17,7 +17,7 @@ class Tf_7z;
 class Tf_import;
 
 class Tf_db : public ui::TForm {
-public:
+  public:
     explicit Tf_db(ui::TComponent* owner);
     ~Tf_db() override;
 
@@ -26,8 +26,9 @@ public:
     std::string dbfile, dbdatadir, archivedir;
     r_patient actpat;
     r_record actrec;
-    int fnewrec = 1;   // 1 load an existing record, -1 start a new measurement
-    int fstatus = 0;   // dialog status: sign the mode, amount the view (1, 2, 3) or the end (>= 1000)
+    int fnewrec = 1;  // 1 load an existing record, -1 start a new measurement
+    int fstatus =
+        0;  // dialog status: sign the mode, amount the view (1, 2, 3) or the end (>= 1000)
     int lastpatno = 0, lastrecno = 0;
     static inline const std::string tempid = c_trxdb::tempid;
     static inline const std::string ext_dbt = ".dbt", ext_7z = ".7z", ext_raw = ".rawvo";
@@ -96,7 +97,7 @@ public:
     // A stored Path names files only when it is a plain name.
     static bool plain_path(const std::string& path);
 
-private:
+  private:
     void patChanged();
     void recChanged();
     bool inDialog_ = false;

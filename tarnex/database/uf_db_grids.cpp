@@ -2,10 +2,10 @@
 // the sorting by a click on a title.
 #include <charconv>
 
+#include "colours.h"
 #include "mv_int2bit.h"
 #include "mv_ostrings.h"
 #include "uf_db.h"
-#include "colours.h"
 #include "uf_tabboth.h"
 
 namespace {
@@ -23,8 +23,8 @@ void Tf_db::setup_grids() {
     const int recWidths[] = {130, 150, 300, 600};
     for (TRvDBGrid* g : {f_tabboth->dbg_pat, f_tabboth->dbg_rec}) {
         const bool pat = g == f_tabboth->dbg_pat;
-        g->SetOptions(ui::goFixedHorzLine | ui::goHorzLine | ui::goTabs | ui::goRowSelect | ui::goDrawFocusSelected |
-                      (pat ? ui::goFixedVertLine | ui::goVertLine : 0));
+        g->SetOptions(ui::goFixedHorzLine | ui::goHorzLine | ui::goTabs | ui::goRowSelect |
+                      ui::goDrawFocusSelected | (pat ? ui::goFixedVertLine | ui::goVertLine : 0));
         g->SetEditing(false);
         g->SetColor(cedit);
         g->SetFixedColor(butcol);
@@ -43,10 +43,11 @@ void Tf_db::setup_grids() {
             const ui::TGridCoord at = g->MouseCoord(x, y);
             if (at.Y == 0 && at.X >= 0) title_click(g, at.X);
         };
-        g->OnMouseUp = [this](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) { row_heights(); };
-        g->OnDrawCell = [this, g, pat](ui::TObject*, int col, int row, ui::TRect rect, ui::TGridDrawState) {
-            draw_cell(*g, pat, col, row, rect);
+        g->OnMouseUp = [this](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+            row_heights();
         };
+        g->OnDrawCell = [this, g, pat](ui::TObject*, int col, int row, ui::TRect rect,
+                                       ui::TGridDrawState) { draw_cell(*g, pat, col, row, rect); };
     }
     row_heights();
 }
@@ -74,7 +75,8 @@ void Tf_db::draw_cell(TRvDBGrid& grid, bool pat, int col, int row, const ui::TRe
             cv.Brush().Color = grid.FixedColor();
             cv.FillRect(rect);
             cv.Font() = grid.FixedFont();
-            cv.TextRectFlags(rect, grid.Cells(col, 0), ui::tfLeft | ui::tfVCenter | ui::tfSingleLine);
+            cv.TextRectFlags(rect, grid.Cells(col, 0),
+                             ui::tfLeft | ui::tfVCenter | ui::tfSingleLine);
             return;
         }
         dbl::TRvTable& t = pat ? tabPat : tabRec;

@@ -5,10 +5,10 @@
 #include <string>
 #include <tuple>
 
+#include "colours.h"
 #include "extctrls.h"
 #include "mv_ostrings.h"
 #include "stdctrls.h"
-#include "colours.h"
 
 namespace dbparts {
 
@@ -61,10 +61,13 @@ inline progress_rows progress(ui::TComponent* owner, ui::TWinControl* parent, in
     progress_rows r{label(owner, parent, "l_pbfile", "current file:"),
                     label(owner, parent, "l_pbmess", "current measurement:"),
                     label(owner, parent, "l_pball", "all measurements:"),
-                    new ui::TProgressBar(owner), new ui::TProgressBar(owner), new ui::TProgressBar(owner)};
+                    new ui::TProgressBar(owner),
+                    new ui::TProgressBar(owner),
+                    new ui::TProgressBar(owner)};
     int y = top;
-    for (auto [l, pb, name] : {std::tuple{r.l_file, r.pb_file, "pb_file"}, std::tuple{r.l_mess, r.pb_mess, "pb_mess"},
-                               std::tuple{r.l_all, r.pb_all, "pb_all"}}) {
+    for (auto [l, pb, name] :
+         {std::tuple{r.l_file, r.pb_file, "pb_file"}, std::tuple{r.l_mess, r.pb_mess, "pb_mess"},
+          std::tuple{r.l_all, r.pb_all, "pb_all"}}) {
         l->SetBounds(10, y, 200, 24);
         pb->SetName(name);
         pb->SetParent(parent);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "colours.h"
 #include "mv_ostrings.h"
 #include "mvvar.h"
 #include "uf_db.h"
 #include "uf_dbparts.h"
-#include "colours.h"
 
 namespace {
 

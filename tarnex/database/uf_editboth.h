@@ -11,13 +11,13 @@
 class Tf_db;
 
 class Tf_editboth : public ui::TForm {
-public:
+  public:
     Tf_editboth(ui::TComponent* owner, Tf_db* db);
 
     ui::TPanel* p_main = nullptr;
     ui::TPanel* p_pat = nullptr;
     ui::TPanel* p_rec = nullptr;
-    ui::TPanel* p_bottom = nullptr;   // the keyboard
+    ui::TPanel* p_bottom = nullptr;  // the keyboard
     ui::TPanel* p_buttons = nullptr;
     ui::TButton* b_start = nullptr;
     ui::TButton* b_back = nullptr;
@@ -40,7 +40,7 @@ public:
     // Lays the form out for the dialog status and fills the two identity fields.
     void show_view(int status);
 
-private:
+  private:
     void arrange(bool pat, bool rec);
     Tf_db* db_;
 };

@@ -214,8 +214,9 @@ void Tf_import::empty_tmpdir() {
         if (ec2) stayed += "\r\n" + sys::pathToCp1252(e.path()) + ": " + ec2.message();
     }
     if (!stayed.empty())
-        uf_def::mymessage(true, false, "Error", "The temporary files could not be removed:" + stayed,
-                          ui::mtError, ui::mbOK);
+        uf_def::mymessage(true, false, "Error",
+                          "The temporary files could not be removed:" + stayed, ui::mtError,
+                          ui::mbOK);
 }
 
 int Tf_import::do_it(const std::string& dir, const std::string& name) {

@@ -13,11 +13,11 @@
 class Tf_db;
 
 class Tf_import : public ui::TForm {
-public:
+  public:
     Tf_import(ui::TComponent* owner, Tf_db* db);
 
-    std::string tmpdir;   // a fresh private folder of the data folder ("tmp" + 6 characters + "/")
-    std::string folder;   // the folder listed, with a trailing separator
+    std::string tmpdir;  // a fresh private folder of the data folder ("tmp" + 6 characters + "/")
+    std::string folder;  // the folder listed, with a trailing separator
     bool canceled = false;
 
     ui::TPanel* p_left = nullptr;
@@ -51,7 +51,7 @@ public:
     // 201 no item file, 202 archive refused.
     int do_it(const std::string& dir, const std::string& name);
 
-private:
+  private:
     // Makes a new folder for the run (never one that exists, only the user may enter it).
     bool make_tmpdir(std::string& why);
     // Whether tmpdir is still a folder of this user and no link (and, when this run made it,

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "colours.h"
 #include "mvvar.h"
 #include "uf_db.h"
 #include "uf_dbparts.h"
-#include "colours.h"
 
 namespace {
 

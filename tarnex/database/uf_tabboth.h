@@ -10,19 +10,19 @@
 class Tf_db;
 
 class Tf_tabboth : public ui::TForm {
-public:
+  public:
     Tf_tabboth(ui::TComponent* owner, Tf_db* db);
 
     int fsprungweite = 4;  // rows one patient page moves
 
-    ui::TPanel* p_left = nullptr;       // the dialog's button bar
-    ui::TPanel* p_archbar = nullptr;    // the archive mode's bar
+    ui::TPanel* p_left = nullptr;     // the dialog's button bar
+    ui::TPanel* p_archbar = nullptr;  // the archive mode's bar
     ui::TPanel* p_main = nullptr;
     ui::TPanel* p_pat = nullptr;
-    ui::TPanel* p_pattop = nullptr;     // "Patient"
+    ui::TPanel* p_pattop = nullptr;  // "Patient"
     ui::TPanel* p_patbuttons = nullptr;
     ui::TPanel* p_rec = nullptr;
-    ui::TPanel* p_rectop = nullptr;     // "Measure"
+    ui::TPanel* p_rectop = nullptr;  // "Measure"
     ui::TPanel* p_recbuttons = nullptr;
     TRvDBGrid* dbg_pat = nullptr;
     TRvDBGrid* dbg_rec = nullptr;
@@ -53,6 +53,6 @@ public:
     void mark_captions();
     void arrange();
 
-private:
+  private:
     Tf_db* db_;
 };

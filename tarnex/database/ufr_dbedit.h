@@ -8,7 +8,7 @@
 #include "stdctrls.h"
 
 class Tfr_dbedit : public ui::TFrame {
-public:
+  public:
     explicit Tfr_dbedit(ui::TComponent* owner);
 
     ui::TPanel* p_dbedit = nullptr;

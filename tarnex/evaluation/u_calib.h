@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct r_calib {
-    double a = 0, b = 0;  // upper line: size = a * value + b
-    double c = 0;         // lower parabola: size = c * value^2
-    double gaku = 0;      // join point, acoustic
-    double gopt = 0;      // join point, size
-    double taku = 0;      // acoustic value of the measurement threshold
-    double topt = 0;      // measurement threshold (um)
+    double a = 0, b = 0;    // upper line: size = a * value + b
+    double c = 0;           // lower parabola: size = c * value^2
+    double gaku = 0;        // join point, acoustic
+    double gopt = 0;        // join point, size
+    double taku = 0;        // acoustic value of the measurement threshold
+    double topt = 0;        // measurement threshold (um)
     double ra = 0, rb = 0;  // reverse line: value = ra * size + rb
     double rc = 0;          // reverse root: value = rc * sqrt(size)
     double linregc = 0;

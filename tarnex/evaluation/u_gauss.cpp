@@ -1,10 +1,10 @@
 #include "u_gauss.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <limits>
+#include <numbers>
 
 #include "mv_ostrings.h"
 #include "u_gaussfit.h"
@@ -29,7 +29,8 @@ double my_chi(int32_t fktnr, gauss_rec& gr) {
     std::array<double, 9> dyda{};
     set_funk_nr(fktnr);
     const int32_t n = std::min(std::max(gr.pktanz, 0), gauss_maxpkt);
-    for (int32_t i = 1; i <= n; ++i) yn[size_t(i)] = funcs(gr.xa[size_t(i)], gr.para, dyda, gr.panz);
+    for (int32_t i = 1; i <= n; ++i)
+        yn[size_t(i)] = funcs(gr.xa[size_t(i)], gr.para, dyda, gr.panz);
     gr.chisquare = Chi_quad(n, gr.ya.data(), yn.data(), Yug);
     return gr.chisquare;
 }
@@ -54,8 +55,8 @@ void calc_SDs(float my, const gauss_rec& gr, float& ESD, float& SEM, int32_t& n)
     }
 }
 
-void set_source(dat_rec& d, int32_t anz, const float* py, const float* px, int32_t srclen, uint32_t col,
-                const float* pgp) {
+void set_source(dat_rec& d, int32_t anz, const float* py, const float* px, int32_t srclen,
+                uint32_t col, const float* pgp) {
     anz = std::max(anz, 0);
     d.datanz = anz;
     d.col = col;
@@ -65,8 +66,10 @@ void set_source(dat_rec& d, int32_t anz, const float* py, const float* px, int32
     const size_t have = std::min(len, size_t(std::max(srclen, 0)));
     if (px) std::copy(px, px + have, d.xw.begin());
     if (py) std::copy(py, py + have, d.yh.begin());
-    if (pgp) d.gausspara.assign(pgp, pgp + 10);
-    else d.gausspara.clear();
+    if (pgp)
+        d.gausspara.assign(pgp, pgp + 10);
+    else
+        d.gausspara.clear();
 }
 
 void set_gauss_daten(dat_rec& d) {
@@ -146,9 +149,12 @@ void calc_range(dat_rec& d) {
     for (int32_t i = 0; i < d.datanz; ++i) {
         const double x = std::nearbyint(d.xw[size_t(i)]);
         const double y = std::nearbyint(d.yh[size_t(i)]);
-        if (x < d.curpos[0]) below += y;
-        else if (x > d.curpos[1]) above += y;
-        else inside += y;
+        if (x < d.curpos[0])
+            below += y;
+        else if (x > d.curpos[1])
+            above += y;
+        else
+            inside += y;
     }
     const double total = below + inside + above;
     d.prunder = d.prin = d.prover = 0;
@@ -173,7 +179,9 @@ bool fit_running = false;
 gauss_rec bestgr, tgr, agr1, agr2;
 gauss_rec sample;  // scratch copy for sampling
 
-void zero_para(gauss_rec& g) { g.para.fill(0); }
+void zero_para(gauss_rec& g) {
+    g.para.fill(0);
+}
 
 std::string num(double v) {
     char buf[64];
@@ -189,18 +197,22 @@ std::string num(double v) {
 void window_share(dat_rec& d, int32_t ch, const std::array<double, 2>& user, double lo, double hi,
                   const gauss_modes& m) {
     const double all = counts(d.datanz, user[0], user[1], d.yh.data(), d.xw.data());
-    const double inr = counts(d.datanz, std::nearbyint(lo), std::nearbyint(hi), d.yh.data(), d.xw.data());
+    const double inr =
+        counts(d.datanz, std::nearbyint(lo), std::nearbyint(hi), d.yh.data(), d.xw.data());
     d.stat.meanrekproz = all != 0 ? inr / all : 0;
     if (m.l_rechtsoben) {
         if (ch == 1) m.l_rechtsoben->clear();
-        *m.l_rechtsoben += "CH=" + std::to_string(ch) + ": all=" + num(all) + ";  in range=" + num(inr) + "  " +
+        *m.l_rechtsoben += "CH=" + std::to_string(ch) + ": all=" + num(all) +
+                           ";  in range=" + num(inr) + "  " +
                            floatToStrFixed(all != 0 ? inr * 100 / all : 0, 15, 1) + "%\n\r";
     }
 }
 
 }  // namespace
 
-bool gauss_fit_running() { return fit_running; }
+bool gauss_fit_running() {
+    return fit_running;
+}
 
 void fit_gausspara(int32_t fktnr, gauss_rec& gr, const gauss_modes& m) {
     if (fit_running) return;
@@ -229,7 +241,8 @@ void calc_varianzen(dat_rec& d, double my) {
     set_gauss_daten(d);
 }
 
-void para_to_daten(const dat_rec& d, bool alles, std::vector<float>& py, gauss_rec& gr, int32_t fktnr) {
+void para_to_daten(const dat_rec& d, bool alles, std::vector<float>& py, gauss_rec& gr,
+                   int32_t fktnr) {
     (void)alles;  // the range is always the channel's whole range
     std::fill(py.begin(), py.end(), 0.0f);
     if (gr.para[2] == 0) return;
@@ -273,138 +286,139 @@ void calc_grs(dat_rec& d, int32_t ch, int32_t fktnr, bool neu, const gauss_modes
     auto& p = g.para;
     const int32_t sub = m.cb_mrfit ? 1 : 0;
     switch (fktnr) {
-    case 0: {
-        g.panz = 3;
-        g.pfit = 0;
-        zero_para(g);
-        d.stat = calc_stat(d, std::nearbyint(m.evp_quantil2[0]), std::nearbyint(m.evp_quantil2[1]), g.dx);
-        p[0] = d.stat.stdev;
-        p[1] = d.stat.mean;
-        const double den = std::sqrt(2 * std::numbers::pi) * p[0];
-        p[2] = den != 0 ? d.stat.flaeche / den : 0;
-        my_chi(1, g);
-        calc_varianzen(d, p[1]);
-        break;
-    }
-    case 1:
-    case 4:
-        if (neu) {
+        case 0: {
+            g.panz = 3;
+            g.pfit = 0;
             zero_para(g);
+            d.stat = calc_stat(d, std::nearbyint(m.evp_quantil2[0]),
+                               std::nearbyint(m.evp_quantil2[1]), g.dx);
+            p[0] = d.stat.stdev;
+            p[1] = d.stat.mean;
+            const double den = std::sqrt(2 * std::numbers::pi) * p[0];
+            p[2] = den != 0 ? d.stat.flaeche / den : 0;
+            my_chi(1, g);
+            calc_varianzen(d, p[1]);
+            break;
+        }
+        case 1:
+        case 4:
+            if (neu) {
+                zero_para(g);
+                calc_grs(d, ch, 0, neu, m);
+            }
+            g.panz = 3;
+            g.pfit = 3;
+            fit_gausspara(fktnr == 4 ? 4 : 1, g, m);
+            my_chi(fktnr == 4 ? 4 : 1, g);
+            calc_varianzen(d, p[1]);
+            break;
+        case 2:
+            if (neu) {
+                zero_para(g);
+                calc_grs(d, ch, 1, neu, m);
+                p[3] = p[0];
+                p[4] = m.rg_my == 1 ? p[1] * 0.5 : p[1] * 2;
+                p[5] = p[2] / 2;
+            }
+            g.panz = 6;
+            g.pfit = 6;
+            fit_gausspara(1, g, m);
+            my_chi(1, g);
+            calc_varianzen(d, p[1]);
+            break;
+        case 3:
+            tgr = g;
+            tgr.chisquare = std::numeric_limits<double>::infinity();
+            if (neu) {
+                zero_para(g);
+                calc_grs(d, ch, 1, neu, m);
+                g.panz = g.pfit = 6;
+                agr1 = g;
+                agr1.para[3] = p[0];
+                agr1.para[5] = p[2] / 2;
+                agr1.para[4] = p[1] * 2;
+                agr1.para[7] = p[1] / 2;
+                agr2 = g;
+                agr2.para[3] = p[0];
+                agr2.para[5] = p[2] / 2;
+                agr2.para[4] = p[1] / 2;
+                agr2.para[7] = p[1] * 2;
+                fit_gausspara(1, agr1, m);
+                my_chi(1, agr1);
+                fit_gausspara(1, agr2, m);
+                my_chi(1, agr2);
+                tgr = agr2.chisquare >= agr1.chisquare ? agr1 : agr2;
+                bestgr = tgr;
+                tgr.panz = tgr.pfit = 9;
+                tgr.para[6] = tgr.para[3];
+                tgr.para[8] = tgr.para[5];
+            }
+            fit_gausspara(1, tgr, m);
+            calc_varianzen(d, p[1]);
+            my_chi(1, tgr);
+            if (tgr.chisquare < bestgr.chisquare) bestgr = tgr;
+            g = bestgr;
+            break;
+        case 5: {
+            o_math om;
+            const double meanrek = om.mean_rekursiv(d.datanz, std::nearbyint(m.ev_mrprozwidth),
+                                                    std::nearbyint(m.ev_mrprozcancel),
+                                                    m.rg_meanrek - 1, d.xw.data(), d.yh.data());
+            const std::array<double, 2> user = d.bereich;
+            const double w = meanrek * std::nearbyint(m.ev_mrprozwidth) / 100;
+            const double lo = std::trunc(meanrek - w), hi = std::trunc(meanrek + w);
+            d.bereich = {lo, hi};
+            set_gauss_daten(d);
+            calc_grs(d, ch, sub, neu, m);
+            show_daten(d, m);
+            my_chi(1, g);
+            d.curpos = {lo, hi};
+            d.bereich = user;
+            set_gauss_daten(d);
+            d.stat.meanrek = meanrek;
+            window_share(d, ch, user, lo, hi, m);
+            calc_range(d);
+            return;
+        }
+        case 6: {
+            const std::array<double, 2> user = d.bereich;
+            d.bereich = {0, 2000};
+            set_gauss_daten(d);
             calc_grs(d, ch, 0, neu, m);
+            const double q25 = d.stat.q25, q75 = d.stat.q75;
+            d.bereich = {q25, q75};
+            set_gauss_daten(d);
+            calc_grs(d, ch, sub, neu, m);
+            my_chi(1, g);
+            d.bereich = user;
+            set_gauss_daten(d);
+            d.curpos = {q25, q75};
+            calc_range(d);
+            return;
         }
-        g.panz = 3;
-        g.pfit = 3;
-        fit_gausspara(fktnr == 4 ? 4 : 1, g, m);
-        my_chi(fktnr == 4 ? 4 : 1, g);
-        calc_varianzen(d, p[1]);
-        break;
-    case 2:
-        if (neu) {
-            zero_para(g);
-            calc_grs(d, ch, 1, neu, m);
-            p[3] = p[0];
-            p[4] = m.rg_my == 1 ? p[1] * 0.5 : p[1] * 2;
-            p[5] = p[2] / 2;
+        case 7: {
+            o_math om;
+            float lower = 0, upper = 0;
+            const double meanrek = om.mean_symquantil(d.datanz, std::nearbyint(m.evp_quantil1),
+                                                      std::nearbyint(m.ev_mrprozcancel),
+                                                      d.xw.data(), d.yh.data(), lower, upper);
+            const std::array<double, 2> user = d.bereich;
+            d.bereich = {lower, upper};
+            set_gauss_daten(d);
+            calc_grs(d, ch, sub, neu, m);
+            show_daten(d, m);
+            my_chi(1, g);
+            d.curpos = {lower, upper};
+            d.bereich = user;
+            set_gauss_daten(d);
+            d.stat.meanrek = meanrek;
+            window_share(d, ch, user, lower, upper, m);
+            calc_range(d);
+            return;
         }
-        g.panz = 6;
-        g.pfit = 6;
-        fit_gausspara(1, g, m);
-        my_chi(1, g);
-        calc_varianzen(d, p[1]);
-        break;
-    case 3:
-        tgr = g;
-        tgr.chisquare = std::numeric_limits<double>::infinity();
-        if (neu) {
-            zero_para(g);
-            calc_grs(d, ch, 1, neu, m);
-            g.panz = g.pfit = 6;
-            agr1 = g;
-            agr1.para[3] = p[0];
-            agr1.para[5] = p[2] / 2;
-            agr1.para[4] = p[1] * 2;
-            agr1.para[7] = p[1] / 2;
-            agr2 = g;
-            agr2.para[3] = p[0];
-            agr2.para[5] = p[2] / 2;
-            agr2.para[4] = p[1] / 2;
-            agr2.para[7] = p[1] * 2;
-            fit_gausspara(1, agr1, m);
-            my_chi(1, agr1);
-            fit_gausspara(1, agr2, m);
-            my_chi(1, agr2);
-            tgr = agr2.chisquare >= agr1.chisquare ? agr1 : agr2;
-            bestgr = tgr;
-            tgr.panz = tgr.pfit = 9;
-            tgr.para[6] = tgr.para[3];
-            tgr.para[8] = tgr.para[5];
-        }
-        fit_gausspara(1, tgr, m);
-        calc_varianzen(d, p[1]);
-        my_chi(1, tgr);
-        if (tgr.chisquare < bestgr.chisquare) bestgr = tgr;
-        g = bestgr;
-        break;
-    case 5: {
-        o_math om;
-        const double meanrek =
-            om.mean_rekursiv(d.datanz, std::nearbyint(m.ev_mrprozwidth), std::nearbyint(m.ev_mrprozcancel),
-                             m.rg_meanrek - 1, d.xw.data(), d.yh.data());
-        const std::array<double, 2> user = d.bereich;
-        const double w = meanrek * std::nearbyint(m.ev_mrprozwidth) / 100;
-        const double lo = std::trunc(meanrek - w), hi = std::trunc(meanrek + w);
-        d.bereich = {lo, hi};
-        set_gauss_daten(d);
-        calc_grs(d, ch, sub, neu, m);
-        show_daten(d, m);
-        my_chi(1, g);
-        d.curpos = {lo, hi};
-        d.bereich = user;
-        set_gauss_daten(d);
-        d.stat.meanrek = meanrek;
-        window_share(d, ch, user, lo, hi, m);
-        calc_range(d);
-        return;
-    }
-    case 6: {
-        const std::array<double, 2> user = d.bereich;
-        d.bereich = {0, 2000};
-        set_gauss_daten(d);
-        calc_grs(d, ch, 0, neu, m);
-        const double q25 = d.stat.q25, q75 = d.stat.q75;
-        d.bereich = {q25, q75};
-        set_gauss_daten(d);
-        calc_grs(d, ch, sub, neu, m);
-        my_chi(1, g);
-        d.bereich = user;
-        set_gauss_daten(d);
-        d.curpos = {q25, q75};
-        calc_range(d);
-        return;
-    }
-    case 7: {
-        o_math om;
-        float lower = 0, upper = 0;
-        const double meanrek = om.mean_symquantil(d.datanz, std::nearbyint(m.evp_quantil1),
-                                                  std::nearbyint(m.ev_mrprozcancel), d.xw.data(), d.yh.data(),
-                                                  lower, upper);
-        const std::array<double, 2> user = d.bereich;
-        d.bereich = {lower, upper};
-        set_gauss_daten(d);
-        calc_grs(d, ch, sub, neu, m);
-        show_daten(d, m);
-        my_chi(1, g);
-        d.curpos = {lower, upper};
-        d.bereich = user;
-        set_gauss_daten(d);
-        d.stat.meanrek = meanrek;
-        window_share(d, ch, user, lower, upper, m);
-        calc_range(d);
-        return;
-    }
-    default:
-        calc_range(d);
-        return;
+        default:
+            calc_range(d);
+            return;
     }
     d.curpos = d.bereich;
     calc_range(d);

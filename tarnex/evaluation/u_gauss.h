@@ -24,8 +24,8 @@ void calc_SDs(float my, const gauss_rec& gr, float& ESD, float& SEM, int32_t& n)
 
 // Takes anz classes of a source holding srclen values per array: what the source holds of
 // the first anz + 10 values, the rest zero. pgp (10 values) or null.
-void set_source(dat_rec& d, int32_t anz, const float* py, const float* px, int32_t srclen, uint32_t col,
-                const float* pgp = nullptr);
+void set_source(dat_rec& d, int32_t anz, const float* py, const float* px, int32_t srclen,
+                uint32_t col, const float* pgp = nullptr);
 // Rebuilds the fit input from the classes inside bereich (bounds inclusive) counting at least Yug.
 void set_gauss_daten(dat_rec& d);
 // Sets gryint to the sum of the fit input counts; true when it is above 0.
@@ -44,16 +44,16 @@ class TMemo;
 
 // The evaluation choices of the Gauss histogram window.
 struct gauss_modes {
-    int32_t rg_function = 0;      // 0 statistics ... 7 percentile middle
-    int32_t rg_my = 0;            // 0: mu2 = mu1 * 2, 1: mu2 = mu1 / 2
-    bool cb_single = true;        // sample the single peaks too
-    bool cb_mrfit = false;        // modes 5 to 7 fit 3 parameters (else statistics)
-    int32_t rg_meanrek = 2;       // start of the recursive mean: lower half, all, upper half
-    double ev_mrprozwidth = 50;   // %
-    double ev_mrprozcancel = 0;   // %
-    double evp_quantil1 = 75;     // % of the percentile middle
+    int32_t rg_function = 0;     // 0 statistics ... 7 percentile middle
+    int32_t rg_my = 0;           // 0: mu2 = mu1 * 2, 1: mu2 = mu1 / 2
+    bool cb_single = true;       // sample the single peaks too
+    bool cb_mrfit = false;       // modes 5 to 7 fit 3 parameters (else statistics)
+    int32_t rg_meanrek = 2;      // start of the recursive mean: lower half, all, upper half
+    double ev_mrprozwidth = 50;  // %
+    double ev_mrprozcancel = 0;  // %
+    double evp_quantil1 = 75;    // % of the percentile middle
     std::array<double, 2> evp_quantil2{25, 75};
-    ui::TMemo* memo = nullptr;    // the fit log
+    ui::TMemo* memo = nullptr;            // the fit log
     std::string* l_rechtsoben = nullptr;  // the percentage lines of modes 5 and 7
 };
 
@@ -68,4 +68,5 @@ void calc_varianzen(dat_rec& d, double my);
 // Samples the fitted curves of a channel into yp (and yp1 to yp3 with single peaks).
 void show_daten(dat_rec& d, const gauss_modes& m);
 // Fills py at the sizes xws from gr's model fktnr inside the channel's range.
-void para_to_daten(const dat_rec& d, bool alles, std::vector<float>& py, gauss_rec& gr, int32_t fktnr);
+void para_to_daten(const dat_rec& d, bool alles, std::vector<float>& py, gauss_rec& gr,
+                   int32_t fktnr);

@@ -82,7 +82,8 @@ void mrqcof(const gauss_rec& gr, Vec& a, int32_t ma, Mat& alpha, Vec& beta, doub
         const double dy = gr.ya[size_t(i)] - ymod;
         for (int j = 0; j < lm.mfit; ++j) {
             const double wt = dyda[size_t(lm.lista[size_t(j)])] * w;
-            for (int k = 0; k <= j; ++k) alpha[size_t(j)][size_t(k)] += wt * dyda[size_t(lm.lista[size_t(k)])];
+            for (int k = 0; k <= j; ++k)
+                alpha[size_t(j)][size_t(k)] += wt * dyda[size_t(lm.lista[size_t(k)])];
             beta[size_t(j)] += dy * wt;
         }
         sum += dy * dy;
@@ -122,7 +123,8 @@ void gaussj(Mat& a, int n, Vec& b) {
         indxr[size_t(i)] = irow;
         indxc[size_t(i)] = icol;
         double pivinv = 0;
-        if (std::fabs(a[size_t(icol)][size_t(icol)]) < 1e-300 || !std::isfinite(a[size_t(icol)][size_t(icol)]))
+        if (std::fabs(a[size_t(icol)][size_t(icol)]) < 1e-300 ||
+            !std::isfinite(a[size_t(icol)][size_t(icol)]))
             err = 2;  // the row is not scaled up: its step stays 0
         else
             pivinv = 1.0 / a[size_t(icol)][size_t(icol)];
@@ -133,14 +135,16 @@ void gaussj(Mat& a, int n, Vec& b) {
             if (ll == icol) continue;
             const double dum = a[size_t(ll)][size_t(icol)];
             a[size_t(ll)][size_t(icol)] = 0;
-            for (int l = 0; l < n; ++l) a[size_t(ll)][size_t(l)] -= a[size_t(icol)][size_t(l)] * dum;
+            for (int l = 0; l < n; ++l)
+                a[size_t(ll)][size_t(l)] -= a[size_t(icol)][size_t(l)] * dum;
             b[size_t(ll)] -= b[size_t(icol)] * dum;
         }
     }
     for (int l = n - 1; l >= 0; --l) {
         if (indxr[size_t(l)] == indxc[size_t(l)]) continue;
         for (int k = 0; k < n; ++k)
-            std::swap(a[size_t(k)][size_t(indxr[size_t(l)])], a[size_t(k)][size_t(indxc[size_t(l)])]);
+            std::swap(a[size_t(k)][size_t(indxr[size_t(l)])],
+                      a[size_t(k)][size_t(indxc[size_t(l)])]);
     }
 }
 
@@ -174,7 +178,8 @@ void mrqmin(const gauss_rec& gr, Vec& a, int32_t ma) {
         lm.atry = a;
     }
     for (int j = 0; j < lm.mfit; ++j) {
-        for (int k = 0; k < lm.mfit; ++k) lm.covar[size_t(j)][size_t(k)] = lm.alpha[size_t(j)][size_t(k)];
+        for (int k = 0; k < lm.mfit; ++k)
+            lm.covar[size_t(j)][size_t(k)] = lm.alpha[size_t(j)][size_t(k)];
         lm.covar[size_t(j)][size_t(j)] = lm.alpha[size_t(j)][size_t(j)] * (1 + lm.alamda);
         lm.da[size_t(j)] = lm.beta[size_t(j)];
     }
@@ -188,7 +193,8 @@ void mrqmin(const gauss_rec& gr, Vec& a, int32_t ma) {
         lm.alamda *= 0.1;
         lm.ochisq = lm.chisq;
         for (int j = 0; j < lm.mfit; ++j) {
-            for (int k = 0; k < lm.mfit; ++k) lm.alpha[size_t(j)][size_t(k)] = lm.covar[size_t(j)][size_t(k)];
+            for (int k = 0; k < lm.mfit; ++k)
+                lm.alpha[size_t(j)][size_t(k)] = lm.covar[size_t(j)][size_t(k)];
             lm.beta[size_t(j)] = beta[size_t(j)];
         }
         a = lm.atry;
@@ -215,32 +221,46 @@ void addLine(ui::TMemo* memo, const std::string& line) {
 
 }  // namespace
 
-void set_funk_nr(int32_t nr) { funcnr = nr; }
+void set_funk_nr(int32_t nr) {
+    funcnr = nr;
+}
 
 double funcs(double x, Vec& para, Vec& dyda, int32_t panz) {
     switch (funcnr) {
-    case 1:
-    case 2:
-    case 3:
-        return gauss_sum(x, para, dyda, panz, 1.0);
-    case 4:
-        return gauss_sum(x, para, dyda, panz, std::numbers::pi * x * x * x / 6.0);
-    default:
-        ui::ShowMessage("Function not defined !!!");
-        dyda.fill(0);
-        return 0;
+        case 1:
+        case 2:
+        case 3:
+            return gauss_sum(x, para, dyda, panz, 1.0);
+        case 4:
+            return gauss_sum(x, para, dyda, panz, std::numbers::pi * x * x * x / 6.0);
+        default:
+            ui::ShowMessage("Function not defined !!!");
+            dyda.fill(0);
+            return 0;
     }
 }
 
 std::string get_errtxt(int32_t e) {
     std::string t;
     switch (e) {
-    case 1: t = "pause 1 in GAUSSJ - singular matrix"; break;
-    case 2: t = "pause 2 in GAUSSJ - singular matrix"; break;
-    case 4: t = "pause 1 in routine MRQMIN\rImproper permutation in LISTA"; break;
-    case 5: t = "pause 2 in routine MRQMIN\rImproper permutation in LISTA"; break;
-    case 10: t = "\xDC" "berlauf alamda"; break;
-    default: break;
+        case 1:
+            t = "pause 1 in GAUSSJ - singular matrix";
+            break;
+        case 2:
+            t = "pause 2 in GAUSSJ - singular matrix";
+            break;
+        case 4:
+            t = "pause 1 in routine MRQMIN\rImproper permutation in LISTA";
+            break;
+        case 5:
+            t = "pause 2 in routine MRQMIN\rImproper permutation in LISTA";
+            break;
+        case 10:
+            t = "\xDC"
+                "berlauf alamda";
+            break;
+        default:
+            break;
     }
     return "err = " + std::to_string(e) + "\t" + t;
 }
@@ -311,8 +331,9 @@ void Gauss_it(bool showmess, uint8_t funcsnr, gauss_rec& gr, ui::TMemo* memo) {
     for (int k = 0; k < ma / 3; ++k) {
         for (int p = 0; p < 3; ++p) {
             const int i = 3 * k + p;
-            addLine(memo, "[" + std::to_string(i + 1) + names[p] + "\t   " + floatToStrFixed(start[size_t(i)], 4, 1) +
-                              "\t" + floatToStrFixed(gr.para[size_t(i)], 4, 1));
+            addLine(memo, "[" + std::to_string(i + 1) + names[p] + "\t   " +
+                              floatToStrFixed(start[size_t(i)], 4, 1) + "\t" +
+                              floatToStrFixed(gr.para[size_t(i)], 4, 1));
         }
         addLine(memo, " ");
     }

@@ -12,11 +12,11 @@
 #include "dialogs.h"
 #include "gauss_dll.h"
 #include "mv_files.h"
-#include "mv_special.h"
 #include "mv_ostrings.h"
+#include "mv_special.h"
 #include "mvtools.h"
-#include "u_gaussfit.h"
 #include "mymessage.h"
+#include "u_gaussfit.h"
 #include "uf_parts.h"
 
 void (*callbackprocvar)() = nullptr;
@@ -794,10 +794,10 @@ bool Tf_gausshist::import_hst(const std::string& filename) {
             readable = readable && counts[k - 1] <= imp_maxcount;
         }
         if (!readable) {
-            uf_def::mymessage(false, false, "Error !!!",
-                              "Line " + std::to_string(rows + 2) + " holds a value out of range: " +
-                                  filename,
-                              ui::mtError, ui::mbOK);
+            uf_def::mymessage(
+                false, false, "Error !!!",
+                "Line " + std::to_string(rows + 2) + " holds a value out of range: " + filename,
+                ui::mtError, ui::mbOK);
             return false;
         }
         x[size_t(rows)] = float(v[0]);

@@ -8,25 +8,27 @@
 #include <filesystem>
 #include <numbers>
 
+#include "commenttext.h"
+#include "commentview.h"
+#include "measureview.h"
 #include "mv_omess.h"
 #include "mv_ostrings.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
+#include "mymessage.h"
 #include "settingvalues.h"
 #include "sys.h"
 #include "u_fileconvert.h"
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "commenttext.h"
-#include "commentview.h"
-#include "measureview.h"
-#include "mymessage.h"
 
 float ablockfileversion = 0;
 Tblockfile* blockfile = nullptr;
 
-measure_file* measurefile() { return blockfile; }
+measure_file* measurefile() {
+    return blockfile;
+}
 
 namespace {
 
@@ -41,7 +43,9 @@ void error(const std::string& text) {
 
 }  // namespace
 
-double ballVolume(double d) { return std::numbers::pi / 6.0 * d * d * d * 1e-6; }
+double ballVolume(double d) {
+    return std::numbers::pi / 6.0 * d * d * d * 1e-6;
+}
 
 Tblockfile::Tblockfile() : fheader(std::make_unique<o_header>()) {}
 
@@ -152,8 +156,10 @@ int32_t Tblockfile::work_value(bool get, int32_t& pos, int32_t n, uint8_t* p) {
         return 1;
     }
     for (int32_t i = 0; i < n; ++i) {
-        if (get) p[i] = blockarray[static_cast<size_t>(pos + i)];
-        else blockarray[static_cast<size_t>(pos + i)] = p[i];
+        if (get)
+            p[i] = blockarray[static_cast<size_t>(pos + i)];
+        else
+            blockarray[static_cast<size_t>(pos + i)] = p[i];
     }
     pos += n;
     return 0;
@@ -172,7 +178,9 @@ int32_t Tblockfile::work_single(bool get, int32_t& pos, float& v) {
     return r;
 }
 
-int32_t Tblockfile::work_byte(bool get, int32_t& pos, uint8_t& v) { return work_value(get, pos, 1, &v); }
+int32_t Tblockfile::work_byte(bool get, int32_t& pos, uint8_t& v) {
+    return work_value(get, pos, 1, &v);
+}
 
 int32_t Tblockfile::work_text(bool get, int32_t& pos, std::string& text, size_t capacity) {
     std::string bytes(capacity + 1, '\0');
@@ -191,7 +199,8 @@ int32_t Tblockfile::work_text(bool get, int32_t& pos, std::string& text, size_t 
     return r;
 }
 
-int32_t Tblockfile::work_blase(int32_t, bool get, int32_t& pos, uint16_t& pclass, uint16_t& pnumber) {
+int32_t Tblockfile::work_blase(int32_t, bool get, int32_t& pos, uint16_t& pclass,
+                               uint16_t& pnumber) {
     uint8_t b[4] = {static_cast<uint8_t>(pclass), static_cast<uint8_t>(pclass >> 8),
                     static_cast<uint8_t>(pnumber), static_cast<uint8_t>(pnumber >> 8)};
     const int32_t r = work_value(get, pos, 4, b);
@@ -228,8 +237,8 @@ int32_t Tblockfile::write_it() {
         notstored_from = second;
         const int e = f.last_error();
         error("error writing:" + fheader->fname + "\rThe measurement is not stored from second " +
-              std::to_string(second) + " on" + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
-              ".");
+              std::to_string(second) + " on" +
+              (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") + ".");
     } else if (lasterr == 0 && writeerror_shown) {
         writeerror_shown = false;
         error("writing again:" + fheader->fname + "\rThe measurement is stored again from second " +
@@ -251,7 +260,8 @@ int32_t Tblockfile::read_it() {
 }
 
 int32_t Tblockfile::check_it() {
-    const int32_t sum = blockarray[0] + blockarray[1] + blockarray[61] + blockarray[62] + blockarray[63];
+    const int32_t sum =
+        blockarray[0] + blockarray[1] + blockarray[61] + blockarray[62] + blockarray[63];
     if (sum != kMarkerSum) lasterr = 5;
     return lasterr;
 }
@@ -383,7 +393,8 @@ int32_t Tblockfile::get_hst(int32_t board) {
         if (c < thresh) continue;
         double v = 0;
         if (c < limit) {
-            if (fileconvert && vex.hisec[c] == 0) fileconvert->note_class(static_cast<size_t>(board), c);
+            if (fileconvert && vex.hisec[c] == 0)
+                fileconvert->note_class(static_cast<size_t>(board), c);
             vex.hisec[c] += 1;
             v = ballVolume(c);
         } else {
@@ -444,7 +455,8 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
         trx->duration = find_duration(first);
         try {
             if (PatDB && PatDB->pactrec && PatDB->pactrec->note.empty()) {
-                PatDB->pactrec->note = "[" + mvtools::ostr->durationstr(true, trx->duration / 86400.0) + "]";
+                PatDB->pactrec->note =
+                    "[" + mvtools::ostr->durationstr(true, trx->duration / 86400.0) + "]";
                 PatDB->setrec(*PatDB->pactrec);
             }
         } catch (...) {
@@ -468,7 +480,8 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     std::array<int32_t, 3> breaksec{-1, -1, -1};
     const auto write_hst = [&](int32_t s) {
         for (size_t b = 0; b < 3; ++b)
-            if (breaksec[b] == s && trx->boardchannels[b]->vex) trx->boardchannels[b]->vex->hisec.fill(0);
+            if (breaksec[b] == s && trx->boardchannels[b]->vex)
+                trx->boardchannels[b]->vex->hisec.fill(0);
         return fileconvert->add_hst(s);
     };
     fileconvert->track_classes();
@@ -484,7 +497,9 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
             try {
                 if (at >= pieceat + piecelen) {
                     pieceat = at;
-                    piecelen = f.seek(at) ? f.blockread(piece.data(), static_cast<int64_t>(piece.size())) : 0;
+                    piecelen = f.seek(at)
+                                   ? f.blockread(piece.data(), static_cast<int64_t>(piece.size()))
+                                   : 0;
                     if (piecelen <= 0) break;
                 }
                 const int64_t got = std::min<int64_t>(blocklen, pieceat + piecelen - at);
@@ -501,7 +516,8 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
                 if (kind == 1) {
                     if (work_warn(true, ch.rwarning, second, board) == 0) {
                         fileconvert->tfilecmt->add(second, ch);
-                        if (ch.rwarning.warn && ch.rwarning.txt == bubbreakwarn.substr(0, r_warning::txtlen))
+                        if (ch.rwarning.warn &&
+                            ch.rwarning.txt == bubbreakwarn.substr(0, r_warning::txtlen))
                             breaksec[static_cast<size_t>(board)] = second;
                     }
                 } else if (kind == 2) {
@@ -543,7 +559,8 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
             if (result == 0) result = 10;
             const int e = d->ff.last_error();
             uf_def::mymessage(true, false, "Error !!!",
-                              "error writing:" + d->fname + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
+                              "error writing:" + d->fname +
+                                  (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
                                   "\rThe measurement could not be converted; it stays stored in " +
                                   extractFileName(dat) + ".",
                               ui::mtError, ui::mbOK);
@@ -567,7 +584,8 @@ int32_t Tblockfile::load(const std::string& dat) {
     const bool have_trx = exists(dat);
     // The derived files go only when the block file can make them again.
     if (settingvalues().trx2ascii && have_trx)
-        for (const std::string& ext : {ext_hst, ext_hst2000, ext_tc, ext_cmt}) removeFile(dat + ext);
+        for (const std::string& ext : {ext_hst, ext_hst2000, ext_tc, ext_cmt})
+            removeFile(dat + ext);
     int32_t result = 0;
     if (!(exists(his) && exists(tc))) result = have_trx && convert2pp(dat) == 0 ? 0 : -1;
     if (result == 0) {

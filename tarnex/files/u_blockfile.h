@@ -23,7 +23,7 @@ double ballVolume(double d);
 extern float ablockfileversion;
 
 class Tblockfile final : public measure_file {
-public:
+  public:
     Tblockfile();
     ~Tblockfile() override;
     Tblockfile(const Tblockfile&) = delete;
@@ -33,7 +33,7 @@ public:
     std::unique_ptr<o_header> fheader;
     int32_t tmp_threshmeasure = 0, tmp_threshdisplay = 0;
     int32_t posi = posi_start;
-    int32_t lasterr = 0;  // result of the last block operation
+    int32_t lasterr = 0;            // result of the last block operation
     bool writeerror_shown = false;  // writing this file fails now, and the user was told
     int32_t notstored_from = -1;    // the second of the first block that could not be written
 
@@ -66,7 +66,7 @@ public:
     // The measurement duration: the second of the last whole block with a nonzero second.
     int32_t find_duration(int64_t firstblock);
 
-private:
+  private:
     int32_t write_it();
     int32_t set_kennung(int32_t kind, int32_t board, int32_t second);
     int32_t work_value(bool get, int32_t& pos, int32_t n, uint8_t* p);

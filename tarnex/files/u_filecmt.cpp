@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "commenttext.h"
+#include "commentview.h"
 #include "mv_omess.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
@@ -10,8 +12,6 @@
 #include "u_filertc.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "commenttext.h"
-#include "commentview.h"
 
 using namespace filebytes;
 
@@ -37,7 +37,9 @@ std::string timeofday(int32_t sec) {
     return t;
 }
 
-int32_t duration() { return trx ? trx->duration : 0; }
+int32_t duration() {
+    return trx ? trx->duration : 0;
+}
 
 void addline(ui::TMemo* memo, const std::string& line) {
     auto& lines = memo->Lines();
@@ -62,8 +64,8 @@ void t_filecmt::record2bytes(int32_t second, const r_warning& w, uint8_t* p) {
 std::string t_filecmt::twinline(int32_t second, const r_warning& w) {
     char days[16];
     std::snprintf(days, sizeof days, "%.2d:", second / 86400);
-    return std::string(days) + timeofday(second) + file_tz + std::to_string(w.bid) + file_tz + w.shrt +
-           file_tz + w.txt + file_tz;
+    return std::string(days) + timeofday(second) + file_tz + std::to_string(w.bid) + file_tz +
+           w.shrt + file_tz + w.txt + file_tz;
 }
 
 void t_filecmt::add(int32_t second, const Tvexdata& channel) {
@@ -120,8 +122,9 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
             if (sec > duration()) break;
             if (memo) {
                 if (w.txt != bubbreakwarn) {
-                    const std::string text = w.bid > 2 ? w.shrt + "  -  " + w.txt
-                                                       : w.shrt + std::to_string(w.bid) + "  -  " + w.txt;
+                    const std::string text = w.bid > 2
+                                                 ? w.shrt + "  -  " + w.txt
+                                                 : w.shrt + std::to_string(w.bid) + "  -  " + w.txt;
                     addline(memo, timeofday(sec) + "  -  " + text);
                 }
             } else if (comment_view* v = commentview()) {
@@ -157,7 +160,9 @@ int32_t t_filecmt::load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* me
     ufile& f = fcmtbin->ff;
     const int64_t records = f.filesize() / comment_len;
     r_warning w;
-    int64_t k = records > 0 ? std::min<int64_t>(records - 1, int64_t(double(records) * sec_start / dur)) : 0;
+    int64_t k = records > 0
+                    ? std::min<int64_t>(records - 1, int64_t(double(records) * sec_start / dur))
+                    : 0;
     k = std::max<int64_t>(k, 0);
     // Back to a record before the range (or the first one).
     while (k > 0 && failed <= 10) {
@@ -184,8 +189,10 @@ int32_t t_filecmt::load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* me
         }
         if (sec < sec_start || !memo) continue;
         std::string line;
-        if (w.txt == bubbreakwarn) line = w.txt;
-        else if (w.bid > 2) line = w.shrt + ": " + w.txt;
+        if (w.txt == bubbreakwarn)
+            line = w.txt;
+        else if (w.bid > 2)
+            line = w.shrt + ": " + w.txt;
         else {
             const Tvexdatacalc* ch = trx ? trx->boardchannels[w.bid] : nullptr;
             const int chanr = ch && ch->vex ? ch->vex->rnr.chanr : 0;

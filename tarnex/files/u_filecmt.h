@@ -20,7 +20,7 @@ inline constexpr size_t comment_stxtlen = 3;
 inline constexpr size_t comment_ltxtlen = 128;
 
 class t_filecmt {
-public:
+  public:
     t_filecmt();
     ~t_filecmt();
     t_filecmt(const t_filecmt&) = delete;
@@ -44,6 +44,6 @@ public:
     static void record2bytes(int32_t second, const r_warning& w, uint8_t* p);
     static std::string twinline(int32_t second, const r_warning& w);
 
-private:
+  private:
     bool reopen();
 };

@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "mv_ostrings.h"
+#include "mymessage.h"
+#include "settingvalues.h"
 #include "sys.h"
 #include "u_blockfile.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "mymessage.h"
-#include "settingvalues.h"
 
 tfileconvert* fileconvert = nullptr;
 
@@ -38,8 +38,10 @@ tfileconvert::~tfileconvert() {
 }
 
 void tfileconvert::save_header(o_header& header) {
-    if (blockfile) blockfile->save_header(header);
-    else header.clear();
+    if (blockfile)
+        blockfile->save_header(header);
+    else
+        header.clear();
     header.add("Duration", std::to_string(trx ? trx->duration : 0));
 }
 
@@ -73,8 +75,10 @@ int32_t tfileconvert::new_(const std::string& dat) {
     tfilehst->aktzeile = r_zeilehst{};
     make(*tfilehst2000->headfile, *tfilehst2000->ftxt, dat + ext_hst2000, 8);
     const std::string cmt = dat + ext_cmt;
-    if (tfilecmt->fcmtbin->fnew(cmt)) created.push_back(cmt);
-    else fstatus -= 16;
+    if (tfilecmt->fcmtbin->fnew(cmt))
+        created.push_back(cmt);
+    else
+        fstatus -= 16;
     if (twins && tfilecmt->ftxt->fnew(cmt + ".txt")) created.push_back(cmt + ".txt");
     return fstatus + 10;
 }
@@ -93,7 +97,8 @@ bool tfileconvert::flush() {
 
 void tfileconvert::resetblocks() {
     for (t_appendbuffer* b : {&tfilertc->out, &tfilehst->out, &tfilecmt->out}) b->discard();
-    for (t_readwindow* w : {&tfilertc->in, &tfilehst->in, &tfilehst2000->in, &tfilecmt->in}) w->reset();
+    for (t_readwindow* w : {&tfilertc->in, &tfilehst->in, &tfilehst2000->in, &tfilecmt->in})
+        w->reset();
 }
 
 void tfileconvert::delete_created() {
@@ -123,7 +128,8 @@ int32_t tfileconvert::open(const std::string& dat) {
             const int64_t at = from + i;
             if (at < rtc.posistart || at + 6 > size) continue;
             uint8_t m[6];
-            if (f.seek(at) && f.blockread(m, 6) == 6 && std::equal(m, m + 6, hst_block_const.begin())) {
+            if (f.seek(at) && f.blockread(m, 6) == 6 &&
+                std::equal(m, m + 6, hst_block_const.begin())) {
                 rtc.posiend = static_cast<int32_t>(at);
                 found = true;
             }
@@ -168,7 +174,8 @@ void tfileconvert::close() {
                 if (ch)
                     for (size_t k = 0; k < 203; ++k) {
                         filebytes::put_f32(bytes + 4 * k, ch->all_rhidraw.hidrawbub[k]);
-                        filebytes::put_f32(bytes + hidraw_len + 4 * k, ch->all_rhidraw.hidrawvol[k]);
+                        filebytes::put_f32(bytes + hidraw_len + 4 * k,
+                                           ch->all_rhidraw.hidrawvol[k]);
                     }
                 f.blockwrite(bytes, 2 * hidraw_len);
             }
@@ -188,7 +195,8 @@ void tfileconvert::close() {
     tfilecmt->ftxt->fclose();
     fstatus = 0;
     if (errortxt.size() > 500) errortxt = "to many time errors;";
-    if (!errortxt.empty()) uf_def::mymessage(false, false, "Error !!!", errortxt, ui::mtError, ui::mbOK);
+    if (!errortxt.empty())
+        uf_def::mymessage(false, false, "Error !!!", errortxt, ui::mtError, ui::mbOK);
     errortxt.clear();
 }
 
@@ -197,10 +205,13 @@ int32_t tfileconvert::add_rtc(int32_t s, int32_t channel) {
     Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(channel)];
     t_filertc& f = *tfilertc;
     int32_t result = 0;
-    if (f.zeile.sectime < s) result = f.save();
-    else if (s < f.zeile.sectime) result = -1;
+    if (f.zeile.sectime < s)
+        result = f.save();
+    else if (s < f.zeile.sectime)
+        result = -1;
     // A board number outside the slots takes the channel's own position.
-    const uint8_t bid = ch.vex && ch.vex->rnr.bid <= 2 ? ch.vex->rnr.bid : static_cast<uint8_t>(channel);
+    const uint8_t bid =
+        ch.vex && ch.vex->rnr.bid <= 2 ? ch.vex->rnr.bid : static_cast<uint8_t>(channel);
     if (result >= 0) {
         f.zeile.sectime = s;
         if (ch.rtc.rbub.num >= 0) {
@@ -223,8 +234,8 @@ int32_t tfileconvert::add_rtc(int32_t s, int32_t channel) {
         ch.tmp_hivol = 0;
     }
     if (result != 0)
-        errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(bid) + file_tz +
-                    "tc convert: " + (result == -1 ? "time to small" : "exception");
+        errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(bid) +
+                    file_tz + "tc convert: " + (result == -1 ? "time to small" : "exception");
     return result;
 }
 
@@ -264,9 +275,11 @@ int32_t tfileconvert::add_hst(int32_t s) {
                 size_t word = 0;
                 uint64_t bits = tracking ? set[0] : ~uint64_t{0};
                 for (;;) {
-                    while (bits == 0 && ++word < set.size()) bits = tracking ? set[word] : ~uint64_t{0};
+                    while (bits == 0 && ++word < set.size())
+                        bits = tracking ? set[word] : ~uint64_t{0};
                     if (bits == 0) break;
-                    const int32_t j = static_cast<int32_t>(64 * word + static_cast<size_t>(__builtin_ctzll(bits)));
+                    const int32_t j = static_cast<int32_t>(
+                        64 * word + static_cast<size_t>(__builtin_ctzll(bits)));
                     bits &= bits - 1;
                     if (j > 2000) break;
                     const float c = vex.hisec[static_cast<size_t>(j)];
@@ -318,8 +331,10 @@ int32_t tfileconvert::add_hst(int32_t s) {
         setclasses[i].fill(0);
     }
     if (result != 0)
-        errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(board) + file_tz +
-                    "his convert: " +
-                    (result == -2 ? "exception " : result == -1 ? "time to small" : "error saving his file");
+        errortxt += "\rtime=" + std::to_string(s) + file_tz + "bid=" + std::to_string(board) +
+                    file_tz + "his convert: " +
+                    (result == -2   ? "exception "
+                     : result == -1 ? "time to small"
+                                    : "error saving his file");
     return result;
 }

@@ -14,7 +14,7 @@
 #include "u_filertc.h"
 
 class tfileconvert {
-public:
+  public:
     tfileconvert();
     ~tfileconvert();
     tfileconvert(const tfileconvert&) = delete;
@@ -52,7 +52,8 @@ public:
     void track_classes();
     // Class c of the per-second histogram of channel i was set.
     void note_class(size_t channel, uint16_t c) {
-        if (tracking && channel < 3 && c < 2048) setclasses[channel][c / 64] |= uint64_t{1} << (c % 64);
+        if (tracking && channel < 3 && c < 2048)
+            setclasses[channel][c / 64] |= uint64_t{1} << (c % 64);
     }
     // Puts the measurement sums of the time course into the cells 2001 to 2003 of every
     // channel's whole-measurement histogram, as a loaded measurement holds them.

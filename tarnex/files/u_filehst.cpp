@@ -13,11 +13,14 @@ using namespace filebytes;
 
 namespace {
 
-std::string fixed(double v, int precision, int digits) { return floatToStrFixed(v, precision, digits, '.'); }
+std::string fixed(double v, int precision, int digits) {
+    return floatToStrFixed(v, precision, digits, '.');
+}
 
 }  // namespace
 
-t_filehst::t_filehst() : headfile(std::make_unique<o_header>()), ftxt(std::make_unique<o_fchar>()) {}
+t_filehst::t_filehst()
+    : headfile(std::make_unique<o_header>()), ftxt(std::make_unique<o_fchar>()) {}
 
 t_filehst::~t_filehst() = default;
 
@@ -57,7 +60,8 @@ std::string t_filehst::twinline(const r_zeilehst& row, int32_t j) {
     }
     std::string s = std::to_string(row.sectime) + tz + std::to_string(j) + tz;
     s += std::string("numin, numover, volin, volover") + tz;
-    s += fixed(numin, 6, 0) + tz + fixed(numover, 6, 0) + tz + fixed(volin, 6, 2) + tz + fixed(volover, 6, 2) + tz;
+    s += fixed(numin, 6, 0) + tz + fixed(numover, 6, 0) + tz + fixed(volin, 6, 2) + tz +
+         fixed(volover, 6, 2) + tz;
     s += std::string("hst") + tz;
     for (float v : num) s += fixed(v, 6, 0) + tz;
     return s;
@@ -126,8 +130,10 @@ int32_t t_filehst::find_start(int32_t s) {
         while (lo < hi) {
             const int32_t mid = lo + (hi - lo + 1) / 2;
             if (!read_row(mid, row)) return -2;
-            if (row.sectime <= s) lo = mid;
-            else hi = mid - 1;
+            if (row.sectime <= s)
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         return posistart + lo * soz;
     } catch (...) {
@@ -186,7 +192,8 @@ int32_t T_filehst2000::save() {
             ftxt->fwriteln(std::string("x") + tz + "CH1" + tz + "CH2" + tz + "CH3");
             for (size_t i = 0; i < static_cast<size_t>(ut_quen::hiseclen); ++i) {
                 std::string s = std::to_string(i) + tz;
-                for (Tvexdatacalc* ch : trx->boardchannels) s += fixed(ch ? ch->hiall[i] : 0.0f, 6, 0) + tz;
+                for (Tvexdatacalc* ch : trx->boardchannels)
+                    s += fixed(ch ? ch->hiall[i] : 0.0f, 6, 0) + tz;
                 ftxt->fwriteln(s);
             }
         }
@@ -208,7 +215,8 @@ int32_t T_filehst2000::load() {
             uint8_t bytes[hst2000_len] = {};
             const int64_t got = f.blockread(bytes, hst2000_len);
             if (got != hst2000_len) result = 1;
-            for (int64_t j = 0; j + 4 <= got; j += 4) ch->hiall[static_cast<size_t>(j / 4)] = get_f32(bytes + j);
+            for (int64_t j = 0; j + 4 <= got; j += 4)
+                ch->hiall[static_cast<size_t>(j / 4)] = get_f32(bytes + j);
         }
         return result;
     } catch (...) {

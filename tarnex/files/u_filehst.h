@@ -14,7 +14,7 @@
 
 inline constexpr int32_t hst_classes = 203;
 inline constexpr int32_t zeilehst_len = 4 + 2 * 3 * hst_classes * 4;  // 4876
-inline constexpr int32_t hst2000_len = ut_quen::hiseclen * 4;       // 8044 per board
+inline constexpr int32_t hst2000_len = ut_quen::hiseclen * 4;         // 8044 per board
 
 struct r_zeilehst {
     int32_t sectime = 0;
@@ -23,7 +23,7 @@ struct r_zeilehst {
 };
 
 class t_filehst {
-public:
+  public:
     t_filehst();
     virtual ~t_filehst();
     t_filehst(const t_filehst&) = delete;
@@ -55,12 +55,12 @@ public:
     int32_t rowcount() const;
     bool read_row(int32_t k, r_zeilehst& row);
 
-protected:
+  protected:
     bool reopen();
 };
 
 class T_filehst2000 : public t_filehst {
-public:
+  public:
     // The three boards' whole-measurement histograms, then the text twin; 0, or 1.
     int32_t save() override;
     // Reads them back from just after the header; 0, or 1.

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <vector>
 
-#include "mv_ostrings.h"
-#include "mv_omess.h"
-#include "mv_otimer.h"
-#include "mvtools.h"
-#include "uc_trx.h"
-#include "uc_vexdatacalc.h"
 #include "commentview.h"
 #include "measureview.h"
+#include "mv_omess.h"
+#include "mv_ostrings.h"
+#include "mv_otimer.h"
+#include "mvtools.h"
 #include "mymessage.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
 
 using namespace filebytes;
 
@@ -21,10 +21,23 @@ void rtc2bytes(const r_tc& r, uint8_t* p) {
     p[2] = r.rnr.bid;
     p[3] = r.typ;
     put_i32(p + 4, r.time);
-    const float v[] = {r.rbub.num,   r.rbub.vol,   r.rbub.over,       r.rbub.acc,     r.rbub.doppler,
-                       r.rbub.scat,  r.rflow.anz_ok, r.rflow.largestbub, r.rflow.flow, r.sum_num,
-                       r.sum_vol,    r.sum_over,   r.temp_stm,        r.temp_pro,     r.mean_flow,
-                       r.failruns,   r.r3};
+    const float v[] = {r.rbub.num,
+                       r.rbub.vol,
+                       r.rbub.over,
+                       r.rbub.acc,
+                       r.rbub.doppler,
+                       r.rbub.scat,
+                       r.rflow.anz_ok,
+                       r.rflow.largestbub,
+                       r.rflow.flow,
+                       r.sum_num,
+                       r.sum_vol,
+                       r.sum_over,
+                       r.temp_stm,
+                       r.temp_pro,
+                       r.mean_flow,
+                       r.failruns,
+                       r.r3};
     for (size_t i = 0; i < std::size(v); ++i) put_f32(p + 8 + 4 * i, v[i]);
 }
 
@@ -34,10 +47,23 @@ void bytes2rtc(const uint8_t* p, r_tc& r) {
     r.rnr.bid = p[2];
     r.typ = p[3];
     r.time = get_i32(p + 4);
-    float* v[] = {&r.rbub.num,  &r.rbub.vol,    &r.rbub.over,       &r.rbub.acc,    &r.rbub.doppler,
-                  &r.rbub.scat, &r.rflow.anz_ok, &r.rflow.largestbub, &r.rflow.flow, &r.sum_num,
-                  &r.sum_vol,   &r.sum_over,    &r.temp_stm,        &r.temp_pro,    &r.mean_flow,
-                  &r.failruns,  &r.r3};
+    float* v[] = {&r.rbub.num,
+                  &r.rbub.vol,
+                  &r.rbub.over,
+                  &r.rbub.acc,
+                  &r.rbub.doppler,
+                  &r.rbub.scat,
+                  &r.rflow.anz_ok,
+                  &r.rflow.largestbub,
+                  &r.rflow.flow,
+                  &r.sum_num,
+                  &r.sum_vol,
+                  &r.sum_over,
+                  &r.temp_stm,
+                  &r.temp_pro,
+                  &r.mean_flow,
+                  &r.failruns,
+                  &r.r3};
     for (size_t i = 0; i < std::size(v); ++i) *v[i] = get_f32(p + 8 + 4 * i);
 }
 
@@ -62,7 +88,9 @@ void setmean(float& field, const o_stat& s) {
     if (!std::isnan(m)) field = static_cast<float>(m);
 }
 
-Tvexdatacalc* boardchannel(size_t k) { return trx ? trx->boardchannels[k] : nullptr; }
+Tvexdatacalc* boardchannel(size_t k) {
+    return trx ? trx->boardchannels[k] : nullptr;
+}
 
 }  // namespace
 
@@ -106,9 +134,15 @@ void o_tcstatzeile::get_mean(r_zeilertc& row) {
         r_tc& r = row.rtcarr[b];
         o_tcstat& s = meanarr[b];
         if (s.num.Count() > 0) {
-            for (auto [f, st] : {std::pair{&r.rbub.num, &s.num}, {&r.rbub.vol, &s.vol}, {&r.rbub.over, &s.over},
-                                 {&r.rbub.acc, &s.acc}, {&r.temp_stm, &s.temp_stm}, {&r.temp_pro, &s.temp_pro},
-                                 {&r.failruns, &s.failruns}, {&r.rbub.doppler, &s.doppler}, {&r.rbub.scat, &s.scat}})
+            for (auto [f, st] : {std::pair{&r.rbub.num, &s.num},
+                                 {&r.rbub.vol, &s.vol},
+                                 {&r.rbub.over, &s.over},
+                                 {&r.rbub.acc, &s.acc},
+                                 {&r.temp_stm, &s.temp_stm},
+                                 {&r.temp_pro, &s.temp_pro},
+                                 {&r.failruns, &s.failruns},
+                                 {&r.rbub.doppler, &s.doppler},
+                                 {&r.rbub.scat, &s.scat}})
                 setmean(*f, *st);
         }
         if (s.flow.Count() > 0) {
@@ -130,8 +164,10 @@ void o_tcstatzeile::get_sum(r_zeilertc& row) {
             r.rbub.vol = static_cast<float>(s.vol.Sum());
             r.rbub.over = static_cast<float>(s.over.Sum());
             r.rbub.scat = static_cast<float>(s.scat.Sum());
-            for (auto [f, st] : {std::pair{&r.rbub.acc, &s.acc}, {&r.temp_stm, &s.temp_stm},
-                                 {&r.temp_pro, &s.temp_pro}, {&r.rbub.doppler, &s.doppler}})
+            for (auto [f, st] : {std::pair{&r.rbub.acc, &s.acc},
+                                 {&r.temp_stm, &s.temp_stm},
+                                 {&r.temp_pro, &s.temp_pro},
+                                 {&r.rbub.doppler, &s.doppler}})
                 *f = static_cast<float>(st->MeanValue());
         }
         if (s.flow.Count() > 0) {
@@ -194,7 +230,8 @@ std::string t_filertc::twinline(const r_zeilertc& row) {
             val(fixed(r.rflow.largestbub, 4, 0));
         }
         s += "sum_num,sum_vol.sum_over,t_stm,t_probe, mean_flow,fails,r3";
-        for (float v : {r.sum_num, r.sum_vol, r.sum_over, r.temp_stm, r.temp_pro, r.mean_flow, r.failruns, r.r3})
+        for (float v : {r.sum_num, r.sum_vol, r.sum_over, r.temp_stm, r.temp_pro, r.mean_flow,
+                        r.failruns, r.r3})
             val(fixed(v, 4, 0));
     }
     return s;
@@ -205,9 +242,11 @@ int32_t t_filertc::save() {
     for (const r_tc& r : zeile.rtcarr) {
         try {
             if (std::isnan(r.rbub.doppler))
-                uf_def::mymessage(false, false, "Error !!!", "errortest NAN???", ui::mtError, ui::mbOK);
+                uf_def::mymessage(false, false, "Error !!!", "errortest NAN???", ui::mtError,
+                                  ui::mbOK);
         } catch (...) {
-            uf_def::mymessage(false, false, "Error !!!", "errortest NAN1???", ui::mtError, ui::mbOK);
+            uf_def::mymessage(false, false, "Error !!!", "errortest NAN1???", ui::mtError,
+                              ui::mbOK);
         }
     }
     try {
@@ -287,9 +326,12 @@ int32_t t_filertc::load_all() {
                     // A board number outside the slots takes the record's row position.
                     for (size_t b = 0; b < 3; ++b)
                         if (a[b].rnr.bid > 2) a[b].rnr.bid = static_cast<uint8_t>(b);
-                    const auto next = [](uint8_t& bid) { bid = bid >= 2 ? 0 : static_cast<uint8_t>(bid + 1); };
+                    const auto next = [](uint8_t& bid) {
+                        bid = bid >= 2 ? 0 : static_cast<uint8_t>(bid + 1);
+                    };
                     while (a[1].rnr.bid == a[0].rnr.bid) next(a[1].rnr.bid);
-                    while (a[2].rnr.bid == a[0].rnr.bid || a[2].rnr.bid == a[1].rnr.bid) next(a[2].rnr.bid);
+                    while (a[2].rnr.bid == a[0].rnr.bid || a[2].rnr.bid == a[1].rnr.bid)
+                        next(a[2].rnr.bid);
                     for (const r_tc& r : a) {
                         Tvexdatacalc* ch = boardchannel(r.rnr.bid);
                         if (!ch) continue;
@@ -428,16 +470,35 @@ void t_filertc::show_stats() {
         const o_tcstat& s = otcstatzeile.meanarr[c];
         const o_stat* st = nullptr;
         switch (quantity) {
-            case 0: st = &s.num; break;
-            case 1: st = &s.vol; break;
-            case 2: st = &s.flow; break;
-            case 5: st = &s.over; break;
-            case 6: st = &s.acc; break;
-            case 7: st = &s.doppler; break;
-            case 8: st = &s.temp_stm; break;
-            case 9: st = &s.temp_pro; break;
-            case 10: st = &s.scat; break;
-            default: break;
+            case 0:
+                st = &s.num;
+                break;
+            case 1:
+                st = &s.vol;
+                break;
+            case 2:
+                st = &s.flow;
+                break;
+            case 5:
+                st = &s.over;
+                break;
+            case 6:
+                st = &s.acc;
+                break;
+            case 7:
+                st = &s.doppler;
+                break;
+            case 8:
+                st = &s.temp_stm;
+                break;
+            case 9:
+                st = &s.temp_pro;
+                break;
+            case 10:
+                st = &s.scat;
+                break;
+            default:
+                break;
         }
         if (!st) continue;
         measureview()->frame_stats(*ch, fixed(st->Sum(), 4, 1), fixed(st->MeanValue(), 4, 2));

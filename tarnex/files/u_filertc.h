@@ -10,8 +10,8 @@
 #include <string>
 
 #include "mv_files.h"
-#include "u_fileblocks.h"
 #include "mv_mathe.h"
+#include "u_fileblocks.h"
 #include "ut_trx.h"
 
 // Little-endian fields of the measurement files.
@@ -24,10 +24,18 @@ inline uint32_t get_u32(const uint8_t* p) {
     for (int i = 0; i < 4; ++i) v |= uint32_t(p[i]) << (8 * i);
     return v;
 }
-inline void put_f32(uint8_t* p, float v) { put_u32(p, std::bit_cast<uint32_t>(v)); }
-inline float get_f32(const uint8_t* p) { return std::bit_cast<float>(get_u32(p)); }
-inline void put_i32(uint8_t* p, int32_t v) { put_u32(p, static_cast<uint32_t>(v)); }
-inline int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(get_u32(p)); }
+inline void put_f32(uint8_t* p, float v) {
+    put_u32(p, std::bit_cast<uint32_t>(v));
+}
+inline float get_f32(const uint8_t* p) {
+    return std::bit_cast<float>(get_u32(p));
+}
+inline void put_i32(uint8_t* p, int32_t v) {
+    put_u32(p, static_cast<uint32_t>(v));
+}
+inline int32_t get_i32(const uint8_t* p) {
+    return static_cast<int32_t>(get_u32(p));
+}
 }  // namespace filebytes
 
 inline constexpr int32_t rtc_len = 76;
@@ -44,12 +52,13 @@ struct r_zeilertc {
 };
 
 struct o_tcstat {
-    o_stat num, vol, over, acc, doppler, temp_stm, temp_pro, failruns, scat, anz_ok, largestbub, flow;
+    o_stat num, vol, over, acc, doppler, temp_stm, temp_pro, failruns, scat, anz_ok, largestbub,
+        flow;
     void reset();
 };
 
 class o_tcstatzeile {
-public:
+  public:
     int32_t sectime = 0;
     std::array<o_tcstat, 3> meanarr{};
 
@@ -63,7 +72,7 @@ public:
 };
 
 class t_filertc {
-public:
+  public:
     t_filertc();
     ~t_filertc();
     t_filertc(const t_filertc&) = delete;

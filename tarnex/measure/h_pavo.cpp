@@ -13,7 +13,9 @@ void init() {
     sl = 0;
 }
 
-std::string text() { return pavo_DSK_convert2str(barr.data(), sl); }
+std::string text() {
+    return pavo_DSK_convert2str(barr.data(), sl);
+}
 
 std::string pavo_errortxt(int32_t code) {
     std::array<char, barrlen> b{};

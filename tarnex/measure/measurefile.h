@@ -8,7 +8,7 @@
 #include "ut_trx.h"
 
 class measure_file {
-public:
+  public:
     virtual ~measure_file() = default;
     // Creates dat (an existing file is replaced) with the header; true when created.
     virtual bool new_(const std::string& dat) = 0;

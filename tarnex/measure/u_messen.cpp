@@ -14,8 +14,8 @@
 #include "measureview.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
-#include "mv_otimer.h"
 #include "mv_ostrings.h"
+#include "mv_otimer.h"
 #include "mvtools.h"
 #include "mvvar.h"
 #include "mymessage.h"
@@ -30,7 +30,9 @@
 
 namespace {
 
-int64_t second(const r_header& h) { return std::llround(double(h.mtime_ms) / 1000.0); }
+int64_t second(const r_header& h) {
+    return std::llround(double(h.mtime_ms) / 1000.0);
+}
 
 // Copies the four parts of the ring-buffer record just read.
 void copyRecord(Tvex& v) {
@@ -126,7 +128,8 @@ int32_t getdata() {
                 ++j;
                 for (auto& row : v.flowerrorarr) row.fill(0);
                 int32_t got = 0;
-                if (RB_Read(v.RB.handle, v.RB.buf.data(), static_cast<int32_t>(v.RB.bytelen), &got)) {
+                if (RB_Read(v.RB.handle, v.RB.buf.data(), static_cast<int32_t>(v.RB.bytelen),
+                            &got)) {
                     try {
                         copyRecord(v);
                         v.lastmesserror = 0;
@@ -139,7 +142,8 @@ int32_t getdata() {
                 if (v.lastmesserror == 0) {
                     v.convertheader(v.headerarr.data(), v.rheaderakt);
                     v.hasnewdats = true;
-                    t.duration = std::max<int32_t>(t.duration, static_cast<int32_t>(second(v.rheaderakt)));
+                    t.duration =
+                        std::max<int32_t>(t.duration, static_cast<int32_t>(second(v.rheaderakt)));
                 }
                 v.overtimer->init(overtout * 1000);
             } else if (v.overtimer->over()) {
@@ -165,9 +169,7 @@ int32_t getdata() {
         show_datetime();
         return result;
     }
-    if (a.simul && a.timemin < a.lasttimemin &&
-        !settingvalues().siminfinite)
-        a.messcanceled = true;
+    if (a.simul && a.timemin < a.lasttimemin && !settingvalues().siminfinite) a.messcanceled = true;
     a.lasttimemin = a.timemin;
     int64_t newest = second(t.fchannels[0]->vex->rheaderakt);
     for (Tvexdatacalc* ch : t.fchannels) newest = std::max(newest, second(ch->vex->rheaderakt));
@@ -198,9 +200,9 @@ int32_t getdata() {
             }
         } else if (v.hasnewdats && second(v.rheaderakt) == a.timemin &&
                    a.lasttimemin <= a.timemin) {
-            bubtxt = " time=" + formatfloat("000", double(a.timemin)) + "\t" + "did=" +
-                     std::to_string(d) + "\t" + "hisec=" +
-                     formatfloat("000", v.hisec[ut_quen::his_count]) + "\t";
+            bubtxt = " time=" + formatfloat("000", double(a.timemin)) + "\t" +
+                     "did=" + std::to_string(d) + "\t" +
+                     "hisec=" + formatfloat("000", v.hisec[ut_quen::his_count]) + "\t";
             v.hasnewdats = false;
             result = c.eval_sec(static_cast<int32_t>(a.timemin));
         }
@@ -214,8 +216,10 @@ int32_t getdata() {
 }
 
 void rest() {
-    if (lastpass_new) ui::Application::ProcessMessages();
-    else ui::Application::HandleMessage(frame_period_ms);
+    if (lastpass_new)
+        ui::Application::ProcessMessages();
+    else
+        ui::Application::HandleMessage(frame_period_ms);
 }
 
 int32_t neustart() {
@@ -257,8 +261,10 @@ int32_t neustart() {
     // The user learns which boards were lost and what the restart came to; a restart that
     // ends the measurement waits for the user.
     std::string text = lost.empty() ? std::string() : errors_messen(20) + "\r" + lost;
-    if (result != 0) text += (text.empty() ? "" : "\r") + errors_messen(result);
-    else if (!text.empty()) text += "\rThe measurement goes on with the other boards.";
+    if (result != 0)
+        text += (text.empty() ? "" : "\r") + errors_messen(result);
+    else if (!text.empty())
+        text += "\rThe measurement goes on with the other boards.";
     if (!text.empty())
         uf_def::mymessage(result != 0, false, "Error !!!", text, ui::mtError, ui::mbOK);
     return result;
@@ -274,28 +280,47 @@ std::string errors_messen(int32_t code) {
     const std::string n = std::to_string(code);
     const std::string simdat = trx ? trx->allchavar.simdat : std::string();
     switch (std::abs(code)) {
-        case 0: return "Ok, measurement finished !";
-        case 1: return n + ": No probe connected, no measurement";
-        case 2: return n + ": Database selection canceled";
-        case 3: return n + ": No valid Patient selected";
-        case 4: return n + ": Error starting pre check";
-        case 5: return n + ": Exception while pre check";
-        case 6: return n + ": Pre check canceled";
-        case 10: return n + ": Simulation file not found" + "\r" + simdat;
-        case 11: return n + ": Error reading Simulation header" + "\r" + simdat;
-        case 24: return n + ": No automatic rescan while precheck possible";
-        case 25: return n + ": No automatic rescan while measurement possible";
-        case 26: return n + ": Disc space less than reserve";
-        case 102: return n + ": No valid database selected";
-        default: break;
+        case 0:
+            return "Ok, measurement finished !";
+        case 1:
+            return n + ": No probe connected, no measurement";
+        case 2:
+            return n + ": Database selection canceled";
+        case 3:
+            return n + ": No valid Patient selected";
+        case 4:
+            return n + ": Error starting pre check";
+        case 5:
+            return n + ": Exception while pre check";
+        case 6:
+            return n + ": Pre check canceled";
+        case 10:
+            return n + ": Simulation file not found" + "\r" + simdat;
+        case 11:
+            return n + ": Error reading Simulation header" + "\r" + simdat;
+        case 24:
+            return n + ": No automatic rescan while precheck possible";
+        case 25:
+            return n + ": No automatic rescan while measurement possible";
+        case 26:
+            return n + ": Disc space less than reserve";
+        case 102:
+            return n + ": No valid database selected";
+        default:
+            break;
     }
     const std::string pavo = "\r(pavoerror=" + std::to_string(trx ? trx->last_error : 0) + ")";
     switch (std::abs(code)) {
-        case 20: return n + ": Lost reconnection to board(s)" + pavo;
-        case 21: return n + ": Exception while automatic restart" + pavo;
-        case 22: return n + ": No automatic restart possible" + pavo;
-        case 23: return n + ": No automatic Simualtion restart possible" + pavo;
-        default: return "error=" + n;
+        case 20:
+            return n + ": Lost reconnection to board(s)" + pavo;
+        case 21:
+            return n + ": Exception while automatic restart" + pavo;
+        case 22:
+            return n + ": No automatic restart possible" + pavo;
+        case 23:
+            return n + ": No automatic Simualtion restart possible" + pavo;
+        default:
+            return "error=" + n;
     }
 }
 
@@ -454,7 +479,8 @@ void read_to_answer(TTrx& t) {
     const auto state = [&] {
         int64_t sum = 0;
         for (const Tvexdatacalc* c : t.boardchannels)
-            sum += RB_GetReadingIndex(c->vex->RB.handle) * 4 + c->rtc_lasttime * 2 + (c->vex->hasnewdats ? 1 : 0);
+            sum += RB_GetReadingIndex(c->vex->RB.handle) * 4 + c->rtc_lasttime * 2 +
+                   (c->vex->hasnewdats ? 1 : 0);
         return sum;
     };
     for (int idle = 0; idle < 2 && !a.messcanceled;) {
@@ -513,7 +539,8 @@ void data_loop(TTrx& t, measure_view& view) {
             try {
                 getdata();
             } catch (...) {
-                uf_def::mymessage(true, false, "Error !!!", "error in inner data loop ", ui::mtError, ui::mbOK);
+                uf_def::mymessage(true, false, "Error !!!", "error in inner data loop ",
+                                  ui::mtError, ui::mbOK);
             }
             u_messen::rest();
             if (view.stop_answered()) {
@@ -522,7 +549,8 @@ void data_loop(TTrx& t, measure_view& view) {
             }
         } while (!a.messcanceled);
     } catch (...) {
-        uf_def::mymessage(true, false, "Error !!!", "error in outer data loop ", ui::mtError, ui::mbOK);
+        uf_def::mymessage(true, false, "Error !!!", "error in outer data loop ", ui::mtError,
+                          ui::mbOK);
     }
 }
 
@@ -569,7 +597,8 @@ int32_t vorcheck_messung() {
         hide_progress();
 
         if (code != 0) {
-            uf_def::mymessage(false, false, "Error !!!", "Error while pre check", ui::mtError, ui::mbOK);
+            uf_def::mymessage(false, false, "Error !!!", "Error while pre check", ui::mtError,
+                              ui::mbOK);
             code = 4;
         } else {
             code = precheck_loop(t, v);
@@ -608,9 +637,12 @@ int32_t Messung() {
 
     if (code == 0) {
         if (!PatDB || !PatDB->is_init()) v.choose_database();
-        if (!PatDB || !PatDB->is_init()) code = -102;
-        else if (PatDB->Start() != 0) code = 2;
-        else mid = PatDB->pactrec->MID;
+        if (!PatDB || !PatDB->is_init())
+            code = -102;
+        else if (PatDB->Start() != 0)
+            code = 2;
+        else
+            mid = PatDB->pactrec->MID;
     }
     if (code == 0) {
         v.show_patient(PatDB->pactpat->Name, PatDB->pactrec->ident);

@@ -9,36 +9,55 @@
 
 namespace {
 
-int32_t rnd(float v) { return static_cast<int32_t>(std::lround(v)); }
-float round2(float v) { return static_cast<float>(std::round(double(v) * 100.0) / 100.0); }
+int32_t rnd(float v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+float round2(float v) {
+    return static_cast<float>(std::round(double(v) * 100.0) / 100.0);
+}
 
 const char* bubbleSize(int32_t size) {
     switch (size) {
-        case 0: return "not defined";
-        case 1: return "3/8\"";
-        case 2: return "1/4\"";
-        case 3: return "1/2\"";
-        case 4: return "3/16\"";
-        case 5: return "Dial";
-        case 6: return "3/4\"";
-        default: return "special";
+        case 0:
+            return "not defined";
+        case 1:
+            return "3/8\"";
+        case 2:
+            return "1/4\"";
+        case 3:
+            return "1/2\"";
+        case 4:
+            return "3/16\"";
+        case 5:
+            return "Dial";
+        case 6:
+            return "3/4\"";
+        default:
+            return "special";
     }
 }
 
 const char* flowSize(int32_t size) {
     switch (size) {
-        case 0: return "not defined";
-        case 1: return "3/8\"";
-        case 4: return "1/4\"";
+        case 0:
+            return "not defined";
+        case 1:
+            return "3/8\"";
+        case 4:
+            return "1/4\"";
         case 2:
-        case 3: return "? \" ";
-        default: return "special";
+        case 3:
+            return "? \" ";
+        default:
+            return "special";
     }
 }
 
 }  // namespace
 
-int32_t r_probe::get_typ(int32_t statuscode) { return u_convert2headervec::get_typ(statuscode); }
+int32_t r_probe::get_typ(int32_t statuscode) {
+    return u_convert2headervec::get_typ(statuscode);
+}
 
 void r_probe::setstrings() {
     if (probecolor > 4) probecolor = 0;
@@ -112,7 +131,8 @@ int32_t r_probe::convert_dsk(r_probe& p, bool probe, const float* v, const float
     if (v[26] != 0.0f) {
         b.dsk_boardsn.clear();
         // A shorter serial is padded with 0: the text ends there (no NUL in a text).
-        for (int i = 26; i <= 34 && rnd(v[i]) != 0; ++i) b.dsk_boardsn += static_cast<char>(rnd(v[i]));
+        for (int i = 26; i <= 34 && rnd(v[i]) != 0; ++i)
+            b.dsk_boardsn += static_cast<char>(rnd(v[i]));
     }
     if (p.probecolor > 4) p.probecolor = 0;
     p.selected_col = static_cast<int8_t>(p.probecolor);

@@ -7,15 +7,16 @@
 #include <stdexcept>
 #include <thread>
 
+#include "commentview.h"
 #include "forms.h"
 #include "h_pavo.h"
-#include "commentview.h"
 #include "measureview.h"
 #include "mv_files.h"
 #include "mv_omess.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
+#include "mymessage.h"
 #include "quen.h"
 #include "settingvalues.h"
 #include "trxrb.h"
@@ -23,7 +24,6 @@
 #include "u_probes.h"
 #include "uc_db.h"
 #include "uc_vexdatacalc.h"
-#include "mymessage.h"
 
 TTrx* trx = nullptr;
 
@@ -43,7 +43,6 @@ void progress(const std::string& text) {
 void progressClose() {
     if (mvtools::omessage) mvtools::omessage->close();
 }
-
 
 // The items of a header as they lie behind its length field, each without its CR.
 std::vector<std::string> headerItems(const o_header& h) {
@@ -209,8 +208,10 @@ int32_t TTrx::reset(bool showmessage) {
     }
     pavo_DSK_DisconnectAndClose();
     progress("Count devices");
-    if (settingvalues().forcesimul) anzopen = 0;
-    else anzopen = pavo_DSK_ScanAndConnect();
+    if (settingvalues().forcesimul)
+        anzopen = 0;
+    else
+        anzopen = pavo_DSK_ScanAndConnect();
     if (anzopen <= 0) {
         state = 3;
         anzopen = 0;
@@ -285,14 +286,21 @@ int32_t TTrx::reset(bool showmessage) {
     if (state != 0) progressClose();
     std::string text;
     switch (state) {
-        case 0: break;
-        case 1: text = "error while board sorting"; break;
+        case 0:
+            break;
+        case 1:
+            text = "error while board sorting";
+            break;
         case 2:
             text = "no connection to all boards: " + std::to_string(anzopen) + "|" +
                    std::to_string(anzdev);
             break;
-        case 3: text = "no device connected"; break;
-        default: text = "error while assign USB handle"; break;
+        case 3:
+            text = "no device connected";
+            break;
+        default:
+            text = "error while assign USB handle";
+            break;
     }
     if (anzopen == 0) measureview()->proberefresh_off();
     if (!text.empty()) {
@@ -358,7 +366,8 @@ int32_t TTrx::pavo_start() {
                 if (sv.mcsimul)
                     error = ThrMgmt_StartSimulatedMeasuring(
                         h[0], h[1], h[2], static_cast<uint16_t>(sv.mcsimamp),
-                        static_cast<uint16_t>(sv.mcsimslope), static_cast<uint16_t>(sv.mcsimfreqbub),
+                        static_cast<uint16_t>(sv.mcsimslope),
+                        static_cast<uint16_t>(sv.mcsimfreqbub),
                         static_cast<uint16_t>(sv.mcsimfreqdopp));
                 else
                     error = ThrMgmt_Start(h[0], h[1], h[2]);
@@ -385,15 +394,16 @@ int32_t TTrx::start_sim() {
         // The thread and calculation instance of a position in device order serve the
         // channel there, so its options go to that instance, whatever device number the
         // file's header names (files of one set may all name the same).
-        const auto p = static_cast<size_t>(
-            std::find(fchannels.begin(), fchannels.end(), c) - fchannels.begin());
+        const auto p = static_cast<size_t>(std::find(fchannels.begin(), fchannels.end(), c) -
+                                           fchannels.begin());
         v.rnr.devid = static_cast<uint8_t>(p);
         names[p] = v.simdatname;
         ++found;
         sum += v.send_algoopts(allchavar.algovalues.data());
     }
     if (sum == 0 && PatDB && PatDB->pactrec && PatDB->pactrec->note.empty()) {
-        PatDB->pactrec->note = " " + fs::path(boardchannels[0]->vex->simdatname).filename().string();
+        PatDB->pactrec->note =
+            " " + fs::path(boardchannels[0]->vex->simdatname).filename().string();
         PatDB->setrec(*PatDB->pactrec);
     }
     if (sum != 0 || found == 0) {
@@ -408,8 +418,7 @@ int32_t TTrx::start_sim() {
     // Every slot of a simulation is computed from its own file, never as a virtual device
     // from slot 0's frames (a start on boards may have marked empty slots virtual).
     for (int32_t i = 0; i < 3; ++i) _quen_setvirtualdevice(i, false);
-    const bool loop = settingvalues().siminfinite ||
-                      allchavar.vorcheck;
+    const bool loop = settingvalues().siminfinite || allchavar.vorcheck;
     const float cfg[2] = {loop ? 1.0f : 0.0f, static_cast<float>(allchavar.simpause)};
     int32_t result = 0;
     try {

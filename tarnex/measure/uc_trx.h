@@ -18,7 +18,7 @@ class TFrame;
 enum Tboardtype : uint8_t { btTRX = 0, btKLV = 1 };
 
 class TTrx {
-public:
+  public:
     // The object, or null when the set-up of the device library or the calculation raised.
     static TTrx* create(const std::string& name);
     ~TTrx();
@@ -69,7 +69,7 @@ public:
     // Record 0 of slot k's raw-data file (exactly co_anz_get bytes).
     std::string rawheader(int k) const;
 
-private:
+  private:
     explicit TTrx(const std::string& name);
     // Waits, serving posted calls, until no reading thread runs; with `always` false only
     // when no measurement is running (threads left over from a stop that timed out).

@@ -5,20 +5,24 @@
 
 #include "h_pavo.h"
 #include "mv_ostrings.h"
+#include "mymessage.h"
 #include "quen.h"
+#include "settingvalues.h"
 #include "u_convert2headervec.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "mymessage.h"
-#include "settingvalues.h"
 
 namespace fs = std::filesystem;
 namespace H = ut_quen::ENheadvec;
 
 namespace {
 
-int32_t rnd(float v) { return static_cast<int32_t>(std::lround(v)); }
-uint8_t rndb(float v) { return static_cast<uint8_t>(rnd(v)); }
+int32_t rnd(float v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+uint8_t rndb(float v) {
+    return static_cast<uint8_t>(rnd(v));
+}
 
 }  // namespace
 
@@ -102,19 +106,22 @@ int32_t Tvex::read_probe(uint8_t probe, bool withcalib) {
     int32_t result = withcalib ? read_boardcalib() : 0;
     if (result == 0) {
         int32_t count = 0;
-        if (probe == 0) result = pavo_DSK_ReadBoard(usbHandle, dskarr.data(), &count);
-        else if (probe == 1) result = pavo_DSK_ReadProbe(usbHandle, dskarr.data(), &count);
+        if (probe == 0)
+            result = pavo_DSK_ReadBoard(usbHandle, dskarr.data(), &count);
+        else if (probe == 1)
+            result = pavo_DSK_ReadProbe(usbHandle, dskarr.data(), &count);
     }
     std::copy(dskcalibarr.begin() + 26, dskcalibarr.begin() + 39, dskarr.begin() + 26);
     errortxt(result);
     if (result >= 0)
-        r_probe::convert_dsk(rheaderakt.headerprobe, probe == 1, dskarr.data(),
-                             dskcalibarr.data());
+        r_probe::convert_dsk(rheaderakt.headerprobe, probe == 1, dskarr.data(), dskcalibarr.data());
     h_pavo::lerr = result;
     return result;
 }
 
-int32_t Tvex::write_probe(uint8_t) { return -2000; }
+int32_t Tvex::write_probe(uint8_t) {
+    return -2000;
+}
 
 int32_t Tvex::send_algoopts(float* v) {
     namespace A = ut_quen::ENalgo;
@@ -129,7 +136,8 @@ int32_t Tvex::send_algoopts(float* v) {
         float a = p.bubprobe.calib_A, b = p.bubprobe.calib_B;
         if (sv.overcalib) {
             const int bid = rnr.bid;
-            if (bid >= 0 && bid < static_cast<int>(sv.cal.size()) && sv.cal[static_cast<size_t>(bid)]) {
+            if (bid >= 0 && bid < static_cast<int>(sv.cal.size()) &&
+                sv.cal[static_cast<size_t>(bid)]) {
                 const std::array<double, 2>& cal = *sv.cal[static_cast<size_t>(bid)];
                 a = static_cast<float>(cal[0]);
                 b = static_cast<float>(cal[1]);
@@ -152,7 +160,9 @@ int32_t Tvex::send_algoopts(float* v) {
     return -1000;
 }
 
-void Tvex::audio(bool on) { pavo_DSK_SetAudioEnabled(usbHandle, on ? 1 : 0, 1); }
+void Tvex::audio(bool on) {
+    pavo_DSK_SetAudioEnabled(usbHandle, on ? 1 : 0, 1);
+}
 
 std::string Tvex::errortxt(int32_t code) {
     pavo_DSK_GetErrorMessage(code, h_pavo::barr.data(), &h_pavo::sl);
@@ -222,8 +232,10 @@ int32_t Tvex::convertheader(const uint8_t* bytes, r_header& h) {
         h.mtime_ms -= h.mtime_ms0;
         if (h.mtime_ms + h.mtime_offsetms < h.last_mtime_ms) {
             wrap = true;
-            if (h.zact > h.zlast) h.mtime_offsetms += day;
-            else h.mtime_offsetms = (h.last_mtime_ms / 1000 + 2) * 1000;
+            if (h.zact > h.zlast)
+                h.mtime_offsetms += day;
+            else
+                h.mtime_offsetms = (h.last_mtime_ms / 1000 + 2) * 1000;
         }
     }
     if (h.mtime_ms + h.mtime_offsetms < 0) {
@@ -264,19 +276,27 @@ int32_t Tvex::convertheader(const uint8_t* bytes, r_header& h) {
             p.probecolor = p.probesize = 0;
             break;
         case 1:
-        case -1: convertheader_bubble(v, h); break;
+        case -1:
+            convertheader_bubble(v, h);
+            break;
         case 2:
-        case -2: convertheader_flow(v, h); break;
+        case -2:
+            convertheader_flow(v, h);
+            break;
         default:
             result = p.typ;
             p.probecolor = p.probesize = 0;
             break;
     }
     if (p.probecolor > 4) p.probecolor = 0;
-    if (p.selected_col < 0) p.probecolor = static_cast<uint8_t>(-p.selected_col);
-    else p.selected_col = static_cast<int8_t>(p.probecolor);
-    if (p.selected_pos < 0) p.probecolor = static_cast<uint8_t>(-p.selected_pos);
-    else p.selected_pos = static_cast<int8_t>(p.probecolor);
+    if (p.selected_col < 0)
+        p.probecolor = static_cast<uint8_t>(-p.selected_col);
+    else
+        p.selected_col = static_cast<int8_t>(p.probecolor);
+    if (p.selected_pos < 0)
+        p.probecolor = static_cast<uint8_t>(-p.selected_pos);
+    else
+        p.selected_pos = static_cast<int8_t>(p.probecolor);
     p.setstrings();
     rz += 1;
     if (rz < 10) h.zfail = 0;
@@ -287,9 +307,9 @@ int32_t Tvex::convertheader_bubble(const float* v, r_header& h) {
     r_probe& p = h.headerprobe;
     r_bubprobe& b = p.bubprobe;
     p.temp_probe = v[H::temp_pro];
-    b.stats[0] = {v[H::bubpro_staMWI1], v[H::bubpro_staMWQ1], v[H::bubpro_staMWR1],
+    b.stats[0] = {v[H::bubpro_staMWI1],  v[H::bubpro_staMWQ1],  v[H::bubpro_staMWR1],
                   v[H::bubpro_staMini1], v[H::bubpro_staMaxi1], v[H::bubpro_staStDv1]};
-    b.stats[1] = {v[H::bubpro_staMWI2], v[H::bubpro_staMWQ2], v[H::bubpro_staMWR2],
+    b.stats[1] = {v[H::bubpro_staMWI2],  v[H::bubpro_staMWQ2],  v[H::bubpro_staMWR2],
                   v[H::bubpro_staMini2], v[H::bubpro_staMaxi2], v[H::bubpro_staStDv2]};
     b.head_bub = static_cast<uint16_t>(rnd(v[H::bubpro_headbub]));
     b.head_ref = static_cast<uint16_t>(rnd(v[H::bubpro_headref]));

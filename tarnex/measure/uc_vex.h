@@ -34,13 +34,13 @@ struct r_header {
     r_probe headerprobe;
     uint8_t typ1 = 0, status1 = 0, typ2 = 0, status2 = 0, typ3 = 0, status3 = 0;
     float prf = 0;
-    uint8_t err_sonst = 0, err_platine = 0, status_system = 0, hallo_ident = 0,
-            Hallo_status = 0, Audio = 0;
+    uint8_t err_sonst = 0, err_platine = 0, status_system = 0, hallo_ident = 0, Hallo_status = 0,
+            Audio = 0;
     float paltinen_sync = 0;
 };
 
 class Tvex {
-public:
+  public:
     Tvex();
     ~Tvex();
     Tvex(const Tvex&) = delete;
@@ -55,7 +55,7 @@ public:
     std::array<float, 128> dskarr{};
     std::array<float, 51> dskcalibarr{};
     std::unique_ptr<o_header> fsimdat;
-    std::string simdatname;  // the slot's simulation file; empty when none
+    std::string simdatname;    // the slot's simulation file; empty when none
     bool simdat_gone = false;  // the simulation file went away and the user was told
     int32_t lastmesserror = 0;
     bool is_open = false;
@@ -109,6 +109,6 @@ public:
     int32_t convertheader_bubble(const float* v, r_header& h);
     int32_t convertheader_flow(const float* v, r_header& h);
 
-private:
+  private:
     std::array<float, ut_quen::headveclen> headvec_{};
 };

@@ -19,9 +19,9 @@ Tvexdata::~Tvexdata() {
 
 void Tvexdata::set_length() {
     const auto n = static_cast<size_t>(tc_anz + 10);
-    for (auto* a : {&vtime, &vnum, &vvol, &vflow, &vover, &vacc, &vdop, &vsensorbub, &vscat,
-                    &vtemp_stm, &vtemp_pro, &vfails, &vwarnx0, &vwarny0, &vwarnx1, &vwarny1,
-                    &vwarny2})
+    for (auto* a :
+         {&vtime, &vnum, &vvol, &vflow, &vover, &vacc, &vdop, &vsensorbub, &vscat, &vtemp_stm,
+          &vtemp_pro, &vfails, &vwarnx0, &vwarny0, &vwarnx1, &vwarny1, &vwarny2})
         a->resize(n);
 }
 

@@ -17,7 +17,7 @@ class TFrame;
 }
 
 class Tvexdata {
-public:
+  public:
     Tvexdata();
     virtual ~Tvexdata();
     Tvexdata(const Tvexdata&) = delete;

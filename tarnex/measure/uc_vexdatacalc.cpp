@@ -6,18 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commenttext.h"
+#include "commentview.h"
+#include "measurefile.h"
+#include "measureview.h"
 #include "mv_files.h"
 #include "mv_omess.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
-#include "trxthrmgmt.h"
-#include "commenttext.h"
-#include "commentview.h"
-#include "measurefile.h"
-#include "measureview.h"
 #include "mymessage.h"
 #include "settingvalues.h"
+#include "trxthrmgmt.h"
 #include "uc_trx.h"
 
 r_livegate livegate;
@@ -42,9 +42,13 @@ std::string fixed2(float v) {
     return t;
 }
 
-std::string prefix(int bid) { return "B" + std::to_string(bid) + "_"; }
+std::string prefix(int bid) {
+    return "B" + std::to_string(bid) + "_";
+}
 
-int32_t rnd(double v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t rnd(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
 
 // Valid flow frames a second needs, half of the frames of a second.
 constexpr double halfrps = rps / 2.0;
@@ -200,13 +204,18 @@ int32_t Tvexdatacalc::check4warnings() {
             }
             if (double(rnd(algo[ut_quen::ENalgo::fwrongdirfak])) * s[P::errDirP] < s[P::errDirN])
                 code = -22;
-            if (s[P::stoerung] < 0) code = -23;
-            else if (s[P::stoerung] > 0) code = -24;
+            if (s[P::stoerung] < 0)
+                code = -23;
+            else if (s[P::stoerung] > 0)
+                code = -24;
             s[P::stoerung] = 0;
         } else if (typ == 2) {
-            if (halfrps > s[P::flowzok]) code = -20;
-            else if (std::isnan(s[P::flowvalue])) code = -19;
-            else if (double(s[P::flowvalue]) * 60.0 / 1000000.0 < ut_quen::negflow) code = -21;
+            if (halfrps > s[P::flowzok])
+                code = -20;
+            else if (std::isnan(s[P::flowvalue]))
+                code = -19;
+            else if (double(s[P::flowvalue]) * 60.0 / 1000000.0 < ut_quen::negflow)
+                code = -21;
         }
     }
     struct Row {
@@ -221,8 +230,12 @@ int32_t Tvexdatacalc::check4warnings() {
         {19, "Err", "Bad Flow data"},
         {20, "War", "Flow data Quality < 50%"},
         {22, "War", "\x01Wrong Flow direction"},
-        {23, "War", "\x01" "EMD detected!!!"},
-        {24, "War", "\x09" "EMD Bubbles filtered!!!"},
+        {23, "War",
+         "\x01"
+         "EMD detected!!!"},
+        {24, "War",
+         "\x09"
+         "EMD Bubbles filtered!!!"},
         {30, "Err", bubbreakwarn.substr(0, r_warning::txtlen)},
         {90, "Err", "Probe Connection Problems"},
         {98, "Err", "Flow Probe Problems"},
@@ -297,8 +310,8 @@ namespace {
 
 template <class F>
 void forDataArrays(Tvexdata& c, F f) {
-    for (auto* a : {&c.vtime, &c.vnum, &c.vvol, &c.vflow, &c.vover, &c.vacc, &c.vdop,
-                    &c.vsensorbub, &c.vscat, &c.vtemp_stm, &c.vtemp_pro, &c.vfails})
+    for (auto* a : {&c.vtime, &c.vnum, &c.vvol, &c.vflow, &c.vover, &c.vacc, &c.vdop, &c.vsensorbub,
+                    &c.vscat, &c.vtemp_stm, &c.vtemp_pro, &c.vfails})
         f(*a);
 }
 
@@ -352,7 +365,8 @@ void Tvexdatacalc::shift_tc() {
     const auto anz = static_cast<size_t>(tc_anz);
     const int32_t x = vtime.size() > anz ? rnd(vtime[anz]) : tc_anz + tcshifted;
     auto moveDown = [&](std::vector<float>& a) {
-        if (a.size() > shift) std::move(a.begin() + static_cast<std::ptrdiff_t>(shift), a.end(), a.begin());
+        if (a.size() > shift)
+            std::move(a.begin() + static_cast<std::ptrdiff_t>(shift), a.end(), a.begin());
     };
     forDataArrays(*this, moveDown);
     forWarnArrays(*this, moveDown);
@@ -371,8 +385,10 @@ int32_t Tvexdatacalc::add2tc(int32_t pos, int32_t sec) {
     try {
         if (pos > tc_anz) {
             tc_anz = pos + 10;
-            if (trx) trx->set_length();
-            else set_length();
+            if (trx)
+                trx->set_length();
+            else
+                set_length();
         }
     } catch (...) {
     }
@@ -421,8 +437,8 @@ void Tvexdatacalc::clear_alls() {
         }
         frame_reset();
         rtc = r_tc{};
-        for (o_stat* st : {&rtc_stat.stat_num, &rtc_stat.stat_vol, &rtc_stat.stat_over,
-                           &rtc_stat.stat_flow})
+        for (o_stat* st :
+             {&rtc_stat.stat_num, &rtc_stat.stat_vol, &rtc_stat.stat_over, &rtc_stat.stat_flow})
             st->ResetValues();
         rtc_lasttime = 0;
         rtc_lastdoppler = 0;
@@ -516,8 +532,8 @@ void Tvexdatacalc::bubble2hilogy(const float* pbubarr, float* philogy) {
         }
         std::string text;
         try {
-            text = "DEVID=" + std::to_string(vex->rnr.devid) + "\r: wrong size=" +
-                   formatfloat("0", size);
+            text = "DEVID=" + std::to_string(vex->rnr.devid) +
+                   "\r: wrong size=" + formatfloat("0", size);
         } catch (...) {
             text = "DeVID=" + std::to_string(vex->rnr.devid) + ": falsche Daten histogramm 2";
         }
@@ -554,11 +570,15 @@ void Tvexdatacalc::draw_totalvalues() {
         return;
     }
     const int32_t typ = vex->rheaderakt.headerprobe.typ;
-    if (typ == 1) draw_values_bubble();
-    else if (typ == 2) draw_values_flow();
+    if (typ == 1)
+        draw_values_bubble();
+    else if (typ == 2)
+        draw_values_flow();
 }
 
-void Tvexdatacalc::draw_values_bubble() { measureview()->frame_bubblevalues(*this); }
+void Tvexdatacalc::draw_values_bubble() {
+    measureview()->frame_bubblevalues(*this);
+}
 
 void Tvexdatacalc::draw_values_flow() {
     try {
@@ -593,21 +613,30 @@ int32_t Tvexdatacalc::drawtcall() {
 
 // ---- screen parts ----------------------------------------------------------------------------
 
-bool Tvexdatacalc::break_on() const { return measureview()->break_on(); }
+bool Tvexdatacalc::break_on() const {
+    return measureview()->break_on();
+}
 
-bool Tvexdatacalc::frame_errordetails() const { return measureview()->frame_errordetails(*this); }
+bool Tvexdatacalc::frame_errordetails() const {
+    return measureview()->frame_errordetails(*this);
+}
 
-void Tvexdatacalc::frame_acc(const std::string& text) { measureview()->frame_acc(*this, text); }
+void Tvexdatacalc::frame_acc(const std::string& text) {
+    measureview()->frame_acc(*this, text);
+}
 
 void Tvexdatacalc::frame_warning(bool show, const std::string& text) {
     measureview()->frame_warning(*this, show, text);
 }
 
-void Tvexdatacalc::frame_reset() { measureview()->frame_reset(*this); }
+void Tvexdatacalc::frame_reset() {
+    measureview()->frame_reset(*this);
+}
 
-void Tvexdatacalc::add_comment(uint8_t bid, const std::string& shrt, const std::string& txt, float time,
-                               bool warn) {
-    if (comment_view* c = commentview()) c->add_comment(bid, shrt, txt, static_cast<int32_t>(std::lround(time)), warn);
+void Tvexdatacalc::add_comment(uint8_t bid, const std::string& shrt, const std::string& txt,
+                               float time, bool warn) {
+    if (comment_view* c = commentview())
+        c->add_comment(bid, shrt, txt, static_cast<int32_t>(std::lround(time)), warn);
 }
 
 // ---- probe header items --------------------------------------------------------------------

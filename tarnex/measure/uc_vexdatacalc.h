@@ -35,7 +35,7 @@ struct r_livegate {
     // 20 ms in case a change came without it.
     void wait_while(const std::function<bool()>& held);
 
-private:
+  private:
     std::mutex lock_;
     std::condition_variable cv_;
 };
@@ -45,7 +45,7 @@ extern r_livegate livegate;
 void quen_callback(uint8_t adevid, float* poutarr);
 
 class Tvexdatacalc : public Tvexdata {
-public:
+  public:
     static constexpr int32_t outrows = 33;
     static constexpr int32_t outlen = 2049;
     static_assert(outrows == tatom2live::rows && outlen == tatom2live::stride);
@@ -99,7 +99,7 @@ public:
     // Reads them back from *pposi on; a slot above 2 leaves the channel without a board.
     void read_probeheader(o_header& file_tc, int* pposi);
 
-private:
+  private:
     // The screen parts of the evaluation: the break button, the channel frame, comments.
     bool break_on() const;
     bool frame_errordetails() const;

@@ -18,7 +18,9 @@ int mulDiv(int64_t a, int64_t b, int64_t c) {
 }
 
 // Rounds halves to even, as the zoom steps have always done.
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v) {
+    return int(std::nearbyint(v));
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -62,7 +64,8 @@ TPages::TPages(ui::TComponent* owner) : ui::TScrollBox(owner) {
     preview_.SetName("fPreviewSurface");
     preview_.SetParent(this);
     preview_.OnPaint = [this](ui::TObject*) { PaintPreview(); };
-    preview_.OnMouseDown = [this](ui::TObject*, ui::TMouseButton b, ui::TShiftState s, int x, int y) {
+    preview_.OnMouseDown = [this](ui::TObject*, ui::TMouseButton b, ui::TShiftState s, int x,
+                                  int y) {
         if (OnMouseDown) {
             OnMouseDown(this, b, s, x, y);
             return;
@@ -119,28 +122,45 @@ void TPages::GetPrinterParams() {
 }
 
 // ---- units --------------------------------------------------------------------------------
-int TPages::MmToPrinterPxX(double mm) const { return int(std::lround(mm * ppiX_ / 25.4)); }
-int TPages::MmToPrinterPxY(double mm) const { return int(std::lround(mm * ppiY_ / 25.4)); }
-int TPages::PrinterPxToMmX(int px) const { return int(std::lround(px * 25.4 / ppiX_)); }
-int TPages::PrinterPxToMmY(int px) const { return int(std::lround(px * 25.4 / ppiY_)); }
+int TPages::MmToPrinterPxX(double mm) const {
+    return int(std::lround(mm * ppiX_ / 25.4));
+}
+int TPages::MmToPrinterPxY(double mm) const {
+    return int(std::lround(mm * ppiY_ / 25.4));
+}
+int TPages::PrinterPxToMmX(int px) const {
+    return int(std::lround(px * 25.4 / ppiX_));
+}
+int TPages::PrinterPxToMmY(int px) const {
+    return int(std::lround(px * 25.4 / ppiY_));
+}
 int TPages::PrinterPxToScreenPxX(int px) const {
     return int(std::lround(double(px) * kScreenPpi / ppiX_ * zoom_ / 100.0));
 }
 int TPages::PrinterPxToScreenPxY(int px) const {
     return int(std::lround(double(px) * kScreenPpi / ppiY_ * zoom_ / 100.0));
 }
-int TPages::CurrentYPos() const { return mulDiv(currentYPos_, 254, 10 * ppiX_); }
-void TPages::SetCurrentYPos(int mm) { currentYPos_ = MmToPrinterPxY(mm); }
+int TPages::CurrentYPos() const {
+    return mulDiv(currentYPos_, 254, 10 * ppiX_);
+}
+void TPages::SetCurrentYPos(int mm) {
+    currentYPos_ = MmToPrinterPxY(mm);
+}
 ui::TRect TPages::PageMargins() const {
-    return {PrinterPxToMmX(marginsPx_.Left), PrinterPxToMmY(marginsPx_.Top), PrinterPxToMmX(marginsPx_.Right),
-            PrinterPxToMmY(marginsPx_.Bottom)};
+    return {PrinterPxToMmX(marginsPx_.Left), PrinterPxToMmY(marginsPx_.Top),
+            PrinterPxToMmX(marginsPx_.Right), PrinterPxToMmY(marginsPx_.Bottom)};
 }
 void TPages::SetPageMargins(const ui::TRect& mm) {
-    marginsPx_ = {MmToPrinterPxX(mm.Left), MmToPrinterPxY(mm.Top), MmToPrinterPxX(mm.Right), MmToPrinterPxY(mm.Bottom)};
+    marginsPx_ = {MmToPrinterPxX(mm.Left), MmToPrinterPxY(mm.Top), MmToPrinterPxX(mm.Right),
+                  MmToPrinterPxY(mm.Bottom)};
 }
-ui::TSize TPages::PaperSize() const { return {mulDiv(physW_, 254, 10 * ppiX_), mulDiv(physH_, 254, 10 * ppiY_)}; }
+ui::TSize TPages::PaperSize() const {
+    return {mulDiv(physW_, 254, 10 * ppiX_), mulDiv(physH_, 254, 10 * ppiY_)};
+}
 
-int TPages::LineHeight() { return PrinterPxToMmY(LineHeightPx()); }
+int TPages::LineHeight() {
+    return PrinterPxToMmY(LineHeightPx());
+}
 
 int TPages::LineHeightPx() {
     const ui::TFont& f = canvas_.Font();
@@ -159,8 +179,10 @@ int TPages::LineHeightPx() {
     }
     int lh = lineHeight_;
     if (!inHeaderOrFooter_) {
-        if (lineSpacing_ == lsOneAndHalf) lh = int(std::lround(lh * 1.5));
-        else if (lineSpacing_ == lsDouble) lh *= 2;
+        if (lineSpacing_ == lsOneAndHalf)
+            lh = int(std::lround(lh * 1.5));
+        else if (lineSpacing_ == lsDouble)
+            lh *= 2;
     }
     return lh;
 }
@@ -233,8 +255,10 @@ void TPages::NewPageInternal() {
     if (group) {
         DoHeader();
         groupVerticalSpace_ = physH_;
-        if (columnHeaderInGroup_) columnHeaderPrinted_ = true;
-        else if (columnsUsedInGroup_ && !columnHeaderList_.empty()) PrintColumnHeaders();
+        if (columnHeaderInGroup_)
+            columnHeaderPrinted_ = true;
+        else if (columnsUsedInGroup_ && !columnHeaderList_.empty())
+            PrintColumnHeaders();
         canvas_.DrawPage({0, currentYPos_, group->Width, currentYPos_ + group->Height}, group);
         currentYPos_ += groupHeight;
         columnHeaderInGroup_ = columnsUsedInGroup_ = false;
@@ -264,7 +288,9 @@ int TPages::CurrentBottomLimit() const {
     return physH_ - marginsPx_.Bottom - footerHeight_;
 }
 
-bool TPages::HasSpaceForLines(int count) { return currentYPos_ + count * LineHeightPx() < CurrentBottomLimit(); }
+bool TPages::HasSpaceForLines(int count) {
+    return currentYPos_ + count * LineHeightPx() < CurrentBottomLimit();
+}
 
 void TPages::CheckYPos() {
     if (inHeaderOrFooter_ || !canvas_.Page()) return;
@@ -311,7 +337,8 @@ void TPages::EndGroup() {
     groupPage_.reset();
     const int height = currentYPos_;
     canvas_.Attach(pages_.back());
-    canvas_.DrawPage({0, groupVerticalPos_, group->Width, groupVerticalPos_ + group->Height}, group);
+    canvas_.DrawPage({0, groupVerticalPos_, group->Width, groupVerticalPos_ + group->Height},
+                     group);
     currentYPos_ = groupVerticalPos_ + height;
     columnHeaderInGroup_ = columnsUsedInGroup_ = false;
 }
@@ -385,14 +412,17 @@ uint32_t formatWord(uint32_t current, int size, TTextAlign align, ui::TFontStyle
 }  // namespace
 
 void TPages::AddTextToHeader(const std::string& text) {
-    headerLines_.push_back({text, {formatWord(currentFormat_, canvas_.Font().Size() ? canvas_.Font().Size() : Font().Size(),
-                                              align_, canvas_.Font().Style()),
-                                   canvas_.Font().Name().empty() ? Font().Name() : canvas_.Font().Name(),
-                                   marginsPx_.Left, marginsPx_.Right}});
+    headerLines_.push_back(
+        {text,
+         {formatWord(currentFormat_, canvas_.Font().Size() ? canvas_.Font().Size() : Font().Size(),
+                     align_, canvas_.Font().Style()),
+          canvas_.Font().Name().empty() ? Font().Name() : canvas_.Font().Name(), marginsPx_.Left,
+          marginsPx_.Right}});
 }
 void TPages::AddTextToHeaderAt(const std::string& text, int x) {
     AddTextToHeader(text);
-    headerLines_.back().second.Format = (headerLines_.back().second.Format & 0xFFFF) | (uint32_t(x) << 16);
+    headerLines_.back().second.Format =
+        (headerLines_.back().second.Format & 0xFFFF) | (uint32_t(x) << 16);
 }
 void TPages::AddLineToHeader(bool dbl) {
     AddTextToHeader("");
@@ -400,30 +430,37 @@ void TPages::AddLineToHeader(bool dbl) {
 }
 void TPages::AddTextToFooter(const std::string& text) {
     if (footerLines_.empty()) footerGap_ = footerHeight_ = LineHeightPx() / 4;
-    footerLines_.push_back({text, {formatWord(currentFormat_, canvas_.Font().Size() ? canvas_.Font().Size() : Font().Size(),
-                                              align_, canvas_.Font().Style()),
-                                   canvas_.Font().Name().empty() ? Font().Name() : canvas_.Font().Name(),
-                                   marginsPx_.Left, marginsPx_.Right}});
+    footerLines_.push_back(
+        {text,
+         {formatWord(currentFormat_, canvas_.Font().Size() ? canvas_.Font().Size() : Font().Size(),
+                     align_, canvas_.Font().Style()),
+          canvas_.Font().Name().empty() ? Font().Name() : canvas_.Font().Name(), marginsPx_.Left,
+          marginsPx_.Right}});
     footerHeight_ += LineHeightPx();
 }
 void TPages::AddTextToFooterAt(const std::string& text, int x) {
     if (footerLines_.empty()) footerGap_ = footerHeight_ = LineHeightPx() / 4;
     AddTextToFooter(text);
     footerHeight_ -= LineHeightPx();
-    footerLines_.back().second.Format = (footerLines_.back().second.Format & 0xFFFF) | (uint32_t(x) << 16);
+    footerLines_.back().second.Format =
+        (footerLines_.back().second.Format & 0xFFFF) | (uint32_t(x) << 16);
 }
 void TPages::AddLineToFooter(bool dbl) {
     AddTextToFooter("");
     footerLines_.back().second.Format |= dbl ? fwDoubleLine : fwSingleLine;
 }
-void TPages::ClearHeaders() { headerLines_.clear(); }
+void TPages::ClearHeaders() {
+    headerLines_.clear();
+}
 void TPages::ClearFooters() {
     footerLines_.clear();
     footerHeight_ = footerGap_ = 0;
 }
 
 // ---- text ---------------------------------------------------------------------------------
-ui::TColor TPages::FontColor() { return canvas_.Font().Color(); }
+ui::TColor TPages::FontColor() {
+    return canvas_.Font().Color();
+}
 
 void TPages::TextOutAt(int x, int y, const std::string& text) {
     canvas_.Brush().Style = ui::bsClear;
@@ -459,8 +496,10 @@ void TPages::PrintFormattedLine(std::string text, uint32_t format) {
         return;
     }
     if (format < 0x10000) {
-        if (align_ == taRight || align_ == taCenter) WrapRightCenter(text);
-        else WrapLeftJustified(text);
+        if (align_ == taRight || align_ == taCenter)
+            WrapRightCenter(text);
+        else
+            WrapLeftJustified(text);
         return;
     }
     CheckYPos();
@@ -474,7 +513,8 @@ void TPages::DrawText(const std::string& text) {
             if (i == text.size() && part.empty() && !text.empty()) break;
             PrintFormattedLine(part, 0);
             part.clear();
-            if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else
             part += text[i];
     }
@@ -505,8 +545,10 @@ std::string TPages::HandleTabsAndPrint(std::string text, int x, int right) {
         std::string rest;
         if (tab == std::string::npos) {
             std::string line = TrimLine(canvas_, text, right - pos, rest);
-            if (align_ == taJustified && !rest.empty()) PrintJustified(line, pos, right - pos);
-            else TextOutAt(pos, currentYPos_, line);
+            if (align_ == taJustified && !rest.empty())
+                PrintJustified(line, pos, right - pos);
+            else
+                TextOutAt(pos, currentYPos_, line);
             return rest;
         }
         std::string part = text.substr(0, tab);
@@ -558,8 +600,10 @@ void TPages::PrintJustified(const std::string& line, int x, int width) {
 void TPages::WrapRightCenter(const std::string& input) {
     std::string text;
     for (char c : input) {
-        if (c == '\t') text += "    ";
-        else text += c;
+        if (c == '\t')
+            text += "    ";
+        else
+            text += c;
     }
     const int left = marginsPx_.Left, right = physW_ - marginsPx_.Right;
     while (!text.empty()) {
@@ -583,8 +627,10 @@ void TPages::DrawTextAt(const std::string& input, int x) {
     const int px = MmToPrinterPxX(x);
     const int tw = canvas_.TextWidth(text);
     int at = px;
-    if (align_ == taRight) at = px - 1 - tw;
-    else if (align_ == taCenter) at = px - tw / 2;
+    if (align_ == taRight)
+        at = px - 1 - tw;
+    else if (align_ == taCenter)
+        at = px - tw / 2;
     TextOutAt(at, currentYPos_, text);
 }
 
@@ -617,7 +663,9 @@ void TPages::SetTabStops(const std::vector<int>& mm) {
 void TPages::SpellCheck(const std::string& text) {
     if (!doSpellCheck_ || !SpellCheckOutput || !SpellCheckDictionary) return;
     const std::string s = lower(text);
-    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '\''; };
+    auto isWordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '\'';
+    };
     size_t i = 0;
     while (i < s.size()) {
         if (!isWordChar(s[i])) {
@@ -628,10 +676,12 @@ void TPages::SpellCheck(const std::string& text) {
         while (j < s.size() && (isWordChar(s[j]) || s[j] == '-')) ++j;
         std::string word = s.substr(i, j - i);
         const bool followedByDigit = j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]));
-        while (!word.empty() && !std::isalnum(static_cast<unsigned char>(word.back()))) word.pop_back();
-        if (!word.empty() && std::isalpha(static_cast<unsigned char>(word[0])) && !followedByDigit &&
-            SpellCheckDictionary->IndexOf(word) < 0)
-            SpellCheckOutput->AddObject(word, reinterpret_cast<ui::TObject*>(intptr_t(pages_.size())));
+        while (!word.empty() && !std::isalnum(static_cast<unsigned char>(word.back())))
+            word.pop_back();
+        if (!word.empty() && std::isalpha(static_cast<unsigned char>(word[0])) &&
+            !followedByDigit && SpellCheckDictionary->IndexOf(word) < 0)
+            SpellCheckOutput->AddObject(word,
+                                        reinterpret_cast<ui::TObject*>(intptr_t(pages_.size())));
         i = j;
     }
 }
@@ -687,7 +737,8 @@ void TPages::DrawBox(int left, int top, int right, int bottom) {
     if (!headerDone_) DoHeader();
     canvas_.Pen().Width = PenWidth();
     canvas_.Brush().Style = ui::bsClear;
-    canvas_.Rectangle(MmToPrinterPxX(left), MmToPrinterPxY(top), MmToPrinterPxX(right), MmToPrinterPxY(bottom));
+    canvas_.Rectangle(MmToPrinterPxX(left), MmToPrinterPxY(top), MmToPrinterPxX(right),
+                      MmToPrinterPxY(bottom));
     canvas_.Brush().Style = ui::bsSolid;
 }
 
@@ -698,7 +749,8 @@ void TPages::DrawBoxFilled(int left, int top, int right, int bottom, ui::TColor 
     canvas_.Brush().Color = colour;
     canvas_.Brush().Style = ui::bsSolid;
     canvas_.Pen().Width = PenWidth();
-    canvas_.Rectangle(MmToPrinterPxX(left), MmToPrinterPxY(top), MmToPrinterPxX(right), MmToPrinterPxY(bottom));
+    canvas_.Rectangle(MmToPrinterPxX(left), MmToPrinterPxY(top), MmToPrinterPxX(right),
+                      MmToPrinterPxY(bottom));
     canvas_.Brush().Color = keep;
 }
 
@@ -706,15 +758,17 @@ void TPages::DrawArrow(ui::TPoint p1, ui::TPoint p2, bool solid, int headSize) {
     if (!canvas_.Page()) return;
     if (!headerDone_) DoHeader();
     canvas_.Pen().Width = PenWidth();
-    DrawArrowInternal(canvas_, {MmToPrinterPxX(p1.X), MmToPrinterPxY(p1.Y)}, {MmToPrinterPxX(p2.X), MmToPrinterPxY(p2.Y)},
-                      solid, MmToPrinterPxX(std::max(0, headSize)));
+    DrawArrowInternal(canvas_, {MmToPrinterPxX(p1.X), MmToPrinterPxY(p1.Y)},
+                      {MmToPrinterPxX(p2.X), MmToPrinterPxY(p2.Y)}, solid,
+                      MmToPrinterPxX(std::max(0, headSize)));
 }
 
 bool TPages::DrawBMP(const ui::TRect& mm, const ui::TBitmap& bmp) {
     if (!canvas_.Page()) return false;
     if (!headerDone_) DoHeader();
-    return PrintBitmap(canvas_, {MmToPrinterPxX(mm.Left), MmToPrinterPxY(mm.Top), MmToPrinterPxX(mm.Right),
-                                 MmToPrinterPxY(mm.Bottom)},
+    return PrintBitmap(canvas_,
+                       {MmToPrinterPxX(mm.Left), MmToPrinterPxY(mm.Top), MmToPrinterPxX(mm.Right),
+                        MmToPrinterPxY(mm.Bottom)},
                        bmp);
 }
 
@@ -726,16 +780,23 @@ void TPages::AddColumn(int left, int right, TColAlign align) {
 }
 
 TColRec TPages::GetColumnInfo(int index) const {
-    if (index < 0 || index >= int(columns_.size())) throw EPagesError("GetColumnInfo: index out of range");
+    if (index < 0 || index >= int(columns_.size()))
+        throw EPagesError("GetColumnInfo: index out of range");
     TColRec c = columns_[size_t(index)];
     c.ColLeft = PrinterPxToMmX(c.ColLeft);
     c.ColRight = PrinterPxToMmX(c.ColRight);
     return c;
 }
 
-void TPages::ClearColumns() { columns_.clear(); }
-void TPages::ClearColumnHeaders() { columnHeaderList_.clear(); }
-bool TPages::ColumnHeadersNeeded() const { return !columnHeaderList_.empty() && !columnHeaderPrinted_; }
+void TPages::ClearColumns() {
+    columns_.clear();
+}
+void TPages::ClearColumnHeaders() {
+    columnHeaderList_.clear();
+}
+bool TPages::ColumnHeadersNeeded() const {
+    return !columnHeaderList_.empty() && !columnHeaderPrinted_;
+}
 
 void TPages::AddColumnHeaders(const std::vector<std::string>& texts) {
     std::string joined;
@@ -744,35 +805,40 @@ void TPages::AddColumnHeaders(const std::vector<std::string>& texts) {
         joined += texts[i];
     }
     columnHeaderList_.push_back(
-        {joined, formatWord(currentFormat_, canvas_.Font().Size() ? canvas_.Font().Size() : Font().Size(), align_,
-                            canvas_.Font().Style())});
+        {joined,
+         formatWord(currentFormat_, canvas_.Font().Size() ? canvas_.Font().Size() : Font().Size(),
+                    align_, canvas_.Font().Style())});
     columnHeaderPrinted_ = false;
 }
 
 namespace {
-void drawAcross(ui::TCanvas& c, const std::vector<TColRec>& cols, const std::vector<std::string>& texts,
-                int y, int rightMargin, bool negs) {
+void drawAcross(ui::TCanvas& c, const std::vector<TColRec>& cols,
+                const std::vector<std::string>& texts, int y, int rightMargin, bool negs) {
     for (int i = int(cols.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= texts.size() || texts[size_t(i)].empty()) continue;
         const TColRec& col = cols[size_t(i)];
         std::string t = texts[size_t(i)];
-        const int clipRight = size_t(i) + 1 < cols.size() ? cols[size_t(i) + 1].ColLeft : rightMargin;
+        const int clipRight =
+            size_t(i) + 1 < cols.size() ? cols[size_t(i) + 1].ColLeft : rightMargin;
         c.Brush().Style = ui::bsClear;
         switch (col.ColAlign) {
-        case caLeft: c.TextRectFlags({col.ColLeft, y, clipRight, y + c.TextHeight(t)}, t, ui::tfLeft); break;
-        case caRight: {
-            const int tw = c.TextWidth(t);
-            c.TextRectFlags({col.ColLeft, y, col.ColRight, y + c.TextHeight(t)}, t, ui::tfRight);
-            (void)tw;
-            break;
-        }
-        case caCurrency: {
-            if (negs) t = ConvertNegsToParentheses(t);
-            int right = col.ColRight - 1;
-            if (!t.empty() && t.back() == ')') right += c.TextWidth(")");
-            c.TextOut(right - c.TextWidth(t), y, t);
-            break;
-        }
+            case caLeft:
+                c.TextRectFlags({col.ColLeft, y, clipRight, y + c.TextHeight(t)}, t, ui::tfLeft);
+                break;
+            case caRight: {
+                const int tw = c.TextWidth(t);
+                c.TextRectFlags({col.ColLeft, y, col.ColRight, y + c.TextHeight(t)}, t,
+                                ui::tfRight);
+                (void)tw;
+                break;
+            }
+            case caCurrency: {
+                if (negs) t = ConvertNegsToParentheses(t);
+                int right = col.ColRight - 1;
+                if (!t.empty() && t.back() == ')') right += c.TextWidth(")");
+                c.TextOut(right - c.TextWidth(t), y, t);
+                break;
+            }
         }
         c.Brush().Style = ui::bsSolid;
     }
@@ -792,7 +858,8 @@ void TPages::PrintColumnHeaders() {
             std::string s = GetSubstringFromStringArray(joined, i);
             texts.push_back(s);
         }
-        drawAcross(canvas_, columns_, texts, currentYPos_, physW_ - marginsPx_.Right, NegsToParenthesesInCurrCols);
+        drawAcross(canvas_, columns_, texts, currentYPos_, physW_ - marginsPx_.Right,
+                   NegsToParenthesesInCurrCols);
         currentYPos_ += LineHeightPx();
     }
     if (OnEndColumnHeader) OnEndColumnHeader(this);
@@ -819,7 +886,8 @@ void TPages::ColumnHeaderCheck() {
 void TPages::DrawTextAcrossCols(const std::vector<std::string>& texts) {
     if (!canvas_.Page()) return;
     ColumnHeaderCheck();
-    drawAcross(canvas_, columns_, texts, currentYPos_, physW_ - marginsPx_.Right, NegsToParenthesesInCurrCols);
+    drawAcross(canvas_, columns_, texts, currentYPos_, physW_ - marginsPx_.Right,
+               NegsToParenthesesInCurrCols);
     for (const auto& t : texts) SpellCheck(t);
     currentYPos_ += LineHeightPx();
 }
@@ -843,7 +911,9 @@ void TPages::Resized() {
         Layout();
 }
 
-ui::TPoint TPages::ScrollRange() const { return {preview_.Width(), preview_.Height()}; }
+ui::TPoint TPages::ScrollRange() const {
+    return {preview_.Width(), preview_.Height()};
+}
 
 void TPages::SetScrollPos(int x, int y) {
     const ui::TPoint range = ScrollRange();
@@ -874,7 +944,8 @@ void TPages::PaintPreview() {
     c.Pen().Width = 1;
     c.Rectangle(page);
     if (currPreviewPage_ >= 1 && currPreviewPage_ <= int(pages_.size()))
-        c.DrawPage({page.Left + 1, page.Top + 1, page.Right - 1, page.Bottom - 1}, pages_[size_t(currPreviewPage_ - 1)]);
+        c.DrawPage({page.Left + 1, page.Top + 1, page.Right - 1, page.Bottom - 1},
+                   pages_[size_t(currPreviewPage_ - 1)]);
     c.Brush().Color = ui::TColor(0x808080);
     c.FillRect({page.Right, 13, page.Right + 3, preview_.Height() - 7});
     c.FillRect({13, page.Bottom, preview_.Width() - 7, page.Bottom + 3});
@@ -883,9 +954,12 @@ void TPages::PaintPreview() {
 void TPages::SetZoom(int value) {
     int z = 0;
     TZoomStatus st = zsPercent;
-    const int zx = int((ClientWidth() - 20) * int64_t(ppiX_) * 100 / std::max(1, physW_) / kScreenPpi);
-    const int zy = int((ClientHeight() - 20) * int64_t(ppiY_) * 100 / std::max(1, physH_) / kScreenPpi);
-    if (value >= 10 && value <= 200) z = value;
+    const int zx =
+        int((ClientWidth() - 20) * int64_t(ppiX_) * 100 / std::max(1, physW_) / kScreenPpi);
+    const int zy =
+        int((ClientHeight() - 20) * int64_t(ppiY_) * 100 / std::max(1, physH_) / kScreenPpi);
+    if (value >= 10 && value <= 200)
+        z = value;
     else if (value == -2) {
         z = std::max(std::min(zx, zy), 10);
         st = zsFit;
@@ -925,7 +999,8 @@ void TPages::ZoomStep(bool in, int x, int y) {
     }
     SetZoom(z);
     const ui::TPoint range = ScrollRange();
-    SetScrollPos(int(px * (range.X - ClientWidth()) / 100), int(py * (range.Y - ClientHeight()) / 100));
+    SetScrollPos(int(px * (range.X - ClientWidth()) / 100),
+                 int(py * (range.Y - ClientHeight()) / 100));
 }
 
 void TPages::SetPage(int n) {
@@ -957,27 +1032,40 @@ void TPages::KeyDown(uint16_t& key, ui::TShiftState shift) {
         }
     };
     switch (key) {
-    case ui::VK_DOWN: vertical(line); break;
-    case ui::VK_UP: vertical(-line); break;
-    case ui::VK_RIGHT: SetScrollPos(scrollX_ + line, scrollY_); break;
-    case ui::VK_LEFT: SetScrollPos(scrollX_ - line, scrollY_); break;
-    case ui::VK_NEXT:
-        if (ctrl) SetPage(int(pages_.size()));
-        else vertical(std::max(1, ClientHeight() - line));
-        break;
-    case ui::VK_PRIOR:
-        if (ctrl) SetPage(1);
-        else vertical(-std::max(1, ClientHeight() - line));
-        break;
-    case ui::VK_ADD:
-    case 0xBB:  // the plus key of the main keyboard
-        if (ctrl) ZoomStep(true, -1, -1);
-        break;
-    case ui::VK_SUBTRACT:
-    case 0xBD:  // the minus key of the main keyboard
-        if (ctrl) ZoomStep(false, -1, -1);
-        break;
-    default: return;
+        case ui::VK_DOWN:
+            vertical(line);
+            break;
+        case ui::VK_UP:
+            vertical(-line);
+            break;
+        case ui::VK_RIGHT:
+            SetScrollPos(scrollX_ + line, scrollY_);
+            break;
+        case ui::VK_LEFT:
+            SetScrollPos(scrollX_ - line, scrollY_);
+            break;
+        case ui::VK_NEXT:
+            if (ctrl)
+                SetPage(int(pages_.size()));
+            else
+                vertical(std::max(1, ClientHeight() - line));
+            break;
+        case ui::VK_PRIOR:
+            if (ctrl)
+                SetPage(1);
+            else
+                vertical(-std::max(1, ClientHeight() - line));
+            break;
+        case ui::VK_ADD:
+        case 0xBB:  // the plus key of the main keyboard
+            if (ctrl) ZoomStep(true, -1, -1);
+            break;
+        case ui::VK_SUBTRACT:
+        case 0xBD:  // the minus key of the main keyboard
+            if (ctrl) ZoomStep(false, -1, -1);
+            break;
+        default:
+            return;
     }
 }
 
@@ -988,7 +1076,8 @@ void TPages::MouseWheel(int delta) {
 
 // ---- printing -----------------------------------------------------------------------------
 void TPages::PrintPages(int from, int to) {
-    if (!hasPrinter_ || !ui::Printer().Installed()) throw EPagesError("No printer driver is currently installed.");
+    if (!hasPrinter_ || !ui::Printer().Installed())
+        throw EPagesError("No printer driver is currently installed.");
     ui::TPrinter& printer = ui::Printer();
     const bool changed = !forceScreen_ && printer.PrinterName() != currentPrinter_;
     ui::PrinterParams target;
@@ -1005,9 +1094,11 @@ void TPages::PrintPages(int from, int to) {
         const auto& pg = pages_[size_t(i)];
         ui::TRect r;
         if (forceScreen_)
-            r = {-target.OffsetX, -target.OffsetY, target.PhysWidth - target.OffsetX, target.PhysHeight - target.OffsetY};
+            r = {-target.OffsetX, -target.OffsetY, target.PhysWidth - target.OffsetX,
+                 target.PhysHeight - target.OffsetY};
         else if (changed)
-            r = {-target.OffsetX, -target.OffsetY, target.PhysWidth - target.OffsetX, target.PhysHeight - target.OffsetY};
+            r = {-target.OffsetX, -target.OffsetY, target.PhysWidth - target.OffsetX,
+                 target.PhysHeight - target.OffsetY};
         else
             r = {-offX_, -offY_, pg->Width - offX_, pg->Height - offY_};
         job.pages.push_back({pg, r});
@@ -1017,8 +1108,12 @@ void TPages::PrintPages(int from, int to) {
 }
 
 // ---- free functions -----------------------------------------------------------------------
-bool PrinterDriverExists() { return ui::Printer().Installed(); }
-std::string CurrentPrinterName() { return ui::Printer().PrinterName(); }
+bool PrinterDriverExists() {
+    return ui::Printer().Installed();
+}
+std::string CurrentPrinterName() {
+    return ui::Printer().PrinterName();
+}
 
 std::string PaperSizeName(int w, int h) {
     struct Entry {
@@ -1026,10 +1121,11 @@ std::string PaperSizeName(int w, int h) {
         const char* name;
     };
     static const Entry table[] = {
-        {210, 148, "A5 (210 x 148mm)"}, {297, 210, "A4 (297 x 210mm)"}, {279, 216, "Letter (11 x 8\xBD\")"},
-        {356, 216, "Legal (14 x 8\xBD\")"}, {420, 297, "A3 (420 x 297mm)"}, {148, 210, "A5 (148 x 210mm)"},
-        {210, 297, "A4 (210 x 297mm)"}, {216, 279, "Letter (8\xBD x 11\")"}, {216, 356, "Legal (8\xBD x 14\")"},
-        {297, 420, "A3 (297 x 420mm)"}};
+        {210, 148, "A5 (210 x 148mm)"},      {297, 210, "A4 (297 x 210mm)"},
+        {279, 216, "Letter (11 x 8\xBD\")"}, {356, 216, "Legal (14 x 8\xBD\")"},
+        {420, 297, "A3 (420 x 297mm)"},      {148, 210, "A5 (148 x 210mm)"},
+        {210, 297, "A4 (210 x 297mm)"},      {216, 279, "Letter (8\xBD x 11\")"},
+        {216, 356, "Legal (8\xBD x 14\")"},  {297, 420, "A3 (297 x 420mm)"}};
     for (const auto& e : table)
         if (e.w == w && e.h == h) return e.name;
     return "Custom (" + std::to_string(w) + " x " + std::to_string(h) + "mm)";
@@ -1058,8 +1154,12 @@ std::string RTrim(const std::string& s) {
     return s.substr(0, n);
 }
 
-int Max(int a, int b) { return a > b ? a : b; }
-int Min(int a, int b) { return a < b ? a : b; }
+int Max(int a, int b) {
+    return a > b ? a : b;
+}
+int Min(int a, int b) {
+    return a < b ? a : b;
+}
 
 std::string TrimLine(ui::TCanvas& canvas, const std::string& text, int width, std::string& rest) {
     rest.clear();
@@ -1068,8 +1168,10 @@ std::string TrimLine(ui::TCanvas& canvas, const std::string& text, int width, st
     size_t lo = 0, hi = text.size();
     while (lo < hi) {
         const size_t mid = (lo + hi + 1) / 2;
-        if (canvas.TextWidth(text.substr(0, mid)) <= width) lo = mid;
-        else hi = mid - 1;
+        if (canvas.TextWidth(text.substr(0, mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     size_t fit = std::max<size_t>(lo, 1);
     size_t brk = text.rfind(' ', fit);
@@ -1089,7 +1191,8 @@ std::string TrimLine(ui::TCanvas& canvas, const std::string& text, int width, st
     return text.substr(0, fit);
 }
 
-void DrawArrowInternal(ui::TCanvas& canvas, ui::TPoint p1, ui::TPoint p2, bool solid, int headSize) {
+void DrawArrowInternal(ui::TCanvas& canvas, ui::TPoint p1, ui::TPoint p2, bool solid,
+                       int headSize) {
     canvas.MoveTo(p1.X, p1.Y);
     canvas.LineTo(p2.X, p2.Y);
     const double dx = p2.X - p1.X, dy = p2.Y - p1.Y;

@@ -14,7 +14,7 @@
 #include "printers.h"
 
 class EPagesError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -36,8 +36,13 @@ struct THdrFtrRec {
 
 // Format word of header, footer and column header lines.
 enum : uint32_t {
-    fwSizeMask = 0xFF, fwAlignShift = 8, fwBold = 0x400, fwUnderline = 0x800, fwItalic = 0x1000,
-    fwDoubleLine = 0x4000, fwSingleLine = 0x8000
+    fwSizeMask = 0xFF,
+    fwAlignShift = 8,
+    fwBold = 0x400,
+    fwUnderline = 0x800,
+    fwItalic = 0x1000,
+    fwDoubleLine = 0x4000,
+    fwSingleLine = 0x8000
 };
 
 using TZoomChangedEvent = std::function<void(ui::TObject* Sender, int Zoom, TZoomStatus Status)>;
@@ -45,7 +50,7 @@ using TNewPageEvent = std::function<void(ui::TObject* Sender, int PageCount)>;
 
 class TPages : public ui::TScrollBox {
     UI_CLASS(TPages)
-public:
+  public:
     explicit TPages(ui::TComponent* owner);
     ~TPages() override;
 
@@ -125,14 +130,14 @@ public:
     ui::TCanvas& Canvas() { return canvas_; }
     int CurrentYPos() const;  // mm
     void SetCurrentYPos(int mm);
-    int LineHeight();         // mm
+    int LineHeight();  // mm
     int LineHeightPx();
     const std::string& PrinterName() const { return currentPrinter_; }
     int Page() const { return currPreviewPage_; }
     int PageCount() const { return int(pages_.size()); }
     ui::TRect PageMargins() const;  // mm
     void SetPageMargins(const ui::TRect& mm);
-    ui::TSize PaperSize() const;    // mm
+    ui::TSize PaperSize() const;  // mm
     ui::TPoint PrinterPxPerInch() const { return {ppiX_, ppiY_}; }
     int VirtualPageNum() const { return virtualPageNum_; }
     ui::TStringList* SpellCheckOutput = nullptr;
@@ -161,10 +166,10 @@ public:
     void KeyDown(uint16_t& key, ui::TShiftState shift) override;
     void MouseWheel(int delta);
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void GetPrinterParams();
     void NewPageInternal();
     void CheckYPos();

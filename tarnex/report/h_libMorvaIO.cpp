@@ -19,8 +19,14 @@ int32_t XlsWriteStringData(uint32_t row, uint32_t col, const std::string& text) 
 int32_t XlsWriteNumericData(uint32_t row, uint32_t col, float value, const std::string& format) {
     return IOX_XlsWriteNumericData(row, col, value, format.c_str());
 }
-int32_t XlsCreateWorkbook(const std::string& file) { return IOX_XlsCreateWorkbook(file.c_str()); }
-int32_t XlsCreateNewWorksheet(const std::string& name) { return IOX_XlsCreateNewWorksheet(name.c_str()); }
-int32_t XlsDestroyWorkbook() { return IOX_XlsDestroyWorkbook(); }
+int32_t XlsCreateWorkbook(const std::string& file) {
+    return IOX_XlsCreateWorkbook(file.c_str());
+}
+int32_t XlsCreateNewWorksheet(const std::string& name) {
+    return IOX_XlsCreateNewWorksheet(name.c_str());
+}
+int32_t XlsDestroyWorkbook() {
+    return IOX_XlsDestroyWorkbook();
+}
 
 }  // namespace h_libMorvaIO

@@ -4,6 +4,8 @@
 
 namespace mv_special {
 
-bool myprint_bmp(const ui::TBitmap& bmp) { return uf_preview::preview_print(bmp); }
+bool myprint_bmp(const ui::TBitmap& bmp) {
+    return uf_preview::preview_print(bmp);
+}
 
 }  // namespace mv_special

@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "colours.h"
+#include "exportwindow.h"
 #include "h_libMorvaIO.h"
 #include "mv_files.h"
 #include "mv_omess.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
+#include "mymessage.h"
 #include "sys.h"
 #include "u_fileconvert.h"
 #include "u_scopes.h"
@@ -17,9 +20,6 @@
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "colours.h"
-#include "exportwindow.h"
-#include "mymessage.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "uf_report.h"
@@ -52,10 +52,18 @@ int32_t slot_of(const Tvexdatacalc* c) {
         if (trx && trx->boardchannels[size_t(s)] == c) return s;
     return 0;
 }
-const r_probe& probe_of(const Tvexdatacalc* c) { return c->vex->rheaderakt.headerprobe; }
-int32_t typ_of(const Tvexdatacalc* c) { return c && c->vex ? probe_of(c).typ : 0; }
-std::string prefix(int32_t k) { return "Cha" + std::to_string(k + 1) + " "; }
-float at(const std::vector<float>& v, int32_t s) { return s >= 0 && size_t(s) < v.size() ? v[size_t(s)] : 0.0f; }
+const r_probe& probe_of(const Tvexdatacalc* c) {
+    return c->vex->rheaderakt.headerprobe;
+}
+int32_t typ_of(const Tvexdatacalc* c) {
+    return c && c->vex ? probe_of(c).typ : 0;
+}
+std::string prefix(int32_t k) {
+    return "Cha" + std::to_string(k + 1) + " ";
+}
+float at(const std::vector<float>& v, int32_t s) {
+    return s >= 0 && size_t(s) < v.size() ? v[size_t(s)] : 0.0f;
+}
 
 void cell(int32_t row, int32_t col, const std::string& text) {
     h_libMorvaIO::XlsWriteStringData(uint32_t(row), uint32_t(col), text);
@@ -63,7 +71,9 @@ void cell(int32_t row, int32_t col, const std::string& text) {
 void number(int32_t row, int32_t col, float v, const std::string& format = "") {
     h_libMorvaIO::XlsWriteNumericData(uint32_t(row), uint32_t(col), v, format);
 }
-std::string fixed(double v, int precision, int digits) { return floatToStrFixed(v, precision, digits, '.'); }
+std::string fixed(double v, int precision, int digits) {
+    return floatToStrFixed(v, precision, digits, '.');
+}
 
 // What the measurement screen shows: total or one-second values, zoom or region mode, the
 // cursors and each channel's current values. The workbook's histogram sheet walks the region
@@ -101,7 +111,8 @@ void restore_view(const ScreenView& v) {
     f_mess->b_zoom->SetDown(v.zoom);
     f_mess->b_roi->SetDown(v.roi);
     scopes->b_zoomroiClick(v.roi ? f_mess->b_roi : f_mess->b_zoom);
-    for (int k = 0; k < 5 && k < m->CursorCount(); ++k) m->SetCursorPosition(k, v.cursors[size_t(k)]);
+    for (int k = 0; k < 5 && k < m->CursorCount(); ++k)
+        m->SetCursorPosition(k, v.cursors[size_t(k)]);
     scopes->CursorsPositionChange(m);
     for (size_t k = 0; k < 3; ++k)
         if (Tvexdatacalc* c = trx->boardchannels[k]) {
@@ -119,16 +130,24 @@ void progress(const std::string& text) {
 
 namespace uf_export {
 
-std::string datetimestr(double dt) { return dateToStr(dt) + " " + timeToStr(dt); }
+std::string datetimestr(double dt) {
+    return dateToStr(dt) + " " + timeToStr(dt);
+}
 
 std::string result_text(int32_t code) {
     switch (code) {
-    case 0: return "";
-    case 1: return "Problems while exporting to: ";
-    case 2: return "Problems while exporting TC data to: ";
-    case 3: return "Problems while exporting HST data to: ";
-    case 5: return "Problems while exporting TC and HST data to: ";
-    default: return "Problems while exporting TC histograms to: ";
+        case 0:
+            return "";
+        case 1:
+            return "Problems while exporting to: ";
+        case 2:
+            return "Problems while exporting TC data to: ";
+        case 3:
+            return "Problems while exporting HST data to: ";
+        case 5:
+            return "Problems while exporting TC and HST data to: ";
+        default:
+            return "Problems while exporting TC histograms to: ";
     }
 }
 
@@ -175,7 +194,8 @@ void Tf_export::FormCreate() {
         b->SetCaption(caption);
         return b;
     };
-    auto check = [this](ui::TWinControl* parent, const char* name, const char* caption, bool on, int top) {
+    auto check = [this](ui::TWinControl* parent, const char* name, const char* caption, bool on,
+                        int top) {
         auto* c = new ui::TCheckBox(this);
         c->SetName(name);
         c->SetParent(parent);
@@ -221,7 +241,8 @@ void Tf_export::FormCreate() {
         c->SetColor(ui::clBlack);
         c->Font().SetColor(cfont);
     }
-    for (ui::TCheckBox* c : {cb_patdata, cb_probedata, cb_alldata, mcb_tchist->cb, cb_comments, cb_loglist, cb_screenshots}) {
+    for (ui::TCheckBox* c : {cb_patdata, cb_probedata, cb_alldata, mcb_tchist->cb, cb_comments,
+                             cb_loglist, cb_screenshots}) {
         c->SetColor(ui::clBlack);
         c->Font().SetColor(cfont);
     }
@@ -229,7 +250,9 @@ void Tf_export::FormCreate() {
     mcb_tchist->Font().SetColor(cfont);
 }
 
-void Tf_export::FormShow() { SetClientWidth(p_excel->Width() + p_pdf->Width() + 25); }
+void Tf_export::FormShow() {
+    SetClientWidth(p_excel->Width() + p_pdf->Width() + 25);
+}
 
 void Tf_export::bs_backClick(ui::TObject*) {
     SetModalResult(ui::mrOk);
@@ -248,8 +271,8 @@ std::string Tf_export::get_expname() {
     return program + Exportdir + "/" + name;
 }
 
-void Tf_export::write_line4(int32_t& row, const std::string& s0, const std::string& s1, const std::string& s2,
-                            const std::string& s3) {
+void Tf_export::write_line4(int32_t& row, const std::string& s0, const std::string& s1,
+                            const std::string& s2, const std::string& s3) {
     cell(row, 0, s0);
     cell(row, 1, s1);
     cell(row, 2, s2);
@@ -257,7 +280,8 @@ void Tf_export::write_line4(int32_t& row, const std::string& s0, const std::stri
     ++row;
 }
 
-void Tf_export::write_bez(int32_t& row, int32_t col, const std::string& name, const std::string& value) {
+void Tf_export::write_bez(int32_t& row, int32_t col, const std::string& name,
+                          const std::string& value) {
     cell(row, 0, name);
     cell(row, col, value);
     ++row;
@@ -279,7 +303,8 @@ void Tf_export::xls_headerpatient(int32_t& row) {
     write_line4(row, "note", r.note, "", "");
     write_line4(row, "messdat", PatDB->aktmessdat(), "", "");
     write_line4(row, "simulation", trx->allchavar.simulated ? "-1" : "0", "", "");
-    write_line4(row, "abs.Starttime", uf_export::datetimestr(trx->allchavar.abs_startdatetime), "", "");
+    write_line4(row, "abs.Starttime", uf_export::datetimestr(trx->allchavar.abs_startdatetime), "",
+                "");
 }
 
 void Tf_export::xls_headerprobes(int32_t& row) {
@@ -322,9 +347,11 @@ int32_t Tf_export::xls_tc() {
             const Tvexdatacalc* ch = channel_for(i);
             const int32_t typ = typ_of(ch);
             if (typ == 1) {
-                static const char* const base[] = {"Number", "Volume in nl", "Overruns", "ACC in percent"};
-                static const char* const more[] = {"Doppler in kHz", "Temp MC Celsius", "Temp Probe Celsius",
-                                                   "fruns", "Scatter", "SonotBub"};
+                static const char* const base[] = {"Number", "Volume in nl", "Overruns",
+                                                   "ACC in percent"};
+                static const char* const more[] = {
+                    "Doppler in kHz", "Temp MC Celsius", "Temp Probe Celsius",
+                    "fruns",          "Scatter",         "SonotBub"};
                 for (int n = 0; n < 4; ++n) cell(r, c + n, prefix(i) + base[n]);
                 if (all)
                     for (int n = 0; n < 6; ++n) cell(r, c + 4 + n, prefix(i) + more[n]);
@@ -342,7 +369,9 @@ int32_t Tf_export::xls_tc() {
             const int32_t row = r + s;
             const float t = at(first->vtime, s);
             if (trx->allchavar.daytime)
-                cell(row, 0, uf_export::datetimestr(trx->allchavar.abs_startdatetime + t / 24.0 / 60.0 / 60.0));
+                cell(row, 0,
+                     uf_export::datetimestr(trx->allchavar.abs_startdatetime +
+                                            t / 24.0 / 60.0 / 60.0));
             else
                 number(row, 0, t);
             c = 0;
@@ -371,7 +400,8 @@ int32_t Tf_export::xls_tc() {
             }
             // The comments of this second, from the fifth line on.
             Memo_warn->Lines().Clear();
-            if (fileconvert && fileconvert->tfilecmt) fileconvert->tfilecmt->load_range(s, s, Memo_warn);
+            if (fileconvert && fileconvert->tfilecmt)
+                fileconvert->tfilecmt->load_range(s, s, Memo_warn);
             std::string text;
             for (int n = 4; n < Memo_warn->Lines().Count(); ++n)
                 if (!Memo_warn->Lines()[n].empty()) text += Memo_warn->Lines()[n] + "; ";
@@ -482,7 +512,8 @@ int32_t Tf_export::write_excel(const std::string& file) {
         progress("Writing Excelbook");
         a = tc + hst;
         // The workbook counts as written only when the writer says so and the file is there.
-        if (h_libMorvaIO::XlsDestroyWorkbook() != 0 || !fs::exists(sys::pathFromCp1252(file))) a = 1;
+        if (h_libMorvaIO::XlsDestroyWorkbook() != 0 || !fs::exists(sys::pathFromCp1252(file)))
+            a = 1;
     } catch (const std::exception&) {
         h_libMorvaIO::XlsDestroyWorkbook();
         a = 1;
@@ -503,7 +534,8 @@ int32_t Tf_export::hst2ascii(const std::string& file) {
     out.fwrite("time in sec;");
     for (const auto& [k, ch] : bub) {
         const std::string cha = "Cha" + std::to_string(k + 1);
-        for (int32_t j = 0; j <= L - 4; ++j) out.fwrite(cha + "_" + std::to_string(10 * j + 5) + ";");
+        for (int32_t j = 0; j <= L - 4; ++j)
+            out.fwrite(cha + "_" + std::to_string(10 * j + 5) + ";");
         out.fwrite(cha + "_over;");
     }
     out.fwriteln("");
@@ -544,11 +576,13 @@ void Tf_export::b_excelClick(ui::TObject*) {
     if (mvtools::omessage) mvtools::omessage->hide();
     const std::string shown = std::string(Exportdir) + "/" + extractFileName(xls);
     if (a == 0)
-        uf_def::mymessage(true, false, "Information", "OK, data exported to: \r" + shown, ui::mtInformation, ui::mbOK);
+        uf_def::mymessage(true, false, "Information", "OK, data exported to: \r" + shown,
+                          ui::mtInformation, ui::mbOK);
     else
-        uf_def::mymessage(true, false, "Error !!!",
-                          "Error=" + std::to_string(a) + "\r" + uf_export::result_text(a) + "\r" + shown, ui::mtError,
-                          ui::mbOK);
+        uf_def::mymessage(
+            true, false, "Error !!!",
+            "Error=" + std::to_string(a) + "\r" + uf_export::result_text(a) + "\r" + shown,
+            ui::mtError, ui::mbOK);
     SetModalResult(ui::mrOk);
 }
 
@@ -556,7 +590,9 @@ void Tf_export::b_reportClick(ui::TObject*) {
     Hide();
     Close();
     try {
-        if (f_report) f_report->start_it(cb_comments->Checked(), cb_loglist->Checked(), cb_screenshots->Checked());
+        if (f_report)
+            f_report->start_it(cb_comments->Checked(), cb_loglist->Checked(),
+                               cb_screenshots->Checked());
     } catch (const std::exception&) {
     }
     Close();

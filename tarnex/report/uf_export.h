@@ -11,7 +11,7 @@
 
 class Tf_export : public TFautoform {
     UI_CLASS(Tf_export)
-public:
+  public:
     explicit Tf_export(ui::TComponent* owner);
     ~Tf_export() override;
 
@@ -41,8 +41,8 @@ public:
     int32_t xls_hst();
     void xls_headerpatient(int32_t& row);
     void xls_headerprobes(int32_t& row);
-    void write_line4(int32_t& row, const std::string& s0, const std::string& s1, const std::string& s2,
-                     const std::string& s3);
+    void write_line4(int32_t& row, const std::string& s0, const std::string& s1,
+                     const std::string& s2, const std::string& s3);
     void write_bez(int32_t& row, int32_t col, const std::string& name, const std::string& value);
     // 1 when the file cannot be created, else the load result of the last second.
     int32_t hst2ascii(const std::string& file);

@@ -39,13 +39,20 @@ Tf_Preview::Tf_Preview(ui::TComponent* owner) : TFautoform(owner) {
         const char* caption;
         bool separator;
     };
-    const B buttons[] = {{&btnPrint, "btnPrint", "&Print", false},       {&ToolButton1, "ToolButton1", "", true},
-                         {&btnsave, "btnsave", "Save as", false},        {&btnPrintsetup, "btnPrintsetup", "Printer &Setup", false},
-                         {&ToolButton2, "ToolButton2", "", true},        {&btnZoomIn, "btnZoomIn", "&In", false},
-                         {&btnZoomOut, "btnZoomOut", "&Out", false},     {&btnrefresh, "btnrefresh", "&Refresh", false},
-                         {&ToolButton3, "ToolButton3", "", true},        {&btnFirst, "btnFirst", "&First", false},
-                         {&btnPrev, "btnPrev", "Pre&v", false},          {&btnNext, "btnNext", "&Next", false},
-                         {&btnLast, "btnLast", "&Last", false},          {&ToolButton4, "ToolButton4", "", true},
+    const B buttons[] = {{&btnPrint, "btnPrint", "&Print", false},
+                         {&ToolButton1, "ToolButton1", "", true},
+                         {&btnsave, "btnsave", "Save as", false},
+                         {&btnPrintsetup, "btnPrintsetup", "Printer &Setup", false},
+                         {&ToolButton2, "ToolButton2", "", true},
+                         {&btnZoomIn, "btnZoomIn", "&In", false},
+                         {&btnZoomOut, "btnZoomOut", "&Out", false},
+                         {&btnrefresh, "btnrefresh", "&Refresh", false},
+                         {&ToolButton3, "ToolButton3", "", true},
+                         {&btnFirst, "btnFirst", "&First", false},
+                         {&btnPrev, "btnPrev", "Pre&v", false},
+                         {&btnNext, "btnNext", "&Next", false},
+                         {&btnLast, "btnLast", "&Last", false},
+                         {&ToolButton4, "ToolButton4", "", true},
                          {&btnClose, "btnClose", "&Close", false}};
     for (const auto& b : buttons) {
         b.b->SetName(b.name);
@@ -154,12 +161,16 @@ void Tf_Preview::FormCreate() {
     Pages1->OnPreviewPageChanged = [this](ui::TObject*) { Pages1PreviewPageChanged(); };
     apply_orientation();
     cp_selection.Setheadercaption("Printing Error !!!");
-    l_error.SetCaption("\rPlease, retry it again\r(maybe decrease printing resolution (dpi) can help)\ror cancel action\r");
+    l_error.SetCaption(
+        "\rPlease, retry it again\r(maybe decrease printing resolution (dpi) can help)\ror cancel "
+        "action\r");
     cp_selection.SetVisible(false);
     is_init = true;
 }
 
-void Tf_Preview::FormDestroy() { is_init = false; }
+void Tf_Preview::FormDestroy() {
+    is_init = false;
+}
 
 void Tf_Preview::apply_orientation() {
     ui::Printer().SetOrientation(rg_orie.ItemIndex() == 0 ? ui::poPortrait : ui::poLandscape);
@@ -197,8 +208,10 @@ void Tf_Preview::rg_orieClick() {
 }
 
 void Tf_Preview::b_continueClick() {
-    if (rg_selection.ItemIndex() < 0) b_continue.set_checked(false);
-    else close();
+    if (rg_selection.ItemIndex() < 0)
+        b_continue.set_checked(false);
+    else
+        close();
 }
 
 void Tf_Preview::evp_bordervaluechanged() {
@@ -238,18 +251,24 @@ void Tf_Preview::btnsaveClick() {
         ok = false;
     }
     if (ok) {
-        uf_def::mymessage(true, false, "Information", "Image saved to \r" + name, ui::mtInformation, ui::mbOK);
+        uf_def::mymessage(true, false, "Information", "Image saved to \r" + name, ui::mtInformation,
+                          ui::mbOK);
         close();
     } else
-        uf_def::mymessage(true, false, "Error !!!", "Error saving \r" + name, ui::mtError, ui::mbOK);
+        uf_def::mymessage(true, false, "Error !!!", "Error saving \r" + name, ui::mtError,
+                          ui::mbOK);
 }
 
 void Tf_Preview::btnFirstClick(ui::TObject* sender) {
     if (!Pages1) return;
-    if (sender == &btnFirst) Pages1->SetPage(1);
-    else if (sender == &btnPrev) Pages1->SetPage(Pages1->Page() - 1);
-    else if (sender == &btnNext) Pages1->SetPage(Pages1->Page() + 1);
-    else if (sender == &btnLast) Pages1->SetPage(Pages1->PageCount());
+    if (sender == &btnFirst)
+        Pages1->SetPage(1);
+    else if (sender == &btnPrev)
+        Pages1->SetPage(Pages1->Page() - 1);
+    else if (sender == &btnNext)
+        Pages1->SetPage(Pages1->Page() + 1);
+    else if (sender == &btnLast)
+        Pages1->SetPage(Pages1->PageCount());
     Pages1->SetScrollPos(0, 0);
     UpdateNavButtons();
 }
@@ -277,9 +296,11 @@ void Tf_Preview::BtnPrintClick() {
     ui::Screen().SetCursor(keep);
     if (printed) {
         printedOnce_ = true;
-        uf_def::mymessage(true, false, "Information", "Image succesfull printed", ui::mtInformation, ui::mbOK);
+        uf_def::mymessage(true, false, "Information", "Image succesfull printed", ui::mtInformation,
+                          ui::mbOK);
     } else
-        uf_def::mymessage(true, false, "Error !!!", "error\rImage was not printed", ui::mtError, ui::mbOK);
+        uf_def::mymessage(true, false, "Error !!!", "error\rImage was not printed", ui::mtError,
+                          ui::mbOK);
     close();
 }
 
@@ -306,7 +327,9 @@ void Tf_Preview::UpdateNavButtons() {
 
 void Tf_Preview::Pages1ZoomChanged(int z, TZoomStatus status) {
     ZoomIndex = z <= 25 ? 0 : z <= 50 ? 1 : z <= 75 ? 2 : z <= 100 ? 3 : z <= 150 ? 4 : 5;
-    StatusBar1.Panels(1).SetText(status == zsPercent ? std::to_string(z) + "%" : status == zsFit ? "Fit" : "Width");
+    StatusBar1.Panels(1).SetText(status == zsPercent ? std::to_string(z) + "%"
+                                 : status == zsFit   ? "Fit"
+                                                     : "Width");
 }
 
 void Tf_Preview::FormShow() {
@@ -327,8 +350,12 @@ void Tf_Preview::FormShow() {
 
 namespace uf_preview {
 
-int32_t loop_state() { return mres; }
-int32_t error_count() { return errcount; }
+int32_t loop_state() {
+    return mres;
+}
+int32_t error_count() {
+    return errcount;
+}
 
 bool preview_print(const ui::TBitmap& bmp) {
     mybmp = &bmp;
@@ -341,8 +368,10 @@ bool preview_print(const ui::TBitmap& bmp) {
         const int top = f.Top(), left = f.Left(), width = f.Width(), height = f.Height();
         mres = 0;
         if (f.Pages1) {
-            if (f.evp_border.getvalue(1) < f.Pages1->rand.X) f.evp_border.setvalue(1, f.Pages1->rand.X);
-            if (f.evp_border.getvalue(2) < f.Pages1->rand.Y) f.evp_border.setvalue(2, f.Pages1->rand.Y);
+            if (f.evp_border.getvalue(1) < f.Pages1->rand.X)
+                f.evp_border.setvalue(1, f.Pages1->rand.X);
+            if (f.evp_border.getvalue(2) < f.Pages1->rand.Y)
+                f.evp_border.setvalue(2, f.Pages1->rand.Y);
         }
         f.Hide();
         if (f.show_it() != 0) {
@@ -370,8 +399,10 @@ bool preview_print(const ui::TBitmap& bmp) {
             f.ToolBar1.SetVisible(true);
             f.Repaint();
             f.Hide();
-            if (f.rg_selection.ItemIndex() == 0) f.ShowModal();
-            else mres = 0;
+            if (f.rg_selection.ItemIndex() == 0)
+                f.ShowModal();
+            else
+                mres = 0;
         }
     }
     const bool printed = f.printed();

@@ -16,14 +16,15 @@
 
 class Tf_Preview : public TFautoform {
     UI_CLASS(Tf_Preview)
-public:
+  public:
     explicit Tf_Preview(ui::TComponent* owner);
     ~Tf_Preview() override;
 
     ui::TToolBar ToolBar1{this};
-    ui::TToolButton btnPrint{this}, ToolButton1{this}, btnsave{this}, btnPrintsetup{this}, ToolButton2{this},
-        btnZoomIn{this}, btnZoomOut{this}, btnrefresh{this}, ToolButton3{this}, btnFirst{this}, btnPrev{this},
-        btnNext{this}, btnLast{this}, ToolButton4{this}, btnClose{this};
+    ui::TToolButton btnPrint{this}, ToolButton1{this}, btnsave{this}, btnPrintsetup{this},
+        ToolButton2{this}, btnZoomIn{this}, btnZoomOut{this}, btnrefresh{this}, ToolButton3{this},
+        btnFirst{this}, btnPrev{this}, btnNext{this}, btnLast{this}, ToolButton4{this},
+        btnClose{this};
     ui::TPanel cp_buttons{this};
     Trg rg_orie{this};
     Tevp evp_border{this};
@@ -63,7 +64,7 @@ public:
     bool printed() const { return printedOnce_; }
     void resetPrinted() { printedOnce_ = false; }
 
-private:
+  private:
     void apply_orientation();
     bool printedOnce_ = false;
 };

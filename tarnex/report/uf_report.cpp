@@ -12,20 +12,20 @@
 #include <sstream>
 
 #include "Pages.h"
+#include "colours.h"
 #include "grids.h"
 #include "k_about.h"
 #include "mv_omess.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
+#include "mymessage.h"
+#include "sys.h"
 #include "u_fileconvert.h"
 #include "uc_db.h"
-#include "sys.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "colours.h"
-#include "mymessage.h"
 #include "uf_export.h"
 #include "uf_main.h"
 #include "uf_settings.h"
@@ -47,8 +47,8 @@ constexpr size_t kMaxFile = 1 << 20;
 constexpr size_t kMaxPages = 16;
 constexpr size_t kMaxObjects = 1000;
 
-Object memo(const std::string& name, double l, double t, double w, double h, int px, const std::string& style,
-            HAlign ha, const std::string& text, Kind kind = Kind::Memo) {
+Object memo(const std::string& name, double l, double t, double w, double h, int px,
+            const std::string& style, HAlign ha, const std::string& text, Kind kind = Kind::Memo) {
     Object o;
     o.kind = kind;
     o.name = name;
@@ -84,9 +84,12 @@ std::string escape(const std::vector<std::string>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) s += "\\n";
         for (char c : lines[i]) {
-            if (c == '\\') s += "\\\\";
-            else if (c == '\r' || c == '\n') s += ' ';
-            else s += c;
+            if (c == '\\')
+                s += "\\\\";
+            else if (c == '\r' || c == '\n')
+                s += ' ';
+            else
+                s += c;
         }
     }
     return s;
@@ -188,9 +191,11 @@ Template builtin() {
         memo("SysMemo4", 58, 281, 64, 5, 13, "B", C, "[PAGE#] of [TOTALPAGES#]", Kind::SysMemo),
     };
     for (auto& o : p1.objects) {
-        if (o.name.rfind("l_pat", 0) == 0 || o.name.rfind("l_meas", 0) == 0 || o.name.rfind("l_probes", 0) == 0 ||
-            o.name.rfind("l_channels", 0) == 0 || o.name.rfind("l_comments", 0) == 0)
-            o.stretch = o.name.size() > 6 && std::isdigit(static_cast<unsigned char>(o.name.back()));
+        if (o.name.rfind("l_pat", 0) == 0 || o.name.rfind("l_meas", 0) == 0 ||
+            o.name.rfind("l_probes", 0) == 0 || o.name.rfind("l_channels", 0) == 0 ||
+            o.name.rfind("l_comments", 0) == 0)
+            o.stretch =
+                o.name.size() > 6 && std::isdigit(static_cast<unsigned char>(o.name.back()));
         if (o.name == "l_observer") o.frameTop = true;
     }
     t.pages.push_back(p1);
@@ -198,19 +203,25 @@ Template builtin() {
         Page p;
         p.name = "Page" + std::to_string(n);
         const std::string d = std::to_string(n);
-        Object head = memo("l_pat" + d + "1", 0, 0, 80, 10, 13, "B", L, n == 2 ? "Patient :\nMeasure:" : "Patient + Measure");
+        Object head = memo("l_pat" + d + "1", 0, 0, 80, 10, 13, "B", L,
+                           n == 2 ? "Patient :\nMeasure:" : "Patient + Measure");
         Object head2 = memo("l_pat" + d + "2", 80, 0, 100, 10, 13, "B", R, "Patient + Measure");
         Object title = memo("l_channel" + d, 0, 10, 180, 10, 16, "BU", C, "Channel");
         title.valign = VAlign::Bottom;
-        p.objects = {head, head2, title, picture("p_tc" + d, 6, 24, 179, 15.6),
-                     memo("l_num" + d, 0, 40, 180, 5, 13, "B", C, "Numbers"), picture("p_num" + d, 0, 45, 180, 54),
-                     memo("l_vol" + d, 0, 100, 180, 5, 13, "B", C, "Volume in nl"), picture("p_vol" + d, 0, 105, 180, 54),
+        p.objects = {head,
+                     head2,
+                     title,
+                     picture("p_tc" + d, 6, 24, 179, 15.6),
+                     memo("l_num" + d, 0, 40, 180, 5, 13, "B", C, "Numbers"),
+                     picture("p_num" + d, 0, 45, 180, 54),
+                     memo("l_vol" + d, 0, 100, 180, 5, 13, "B", C, "Volume in nl"),
+                     picture("p_vol" + d, 0, 105, 180, 54),
                      memo("l_hinum" + d, 0, 160, 180, 5, 13, "B", C, "Histogram Numbers"),
                      picture("p_hinum" + d, 0, 165, 180, 54),
                      memo("l_hivol" + d, 0, 220, 180, 5, 13, "B", C, "Histogram Volume"),
                      picture("p_hivol" + d, 0, 225, 180, 54),
-                     memo("SysMemo" + std::to_string(n - 1), 56, 282, 68, 5, 13, "B", C, "[PAGE#] of [TOTALPAGES#]",
-                          Kind::SysMemo)};
+                     memo("SysMemo" + std::to_string(n - 1), 56, 282, 68, 5, 13, "B", C,
+                          "[PAGE#] of [TOTALPAGES#]", Kind::SysMemo)};
         p.objects[0].stretch = p.objects[1].stretch = true;
         t.pages.push_back(p);
     }
@@ -220,27 +231,36 @@ Template builtin() {
 std::string to_text(const Template& t) {
     std::ostringstream out;
     out << kMagic << "\n";
-    out << "# One page per \"page\" line (name|paper|width|height|margins left|right|top|bottom, mm), then its\n"
-           "# objects: memo or sysmemo|name|left|top|width|height|font|px|style B U I|align L C R|T C B|flags F S N|text\n"
+    out << "# One page per \"page\" line (name|paper|width|height|margins left|right|top|bottom, "
+           "mm), then its\n"
+           "# objects: memo or sysmemo|name|left|top|width|height|font|px|style B U I|align L C "
+           "R|T C B|flags F S N|text\n"
            "# (\\n breaks a line), or picture|name|left|top|width|height.\n";
     for (const auto& p : t.pages) {
-        out << "page|" << p.name << "|" << p.paper << "|" << num(p.width) << "|" << num(p.height) << "|"
-            << num(p.marginLeft) << "|" << num(p.marginRight) << "|" << num(p.marginTop) << "|" << num(p.marginBottom)
-            << "\n";
+        out << "page|" << p.name << "|" << p.paper << "|" << num(p.width) << "|" << num(p.height)
+            << "|" << num(p.marginLeft) << "|" << num(p.marginRight) << "|" << num(p.marginTop)
+            << "|" << num(p.marginBottom) << "\n";
         for (const auto& o : p.objects) {
             if (o.kind == Kind::Picture) {
-                out << "picture|" << o.name << "|" << num(o.left) << "|" << num(o.top) << "|" << num(o.width) << "|"
-                    << num(o.height) << "\n";
+                out << "picture|" << o.name << "|" << num(o.left) << "|" << num(o.top) << "|"
+                    << num(o.width) << "|" << num(o.height) << "\n";
                 continue;
             }
-            std::string style = std::string(o.bold ? "B" : "") + (o.underline ? "U" : "") + (o.italic ? "I" : "");
-            std::string flags = std::string(o.frameTop ? "F" : "") + (o.stretch ? "S" : "") + (o.wordWrap ? "" : "N");
-            out << (o.kind == Kind::SysMemo ? "sysmemo|" : "memo|") << o.name << "|" << num(o.left) << "|"
-                << num(o.top) << "|" << num(o.width) << "|" << num(o.height) << "|" << o.fontName << "|" << o.fontPx
-                << "|" << (style.empty() ? "-" : style) << "|"
-                << (o.halign == HAlign::Left ? "L" : o.halign == HAlign::Center ? "C" : "R") << "|"
-                << (o.valign == VAlign::Top ? "T" : o.valign == VAlign::Center ? "C" : "B") << "|"
-                << (flags.empty() ? "-" : flags) << "|" << escape(o.lines) << "\n";
+            std::string style =
+                std::string(o.bold ? "B" : "") + (o.underline ? "U" : "") + (o.italic ? "I" : "");
+            std::string flags = std::string(o.frameTop ? "F" : "") + (o.stretch ? "S" : "") +
+                                (o.wordWrap ? "" : "N");
+            out << (o.kind == Kind::SysMemo ? "sysmemo|" : "memo|") << o.name << "|" << num(o.left)
+                << "|" << num(o.top) << "|" << num(o.width) << "|" << num(o.height) << "|"
+                << o.fontName << "|" << o.fontPx << "|" << (style.empty() ? "-" : style) << "|"
+                << (o.halign == HAlign::Left     ? "L"
+                    : o.halign == HAlign::Center ? "C"
+                                                 : "R")
+                << "|"
+                << (o.valign == VAlign::Top      ? "T"
+                    : o.valign == VAlign::Center ? "C"
+                                                 : "B")
+                << "|" << (flags.empty() ? "-" : flags) << "|" << escape(o.lines) << "\n";
         }
     }
     return out.str();
@@ -289,8 +309,9 @@ bool from_text(const std::string& text, Template& t) {
         } else
             return false;
         o.name = f[1];
-        if (o.name.empty() || !parseNum(f[2], -2000, 2000, o.left) || !parseNum(f[3], -2000, 2000, o.top) ||
-            !parseNum(f[4], 0, 2000, o.width) || !parseNum(f[5], 0, 2000, o.height))
+        if (o.name.empty() || !parseNum(f[2], -2000, 2000, o.left) ||
+            !parseNum(f[3], -2000, 2000, o.top) || !parseNum(f[4], 0, 2000, o.width) ||
+            !parseNum(f[5], 0, 2000, o.height))
             return false;
         if (!isPicture) {
             double px = 0;
@@ -301,14 +322,22 @@ bool from_text(const std::string& text, Template& t) {
             o.bold = f[8].find('B') != std::string::npos;
             o.underline = f[8].find('U') != std::string::npos;
             o.italic = f[8].find('I') != std::string::npos;
-            if (f[9] == "L") o.halign = HAlign::Left;
-            else if (f[9] == "C") o.halign = HAlign::Center;
-            else if (f[9] == "R") o.halign = HAlign::Right;
-            else return false;
-            if (f[10] == "T") o.valign = VAlign::Top;
-            else if (f[10] == "C") o.valign = VAlign::Center;
-            else if (f[10] == "B") o.valign = VAlign::Bottom;
-            else return false;
+            if (f[9] == "L")
+                o.halign = HAlign::Left;
+            else if (f[9] == "C")
+                o.halign = HAlign::Center;
+            else if (f[9] == "R")
+                o.halign = HAlign::Right;
+            else
+                return false;
+            if (f[10] == "T")
+                o.valign = VAlign::Top;
+            else if (f[10] == "C")
+                o.valign = VAlign::Center;
+            else if (f[10] == "B")
+                o.valign = VAlign::Bottom;
+            else
+                return false;
             if (f[11] != "-" && f[11].find_first_not_of("FSN") != std::string::npos) return false;
             o.frameTop = f[11].find('F') != std::string::npos;
             o.stretch = f[11].find('S') != std::string::npos;
@@ -351,7 +380,8 @@ bool load(const std::string& file, Template& t) {
     return from_text(s.str(), t);
 }
 
-std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t, const std::string& date) {
+std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t,
+                                                          const std::string& date) {
     std::vector<std::shared_ptr<const ui::PageRecord>> out;
     const int total = int(t.pages.size());
     auto px = [](double mm) { return int(std::lround(mm * kPpi / 25.4)); };
@@ -367,7 +397,8 @@ std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t, con
         c.FillRect({0, 0, rec->Width, rec->Height});
         for (const Object& o : p.objects) {
             if (!o.visible) continue;
-            const ui::TRect r{px(p.marginLeft + o.left), px(p.marginTop + o.top), px(p.marginLeft + o.left + o.width),
+            const ui::TRect r{px(p.marginLeft + o.left), px(p.marginTop + o.top),
+                              px(p.marginLeft + o.left + o.width),
                               px(p.marginTop + o.top + o.height)};
             if (o.kind == Kind::Picture) {
                 if (o.picture && !o.picture->Empty()) c.StretchDraw(r, *o.picture);
@@ -375,13 +406,15 @@ std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t, con
             }
             c.Font().SetName(o.fontName);
             c.Font().SetSize(std::max(1, int(std::lround(o.fontPx * 72.0 / 96.0))));
-            c.Font().SetStyle(ui::TFontStyles((o.bold ? ui::fsBold : 0) | (o.underline ? ui::fsUnderline : 0) |
+            c.Font().SetStyle(ui::TFontStyles((o.bold ? ui::fsBold : 0) |
+                                              (o.underline ? ui::fsUnderline : 0) |
                                               (o.italic ? ui::fsItalic : 0)));
             c.Font().SetColor(ui::clBlack);
             std::vector<std::string> lines;
             for (std::string l : o.lines) {
                 auto rep = [&l](const std::string& token, const std::string& v) {
-                    for (size_t at; (at = l.find(token)) != std::string::npos;) l.replace(at, token.size(), v);
+                    for (size_t at; (at = l.find(token)) != std::string::npos;)
+                        l.replace(at, token.size(), v);
                 };
                 rep("[PAGE#]", std::to_string(n + 1));
                 rep("[TOTALPAGES#]", std::to_string(total));
@@ -399,9 +432,13 @@ std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t, con
             const int lh = std::max(1, c.TextExtent("Wg").cy);
             const int block = lh * int(lines.size());
             int y = r.Top;
-            if (o.valign == VAlign::Bottom) y = r.Bottom - block;
-            else if (o.valign == VAlign::Center) y = r.Top + (r.Height() - block) / 2;
-            const int flags = (o.halign == HAlign::Center ? ui::tfCenter : o.halign == HAlign::Right ? ui::tfRight : ui::tfLeft) |
+            if (o.valign == VAlign::Bottom)
+                y = r.Bottom - block;
+            else if (o.valign == VAlign::Center)
+                y = r.Top + (r.Height() - block) / 2;
+            const int flags = (o.halign == HAlign::Center  ? ui::tfCenter
+                               : o.halign == HAlign::Right ? ui::tfRight
+                                                           : ui::tfLeft) |
                               ui::tfSingleLine;
             c.Brush().Style = ui::bsClear;
             for (const auto& l : lines) {
@@ -431,8 +468,8 @@ bool grab(ui::TControl* c, ui::TBitmap& out) {
     ui::View* v = ui::Application::GetView();
     if (!c || !v) return false;
     static std::atomic<int> counter{0};
-    const fs::path file =
-        fs::temp_directory_path() / ("report_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".png");
+    const fs::path file = fs::temp_directory_path() / ("report_" + std::to_string(::getpid()) +
+                                                       "_" + std::to_string(counter++) + ".png");
     const bool ok = v->SaveControlPng(c, file.string()) && out.LoadFromFile(file.string());
 
     std::error_code ec;
@@ -502,8 +539,10 @@ void restore_scopes() {
         s->Font().SetColor(v.font);
         s->SetAlign(v.align);
         s->XAxis().SetVisible(v.xaxis);
-        if (v.zoomed) s->ZoomTo(v.zx0, v.zx1, v.zy0, v.zy1);
-        else s->ZoomReset();
+        if (v.zoomed)
+            s->ZoomTo(v.zx0, v.zx1, v.zy0, v.zy1);
+        else
+            s->ZoomReset();
         s->SetVisible(v.visible);
     }
     g_saved.clear();
@@ -514,8 +553,12 @@ Tfr_channelmess* frame_of(int slot) {
     return dynamic_cast<Tfr_channelmess*>(trx->boardchannels[size_t(slot)]->pmessframe());
 }
 
-std::string fixed(double v, int precision, int digits) { return floatToStrFixed(v, precision, digits, '.'); }
-std::string caption(const ui::TLabel* l) { return l ? l->Caption() : std::string(); }
+std::string fixed(double v, int precision, int digits) {
+    return floatToStrFixed(v, precision, digits, '.');
+}
+std::string caption(const ui::TLabel* l) {
+    return l ? l->Caption() : std::string();
+}
 
 void fill(report::Template& t, const std::string& name, std::vector<std::string> lines) {
     if (report::Object* o = t.find(name)) o->lines = std::move(lines);
@@ -607,7 +650,8 @@ void Tf_report::scope_colors(bool bright) {
         set_scope(f->scope_hi, true, fg, bg);
         set_scope(f->scope_tc, true, fg, bg);
         if (f->scope_tc)
-            for (int c = 12; c <= 14 && c < f->scope_tc->ChannelCount(); ++c) f->scope_tc->Channels(c).SetColor(cwarn);
+            for (int c = 12; c <= 14 && c < f->scope_tc->ChannelCount(); ++c)
+                f->scope_tc->Channels(c).SetColor(cwarn);
         if (bright) whole_run(f->scope_tc);
     }
     if (f_comments) set_scope(f_comments->scope_tc, false, fg, bg);
@@ -624,8 +668,10 @@ void Tf_report::firstside(bool comments) {
     fill(report, "l_pat2", {datetimestr(p.PID), p.ident, p.Name, p.DOB, p.sex, p.diag});
     fill(report, "l_meas1", {"MID:", "MIdent:", "Observer:", "Note:", "abs.StartTime:"});
     fill(report, "l_meas2",
-         {datetimestr(r.MID), r.ident, r.observer, r.note, datetimestr(trx->allchavar.abs_startdatetime)});
-    fill(report, "l_probes0", {"Type:", "Position:", "Size:", "Serial number:", "Calib A:", "Calib B:"});
+         {datetimestr(r.MID), r.ident, r.observer, r.note,
+          datetimestr(trx->allchavar.abs_startdatetime)});
+    fill(report, "l_probes0",
+         {"Type:", "Position:", "Size:", "Serial number:", "Calib A:", "Calib B:"});
     for (int k = 0; k < trx->anzdev && k < 3; ++k) {
         Tvexdatacalc* c = trx->boardchannels[size_t(k)];
         Tfr_channelmess* f = frame_of(k);
@@ -638,7 +684,8 @@ void Tf_report::firstside(bool comments) {
               fixed(pr.bubprobe.calib_A, 4, 2), fixed(pr.bubprobe.calib_B, 4, 0)});
         std::vector<std::string> res;
         if (pr.typ == 1)
-            res = {fixed(c->rtc.sum_num, 15, 0), fixed(c->rtc.sum_over, 15, 0), fixed(c->rtc.sum_vol, 15, 2), "-"};
+            res = {fixed(c->rtc.sum_num, 15, 0), fixed(c->rtc.sum_over, 15, 0),
+                   fixed(c->rtc.sum_vol, 15, 2), "-"};
         else if (pr.typ == 2)
             res = {"-", "-", "-", fixed(c->rtc.mean_flow, 4, 2)};
         fill(report, "l_channels" + std::to_string(nr), res);
@@ -667,7 +714,8 @@ void Tf_report::firstside(bool comments) {
     fill(report, "l_observer", {"   Observer: " + r.observer + "   "});
 }
 
-void Tf_report::setit(Tfr_channelmess* frame, int n, const std::string& key, const std::string& cap, int selector) {
+void Tf_report::setit(Tfr_channelmess* frame, int n, const std::string& key, const std::string& cap,
+                      int selector) {
     report::Object* memo = report.find("l_" + key + std::to_string(n));
     if (selector < 0) {
         if (memo) memo->lines.clear();
@@ -682,8 +730,8 @@ void Tf_report::setit(Tfr_channelmess* frame, int n, const std::string& key, con
     }
     std::string scale;
     if (frame && frame->fr_hochlabeldia && frame->fr_hochlabeldia->Visible())
-        scale = caption(frame->fr_hochlabeldia->Label1) + "^" + caption(frame->fr_hochlabeldia->Label2) +
-                caption(frame->fr_hochlabeldia->Label3);
+        scale = caption(frame->fr_hochlabeldia->Label1) + "^" +
+                caption(frame->fr_hochlabeldia->Label2) + caption(frame->fr_hochlabeldia->Label3);
     if (memo) memo->lines.push_back(cap + " " + scale);
 }
 
@@ -696,7 +744,8 @@ void Tf_report::channelsides() {
         Tfr_channelmess* f = frame_of(k);
         const int n = c->vex->rnr.chanr + 2;
         const std::string d = std::to_string(n);
-        fill(report, "l_pat" + d + "1", {uf_export::datetimestr(p.PID), uf_export::datetimestr(r.MID)});
+        fill(report, "l_pat" + d + "1",
+             {uf_export::datetimestr(p.PID), uf_export::datetimestr(r.MID)});
         fill(report, "l_pat" + d + "2", {p.Name, r.ident});
         fill(report, "l_channel" + d,
              {caption(f ? f->l_probename : nullptr) + " " + caption(f ? f->l_pos2 : nullptr) + " " +
@@ -796,9 +845,11 @@ void Tf_report::add_logs() {
             for (const char* col : {"memol", "memor"})
                 for (auto& o : page.objects)
                     if (o.name == col)
-                        while (o.lines.size() < 60 && next < lines.size()) o.lines.push_back(lines[next++]);
+                        while (o.lines.size() < 60 && next < lines.size())
+                            o.lines.push_back(lines[next++]);
             bool hasColumns = false;
-            for (auto& o : page.objects) hasColumns = hasColumns || o.name == "memol" || o.name == "memor";
+            for (auto& o : page.objects)
+                hasColumns = hasColumns || o.name == "memol" || o.name == "memor";
             if (!hasColumns) break;
         }
     }
@@ -807,7 +858,8 @@ void Tf_report::add_logs() {
 
 void Tf_report::add_screenshots() {
     const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
-    const std::string base = program + Exportdir + "/" + extractFileName(PatDB ? PatDB->aktmessdat() : std::string());
+    const std::string base =
+        program + Exportdir + "/" + extractFileName(PatDB ? PatDB->aktmessdat() : std::string());
     const report::Object* tc = report.find("p_tc2");
     const report::Page* first = report.page("Page1");
     const double width = tc ? tc->width : 179;
@@ -864,7 +916,8 @@ void Tf_report::start_it(bool comments, bool logs, bool screenshots) {
     try {
         if (!fs::exists(sys::pathFromCp1252(file))) report::save(report::builtin(), file);
         if (!report::load(file, report)) {
-            uf_def::mymessage(true, false, "Error !!!", std::string("Error loading Report file:\r") + kTemplateName,
+            uf_def::mymessage(true, false, "Error !!!",
+                              std::string("Error loading Report file:\r") + kTemplateName,
                               ui::mtError, ui::mbOK);
             return;
         }
@@ -889,10 +942,11 @@ void Tf_report::start_it(bool comments, bool logs, bool screenshots) {
         if (trx)
             for (int k = 0; k < 3; ++k)
                 if (Tfr_channelmess* f = frame_of(k))
-                    f->show_scopechannel(trx->boardchannels[size_t(k)] && trx->boardchannels[size_t(k)]->vex &&
-                                                 trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe.typ == 2
-                                             ? 2
-                                             : 0);
+                    f->show_scopechannel(
+                        trx->boardchannels[size_t(k)] && trx->boardchannels[size_t(k)]->vex &&
+                                trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe.typ == 2
+                            ? 2
+                            : 0);
     } catch (const std::exception&) {
     }
     if (!g_saved.empty()) restore_scopes();
@@ -910,11 +964,14 @@ void Tf_report::b_pdfClick(ui::TObject*) {
     info.title = "Tarnex Report";
     info.author = ui::Application::Title();
     info.creator = ui::Application::Title() + (oabout ? " " + oabout->FileVersion : std::string());
-    const bool written = ui::WritePdf(file, prepared, info) && fs::exists(sys::pathFromCp1252(file));
+    const bool written =
+        ui::WritePdf(file, prepared, info) && fs::exists(sys::pathFromCp1252(file));
     const std::string shown = std::string(Exportdir) + "/" + extractFileName(file);
     if (written) {
         last_pdf = file;
-        uf_def::mymessage(true, false, "Information", "OK, data exported to: \r" + shown, ui::mtInformation, ui::mbOK);
+        uf_def::mymessage(true, false, "Information", "OK, data exported to: \r" + shown,
+                          ui::mtInformation, ui::mbOK);
     } else
-        uf_def::mymessage(true, false, "Error !!!", "Problems while exporting to: \r" + shown, ui::mtError, ui::mbOK);
+        uf_def::mymessage(true, false, "Error !!!", "Problems while exporting to: \r" + shown,
+                          ui::mtError, ui::mbOK);
 }

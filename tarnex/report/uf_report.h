@@ -64,13 +64,14 @@ bool load(const std::string& file, Template& t);
 
 // The pages drawn for the preview and the PDF file: "[PAGE#]", "[TOTALPAGES#]" and "[DATE]"
 // replaced, objects clipped at the page edge.
-std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t, const std::string& date);
+std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t,
+                                                          const std::string& date);
 
 }  // namespace report
 
 class Tf_report : public TFautoform {
     UI_CLASS(Tf_report)
-public:
+  public:
     explicit Tf_report(ui::TComponent* owner);
     ~Tf_report() override;
 
@@ -102,8 +103,9 @@ public:
     // Lays out the preview: every prepared page, fitted to the width, one below the other.
     void show_preview();
 
-private:
-    void setit(Tfr_channelmess* frame, int n, const std::string& key, const std::string& caption, int selector);
+  private:
+    void setit(Tfr_channelmess* frame, int n, const std::string& key, const std::string& caption,
+               int selector);
     report::Page& addpage(const std::string& title);
     std::vector<ui::TPaintBox*> previewPages_;
 };

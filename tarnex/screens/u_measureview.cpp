@@ -1,5 +1,3 @@
-#include "measureview.h"
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -8,6 +6,7 @@
 
 #include "colours.h"
 #include "defview.h"
+#include "measureview.h"
 #include "mv_ostrings.h"
 #include "mymessage.h"
 #include "u_scopes.h"
@@ -26,8 +25,12 @@
 
 namespace {
 
-Tfr_channelmess* frame(const Tvexdatacalc& ch) { return dynamic_cast<Tfr_channelmess*>(ch.pmessframe()); }
-bool down(const Tbswitch* b) { return b && b->Down(); }
+Tfr_channelmess* frame(const Tvexdatacalc& ch) {
+    return dynamic_cast<Tfr_channelmess*>(ch.pmessframe());
+}
+bool down(const Tbswitch* b) {
+    return b && b->Down();
+}
 
 // Each call goes to the form or channel frame that shows it, and does nothing while that is
 // missing.
@@ -38,7 +41,7 @@ class Tmeasureview final : public measure_view {
         return std::find(a.begin(), end, marker) != end;
     }
 
-public:
+  public:
     // ---- the channels, the system object and the measurement files ----------------------------
     void frame_name(Tvexdatacalc& ch, const std::string& name) override {
         if (Tfr_channelmess* f = frame(ch)) f->nome = name;
@@ -55,14 +58,14 @@ public:
     void frame_tc(Tvexdatacalc& ch) override {
         Tfr_channelmess* f = frame(ch);
         if (!f) return;
-        const std::vector<float>* arrays[11] = {&ch.vnum,      &ch.vvol,      &ch.vflow,  &ch.vover,
-                                                &ch.vacc,      &ch.vdop,      &ch.vtemp_stm,
-                                                &ch.vtemp_pro, &ch.vfails,    &ch.vsensorbub,
-                                                &ch.vscat};
+        const std::vector<float>* arrays[11] = {
+            &ch.vnum,      &ch.vvol,      &ch.vflow,  &ch.vover,      &ch.vacc, &ch.vdop,
+            &ch.vtemp_stm, &ch.vtemp_pro, &ch.vfails, &ch.vsensorbub, &ch.vscat};
         const size_t n = std::min(static_cast<size_t>(tc_anz), ch.vtime.size());
         // A second without bubble or flow data carries its marker value in the arrays (and the
         // files); the scope gets a gap there instead, so it draws no dip below zero.
-        const bool bubgap = hasMarker(ch.vnum, n, ut_quen::nanbub), flowgap = hasMarker(ch.vflow, n, ut_quen::nanflow);
+        const bool bubgap = hasMarker(ch.vnum, n, ut_quen::nanbub),
+                   flowgap = hasMarker(ch.vflow, n, ut_quen::nanflow);
         for (int c = 0; c < 11 && c < f->scope_tc->ChannelCount(); ++c) {
             const std::vector<float>* a = arrays[c];
             // The bubble channels follow the count's marker, the flow channels the flow's.
@@ -71,7 +74,8 @@ public:
                 const std::vector<float>& mark = flow ? ch.vflow : ch.vnum;
                 const float value = flow ? ut_quen::nanflow : ut_quen::nanbub;
                 std::vector<float>& g = gapped_[static_cast<size_t>(c)];
-                g.assign(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));
+                g.assign(a->begin(),
+                         a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));
                 for (size_t i = 0; i < g.size() && i < mark.size(); ++i)
                     if (mark[i] == value) g[i] = std::numeric_limits<float>::quiet_NaN();
                 a = &g;
@@ -83,7 +87,8 @@ public:
     void frame_tccursors(Tvexdatacalc& ch, int32_t n, double x) override {
         Tfr_channelmess* f = frame(ch);
         if (!f) return;
-        for (int c = 0; c < n && c < f->scope_tc->CursorCount(); ++c) f->scope_tc->SetCursorPosition(c, x);
+        for (int c = 0; c < n && c < f->scope_tc->CursorCount(); ++c)
+            f->scope_tc->SetCursorPosition(c, x);
     }
 
     void frame_tcshow(Tvexdatacalc& ch) override {
@@ -118,7 +123,8 @@ public:
 
     void frame_novalues(Tvexdatacalc& ch) override {
         if (Tfr_channelmess* f = frame(ch))
-            for (ui::TControl* c : std::initializer_list<ui::TControl*>{f->p_flow, f->p_bubvalues, f->p_bubact})
+            for (ui::TControl* c :
+                 std::initializer_list<ui::TControl*>{f->p_flow, f->p_bubvalues, f->p_bubact})
                 c->SetVisible(false);
     }
 
@@ -131,7 +137,8 @@ public:
         f->p_bubact->SetVisible(!(trx && trx->allchavar.loaded));
         std::string number = "Number", volume = "Volume in \xB5l",
                     over = "OverRanges (>=" +
-                           std::to_string(ut_quen::overrangesize(ch.vex->rheaderakt.headerprobe.probesize)) +
+                           std::to_string(
+                               ut_quen::overrangesize(ch.vex->rheaderakt.headerprobe.probesize)) +
                            "\xB5m)";
         f->l_over1->SetWordWrap(true);
         f->hl_over->set_color(cback, cfont);
@@ -357,7 +364,8 @@ public:
         if (f_main) f_main->bs_measure->set_enabled(on);
     }
     void measure_caption(bool start) override {
-        if (f_main) f_main->bs_measure->SetCaption(start ? f_main->b_measure_start : f_main->b_measure_new);
+        if (f_main)
+            f_main->bs_measure->SetCaption(start ? f_main->b_measure_start : f_main->b_measure_new);
     }
     void enable_precheck(bool on) override {
         if (!f_main) return;
@@ -370,7 +378,8 @@ public:
         f_main->bs_back->SetDown(false);
     }
     void show_refreshboards(bool expert) override {
-        if (f_main) f_main->bs_refreshboards->SetVisible(expert || (defview() && defview()->PCuser));
+        if (f_main)
+            f_main->bs_refreshboards->SetVisible(expert || (defview() && defview()->PCuser));
     }
     void clear_run() override {
         log_clear();
@@ -392,7 +401,8 @@ public:
     void show_measuring() override {
         if (f_main) f_main->p_bleft->Hide();
         if (f_mess) {
-            for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main), static_cast<ui::TControl*>(f_mess->p_bleft),
+            for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main),
+                                    static_cast<ui::TControl*>(f_mess->p_bleft),
                                     static_cast<ui::TControl*>(f_mess->p_messen)})
                 if (c) c->Show();
             if (f_mess->p_loaded) f_mess->p_loaded->Hide();
@@ -432,9 +442,7 @@ public:
         for (ui::TScope* s : Tscopes::channelscopes())
             if (s) s->ZoomReset();
     }
-    void clear_stopanswer() override {
-        uf_def::mymessage_clear_result();
-    }
+    void clear_stopanswer() override { uf_def::mymessage_clear_result(); }
     bool stop_answered() override {
         return uf_def::mymessage_result() == ui::mrYes && !uf_def::mymessage_modal();
     }
@@ -460,7 +468,8 @@ public:
         if (f_volume) f_volume->cb_mute->SetChecked(on);
     }
     void keep_audio() override {
-        if (f_settings && f_volume) f_settings->cb_audio->set_checked(!f_volume->cb_mute->Checked());
+        if (f_settings && f_volume)
+            f_settings->cb_audio->set_checked(!f_volume->cb_mute->Checked());
         set_mute(true);
     }
     void hide_volume() override {

@@ -18,9 +18,13 @@ bool member(const std::array<int32_t, N>& set, int32_t v) {
     return std::find(set.begin(), set.end(), v) != set.end();
 }
 
-int32_t rnd(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t rnd(double v) {
+    return static_cast<int32_t>(std::nearbyint(v));
+}
 
-bool loaded() { return trx && trx->allchavar.loaded; }
+bool loaded() {
+    return trx && trx->allchavar.loaded;
+}
 
 double xmin(ui::TScope* s) {
     double x0, x1, y0, y1;
@@ -48,16 +52,22 @@ double snap(double v) {
 void set_cursor(ui::TScope* s, int i, double pos) {
     if (s && i < s->CursorCount()) s->Cursors(i).Position = pos;
 }
-double cursor(ui::TScope* s, int i) { return s && i < s->CursorCount() ? s->Cursors(i).Position : 0; }
+double cursor(ui::TScope* s, int i) {
+    return s && i < s->CursorCount() ? s->Cursors(i).Position : 0;
+}
 void show_cursor(ui::TScope* s, int i, bool v) {
     if (s && i < s->CursorCount()) s->Cursors(i).Visible = v;
 }
 
 }  // namespace
 
-Tscopes::Tscopes() { scope_pfeilfak = 1; }
+Tscopes::Tscopes() {
+    scope_pfeilfak = 1;
+}
 
-ui::TScope* Tscopes::master() { return f_comments ? f_comments->scope_tc : nullptr; }
+ui::TScope* Tscopes::master() {
+    return f_comments ? f_comments->scope_tc : nullptr;
+}
 
 std::array<ui::TScope*, 3> Tscopes::channelscopes() {
     if (!f_mess) return {};
@@ -93,7 +103,9 @@ int32_t Tscopes::find_stepsize1(int32_t dx_sec) {
     while (rnd(static_cast<double>(duration) / i) > 8) ++i;
     const int32_t limit = unit == minutes ? 60 : unit == hours ? 24 : 255;
     auto in = [&](int32_t v) {
-        return unit == minutes ? member(erlaubt_m, v) : unit == hours ? member(erlaubt_h, v) : member(erlaubt_d, v);
+        return unit == minutes ? member(erlaubt_m, v)
+               : unit == hours ? member(erlaubt_h, v)
+                               : member(erlaubt_d, v);
     };
     while (!in(i) && i <= limit) ++i;
     return i * (unit == minutes ? 60 : unit == hours ? 3600 : 86400);
@@ -133,7 +145,9 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
     f.b_left->SetCaption(std::string(word) + " left");
     f.b_right->SetCaption(std::string(word) + " right");
     for (int i = 0; i < 5; ++i) {
-        const bool v = zoomstatus == 0 ? i == 0 : zoomstatus == 1 ? (i == 1 || i == 2) : (i == 3 || i == 4);
+        const bool v = zoomstatus == 0   ? i == 0
+                       : zoomstatus == 1 ? (i == 1 || i == 2)
+                                         : (i == 3 || i == 4);
         show_cursor(m, i, v);
     }
     if (zoomstatus == 2) {
@@ -145,7 +159,8 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
         int32_t tag = -1;
         Tfr_channelmess* fr0 = f.fr_channelmess1;
         if (trx && trx->boardchannels[0])
-            if (auto* p = dynamic_cast<Tfr_channelmess*>(trx->boardchannels[0]->pmessframe())) fr0 = p;
+            if (auto* p = dynamic_cast<Tfr_channelmess*>(trx->boardchannels[0]->pmessframe()))
+                fr0 = p;
         tag = static_cast<int32_t>(fr0->p_bubvalues->Tag());
         f_comments->set_totalshow(zoomstatus == 2 ? -2 : tag);
     }
@@ -194,8 +209,12 @@ void Tscopes::zoom_window(bool in) {
     CursorsPositionChange(m);
 }
 
-void Tscopes::b_zoominClick(ui::TObject*) { zoom_window(true); }
-void Tscopes::b_zoomoutClick(ui::TObject*) { zoom_window(false); }
+void Tscopes::b_zoominClick(ui::TObject*) {
+    zoom_window(true);
+}
+void Tscopes::b_zoomoutClick(ui::TObject*) {
+    zoom_window(false);
+}
 
 void Tscopes::move_cursor(int i, int direction) {
     ui::TScope* m = master();
@@ -217,7 +236,8 @@ void Tscopes::b_leftClick(ui::TObject* sender) {
     if (!m) return;
     if (zoomstatus == 1) {
         const double mn = xmin(m), mx = xmax(m), w = mx - mn;
-        const double step = m->XAxis().TickStep() > 0 ? m->XAxis().TickStep() : find_stepsize1(rnd(w));
+        const double step =
+            m->XAxis().TickStep() > 0 ? m->XAxis().TickStep() : find_stepsize1(rnd(w));
         const double a = std::max(mn - step, 0.0);
         set_cursor(m, 1, a);
         set_cursor(m, 2, a + w);
@@ -234,7 +254,8 @@ void Tscopes::b_rightClick(ui::TObject* sender) {
     if (zoomstatus == 1) {
         const double mn = xmin(m), mx = xmax(m), w = mx - mn;
         const double duration = trx ? trx->duration : 0;
-        const double step = m->XAxis().TickStep() > 0 ? m->XAxis().TickStep() : find_stepsize1(rnd(w));
+        const double step =
+            m->XAxis().TickStep() > 0 ? m->XAxis().TickStep() : find_stepsize1(rnd(w));
         const double b = std::min(mx + step, duration);
         set_cursor(m, 1, b - w);
         set_cursor(m, 2, b);
@@ -327,8 +348,10 @@ void Tscopes::cursor_set(int was, int x, ui::TObject* sender, int y) {
         if (fcursordown) set_cursor(scope, a, p);
         set_cursor(scope, a + 1, p);
     }
-    if (fcursordown) setall_cursor();
-    else CursorsPositionChange(scope);
+    if (fcursordown)
+        setall_cursor();
+    else
+        CursorsPositionChange(scope);
 }
 
 void Tscopes::CursorsPositionChange(ui::TObject* sender) {
@@ -374,7 +397,8 @@ void Tscopes::CursorsPositionChange(ui::TObject* sender) {
 
 bool Tscopes::get_posinfos(float sec1, float sec2) {
     ui::TScope* m = master();
-    for (int i = 0; i < 5; ++i) visi[static_cast<size_t>(i)] = m && i < m->CursorCount() && m->Cursors(i).Visible;
+    for (int i = 0; i < 5; ++i)
+        visi[static_cast<size_t>(i)] = m && i < m->CursorCount() && m->Cursors(i).Visible;
     if (trx && trx->boardchannels[0]) {
         const Tvexdata& c0 = *trx->boardchannels[0];
         size_t idx = 0;
@@ -389,7 +413,9 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
                 if (!c || idx >= c->vtime.size()) continue;
                 r_tc& r = c->rtc;
                 r.time = rnd(c->vtime[idx]);
-                auto at = [idx](const std::vector<float>& v) { return idx < v.size() ? v[idx] : 0.0f; };
+                auto at = [idx](const std::vector<float>& v) {
+                    return idx < v.size() ? v[idx] : 0.0f;
+                };
                 r.rbub.num = at(c->vnum);
                 r.rbub.vol = at(c->vvol);
                 r.rbub.over = at(c->vover);
@@ -411,8 +437,10 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
         if (zoomstatus != 1) {
             if (fileconvert->tfilertc) fileconvert->tfilertc->load_range(s1, s2);
             Tfr_channelmess* f0 = nullptr;
-            if (trx && trx->boardchannels[0]) f0 = dynamic_cast<Tfr_channelmess*>(trx->boardchannels[0]->pmessframe());
-            if (f0 && f0->p_bubvalues->Tag() < 0 && fileconvert->tfilehst) fileconvert->tfilehst->load_range(s1, s2);
+            if (trx && trx->boardchannels[0])
+                f0 = dynamic_cast<Tfr_channelmess*>(trx->boardchannels[0]->pmessframe());
+            if (f0 && f0->p_bubvalues->Tag() < 0 && fileconvert->tfilehst)
+                fileconvert->tfilehst->load_range(s1, s2);
         }
         if (f_mess && f_mess->bs_logs->Down() && fileconvert->tfilecmt)
             fileconvert->tfilecmt->load_range(s1, s2, f_mess->Memo_log);
@@ -420,7 +448,8 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
     if (trx)
         for (Tvexdatacalc* c : trx->boardchannels)
             if (c) c->draw_totalvalues();
-    for (int i = 0; i < 5 && m && i < m->CursorCount(); ++i) m->Cursors(i).Visible = visi[static_cast<size_t>(i)];
+    for (int i = 0; i < 5 && m && i < m->CursorCount(); ++i)
+        m->Cursors(i).Visible = visi[static_cast<size_t>(i)];
     return false;
 }
 
@@ -428,7 +457,8 @@ void Tscopes::setall_scopebuttons(bool an) {
     if (ui::TScope* m = master()) m->SetToolBarVisible(an);
     if (!f_mess) return;
     for (Tfr_channelmess* f : f_mess->frames())
-        for (ui::TScope* s : {f->scope_tc, f->scope_hi, f->scope_act, f->scope_org}) s->SetToolBarVisible(an);
+        for (ui::TScope* s : {f->scope_tc, f->scope_hi, f->scope_act, f->scope_org})
+            s->SetToolBarVisible(an);
 }
 
 void Tscopes::setall_cursor() {

@@ -13,7 +13,7 @@ inline constexpr std::array<int32_t, 7> erlaubt_h = {1, 2, 4, 6, 8, 12, 24};
 inline constexpr std::array<int32_t, 8> erlaubt_d = {1, 2, 7, 14, 30, 50, 100, 255};
 
 class Tscopes {
-public:
+  public:
     Tscopes();
 
     bool finzooming = false;
@@ -53,7 +53,7 @@ public:
     // whole with its y range; nothing without a scope.
     static void show_run(ui::TScope* scope, int32_t duration);
 
-private:
+  private:
     void move_cursor(int cursor, int direction);
     void zoom_window(bool in);
     void pass_zoom(ui::TScope* to, ui::TScope* from);

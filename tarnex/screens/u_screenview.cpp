@@ -1,6 +1,5 @@
-#include "screenview.h"
-
 #include "extctrls.h"
+#include "screenview.h"
 #include "uf_comments.h"
 #include "uf_filter.h"
 #include "uf_live.h"
@@ -10,7 +9,9 @@
 
 namespace screenview {
 
-ui::TForm* mainwindow() { return f_main; }
+ui::TForm* mainwindow() {
+    return f_main;
+}
 
 void leave_settings() {
     if (!f_main) return;
@@ -36,11 +37,14 @@ void close_main() {
     if (f_main) f_main->Close();
 }
 
-ui::TTimer* status_timer() { return f_status ? f_status->fStatustimer : nullptr; }
+ui::TTimer* status_timer() {
+    return f_status ? f_status->fStatustimer : nullptr;
+}
 
 void set_status_refresh(double seconds) {
     if (f_status && f_status->fStatustimer)
-        f_status->fStatustimer->SetInterval(static_cast<unsigned>(Tf_status::refresh_interval(seconds)));
+        f_status->fStatustimer->SetInterval(
+            static_cast<unsigned>(Tf_status::refresh_interval(seconds)));
 }
 
 void status_tick(ui::TTimer* timer) {
@@ -53,21 +57,27 @@ void live_algo(float* values) {
 
 void show_filter(bool on) {
     if (!f_filter) return;
-    if (on) f_filter->Show();
-    else f_filter->Hide();
+    if (on)
+        f_filter->Show();
+    else
+        f_filter->Hide();
 }
 
 void set_comments(int32_t nr, const std::string& shorttext, const std::string& text) {
     if (f_comments) f_comments->set_comments(nr, shorttext, text);
 }
 
-uint8_t checkfreespace(uint8_t was) { return f_sysinfo ? f_sysinfo->checkfreespace(was) : 0; }
+uint8_t checkfreespace(uint8_t was) {
+    return f_sysinfo ? f_sysinfo->checkfreespace(was) : 0;
+}
 
 void freespace_message(uint8_t was, uint8_t code) {
     if (f_sysinfo) f_sysinfo->freespace_message(was, code);
 }
 
-int32_t discspace_limit() { return f_sysinfo ? f_sysinfo->discspacegrenze1 : 3; }
+int32_t discspace_limit() {
+    return f_sysinfo ? f_sysinfo->discspacegrenze1 : 3;
+}
 
 void set_discspace_limit(int32_t gb) {
     if (f_sysinfo) f_sysinfo->discspacegrenze1 = gb;

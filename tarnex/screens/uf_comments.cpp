@@ -3,23 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colours.h"
+#include "commenttext.h"
 #include "mvvar.h"
+#include "mymessage.h"
 #include "u_blockfile.h"
 #include "u_scopes.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "commenttext.h"
-#include "colours.h"
-#include "uf_parts.h"
-#include "mymessage.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "uf_orsena.h"
+#include "uf_parts.h"
 #include "uf_settings.h"
 
 Tf_comments* f_comments = nullptr;
 
-comment_view* commentview() { return f_comments; }
+comment_view* commentview() {
+    return f_comments;
+}
 
 namespace {
 
@@ -150,7 +152,9 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
     l_total->OnClick = [this](ui::TObject* s) { l_totalClick(s); };
     vl_timeleft->OnClick = [this](ui::TObject* s) { vl_timeleftclick(s); };
     for (TFlatPanel* p : {p_patient1, p_patient2})
-        p->OnMouseDown = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int x, int) { load_DB(s, x); };
+        p->OnMouseDown = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int x, int) {
+            load_DB(s, x);
+        };
     scope_tc->OnZoom = [this](ui::TObject* s) { zoom_changed(s); };
     scope_tc->XAxis().OnCustomLabel = [this](ui::TObject* s, double v, std::string& l) {
         scope_tcXAxisCustomLabel(s, v, l);
@@ -206,18 +210,23 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
         const auto i = static_cast<size_t>(xtime_sec);
         if (i < d.vwarnx0.size() && i < d.vwarnx1.size()) {
             const float y = 8.0f - 3.0f * d.vex->rnr.chanr;
-            if (static_cast<unsigned char>(ltxt[0]) == 1) d.vwarnx1[i] = 1;
-            else if (static_cast<unsigned char>(ltxt[0]) == 9) d.vwarnx1[i] = 2;
+            if (static_cast<unsigned char>(ltxt[0]) == 1)
+                d.vwarnx1[i] = 1;
+            else if (static_cast<unsigned char>(ltxt[0]) == 9)
+                d.vwarnx1[i] = 2;
             d.vwarnx0[i] = y;
         }
     }
     if (write_memo) {
         try {
             bool plong = false;
-            std::string line = uf_def::get_timestr(false, 2, xtime_sec, plong, trx ? trx->duration : 0);
-            if (ltxt == bubbreakwarn) line += ": " + ltxt;
+            std::string line =
+                uf_def::get_timestr(false, 2, xtime_sec, plong, trx ? trx->duration : 0);
+            if (ltxt == bubbreakwarn)
+                line += ": " + ltxt;
             else if (abid <= 2) {
-                const int chanr = trx && trx->boardchannels[abid] ? trx->boardchannels[abid]->vex->rnr.chanr : 0;
+                const int chanr =
+                    trx && trx->boardchannels[abid] ? trx->boardchannels[abid]->vex->rnr.chanr : 0;
                 line += ": " + stxt + std::to_string(chanr + 1) + " " + ltxt;
             } else if (abid <= 250) {
                 line += ": " + stxt + std::to_string(abid) + " " + ltxt;
@@ -252,9 +261,9 @@ void Tf_comments::clear_alllabel() {
 }
 
 void Tf_comments::init() {
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_times, p_info, p_action, p_comments,
-                                                               p_left, l_info1, l_info2, l_info3,
-                                                               l_times2, l_times3})
+    for (ui::TControl* c :
+         std::initializer_list<ui::TControl*>{p_times, p_info, p_action, p_comments, p_left,
+                                              l_info1, l_info2, l_info3, l_times2, l_times3})
         c->SetCaption("");
     l_times1->SetCaption("00:00:00");
     p_comments->SetHeight(80);
@@ -321,12 +330,16 @@ void Tf_comments::draw_tc() {
     }
     if (lo <= hi) scope_tc->ZoomTo(lo, hi, 0, 10);
     const Tvexdatacalc* a = trx->boardchannels[0];
-    if (a && scope_tc->CursorCount() > 0 && a->aktpos >= 0 && static_cast<size_t>(a->aktpos) < a->vtime.size())
-        scope_tc->Cursors(0).Position = std::max(scope_tc->Cursors(0).Position, static_cast<double>(a->vtime[static_cast<size_t>(a->aktpos)]));
+    if (a && scope_tc->CursorCount() > 0 && a->aktpos >= 0 &&
+        static_cast<size_t>(a->aktpos) < a->vtime.size())
+        scope_tc->Cursors(0).Position =
+            std::max(scope_tc->Cursors(0).Position,
+                     static_cast<double>(a->vtime[static_cast<size_t>(a->aktpos)]));
     for (int k = 0; k < 3; ++k) {
         const Tvexdatacalc* c = trx->boardchannels[static_cast<size_t>(k)];
         if (!c) continue;
-        const size_t n = std::min({static_cast<size_t>(tc_anz) + 1, c->vtime.size(), c->vwarnx0.size()});
+        const size_t n =
+            std::min({static_cast<size_t>(tc_anz) + 1, c->vtime.size(), c->vwarnx0.size()});
         scope_tc->Channels(k).SetXYData(c->vtime.data(), c->vwarnx0.data(), n);
     }
     show_cursor_times();
@@ -375,7 +388,9 @@ void Tf_comments::set_totalshow(int32_t mode) {
     if (scopes && scopes->scope) scopes->CursorsPositionChange(scopes->scope);
 }
 
-void Tf_comments::show_run(int32_t duration) { Tscopes::show_run(scope_tc, duration); }
+void Tf_comments::show_run(int32_t duration) {
+    Tscopes::show_run(scope_tc, duration);
+}
 
 void Tf_comments::l_activityClick(ui::TObject*) {
     if (!trx) return;
@@ -438,10 +453,12 @@ void Tf_comments::bcClick(ui::TObject* sender) {
         if (!stored)
             refused = "Comment \"" + shrt + "\" not stored: no measurement is running";
         else if (blockfile->lasterr != 0)
-            refused = "Comment \"" + shrt + "\" not stored: the measurement file could not be written";
+            refused =
+                "Comment \"" + shrt + "\" not stored: the measurement file could not be written";
     }
     hide_selection(this);
-    if (!refused.empty()) uf_def::mymessage(false, false, "Comments", refused, ui::mtWarning, ui::mbOK);
+    if (!refused.empty())
+        uf_def::mymessage(false, false, "Comments", refused, ui::mtWarning, ui::mbOK);
 }
 
 void Tf_comments::b_freecommentClick(ui::TObject*) {
@@ -470,7 +487,9 @@ void Tf_comments::TimerTimer(ui::TObject*) {
     if (s >= Formshowsec) hide_selection(this);
 }
 
-void Tf_comments::e_freecommentChange(ui::TObject*) { ctimer->init(0); }
+void Tf_comments::e_freecommentChange(ui::TObject*) {
+    ctimer->init(0);
+}
 
 void Tf_comments::p_scopeResize(ui::TObject*) {
     if (!f_mess) return;
@@ -502,9 +521,10 @@ void Tf_comments::p_scopeResize(ui::TObject*) {
         p_info->SetWidth(pw);
     }
     l_activity->SetVisible(!(trx && trx->allchavar.loaded));
-    p_xaxis->SetBounds(p_scope->ClientWidth() - p_xaxis->Width(), p_scope->ClientHeight() - p_xaxis->Height() - 5,
-                       p_xaxis->Width(), p_xaxis->Height());
-    p_times->SetWidth(f_mess->p_messen->Visible() ? f_mess->p_messen->Width()
+    p_xaxis->SetBounds(p_scope->ClientWidth() - p_xaxis->Width(),
+                       p_scope->ClientHeight() - p_xaxis->Height() - 5, p_xaxis->Width(),
+                       p_xaxis->Height());
+    p_times->SetWidth(f_mess->p_messen->Visible()   ? f_mess->p_messen->Width()
                       : f_mess->p_loaded->Visible() ? f_mess->p_loaded->Width()
                                                     : 0);
     p_action->SetWidth(f1->p_action->Width());
@@ -548,13 +568,15 @@ void Tf_comments::scope_tcXAxisToolBarButtonsZoomOffClick(ui::TObject*) {
 
 void Tf_comments::def_colors() {
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{
-             p_top, p_freecomment, p_mitte, p_1, p_2, p_comments, p_left, p_info, p_patient1,
-             p_patient2, p_action, p_scope, p_xaxis, p_vltimeleft, p_vltimeright, p_times, l_info1,
-             l_info2, l_info3, l_times1, l_times2, l_times3, vl_timeright}) {
+             p_top,   p_freecomment, p_mitte,       p_1,        p_2,         p_comments,
+             p_left,  p_info,        p_patient1,    p_patient2, p_action,    p_scope,
+             p_xaxis, p_vltimeleft,  p_vltimeright, p_times,    l_info1,     l_info2,
+             l_info3, l_times1,      l_times2,      l_times3,   vl_timeright}) {
         c->SetColor(cback);
         c->Font().SetColor(cfont);
     }
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{l_activity, l_total, vl_timeleft, p_vltimeleft}) {
+    for (ui::TControl* c :
+         std::initializer_list<ui::TControl*>{l_activity, l_total, vl_timeleft, p_vltimeleft}) {
         c->SetColor(butcol);
         c->Font().SetColor(cback);
     }

@@ -19,7 +19,7 @@
 #include "uc_collapse.h"
 
 class Tf_comments : public TFautoform, public comment_view {
-public:
+  public:
     explicit Tf_comments(ui::TComponent* owner);
     ~Tf_comments() override;
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "colours.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "colours.h"
 #include "uf_live.h"
 #include "uf_mess.h"
 #include "uf_settings.h"
@@ -49,7 +49,8 @@ Tf_filter::Tf_filter(ui::TComponent* owner) : TFautoform(owner) {
     b_filter1 = choiceButton(this, "b_filter1", "EMD detect");
     b_filter2 = choiceButton(this, "b_filter2", "EMD delete");
     b_filter0 = choiceButton(this, "b_filter0", "Filter off");
-    for (int i = 0; Tbswitch* b : {b_filter1, b_filter2, b_filter0}) b->SetBounds(0, 100 * i++, 500, 100);
+    for (int i = 0; Tbswitch * b : {b_filter1, b_filter2, b_filter0})
+        b->SetBounds(0, 100 * i++, 500, 100);
     b_filter0->SetDown(true);
     showtimer = new ui::TTimer(this);
     showtimer->SetName("showtimer");
@@ -82,7 +83,9 @@ void Tf_filter::showtimerTimer(ui::TObject*) {
     if (Formshowsec - d <= 0) Hide();
 }
 
-void Tf_filter::b_filterClick(ui::TObject*) { Hide(); }
+void Tf_filter::b_filterClick(ui::TObject*) {
+    Hide();
+}
 
 void Tf_filter::FormHide(ui::TObject*) {
     if (hiding_) return;
@@ -107,7 +110,8 @@ void Tf_filter::FormHide(ui::TObject*) {
     }
     if (f_settings) {
         f_settings->b_filter->SetCaption(caption);
-        f_settings->b_filter->fcaption_checked = f_settings->b_filter->fcaption_notchecked = caption;
+        f_settings->b_filter->fcaption_checked = f_settings->b_filter->fcaption_notchecked =
+            caption;
         f_settings->b_filter->Font().SetColor(colour);
         f_settings->b_filter->SetDown(false);
     }

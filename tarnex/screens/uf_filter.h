@@ -12,7 +12,7 @@
 #include "uc_collapse.h"
 
 class Tf_filter : public TFautoform {
-public:
+  public:
     explicit Tf_filter(ui::TComponent* owner);
 
     Tbswitch* b_filter1 = nullptr;  // "EMD detect"
@@ -29,7 +29,7 @@ public:
     void showtimerTimer(ui::TObject* sender);
     void b_filterClick(ui::TObject* sender);
 
-private:
+  private:
     bool hiding_ = false;
 };
 

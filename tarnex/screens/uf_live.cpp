@@ -21,10 +21,10 @@ namespace P = ut_quen::ENoutpara;
 
 namespace {
 
-constexpr std::array<const char*, 10> timeItems = {"I",      "Q",    "M-In", "M-fft", "M-korr",
-                                                   "SaGo",   "AVG",  "peaks", "8",    "9"};
-constexpr std::array<const char*, 10> fftItems = {"Gate", "MagIn", "MagOut", "MagIn smooth", "4",
-                                                  "5",    "6",     "7",      "8",            "9"};
+constexpr std::array<const char*, 10> timeItems = {"I",    "Q",   "M-In",  "M-fft", "M-korr",
+                                                   "SaGo", "AVG", "peaks", "8",     "9"};
+constexpr std::array<const char*, 10> fftItems = {
+    "Gate", "MagIn", "MagOut", "MagIn smooth", "4", "5", "6", "7", "8", "9"};
 
 template <class T>
 T* make(ui::TComponent* owner, ui::TWinControl* parent, const char* name) {
@@ -40,8 +40,10 @@ ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* na
     p->SetCaption("");
     p->SetBevelOuter(ui::bvNone);
     p->SetAlign(align);
-    if (align == ui::alTop || align == ui::alBottom) p->SetHeight(size);
-    else if (align == ui::alLeft || align == ui::alRight) p->SetWidth(size);
+    if (align == ui::alTop || align == ui::alBottom)
+        p->SetHeight(size);
+    else if (align == ui::alLeft || align == ui::alRight)
+        p->SetWidth(size);
     return p;
 }
 
@@ -58,7 +60,9 @@ Tevp* pair(ui::TComponent* owner, ui::TWinControl* parent, const char* name, con
     return e;
 }
 
-std::string fmt(const char* pattern, float v) { return formatfloat(pattern, double(v)); }
+std::string fmt(const char* pattern, float v) {
+    return formatfloat(pattern, double(v));
+}
 
 }  // namespace
 
@@ -208,10 +212,10 @@ Tf_live::Tf_live(ui::TComponent* owner)
         mvtools::oreg->auto_open();
         if (auto* reg = mvtools::oreg->reg) {
             for (int k = 0; k < 10; ++k) {
-                cbl_time->SetChecked(k, reg->ReadBool("f_live cbl_time", std::to_string(k),
-                                                      cbl_time->Checked(k)));
-                cbl_fft->SetChecked(k, reg->ReadBool("f_live cbl_fft", std::to_string(k),
-                                                     cbl_fft->Checked(k)));
+                cbl_time->SetChecked(
+                    k, reg->ReadBool("f_live cbl_time", std::to_string(k), cbl_time->Checked(k)));
+                cbl_fft->SetChecked(
+                    k, reg->ReadBool("f_live cbl_fft", std::to_string(k), cbl_fft->Checked(k)));
             }
         }
     }
@@ -221,9 +225,11 @@ Tf_live::Tf_live(ui::TComponent* owner)
     cbl_time->OnClickCheck = [this](ui::TObject* s) { cbl_timeClick(s); };
     cbl_fft->OnClickCheck = [this](ui::TObject* s) { cbl_timeClick(s); };
     cb_legend->OnClick = [this](ui::TObject* s) { cb_legendClick(s); };
-    evp_ytime->value1changed = evp_ytime->value2changed = [this](ui::TObject* s) { evp_ytimechanged(s); };
+    evp_ytime->value1changed =
+        evp_ytime->value2changed = [this](ui::TObject* s) { evp_ytimechanged(s); };
     cb_ytimeauto->OnClick = [this](ui::TObject* s) { evp_ytimechanged(s); };
-    evp_yfft->value1changed = evp_yfft->value2changed = [this](ui::TObject* s) { evp_yfftchanged(s); };
+    evp_yfft->value1changed =
+        evp_yfft->value2changed = [this](ui::TObject* s) { evp_yfftchanged(s); };
     cb_yfftauto->OnClick = [this](ui::TObject* s) { evp_yfftchanged(s); };
     evp_pha->value2changed = [this](ui::TObject* s) { evp_phavalue2changed(s); };
     navi_frames->FOnNavClick = [this](ui::TObject* s, TNavigateBtn b) { navi_framesClick(s, b); };
@@ -265,7 +271,8 @@ void Tf_live::savesettings() {
         for (int32_t i = 0; i < ut_quen::algolen; ++i) {
             const std::string& name = trx->allchavar.algostrings[static_cast<size_t>(i)];
             if (!name.empty())
-                reg->WriteFloat("f_live ALGOS", name, trx->allchavar.algovalues[static_cast<size_t>(i)]);
+                reg->WriteFloat("f_live ALGOS", name,
+                                trx->allchavar.algovalues[static_cast<size_t>(i)]);
         }
         for (int k = 0; k < 10; ++k) {
             reg->WriteBool("f_live cbl_time", std::to_string(k), cbl_time->Checked(k));
@@ -284,10 +291,14 @@ void Tf_live::mirror() {
 
 Tfr_livescope* Tf_live::fr_scope(int d) const {
     switch (d) {
-        case 0: return fr_scope1;
-        case 1: return fr_scope2;
-        case 2: return fr_scope3;
-        default: return nullptr;
+        case 0:
+            return fr_scope1;
+        case 1:
+            return fr_scope2;
+        case 2:
+            return fr_scope3;
+        default:
+            return nullptr;
     }
 }
 
@@ -381,10 +392,18 @@ void Tf_live::evp_phavalue2changed(ui::TObject*) {
 void Tf_live::navi_framesClick(ui::TObject*, TNavigateBtn button) {
     int32_t step = 0;
     switch (button) {
-        case nbFirst: step = -10; break;
-        case nbPrior: step = -1; break;
-        case nbLast: step = 10; break;
-        default: step = 0; break;  // Next and Refresh: the next record
+        case nbFirst:
+            step = -10;
+            break;
+        case nbPrior:
+            step = -1;
+            break;
+        case nbLast:
+            step = 10;
+            break;
+        default:
+            step = 0;
+            break;  // Next and Refresh: the next record
     }
     for (Tatomic& s : cbstep_arr) s.store(step);
     bsw_cont->SetTag(-2);
@@ -416,13 +435,14 @@ void Tf_live::show_live() {
         }
         for (Tvexdatacalc* c : trx->boardchannels) c->ovap_status.live = -1;
         l_info->SetCaption("time= " +
-                           std::to_string(std::llround(double(trx->boardchannels[0]->vex->rheaderakt.mtime_ms) / 1000.0)));
+                           std::to_string(std::llround(
+                               double(trx->boardchannels[0]->vex->rheaderakt.mtime_ms) / 1000.0)));
         bsw_cont->SetTag(0);
         mirror();
         // Paused: what ends the pause comes as a message (a click, the message window's
         // answer, a stop).
-        while (bsw_cont->Down() && bsw_cont->Tag() != -2 &&
-               uf_def::mymessage_result() != 6 && Visible()) {
+        while (bsw_cont->Down() && bsw_cont->Tag() != -2 && uf_def::mymessage_result() != 6 &&
+               Visible()) {
             ui::Application::HandleMessage();
             mirror();
             if (livegate.stopping.load()) break;
@@ -444,31 +464,36 @@ void Tf_live::show_did(int d, Tfr_livescope* frame, Tvexdatacalc& c) {
     }
     std::string l1, l2, l3;
     try {
-        l1 = "Zeit:   tim=" + fmt("0000.0", e[P::headtime]) + "  fra=" + fmt("000000", e[P::frame]) +
-             "  fail=" + fmt("000000", e[P::failz]) + "  ovapdura=" + fmt("00.0", e[P::dura] / 1000) +
-             "ms \t" + "STM_temp=" + fmt("00.0", e[P::tempstm]) + "   " +
-             "TempKorr=" + fmt("0.00", e[P::stm_cor_fak]) + "  ACCKorr(Temp)=" +
-             fmt("0.00", e[P::acc_cor_fak]) + "  ACC_last(temp)=" + fmt("00.0", e[P::last_acc]) +
-             "  ACC_saved(temp)=" + fmt("00.0", e[P::saved_acc]) + "  ACC_std:=" +
-             fmt("0.000", e[P::acc_StDv]) + "%  \t" + "A=" + fmt("0.00", e[P::caliba]) + "  B=" +
-             fmt("000", e[P::calibb]) + "  gopt=" + fmt("000.0", e[P::gopt]) + "  gaku=" +
-             fmt("000.0", e[P::gaku]) + "  Cquad=" + fmt("0.000", e[P::cquad]) + "  optThresh=" +
-             fmt("000", e[P::threshopt]) + "  akuThresh=" + fmt("000", e[P::threshaku]) + "  ";
+        l1 = "Zeit:   tim=" + fmt("0000.0", e[P::headtime]) +
+             "  fra=" + fmt("000000", e[P::frame]) + "  fail=" + fmt("000000", e[P::failz]) +
+             "  ovapdura=" + fmt("00.0", e[P::dura] / 1000) + "ms \t" +
+             "STM_temp=" + fmt("00.0", e[P::tempstm]) + "   " +
+             "TempKorr=" + fmt("0.00", e[P::stm_cor_fak]) +
+             "  ACCKorr(Temp)=" + fmt("0.00", e[P::acc_cor_fak]) +
+             "  ACC_last(temp)=" + fmt("00.0", e[P::last_acc]) +
+             "  ACC_saved(temp)=" + fmt("00.0", e[P::saved_acc]) +
+             "  ACC_std:=" + fmt("0.000", e[P::acc_StDv]) + "%  \t" +
+             "A=" + fmt("0.00", e[P::caliba]) + "  B=" + fmt("000", e[P::calibb]) +
+             "  gopt=" + fmt("000.0", e[P::gopt]) + "  gaku=" + fmt("000.0", e[P::gaku]) +
+             "  Cquad=" + fmt("0.000", e[P::cquad]) + "  optThresh=" + fmt("000", e[P::threshopt]) +
+             "  akuThresh=" + fmt("000", e[P::threshaku]) + "  ";
         try {
             if (e[P::Nmean] * e[P::fft_Nymax] != 0)
-                l2 = "FFT:\tnxmax:=" + fmt("0000", e[P::fft_Nxmax]) + "  pxmax:=" +
-                     fmt("0000", e[P::fft_Pxmax]) + "  \t" + "nymax:=" + fmt("000.000", e[P::fft_Nymax]) +
-                     "  pymax:=" + fmt("000.000", e[P::fft_Pymax]) + "  \t" + "Nmean:=" +
-                     fmt("000.000", e[P::Nmean]) + "  Pmean:=" + fmt("000.000", e[P::PMean]) +
-                     "  \t" + "Nstdev:=" + fmt("000.00", e[P::NStDv]) + "  Pstdev:=" +
-                     fmt("000.00", e[P::PStDv]) + "  ";
+                l2 = "FFT:\tnxmax:=" + fmt("0000", e[P::fft_Nxmax]) +
+                     "  pxmax:=" + fmt("0000", e[P::fft_Pxmax]) + "  \t" +
+                     "nymax:=" + fmt("000.000", e[P::fft_Nymax]) +
+                     "  pymax:=" + fmt("000.000", e[P::fft_Pymax]) + "  \t" +
+                     "Nmean:=" + fmt("000.000", e[P::Nmean]) +
+                     "  Pmean:=" + fmt("000.000", e[P::PMean]) + "  \t" +
+                     "Nstdev:=" + fmt("000.00", e[P::NStDv]) +
+                     "  Pstdev:=" + fmt("000.00", e[P::PStDv]) + "  ";
         } catch (...) {
             l2.clear();
         }
-        l3 = "Filtered=" + fmt("0", e[P::err]) + "  Gle=" + fmt("0", e[P::errGle]) + "  Dir=" +
-             fmt("0", e[P::errDirN]) + "  EMD=" + fmt("0", e[P::errEMD]) + "  Stoerung=" +
-             fmt("0", e[P::stoerung]) + "  bubanz=" + fmt("0", e[P::bubanz]) + "  nbubanz=" +
-             fmt("0", e[P::nbubanz]) + "  ";
+        l3 = "Filtered=" + fmt("0", e[P::err]) + "  Gle=" + fmt("0", e[P::errGle]) +
+             "  Dir=" + fmt("0", e[P::errDirN]) + "  EMD=" + fmt("0", e[P::errEMD]) +
+             "  Stoerung=" + fmt("0", e[P::stoerung]) + "  bubanz=" + fmt("0", e[P::bubanz]) +
+             "  nbubanz=" + fmt("0", e[P::nbubanz]) + "  ";
     } catch (...) {
         l2.clear();
     }
@@ -503,7 +528,8 @@ void Tf_live::show_bub(int d, Tfr_livescope* frame, Tvexdatacalc& c) {
     t.SetCursorPosition(1, ut_quen::ug_search);
     t.SetCursorPosition(2, ut_quen::og_search);
     const r_probe& p = c.vex->rheaderakt.headerprobe;
-    t.YAxis().SetTitle(p.selposition + "-" + p.SNstr + "  " + std::to_string(c.vex->rheaderakt.zact));
+    t.YAxis().SetTitle(p.selposition + "-" + p.SNstr + "  " +
+                       std::to_string(c.vex->rheaderakt.zact));
     t.Font().SetColor(p.selcolor);
     ui::TScope& f = *frame->Scope2;
     // Cursors 0 and 1 are crosses; their horizontal lines are cursors 8 and 9.
@@ -519,10 +545,13 @@ void Tf_live::show_bub(int d, Tfr_livescope* frame, Tvexdatacalc& c) {
     f.Cursors(3).Kind = ui::ckHorizontal;
     const float fak = trx ? trx->allchavar.algovalues[ut_quen::ENalgo::fStDv_fak] : 0.0f;
     f.SetCursorPosition(3, fak * e[P::PStDv] + e[P::PMean]);
-    static constexpr int timeRows[7] = {A::Iin, A::Qin, A::Min, A::Mout, A::Mcor, A::Msago, A::Mavg};
-    for (int k = 0; k < 7; ++k) t.Channels(k).SetXYData(v_xt2048.data(), c.liverow(timeRows[k]), 2048);
+    static constexpr int timeRows[7] = {A::Iin,  A::Qin,   A::Min, A::Mout,
+                                        A::Mcor, A::Msago, A::Mavg};
+    for (int k = 0; k < 7; ++k)
+        t.Channels(k).SetXYData(v_xt2048.data(), c.liverow(timeRows[k]), 2048);
     static constexpr int fftRows[4] = {A::ftor, A::fMin, A::fMout, A::fMing};
-    for (int k = 0; k < 4; ++k) f.Channels(k).SetXYData(c.liverow(A::fx), c.liverow(fftRows[k]), 2048);
+    for (int k = 0; k < 4; ++k)
+        f.Channels(k).SetXYData(c.liverow(A::fx), c.liverow(fftRows[k]), 2048);
     if (t.Channels(7).Visible()) memotxt4 = show_peaks_ovap(d, frame, c);
     if (cb_csvexport->Checked()) export_csv(d, c);
 }
@@ -554,8 +583,9 @@ void Tf_live::export_csv(int d, Tvexdatacalc& c) {
     if (!trx || trx->allchavar.vorcheck || d < 0 || d > 2) return;
     o_fchar& out = fcsvarr[static_cast<size_t>(d)];
     if (!out.is_open()) {
-        const std::string name = (std::filesystem::current_path() /
-                                  ("live_export" + std::to_string(d) + ".txt")).string();
+        const std::string name =
+            (std::filesystem::current_path() / ("live_export" + std::to_string(d) + ".txt"))
+                .string();
         if (!out.fnew(name)) return;
     }
     const float frame = c.liverow(A::erg)[P::frame];
@@ -579,8 +609,10 @@ void Tf_live::algo(uint8_t was, float* palgovalues) {
     int32_t i = 0;
     try {
         for (; i < ut_quen::algolen; ++i) {
-            if (was == 0) sg_algo->SetCells(1, i, formatfloat("0.00", palgovalues[i]));
-            else palgovalues[i] = static_cast<float>(mvtools::ostr->Str2R(sg_algo->Cells(1, i)));
+            if (was == 0)
+                sg_algo->SetCells(1, i, formatfloat("0.00", palgovalues[i]));
+            else
+                palgovalues[i] = static_cast<float>(mvtools::ostr->Str2R(sg_algo->Cells(1, i)));
         }
     } catch (...) {
     }

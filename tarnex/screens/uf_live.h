@@ -26,7 +26,7 @@ class Tvexdatacalc;
 
 // A row of check boxes: item k shows or hides channel k.
 class Tchecklist : public ui::TPanel {
-public:
+  public:
     Tchecklist(ui::TComponent* owner, const std::array<const char*, 10>& items);
     std::array<ui::TCheckBox*, 10> boxes{};
     bool Checked(int k) const { return boxes[static_cast<size_t>(k)]->Checked(); }
@@ -34,12 +34,12 @@ public:
     std::string Item(int k) const { return boxes[static_cast<size_t>(k)]->Caption(); }
     ui::TNotifyEvent OnClickCheck;
 
-protected:
+  protected:
     void Resized() override;
 };
 
 class Tf_live : public TFautoform {
-public:
+  public:
     explicit Tf_live(ui::TComponent* owner);
     ~Tf_live() override;
 
@@ -103,10 +103,10 @@ public:
     // Keeps what the reading threads may see of this window in their mirrors.
     void mirror();
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void savesettings();
     bool saved_ = false;
 };

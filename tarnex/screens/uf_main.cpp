@@ -4,31 +4,31 @@
 #include <cstdio>
 #include <ctime>
 
-#include "forms.h"
+#include "colours.h"
+#include "defview.h"
 #include "evalwalk.h"
+#include "forms.h"
 #include "gausswindow.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
-#include "sysutils.h"
-#include "uc_db.h"
-#include "uf_db.h"
-#include "uf_editboth.h"
-#include "uc_trx.h"
-#include "colours.h"
 #include "mymessage.h"
-#include "defview.h"
-#include "uf_live.h"
+#include "sysutils.h"
 #include "u_blockfile.h"
 #include "u_messen.h"
 #include "u_scopes.h"
+#include "uc_db.h"
+#include "uc_trx.h"
 #include "uf_comments.h"
+#include "uf_db.h"
+#include "uf_editboth.h"
+#include "uf_live.h"
 #include "uf_mess.h"
-#include "uf_status.h"
 #include "uf_orsena.h"
 #include "uf_settings.h"
+#include "uf_status.h"
 #include "uf_sysinfo.h"
 #include "uf_volume.h"
 
@@ -70,8 +70,12 @@ ui::TLabel* makeLabel(ui::TWinControl* parent, const char* name, const char* cap
     return l;
 }
 
-bool preCheck() { return trx && trx->allchavar.vorcheck; }
-bool fileSimulation() { return trx && trx->allchavar.simul; }
+bool preCheck() {
+    return trx && trx->allchavar.vorcheck;
+}
+bool fileSimulation() {
+    return trx && trx->allchavar.simul;
+}
 
 }  // namespace
 
@@ -121,7 +125,10 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     p_bright->SetWidth(180);
     b_sound = makeSwitch(p_bright, "b_sound", "Sound", 2);
     b_simul = makeSwitch(p_bright, "b_simul", "Simulation", 1);
-    b_mCsimul = makeSwitch(p_bright, "b_mCsimul", "\xB5" "C-Simul", 1);
+    b_mCsimul = makeSwitch(p_bright, "b_mCsimul",
+                           "\xB5"
+                           "C-Simul",
+                           1);
     p_spaceright = makePanel(p_bright, "p_spaceright");
     p_spaceright->SetAlign(ui::alTop);
     l_datetime = makeLabel(p_spaceright, "l_datetime", "");
@@ -205,10 +212,17 @@ void Tf_main::init() {
     p_bright->SetVisible(false);
     if (def_view* d = defview()) d->Init();
     l_datetime->SetAlign(ui::alClient);
-    const std::pair<Tbswitch*, const char*> captions[] = {
-        {bs_measure, "New\r\nMeasurement"}, {bs_load, "Open\r\nDatabase"}, {bs_back, "Back to\r\nMain"},
-        {bs_exit, "Exit"}, {bs_sysinfo, "System\r\nInfo"}, {bs_settings, "Settings"},
-        {b_sound, "Sound"}, {b_simul, "Start\r\nSimulation"}, {b_mCsimul, "Start\r\n&\xB5" "C-Simul"}};
+    const std::pair<Tbswitch*, const char*> captions[] = {{bs_measure, "New\r\nMeasurement"},
+                                                          {bs_load, "Open\r\nDatabase"},
+                                                          {bs_back, "Back to\r\nMain"},
+                                                          {bs_exit, "Exit"},
+                                                          {bs_sysinfo, "System\r\nInfo"},
+                                                          {bs_settings, "Settings"},
+                                                          {b_sound, "Sound"},
+                                                          {b_simul, "Start\r\nSimulation"},
+                                                          {b_mCsimul,
+                                                           "Start\r\n&\xB5"
+                                                           "C-Simul"}};
     for (auto [b, c] : captions) {
         b->SetCaption(c);
         b->SetParent(p_bleft);
@@ -222,7 +236,8 @@ void Tf_main::init() {
     p_spaceleft->SetHeight(60);
     p_main->SetAlign(ui::alClient);
     p_topbar->SetColor(cwarn);
-    for (ui::TPanel* p : {p_top, p_main, p_info, p_unten, p_bleft, p_bright, p_spaceleft, p_spaceright}) {
+    for (ui::TPanel* p :
+         {p_top, p_main, p_info, p_unten, p_bleft, p_bright, p_spaceleft, p_spaceright}) {
         p->SetColor(cback);
         p->Font().SetColor(cfont);
         p->SetCaption("");
@@ -261,8 +276,10 @@ void Tf_main::show_status(bool measurebutton) {
     if (loaded) p_bleft->SetVisible(false);
     show_it();
     const bool simulating = trx && (trx->allchavar.simul || trx->allchavar.simulated);
-    if (simulating) warnstr(true, ui::Application::Title() + " - Data simulation");
-    else warnstr(false, ui::Application::Title());
+    if (simulating)
+        warnstr(true, ui::Application::Title() + " - Data simulation");
+    else
+        warnstr(false, ui::Application::Title());
     std::string title;
     if (p_info->Visible()) title = "Main Screen:";
     if (preCheck()) title = "Pre Check:";
@@ -310,8 +327,8 @@ void Tf_main::place_buttons() {
     const int end = std::min(bs_back->Top(), bs_exit->Top());
     b_mCsimul->SetTop(end - b_mCsimul->Height());
     b_simul->SetTop((b_mCsimul->Visible() ? b_mCsimul->Top() : end) - b_simul->Height());
-    for (Tbswitch* b : {bs_measure, bs_load, bs_sysinfo, bs_settings, bs_back, bs_exit, b_sound, b_simul,
-                        b_mCsimul}) {
+    for (Tbswitch* b : {bs_measure, bs_load, bs_sysinfo, bs_settings, bs_back, bs_exit, b_sound,
+                        b_simul, b_mCsimul}) {
         b->SetLeft(5);
         b->SetWidth(p_bleft->ClientWidth() - 10);
     }
@@ -321,7 +338,8 @@ void Tf_main::show_it() {
     Statusbar->Panels(0).SetText(std::to_string(Width()) + "x" + std::to_string(Height()));
     Statusbar->SetVisible(mvvar::koenner);
     if (f_sysinfo) f_sysinfo->p_buttons->SetVisible(mvvar::koenner);
-    if (f_mess) f_mess->cp_gauss->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
+    if (f_mess)
+        f_mess->cp_gauss->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
     if (def_view* d = defview()) d->show_it();
     if (bs_measure->Down()) {
         bs_sysinfo->SetDown(false);
@@ -372,7 +390,8 @@ void Tf_main::warnstr(bool an, const std::string& text) {
         ui::TPanel* version;
     };
     std::vector<Bar> bars = {{this, p_topbar, l_datetimetop, p_version}};
-    if (def_view* d = defview()) bars.push_back({d->form(), d->p_topbar, d->l_datetimetop, d->p_version});
+    if (def_view* d = defview())
+        bars.push_back({d->form(), d->p_topbar, d->l_datetimetop, d->p_version});
     for (const Bar& b : bars) {
         b.top->SetHeight(21);
         b.top->Font().SetSize(12);
@@ -444,10 +463,14 @@ void Tf_main::bs_loadClick() {
         if (!PatDB || !PatDB->is_init()) {
             if (f_settings) f_settings->fr_pathdbClick();
         }
-        if (!PatDB || !PatDB->is_init()) result = -102;
-        else if (PatDB->load() != 0) result = -10;
-        else if (PatDB->aktmessdat().empty() || !blockfile) result = -1;  // a record naming no file
-        else result = blockfile->load(PatDB->aktmessdat() + ext_trx);
+        if (!PatDB || !PatDB->is_init())
+            result = -102;
+        else if (PatDB->load() != 0)
+            result = -10;
+        else if (PatDB->aktmessdat().empty() || !blockfile)
+            result = -1;  // a record naming no file
+        else
+            result = blockfile->load(PatDB->aktmessdat() + ext_trx);
         if (result == 0) {
             if (f_comments) {
                 f_comments->p_info->SetVisible(true);
@@ -466,7 +489,8 @@ void Tf_main::bs_loadClick() {
     if (pressed) {
         if (result == -102) text = "no vaild database selected";
         // Leaving the selection with "Back" (-10) loaded nothing and asked for nothing: no message.
-        else if (result != 0 && result != -10) text = "Data loading error";
+        else if (result != 0 && result != -10)
+            text = "Data loading error";
     }
     show_it();
     show_status(false);
@@ -474,7 +498,8 @@ void Tf_main::bs_loadClick() {
     // navigation column are shown: the patient, record and cursor times get their room.
     if (pressed && result == 0 && f_mess) f_mess->show_it(f_mess);
     pause(false);
-    if (!text.empty()) uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
+    if (!text.empty())
+        uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
 }
 
 void Tf_main::bs_exitClick() {
@@ -510,7 +535,9 @@ void Tf_main::a_koennerExecute() {
     show_buttons(false);
 }
 
-void Tf_main::a_autoevalExecute() { autoeval_toggle(); }
+void Tf_main::a_autoevalExecute() {
+    autoeval_toggle();
+}
 
 void Tf_main::a_dbeditExecute() {
     Tf_db* db = PatDB ? PatDB->form() : nullptr;
@@ -534,27 +561,35 @@ void Tf_main::a_orsenaExecute() {
 bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
     const bool ctrl = shift & ui::ssCtrl, alt = shift & ui::ssAlt, sh = shift & ui::ssShift;
     if (!ctrl) return false;
-    if (alt && key == 'T') a_koennerExecute();
-    else if (alt && key == 'M') b_mCsimul->Click();
-    else if (alt && key == 'S') b_simul->Click();
+    if (alt && key == 'T')
+        a_koennerExecute();
+    else if (alt && key == 'M')
+        b_mCsimul->Click();
+    else if (alt && key == 'S')
+        b_simul->Click();
     else if (!alt && key == 'S') {
         if (f_settings) f_settings->fr_pathsimClick();
-    }
-    else if (alt && key == 'G') gauss_show(1);
-    else if (alt && key == 'A') a_autoevalExecute();
+    } else if (alt && key == 'G')
+        gauss_show(1);
+    else if (alt && key == 'A')
+        a_autoevalExecute();
     else if (alt && key == 'L') {
         if (f_live) f_live->SetVisible(!f_live->Visible());
-    }
-    else if (!alt && key == 'B') a_fensterrandExecute();
-    else if (!alt && key == 'E') a_dbeditExecute();
-    else if (alt && key == 'D') a_dbshowExecute();
-    else if (!alt && key == 'H' && (sh || (f_Orsena && f_Orsena->orsena_state != 0))) a_orsenaExecute();
+    } else if (!alt && key == 'B')
+        a_fensterrandExecute();
+    else if (!alt && key == 'E')
+        a_dbeditExecute();
+    else if (alt && key == 'D')
+        a_dbshowExecute();
+    else if (!alt && key == 'H' && (sh || (f_Orsena && f_Orsena->orsena_state != 0)))
+        a_orsenaExecute();
     else if (alt && key == 'R') {
         if (f_settings && trx) {
             f_settings->b_rawsave->SetDown(!f_settings->b_rawsave->Down());
             trx->set_rawsave(f_settings->b_rawsave->Down());
         }
-    } else return false;
+    } else
+        return false;
     return true;
 }
 
@@ -575,7 +610,8 @@ void Tf_main::p_infoResize() {
     if (n <= 2) return;
     const int w = (fr_statusbar[1]->Status->ClientWidth() - 240) / (n - 2);
     fr_statusbar[0]->set_widt(40, n, false, w, 120);
-    for (int i = 1; i < 4; ++i) fr_statusbar[static_cast<size_t>(i)]->set_widt(100, n, true, w, 120);
+    for (int i = 1; i < 4; ++i)
+        fr_statusbar[static_cast<size_t>(i)]->set_widt(100, n, true, w, 120);
     const int diff = fr_statusbar[1]->p_image->Width() - 10;
     fr_statusbar[0]->p_image->SetWidth(10);
     fr_statusbar[0]->Status->Panels(0).SetWidth(120 + diff);

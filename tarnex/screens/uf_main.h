@@ -14,7 +14,7 @@
 #include "ufr_statusbar.h"
 
 class Tf_main : public TFautoform {
-public:
+  public:
     explicit Tf_main(ui::TComponent* owner);
     ~Tf_main() override;
 
@@ -76,7 +76,7 @@ public:
     void p_infoResize();
     void p_untenResize();
 
-private:
+  private:
     void FormClose(ui::TCloseAction& action);
     void place_buttons();
     bool in_init_ = false;

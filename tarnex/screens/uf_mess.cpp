@@ -3,27 +3,27 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "colours.h"
+#include "defview.h"
+#include "exportwindow.h"
+#include "gausswindow.h"
+#include "mv_omess.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
-#include "u_scopes.h"
+#include "mymessage.h"
+#include "screenview.h"
 #include "u_fileconvert.h"
+#include "u_scopes.h"
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "gausswindow.h"
-#include "mv_omess.h"
 #include "uf_comments.h"
-#include "colours.h"
-#include "exportwindow.h"
-#include "mymessage.h"
-#include "defview.h"
-#include "uf_parts.h"
-#include "screenview.h"
-#include "uf_volume.h"
 #include "uf_main.h"
+#include "uf_parts.h"
 #include "uf_settings.h"
 #include "uf_status.h"
+#include "uf_volume.h"
 
 Tf_mess* f_mess = nullptr;
 
@@ -170,12 +170,13 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     Memo_log->SetReadOnly(true);
     Memo_log->SetAlign(ui::alClient);
     p_patient = panel(p_mitte, "p_patient", ui::alLeft, 300);
-    const char* caps[8] = {"Patient name:", "Patient diagnose:", "Patient ident:", "Patient Sex + DOB:",
-                           "Record Date:", "Record Observer:", "Record Ident:", "Record Note:"};
-    const char* names[8] = {"l_patname", "l_patdiag", "l_patident", "l_patdob",
-                            "l_date", "l_observer", "l_rident", "l_rnote"};
-    ui::TLabel** labels[8] = {&l_patname, &l_patdiag, &l_patident, &l_patdob,
-                              &l_date, &l_observer, &l_rident, &l_rnote};
+    const char* caps[8] = {
+        "Patient name:", "Patient diagnose:", "Patient ident:", "Patient Sex + DOB:",
+        "Record Date:",  "Record Observer:",  "Record Ident:",  "Record Note:"};
+    const char* names[8] = {"l_patname", "l_patdiag",  "l_patident", "l_patdob",
+                            "l_date",    "l_observer", "l_rident",   "l_rnote"};
+    ui::TLabel** labels[8] = {&l_patname, &l_patdiag,  &l_patident, &l_patdob,
+                              &l_date,    &l_observer, &l_rident,   &l_rnote};
     for (int i = 0; i < 8; ++i) {
         TFlatPanel* p = panel(p_patient, ("p_pat" + std::to_string(i)).c_str(), ui::alTop, 70);
         p->SetTop(i * 70);
@@ -218,7 +219,8 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     b_sound->OnClick = [this](ui::TObject* s) { b_soundClick(s); };
     b_filter->OnClick = [this](ui::TObject* s) { b_filterClick(s); };
     b_screenshot->OnClick = [this](ui::TObject* s) { b_screenshotClick(s); };
-    for (Tbswitch* b : {b_left, b_right, b_left2, b_right2, b_zoomin, b_zoomout, b_zoomoff, b_zoom, b_roi})
+    for (Tbswitch* b :
+         {b_left, b_right, b_left2, b_right2, b_zoomin, b_zoomout, b_zoomoff, b_zoom, b_roi})
         if (!b->OnClick) b->OnClick = [this](ui::TObject* s) { buttons_init(s); };
     // FormCreate
     pfeiltimer = std::make_unique<o_timer>();
@@ -254,8 +256,9 @@ void Tf_mess::Init() {
     p_logs->SetAlign(ui::alLeft);
     p_patient->SetAlign(ui::alLeft);
     cp_gauss->SetAutoSize(true);
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_bleft, p_dias, p_messen, p_loaded, p_logs,
-                                                               p_patient, Memo_log, l_logs, cb_hist2000}) {
+    for (ui::TControl* c :
+         std::initializer_list<ui::TControl*>{p_bleft, p_dias, p_messen, p_loaded, p_logs,
+                                              p_patient, Memo_log, l_logs, cb_hist2000}) {
         colours(c);
         if (c != cb_hist2000) c->SetCaption("");
     }
@@ -275,7 +278,8 @@ void Tf_mess::Init() {
         colours(p_patcaptions[i]);
         p_patcaptions[i]->Font().SetSize(12);
     }
-    for (ui::TLabel* l : {l_patname, l_patdiag, l_patident, l_patdob, l_date, l_observer, l_rident, l_rnote}) {
+    for (ui::TLabel* l :
+         {l_patname, l_patdiag, l_patident, l_patdob, l_date, l_observer, l_rident, l_rnote}) {
         colours(l);
         l->Font().SetSize(13);
     }
@@ -298,8 +302,12 @@ void Tf_mess::buttons_init(ui::TObject*) {
         b->onleer = [fn = fn](ui::TObject* s) {
             if (scopes) (scopes->*fn)(s);
         };
-        b->OnMouseDown = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int, int) { pfeil_down(s); };
-        b->OnMouseUp = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int, int) { pfeil_up(s); };
+        b->OnMouseDown = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int, int) {
+            pfeil_down(s);
+        };
+        b->OnMouseUp = [this](ui::TObject* s, ui::TMouseButton, ui::TShiftState, int, int) {
+            pfeil_up(s);
+        };
         b->OnClick = nullptr;
     }
     for (Tbswitch* b : {b_roi, b_zoom})
@@ -338,8 +346,10 @@ void Tf_mess::p_diasResize(ui::TObject*) {
 
 void Tf_mess::FormKeyDown(ui::TObject* sender, uint16_t& key) {
     if (!scopes) return;
-    if (key == 37) scopes->b_leftClick(sender);
-    else if (key == 39) scopes->b_rightClick(sender);
+    if (key == 37)
+        scopes->b_leftClick(sender);
+    else if (key == 39)
+        scopes->b_rightClick(sender);
 }
 
 void Tf_mess::show_it(ui::TObject*) {
@@ -357,7 +367,8 @@ void Tf_mess::show_it(ui::TObject*) {
             f->p_probes->SetVisible(bs_probeinfo->Down());
             if (f->p_probes->Visible()) f->p_probesResize(f);
             f->p_bubact->SetVisible(!trx->allchavar.loaded);
-            if (f->p_bubact->Visible()) f->p_action->SetWidth(350);
+            if (f->p_bubact->Visible())
+                f->p_action->SetWidth(350);
             else
                 f->p_action->SetWidth(f->p_bubvalues->Width() + 2 * f->p_bubvalues->Margins().Left +
                                       2 * f->p_action->Margins().Left);
@@ -404,14 +415,18 @@ void Tf_mess::b_backClick(ui::TObject*) {
 
 void Tf_mess::bs_breakClick(ui::TObject*) {
     if (!f_comments) return;
-    if (bs_break->Down()) f_comments->add_comment(255, "Bon", "Break on", -1, false);
-    else f_comments->add_comment(255, "Bof", "Break off", -1, false);
+    if (bs_break->Down())
+        f_comments->add_comment(255, "Bon", "Break on", -1, false);
+    else
+        f_comments->add_comment(255, "Bof", "Break off", -1, false);
 }
 
 void Tf_mess::b_commentsClick(ui::TObject*) {
     if (!f_comments) return;
-    if (f_comments->Visible()) f_comments->hide_selection(this);
-    else f_comments->Show();
+    if (f_comments->Visible())
+        f_comments->hide_selection(this);
+    else
+        f_comments->Show();
 }
 
 void Tf_mess::b_soundClick(ui::TObject*) {
@@ -427,7 +442,9 @@ void Tf_mess::b_filterClick(ui::TObject*) {
     screenview::show_filter(b_filter->Down());
 }
 
-void Tf_mess::bs_exportClick(ui::TObject*) { export_show(); }
+void Tf_mess::bs_exportClick(ui::TObject*) {
+    export_show();
+}
 
 void Tf_mess::bs_patinfoClick(ui::TObject* sender) {
     if (PatDB) {
@@ -452,8 +469,8 @@ bool Tf_mess::pics_save(int32_t format, const std::string& path, std::string& fi
         std::error_code ec;
         std::filesystem::create_directories(path, ec);
         ostring_tool st;
-        const std::string joined =
-            st.substitute("//", "/", includeTrailingPathDelimiter(path) + (name.empty() ? "image" : name));
+        const std::string joined = st.substitute(
+            "//", "/", includeTrailingPathDelimiter(path) + (name.empty() ? "image" : name));
         std::string jpg, bmp;
         if (format < 10) {
             for (int n = 1;; ++n) {
@@ -478,7 +495,8 @@ bool Tf_mess::pics_save(int32_t format, const std::string& path, std::string& fi
             case 2:
                 if (picture.SaveToFile(jpg) && picture.SaveToFile(bmp)) filename = jpg;
                 break;
-            default: break;
+            default:
+                break;
         }
     } catch (...) {
         filename.clear();
@@ -487,7 +505,8 @@ bool Tf_mess::pics_save(int32_t format, const std::string& path, std::string& fi
 }
 
 void Tf_mess::b_screenshotClick(ui::TObject*) {
-    const std::string folder = (mvtools::oreg ? mvtools::oreg->programpath : std::string()) + Exportdir;
+    const std::string folder =
+        (mvtools::oreg ? mvtools::oreg->programpath : std::string()) + Exportdir;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string base = extractFileName(PatDB ? PatDB->readstr(5) : std::string());
@@ -497,13 +516,15 @@ void Tf_mess::b_screenshotClick(ui::TObject*) {
     const bool taken = window->SaveToPng(grab) && picture.LoadFromFile(grab);
     std::filesystem::remove(grab, ec);
     std::string saved;
-    const int32_t format = f_settings && f_settings->rg_screenshots ? f_settings->rg_screenshots->ItemIndex() : 0;
+    const int32_t format =
+        f_settings && f_settings->rg_screenshots ? f_settings->rg_screenshots->ItemIndex() : 0;
     if (taken && pics_save(format, folder, saved, picture, base))
         uf_def::mymessage(false, false, "Information",
                           "Screenshot saved to: \r\n" + folder + "/" + extractFileName(saved),
                           ui::mtInformation, ui::mbOK);
     else
-        uf_def::mymessage(false, false, "Error !!!", "Error saving Screenshot", ui::mtError, ui::mbOK);
+        uf_def::mymessage(false, false, "Error !!!", "Error saving Screenshot", ui::mtError,
+                          ui::mbOK);
 }
 
 void Tf_mess::pfeil_down(ui::TObject* sender) {
@@ -539,7 +560,9 @@ Tfr_channelmess* slotframe(Tvexdatacalc* ch) {
     return ch ? dynamic_cast<Tfr_channelmess*>(ch->pmessframe()) : nullptr;
 }
 
-bool bubbleprobe(const Tvexdatacalc* ch) { return ch && ch->vex->rheaderakt.headerprobe.typ == 1; }
+bool bubbleprobe(const Tvexdatacalc* ch) {
+    return ch && ch->vex->rheaderakt.headerprobe.typ == 1;
+}
 
 // The Gauss window's record of a display channel (0 to 2), if there is one.
 const dat_rec* gaussrecord(int n) {
@@ -558,7 +581,8 @@ void Tf_mess::b_gaussnumClick(ui::TObject*) {
         }
         if (trx)
             for (Tvexdatacalc* ch : trx->boardchannels)
-                if (Tfr_channelmess* f = slotframe(ch); f && bubbleprobe(ch)) f->show_scopechannel(3);
+                if (Tfr_channelmess* f = slotframe(ch); f && bubbleprobe(ch))
+                    f->show_scopechannel(3);
         ui::Application::ProcessMessages();
         gausscalc();
     } catch (...) {
@@ -604,7 +628,8 @@ void Tf_mess::gausscalc() {
                 c.SetPointSize(0);
             }
             s->Channels(8).SetLineWidth(3);
-            s->Channels(9).SetXYData(d->xws.data(), d->yp.data(), std::min(size_t(std::max(d->xsanz, 0)), d->yp.size()));
+            s->Channels(9).SetXYData(d->xws.data(), d->yp.data(),
+                                     std::min(size_t(std::max(d->xsanz, 0)), d->yp.size()));
             const float c = float(s->YAxis().Max());
             float y1 = 0, g = 0;
             if (cb_yscalemax->Checked()) {
@@ -617,8 +642,10 @@ void Tf_mess::gausscalc() {
             const float y2 = y1 - g;
             const stat_rec& st = d->stat;
             s->Channels(8).Clear();
-            s->Channels(8).SetXYData(std::vector<double>{st.q25, st.q25, st.q75, st.q75, st.q25, st.q50, st.q50, st.mean, st.mean},
-                                     std::vector<double>{y1, y2, y2, y1, y1, y1, y2, y2, y1 - 2 * g});
+            s->Channels(8).SetXYData(
+                std::vector<double>{st.q25, st.q25, st.q75, st.q75, st.q25, st.q50, st.q50, st.mean,
+                                    st.mean},
+                std::vector<double>{y1, y2, y2, y1, y1, y1, y2, y2, y1 - 2 * g});
             while (s->CursorCount() < 3) s->AddCursor(ui::ckVertical, 0, col);
             for (int i = 0; i < 3; ++i) {
                 s->Cursors(i).Color = col;
@@ -644,8 +671,8 @@ void Tf_mess::gausscalc() {
 void Tf_mess::gausspanel_size() {
     if (!cp_gauss->AutoSize() || cp_gauss->IsCollapsed) return;
     int top = cp_gauss->HeaderPanel ? cp_gauss->HeaderPanel->Height() : 0;
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_gaussselection, sg_gauss, b_b2number, b_gaussnum,
-                                                               cb_hist2000}) {
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             p_gaussselection, sg_gauss, b_b2number, b_gaussnum, cb_hist2000}) {
         c->SetTop(top);
         top += c->Height() + (c->AlignWithMargins() ? c->Margins().Top + c->Margins().Bottom : 0);
     }
@@ -668,7 +695,8 @@ void Tf_mess::gaussgrid(ui::TObject*) {
         sg_gausscolor[size_t(c)] = sg_gauss->Color();
     }
     const char* heads[4] = {"Bez", "CH1", "CH2", "CH3"};
-    const char* rows[10] = {"", "Mean \xB5m", "Stddev %", "", "Median \xB5m", "QL %", "QR %", "QW %", "", ""};
+    const char* rows[10] = {"",     "Mean \xB5m", "Stddev %", "", "Median \xB5m",
+                            "QL %", "QR %",       "QW %",     "", ""};
     for (int c = 0; c < 4; ++c) sg_gauss->SetCells(c, 0, heads[c]);
     for (int r = 1; r < 10; ++r) sg_gauss->SetCells(0, r, rows[r]);
     if (trx)
@@ -685,10 +713,12 @@ void Tf_mess::gaussgrid(ui::TObject*) {
             const double mu = d->gr.para[1], sigma = d->gr.para[0];
             const stat_rec& st = d->stat;
             sg_gauss->SetCells(k, 1, formatfloat("###0", mu));
-            sg_gauss->SetCells(k, 2, mu != 0 ? formatfloat("###0.0", sigma * 100 / mu) : std::string("-"));
+            sg_gauss->SetCells(
+                k, 2, mu != 0 ? formatfloat("###0.0", sigma * 100 / mu) : std::string("-"));
             sg_gauss->SetCells(k, 4, formatfloat("####", st.q50));
             if (st.q50 != 0) {
-                const double ql = (st.q50 - st.q25) * 100 / st.q50, qr = (st.q75 - st.q50) * 100 / st.q50;
+                const double ql = (st.q50 - st.q25) * 100 / st.q50,
+                             qr = (st.q75 - st.q50) * 100 / st.q50;
                 sg_gauss->SetCells(k, 5, formatfloat("##0.0", ql));
                 sg_gauss->SetCells(k, 6, formatfloat("##0.0", qr));
                 sg_gauss->SetCells(k, 7, formatfloat("##0.0", ql + qr));

@@ -11,8 +11,8 @@
 #include "extctrls.h"
 #include "flatstyle.h"
 #include "graphics.h"
-#include "mv_otimer.h"
 #include "grids.h"
+#include "mv_otimer.h"
 #include "stdctrls.h"
 #include "uc_autoform.h"
 #include "uc_collapse.h"
@@ -20,7 +20,7 @@
 #include "ufr_channelmess.h"
 
 class Tf_mess : public TFautoform {
-public:
+  public:
     explicit Tf_mess(ui::TComponent* owner);
     ~Tf_mess() override;
 
@@ -43,15 +43,15 @@ public:
     ui::TCheckBox* cb_yscalemax = nullptr;  // "Yaxis to max"
     ui::TStringGrid* sg_gauss = nullptr;    // statistics of the Gauss window, by display channel
     Tbswitch *b_b2number = nullptr, *b_gaussnum = nullptr;
-    ui::TCheckBox* cb_hist2000 = nullptr;   // "Hist all (bin2000)"
+    ui::TCheckBox* cb_hist2000 = nullptr;  // "Hist all (bin2000)"
     std::array<ui::TColor, 4> sg_gausscolor{ui::clBlack, ui::clBlack, ui::clBlack, ui::clBlack};
     std::array<ui::TColor, 4> sg_gaussfont{ui::clBlack, ui::clBlack, ui::clBlack, ui::clBlack};
     ui::TMemo* Memo_log = nullptr;
     TFlatPanel* p_patient = nullptr;
     std::array<TFlatPanel*, 8> p_patcaptions{};
     ui::TLabel *l_patname = nullptr, *l_patdiag = nullptr, *l_patident = nullptr,
-               *l_patdob = nullptr, *l_date = nullptr, *l_observer = nullptr,
-               *l_rident = nullptr, *l_rnote = nullptr;
+               *l_patdob = nullptr, *l_date = nullptr, *l_observer = nullptr, *l_rident = nullptr,
+               *l_rnote = nullptr;
     TFlatPanel* p_dias = nullptr;
     Tfr_channelmess *fr_channelmess1 = nullptr, *fr_channelmess2 = nullptr,
                     *fr_channelmess3 = nullptr;
@@ -60,8 +60,8 @@ public:
              *b_zoomin = nullptr, *b_zoomout = nullptr, *b_zoomoff = nullptr, *b_zoom = nullptr,
              *b_roi = nullptr;
     TFlatPanel* p_messen = nullptr;
-    Tbswitch *b_sound = nullptr, *b_filter = nullptr, *bs_break = nullptr,
-             *b_comments = nullptr, *b_screenshot = nullptr;
+    Tbswitch *b_sound = nullptr, *b_filter = nullptr, *bs_break = nullptr, *b_comments = nullptr,
+             *b_screenshot = nullptr;
 
     // The three frames in display order.
     std::array<Tfr_channelmess*, 3> frames() const {

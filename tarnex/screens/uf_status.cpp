@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colours.h"
+#include "defview.h"
 #include "mv_ostrings.h"
 #include "mvvar.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "colours.h"
-#include "defview.h"
-#include "uf_parts.h"
 #include "uf_main.h"
 #include "uf_mess.h"
+#include "uf_parts.h"
 #include "uf_settings.h"
 #include "uf_sysinfo.h"
 #include "ut_quen.h"
@@ -26,21 +26,29 @@ using uf_parts::border;
 using uf_parts::make;
 using uf_parts::panel;
 
-std::string fix(float v, int precision, int digits) { return floatToStrFixed(v, precision, digits); }
+std::string fix(float v, int precision, int digits) {
+    return floatToStrFixed(v, precision, digits);
+}
 
 }  // namespace
 
 int32_t channel_sortkey(int32_t probekind, int32_t selected_col) {
     int32_t k = std::abs(selected_col);
     // Colour 2 sorts after colour 3.
-    if (k == 2) k = 3;
-    else if (k == 3) k = 2;
+    if (k == 2)
+        k = 3;
+    else if (k == 3)
+        k = 2;
     if (k == 0) k = 1000;
     switch (probekind) {
-        case 0: return k + 1000;
-        case 1: return k;
-        case 2: return k + 10;
-        default: return 100000000;
+        case 0:
+            return k + 1000;
+        case 1:
+            return k;
+        case 2:
+            return k + 10;
+        default:
+            return 100000000;
     }
 }
 
@@ -149,7 +157,8 @@ void Tf_status::init() {
         frames()[k]->set_color(cols[k]);
     }
     if (f_settings && f_settings->fr_autorefresh)
-        fStatustimer->SetInterval(static_cast<unsigned>(refresh_interval(f_settings->fr_autorefresh->value())));
+        fStatustimer->SetInterval(
+            static_cast<unsigned>(refresh_interval(f_settings->fr_autorefresh->value())));
     p_mitteResize(p_mitte);
 }
 
@@ -185,11 +194,14 @@ void Tf_status::show_status(bool org) {
         }
         fr->p_boardnr->SetCaption(std::to_string(p + 1));
         fr->l_acc->SetVisible(vorcheck);
-        for (ui::TLabel* l : {fr->l_tempprobe, fr->l_calib1, fr->l_calib2}) l->SetVisible(mvvar::koenner);
+        for (ui::TLabel* l : {fr->l_tempprobe, fr->l_calib1, fr->l_calib2})
+            l->SetVisible(mvvar::koenner);
         fr->p_values->SetCaption("");
         fr->l_acc->SetAlign(ui::alClient);
         const r_tc& rtc = c->rtc;
-        const std::string temp = "Temp(Probe)= " + fix(rtc.temp_pro, 4, 1) + " \xB0" "C";
+        const std::string temp = "Temp(Probe)= " + fix(rtc.temp_pro, 4, 1) +
+                                 " \xB0"
+                                 "C";
         switch (pr.typ) {
             case -1:
             case -2:
@@ -214,7 +226,8 @@ void Tf_status::show_status(bool org) {
                 fr->l_numsec->SetCaption("Number/s = " + fix(rtc.rbub.num, 5, 0));
                 fr->l_acc->SetCaption("ACC = " + fix(rtc.rbub.acc, 4, 0) + " %");
                 fr->l_tempprobe->SetCaption(temp);
-                const double minacc = f_settings && f_settings->fr_minACC ? f_settings->fr_minACC->value() : 15;
+                const double minacc =
+                    f_settings && f_settings->fr_minACC ? f_settings->fr_minACC->value() : 15;
                 fr->l_acc->Font().SetColor(rtc.rbub.acc >= minacc ? cfont : cwarn);
                 break;
             }
@@ -243,7 +256,8 @@ void Tf_status::show_status(bool org) {
                 break;
         }
         fr->bs_colsel->SetCaption(fr->l_probename->Caption());
-        fr->bs_colsel->fcaption_checked = fr->bs_colsel->fcaption_notchecked = fr->bs_colsel->Caption();
+        fr->bs_colsel->fcaption_checked = fr->bs_colsel->fcaption_notchecked =
+            fr->bs_colsel->Caption();
         fr->l_probesize->SetCaption(pr.sizestr);
         fr->l_probesn->SetCaption(pr.SNstr);
         if (org) {
@@ -266,7 +280,8 @@ void Tf_status::setprobechannelnumber() {
     std::array<int32_t, 3> keys{};
     for (size_t p = 0; p < 3; ++p) {
         const Tvexdatacalc* c = trx->boardchannels[p];
-        keys[p] = c ? channel_sortkey(c->vex->rheaderakt.headerprobe.typ, c->vex->rheaderakt.headerprobe.selected_col)
+        keys[p] = c ? channel_sortkey(c->vex->rheaderakt.headerprobe.typ,
+                                      c->vex->rheaderakt.headerprobe.selected_col)
                     : 100000000;
     }
     const std::array<uint8_t, 3> nr = channel_numbers(keys);
@@ -281,7 +296,8 @@ void Tf_status::setprobechannelnumber() {
         if (!c) continue;
         r_probe& pr = c->vex->rheaderakt.headerprobe;
         pr.setstrings();
-        if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) f->set_messchannel(c->vex.get());
+        if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe()))
+            f->set_messchannel(c->vex.get());
         if (f_comments && f_comments->scope_tc->ChannelCount() > static_cast<int>(p))
             f_comments->scope_tc->Channels(static_cast<int>(p)).SetColor(pr.selcolor);
         Tfr_chastatus* fr = frames()[p];
@@ -304,14 +320,20 @@ void Tf_status::statusrows() {
         std::array<std::string, 6> texts;
         if (known) texts[0] = std::to_string(p + 1);
         if (shown)
-            texts = {std::to_string(p + 1), frames()[p]->l_probename->Caption(), pr.selposition, pr.sizestr,
-                     pr.SNstr, std::to_string(c->vex->rnr.chanr + 1)};
+            texts = {std::to_string(p + 1),
+                     frames()[p]->l_probename->Caption(),
+                     pr.selposition,
+                     pr.sizestr,
+                     pr.SNstr,
+                     std::to_string(c->vex->rnr.chanr + 1)};
         for (int i = 0; i < n && i < row->Status->PanelCount(); ++i) {
             const std::string t = i < 6 ? texts[static_cast<size_t>(i)] : "";
             row->Status->Panels(i).SetText(t.empty() ? "-" : t);
         }
-        if (std::abs(pr.typ) == 1 || std::abs(pr.typ) == 2) row->set_color(pr.selcolor, cback);
-        else row->set_color(cfont, cback);
+        if (std::abs(pr.typ) == 1 || std::abs(pr.typ) == 2)
+            row->set_color(pr.selcolor, cback);
+        else
+            row->set_color(cfont, cback);
     }
 }
 

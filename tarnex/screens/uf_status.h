@@ -23,7 +23,7 @@ bool colorpositions_ok(const std::array<int32_t, 3>& kinds, const std::array<int
                        const std::array<int32_t, 3>& poss);
 
 class Tf_status : public TFautoform {
-public:
+  public:
     explicit Tf_status(ui::TComponent* owner);
 
     TFlatPanel* p_main = nullptr;

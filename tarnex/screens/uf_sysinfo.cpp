@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "colours.h"
+#include "defview.h"
 #include "k_about.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
@@ -12,13 +14,11 @@
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
+#include "mymessage.h"
 #include "quen.h"
 #include "sys.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "colours.h"
-#include "mymessage.h"
-#include "defview.h"
 #include "uf_main.h"
 #include "uf_status.h"
 
@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 template <class T>
-T* make(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
+T* make(ui::TComponent* owner, ui::TWinControl* parent, const char* name,
+        const char* caption = nullptr) {
     T* c = new T(owner);
     c->SetName(name);
     c->SetParent(parent);
@@ -180,7 +181,8 @@ void Tf_sysinfo::arrange() {
         y += 24;
     }
     p_versions->SetHeight(y + 6);
-    for (ui::TLabel* l : {l_software, l_dll1, l_dll2, l_firmware, l_freespace1, l_freespace2, l_freespace3}) {
+    for (ui::TLabel* l :
+         {l_software, l_dll1, l_dll2, l_firmware, l_freespace1, l_freespace2, l_freespace3}) {
         auto* p = static_cast<ui::TPanel*>(l->Parent());
         l->SetBounds(300, 2, std::max(0, p->Width() - 300), 20);
     }
@@ -189,7 +191,9 @@ void Tf_sysinfo::arrange() {
     for (int c = 1; c < 4; ++c) SG1->SetColWidths(c, std::max(10, cw / 3 - 2));
 }
 
-int32_t Tf_sysinfo::sysrefresh(bool all, bool showmess) { return refresh(all, showmess, true); }
+int32_t Tf_sysinfo::sysrefresh(bool all, bool showmess) {
+    return refresh(all, showmess, true);
+}
 
 int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
     if (trx) {
@@ -200,7 +204,8 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
     if (def_view* d = defview()) d->set_atomic_status(1);
     int32_t result = 0;
     try {
-        if (!trx) result = 3;
+        if (!trx)
+            result = 3;
         else if (trx->anzopen != trx->anzdev || all) {
             result = trx->reset(showmess);
             if (result == 0) result = infostep(all, showmess, repeat);
@@ -258,10 +263,10 @@ int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
         // One complete refresh more, then the result stands.
         sum = refresh(true, showmess, false);
         if (sum != 0 && showmess)
-            uf_def::mymessage(true, false, "Warning !",
-                              "The boards did not answer the information request.\rerror= " +
-                                  std::to_string(sum),
-                              ui::mtWarning, ui::mbOK);
+            uf_def::mymessage(
+                true, false, "Warning !",
+                "The boards did not answer the information request.\rerror= " + std::to_string(sum),
+                ui::mtWarning, ui::mbOK);
     }
     if (mvtools::omessage) mvtools::omessage->hide();
     return sum;
@@ -280,8 +285,8 @@ void Tf_sysinfo::show_SWversions() {
     const std::string program = sys::pathToCp1252(sys::programPath());
     info.get_info2(program);
     p_software->SetCaption(sys::pathToCp1252(sys::programPath().filename()));
-    l_software->SetCaption("Version: " + info.FileVersion + "\t" + "Build Date: " + info.filedate + " " +
-                           info.filetime);
+    l_software->SetCaption("Version: " + info.FileVersion + "\t" + "Build Date: " + info.filedate +
+                           " " + info.filetime);
     const std::string ver = "Ver:" + info.FileVersion + "-" + info.filedate;
     if (f_main) f_main->p_version->SetCaption(ver);
     if (def_view* d = defview()) d->p_version->SetCaption(ver);
@@ -292,8 +297,8 @@ void Tf_sysinfo::show_SWversions() {
         o_about lib;
         lib.get_info2(folder + files[i]);
         libs[i].first->SetCaption(files[i]);
-        libs[i].second->SetCaption("Version: " + lib.FileVersion + "\t" + "Build Date: " + lib.filedate + " " +
-                                   lib.filetime);
+        libs[i].second->SetCaption("Version: " + lib.FileVersion + "\t" +
+                                   "Build Date: " + lib.filedate + " " + lib.filetime);
     }
     p_firmware->SetCaption("Firmware");
     std::string fw = "no firmware version found";
@@ -311,8 +316,8 @@ void Tf_sysinfo::show_sg1() {
     if (!mvvar::koenner) SG1->SetRowCount(row1);
     const char* head[] = {"Descriptor", "Socket 1", "Socket 2", "Socket 3"};
     for (int c = 0; c < 4; ++c) SG1->SetCells(c, 0, head[c]);
-    const char* names[] = {"USB- SN", "Probe Typ", "Probe SN", "Probe Size", "Probe Color", "Probe Calib A",
-                           "Probe Calib B"};
+    const char* names[] = {"USB- SN",     "Probe Typ",     "Probe SN",     "Probe Size",
+                           "Probe Color", "Probe Calib A", "Probe Calib B"};
     for (int r = 1; r <= 7; ++r) SG1->SetCells(0, r, names[r - 1]);
     if (!trx) return;
     for (int c = 0; c < 3; ++c) {
@@ -326,7 +331,11 @@ void Tf_sysinfo::show_sg1() {
         const r_probe& p = v.rheaderakt.headerprobe;
         const int col = d + 1;
         SG1->SetCells(col, 1, v.rboarddesc.USBsn);  // as the row's name says
-        SG1->SetCells(col, 2, p.typ == 0 ? "none" : p.typ == 1 ? "Bubble" : p.typ == 2 ? "Flow" : "not defined");
+        SG1->SetCells(col, 2,
+                      p.typ == 0   ? "none"
+                      : p.typ == 1 ? "Bubble"
+                      : p.typ == 2 ? "Flow"
+                                   : "not defined");
         SG1->SetCells(col, 3, p.SNstr);
         SG1->SetCells(col, 4, p.sizestr);
         const char* colours[] = {"none", "blue", "red", "green", "yellow"};
@@ -348,14 +357,17 @@ void Tf_sysinfo::show_sg3(int d) {
     }
     SG1->SetRowCount(row1 + dsk_infol + 1);
     for (int k = 0; k < dsk_infol; ++k)
-        SG1->SetCells(0, row1 + 1 + k, std::to_string(k) + ": " + dsk_strarr[static_cast<size_t>(k)]);
+        SG1->SetCells(0, row1 + 1 + k,
+                      std::to_string(k) + ": " + dsk_strarr[static_cast<size_t>(k)]);
     const int col = d + 1;
-    for (int k = 0; k < dsk_infol; ++k) SG1->SetCells(col, row1 + 1 + k, fixed(v.dskarr[static_cast<size_t>(k)], 2));
+    for (int k = 0; k < dsk_infol; ++k)
+        SG1->SetCells(col, row1 + 1 + k, fixed(v.dskarr[static_cast<size_t>(k)], 2));
     for (int k = 26; k <= 34; ++k) {
         // one character per value; an unset (0) or control value leaves the cell empty, so no NUL
         // reaches the grid or the export
         const long code = std::lround(v.dskcalibarr[static_cast<size_t>(k)]) & 0xFF;
-        SG1->SetCells(col, row1 + 28 + (k - 26), code >= 32 ? std::string(1, static_cast<char>(code)) : std::string());
+        SG1->SetCells(col, row1 + 28 + (k - 26),
+                      code >= 32 ? std::string(1, static_cast<char>(code)) : std::string());
     }
     SG1->SetCells(col, row1 + 27, probe.bubprobe.dsk_boardsn);
     SG1->SetCells(col, row1 + 36, fixed(probe.bubprobe.dsk_boardHW, 1));
@@ -364,9 +376,13 @@ void Tf_sysinfo::show_sg3(int d) {
     SG1->SetCells(col, row1 + 39, fixed(probe.bubprobe.boardcalib.ref, 2));
     if (std::lround(v.dskarr[39]) == 2) {
         const r_floprobe& f = probe.floprobe;
-        const std::string cells[] = {std::to_string(f.err.stm), std::to_string(f.err.att),
-                                     std::to_string(f.err.adc), std::to_string(probe.probecolor),
-                                     probe.SNstr, probe.sizestr, std::to_string(f.HWver),
+        const std::string cells[] = {std::to_string(f.err.stm),
+                                     std::to_string(f.err.att),
+                                     std::to_string(f.err.adc),
+                                     std::to_string(probe.probecolor),
+                                     probe.SNstr,
+                                     probe.sizestr,
+                                     std::to_string(f.HWver),
                                      std::to_string(f.swver)};
         for (int i = 0; i < 8; ++i) SG1->SetCells(col, row1 + 42 + i, cells[i]);
     } else {
@@ -397,8 +413,8 @@ void Tf_sysinfo::bs_exportClick() {
         fs::create_directories(folder, ec);
         const TDateParts t = decodeDateTime(now);
         char stamp[64];
-        std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d_%02d.%02d.%02d", t.year, t.month, t.day, t.hour,
-                      t.minute, t.second);
+        std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d_%02d.%02d.%02d", t.year, t.month, t.day,
+                      t.hour, t.minute, t.second);
         shortname = std::string("sysinfo_") + stamp + ".txt";
         const fs::path file = folder / shortname;
         fs::remove(file, ec);
@@ -412,9 +428,12 @@ void Tf_sysinfo::bs_exportClick() {
         line(p_dll2->Caption() + "\t" + l_dll2->Caption());
         for (int i = 0; i < 3; ++i)
             line("Firmware_" + std::to_string(i) + ":\t" +
-                 (trx ? trx->boardchannels[static_cast<size_t>(i)]->vex->rboarddesc.firmwares : std::string()));
+                 (trx ? trx->boardchannels[static_cast<size_t>(i)]->vex->rboarddesc.firmwares
+                      : std::string()));
         checkfreespace(0);
-        for (auto [p, l] : {std::pair{p_freespace1, l_freespace1}, {p_freespace2, l_freespace2}, {p_freespace3, l_freespace3}})
+        for (auto [p, l] : {std::pair{p_freespace1, l_freespace1},
+                            {p_freespace2, l_freespace2},
+                            {p_freespace3, l_freespace3}})
             line(p->Caption() + "\t" + l->Caption());
         line("");
         for (int r = 0; r < SG1->RowCount(); ++r) {
@@ -432,7 +451,8 @@ void Tf_sysinfo::bs_exportClick() {
     mvvar::koenner = false;
     sysrefresh(true, false);
     if (failed)
-        uf_def::mymessage(true, false, "Error !!!", "Exception while export", ui::mtError, ui::mbOK);
+        uf_def::mymessage(true, false, "Error !!!", "Exception while export", ui::mtError,
+                          ui::mbOK);
     else
         uf_def::mymessage(true, false, "Information", "Ok, data exported to:\rExports/" + shortname,
                           ui::mtInformation, ui::mbOK);
@@ -445,7 +465,8 @@ uint8_t Tf_sysinfo::checkfreespace(uint8_t was) {
     return checkfreespace_bytes(was, ok, freeb, total);
 }
 
-uint8_t Tf_sysinfo::checkfreespace_bytes(uint8_t was, bool ok, uint64_t freebytes, uint64_t totalbytes) {
+uint8_t Tf_sysinfo::checkfreespace_bytes(uint8_t was, bool ok, uint64_t freebytes,
+                                         uint64_t totalbytes) {
     discspacegrenze2 = 5 * discspacegrenze1;
     for (ui::TLabel* l : {l_freespace1, l_freespace2, l_freespace3}) {
         l->SetCaption("");
@@ -462,17 +483,23 @@ uint8_t Tf_sysinfo::checkfreespace_bytes(uint8_t was, bool ok, uint64_t freebyte
         p_freespace2->SetCaption("Free for Normal Measurements:");
         p_freespace3->SetCaption("Free for Raw Data Measurements:");
         l_freespace1->SetCaption(fixed(avail, 0) + " GB\t" + "/   " + fixed(total, 0) + " GB");
-        l_freespace2->SetCaption(fixed(hnormal, 0) + " h" + "\t" + "=   " + fixed(hnormal / 24.0f, 1) + " d");
-        l_freespace3->SetCaption(fixed(hraw, 0) + " h" + "\t" + "=   " + fixed(hraw / 24.0f, 1) + " d");
+        l_freespace2->SetCaption(fixed(hnormal, 0) + " h" + "\t" + "=   " +
+                                 fixed(hnormal / 24.0f, 1) + " d");
+        l_freespace3->SetCaption(fixed(hraw, 0) + " h" + "\t" + "=   " + fixed(hraw / 24.0f, 1) +
+                                 " d");
         code = 0;
         if (hnormal < static_cast<float>(discspacegrenze1)) code |= 8;
         if (hnormal < static_cast<float>(discspacegrenze2)) code |= 4;
         if (hraw < static_cast<float>(discspacegrenze1)) code |= 2;
         if (hraw < static_cast<float>(discspacegrenze2)) code |= 1;
-        if (code & 8) l_freespace2->Font().SetColor(cwarn);
-        else if (code & 4) l_freespace2->Font().SetColor(ui::clYellow);
-        if (code & 2) l_freespace3->Font().SetColor(cwarn);
-        else if (code & 1) l_freespace3->Font().SetColor(ui::clYellow);
+        if (code & 8)
+            l_freespace2->Font().SetColor(cwarn);
+        else if (code & 4)
+            l_freespace2->Font().SetColor(ui::clYellow);
+        if (code & 2)
+            l_freespace3->Font().SetColor(cwarn);
+        else if (code & 1)
+            l_freespace3->Font().SetColor(ui::clYellow);
     }
     freespace_message(was, code);
     return code;
@@ -484,25 +511,28 @@ std::string Tf_sysinfo::freespace_text(uint8_t was, uint8_t code) const {
     if (was >= 1 && code > 7)
         return "Error !\rDisc space is less than " + L + " hours for a measurement." + "\r" +
                "You are not able to start a measurement!" + S;
-    if (was > 1 && code > 3) return "Warning !\rDisc space is less than 5x " + L + " hours for a measurement!" + S;
+    if (was > 1 && code > 3)
+        return "Warning !\rDisc space is less than 5x " + L + " hours for a measurement!" + S;
     if (was > 3 && code > 1)
-        return "Error !\rDisc space is less than " + L + " hours for a measurement with raw data." + "\r" +
-               "You are not able to start a measurement with raw data!" + S;
+        return "Error !\rDisc space is less than " + L + " hours for a measurement with raw data." +
+               "\r" + "You are not able to start a measurement with raw data!" + S;
     if (was > 7 && code != 0)
-        return "Warning !\rDisc space is less than 5x " + L + " hours for a measurement with raw data!" + S;
+        return "Warning !\rDisc space is less than 5x " + L +
+               " hours for a measurement with raw data!" + S;
     return {};
 }
 
 void Tf_sysinfo::freespace_message(uint8_t was, uint8_t code) {
     const std::string text = freespace_text(was, code);
     if (text.empty()) return;
-    uf_def::mymessage(true, true, "Warning !",
-                      text + "\r\r\r" +
-                          "You should cleanup your data on disc:\r1. Delete redundant data files: Settings -> "
-                          "Tools -> Cleanup files)\r2. Cleanup your database:\r2a. Archive some patient data "
-                          "from database\r2b. Move the archived data via USB stick to another computer\r2c. "
-                          "Delete the archived patient data from the database",
-                      ui::mtWarning, ui::mbOK);
+    uf_def::mymessage(
+        true, true, "Warning !",
+        text + "\r\r\r" +
+            "You should cleanup your data on disc:\r1. Delete redundant data files: Settings -> "
+            "Tools -> Cleanup files)\r2. Cleanup your database:\r2a. Archive some patient data "
+            "from database\r2b. Move the archived data via USB stick to another computer\r2c. "
+            "Delete the archived patient data from the database",
+        ui::mtWarning, ui::mbOK);
 }
 
 namespace uf_sysinfo {

@@ -12,7 +12,7 @@
 #include "uc_collapse.h"
 
 class Tf_sysinfo : public TFautoform {
-public:
+  public:
     explicit Tf_sysinfo(ui::TComponent* owner);
     ~Tf_sysinfo() override;
 
@@ -69,7 +69,7 @@ public:
     std::string freespace_text(uint8_t was, uint8_t code) const;
     void freespace_message(uint8_t was, uint8_t code);
 
-private:
+  private:
     int32_t infostep(bool all, bool showmess, bool repeat);
     int32_t refresh(bool all, bool showmess, bool repeat);
     void arrange();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colours.h"
 #include "pavo.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
-#include "colours.h"
 #include "uf_main.h"
 #include "uf_mess.h"
 #include "ufr_channelmess.h"
@@ -58,7 +58,8 @@ Tf_volume::Tf_volume(ui::TComponent* owner) : TFautoform(owner) {
     cb_boardb = make<ui::TCheckBox>(this, fgb_sound, "cb_boardb", " Board B");
     cb_boardC = make<ui::TCheckBox>(this, fgb_sound, "cb_boardC", " Board C");
     for (int k = 0; k < 3; ++k) board(k)->SetBounds(12, 30 + 55 * k, 180, 24);
-    fgb_volume = make<ui::TGroupBox>(this, this, "fgb_volume", " Volume   (only TRX, not for TRXL) ");
+    fgb_volume =
+        make<ui::TGroupBox>(this, this, "fgb_volume", " Volume   (only TRX, not for TRXL) ");
     fgb_volume->SetBounds(210, 5, 200, 210);
     tb_volume = new ui::TTrackBar(this);
     tb_volume->SetName("tb_volume");
@@ -81,7 +82,7 @@ Tf_volume::Tf_volume(ui::TComponent* owner) : TFautoform(owner) {
     cb_mute->SetChecked(true);
     rvaudio_set_mute(1);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{fgb_sound, fgb_volume, cb_boardA,
-                                                                  cb_boardb, cb_boardC, cb_mute}) {
+                                                                cb_boardb, cb_boardC, cb_mute}) {
         c->SetColor(cback);
         c->Font().SetColor(cfont);
     }
@@ -112,10 +113,14 @@ Tf_volume::~Tf_volume() {
 
 ui::TCheckBox* Tf_volume::board(int k) const {
     switch (k) {
-        case 0: return cb_boardA;
-        case 1: return cb_boardb;
-        case 2: return cb_boardC;
-        default: return nullptr;
+        case 0:
+            return cb_boardA;
+        case 1:
+            return cb_boardb;
+        case 2:
+            return cb_boardC;
+        default:
+            return nullptr;
     }
 }
 

@@ -11,7 +11,7 @@
 #include "uc_autoform.h"
 
 class Tf_volume : public TFautoform {
-public:
+  public:
     explicit Tf_volume(ui::TComponent* owner);
     ~Tf_volume() override;
 
@@ -34,7 +34,7 @@ public:
     void send_volume();
     void showtimerTimer(ui::TObject* sender);
 
-private:
+  private:
     bool restoring_ = false;
 };
 

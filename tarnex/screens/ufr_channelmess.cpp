@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colours.h"
 #include "mv_ostrings.h"
 #include "mvvar.h"
 #include "u_scopes.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_comments.h"
-#include "colours.h"
-#include "uf_parts.h"
 #include "uf_mess.h"
+#include "uf_parts.h"
 #include "uf_settings.h"
 
 namespace {
@@ -32,14 +32,17 @@ void zoom_y(ui::TScope* s, double bottom, double top) {
 }
 
 void colpos(std::array<int32_t, 5>& cols, std::array<std::string, 5>& poss) {
-    if (f_settings) f_settings->get_colpos(cols, poss);
+    if (f_settings)
+        f_settings->get_colpos(cols, poss);
     else {
         cols = {cback, cola1, cola2, cola3, cola4};
         poss = {"none", "venous", "arterial", "middle", "optional"};
     }
 }
 
-size_t idx5(int v) { return static_cast<size_t>(std::clamp(std::abs(v), 0, 4)); }
+size_t idx5(int v) {
+    return static_cast<size_t>(std::clamp(std::abs(v), 0, 4));
+}
 
 }  // namespace
 
@@ -405,7 +408,8 @@ void Tfr_channelmess::init_scope_tc(ui::TScope* s) {
         c.SetStyle(ui::slLine);
     }
     // The warning marks of this frame's scope.
-    if (scope_tc->ChannelCount() < aktscopechannel_max + 3) scope_tc->SetChannelCount(aktscopechannel_max + 3);
+    if (scope_tc->ChannelCount() < aktscopechannel_max + 3)
+        scope_tc->SetChannelCount(aktscopechannel_max + 3);
     ui::TScopeChannel& big = scope_tc->Channels(12);
     big.SetName("large Bar");
     big.SetStyle(ui::slBars);
@@ -514,7 +518,7 @@ void Tfr_channelmess::set_messchannel(Tvex* p) {
     p_warning->SetColor(l_warning->Color());
     border(p_warning, l_warning->Font().Color());
     for (ui::TControl* l : std::initializer_list<ui::TControl*>{l_typ, l_pos, l_pos2, l_probename,
-                                                               l_probesize, l_probesn})
+                                                                l_probesize, l_probesn})
         l->Font().SetColor(c);
     p_bubvalues->SetVisible(!p_flow->Visible());
     p_bubact->SetVisible(!p_flow->Visible());
@@ -539,7 +543,8 @@ void Tfr_channelmess::show_scopechannel(int32_t index) {
     if (index < 0 || index >= aktscopechannel_max) return;
     for (int i = 0; i <= aktscopechannel_max && i < scope_tc->ChannelCount(); ++i)
         scope_tc->Channels(i).SetVisible(false);
-    for (int i = 0; i <= 5 && i < scope_hi->ChannelCount(); ++i) scope_hi->Channels(i).SetVisible(false);
+    for (int i = 0; i <= 5 && i < scope_hi->ChannelCount(); ++i)
+        scope_hi->Channels(i).SetVisible(false);
     if (f_settings) {
         f_settings->init_axislabel();
         l_axis->SetCaption(f_settings->axis_value[static_cast<size_t>(index)].alabel);
@@ -589,17 +594,19 @@ void Tfr_channelmess::show_scopechannel(int32_t index) {
     if (data) {
         if (tc && fpvex && fpvex->rnr.bid <= 2 && trx && trx->boardchannels[fpvex->rnr.bid]) {
             Tvexdata& d = *trx->boardchannels[fpvex->rnr.bid];
-            const size_t n = std::min({static_cast<size_t>(tc_anz) + 1, chan.Count(), d.vwarnx0.size(),
-                                       d.vwarnx1.size(), d.vwarny0.size(), d.vwarny1.size(),
-                                       d.vwarny2.size()});
+            const size_t n =
+                std::min({static_cast<size_t>(tc_anz) + 1, chan.Count(), d.vwarnx0.size(),
+                          d.vwarnx1.size(), d.vwarny0.size(), d.vwarny1.size(), d.vwarny2.size()});
             for (size_t i = 0; i < n; ++i) {
-                if (d.vwarnx1[i] == 1) d.vwarny1[i] = static_cast<float>(chan.YAt(i));
-                else if (d.vwarnx1[i] == 2) d.vwarny2[i] = static_cast<float>(chan.YAt(i));
+                if (d.vwarnx1[i] == 1)
+                    d.vwarny1[i] = static_cast<float>(chan.YAt(i));
+                else if (d.vwarnx1[i] == 2)
+                    d.vwarny2[i] = static_cast<float>(chan.YAt(i));
                 else if (d.vwarnx1[i] <= 0 && d.vwarnx0[i] > 0)
                     d.vwarny0[i] = static_cast<float>(top - top / 100);
             }
-            const size_t m = std::min({static_cast<size_t>(tc_anz) + 1, d.vtime.size(), d.vwarny0.size(),
-                                       d.vwarny1.size(), d.vwarny2.size()});
+            const size_t m = std::min({static_cast<size_t>(tc_anz) + 1, d.vtime.size(),
+                                       d.vwarny0.size(), d.vwarny1.size(), d.vwarny2.size()});
             scope_tc->Channels(12).SetXYData(d.vtime.data(), d.vwarny0.data(), m);
             scope_tc->Channels(13).SetXYData(d.vtime.data(), d.vwarny1.data(), m);
             scope_tc->Channels(14).SetXYData(d.vtime.data(), d.vwarny2.data(), m);
@@ -623,16 +630,17 @@ void Tfr_channelmess::clear() {
 
 void Tfr_channelmess::def_colors() {
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{
-             l_acc, l_axis, l_flow1, l_flow2, l_flow3, l_number1, l_over1, l_pos, l_pos2,
-             l_probename, l_probesize, l_probesn, l_typ, l_volume1, l_warning, p_action,
-             p_bubact, p_bubvalues, p_flow, p_frame, p_probes, p_probeselcolort, p_scope,
-             p_scope2, p_warning, p_linlog})
+             l_acc,     l_axis,    l_flow1,   l_flow2,          l_flow3,     l_number1,
+             l_over1,   l_pos,     l_pos2,    l_probename,      l_probesize, l_probesn,
+             l_typ,     l_volume1, l_warning, p_action,         p_bubact,    p_bubvalues,
+             p_flow,    p_frame,   p_probes,  p_probeselcolort, p_scope,     p_scope2,
+             p_warning, p_linlog})
         zero_panlab(cfont, cback, c);
     l_axis1->SetCaption(" < ");
     l_axis2->SetCaption(" > ");
     l_linlog->SetCaption(l_linlog->Tag() ? "logarithmic" : "linear");
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_axis, p_linlog, l_axis, l_linlog,
-                                                               l_axis1, l_axis2}) {
+                                                                l_axis1, l_axis2}) {
         c->SetColor(butcol);
         c->Font().SetColor(cback);
     }
@@ -672,8 +680,12 @@ void Tfr_channelmess::step(int direction) {
     show_scopechannel(i);
 }
 
-void Tfr_channelmess::l_axis1Click(ui::TObject*) { step(-1); }
-void Tfr_channelmess::l_axis2Click(ui::TObject*) { step(1); }
+void Tfr_channelmess::l_axis1Click(ui::TObject*) {
+    step(-1);
+}
+void Tfr_channelmess::l_axis2Click(ui::TObject*) {
+    step(1);
+}
 
 void Tfr_channelmess::l_axisMouseDown(ui::TObject* sender, int x) {
     auto* c = dynamic_cast<ui::TControl*>(sender);

@@ -35,7 +35,7 @@ struct r_ylabel {
 r_ylabel ylabel_scale(double axismax);
 
 class Tfr_channelmess : public ui::TFrame {
-public:
+  public:
     explicit Tfr_channelmess(ui::TComponent* owner);
 
     ui::TPoint apoint{};
@@ -101,7 +101,7 @@ public:
     void p_bubvaluesResize(ui::TObject* sender);
     void p_flowResize(ui::TObject* sender);
 
-private:
+  private:
     void step(int direction);
 };
 

@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "uc_trx.h"
-#include "uc_vexdatacalc.h"
 #include "colours.h"
 #include "mymessage.h"
-#include "uf_parts.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
 #include "uf_main.h"
+#include "uf_parts.h"
 #include "uf_settings.h"
 #include "uf_status.h"
 
@@ -18,14 +18,17 @@ using uf_parts::make;
 using uf_parts::panel;
 
 void read_sets(std::array<int32_t, 5>& cols, std::array<std::string, 5>& poss) {
-    if (f_settings) f_settings->get_colpos(cols, poss);
+    if (f_settings)
+        f_settings->get_colpos(cols, poss);
     else {
         cols = {cback, cola1, cola2, cola3, cola4};
         poss = {"none", "venous", "arterial", "middle", "optional"};
     }
 }
 
-size_t idx5(int v) { return static_cast<size_t>(std::min(std::abs(v), 4)); }
+size_t idx5(int v) {
+    return static_cast<size_t>(std::min(std::abs(v), 4));
+}
 
 }  // namespace
 
@@ -46,9 +49,11 @@ Tfr_chastatus::Tfr_chastatus(ui::TComponent* owner) : ui::TFrame(owner) {
     l_tempprobe = make<ui::TLabel>(p_values, "l_tempprobe");
     l_numsec = make<ui::TLabel>(p_values, "l_numsec");
     l_acc = make<ui::TLabel>(p_values, "l_acc");
-    for (ui::TLabel* l : {l_probename, l_probesize, l_probesn, l_calib1, l_calib2, l_tempprobe, l_numsec})
+    for (ui::TLabel* l :
+         {l_probename, l_probesize, l_probesn, l_calib1, l_calib2, l_tempprobe, l_numsec})
         l->SetAlign(ui::alTop);
-    for (ui::TLabel* l : {l_probename, l_probesize, l_probesn, l_calib1, l_calib2, l_tempprobe, l_numsec, l_acc}) {
+    for (ui::TLabel* l :
+         {l_probename, l_probesize, l_probesn, l_calib1, l_calib2, l_tempprobe, l_numsec, l_acc}) {
         l->SetAutoSize(false);
         l->SetLayout(ui::tlCenter);
     }
@@ -134,14 +139,16 @@ void Tfr_chastatus::def_colors() {
     bs_reset->Font().SetColor(cback);
     bs_colsel->Font().SetColor(cfont);
     bs_colsel->SetColor(butcol);
-    for (TFlatPanel* p : {p_frame, p_probe, p_values, p_selector, p_selections, p_sel1, p_sel2, p_chanr, p_boardnr}) {
+    for (TFlatPanel* p : {p_frame, p_probe, p_values, p_selector, p_selections, p_sel1, p_sel2,
+                          p_chanr, p_boardnr}) {
         p->SetColor(cback);
         p->Font().SetColor(cfont);
         border(p, cback);
     }
     p_sel1->SetCaption("");
     p_sel2->SetCaption("");
-    for (ui::TLabel* l : {l_probename, l_probesize, l_probesn, l_calib1, l_calib2, l_tempprobe, l_numsec, l_acc}) {
+    for (ui::TLabel* l :
+         {l_probename, l_probesize, l_probesn, l_calib1, l_calib2, l_tempprobe, l_numsec, l_acc}) {
         l->SetColor(cback);
         l->Font().SetColor(cfont);
     }
@@ -156,7 +163,8 @@ void Tfr_chastatus::set_color(ui::TColor c) {
         p_values->SetAlign(ui::alLeft);
         p_selector->SetAlign(ui::alLeft);
     }
-    for (TFlatPanel* p : {p_frame, p_boardnr, p_probe, p_values, p_chanr, p_selector, p_selections}) {
+    for (TFlatPanel* p :
+         {p_frame, p_boardnr, p_probe, p_values, p_chanr, p_selector, p_selections}) {
         p->SetColor(cback);
         p->Font().SetColor(cfont);
         border(p, c);
@@ -198,8 +206,12 @@ void Tfr_chastatus::choice(Tbswitch* pressed, bool colour) {
     }
 }
 
-void Tfr_chastatus::bs_colselClick(ui::TObject*) { choice(bs_colsel, true); }
-void Tfr_chastatus::bs_posselClick(ui::TObject*) { choice(bs_possel, false); }
+void Tfr_chastatus::bs_colselClick(ui::TObject*) {
+    choice(bs_colsel, true);
+}
+void Tfr_chastatus::bs_posselClick(ui::TObject*) {
+    choice(bs_possel, false);
+}
 
 void Tfr_chastatus::bs_selection(ui::TObject*) {
     if (!fstatuschannel) return;
@@ -239,11 +251,13 @@ void Tfr_chastatus::bs_selection(ui::TObject*) {
     if (f_main && f_status) {
         const bool ok = f_status->check_colorpositions();
         f_main->b_simul->set_enabled(ok);
-        f_main->bs_measure->set_enabled(f_main->b_simul->get_enabled() && !(trx && trx->allchavar.simul));
+        f_main->bs_measure->set_enabled(f_main->b_simul->get_enabled() &&
+                                        !(trx && trx->allchavar.simul));
         f_main->b_mCsimul->set_enabled(f_main->bs_measure->get_enabled());
     }
     p_chanr->SetVisible(true);
-    bs_reset->SetVisible(std::abs(pr.selected_col) != orgcol || std::abs(pr.selected_pos) != orgcol);
+    bs_reset->SetVisible(std::abs(pr.selected_col) != orgcol ||
+                         std::abs(pr.selected_pos) != orgcol);
     bs_reset->Font().SetColor(col_auswahl[idx5(orgcol)]);
 }
 
@@ -270,8 +284,12 @@ void Tfr_chastatus::ResizeComponent(ui::TWinControl* panel) {
     for (int i = 0; i < panel->ControlCount(); ++i) panel->Controls(i)->SetHeight(h);
 }
 
-void Tfr_chastatus::p_probeResize(ui::TObject*) { ResizeComponent(p_probe); }
-void Tfr_chastatus::p_valuesResize(ui::TObject*) { ResizeComponent(p_values); }
+void Tfr_chastatus::p_probeResize(ui::TObject*) {
+    ResizeComponent(p_probe);
+}
+void Tfr_chastatus::p_valuesResize(ui::TObject*) {
+    ResizeComponent(p_values);
+}
 
 void Tfr_chastatus::p_selectorResize(ui::TObject*) {
     const int h = p_selector->ClientHeight() / 2;
@@ -280,7 +298,8 @@ void Tfr_chastatus::p_selectorResize(ui::TObject*) {
     p_sel2->SetAlign(ui::alClient);
     p_sel1->SetHeight(h);
     p_selections->SetWidth(p_chanr->Width());
-    const int w = (p_selections->ClientWidth() - 2 * p_selections->Margins().Left) / 2 - 2 * bs1->Margins().Left;
+    const int w = (p_selections->ClientWidth() - 2 * p_selections->Margins().Left) / 2 -
+                  2 * bs1->Margins().Left;
     bs1->SetWidth(w);
     bs3->SetWidth(w);
     bs2->SetAlign(ui::alClient);

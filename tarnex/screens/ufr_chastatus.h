@@ -14,7 +14,7 @@
 class Tvexdatacalc;
 
 class Tfr_chastatus : public ui::TFrame {
-public:
+  public:
     explicit Tfr_chastatus(ui::TComponent* owner);
 
     int32_t orgcol = 0;
@@ -27,8 +27,8 @@ public:
     TFlatPanel* p_probe = nullptr;
     ui::TLabel *l_probename = nullptr, *l_probesize = nullptr, *l_probesn = nullptr;
     TFlatPanel* p_values = nullptr;
-    ui::TLabel *l_calib1 = nullptr, *l_calib2 = nullptr, *l_tempprobe = nullptr,
-               *l_acc = nullptr, *l_numsec = nullptr;
+    ui::TLabel *l_calib1 = nullptr, *l_calib2 = nullptr, *l_tempprobe = nullptr, *l_acc = nullptr,
+               *l_numsec = nullptr;
     TFlatPanel* p_selector = nullptr;
     Tbswitch *bs_colsel = nullptr, *bs_possel = nullptr;
     TFlatPanel* p_selections = nullptr;
@@ -52,6 +52,6 @@ public:
     void p_chanrResize(ui::TObject* sender);
     void ResizeComponent(ui::TWinControl* panel);
 
-private:
+  private:
     void choice(Tbswitch* pressed, bool colour);
 };

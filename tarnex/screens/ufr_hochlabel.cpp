@@ -117,7 +117,8 @@ void Tfr_hochlabel::finish() {
     for (ui::TLabel* l : {l_point, Label1, Label2, Label3}) {
         l->SetAutoSize(false);
         l->SetAlign(ui::alNone);
-        l->SetBounds(x, l == l_point ? ClientHeight() / 3 : 0, textwidth(l), p_hoch->ClientHeight());
+        l->SetBounds(x, l == l_point ? ClientHeight() / 3 : 0, textwidth(l),
+                     p_hoch->ClientHeight());
         x += l->Width();
     }
     p_hoch->SetWidth(Label1->Width() + Label2->Width() + Label3->Width() + l_point->Width() + 2);
@@ -125,7 +126,8 @@ void Tfr_hochlabel::finish() {
 
 void Tfr_hochlabel::set_num_string(float value) {
     // The plain number rounds halves to the even neighbour.
-    Label0->SetCaption(std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(value)))));
+    Label0->SetCaption(
+        std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(value)))));
     double x = value;
     int e = 0;
     if (value > 10000) {
@@ -151,11 +153,16 @@ void Tfr_hochlabel::set_vol_string(float value) {
     std::string t;
     int e = 0;
     double v = value;
-    if (v == 0) t = pic("0.000", v);
-    else if (v < 0.0001) t = " < 0,1 nl";
-    else if (v < 0.001) t = " < 1 nl";
-    else if (v < 10) t = pic("0.000", v);  // nl stay readable above 1 \xB5l too: four digits
-    else if (v < 100) t = pic("#0.00", v);
+    if (v == 0)
+        t = pic("0.000", v);
+    else if (v < 0.0001)
+        t = " < 0,1 nl";
+    else if (v < 0.001)
+        t = " < 1 nl";
+    else if (v < 10)
+        t = pic("0.000", v);  // nl stay readable above 1 \xB5l too: four digits
+    else if (v < 100)
+        t = pic("#0.00", v);
     else if (v >= 1000) {
         while (v >= 1000) {
             v /= 1000.0;

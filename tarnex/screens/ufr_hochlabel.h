@@ -8,7 +8,7 @@
 #include "stdctrls.h"
 
 class Tfr_hochlabel : public ui::TFrame {
-public:
+  public:
     explicit Tfr_hochlabel(ui::TComponent* owner);
 
     ui::TLabel* Label0 = nullptr;  // mantissa, plain number or text
@@ -27,6 +27,6 @@ public:
     void set_leer();
     void FrameResize();
 
-private:
+  private:
     void finish();
 };

@@ -7,7 +7,7 @@
 #include "stdctrls.h"
 
 class Tfr_livescope : public ui::TFrame {
-public:
+  public:
     explicit Tfr_livescope(ui::TComponent* owner);
 
     ui::TScope* scope1 = nullptr;  // time view, left

@@ -73,7 +73,8 @@ void Tfr_statusbar::set_color(ui::TColor acfont, ui::TColor acback) {
 void Tfr_statusbar::set_widt(int height, int count, bool flag, int width, int firstwidth) {
     SetHeight(height);
     while (Status->PanelCount() < count) Status->AddPanel();
-    for (int i = 0; i < Status->PanelCount(); ++i) Status->Panels(i).SetWidth(i == 0 ? firstwidth : width);
+    for (int i = 0; i < Status->PanelCount(); ++i)
+        Status->Panels(i).SetWidth(i == 0 ? firstwidth : width);
     textoffset_y = height / 3 < 20 ? 0 : height / 3;
     textoffset_x = flag ? firstwidth / 2 - 10 : 0;
 }

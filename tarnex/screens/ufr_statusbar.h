@@ -9,7 +9,7 @@
 #include "stdctrls.h"
 
 class Tfr_statusbar : public ui::TFrame {
-public:
+  public:
     explicit Tfr_statusbar(ui::TComponent* owner);
 
     ui::TStatusBar* Status = nullptr;

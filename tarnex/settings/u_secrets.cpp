@@ -60,8 +60,8 @@ std::optional<std::string> unhex(const std::string& s) {
 std::string derive(const std::string& value, const std::string& salt, int iterations) {
     unsigned char out[32];
     PKCS5_PBKDF2_HMAC(value.data(), static_cast<int>(value.size()),
-                      reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                      iterations, EVP_sha256(), sizeof out, out);
+                      reinterpret_cast<const unsigned char*>(salt.data()),
+                      static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out, out);
     std::string d(reinterpret_cast<char*>(out), sizeof out);
     OPENSSL_cleanse(out, sizeof out);
     return d;
@@ -95,7 +95,8 @@ Status load(Entries& e) {
                : errno == ELOOP || errno == EINVAL ? Status::unsafe
                                                    : Status::damaged;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
         ::close(fd);
         return Status::unsafe;
     }
@@ -113,8 +114,10 @@ Status load(Entries& e) {
         at = end + 1;
         if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
-        if (eq == std::string::npos) result = Status::damaged;
-        else e[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
+        if (eq == std::string::npos)
+            result = Status::damaged;
+        else
+            e[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
     }
     wipe(text);
     return result;
@@ -147,11 +150,20 @@ bool save(const Entries& e) {
 }  // namespace
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> n = {
-        account1_user,  account1_password, account1_domain,   account2_user,
-        account2_password, account2_domain, local_user,       local_password,
-        customer_password, tools_password,  protected_tools_password, archive_password,
-        ftp_password,   expert_key};
+    static const std::vector<std::string> n = {account1_user,
+                                               account1_password,
+                                               account1_domain,
+                                               account2_user,
+                                               account2_password,
+                                               account2_domain,
+                                               local_user,
+                                               local_password,
+                                               customer_password,
+                                               tools_password,
+                                               protected_tools_password,
+                                               archive_password,
+                                               ftp_password,
+                                               expert_key};
     return n;
 }
 
@@ -175,7 +187,9 @@ std::string store_folder() {
     return folderPath().string();
 }
 
-void no_dumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
+void no_dumps() {
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
 
 void wipe(std::string& s) {
     if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
@@ -195,13 +209,16 @@ Status status() {
 
 std::string status_text(Status s) {
     switch (s) {
-        case Status::ok: return "The secret store is ready.";
-        case Status::missing: return "No secret store is provisioned for this user.";
+        case Status::ok:
+            return "The secret store is ready.";
+        case Status::missing:
+            return "No secret store is provisioned for this user.";
         case Status::unsafe:
             return "The secret store is refused: it must be a plain file that belongs to this user "
                    "and "
                    "is readable by its owner only.";
-        case Status::damaged: return "The secret store cannot be read.";
+        case Status::damaged:
+            return "The secret store cannot be read.";
     }
     return {};
 }
@@ -249,7 +266,8 @@ bool matches(const std::string& name, const std::string& typed) {
             // The iterations are bounded, so a planted entry cannot stall a check.
             int n = 0;
             const auto [end, ec] = std::from_chars(iter.data(), iter.data() + iter.size(), n);
-            const bool count = ec == std::errc() && end == iter.data() + iter.size() && n > 0 && n <= kMaxIterations;
+            const bool count = ec == std::errc() && end == iter.data() + iter.size() && n > 0 &&
+                               n <= kMaxIterations;
             if (count && s && h && h->size() == 32) {
                 std::string d = derive(typed, *s, n);
                 equal = CRYPTO_memcmp(d.data(), h->data(), 32) == 0;
@@ -279,7 +297,8 @@ bool set(const std::string& name, const std::string& value) {
                   hex(reinterpret_cast<const unsigned char*>(d.data()), d.size());
         wipe(d);
     } else {
-        e[name] = "plain:" + hex(reinterpret_cast<const unsigned char*>(value.data()), value.size());
+        e[name] =
+            "plain:" + hex(reinterpret_cast<const unsigned char*>(value.data()), value.size());
     }
     return save(e);
 }

@@ -91,18 +91,22 @@ struct Fd {
 // Why others than the user (or root) could change the open file or the folder holding it.
 std::string unsafe_file(int fd, const fs::path& name) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return name.string() + " is not a plain file";
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return name.string() + " is not a plain file";
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
         return name.string() + " belongs to another user (" + std::to_string(st.st_uid) + ")";
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) return name.string() + " can be written by group or others";
-    return sys::othersCanChange(name.parent_path().empty() ? fs::path(".") : name.parent_path(), ::geteuid(),
-                                false);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return name.string() + " can be written by group or others";
+    return sys::othersCanChange(name.parent_path().empty() ? fs::path(".") : name.parent_path(),
+                                ::geteuid(), false);
 }
 
 // Starts a program with an argument vector; standard input from a pipe that receives input,
-// output appended to logfile (or discarded), in folder when given. wait: its exit code; else its pid.
-int spawn(const std::vector<std::string>& args, const std::string& input, const std::string& logfile, bool wait,
-          bool session, const std::string& folder, int& error) {
+// output appended to logfile (or discarded), in folder when given. wait: its exit code; else its
+// pid.
+int spawn(const std::vector<std::string>& args, const std::string& input,
+          const std::string& logfile, bool wait, bool session, const std::string& folder,
+          int& error) {
     error = 0;
     if (args.empty()) return -1;
     int fds[2];
@@ -114,7 +118,8 @@ int spawn(const std::vector<std::string>& args, const std::string& input, const 
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
     const std::string out = logfile.empty() ? std::string("/dev/null") : logfile;
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
     posix_spawnattr_t at;
@@ -147,7 +152,8 @@ int spawn(const std::vector<std::string>& args, const std::string& input, const 
         return -1;
     }
     // The text goes through the pipe only; a reader that left early must not end us.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     for (size_t done = 0; done < input.size();) {
@@ -195,7 +201,9 @@ bool in_data_folder(const std::string& path) {
     return false;
 }
 
-bool skipped(const fs::path& p) { return p.filename().string().rfind("7z.", 0) == 0; }
+bool skipped(const fs::path& p) {
+    return p.filename().string().rfind("7z.", 0) == 0;
+}
 
 // Copies from to a new file to (never over an existing one, never through a link), written
 // whole and synced; mode as given.
@@ -268,7 +276,8 @@ bool read_record(const fs::path& file, std::string& text, std::string& why) {
     why = unsafe_file(fd.fd, file);
     if (!why.empty()) return false;
     char buf[4096];
-    for (ssize_t n; (n = ::read(fd.fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fd.fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
     return true;
 }
 
@@ -283,7 +292,8 @@ bool append_record(const std::string& folder, const std::string& name, const std
     const fs::path file = fs::path(folder) / name;
     Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.fd < 0 || !unsafe_file(fd.fd, file).empty()) return false;
-    return ::write(fd.fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd.fd) == 0;
+    return ::write(fd.fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
+           ::fsync(fd.fd) == 0;
 }
 
 // Syncs a folder, so that the renames in it outlast a power loss.
@@ -566,7 +576,8 @@ std::string repair_locked(const std::string& records, std::function<void(const s
     }
     // The backup's own unfinished copy only (".Backup_....part").
     const std::string part = p.backup_part.filename().string();
-    if (part.size() > 5 && part[0] == '.' && part.ends_with(".part")) ::unlink(p.backup_part.c_str());
+    if (part.size() > 5 && part[0] == '.' && part.ends_with(".part"))
+        ::unlink(p.backup_part.c_str());
     if (!p.own.empty()) remove_private(p.own.string());
     remove_progress(records);
     return text;
@@ -631,13 +642,17 @@ Check verify(const std::string& file, const std::string& keyfile) {
         const int type = EVP_PKEY_get_base_id(key);
         const bool oneshot = type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448;
         const auto* s = reinterpret_cast<const unsigned char*>(sig.data());
-        if (ctx && EVP_DigestVerifyInit(ctx, nullptr, oneshot ? nullptr : EVP_sha256(), nullptr, key) == 1) {
+        if (ctx && EVP_DigestVerifyInit(ctx, nullptr, oneshot ? nullptr : EVP_sha256(), nullptr,
+                                        key) == 1) {
             const size_t size = static_cast<size_t>(st.st_size);
             if (oneshot) {
                 // The curve signs the whole message at once: mapped, not read into memory.
-                void* m = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, data.fd, 0) : nullptr;
-                if (size && m == MAP_FAILED) result = Check::unreadable;
-                else if (EVP_DigestVerify(ctx, s, sig.size(), static_cast<const unsigned char*>(m), size) == 1)
+                void* m =
+                    size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, data.fd, 0) : nullptr;
+                if (size && m == MAP_FAILED)
+                    result = Check::unreadable;
+                else if (EVP_DigestVerify(ctx, s, sig.size(), static_cast<const unsigned char*>(m),
+                                          size) == 1)
                     result = Check::ok;
                 if (m && m != MAP_FAILED) ::munmap(m, size);
             } else {
@@ -647,8 +662,10 @@ Check verify(const std::string& file, const std::string& keyfile) {
                     if (n < 0 && errno == EINTR) continue;
                     ok = n > 0 && EVP_DigestVerifyUpdate(ctx, buf, static_cast<size_t>(n)) == 1;
                 }
-                if (!ok) result = Check::unreadable;
-                else if (EVP_DigestVerifyFinal(ctx, s, sig.size()) == 1) result = Check::ok;
+                if (!ok)
+                    result = Check::unreadable;
+                else if (EVP_DigestVerifyFinal(ctx, s, sig.size()) == 1)
+                    result = Check::ok;
             }
         }
         EVP_MD_CTX_free(ctx);
@@ -659,19 +676,26 @@ Check verify(const std::string& file, const std::string& keyfile) {
 
 std::string check_text(Check c) {
     switch (c) {
-        case Check::ok: return "signature valid";
-        case Check::no_key: return "No update key is installed with the program: updates are refused";
-        case Check::bad_key: return "The installed update key cannot be read: updates are refused";
+        case Check::ok:
+            return "signature valid";
+        case Check::no_key:
+            return "No update key is installed with the program: updates are refused";
+        case Check::bad_key:
+            return "The installed update key cannot be read: updates are refused";
         case Check::unsafe_key:
-            return "The installed update key can be changed by other users (the key and the program folder "
+            return "The installed update key can be changed by other users (the key and the "
+                   "program folder "
                    "must be writable by their owner or root only): updates are refused";
         case Check::key_not_file:
             return "The installed update key is not a plain file: updates are refused";
-        case Check::no_signature: return "The update file has no signature (.sig): refused";
+        case Check::no_signature:
+            return "The update file has no signature (.sig): refused";
         case Check::signature_not_file:
             return "The signature of the update file (.sig) is not a plain file: refused";
-        case Check::bad_signature: return "The signature of the update file is not valid: refused";
-        case Check::unreadable: return "The update file cannot be read";
+        case Check::bad_signature:
+            return "The signature of the update file is not valid: refused";
+        case Check::unreadable:
+            return "The update file cannot be read";
     }
     return {};
 }
@@ -694,7 +718,9 @@ std::string sha256_file(const std::string& file) {
     return ok ? hex(md, n) : std::string();
 }
 
-std::string records_folder() { return u_secrets::store_folder(); }
+std::string records_folder() {
+    return u_secrets::store_folder();
+}
 
 std::string records_unsafe(const std::string& folder) {
     std::error_code ec;
@@ -705,7 +731,8 @@ std::string records_unsafe(const std::string& folder) {
 
 bool record_backup(const std::string& folder, const std::string& name, const std::string& sha256) {
     if (sha256.empty()) return false;
-    return append_record(folder, backups_name, sha256 + "  " + fs::path(name).filename().string() + "\n");
+    return append_record(folder, backups_name,
+                         sha256 + "  " + fs::path(name).filename().string() + "\n");
 }
 
 bool recorded_backup(const std::string& folder, const std::string& archive, std::string& why) {
@@ -718,7 +745,9 @@ bool recorded_backup(const std::string& folder, const std::string& archive, std:
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
-        if (line.size() > sum.size() && line.compare(0, sum.size(), sum) == 0 && line[sum.size()] == ' ') return true;
+        if (line.size() > sum.size() && line.compare(0, sum.size(), sum) == 0 &&
+            line[sum.size()] == ' ')
+            return true;
     return false;
 }
 
@@ -773,8 +802,8 @@ std::string backup_name(const std::string& folder, const std::string& version) {
 }
 
 std::vector<std::string> arguments(const Plan& p) {
-    std::vector<std::string> a = {"--wait", std::to_string(p.wait_pid), "--archive", p.archive, "--program",
-                                  p.program};
+    std::vector<std::string> a = {
+        "--wait", std::to_string(p.wait_pid), "--archive", p.archive, "--program", p.program};
     if (!p.backup.empty()) {
         a.push_back("--backup");
         a.push_back(p.backup);
@@ -791,18 +820,26 @@ bool parse(const std::vector<std::string>& args, Plan& p) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool more = i + 1 < args.size();
-        if (a == "--wait" && more) p.wait_pid = std::atoi(args[++i].c_str());
-        else if (a == "--archive" && more) p.archive = args[++i];
-        else if (a == "--program" && more) p.program = args[++i];
-        else if (a == "--backup" && more) p.backup = args[++i];
-        else if (a == "--records" && more) p.records = args[++i];
-        else if (a == "--password-on-stdin") p.password = true;
-        else return false;
+        if (a == "--wait" && more)
+            p.wait_pid = std::atoi(args[++i].c_str());
+        else if (a == "--archive" && more)
+            p.archive = args[++i];
+        else if (a == "--program" && more)
+            p.program = args[++i];
+        else if (a == "--backup" && more)
+            p.backup = args[++i];
+        else if (a == "--records" && more)
+            p.records = args[++i];
+        else if (a == "--password-on-stdin")
+            p.password = true;
+        else
+            return false;
     }
     return !p.archive.empty() && !p.program.empty();
 }
 
-Contents inspect(const std::string& archive, const std::string& password, const std::string& logfile) {
+Contents inspect(const std::string& archive, const std::string& password,
+                 const std::string& logfile) {
     Contents c;
     char tmpl[] = "/tmp/tarnex_list_XXXXXX";
     const int fd = mkstemp(tmpl);
@@ -832,7 +869,8 @@ Contents inspect(const std::string& archive, const std::string& password, const 
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) {
             if (any) {
-                if (component_escapes(path) || link) c.escaping.push_back(path);
+                if (component_escapes(path) || link)
+                    c.escaping.push_back(path);
                 else if (!folder && !skipped(path)) {
                     if (in_data_folder(path)) c.data.push_back(path);
                     c.files.push_back(path);
@@ -869,8 +907,8 @@ std::string refusal(const Contents& c, const std::string& archive, const std::st
     const std::string name = fs::path(archive).filename().string();
     if (c.error) return "The update archive " + name + " cannot be read";
     if (!c.escaping.empty())
-        return "The update archive " + name + " holds entries outside the program folder (" + c.escaping.front() +
-               ")";
+        return "The update archive " + name + " holds entries outside the program folder (" +
+               c.escaping.front() + ")";
     if (!c.data.empty())
         return "The update archive " + name + " holds files of the data folders (" +
                c.data.front() +
@@ -884,13 +922,14 @@ std::string refusal(const Contents& c, const std::string& archive, const std::st
     for (const std::string& folder : {staging, program}) {
         const auto free = sys::freeDiskBytes(folder);
         if (free && c.size + kReserve > *free)
-            return "The update archive " + name + " needs " + std::to_string(c.size) + " bytes, more than " +
-                   folder + " has free";
+            return "The update archive " + name + " needs " + std::to_string(c.size) +
+                   " bytes, more than " + folder + " has free";
     }
     return {};
 }
 
-int apply(const Plan& plan, const std::string& password, const std::function<void(const std::string&)>& log) {
+int apply(const Plan& plan, const std::string& password,
+          const std::function<void(const std::string&)>& log) {
     const fs::path program(plan.program);
     const std::string logfile = (program / log_name).string();
     const std::string records = plan.records.empty() ? records_folder() : plan.records;
@@ -903,7 +942,8 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
     if (plan.wait_pid > 0) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         while (kill(plan.wait_pid, 0) == 0 || errno == EPERM) {
-            if (std::chrono::steady_clock::now() > until) return fail(1, "the program did not end: update stopped");
+            if (std::chrono::steady_clock::now() > until)
+                return fail(1, "the program did not end: update stopped");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -937,7 +977,8 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
     const Contents contents = inspect(plan.archive, password, logfile);
-    if (const std::string why = refusal(contents, plan.archive, staging.string(), plan.program); !why.empty()) {
+    if (const std::string why = refusal(contents, plan.archive, staging.string(), plan.program);
+        !why.empty()) {
         const int code = contents.error               ? 3
                          : !contents.escaping.empty() ? 4
                          : !contents.data.empty()     ? 11
@@ -948,15 +989,19 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
 
     // 1. Unpacked whole into the private folder.
     std::string input = password.empty() ? std::string() : password + "\n";
-    int rc = run7z({sevenzip, "x", plan.archive, "-o" + staging.string(), "-y", "-x!7z.*"}, input, logfile);
+    int rc = run7z({sevenzip, "x", plan.archive, "-o" + staging.string(), "-y", "-x!7z.*"}, input,
+                   logfile);
     u_secrets::wipe(input);
-    if (rc != 0) return fail(5, "unpacking failed (7-Zip " + std::to_string(rc) + "): update stopped");
+    if (rc != 0)
+        return fail(5, "unpacking failed (7-Zip " + std::to_string(rc) + "): update stopped");
     step("unpacked");
     std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code e2;
         const fs::path rel = fs::relative(it->path(), staging, e2);
-        if (it->is_symlink(e2)) return fail(6, "link in the update refused: " + rel.string() + ": update stopped");
+        if (it->is_symlink(e2))
+            return fail(6, "link in the update refused: " + rel.string() + ": update stopped");
         if (it->is_regular_file(e2) && !skipped(rel)) {
             if (in_data_folder(rel.string()))
                 return fail(11, "The update holds files of the data folders (" + rel.string() +
@@ -973,7 +1018,8 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
     std::vector<fs::path> replaced;
     for (const fs::path& rel : files) {
         struct stat st {};
-        if (::lstat((program / rel).c_str(), &st) == 0 && S_ISREG(st.st_mode)) replaced.push_back(rel);
+        if (::lstat((program / rel).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            replaced.push_back(rel);
     }
     if (!plan.backup.empty() && replaced.empty()) log("backup: the update replaces no file");
     if (!plan.backup.empty() && !replaced.empty()) {
@@ -1039,7 +1085,8 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
         for (const fs::path& piece : rel.parent_path()) {
             built /= piece;
             struct stat st {};
-            if (::lstat((program / built).c_str(), &st) != 0 && ::mkdir((program / built).c_str(), 0755) == 0)
+            if (::lstat((program / built).c_str(), &st) != 0 &&
+                ::mkdir((program / built).c_str(), 0755) == 0)
                 made_dirs.push_back(program / built);
         }
         struct stat st {};
@@ -1049,7 +1096,8 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
         std::string why;
         if (!copy_new(staging / rel, part, (st.st_mode & 0111) ? 0755 : 0644, why)) {
             unstage();
-            return fail(7, "cannot write " + part.string() + " (" + why + "): update stopped, nothing was replaced");
+            return fail(7, "cannot write " + part.string() + " (" + why +
+                               "): update stopped, nothing was replaced");
         }
         step("staging-" + std::to_string(++staged));
     }
@@ -1075,7 +1123,8 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
             why = target.string() + " is a folder";
             break;
         }
-        if (had[done] && ::link(target.c_str(), old.c_str()) != 0 && ::rename(target.c_str(), old.c_str()) != 0) {
+        if (had[done] && ::link(target.c_str(), old.c_str()) != 0 &&
+            ::rename(target.c_str(), old.c_str()) != 0) {
             why = "cannot keep " + target.string() + ": " + std::strerror(errno);
             break;
         }
@@ -1099,10 +1148,13 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
             bool ok = true;
             if (i == done) {
                 // Its old file is whole at its place (a link was kept) or under its other name.
-                if (had[i] && ::lstat(target.c_str(), &st) == 0) ::unlink(old.c_str());
-                else if (had[i]) ok = ::rename(old.c_str(), target.c_str()) == 0;
+                if (had[i] && ::lstat(target.c_str(), &st) == 0)
+                    ::unlink(old.c_str());
+                else if (had[i])
+                    ok = ::rename(old.c_str(), target.c_str()) == 0;
             } else {
-                ok = had[i] ? ::rename(old.c_str(), target.c_str()) == 0 : ::unlink(target.c_str()) == 0;
+                ok = had[i] ? ::rename(old.c_str(), target.c_str()) == 0
+                            : ::unlink(target.c_str()) == 0;
                 if (ok) ++(had[i] ? back : removed);
             }
             if (!ok) lost += " " + target.string();
@@ -1110,9 +1162,11 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
         unstage();
         sync_folders(program, files);
         if (!lost.empty())
-            return fail(7, "update failed (" + why + "): these files could not be put back:" + lost);
+            return fail(7,
+                        "update failed (" + why + "): these files could not be put back:" + lost);
         return fail(7, "update failed (" + why + "): files put back: " + std::to_string(back) +
-                           ", files added removed: " + std::to_string(removed) + "; the program is as before");
+                           ", files added removed: " + std::to_string(removed) +
+                           "; the program is as before");
     }
     sync_folders(program, files);
     step("replaced");
@@ -1124,13 +1178,14 @@ int apply(const Plan& plan, const std::string& password, const std::function<voi
     return 0;
 }
 
-int run7z(const std::vector<std::string>& args, const std::string& input, const std::string& logfile,
-          const std::string& folder) {
+int run7z(const std::vector<std::string>& args, const std::string& input,
+          const std::string& logfile, const std::string& folder) {
     int error = 0;
     return spawn(args, input, logfile, true, false, folder, error);
 }
 
-int start(const std::string& updater, const std::vector<std::string>& args, const std::string& input, int& error) {
+int start(const std::string& updater, const std::vector<std::string>& args,
+          const std::string& input, int& error) {
     std::vector<std::string> all = {updater};
     all.insert(all.end(), args.begin(), args.end());
     return spawn(all, input, "", false, true, {}, error);

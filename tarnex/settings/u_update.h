@@ -82,25 +82,27 @@ std::string backup_name(const std::string& folder, const std::string& version);
 
 // What the update process does.
 struct Plan {
-    int wait_pid = 0;        // the program, whose end the update waits for
-    std::string archive;     // the private, checked copy of the update archive
-    std::string program;     // the program folder, with a trailing separator
-    std::string backup;      // the backup archive to write; empty for none
-    std::string records;     // the records folder (empty: records_folder())
-    bool password = false;   // a password follows on standard input
+    int wait_pid = 0;       // the program, whose end the update waits for
+    std::string archive;    // the private, checked copy of the update archive
+    std::string program;    // the program folder, with a trailing separator
+    std::string backup;     // the backup archive to write; empty for none
+    std::string records;    // the records folder (empty: records_folder())
+    bool password = false;  // a password follows on standard input
 };
 std::vector<std::string> arguments(const Plan& plan);
 bool parse(const std::vector<std::string>& args, Plan& plan);
 
 // What an archive holds, from its listing.
 struct Contents {
-    bool error = false;                 // it cannot be listed
-    std::vector<std::string> files;     // the files that are unpacked ("7z.*" left out)
-    std::vector<std::string> escaping;  // entries that would land outside the target (absolute, "..", links)
-    std::vector<std::string> data;      // files in the data folders (data_folders)
-    uint64_t size = 0;                  // bytes of the files unpacked
+    bool error = false;              // it cannot be listed
+    std::vector<std::string> files;  // the files that are unpacked ("7z.*" left out)
+    std::vector<std::string>
+        escaping;  // entries that would land outside the target (absolute, "..", links)
+    std::vector<std::string> data;  // files in the data folders (data_folders)
+    uint64_t size = 0;              // bytes of the files unpacked
 };
-Contents inspect(const std::string& archive, const std::string& password, const std::string& logfile);
+Contents inspect(const std::string& archive, const std::string& password,
+                 const std::string& logfile);
 // Why the archive is not applied (empty when it may be): unreadable, escaping entries, files in
 // the data folders, no files,
 // or more unpacked bytes than the staging and program folders' discs can take.
@@ -110,7 +112,8 @@ std::string refusal(const Contents& c, const std::string& archive, const std::st
 // The update steps after the program's end: check, stage, backup, replace, without "7z.*".
 // 0 when everything went through; every step and a failure's reason go to the log, and a
 // failure's reason also to the records folder for the program's next start.
-int apply(const Plan& plan, const std::string& password, const std::function<void(const std::string&)>& log);
+int apply(const Plan& plan, const std::string& password,
+          const std::function<void(const std::string&)>& log);
 
 // An update that was cut off (killed, crashed, power lost) while its record was kept is
 // finished when every new file is whole, else rolled back; the text for the user (empty when
@@ -125,10 +128,11 @@ void remove_private(const std::string& folder);
 
 // Runs 7-Zip with the arguments, the input on its standard input and its output appended to
 // the log file; its exit code, -1 when it could not start. folder: its working folder.
-int run7z(const std::vector<std::string>& args, const std::string& input, const std::string& logfile,
-          const std::string& folder = {});
+int run7z(const std::vector<std::string>& args, const std::string& input,
+          const std::string& logfile, const std::string& folder = {});
 // Starts the update process in a session of its own with the password on its standard input;
 // its process id, or -1 (errno in error).
-int start(const std::string& updater, const std::vector<std::string>& args, const std::string& input, int& error);
+int start(const std::string& updater, const std::vector<std::string>& args,
+          const std::string& input, int& error);
 
 }  // namespace u_update

@@ -2,16 +2,17 @@
 
 #include <ctime>
 
+#include "colours.h"
 #include "mv_datetime.h"
 #include "mv_ostrings.h"
-#include "colours.h"
 #include "uf_settime.h"
 
 Tf_datetimeconfirm* f_datetimeconfirm = nullptr;
 
 namespace {
 
-ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption = "") {
+ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* name,
+                  const char* caption = "") {
     auto* p = new ui::TPanel(owner);
     p->SetName(name);
     p->SetParent(parent);

@@ -7,7 +7,7 @@
 #include "uc_autoform.h"
 
 class Tf_datetimeconfirm : public TFautoform {
-public:
+  public:
     explicit Tf_datetimeconfirm(ui::TComponent* owner);
     ~Tf_datetimeconfirm() override;
 
@@ -24,7 +24,7 @@ public:
     void TimerTimer();
     void b_changeClick();
 
-private:
+  private:
     void arrange();
 };
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "colours.h"
 #include "dialogs.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
-#include "colours.h"
 #include "mymessage.h"
 #include "screenview.h"
 
@@ -21,8 +21,16 @@ Tf_explorer* f_explorer = nullptr;
 
 const std::vector<std::string> Tf_explorer::notmovelst = {"exe", "so", "ini", "bat", "rdb", "trx"};
 const std::array<std::string, 10> Tf_explorer::warnstr = {
-    "Destination path not allowed; ", "Not all checked files can be moved, instead copied; ",
-    "Source path not allowed; ", "Source = Destination path not allowed; ", "", "", "", "", "", ""};
+    "Destination path not allowed; ",
+    "Not all checked files can be moved, instead copied; ",
+    "Source path not allowed; ",
+    "Source = Destination path not allowed; ",
+    "",
+    "",
+    "",
+    "",
+    "",
+    ""};
 
 namespace {
 
@@ -41,12 +49,13 @@ std::string resolved(const std::string& folder) {
 }
 
 bool inside(const std::string& path, const std::string& folder) {
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                              (folder == "/" || path[folder.size()] == '/'));
+    return path == folder ||
+           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+            (folder == "/" || path[folder.size()] == '/'));
 }
 
-Tbswitch* button(Tf_explorer* f, ui::TWinControl* parent, const std::string& name, const std::string& caption,
-                 bool toggle) {
+Tbswitch* button(Tf_explorer* f, ui::TWinControl* parent, const std::string& name,
+                 const std::string& caption, bool toggle) {
     auto* b = new Tbswitch(f);
     b->SetName(name);
     b->SetParent(parent);
@@ -229,8 +238,8 @@ void Tf_explorer::init(int32_t size) {
     fsize = size;
     fr_directoryleft->init();
     fr_directoryright->init();
-    for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{p_main, p_top, p_buttons, p_left, p_files,
-                                                                      p_right, list_files, file_filter}) {
+    for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{
+             p_main, p_top, p_buttons, p_left, p_files, p_right, list_files, file_filter}) {
         c->SetColor(cback);
         c->Font().SetColor(cfont);
     }
@@ -240,13 +249,14 @@ void Tf_explorer::init(int32_t size) {
     }
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{p_left, p_right})
         for (ui::TControl* k : {static_cast<ui::TControl*>(c)}) k->Font().SetSize(fsize);
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{l_source, l_destination, list_files, file_filter,
-                                                               fr_directoryleft->list_dir, fr_directoryleft->list_drive,
-                                                               fr_directoryright->list_dir,
-                                                               fr_directoryright->list_drive})
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             l_source, l_destination, list_files, file_filter, fr_directoryleft->list_dir,
+             fr_directoryleft->list_drive, fr_directoryright->list_dir,
+             fr_directoryright->list_drive})
         c->Font().SetSize(fsize);
     for (ui::TLabel* l : {l_source, l_destination}) l->SetHeight(fsize * 2);
-    for (ui::TComboBox* c : {file_filter, fr_directoryleft->list_drive, fr_directoryright->list_drive})
+    for (ui::TComboBox* c :
+         {file_filter, fr_directoryleft->list_drive, fr_directoryright->list_drive})
         c->SetHeight(fsize * 2);
     for (Tbswitch* b : {b_execute, b_cancel, b_copy, b_move, b_check, b_uncheck, b_plus, b_minus}) {
         // Dark bold text on the button colour, as on the other screens: readable on the panel's
@@ -304,7 +314,8 @@ void Tf_explorer::set_filter(const std::string& filter) {
 
 void Tf_explorer::read_files() {
     const int fi = file_filter->ItemIndex();
-    const std::string mask = fi >= 0 && fi < static_cast<int>(masks_.size()) ? masks_[static_cast<size_t>(fi)] : "*";
+    const std::string mask =
+        fi >= 0 && fi < static_cast<int>(masks_.size()) ? masks_[static_cast<size_t>(fi)] : "*";
     std::vector<std::string> patterns;
     std::string rest = mask;
     for (size_t pos; (pos = rest.find(';')) != std::string::npos; rest.erase(0, pos + 1))
@@ -312,7 +323,8 @@ void Tf_explorer::read_files() {
     patterns.push_back(rest);
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(fr_directoryleft->Directory(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(fr_directoryleft->Directory(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code e2;
         if (!it->is_regular_file(e2)) continue;
         const std::string name = it->path().filename().string();
@@ -417,8 +429,8 @@ void Tf_explorer::b_copyClick() {
     }
     list_filesChange();
     uf_def::mymessage(true, false, "Information",
-                      "Action finished\r" + std::to_string(copied) + " | " + std::to_string(selected) +
-                          " has been copied",
+                      "Action finished\r" + std::to_string(copied) + " | " +
+                          std::to_string(selected) + " has been copied",
                       ui::mtInformation, ui::mbOK);
 }
 
@@ -453,8 +465,9 @@ void Tf_explorer::b_moveClick() {
     }
     list_filesChange();
     uf_def::mymessage(true, false, "Information",
-                      "Action finished\r" + std::to_string(copied) + " files has copied" + "\r" + std::to_string(moved) +
-                          " files has moved" + "\r" + "of " + std::to_string(total) + " total files",
+                      "Action finished\r" + std::to_string(copied) + " files has copied" + "\r" +
+                          std::to_string(moved) + " files has moved" + "\r" + "of " +
+                          std::to_string(total) + " total files",
                       ui::mtInformation, ui::mbOK);
 }
 
@@ -484,11 +497,14 @@ int32_t Tf_explorer::show_action(int32_t nr, const std::string& txt, const std::
     bool executed = false;
     try {
         End end{this};
-        if (ui::TForm* m = screenview::mainwindow()) SetBounds(m->Left(), m->Top(), m->Width(), m->Height());
+        if (ui::TForm* m = screenview::mainwindow())
+            SetBounds(m->Left(), m->Top(), m->Width(), m->Height());
         Show();
         if (ui::TForm* m = screenview::mainwindow()) m->Hide();
         b_execute->set_enabled(false);
-        for (Tbswitch* b : {b_execute, b_cancel, b_copy, b_move, b_check, b_uncheck, b_plus, b_minus}) b->SetDown(false);
+        for (Tbswitch* b :
+             {b_execute, b_cancel, b_copy, b_move, b_check, b_uncheck, b_plus, b_minus})
+            b->SetDown(false);
         list_files->SetMultiSelect(nr == 3);
         destpathvalid(fr_directoryright->Directory());
         set_filter(filter);
@@ -499,7 +515,8 @@ int32_t Tf_explorer::show_action(int32_t nr, const std::string& txt, const std::
         b_execute->SetVisible(choose);
         b_execute->SetCaption(nr == 2 ? "Select" : "Execute");
         b_execute->fcaption_checked = b_execute->fcaption_notchecked = b_execute->Caption();
-        p_files->SetHeight(nr == 2 ? std::max(60, p_left->ClientHeight() / 2) : std::max(60, p_left->ClientHeight() * 2 / 3));
+        p_files->SetHeight(nr == 2 ? std::max(60, p_left->ClientHeight() / 2)
+                                   : std::max(60, p_left->ClientHeight() * 2 / 3));
         list_filesChange();
         warning(0);
         // Without a view a scripted answer stands in for the user: its fill acts on the
@@ -512,12 +529,14 @@ int32_t Tf_explorer::show_action(int32_t nr, const std::string& txt, const std::
             req.form = this;
             ui::DialogAnswer a = ui::ExecuteDialog(req);
             if (a.fill) a.fill(*this);
-            if (!b_execute->Down() && !b_cancel->Down()) (a.result == ui::mrOk && choose ? b_execute : b_cancel)->SetDown(true);
+            if (!b_execute->Down() && !b_cancel->Down())
+                (a.result == ui::mrOk && choose ? b_execute : b_cancel)->SetDown(true);
         }
         auto poll_choice = [this, &txt] {
             const int i = list_files->ItemIndex();
             if (i >= 0 && i < list_files->Items().Count()) {
-                lastdat = (fs::path(fr_directoryleft->Directory()) / list_files->Items()[i]).string();
+                lastdat =
+                    (fs::path(fr_directoryleft->Directory()) / list_files->Items()[i]).string();
                 l_info->SetCaption(txt + ":" + "\r" + lastdat);
             } else {
                 lastdat.clear();

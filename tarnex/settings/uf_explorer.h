@@ -15,7 +15,7 @@
 #include "ufr_directory.h"
 
 class Tf_explorer : public TFautoform {
-public:
+  public:
     explicit Tf_explorer(ui::TComponent* owner);
     ~Tf_explorer() override;
 
@@ -69,10 +69,10 @@ public:
     // The files of the left folder that the filter shows.
     void read_files();
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void layout();
     std::vector<std::string> masks_;
 };

@@ -1,15 +1,16 @@
 #include "uf_orsena.h"
 
+#include "colours.h"
 #include "dialogs.h"
 #include "u_secrets.h"
-#include "colours.h"
 #include "uf_settings.h"
 
 Tf_Orsena* f_Orsena = nullptr;
 
 namespace {
 
-Tevp* pair(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption, int top) {
+Tevp* pair(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption,
+           int top) {
     auto* p = new Tevp(owner);
     p->SetName(name);
     p->SetParent(parent);
@@ -75,8 +76,10 @@ Tf_Orsena::Tf_Orsena(ui::TComponent* owner) : TFautoform(owner) {
     b_cancel->SetBounds(250, 265, 200, 50);
     b_save->OnClick = [this](ui::TObject*) { b_saveClick(); };
     b_cancel->OnClick = [this](ui::TObject*) {
-        if (Modal()) SetModalResult(ui::mrCancel);
-        else Close();
+        if (Modal())
+            SetModalResult(ui::mrCancel);
+        else
+            Close();
     };
     OnShow = [this](ui::TObject*) { e_pw->SetText(""); };
     SetVisible(false);
@@ -96,18 +99,21 @@ void Tf_Orsena::b_saveClick() {
     }
     orsena_state = 2;
     setvalues();
-    if (Modal()) SetModalResult(ui::mrOk);
-    else Close();
-    ui::MessageBox("ATTENTION!!!\rcalib values overwritten\rvalues in use until program exit", Caption(),
-                   ui::MB_OK);
+    if (Modal())
+        SetModalResult(ui::mrOk);
+    else
+        Close();
+    ui::MessageBox("ATTENTION!!!\rcalib values overwritten\rvalues in use until program exit",
+                   Caption(), ui::MB_OK);
 }
 
 void Tf_Orsena::setvalues() {
     if (!f_settings) return;
     f_settings->cb_overcalib->set_checked(cb_overcalib->get_checked());
     if (!cb_overcalib->get_checked()) return;
-    const std::pair<Tevp*, Tevp*> pairs[] = {
-        {evp_cal0, f_settings->evp_cal0}, {evp_cal1, f_settings->evp_cal1}, {evp_cal2, f_settings->evp_cal2}};
+    const std::pair<Tevp*, Tevp*> pairs[] = {{evp_cal0, f_settings->evp_cal0},
+                                             {evp_cal1, f_settings->evp_cal1},
+                                             {evp_cal2, f_settings->evp_cal2}};
     for (auto [from, to] : pairs) {
         to->setvalue(1, from->getvalue(1));
         to->setvalue(2, from->getvalue(2));

@@ -10,7 +10,7 @@
 #include "uc_values.h"
 
 class Tf_Orsena : public TFautoform {
-public:
+  public:
     explicit Tf_Orsena(ui::TComponent* owner);
     ~Tf_Orsena() override;
 

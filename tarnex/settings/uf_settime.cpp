@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "colours.h"
 #include "mv_api.h"
 #include "mv_datetime.h"
-#include "colours.h"
 #include "mymessage.h"
 
 Tf_settime* f_settime = nullptr;
@@ -25,7 +25,8 @@ ui::TPanel* panel(ui::TComponent* owner, ui::TWinControl* parent, const char* na
     return p;
 }
 
-ui::TButton* button(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const char* caption) {
+ui::TButton* button(ui::TComponent* owner, ui::TWinControl* parent, const char* name,
+                    const char* caption) {
     auto* b = new ui::TButton(owner);
     b->SetName(name);
     b->SetParent(parent);
@@ -129,8 +130,10 @@ Tf_settime::Tf_settime(ui::TComponent* owner) : TFautoform(owner) {
     b_refresh->OnClick = [this](ui::TObject*) { timeron(true); };
     b_setdatetime->OnClick = [this](ui::TObject*) { b_setdatetimeClick(); };
     b_exit->OnClick = [this](ui::TObject*) {
-        if (Modal()) SetModalResult(ui::mrCancel);
-        else Close();
+        if (Modal())
+            SetModalResult(ui::mrCancel);
+        else
+            Close();
     };
     Timer1 = new ui::TTimer(this);
     Timer1->SetInterval(300);
@@ -153,11 +156,13 @@ void Tf_settime::size_from(const std::vector<std::string>& args) {
 
 void Tf_settime::arrange() {
     if (WindowState() == ui::wsMaximized) {
-        const int mx = std::max(0, (ClientWidth() - aw_) / 2), my = std::max(0, (ClientHeight() - ah_) / 2);
+        const int mx = std::max(0, (ClientWidth() - aw_) / 2),
+                  my = std::max(0, (ClientHeight() - ah_) / 2);
         uf_settime::set_margins(p_main, mx, my);
     }
     if (Width() < uf_settime::minw || Height() < uf_settime::minh)
-        SetBounds(Left(), Top(), std::max(Width(), uf_settime::minw), std::max(Height(), uf_settime::minh));
+        SetBounds(Left(), Top(), std::max(Width(), uf_settime::minw),
+                  std::max(Height(), uf_settime::minh));
     const int h = p_main->ClientHeight() - p_buttons->Height() - 4 * p_date->Margins().Top -
                   (l_caption->Visible() ? l_caption->Height() : 0);
     p_date->SetHeight(std::max(60, h / 2));
@@ -200,7 +205,8 @@ bool Tf_settime::b_setdatetimeClick() {
         // A day the month does not have: nothing is set, the wheels keep the choice.
         uf_def::mymessage(true, false, "Error !!!",
                           "Error setting system date or time:\r" + std::to_string(p.day) + "." +
-                              std::to_string(p.month) + "." + std::to_string(p.year) + " is not a valid date",
+                              std::to_string(p.month) + "." + std::to_string(p.year) +
+                              " is not a valid date",
                           ui::mtError, ui::mbOK);
         return false;
     }
@@ -208,11 +214,12 @@ bool Tf_settime::b_setdatetimeClick() {
     const int err = uf_settime::set_system_time_utc(local + difnow);
     timeron(true);
     if (err == 0) {
-        uf_def::mymessage(true, false, "Information", "Ok, new system date + time is set.", ui::mtInformation,
-                          ui::mbOK);
+        uf_def::mymessage(true, false, "Information", "Ok, new system date + time is set.",
+                          ui::mtInformation, ui::mbOK);
         return true;
     }
-    uf_def::mymessage(true, false, "Error !!!", "Error setting system date or time:\r" + std::string(std::strerror(err)),
+    uf_def::mymessage(true, false, "Error !!!",
+                      "Error setting system date or time:\r" + std::string(std::strerror(err)),
                       ui::mtError, ui::mbOK);
     return false;
 }

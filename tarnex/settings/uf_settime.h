@@ -14,7 +14,7 @@
 #include "uc_autoform.h"
 
 class Tf_settime : public TFautoform {
-public:
+  public:
     explicit Tf_settime(ui::TComponent* owner);
     ~Tf_settime() override;
 
@@ -41,7 +41,7 @@ public:
     // Sets the clock from the wheels; false (after the message) when it was not set.
     bool b_setdatetimeClick();
 
-private:
+  private:
     void arrange();
     int aw_ = 600, ah_ = 600;
     int lastms_ = 0;

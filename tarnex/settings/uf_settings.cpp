@@ -5,19 +5,19 @@
 #include <filesystem>
 #include <vector>
 
+#include "colours.h"
+#include "defview.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
+#include "mymessage.h"
+#include "screenview.h"
 #include "u_secrets.h"
 #include "uc_db.h"
 #include "uc_persist.h"
 #include "uc_trx.h"
-#include "colours.h"
-#include "mymessage.h"
-#include "defview.h"
 #include "uf_explorer.h"
-#include "screenview.h"
 
 Tf_settings* f_settings = nullptr;
 
@@ -28,7 +28,8 @@ r_settingvalues settingvalues() {
     v.view = true;
     if (s->ev_mindist) v.mindist = s->ev_mindist->value();
     for (size_t i = 0; i < v.cal.size(); ++i)
-        if (const Tevp* pair = s->evp_cal(static_cast<int>(i))) v.cal[i] = {pair->getvalue(1), pair->getvalue(2)};
+        if (const Tevp* pair = s->evp_cal(static_cast<int>(i)))
+            v.cal[i] = {pair->getvalue(1), pair->getvalue(2)};
     const auto checked = [](const Tmcb* c) { return c && c->get_checked(); };
     const auto down = [](const Tbswitch* b) { return b && b->Down(); };
     const auto rounded = [](const Tev* e) { return e ? e->get_rvalue() : 0; };
@@ -118,7 +119,9 @@ Tbswitch* tool(Tf_settings* f, const std::string& name, const std::string& capti
 }
 
 // "0" decimals text of an option value.
-std::string whole(float v) { return floatToStrFixed(std::round(v), 15, 0, '.'); }
+std::string whole(float v) {
+    return floatToStrFixed(std::round(v), 15, 0, '.');
+}
 
 std::string folder_of(const std::string& file) {
     std::error_code ec;
@@ -182,48 +185,56 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     cb_siminfinite->freg_read = cb_siminfinite->freg_write = aus;  // kept in "Parameters"
     cb_audio = check(this, "cb_audio", "      Audio on (only during measure)", false);
     rg_screenshots = choice(this, "rg_screenshots", " Save screenshots as: ", {"JPG", "BMP"}, 0);
-    rg_tcwidth = choice(this, "rg_tcwidth", " TC width:", {"5 min", "10 min", "30 min", "60 min"}, 2);
+    rg_tcwidth =
+        choice(this, "rg_tcwidth", " TC width:", {"5 min", "10 min", "30 min", "60 min"}, 2);
     ev_mindist = number(this, "ev_mindist", "bubble min. dist in ms (default=5)", 0.1, 40, 1, 5);
     ev_mindist->setsingle(2, 1);
-    rg_tcanzmax = choice(this, "rg_tcanzmax", "longest offline TC width (1sec resolution): ",
-                         {"1 h", "3 h", "5 h", "10 h"}, 1);
+    rg_tcanzmax =
+        choice(this, "rg_tcanzmax",
+               "longest offline TC width (1sec resolution): ", {"1 h", "3 h", "5 h", "10 h"}, 1);
     ev_dirfak = number(this, "ev_dirfak",
                        "wrong dir fak (default=3) restart_program_after change!!!", 1, 10, 0, 3);
     gb_tcvalues = make<ui::TGroupBox>(this, this, "gb_tcvalues");
     gb_tcvalues->SetCaption("show additional TC values");
     const char* tcnames[4] = {"Overruns", "ACC", "Doppler shift", "Scatter"};
     for (size_t i = 0; i < cbg_tcvalues.size(); ++i) {
-        cbg_tcvalues[i] = make<ui::TCheckBox>(this, gb_tcvalues, "cbg_tcvalues" + std::to_string(i));
+        cbg_tcvalues[i] =
+            make<ui::TCheckBox>(this, gb_tcvalues, "cbg_tcvalues" + std::to_string(i));
         cbg_tcvalues[i]->SetCaption(tcnames[i]);
-        cbg_tcvalues[i]->SetBounds(12 + static_cast<int>(i % 2) * 240, 26 + static_cast<int>(i / 2) * 32, 230, 28);
+        cbg_tcvalues[i]->SetBounds(12 + static_cast<int>(i % 2) * 240,
+                                   26 + static_cast<int>(i / 2) * 32, 230, 28);
         cbg_tcvalues[i]->OnClick = [this](ui::TObject*) { init_axislabel(); };
     }
     auto valuefield = [this](const std::string& name, const std::string& caption, uint8_t decimals,
                              float lo, float hi, float value) {
         auto* fr = make<Tfr_inputvalue>(this, this, name);
-        fr->init(caption, 350, 200,
-                 [this, fr](ui::TObject*) {
-                     p_keyboard->Target = fr->e_value;
-                     p_keyboard->SetVisible(true);
-                 },
-                 [this](ui::TObject*) { get_values(); }, decimals, lo, hi);
+        fr->init(
+            caption, 350, 200,
+            [this, fr](ui::TObject*) {
+                p_keyboard->Target = fr->e_value;
+                p_keyboard->SetVisible(true);
+            },
+            [this](ui::TObject*) { get_values(); }, decimals, lo, hi);
         fr->set_value(value);
         return fr;
     };
     fr_autorefresh = valuefield("fr_autorefresh", "Probe Auto Refresh Interval in s:", 0, 1, 10, 2);
-    fr_threshdisplay = valuefield("fr_threshdisplay", "Bubble Threshold Display in \xB5m:", 0, 5, 1000, 20);
+    fr_threshdisplay =
+        valuefield("fr_threshdisplay", "Bubble Threshold Display in \xB5m:", 0, 5, 1000, 20);
     fr_discspacewarning = valuefield("fr_discspacewarning", "Disc Space Limit in h:", 0, 2, 500, 3);
     l_discspacewarning = make<ui::TLabel>(this, this, "l_discspacewarning");
     l_discspacewarning->SetCaption(" (warning:  <  5x limit)");
-    fr_threshmeasure =
-        valuefield("fr_threshmeasure", "Bubble Threshold Measure in \xB5m: (default=20)", 0, 5, 1000, 20);
+    fr_threshmeasure = valuefield(
+        "fr_threshmeasure", "Bubble Threshold Measure in \xB5m: (default=20)", 0, 5, 1000, 20);
     fr_minACC = valuefield("fr_minACC", "min.ACC value in %: (default=15)", 0, 10, 100, 15);
 
     // Special
     auto pathfield = [this](const std::string& name, const std::string& caption,
                             std::function<void()> click) {
         auto* fr = make<Tfr_inputstring>(this, this, name);
-        fr->init(caption, 200, [click](ui::TObject*) { click(); }, [this](ui::TObject*) { get_values(); }, 0);
+        fr->init(
+            caption, 200, [click](ui::TObject*) { click(); },
+            [this](ui::TObject*) { get_values(); }, 0);
         return fr;
     };
     fr_pathdb = pathfield("fr_pathdb", "Path to Database file:", [this] { fr_pathdbClick(); });
@@ -239,12 +250,26 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     evp_cal0 = pair(this, "evp_cal0", "Cal0 A/B");
     evp_cal1 = pair(this, "evp_cal1", "Cal1 A/B");
     evp_cal2 = pair(this, "evp_cal2", "Cal2 A/B");
-    cb_mcsimul = check(this, "cb_mcsimul", "     \xB5" "C Simulation", false);
-    ev_mcsimamp = number(this, "ev_mcsimamp", "\xB5" "C Amp (0-2000 px)", 0, 2000, 0, 1000);
-    ev_mcsimslope = number(this, "ev_mcsimslope", "\xB5" "C Slope (0-1000 px)", 0, 1000, 0, 1000);
-    ev_mcsimfreqbub = number(this, "ev_mcsimfreqbub", "\xB5" "C Freq Bub (25-1000 Hz)", 25, 1000, 0, 500);
-    ev_mcsimfreqdopp =
-        number(this, "ev_mcsimfreqdopp", "\xB5" "C Freq Dopp(100-10000 Hz)", 100, 10000, 0, 3000);
+    cb_mcsimul = check(this, "cb_mcsimul",
+                       "     \xB5"
+                       "C Simulation",
+                       false);
+    ev_mcsimamp = number(this, "ev_mcsimamp",
+                         "\xB5"
+                         "C Amp (0-2000 px)",
+                         0, 2000, 0, 1000);
+    ev_mcsimslope = number(this, "ev_mcsimslope",
+                           "\xB5"
+                           "C Slope (0-1000 px)",
+                           0, 1000, 0, 1000);
+    ev_mcsimfreqbub = number(this, "ev_mcsimfreqbub",
+                             "\xB5"
+                             "C Freq Bub (25-1000 Hz)",
+                             25, 1000, 0, 500);
+    ev_mcsimfreqdopp = number(this, "ev_mcsimfreqdopp",
+                              "\xB5"
+                              "C Freq Dopp(100-10000 Hz)",
+                              100, 10000, 0, 3000);
     ev_acc100->freg_read = aus;
     ev_fixACC->freg_read = aus;
     for (Tmcb* c : {cb_overcalib, cb_mcsimul, cb_trx2ascii, mcb_skipprecheck}) c->freg_read = aus;
@@ -261,11 +286,13 @@ Tf_settings::Tf_settings(ui::TComponent* owner) : TFautoform(owner) {
     l_colorsettings = make<ui::TLabel>(this, this, "l_colorsettings");
     l_positionsettings = make<ui::TLabel>(this, this, "l_positionsettings");
     for (size_t i = 0; i < fr_setcolor.size(); ++i) {
-        fr_setcolor[i] = make<Tfr_setcolor>(this, ts_channels, "fr_setcolor" + std::to_string(i + 1));
+        fr_setcolor[i] =
+            make<Tfr_setcolor>(this, ts_channels, "fr_setcolor" + std::to_string(i + 1));
         fr_setcolor[i]->fonselect = [this] { callback_setcolor(); };
     }
     for (size_t i = 0; i < fr_setposition.size(); ++i) {
-        fr_setposition[i] = make<Tfr_setposition>(this, ts_channels, "fr_setposition" + std::to_string(i + 1));
+        fr_setposition[i] =
+            make<Tfr_setposition>(this, ts_channels, "fr_setposition" + std::to_string(i + 1));
         fr_setposition[i]->fonselect = [this] { callback_setposition(); };
     }
     init_channels();
@@ -377,10 +404,12 @@ void Tf_settings::sg_commentsExit() {
 
 void Tf_settings::init_params() {
     // Parameters: two columns, the left one half the page.
-    const std::vector<ui::TControl*> left = {b_filter, cb_siminfinite, cb_audio,   rg_screenshots, rg_tcwidth,
-                                             ev_mindist, rg_tcanzmax, ev_dirfak, gb_tcvalues};
-    const std::vector<ui::TControl*> right = {fr_autorefresh, fr_threshdisplay, fr_discspacewarning,
-                                              l_discspacewarning, fr_threshmeasure, fr_minACC};
+    const std::vector<ui::TControl*> left = {b_filter,       cb_siminfinite, cb_audio,
+                                             rg_screenshots, rg_tcwidth,     ev_mindist,
+                                             rg_tcanzmax,    ev_dirfak,      gb_tcvalues};
+    const std::vector<ui::TControl*> right = {fr_autorefresh,      fr_threshdisplay,
+                                              fr_discspacewarning, l_discspacewarning,
+                                              fr_threshmeasure,    fr_minACC};
     int y = 10;
     for (ui::TControl* c : left) {
         c->SetParent(sb_left);
@@ -401,8 +430,8 @@ void Tf_settings::init_params() {
     fr_pathsim->SetParent(ts_special);
     fr_pathsim->SetBounds(10, 52, 1060, 32);
     const std::vector<std::vector<ui::TControl*>> special = {
-        {cb_trx2ascii, ev_simpause, ev_acc100, ev_fixACC, mcb_skipprecheck, cb_overcalib, evp_cal0, evp_cal1,
-         evp_cal2},
+        {cb_trx2ascii, ev_simpause, ev_acc100, ev_fixACC, mcb_skipprecheck, cb_overcalib, evp_cal0,
+         evp_cal1, evp_cal2},
         {cb_mcsimul, ev_mcsimamp, ev_mcsimslope, ev_mcsimfreqbub, ev_mcsimfreqdopp}};
     for (size_t c = 0; c < special.size(); ++c) {
         y = 100;
@@ -414,9 +443,9 @@ void Tf_settings::init_params() {
     }
     // FTP
     y = 10;
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{fr_host, fr_user, fr_password, fr_hostdir,
-                                                                fr_localdir, cb_ftpAscii, ev_ftpport,
-                                                                cb_ftppassword, ev_ftpinterval}) {
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             fr_host, fr_user, fr_password, fr_hostdir, fr_localdir, cb_ftpAscii, ev_ftpport,
+             cb_ftppassword, ev_ftpinterval}) {
         c->SetParent(ts_ftp);
         c->SetBounds(10, y, 520, 32);
         y += rowh;
@@ -454,17 +483,17 @@ void Tf_settings::init() {
     p_left->SetVisible(false);
     p_main->SetColor(cback);
     p_main->Font().SetColor(cfont);
-    for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{pc_settings, ts_params, ts_channels,
-                                                                      ts_comments, ts_tools, ts_special, ts_ftp,
-                                                                      sb_left, sb_right, gb_tcvalues}) {
+    for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{
+             pc_settings, ts_params, ts_channels, ts_comments, ts_tools, ts_special, ts_ftp,
+             sb_left, sb_right, gb_tcvalues}) {
         c->SetColor(cback);
         c->Font().SetColor(cfont);
     }
     for (ui::TCheckBox* c : cbg_tcvalues) c->Font().SetColor(cfont);
     for (Trg* g : {rg_screenshots, rg_tcwidth, rg_tcanzmax}) g->Font().SetColor(cfont);
     l_discspacewarning->Font().SetColor(cfont);
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{cb_siminfinite, ev_mindist, fr_threshmeasure,
-                                                                fr_minACC})
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{cb_siminfinite, ev_mindist,
+                                                                fr_threshmeasure, fr_minACC})
         c->Font().SetColor(cwarn);
     fr_threshmeasure->l_bez->Font().SetColor(cwarn);
     fr_minACC->l_bez->Font().SetColor(cwarn);
@@ -501,8 +530,8 @@ void Tf_settings::show_it() {
         for (int i = 0; i < pc_settings->PageCount(); ++i)
             if (pc_settings->Pages(i)->TabVisible()) ++visible;
         if (visible > 0) pc_settings->SetTabWidth((pc_settings->Width() - 15) / visible);
-        for (ui::TControl* c : std::initializer_list<ui::TControl*>{cb_siminfinite, ev_mindist, ev_dirfak,
-                                                                    fr_threshmeasure, fr_minACC, cb_audio})
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+                 cb_siminfinite, ev_mindist, ev_dirfak, fr_threshmeasure, fr_minACC, cb_audio})
             c->SetVisible(expert);
         b_setdatetime->SetVisible(expert || (defview() && !defview()->PCuser));
     } catch (...) {
@@ -521,7 +550,8 @@ void Tf_settings::get_values() {
         screenview::live_algo(v.data());
     }
     screenview::set_status_refresh(fr_autorefresh->value());
-    screenview::set_discspace_limit(std::max<int32_t>(3, static_cast<int32_t>(std::lround(fr_discspacewarning->value()))));
+    screenview::set_discspace_limit(
+        std::max<int32_t>(3, static_cast<int32_t>(std::lround(fr_discspacewarning->value()))));
     static constexpr int32_t maxanz[4] = {3600, 10800, 18000, 36000};
     const int ia = rg_tcanzmax->ItemIndex();
     if (ia >= 0 && ia < 4) tc_maxanz = maxanz[ia];
@@ -549,15 +579,18 @@ void Tf_settings::reg_read() {
     for (Tfr_setposition* s : fr_setposition) s->reg_read(reg, secChannels);
     for (int n = 1; n <= 10; ++n) {
         const std::string nr = std::to_string(n);
-        sg_comments->SetCells(1, n, reg.ReadString(secComments, Name() + "_shrt" + nr, sg_comments->Cells(1, n)));
-        sg_comments->SetCells(2, n, reg.ReadString(secComments, Name() + "_comm" + nr, sg_comments->Cells(2, n)));
+        sg_comments->SetCells(
+            1, n, reg.ReadString(secComments, Name() + "_shrt" + nr, sg_comments->Cells(1, n)));
+        sg_comments->SetCells(
+            2, n, reg.ReadString(secComments, Name() + "_comm" + nr, sg_comments->Cells(2, n)));
     }
     const auto& opt = trx ? trx->allchavar.algovalues : std::array<float, ut_quen::algolen>{};
     const float thresh = trx ? opt[ut_quen::ENalgo::thresh_meas] : 20.0f;
     const float acc = trx ? opt[ut_quen::ENalgo::ACC_thresh] : 15.0f;
     fr_pathdb->reg_read(reg, secParams, trx ? trx->allchavar.dbdat : std::string());
     fr_pathsim->reg_read(reg, secParams, trx ? trx->allchavar.simdat : std::string());
-    rg_screenshots->SetItemIndex(reg.ReadInteger(secParams, "ScreenShots", rg_screenshots->ItemIndex()));
+    rg_screenshots->SetItemIndex(
+        reg.ReadInteger(secParams, "ScreenShots", rg_screenshots->ItemIndex()));
     rg_tcwidth->SetItemIndex(reg.ReadInteger(secParams, "rg_tcwidth", rg_tcwidth->ItemIndex()));
     rg_tcanzmax->SetItemIndex(reg.ReadInteger(secParams, "rg_tcanzmax", rg_tcanzmax->ItemIndex()));
     fr_threshmeasure->reg_read(reg, secParams, whole(thresh));
@@ -566,11 +599,12 @@ void Tf_settings::reg_read() {
     const ui::TTimer* timer = screenview::status_timer();
     const unsigned interval = timer ? timer->Interval() : 2000;
     fr_autorefresh->reg_read(reg, secParams, std::to_string(std::max(1u, interval / 1000)));
-    fr_discspacewarning->reg_read(reg, secParams,
-                                  std::to_string(screenview::discspace_limit()));
-    cb_siminfinite->set_checked(reg.ReadBool(secParams, "sim infinite", cb_siminfinite->get_checked()));
+    fr_discspacewarning->reg_read(reg, secParams, std::to_string(screenview::discspace_limit()));
+    cb_siminfinite->set_checked(
+        reg.ReadBool(secParams, "sim infinite", cb_siminfinite->get_checked()));
     for (size_t i = 0; i < cbg_tcvalues.size(); ++i)
-        cbg_tcvalues[i]->SetChecked(reg.ReadBool(secParams, "tcvalue" + std::to_string(i), cbg_tcvalues[i]->Checked()));
+        cbg_tcvalues[i]->SetChecked(
+            reg.ReadBool(secParams, "tcvalue" + std::to_string(i), cbg_tcvalues[i]->Checked()));
     fr_host->reg_read(reg, secFtp, fr_host->get_value());
     fr_user->reg_read(reg, secFtp, fr_user->get_value());
     ftp_password_read(reg);
@@ -578,7 +612,8 @@ void Tf_settings::reg_read() {
     fr_localdir->reg_read(reg, secFtp, fr_localdir->get_value());
     get_values();
     init_axislabel();
-    for (int n = 1; n <= 10; ++n) screenview::set_comments(n, sg_comments->Cells(1, n), sg_comments->Cells(2, n));
+    for (int n = 1; n <= 10; ++n)
+        screenview::set_comments(n, sg_comments->Cells(1, n), sg_comments->Cells(2, n));
 }
 
 void Tf_settings::ftp_password_read(TRvmeminifile& reg) {
@@ -669,7 +704,8 @@ void Tf_settings::fr_pathsimClick() {
     std::string file;
     if (f_explorer) {
         f_explorer->set_folders(start, start);
-        if (f_explorer->show_action(2, "Select simulation file", "RAW files (*.rawvo3)|*.rawvo3|all (*.*)|*.*") == 0)
+        if (f_explorer->show_action(2, "Select simulation file",
+                                    "RAW files (*.rawvo3)|*.rawvo3|all (*.*)|*.*") == 0)
             file = f_explorer->lastdat;
     }
     if (file_exists(file)) {
@@ -680,10 +716,14 @@ void Tf_settings::fr_pathsimClick() {
 
 Tevp* Tf_settings::evp_cal(int index) const {
     switch (index) {
-        case 0: return evp_cal0;
-        case 1: return evp_cal1;
-        case 2: return evp_cal2;
-        default: return nullptr;
+        case 0:
+            return evp_cal0;
+        case 1:
+            return evp_cal1;
+        case 2:
+            return evp_cal2;
+        default:
+            return nullptr;
     }
 }
 
@@ -698,14 +738,20 @@ void Tf_settings::init_axislabel() {
                    {"Overruns/" + u, extra(0)},
                    {"ACC in %", extra(1)},
                    {"Doppler shift in kHz", extra(2)},
-                   {"Temperature \xB5" "C in \xB0" "C", false},
-                   {"Temperature Probe in \xB0" "C", false},
+                   {"Temperature \xB5"
+                    "C in \xB0"
+                    "C",
+                    false},
+                   {"Temperature Probe in \xB0"
+                    "C",
+                    false},
                    {"Failruns", false},
                    {"Sensor max. bubbles", false},
                    {"Scatter", extra(3)}}};
 }
 
-void Tf_settings::get_colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions) {
+void Tf_settings::get_colpos(std::array<int32_t, 5>& colours,
+                             std::array<std::string, 5>& positions) {
     int c = -1, p = -1;
     for (size_t i = 0; i < fr_setcolor.size(); ++i)
         if (fr_setcolor[i]->checked()) c = static_cast<int>(i);
@@ -742,7 +788,9 @@ void Tf_settings::callback_setposition() {
     }
 }
 
-void Tf_settings::bs_backClick() { screenview::leave_settings(); }
+void Tf_settings::bs_backClick() {
+    screenview::leave_settings();
+}
 
 Tf_settings::~Tf_settings() {
     if (fis_init_) {

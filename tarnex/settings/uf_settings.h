@@ -11,11 +11,11 @@
 #include "comctrls.h"
 #include "forms.h"
 #include "grids.h"
+#include "settingvalues.h"
 #include "touch.h"
 #include "uc_autoform.h"
 #include "uc_collapse.h"
 #include "uc_ev.h"
-#include "settingvalues.h"
 #include "uc_values.h"
 #include "ufr_inputstring.h"
 #include "ufr_inputvalue.h"
@@ -33,7 +33,7 @@ struct r_axis {
 inline constexpr int32_t aktscopechannel_max = 13;
 
 class Tf_settings : public TFautoform {
-public:
+  public:
     explicit Tf_settings(ui::TComponent* owner);
     ~Tf_settings() override;
 
@@ -161,10 +161,10 @@ public:
     void l_ptoolsDblClick();
     void exittimerTimer();
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void init_channels();
     void init_comments();
     void init_params();

@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string program_folder() { return mvtools::oreg ? mvtools::oreg->programpath : std::string(); }
+std::string program_folder() {
+    return mvtools::oreg ? mvtools::oreg->programpath : std::string();
+}
 
 // The program folder's "Exports" (made when missing), else the program folder.
 std::string exports_folder() {
@@ -44,7 +46,8 @@ std::string exports_folder() {
     return fs::is_directory(p, ec) ? p.string() : program_folder();
 }
 
-Tbswitch* toolbutton(Tf_settings* f, ui::TWinControl* parent, const std::string& name, const std::string& caption) {
+Tbswitch* toolbutton(Tf_settings* f, ui::TWinControl* parent, const std::string& name,
+                     const std::string& caption) {
     auto* b = new Tbswitch(f);
     b->SetName(name);
     b->SetParent(parent);
@@ -146,7 +149,8 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
     // An unset password locks its tool.
     if (!u_secrets::is_set(expected)) {
         uf_def::mymessage(true, false, "Error !!!",
-                          "This tool is locked: its password is not set up on this system", ui::mtError, ui::mbOK);
+                          "This tool is locked: its password is not set up on this system",
+                          ui::mtError, ui::mbOK);
         return false;
     }
     for (;;) {
@@ -154,7 +158,8 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
         const int height = p_toolsnormal->Height();
         auto lock = [this](bool on) {
             screenview::lock_navigation(on);
-            for (ui::TTabSheet* t : {ts_channels, ts_comments, ts_params, ts_special}) t->SetEnabled(!on);
+            for (ui::TTabSheet* t : {ts_channels, ts_comments, ts_params, ts_special})
+                t->SetEnabled(!on);
             p_password->SetVisible(on);
         };
         lock(true);
@@ -223,12 +228,14 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
             pw_next_try = sys::monotonicSeconds() + pw_delay(pw_wrong);
             unlock.fn();
             unlock.fn = [] {};
-            uf_def::mymessage(true, false, "Error !!!", "Wrong password, try again", ui::mtError, ui::mbOK);
+            uf_def::mymessage(true, false, "Error !!!", "Wrong password, try again", ui::mtError,
+                              ui::mbOK);
             continue;
         }
         pw_wrong = 0;
         if (!quiet)
-            uf_def::mymessage(true, false, "Warning !", "!!! Be carefull by changing the following parameters !!!",
+            uf_def::mymessage(true, false, "Warning !",
+                              "!!! Be carefull by changing the following parameters !!!",
                               ui::mtWarning, ui::mbOK);
         return true;
     }
@@ -244,17 +251,19 @@ void Tf_settings::b_copymoveClick() {
     if (!f_explorer) return;
     const std::string start = exports_folder();
     f_explorer->set_folders(start, start);
-    f_explorer->show_action(3, "Copy or move selected files from left to right directory selection",
-                            "PDF (*.pdf)|*.pdf|Excel (*.xls*)|*.xls*|BMP (*.bmp)|*.bmp|JPG (*.jpg)|*.jpg|Text "
-                            "(*.txt)|*.txt|7Zip (*.7z)|*.7z|all files (*.*)|*.*");
+    f_explorer->show_action(
+        3, "Copy or move selected files from left to right directory selection",
+        "PDF (*.pdf)|*.pdf|Excel (*.xls*)|*.xls*|BMP (*.bmp)|*.bmp|JPG (*.jpg)|*.jpg|Text "
+        "(*.txt)|*.txt|7Zip (*.7z)|*.7z|all files (*.*)|*.*");
 }
 
 void Tf_settings::b_cleardataClick() {
     // Comment, histogram and time-course files can be made again from the block files.
     const std::string folder = program_folder() + databasedir + "/" + datadir + "/";
-    for (const char* ext : {".cmt", ".his", ".tc", ".rvlog"}) mvtools::deleteallfiles_ext(ext, folder);
-    uf_def::mymessage(true, false, "Confirmation", "The redundant files has been deleted", ui::mtConfirmation,
-                      ui::mbOK);
+    for (const char* ext : {".cmt", ".his", ".tc", ".rvlog"})
+        mvtools::deleteallfiles_ext(ext, folder);
+    uf_def::mymessage(true, false, "Confirmation", "The redundant files has been deleted",
+                      ui::mtConfirmation, ui::mbOK);
 }
 
 void Tf_settings::b_rawsaveClick() {
@@ -284,12 +293,12 @@ void Tf_settings::b_zeroflowadjustClick() {
     ui::TTimer* timer = screenview::status_timer();
     const bool running = timer && timer->Enabled();
     std::string result;
-    const int32_t answer = uf_def::mymessage(
-        true, false, "Information",
-        std::string("Zero Flow Adjustment !\r\n") + "\r\n" + "Be sure:" + "\r\n" +
-            "- all lines with Flow Probes has NO Flow         " + "\r\n" +
-            "- Probes are clamped on to the tube correctly ",
-        ui::mtInformation, ui::mbOKCancel);
+    const int32_t answer =
+        uf_def::mymessage(true, false, "Information",
+                          std::string("Zero Flow Adjustment !\r\n") + "\r\n" + "Be sure:" + "\r\n" +
+                              "- all lines with Flow Probes has NO Flow         " + "\r\n" +
+                              "- Probes are clamped on to the tube correctly ",
+                          ui::mtInformation, ui::mbOKCancel);
     if (answer == ui::mrOk) {
         result = "Flow Zero Adjustment\r\n\r\n";
         if (timer) timer->SetEnabled(false);
@@ -298,13 +307,13 @@ void Tf_settings::b_zeroflowadjustClick() {
                 if (!c || !c->vex || c->vex->rheaderakt.headerprobe.typ != 2) continue;
                 const std::string sn = c->vex->rheaderakt.headerprobe.SNstr;
                 uf_def::mymessage(false, false, "Moment please",
-                                  std::string("Flow Zero Adjustment") + "\r\n" + "of probe-SN: " + sn + "\r\n" +
-                                      "(it takes up to 10 seconds per probe)",
+                                  std::string("Flow Zero Adjustment") + "\r\n" + "of probe-SN: " +
+                                      sn + "\r\n" + "(it takes up to 10 seconds per probe)",
                                   ui::mtInformation, 0);
                 const int32_t r = pavo_DSK_FlowSensorAutoZeroAdjust(c->vex->usbHandle, 1, 10000);
                 uf_def::mymessage_hide();
-                result += "Result for probe-SN " + sn + ":\r\n" + "Error=" + std::to_string(r) + ": " +
-                          c->vex->errortxt(r) + "\r\n" + "\r\n";
+                result += "Result for probe-SN " + sn + ":\r\n" + "Error=" + std::to_string(r) +
+                          ": " + c->vex->errortxt(r) + "\r\n" + "\r\n";
             }
     } else {
         result = "Zero Flow Adjustment canceled";
@@ -331,14 +340,16 @@ void Tf_settings::b_updatesClick() {
     if (!f_explorer) return;
     const std::string start = exports_folder();
     f_explorer->set_folders(start, start);
-    if (f_explorer->show_action(1, "Please select path and the update file",
-                                "TRX update files|update_TRX*.*|TRX backup files|Backup_Tarnex_*.7z") != 0)
+    if (f_explorer->show_action(
+            1, "Please select path and the update file",
+            "TRX update files|update_TRX*.*|TRX backup files|Backup_Tarnex_*.7z") != 0)
         return;
     const std::string file = f_explorer->lastdat;
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec)) return;
-    if (uf_def::mymessage(true, false, "Question ?", "After update the system will logout!\r\nContinue?",
-                          ui::mtConfirmation, ui::mbYes | ui::mbNo) != ui::mrYes)
+    if (uf_def::mymessage(true, false, "Question ?",
+                          "After update the system will logout!\r\nContinue?", ui::mtConfirmation,
+                          ui::mbYes | ui::mbNo) != ui::mrYes)
         return;
     const std::string ext = ansiUpperCase(extractFileExt(file));
     const std::string program = program_folder();
@@ -349,11 +360,13 @@ void Tf_settings::b_updatesClick() {
         u_update::Check c = u_update::Check::unreadable;
         const std::string copy = u_update::private_copy(file, folder, &c);
         if (!copy.empty()) c = u_update::verify(copy, key);
-        if (c != u_update::Check::ok) error = u_update::check_text(c);
+        if (c != u_update::Check::ok)
+            error = u_update::check_text(c);
         else {
             fs::permissions(copy, fs::perms::owner_all, ec);
             const int r = mvtools::oapi ? mvtools::oapi->CreateProcessAsLogon(
-                                              u_secrets::get(u_secrets::local_user).value_or(""), "", copy, "")
+                                              u_secrets::get(u_secrets::local_user).value_or(""),
+                                              "", copy, "")
                                         : ENOSYS;
             if (r != 0) error = std::strerror(r);
         }
@@ -390,14 +403,16 @@ void Tf_settings::b_updatesClick() {
                 error = "The list of trusted backups is refused: " + why;
             } else if (c != u_update::Check::ok) {
                 error = u_update::check_text(c);
-            } else if (error = u_update::refusal(u_update::inspect(copy, password, program + u_update::log_name),
-                                                 copy, folder, program);
+            } else if (error = u_update::refusal(
+                           u_update::inspect(copy, password, program + u_update::log_name), copy,
+                           folder, program);
                        error.empty()) {
-                const int32_t answer = uf_def::mymessage(
-                    true, false, "Question ?",
-                    "Backup files before update?\r(be sure there is enough place in directory,\rbackup file has "
-                    "similar size like update file)",
-                    ui::mtConfirmation, ui::mbYesNoCancel);
+                const int32_t answer =
+                    uf_def::mymessage(true, false, "Question ?",
+                                      "Backup files before update?\r(be sure there is enough place "
+                                      "in directory,\rbackup file has "
+                                      "similar size like update file)",
+                                      ui::mtConfirmation, ui::mbYesNoCancel);
                 if (answer != ui::mrYes && answer != ui::mrNo) {
                     error = "Update canceled";
                 } else {
@@ -413,11 +428,12 @@ void Tf_settings::b_updatesClick() {
                     plan.password = !password.empty();
                     std::string input = plan.password ? password + "\n" : std::string();
                     int e = 0;
-                    const int pid =
-                        u_update::start(program + u_update::updater_name, u_update::arguments(plan), input, e);
+                    const int pid = u_update::start(program + u_update::updater_name,
+                                                    u_update::arguments(plan), input, e);
                     u_secrets::wipe(input);
                     if (pid <= 0) {
-                        error = "The update process could not be started: " + std::string(std::strerror(e));
+                        error = "The update process could not be started: " +
+                                std::string(std::strerror(e));
                     } else {
                         // The program ends so that the update can replace its files.
                         exittimer->SetInterval(200);

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "colours.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
-#include "colours.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,8 @@ std::string mount_of(const std::string& path) {
         std::string dev, mnt;
         s >> dev >> mnt;
         const std::string ps = p.string();
-        if (ps.compare(0, mnt.size(), mnt) == 0 && (ps.size() == mnt.size() || mnt == "/" || ps[mnt.size()] == '/') &&
+        if (ps.compare(0, mnt.size(), mnt) == 0 &&
+            (ps.size() == mnt.size() || mnt == "/" || ps[mnt.size()] == '/') &&
             mnt.size() > best.size())
             best = mnt;
     }
@@ -53,7 +54,8 @@ Tfr_directory::Tfr_directory(ui::TComponent* owner) : ui::TFrame(owner) {
         const int i = list_dir->ItemIndex();
         if (i < 0 || i >= list_dir->Items().Count()) return;
         const std::string name = list_dir->Items()[i];
-        SetDirectory(name == ".." ? fs::path(fdir_).parent_path().string() : (fs::path(fdir_) / name).string());
+        SetDirectory(name == ".." ? fs::path(fdir_).parent_path().string()
+                                  : (fs::path(fdir_) / name).string());
     };
     list_drive->OnChange = [this](ui::TObject*) {
         const int i = list_drive->ItemIndex();
@@ -62,7 +64,9 @@ Tfr_directory::Tfr_directory(ui::TComponent* owner) : ui::TFrame(owner) {
     };
 }
 
-void Tfr_directory::Resized() { ui::TFrame::Resized(); }
+void Tfr_directory::Resized() {
+    ui::TFrame::Resized();
+}
 
 std::vector<std::string> Tfr_directory::drives() {
     std::vector<std::string> out = {mount_of(program_folder())};
@@ -80,8 +84,9 @@ std::vector<std::string> Tfr_directory::drives() {
 }
 
 bool Tfr_directory::is_system_path(const std::string& path) {
-    static const char* system[] = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32",
-                                   "/proc", "/root", "/run", "/sbin", "/sys", "/usr", "/var"};
+    static const char* system[] = {"/bin",   "/boot",  "/dev",    "/etc",  "/lib",
+                                   "/lib32", "/lib64", "/libx32", "/proc", "/root",
+                                   "/run",   "/sbin",  "/sys",    "/usr",  "/var"};
     std::error_code ec;
     const std::string p = fs::weakly_canonical(path, ec).string();
     if (p.rfind("/run/media/", 0) == 0) return false;

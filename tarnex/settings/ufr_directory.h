@@ -9,7 +9,7 @@
 #include "stdctrls.h"
 
 class Tfr_directory : public ui::TFrame {
-public:
+  public:
     explicit Tfr_directory(ui::TComponent* owner);
 
     ui::TComboBox* list_drive = nullptr;
@@ -29,10 +29,10 @@ public:
     // Whether a path lies in one of the system's own folders.
     static bool is_system_path(const std::string& path);
 
-protected:
+  protected:
     void Resized() override;
 
-private:
+  private:
     void fill();
     std::string fdir_;
 };

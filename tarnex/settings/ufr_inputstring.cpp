@@ -1,7 +1,7 @@
 #include "ufr_inputstring.h"
 
-#include "mv_oreg.h"
 #include "colours.h"
+#include "mv_oreg.h"
 
 Tfr_inputstring::Tfr_inputstring(ui::TComponent* owner) : ui::TFrame(owner) {
     SetBounds(0, 0, 470, 32);

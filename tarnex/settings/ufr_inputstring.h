@@ -9,7 +9,7 @@
 class TRvmeminifile;
 
 class Tfr_inputstring : public ui::TFrame {
-public:
+  public:
     explicit Tfr_inputstring(ui::TComponent* owner);
 
     ui::TLabel* l_bez = nullptr;

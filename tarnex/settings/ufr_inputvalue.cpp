@@ -1,9 +1,9 @@
 #include "ufr_inputvalue.h"
 
+#include "colours.h"
 #include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
-#include "colours.h"
 #include "mymessage.h"
 
 namespace {
@@ -15,7 +15,9 @@ float point_number(const std::string& text) {
     return static_cast<float>(v);
 }
 
-bool allowed(char c) { return c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }
+bool allowed(char c) {
+    return c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
 
 }  // namespace
 

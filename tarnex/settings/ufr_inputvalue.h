@@ -12,7 +12,7 @@
 class TRvmeminifile;
 
 class Tfr_inputvalue : public ui::TFrame {
-public:
+  public:
     explicit Tfr_inputvalue(ui::TComponent* owner);
 
     // Stands for "no number found yet" while a typed text is taken.

@@ -1,7 +1,7 @@
 #include "ufr_setcolor.h"
 
-#include "mv_oreg.h"
 #include "colours.h"
+#include "mv_oreg.h"
 
 Tbswitch* make_set_button(ui::TWinControl* parent, const std::function<void()>* onselect) {
     auto* b = new Tbswitch(parent);
@@ -28,8 +28,8 @@ ui::TLabel* make_set_label(ui::TFrame* frame) {
     return l;
 }
 
-void init_set_head(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check, const std::string& name,
-                   bool selected) {
+void init_set_head(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check,
+                   const std::string& name, bool selected) {
     frame->SetWidth(140);
     frame->SetColor(cback);
     frame->Font().SetColor(cfont);
@@ -53,7 +53,8 @@ void place_set_rows(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check,
     const int w = frame->Width() - 10;
     name_label->SetBounds(5, 2, w, 24);
     check->SetBounds(5, 30, w, 30);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i]->SetBounds(5, 66 + static_cast<int>(i) * 40, w, 34);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->SetBounds(5, 66 + static_cast<int>(i) * 40, w, 34);
 }
 
 Tfr_setcolor::Tfr_setcolor(ui::TComponent* owner) : ui::TFrame(owner) {
@@ -99,7 +100,8 @@ void Tfr_setcolor::reg_read(TRvmeminifile& reg, const std::string& section) {
     b_check->SetDown(reg.ReadBool(section, Name() + "_checked", b_check->Down()));
     b_check->show_checked();
     for (size_t i = 0; i < p.size(); ++i)
-        p[i]->SetColor(reg.ReadInteger(section, Name() + "_color" + std::to_string(i + 1), p[i]->Color()));
+        p[i]->SetColor(
+            reg.ReadInteger(section, Name() + "_color" + std::to_string(i + 1), p[i]->Color()));
 }
 
 void Tfr_setcolor::reg_write(TRvmeminifile& reg, const std::string& section) const {

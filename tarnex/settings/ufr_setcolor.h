@@ -20,13 +20,13 @@ Tbswitch* make_set_button(ui::TWinControl* parent, const std::function<void()>* 
 // What the colour and the position set frames share: the name label, the look of the frame and its
 // selection button, and the layout of the four rows below them.
 ui::TLabel* make_set_label(ui::TFrame* frame);
-void init_set_head(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check, const std::string& name,
-                   bool selected);
+void init_set_head(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check,
+                   const std::string& name, bool selected);
 void place_set_rows(ui::TFrame* frame, ui::TLabel* name_label, Tbswitch* check,
                     const std::array<ui::TControl*, 4>& rows);
 
 class Tfr_setcolor : public ui::TFrame {
-public:
+  public:
     explicit Tfr_setcolor(ui::TComponent* owner);
 
     ui::TLabel* l_bezeichner = nullptr;
@@ -45,6 +45,6 @@ public:
     void reg_read(TRvmeminifile& reg, const std::string& section);
     void reg_write(TRvmeminifile& reg, const std::string& section) const;
 
-protected:
+  protected:
     void Resized() override;
 };

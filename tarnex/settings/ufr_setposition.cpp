@@ -1,9 +1,8 @@
 #include "ufr_setposition.h"
 
-#include "mv_oreg.h"
 #include "colours.h"
+#include "mv_oreg.h"
 #include "ufr_setcolor.h"
-
 
 Tfr_setposition::Tfr_setposition(ui::TComponent* owner) : ui::TFrame(owner) {
     l_bezeichner = make_set_label(this);
@@ -37,7 +36,8 @@ void Tfr_setposition::reg_read(TRvmeminifile& reg, const std::string& section) {
     b_check->SetDown(reg.ReadBool(section, Name() + "_checked", b_check->Down()));
     b_check->show_checked();
     for (size_t i = 0; i < edit.size(); ++i)
-        edit[i]->SetText(reg.ReadString(section, Name() + "_edit" + std::to_string(i + 1), edit[i]->Text()));
+        edit[i]->SetText(
+            reg.ReadString(section, Name() + "_edit" + std::to_string(i + 1), edit[i]->Text()));
 }
 
 void Tfr_setposition::reg_write(TRvmeminifile& reg, const std::string& section) const {

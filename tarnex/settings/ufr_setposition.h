@@ -13,7 +13,7 @@
 class TRvmeminifile;
 
 class Tfr_setposition : public ui::TFrame {
-public:
+  public:
     explicit Tfr_setposition(ui::TComponent* owner);
 
     ui::TLabel* l_bezeichner = nullptr;
@@ -28,6 +28,6 @@ public:
     void reg_read(TRvmeminifile& reg, const std::string& section);
     void reg_write(TRvmeminifile& reg, const std::string& section) const;
 
-protected:
+  protected:
     void Resized() override;
 };

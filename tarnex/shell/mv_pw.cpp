@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
+#include "colours.h"
 #include "dialogs.h"
 #include "mv_datetime.h"
 #include "mv_ostrings.h"
 #include "u_secrets.h"
-#include "colours.h"
 
 Tf_morvapw::Tf_morvapw(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("f_morvapw");
@@ -82,9 +82,11 @@ int32_t Tf_morvapw::getcode(int year, int month, int day) {
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    HMAC(EVP_sha256(), key->data(), static_cast<int>(key->size()), reinterpret_cast<const unsigned char*>(date),
-         std::char_traits<char>::length(date), mac, &len);
-    const uint32_t v = (uint32_t(mac[0]) << 24) | (uint32_t(mac[1]) << 16) | (uint32_t(mac[2]) << 8) | mac[3];
+    HMAC(EVP_sha256(), key->data(), static_cast<int>(key->size()),
+         reinterpret_cast<const unsigned char*>(date), std::char_traits<char>::length(date), mac,
+         &len);
+    const uint32_t v =
+        (uint32_t(mac[0]) << 24) | (uint32_t(mac[1]) << 16) | (uint32_t(mac[2]) << 8) | mac[3];
     return static_cast<int32_t>(v % 100);
 }
 
@@ -101,11 +103,13 @@ void Tf_morvapw::EditKeyPress(char& key) {
     int64_t n = 0;
     const int32_t expected = getcode();
     if (!tryStrToInt(text, n)) {
-        ui::MessageBox(text.empty() ? "Invalid code input: no code was entered" : "Invalid code input: " + text,
+        ui::MessageBox(text.empty() ? "Invalid code input: no code was entered"
+                                    : "Invalid code input: " + text,
                        "Code", ui::MB_OK);
         SetModalResult(ui::mrCancel);
     } else if (expected < 0) {
-        ui::MessageBox("No expert key is provisioned for this user: no code is accepted.", "Code", ui::MB_OK);
+        ui::MessageBox("No expert key is provisioned for this user: no code is accepted.", "Code",
+                       ui::MB_OK);
         SetModalResult(ui::mrCancel);
     } else if (n != expected) {
         ui::MessageBox("Wrong code input: " + std::to_string(n), "Code", ui::MB_OK);

@@ -12,7 +12,7 @@
 #include "touch.h"
 
 class Tf_morvapw : public ui::TForm {
-public:
+  public:
     explicit Tf_morvapw(ui::TComponent* owner);
 
     ui::TEdit* Edit = nullptr;
@@ -29,7 +29,7 @@ public:
     // Enter in the code field: OK for the expected code, Cancel after a message otherwise.
     void EditKeyPress(char& key);
 
-private:
+  private:
     void show_datetime();
 };
 

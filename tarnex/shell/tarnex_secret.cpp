@@ -13,7 +13,7 @@
 
 namespace {
 
-termios g_saved {};
+termios g_saved{};
 
 // Interrupted while the value is typed: the terminal echoes again.
 void restoreAndEnd(int sig) {
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         }
         std::string value;
         if (!readValue(name, value)) {
-            std::cerr << "no value given on standard input: " << name << " is left as it was "
+            std::cerr << "no value given on standard input: " << name
+                      << " is left as it was "
                          "(an empty line removes it)\n";
             return 3;
         }

@@ -16,12 +16,12 @@
 #include "mv_pw.h"
 #include "mvtools.h"
 #include "mvvar.h"
+#include "mymessage.h"
 #include "nv_wisdom.h"
 #include "sys.h"
 #include "u_update.h"
 #include "uc_db.h"
 #include "uf_datetimeconfirm.h"
-#include "mymessage.h"
 #include "uf_def.h"
 #include "uf_main.h"
 #include "uf_message.h"
@@ -77,7 +77,8 @@ int32_t startup() {
     mvtools::set_expert_code_entry(&mv_pw::_morvapw);
     ut_trx_init();
     // 1
-    uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n", ui::mtInformation, 0);
+    uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n", ui::mtInformation,
+                      0);
     if (f_message && mvtools::omessage) mvtools::omessage->setfont(f_message->l_message->Font());
     // 2
     delete starttimer;
@@ -132,10 +133,11 @@ int32_t startup() {
     if (!repaired.empty())
         uf_def::mymessage(true, true, "Warning", repaired, ui::mtWarning, ui::mbOK);
     // An update that was not applied says why, once.
-    if (const std::string failed = u_update::take_failure(u_update::records_folder()); !failed.empty())
+    if (const std::string failed = u_update::take_failure(u_update::records_folder());
+        !failed.empty())
         uf_def::mymessage(true, true, "Error !!!",
-                          "The last update was not applied:\r\n" + failed + "\r\n(see " + u_update::log_name +
-                              " in the program folder)",
+                          "The last update was not applied:\r\n" + failed + "\r\n(see " +
+                              u_update::log_name + " in the program folder)",
                           ui::mtError, ui::mbOK);
     // 14
     f_main->bs_proberefreshClick();

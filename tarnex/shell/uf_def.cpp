@@ -14,13 +14,12 @@
 #include "commenttext.h"
 #include "forms.h"
 #include "gauss_dll.h"
-#include "uf_autoeval.h"
 #include "k_about.h"
 #include "mv_api.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
-#include "mv_ostrings.h"
 #include "mv_oreg.h"
+#include "mv_ostrings.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
 #include "mvvar.h"
@@ -28,33 +27,36 @@
 #include "sys.h"
 #include "u_blockfile.h"
 #include "u_fileconvert.h"
+#include "u_scopes.h"
 #include "u_secrets.h"
 #include "uc_db.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "uf_autoeval.h"
+#include "uf_comments.h"
 #include "uf_datetimeconfirm.h"
 #include "uf_explorer.h"
 #include "uf_export.h"
 #include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_main.h"
-#include "uf_message.h"
-#include "u_scopes.h"
-#include "uf_comments.h"
 #include "uf_mess.h"
-#include "uf_status.h"
+#include "uf_message.h"
 #include "uf_orsena.h"
 #include "uf_report.h"
-#include "uf_volume.h"
 #include "uf_settime.h"
 #include "uf_settings.h"
+#include "uf_status.h"
 #include "uf_sysinfo.h"
+#include "uf_volume.h"
 #include "ufr_channelmess.h"
 
 Tf_def* f_def = nullptr;
 o_timer* starttimer = nullptr;
 
-def_view* defview() { return f_def; }
+def_view* defview() {
+    return f_def;
+}
 
 void defview_create(ui::TComponent* owner) {
     if (!f_def) f_def = ui::Application::CreateForm<Tf_def>(owner);
@@ -248,11 +250,14 @@ void Tf_def::arrange() {
 }
 
 bool Tf_def::devicemode(const std::vector<std::string>& args, const std::string& user) {
-    const std::string tested = o_api::check_params("TRX", args) ? std::string("TRX") : ansiUpperCase(user);
+    const std::string tested =
+        o_api::check_params("TRX", args) ? std::string("TRX") : ansiUpperCase(user);
     return tested.find("TRX") != std::string::npos;
 }
 
-void Tf_def::check_User() { PCuser = !devicemode(o_api::processArguments(), uf_def::GetUser()); }
+void Tf_def::check_User() {
+    PCuser = !devicemode(o_api::processArguments(), uf_def::GetUser());
+}
 
 void Tf_def::reg_read() {
     if (!mvtools::oreg) return;
@@ -265,11 +270,13 @@ void Tf_def::reg_read() {
 void Tf_def::reg_write() {
     if (!mvtools::oreg) return;
     mvtools::oreg->auto_open();
-    if (mvtools::oreg->reg) mvtools::oreg->reg->WriteInteger("def", Name() + "_StartCounts", startcounts);
+    if (mvtools::oreg->reg)
+        mvtools::oreg->reg->WriteInteger("def", Name() + "_StartCounts", startcounts);
     mvtools::oreg->free();
 }
 
-void Tf_def::defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop) {
+void Tf_def::defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft,
+                       ui::TControl* ptop) {
     uf_def::defpanels(pmain, pmitte, pleft, ptop);
 }
 
@@ -284,7 +291,8 @@ bool Tf_def::set_atomic_status(int32_t value) {
     for (;;) {
         if (cur < 0) {
             if (atomic_message)
-                atomic_message->show("status error", "Moment please,  action not possible in the moment");
+                atomic_message->show("status error",
+                                     "Moment please,  action not possible in the moment");
             return true;
         }
         if (atomic_status->exchange(cur, value)) return false;
@@ -378,12 +386,14 @@ void Tf_def::Init() {
         const std::string db = trx->allchavar.dbdat;
         const std::string folder = fs::path(db).parent_path().string();
         const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
-        PatDB->init(db, (folder.empty() ? std::string() : folder + "/") + "Data", program + "Archives");
+        PatDB->init(db, (folder.empty() ? std::string() : folder + "/") + "Data",
+                    program + "Archives");
     }
     progress(100);
     // 23
     if (trx)
-        for (size_t k = 0; k < 3; ++k) f_status->frames()[k]->set_statuschannel(trx->boardchannels[k]);
+        for (size_t k = 0; k < 3; ++k)
+            f_status->frames()[k]->set_statuschannel(trx->boardchannels[k]);
     // 24
     gauss_create();
     gauss_setcallbackproc(&uf_def::callback_gauss);
@@ -497,16 +507,22 @@ void Tf_def::show_it() {
 void Tf_def::Image1Gesture(ui::TGestureDirection d) {
     if (d != ui::sdDown) return;
     show_logoff = !show_logoff;
-    if (f_main) f_main->show_it();
-    else show_it();
+    if (f_main)
+        f_main->show_it();
+    else
+        show_it();
 }
 
 void Tf_def::Image2Gesture(ui::TGestureDirection d) {
     if (d != ui::sdLeft) return;
-    if (mvvar::koenner) mvvar::koenner = false;
-    else if (mvtools::morvapw()) mvvar::koenner = true;
-    if (f_main) f_main->show_it();
-    else show_it();
+    if (mvvar::koenner)
+        mvvar::koenner = false;
+    else if (mvtools::morvapw())
+        mvvar::koenner = true;
+    if (f_main)
+        f_main->show_it();
+    else
+        show_it();
 }
 
 namespace {
@@ -532,7 +548,9 @@ void Tf_def::b_loggoffClick() {
     if (closeMain() && mvtools::oapi) mvtools::oapi->ExWindows(EWX_LOGOFF | EWX_FORCEIFHUNG);
 }
 
-void Tf_def::b_closeClick() { closeMain(); }
+void Tf_def::b_closeClick() {
+    closeMain();
+}
 
 void Tf_def::b_hibernateClick() {
     b_backClick();
@@ -552,21 +570,26 @@ void Tf_def::b_backClick() {
 
 void Tf_def::b_explorerClick() {
     // The file manager on the program folder.
-    if (mvtools::oapi && mvtools::oreg) mvtools::oapi->shell(mvtools::oreg->programpath, SW_SHOWNORMAL, false);
+    if (mvtools::oapi && mvtools::oreg)
+        mvtools::oapi->shell(mvtools::oreg->programpath, SW_SHOWNORMAL, false);
 }
 
 void Tf_def::b_cmdClick() {
     if (!mvtools::oapi) return;
     const std::string user = u_secrets::get(u_secrets::local_user).value_or("");
     const std::string pw = u_secrets::get(u_secrets::local_password).value_or("");
-    const std::string terminal = sys::findInPath("x-terminal-emulator") ? "x-terminal-emulator" : "xterm";
+    const std::string terminal =
+        sys::findInPath("x-terminal-emulator") ? "x-terminal-emulator" : "xterm";
     const int code = mvtools::oapi->CreateProcessAsLogon(user, pw, terminal, "");
     if (code != 0)
-        uf_def::mymessage(true, false, "Error !!!", "Error starting the terminal:\r" + std::string(std::strerror(code)),
+        uf_def::mymessage(true, false, "Error !!!",
+                          "Error starting the terminal:\r" + std::string(std::strerror(code)),
                           ui::mtError, ui::mbOK);
 }
 
-void Tf_def::b_testClick() { mvtools::morvapw(); }
+void Tf_def::b_testClick() {
+    mvtools::morvapw();
+}
 
 bool Tf_def::set_autologon(int32_t account, bool on) {
     // The display manager's automatic login: a drop-in that names the account, installed by
@@ -578,8 +601,10 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
     try {
         std::string user;
         if (on) {
-            if (account == 1) user = u_secrets::get(u_secrets::account1_user).value_or("");
-            else if (account == 2) user = u_secrets::get(u_secrets::account2_user).value_or("");
+            if (account == 1)
+                user = u_secrets::get(u_secrets::account1_user).value_or("");
+            else if (account == 2)
+                user = u_secrets::get(u_secrets::account2_user).value_or("");
             static const std::regex valid("[a-z_][a-z0-9_-]{0,31}");
             if (!std::regex_match(user, valid)) {
                 code = -2;
@@ -595,7 +620,8 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
             if (fd < 0) throw std::runtime_error("temporary file");
             tmp = name;
             ::fchmod(fd, 0600);
-            const bool ok = ::write(fd, conf.data(), conf.size()) == static_cast<ssize_t>(conf.size());
+            const bool ok =
+                ::write(fd, conf.data(), conf.size()) == static_cast<ssize_t>(conf.size());
             ::close(fd);
             if (!ok) throw std::runtime_error("temporary file");
             // The elevated step is waited for, so the file is read before it is removed.
@@ -603,17 +629,23 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
                 on ? sys::runProgram("pkexec", {"install", "-D", "-m", "0644", tmp, target}, true)
                    : sys::runProgram("pkexec", {"rm", "-f", target}, true);
             code = !r.started ? (r.error ? r.error : ENOENT) : r.exitCode;
-            if (code != 0) text = r.started ? "The elevated step failed (exit code " + std::to_string(code) + ")"
-                                            : std::string(std::strerror(code));
+            if (code != 0)
+                text = r.started
+                           ? "The elevated step failed (exit code " + std::to_string(code) + ")"
+                           : std::string(std::strerror(code));
         }
     } catch (...) {
         code = -1;
     }
     if (!tmp.empty()) ::unlink(tmp.c_str());
-    if (code == -1) text = "Exception while setting autologon";
-    else if (code == 0) text = on ? "Autologon activated" : "Autologon deactivated";
-    if (code != 0) uf_def::mymessage(true, false, "Error !!!", text, ui::mtError, ui::mbOK);
-    else uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
+    if (code == -1)
+        text = "Exception while setting autologon";
+    else if (code == 0)
+        text = on ? "Autologon activated" : "Autologon deactivated";
+    if (code != 0)
+        uf_def::mymessage(true, false, "Error !!!", text, ui::mtError, ui::mbOK);
+    else
+        uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
     return code == 0;
 }
 
@@ -629,15 +661,21 @@ void mymessage_hide() {
     if (f_message && !f_message->modal) f_message->Hide();
 }
 
-bool mymessage_shown() { return f_message && f_message->Visible(); }
+bool mymessage_shown() {
+    return f_message && f_message->Visible();
+}
 
-int32_t mymessage_result() { return f_message ? f_message->buttonerg : 0; }
+int32_t mymessage_result() {
+    return f_message ? f_message->buttonerg : 0;
+}
 
 void mymessage_clear_result() {
     if (f_message) f_message->buttonerg = 0;
 }
 
-bool mymessage_modal() { return f_message && f_message->modal; }
+bool mymessage_modal() {
+    return f_message && f_message->modal;
+}
 
 void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop) {
     if (pmain) pmain->SetAlign(ui::alClient);
@@ -678,15 +716,20 @@ std::string get_timestr(bool mitoffset, int32_t wie, int32_t sec, bool& plong, i
         int32_t s = sec % 86400;
         if (s < 0) s += 86400;
         const int h = s / 3600, m = (s / 60) % 60, ss = s % 60;
-        if (wie == 1) std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
-        else if (wie == 2) std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, ss);
-        else return {};
+        if (wie == 1)
+            std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
+        else if (wie == 2)
+            std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, ss);
+        else
+            return {};
         return t;
     }
     const int32_t days = sec / 86400, rest = sec % 86400;
     const int h = days * 24 + rest / 3600, m = (rest / 60) % 60, s = rest % 60;
-    if (wie == 1) std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
-    else if (wie == 2) std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, s);
+    if (wie == 1)
+        std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
+    else if (wie == 2)
+        std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, s);
     else {
         std::snprintf(t, sizeof t, "%.3d:%.2d:%.2d", h, m, s);
         plong = true;
@@ -705,7 +748,8 @@ void callback_gauss() {
     // The first bubble channel names the fitted histogram.
     size_t first = 3;
     for (size_t c = 0; c < 3 && first == 3; ++c)
-        if (trx->boardchannels[c] && trx->boardchannels[c]->vex->rheaderakt.headerprobe.typ == 1) first = c;
+        if (trx->boardchannels[c] && trx->boardchannels[c]->vex->rheaderakt.headerprobe.typ == 1)
+            first = c;
     for (size_t c = 0; c < 3; ++c) {
         Tvexdatacalc* ch = trx->boardchannels[c];
         if (!ch) continue;
@@ -732,26 +776,33 @@ void callback_gauss() {
             for (size_t j = 1; j <= 202; ++j) d.hidrawx[j] = d.hidrawx[j - 1] + width;
             if (bubble && f_gauss && c == first) f_gauss->set_fitted(!view.counts[c]);
             if (bubble)
-                sum += gauss_setsource2024(nr, 200, view.colour[c], d.hidrawx.data(),
-                                           y.data(), d.higausspara.data(), int32_t(y.size()));
+                sum += gauss_setsource2024(nr, 200, view.colour[c], d.hidrawx.data(), y.data(),
+                                           d.higausspara.data(), int32_t(y.size()));
         } else {
             d.higausspara[1] = d.hiall[2001];
             d.higausspara[2] = d.hiall[2002];
             d.higausspara[3] = d.hiall[2003];
             d.higausspara[5] = 10.0f * (d.hiallx[2] - d.hiallx[1]);
-            if (bubble && f_gauss && c == first) f_gauss->set_fitted(false);  // the 2000 classes count bubbles
+            if (bubble && f_gauss && c == first)
+                f_gauss->set_fitted(false);  // the 2000 classes count bubbles
             if (bubble)
-                sum += gauss_setsource2024(nr, 2000, view.colour[c], d.hiallx.data(),
-                                           d.hiall.data(), d.higausspara.data(), int32_t(d.hiall.size()));
+                sum +=
+                    gauss_setsource2024(nr, 2000, view.colour[c], d.hiallx.data(), d.hiall.data(),
+                                        d.higausspara.data(), int32_t(d.hiall.size()));
         }
     }
     if (sum != 0)
-        ui::MessageBox(std::string(view.hist2000 ? "Error in callback2\rerror= " : "Error in callback1\rerror= ") +
+        ui::MessageBox(std::string(view.hist2000 ? "Error in callback2\rerror= "
+                                                 : "Error in callback1\rerror= ") +
                            std::to_string(sum),
                        ui::Application::Title(), ui::MB_OK);
 }
 
-bool closed_through() { return g_closedThrough; }
-void set_closed_through(bool v) { g_closedThrough = v; }
+bool closed_through() {
+    return g_closedThrough;
+}
+void set_closed_through(bool v) {
+    g_closedThrough = v;
+}
 
 }  // namespace uf_def

@@ -22,7 +22,7 @@ class omessage_tool;
 class o_timer;
 
 class Tf_def : public TFautoform, public def_view {
-public:
+  public:
     explicit Tf_def(ui::TComponent* owner);
     ~Tf_def() override;
 
@@ -60,7 +60,8 @@ public:
     void reg_read();
     void reg_write();
     // Gives a screen's four standard panels the common layout and colours (uf_def::defpanels).
-    void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop);
+    void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft,
+                   ui::TControl* ptop);
 
     bool set_atomic_status(int32_t value) override;
     int32_t atomic_value() const override { return atomic_status ? atomic_status->load() : 0; }
@@ -80,7 +81,7 @@ public:
     void Image1Gesture(ui::TGestureDirection d);
     void Image2Gesture(ui::TGestureDirection d);
 
-private:
+  private:
     void FormClose(ui::TCloseAction& action);
     void arrange();
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "graphics.h"
 #include "colours.h"
+#include "graphics.h"
 
 Tf_message* f_message = nullptr;
 
@@ -69,8 +69,10 @@ Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
         b->SetHeight(50);
         b->OnClick = [this, r = r](ui::TObject*) {
             buttonerg = r;
-            if (Modal()) SetModalResult(r);
-            else Hide();
+            if (Modal())
+                SetModalResult(r);
+            else
+                Hide();
         };
     }
     // The focus button takes the focus as soon as the window is up, so Enter answers also a

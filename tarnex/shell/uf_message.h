@@ -10,7 +10,7 @@
 #include "stdctrls.h"
 
 class Tf_message : public ui::TForm {
-public:
+  public:
     explicit Tf_message(ui::TComponent* owner);
     ~Tf_message() override;
 
@@ -33,7 +33,7 @@ public:
     int32_t show_its(bool amodal, bool left, const std::string& title, const std::string& text,
                      ui::TMsgDlgType type, ui::TMsgDlgButtons buttons);
 
-private:
+  private:
     void layout(ui::TMsgDlgButtons buttons, bool left);
 };
 

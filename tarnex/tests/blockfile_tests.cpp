@@ -24,10 +24,12 @@ Bytes block(std::initializer_list<std::pair<int, Bytes>> parts) {
     return b;
 }
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 class BlockfileTest : public TrxTest {
-protected:
+  protected:
     void SetUp() override {
         TrxTest::SetUp();
         make();
@@ -93,12 +95,14 @@ TEST_F(BlockfileTest, BlocksAreWrittenByteForByte) {
     flow.rflow = {25.0f, 1.5f, -0.25f};
     EXPECT_EQ(blockfile->work_rtc(false, flow, 0, 0), 0);
     const std::vector<Bytes> expected = {
-        block({{2, {0xF1, 0x04, 0x03, 0x02, 0x01, 0x01, 0x03}}, {9, text("War")},
-               {12, {0x09}}, {13, text("data lost")}}),
+        block({{2, {0xF1, 0x04, 0x03, 0x02, 0x01, 0x01, 0x03}},
+               {9, text("War")},
+               {12, {0x09}},
+               {13, text("data lost")}}),
         block({{2, {0x52, 0x07, 0, 0, 0, 0x05, 0x01}},
                {9, {0, 0, 0x80, 0x3F, 0, 0, 0xCC, 0x41, 0, 0, 0x14, 0x42}},
-               {21, {0, 0, 0x40, 0x40, 0, 0, 0, 0x3F, 0, 0, 0, 0, 0, 0, 0x48, 0x42, 0, 0, 0, 0x40,
-                     0, 0, 0x80, 0xBF}}}),
+               {21, {0, 0, 0x40, 0x40, 0, 0, 0, 0x3F, 0, 0, 0,    0,
+                     0, 0, 0x48, 0x42, 0, 0, 0, 0x40, 0, 0, 0x80, 0xBF}}}),
         block({{2, {0xA2, 0, 0x01, 0, 0, 0x00, 0x02}},
                {21, {0, 0, 0xC8, 0x41, 0, 0, 0xC0, 0x3F, 0, 0, 0x80, 0xBE}}}),
     };
@@ -149,7 +153,9 @@ TEST_F(BlockfileTest, HistogramSecondsSplitIntoBlocksOfThirteenBubbles) {
 TEST_F(BlockfileTest, TimeCourseSecondsAreReadInTheLayoutOfTheHeaderVersion) {
     Bytes v1, v2, v3;
     const Bytes f1 = {0, 0, 0x80, 0x3F}, f2 = {0, 0, 0, 0x40}, f3 = {0, 0, 0x40, 0x40};
-    auto at = [](Bytes& b, int pos, const Bytes& x) { std::copy(x.begin(), x.end(), b.begin() + pos); };
+    auto at = [](Bytes& b, int pos, const Bytes& x) {
+        std::copy(x.begin(), x.end(), b.begin() + pos);
+    };
     v1 = block({{2, {0x52, 9, 0, 0, 0, 4, 1}}});
     for (int p = 9; p <= 57; p += 4) at(v1, p, f1);
     at(v1, 41, f2);  // num
@@ -279,10 +285,10 @@ TEST_F(BlockfileTest, TheHeaderCarriesTheRunStateAndEveryBoardsProbe) {
     ASSERT_TRUE(blockfile->new_(file));
     blockfile->close();
     const std::string head = readAll(file);
-    for (const char* item : {"Blockfileversion=3.0\r", "Devanz=3\r", "Simulated=1\r",
-                             "AbsStartDateTime_Value=46000.75\r", "Thresh meas=30\r",
-                             "Thresh disp=25\r", "note=after surgery\r", "B2_Typ=1\r",
-                             "B1_Flow_number=4711\r", "B0_Bub_Calib_A=1.25\r"})
+    for (const char* item :
+         {"Blockfileversion=3.0\r", "Devanz=3\r", "Simulated=1\r",
+          "AbsStartDateTime_Value=46000.75\r", "Thresh meas=30\r", "Thresh disp=25\r",
+          "note=after surgery\r", "B2_Typ=1\r", "B1_Flow_number=4711\r", "B0_Bub_Calib_A=1.25\r"})
         EXPECT_NE(head.find(item), std::string::npos) << item;
     for (auto* c : trx->fchannels) c->vex->rheaderakt.headerprobe.clear();
     trx->allchavar.simulated = false;

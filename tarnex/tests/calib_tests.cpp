@@ -42,7 +42,8 @@ TEST(Calib, SetFollowsFromAAndB) {
 }
 
 TEST(Calib, FiveDecimalsRoundHalfToEven) {
-    for (auto [in, out] : {std::pair{1.234567, 1.23457}, {2.000005, 2.0}, {2.000015, 2.00002}, {0.5, 0.5}}) {
+    for (auto [in, out] :
+         {std::pair{1.234567, 1.23457}, {2.000005, 2.0}, {2.000015, 2.00002}, {0.5, 0.5}}) {
         r_calib c = set(in, -85);
         ASSERT_EQ(calibs_calc(c, 20), 0);
         EXPECT_DOUBLE_EQ(c.a, out) << in;
@@ -69,10 +70,10 @@ TEST(Calib, ValuesThatCannotBeComputedGiveMinusOne) {
         int32_t res;
     };
     const Case cases[] = {
-        {0, -85, 20, -1},    // a = 0
-        {1, 85, 20, -1},     // negative join point
-        {1, 0, -5, -1},      // below the join point with c = 0
-        {1, 0, 20, 0},       // b = 0: the line, no division by c
+        {0, -85, 20, -1},          // a = 0
+        {1, 85, 20, -1},           // negative join point
+        {1, 0, -5, -1},            // below the join point with c = 0
+        {1, 0, 20, 0},             // b = 0: the line, no division by c
         {1e300, -1e-300, 20, -1},  // not finite
     };
     for (const Case& k : cases) {

@@ -1,16 +1,16 @@
 // Conversion of block files written by the block-file writer into the derived files, and
 // loading a stored measurement into the channels and screens.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
+#include "commenttext.h"
 #include "measfile_support.h"
 #include "small_fs.h"
 #include "u_messen.h"
-#include "commenttext.h"
 #include "uf_message.h"
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ struct Gen {
 }  // namespace
 
 class ConvertTest : public MeasfileTest {
-protected:
+  protected:
     void writeBlocks(const Gen& g) {
         trx->anzdev = g.boards;
         ASSERT_TRUE(blockfile->new_(dat));
@@ -37,7 +37,8 @@ protected:
                 std::array<float, ut_quen::hiseclen> hs{};
                 for (int size : g.sizes) hs[size_t(size)] += 1;
                 ASSERT_EQ(blockfile->save_hisec(b, s, hs.data()), 0);
-                const bool pause = b == 1 && std::find(g.breaks.begin(), g.breaks.end(), s) != g.breaks.end();
+                const bool pause =
+                    b == 1 && std::find(g.breaks.begin(), g.breaks.end(), s) != g.breaks.end();
                 if (pause) {
                     r_warning w{0, true, uint8_t(b), "Err", bubbreakwarn};
                     ASSERT_EQ(blockfile->work_warn(false, w, s, b), 0);
@@ -121,7 +122,8 @@ TEST_F(ConvertTest, ConvertingAtTheEndOfAMeasurementAndLaterGivesTheSameFiles) {
     ASSERT_EQ(fileconvert->open(dat), 0);
     r_zeilehst row;
     ASSERT_TRUE(fileconvert->tfilehst->read_row(0, row));
-    for (const auto& board : row.hinumsec) EXPECT_TRUE(std::all_of(board.begin(), board.end(), [](float v) { return v == 0; }));
+    for (const auto& board : row.hinumsec)
+        EXPECT_TRUE(std::all_of(board.begin(), board.end(), [](float v) { return v == 0; }));
     fileconvert->close();
     EXPECT_EQ(convert(), first);
 }
@@ -284,7 +286,8 @@ TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {
     r.typ = 1;
     r.time = 1;
     EXPECT_EQ(blockfile->work_rtc(false, r, 1, 0), 1);
-    EXPECT_EQ(message(), "error writing:" + dat + "\rThe measurement is not stored from second 1 on.");
+    EXPECT_EQ(message(),
+              "error writing:" + dat + "\rThe measurement is not stored from second 1 on.");
     f_message->message.clear();
     EXPECT_EQ(blockfile->work_rtc(false, r, 2, 0), 1);
     EXPECT_EQ(message(), "");
@@ -294,7 +297,10 @@ TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {
 // The derived files of a fixed measurement keep their bytes, whatever way they are read and
 // written (digests of the files as the conversion wrote them one record at a time).
 TEST_F(ConvertTest, DerivedFilesKeepTheirBytes) {
-    writeBlocks({.last = 90, .finalComment = true, .sizes = {10, 25, 40, 333, 1500, 2000}, .breaks = {5, 6, 61}});
+    writeBlocks({.last = 90,
+                 .finalComment = true,
+                 .sizes = {10, 25, 40, 333, 1500, 2000},
+                 .breaks = {5, 6, 61}});
     ASSERT_EQ(blockfile->convert2pp(dat), 0);
     const auto digest = [](const std::string& bytes) {
         uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -329,8 +335,10 @@ std::vector<int> blockSeconds(const std::string& file) {
     const int64_t size = f.filesize();
     while (f.filepos() + blocklen <= size) {
         int32_t kind = 0, board = 0, second = 0;
-        if (blockfile->read_it() != 0 || blockfile->get_kennung(kind, board, second) != 0) out.push_back(-1);
-        else out.push_back(second);
+        if (blockfile->read_it() != 0 || blockfile->get_kennung(kind, board, second) != 0)
+            out.push_back(-1);
+        else
+            out.push_back(second);
     }
     blockfile->close();
     return out;
@@ -360,7 +368,8 @@ TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) 
     ASSERT_LT(full, 5000) << "the disc never filled";
     EXPECT_EQ(message(), "error writing:" + d + "\rThe measurement is not stored from second " +
                              std::to_string(full) + " on (No space left on device).");
-    EXPECT_EQ((fs::file_size(d) - size_t(headerEnd(d))) % blocklen, 0u) << "a block was left in part";
+    EXPECT_EQ((fs::file_size(d) - size_t(headerEnd(d))) % blocklen, 0u)
+        << "a block was left in part";
     f_message->message.clear();
     for (int s = full + 1; s < full + 5; ++s) EXPECT_EQ(write(s), 1);
     EXPECT_EQ(message(), "") << "told once while the disc stays full";
@@ -368,8 +377,8 @@ TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) 
     const int again = full + 5;
     for (int s = again; s < again + 40; ++s) ASSERT_EQ(write(s), 0) << s;
     EXPECT_EQ(message(), "writing again:" + d + "\rThe measurement is stored again from second " +
-                             std::to_string(again) + " on; seconds " + std::to_string(full) + " to " +
-                             std::to_string(again) + " are incomplete.");
+                             std::to_string(again) + " on; seconds " + std::to_string(full) +
+                             " to " + std::to_string(again) + " are incomplete.");
     blockfile->close();
     std::vector<int> want;
     for (int s = 1; s < full; ++s) want.push_back(s);
@@ -393,7 +402,8 @@ TEST_F(ConvertTest, AConversionThatCannotWriteSaysSoAndALaterLoadTakesTheWholeBl
     EXPECT_NE(blockfile->convert2pp(d), 0);
     const auto shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 1u) << "the failure is shown and waits for the user";
-    EXPECT_EQ(shown[0].request.text.rfind("error writing:" + d + ".", 0), 0u) << shown[0].request.text;
+    EXPECT_EQ(shown[0].request.text.rfind("error writing:" + d + ".", 0), 0u)
+        << shown[0].request.text;
     EXPECT_NE(shown[0].request.text.find("(No space left on device)\rThe measurement could not be "
                                          "converted; it stays stored in M0001.trx."),
               std::string::npos)

@@ -24,36 +24,43 @@ std::map<std::string, int64_t> entries(const fs::path& file) {
     archive_read_support_format_7zip(a);
     if (archive_read_open_filename(a, file.c_str(), 1 << 16) == ARCHIVE_OK) {
         archive_entry* e = nullptr;
-        while (archive_read_next_header(a, &e) == ARCHIVE_OK) out[archive_entry_pathname(e)] = archive_entry_size(e);
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK)
+            out[archive_entry_pathname(e)] = archive_entry_size(e);
     }
     archive_read_free(a);
     return out;
 }
 
 class ArchiveTest : public DbTest {
-protected:
+  protected:
     // A patient with a confirmed measurement whose files lie in the data folder.
-    std::string addMeasurement(double pid, double mid, const std::string& name, const std::string& ident,
-                               bool marked) {
+    std::string addMeasurement(double pid, double mid, const std::string& name,
+                               const std::string& ident, bool marked) {
         const std::string path = "PID" + Tf_db::PID2str(pid) + "_MID" + Tf_db::PID2str(mid);
         if (count(rows("SELECT count(*) FROM Patient WHERE PID = ?1", {pid})) == "0")
-            exec("INSERT INTO Patient VALUES (?1, 'id', ?2, '1.1.1970', 'f', 'diag', 'd', 0)", {pid, name});
+            exec("INSERT INTO Patient VALUES (?1, 'id', ?2, '1.1.1970', 'f', 'diag', 'd', 0)",
+                 {pid, name});
         exec("INSERT INTO Record VALUES (?1, ?2, 'obs', 'note', ?3, ?4, 'd', ?5)",
              {mid, ident, int64_t(marked ? 4 + 8 : 4), pid, path});
         for (const auto& [ext, size] : std::vector<std::pair<std::string, int>>{
                  {".trx", 3000}, {".trx.tc", 100}, {".trx.his", 100}, {"1.rawvo3", 5000}})
-            std::ofstream(datadir() + path + ext, std::ios::binary) << std::string(size_t(size), 'a');
+            std::ofstream(datadir() + path + ext, std::ios::binary)
+                << std::string(size_t(size), 'a');
         return path;
     }
-    static std::string count(const sqldb::Rows& r) { return r.rows.empty() || !r.rows[0][0] ? "" : *r.rows[0][0]; }
+    static std::string count(const sqldb::Rows& r) {
+        return r.rows.empty() || !r.rows[0][0] ? "" : *r.rows[0][0];
+    }
     bool marked(double mid) {
-        return o_int2bit::getbit(uint32_t(std::stoul(count(rows("SELECT State FROM Record WHERE MID = ?1", {mid})))), 3);
+        return o_int2bit::getbit(
+            uint32_t(std::stoul(count(rows("SELECT State FROM Record WHERE MID = ?1", {mid})))), 3);
     }
     std::string archives() const { return dir.file("Archives") + "/"; }
     std::vector<std::string> archiveFiles() const {
         std::vector<std::string> v;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(archives(), ec)) v.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(archives(), ec))
+            v.push_back(e.path().filename().string());
         std::sort(v.begin(), v.end());
         return v;
     }
@@ -74,7 +81,8 @@ protected:
     void importAll() {
         Tf_import& im = *db->f_import;
         im.set_folder(archives());
-        for (int i = 0; i < im.list_files->Items().Count(); ++i) im.list_files->SetSelected(i, true);
+        for (int i = 0; i < im.list_files->Items().Count(); ++i)
+            im.list_files->SetSelected(i, true);
         answer(ui::mrOk);
         im.b_importClick();
     }
@@ -83,9 +91,12 @@ protected:
 }  // namespace
 
 TEST(ArchiveSizes, MegabyteTexts) {
-    const std::vector<std::pair<int64_t, std::string>> cases = {
-        {0, "-"},          {50 * 1024, "0.049"},         {512 * 1024, "0.50"},
-        {5 * 1048576, "5.0"}, {150LL * 1048576, "150"}, {int64_t(99.94 * 1048576), "99.9"}};
+    const std::vector<std::pair<int64_t, std::string>> cases = {{0, "-"},
+                                                                {50 * 1024, "0.049"},
+                                                                {512 * 1024, "0.50"},
+                                                                {5 * 1048576, "5.0"},
+                                                                {150LL * 1048576, "150"},
+                                                                {int64_t(99.94 * 1048576), "99.9"}};
     for (const auto& [bytes, text] : cases) EXPECT_EQ(Tf_7z::size_text(bytes), text) << bytes;
 }
 
@@ -98,19 +109,22 @@ TEST_F(ArchiveTest, MarkedMeasurementsArePackedWithoutDerivedFilesAndUnmarked) {
     const std::string nameA = "Anna_Smith-first_run-" + a + ".7z";
     const std::string nameB = "Anna_Smith-second._run-" + b + ".7z";
     EXPECT_EQ(archiveFiles(), (std::vector<std::string>{nameA, nameB, "last_archive.log"}));
-    EXPECT_EQ(entries(archives() + nameA), (std::map<std::string, int64_t>{{a + ".dbt", entries(archives() + nameA)[a + ".dbt"]},
-                                                                           {a + ".trx", 3000}}));
+    EXPECT_EQ(entries(archives() + nameA),
+              (std::map<std::string, int64_t>{{a + ".dbt", entries(archives() + nameA)[a + ".dbt"]},
+                                              {a + ".trx", 3000}}));
     EXPECT_GT(entries(archives() + nameA)[a + ".dbt"], 100);
     EXPECT_FALSE(marked(45000.5));
     EXPECT_FALSE(marked(45000.75));
     EXPECT_EQ(count(rows("SELECT State FROM Patient WHERE PID = 45000.25")), "0");
     EXPECT_FALSE(fs::exists(datadir() + a + ".dbt"));  // item files only travel inside
-    EXPECT_TRUE(fs::exists(datadir() + a + ".trx"));    // archiving keeps the files
+    EXPECT_TRUE(fs::exists(datadir() + a + ".trx"));   // archiving keeps the files
     // The listing and the log: one line per grid row, every cell followed by a TAB.
     std::ifstream log(archives() + "last_archive.log");
     std::string line;
     std::getline(log, line);
-    EXPECT_EQ(line, "Number\tPID\tMID\tPatient Name\tMeasurement Ident\tSize in MB\tState\tError\tPath\t\r");
+    EXPECT_EQ(
+        line,
+        "Number\tPID\tMID\tPatient Name\tMeasurement Ident\tSize in MB\tState\tError\tPath\t\r");
     std::getline(log, line);
     EXPECT_NE(line.find("\tOK, archived\t0\t" + nameA + "\t"), std::string::npos) << line;
     EXPECT_NE(shown().back().find("Ok, archiving finished"), std::string::npos);
@@ -135,7 +149,8 @@ TEST_F(ArchiveTest, AFailedPackKeepsItsMarkAndLeavesNoArchive) {
     EXPECT_EQ(count(rows("SELECT State FROM Patient")), "8");  // one of its records is still marked
     EXPECT_TRUE(fs::exists(archives() + "Anna-two-" + b + ".7z"));
     for (const auto& f : archiveFiles()) EXPECT_NE(f.front(), '.') << f;  // no partial archive
-    EXPECT_NE(shown().back().find("Error during archiving\r\n107: Error writing the archive"), std::string::npos)
+    EXPECT_NE(shown().back().find("Error during archiving\r\n107: Error writing the archive"),
+              std::string::npos)
         << shown().back();
 }
 
@@ -151,7 +166,8 @@ TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
     for (const auto& e : fs::directory_iterator(datadir())) fs::remove_all(e.path());
     importAll();
     EXPECT_EQ(shown().back(), "Import finished.\r\nimported: 1|1");
-    EXPECT_EQ(count(rows("SELECT Path FROM Record WHERE MID = ?1 AND PID = ?2", {45000.5, 45000.25})), a);
+    EXPECT_EQ(
+        count(rows("SELECT Path FROM Record WHERE MID = ?1 AND PID = ?2", {45000.5, 45000.25})), a);
     EXPECT_EQ(count(rows("SELECT Name FROM Patient WHERE PID = ?1", {45000.25})), "Anna");
     EXPECT_TRUE(fs::exists(datadir() + a + ".trx"));
     EXPECT_TRUE(fs::exists(datadir() + a + "1.rawvo3"));
@@ -167,7 +183,8 @@ TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
     ASSERT_TRUE(fs::exists(archives() + archive));
     importAll();
     EXPECT_EQ(shown().back(),
-              "Import finished.\r\nimported: 0|1\r\n(maybe some of the measurements already exist in database)");
+              "Import finished.\r\nimported: 0|1\r\n(maybe some of the measurements already exist "
+              "in database)");
     EXPECT_TRUE(fs::exists(archives() + archive));
     EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "1");
     EXPECT_EQ(count(rows("SELECT count(*) FROM Patient")), "1");
@@ -205,7 +222,9 @@ TEST_F(ArchiveTest, CraftedArchivesWriteNothingOutsideTheTemporaryFolder) {
     fs::create_directories(dir.file("stage"));
     fs::rename(datadir() + "M1.dbt", dir.file("stage/M1.dbt"));
     std::ofstream(dir.file("stage/M1.trx")) << "x";
-    ASSERT_EQ(UTV_7zCompress(dir.file("stage").c_str(), (archives() + "foreign.7z").c_str(), 0, false), UTV_OK);
+    ASSERT_EQ(
+        UTV_7zCompress(dir.file("stage").c_str(), (archives() + "foreign.7z").c_str(), 0, false),
+        UTV_OK);
     const std::vector<std::pair<std::string, int>> cases = {
         {"none.7z", 201}, {"up.7z", 202}, {"folder.7z", 202}, {"abs.7z", 202}, {"foreign.7z", 104}};
     for (const auto& [name, code] : cases) {
@@ -231,7 +250,8 @@ TEST_F(ArchiveTest, TheEvaluationWalkVisitsMarkedRecordsAndKeepsTheirMarks) {
     auto* w = new Tf_7z(nullptr, db);
     ASSERT_EQ(w->init(), 0);
     EXPECT_EQ(w->evaluation(0), 0);
-    EXPECT_EQ(visited, (std::vector<std::string>{"one@" + datadir() + a, "three@" + datadir() + c}));
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"one@" + datadir() + a, "three@" + datadir() + c}));
     EXPECT_TRUE(marked(45000.5));
     EXPECT_TRUE(marked(45001.5));
     EXPECT_EQ(w->sg->Cells(4, 2), "three");
@@ -265,7 +285,8 @@ TEST_F(ArchiveTest, CancellingFinishesTheMeasurementInHandAndWritesTheLog) {
         tab().b_archiveform->Click();
         tab().b_cancel->Click();
     });
-    EXPECT_EQ(archiveFiles(), (std::vector<std::string>{"Anna-one-" + a + ".7z", "last_archive.log"}));
+    EXPECT_EQ(archiveFiles(),
+              (std::vector<std::string>{"Anna-one-" + a + ".7z", "last_archive.log"}));
     EXPECT_FALSE(marked(45000.5));
     EXPECT_TRUE(marked(45000.75));
     EXPECT_NE(shown().back().find("102: Archiving canceled"), std::string::npos) << shown().back();

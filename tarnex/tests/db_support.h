@@ -29,7 +29,7 @@ inline void writeSchema(const std::string& file) {
 }
 
 class DbTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         std::filesystem::create_directories(dir.path() / "Database");

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string count(sqldb::Rows r) { return r.rows.empty() || !r.rows[0][0] ? "" : *r.rows[0][0]; }
+std::string count(sqldb::Rows r) {
+    return r.rows.empty() || !r.rows[0][0] ? "" : *r.rows[0][0];
+}
 
 }  // namespace
 
@@ -42,14 +44,16 @@ TEST_F(DbTest, NewMeasurementOnAnEmptyTableMakesAPatientAndConfirmsTheRecord) {
     const r_record& r = *PatDB->pactrec;
     const r_patient& p = *PatDB->pactpat;
     EXPECT_EQ(r.path, "PID" + Tf_db::PID2str(p.PID) + "_MID" + Tf_db::PID2str(r.MID));
-    EXPECT_EQ(r.path.size(), std::string("PID2026.12.19_12.00.00.000_MID2026.12.19_12.00.00.000").size());
+    EXPECT_EQ(r.path.size(),
+              std::string("PID2026.12.19_12.00.00.000_MID2026.12.19_12.00.00.000").size());
     EXPECT_FALSE(o_int2bit::getbit(r.state, 1));
     EXPECT_TRUE(o_int2bit::getbit(r.state, 2));
     EXPECT_EQ(r.PID, p.PID);
     EXPECT_EQ(r.ident, "no ident 1");
     EXPECT_EQ(PatDB->readstr(5), datadir() + r.path);
     // Stored as typed, found again by the identities read back.
-    auto stored = rows("SELECT Observer, Path, State FROM Record WHERE MID = ?1 AND PID = ?2", {r.MID, p.PID});
+    auto stored = rows("SELECT Observer, Path, State FROM Record WHERE MID = ?1 AND PID = ?2",
+                       {r.MID, p.PID});
     ASSERT_EQ(stored.rows.size(), 1u);
     EXPECT_EQ(*stored.rows[0][0], "Dr. O'Neil\"; DROP TABLE Record; --");
     EXPECT_EQ(*stored.rows[0][1], r.path);
@@ -66,8 +70,10 @@ TEST_F(DbTest, RowsMadeInOneClockTickGetIdentitiesOfTheirOwn) {
     EXPECT_EQ(count(rows("SELECT COUNT(DISTINCT PID) FROM Patient")), "4");
     EXPECT_EQ(count(rows("SELECT COUNT(DISTINCT MID) FROM Record")), "2");
     // No record identity and no record's own reading equals a patient's.
-    EXPECT_EQ(count(rows("SELECT COUNT(*) FROM Record r JOIN Patient p ON r.MID = p.PID OR r.PID = p.PID")),
-              "0");
+    EXPECT_EQ(
+        count(
+            rows("SELECT COUNT(*) FROM Record r JOIN Patient p ON r.MID = p.PID OR r.PID = p.PID")),
+        "0");
 }
 
 // Identities whose shortest texts SQLite's own number reading turns into the neighbouring
@@ -94,7 +100,8 @@ TEST_F(DbTest, IdentitiesSqliteReadsOneStepOffAsTextsStayExact) {
     const r_record& r = *PatDB->pactrec;
     EXPECT_EQ(r.PID, pid);
     EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE PID = ?1", {pid})), "2");
-    EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE MID = ?1 AND PID = ?2", {r.MID, pid})), "1");
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE MID = ?1 AND PID = ?2", {r.MID, pid})),
+              "1");
 }
 
 TEST_F(DbTest, TheTemporaryRecordFollowsThePatientAndGoesOnCancel) {
@@ -117,7 +124,8 @@ TEST_F(DbTest, TheTemporaryRecordFollowsThePatientAndGoesOnCancel) {
         tab().b_select->Click();
         edit().b_back->Click();
         EXPECT_TRUE(tab().Visible());
-        EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE Path = ?1", {c_trxdb::tempid})), "1");
+        EXPECT_EQ(count(rows("SELECT count(*) FROM Record WHERE Path = ?1", {c_trxdb::tempid})),
+                  "1");
         tab().b_cancel->Click();
     });
     EXPECT_EQ(result, 11);
@@ -152,21 +160,24 @@ TEST_F(DbTest, LoadGivesTheChosenRecordOr14WithoutOne) {
 TEST_F(DbTest, TheLastPatientStaysInNewModeAndGoesInLoadMode) {
     exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
     answer(ui::mrOk);
-    EXPECT_EQ(dialog(true, [&] {
-                  tab().b_patdel->Click();
-                  EXPECT_EQ(db->tabPat.RecordCount(), 1);
-                  tab().b_cancel->Click();
-              }),
+    EXPECT_EQ(dialog(true,
+                     [&] {
+                         tab().b_patdel->Click();
+                         EXPECT_EQ(db->tabPat.RecordCount(), 1);
+                         tab().b_cancel->Click();
+                     }),
               11);
     ASSERT_EQ(shown().size(), 1u);
-    EXPECT_NE(shown()[0].find("Delete last patient not posssible while starting a measurement"), std::string::npos);
+    EXPECT_NE(shown()[0].find("Delete last patient not posssible while starting a measurement"),
+              std::string::npos);
     exec("INSERT INTO Record VALUES (45000.5, 'one', '', '', 4, 45000.25, 'd1', 'M1')");
     touch("M1.trx");
     answer(ui::mrYes);
-    EXPECT_EQ(dialog(false, [&] {
-                  tab().b_patdel->Click();
-                  tab().b_cancel->Click();
-              }),
+    EXPECT_EQ(dialog(false,
+                     [&] {
+                         tab().b_patdel->Click();
+                         tab().b_cancel->Click();
+                     }),
               10);
     EXPECT_NE(shown().at(1).find("Delete this Patient from database"), std::string::npos);
     EXPECT_EQ(count(rows("SELECT count(*) FROM Patient")), "0");
@@ -180,7 +191,8 @@ TEST_F(DbTest, MarkingARecordMarksItsPatientAndBack) {
     exec("INSERT INTO Record VALUES (45000.75, 'two', '', '', 4, 45000.25, 'd1', 'M2')");
     const auto marked = [&](const std::string& sql) {
         std::vector<bool> v;
-        for (const auto& row : rows(sql).rows) v.push_back(o_int2bit::getbit(uint32_t(std::stoul(*row[0])), 3));
+        for (const auto& row : rows(sql).rows)
+            v.push_back(o_int2bit::getbit(uint32_t(std::stoul(*row[0])), 3));
         return v;
     };
     dialog(false, [&] {
@@ -192,7 +204,8 @@ TEST_F(DbTest, MarkingARecordMarksItsPatientAndBack) {
         EXPECT_EQ(tab().b_recmark->Caption(), "Deselect");
         EXPECT_TRUE(tab().b_patmark->Down());
         EXPECT_EQ(marked("SELECT State FROM Patient"), std::vector<bool>{true});
-        EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"), (std::vector<bool>{false, true}));
+        EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"),
+                  (std::vector<bool>{false, true}));
         tab().b_recmark->Click();
         EXPECT_FALSE(tab().b_patmark->Down());
         EXPECT_EQ(marked("SELECT State FROM Patient"), std::vector<bool>{false});
@@ -200,7 +213,8 @@ TEST_F(DbTest, MarkingARecordMarksItsPatientAndBack) {
         EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"), (std::vector<bool>{true, true}));
         tab().b_patmarkall->Click();
         tab().b_patmarkall->Click();
-        EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"), (std::vector<bool>{false, false}));
+        EXPECT_EQ(marked("SELECT State FROM Record ORDER BY MID"),
+                  (std::vector<bool>{false, false}));
         tab().b_archback->Click();
         EXPECT_TRUE(tab().b_patadd->Visible());
         tab().b_cancel->Click();
@@ -212,7 +226,8 @@ TEST_F(DbTest, MarkingARecordMarksItsPatientAndBack) {
 TEST_F(DbTest, DeletingARecordTakesOnlyItsOwnFilesAndRefusesForeignPaths) {
     exec("INSERT INTO Patient VALUES (45000.25, 'A1', 'Anna', '', 'f', '', 'd1', 0)");
     exec("INSERT INTO Record VALUES (45000.5, 'one', '', '', 4, 45000.25, 'd1', 'M1')");
-    exec("INSERT INTO Record VALUES (45000.6, 'bad', '', '', 4, 45000.25, 'd1', '../Database/TRX')");
+    exec(
+        "INSERT INTO Record VALUES (45000.6, 'bad', '', '', 4, 45000.25, 'd1', '../Database/TRX')");
     exec("INSERT INTO Record VALUES (45000.7, 'empty', '', '', 4, 45000.25, 'd1', '')");
     for (const char* f : {"M1.trx", "M1.trx.tc", "M11.rawvo3", "M12.trx", "M1x.trx"}) touch(f);
     answer(ui::mrNo);
@@ -231,7 +246,9 @@ TEST_F(DbTest, DeletingARecordTakesOnlyItsOwnFilesAndRefusesForeignPaths) {
         EXPECT_TRUE(db->tabRec.IsEmpty());
         tab().b_cancel->Click();
     });
-    EXPECT_NE(shown().at(0).find("Delete this measurement from Database and also all the saved data?"), std::string::npos);
+    EXPECT_NE(
+        shown().at(0).find("Delete this measurement from Database and also all the saved data?"),
+        std::string::npos);
     for (const char* f : {"M1.trx", "M1.trx.tc", "M11.rawvo3"}) EXPECT_FALSE(exists(f)) << f;
     for (const char* f : {"M12.trx", "M1x.trx"}) EXPECT_TRUE(exists(f)) << f;
     EXPECT_TRUE(fs::exists(dbfile()));
@@ -265,7 +282,8 @@ TEST_F(DbTest, PatientTextsAreStoredAsTypedThroughTheEditForm) {
 TEST_F(DbTest, PagingStopsAtTheEndsAndATitleClickSortsByItsColumn) {
     const char* names[] = {"Carl", "anna", "Bert", "Dora", "Emil", "Fritz"};
     for (int i = 0; i < 6; ++i)
-        exec("INSERT INTO Patient VALUES (?1, '', ?2, '', '', '', '', 0)", {45000.25 + i, std::string(names[i])});
+        exec("INSERT INTO Patient VALUES (?1, '', ?2, '', '', '', '', 0)",
+             {45000.25 + i, std::string(names[i])});
     dialog(false, [&] {
         db->tabPat.First();
         tab().b_patdown->Click();

@@ -32,12 +32,17 @@ TEST_F(DbTest, TableEditAndArchiveWindowsRender) {
     const char* names[] = {"Anna Smith", "Bert Jones", "Carla Diaz", "Dirk Lang", "Eva Ross"};
     for (int i = 0; i < 5; ++i) {
         const double pid = 46000.25 + i;
-        exec("INSERT INTO Patient VALUES (?1, ?2, ?3, '12.03.1961', 'f', 'decompression study', 'd', ?4)",
-             {pid, "P-10" + std::to_string(i), std::string(names[i]), int64_t(i == 1 ? 8 : 0)});
+        exec(
+            "INSERT INTO Patient VALUES (?1, ?2, ?3, '12.03.1961', 'f', 'decompression study', "
+            "'d', ?4)",
+            {pid, "P-10" + std::to_string(i), std::string(names[i]), int64_t(i == 1 ? 8 : 0)});
         for (int k = 0; k < 3; ++k)
-            exec("INSERT INTO Record VALUES (?1, ?2, 'Dr. Weber', 'dive profile 30 m', ?3, ?4, 'd', ?5)",
-                 {pid + 0.1 + k * 0.01, "run " + std::to_string(k + 1), int64_t(k == 0 && i == 1 ? 12 : 4), pid,
-                  "PID" + Tf_db::PID2str(pid) + "_MID" + Tf_db::PID2str(pid + 0.1 + k * 0.01)});
+            exec(
+                "INSERT INTO Record VALUES (?1, ?2, 'Dr. Weber', 'dive profile 30 m', ?3, ?4, 'd', "
+                "?5)",
+                {pid + 0.1 + k * 0.01, "run " + std::to_string(k + 1),
+                 int64_t(k == 0 && i == 1 ? 12 : 4), pid,
+                 "PID" + Tf_db::PID2str(pid) + "_MID" + Tf_db::PID2str(pid + 0.1 + k * 0.01)});
     }
     dialog(false, [&] {
         db->tabPat.MoveTo(1);
@@ -48,9 +53,8 @@ TEST_F(DbTest, TableEditAndArchiveWindowsRender) {
         tab().b_edit->Click();
         look(edit(), dir.file("edit.png"), "tarnex_db_edit.png");
         edit().b_back->Click();
-        ui::Responder::Push(ui::DialogAnswer::Form(102, [&](ui::TForm& f) {
-            look(f, dir.file("archive.png"), "tarnex_db_archive.png");
-        }));
+        ui::Responder::Push(ui::DialogAnswer::Form(
+            102, [&](ui::TForm& f) { look(f, dir.file("archive.png"), "tarnex_db_archive.png"); }));
         tab().b_archive->Click();
         tab().b_archiveform->Click();
         tab().b_cancel->Click();
@@ -71,8 +75,10 @@ TEST_F(DbTest, OnScreenKeyboardTypesIntoTheTappedField) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ui_qt::install();
     const double pid = 46000.25;
-    exec("INSERT INTO Patient VALUES (?1, 'P-1', 'Anna', '12.03.1961', 'f', 'study', 'd', 0)", {pid});
-    exec("INSERT INTO Record VALUES (?1, 'run 1', 'Dr. Weber', 'note', 4, ?2, 'd', 'x')", {pid + 0.1, pid});
+    exec("INSERT INTO Patient VALUES (?1, 'P-1', 'Anna', '12.03.1961', 'f', 'study', 'd', 0)",
+         {pid});
+    exec("INSERT INTO Record VALUES (?1, 'run 1', 'Dr. Weber', 'note', 4, ?2, 'd', 'x')",
+         {pid + 0.1, pid});
     dialog(false, [&] {
         tab().b_edit->Click();
         ui::Application::ProcessMessages();

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "trx_support.h"
 #include "mvvar.h"
+#include "trx_support.h"
 
 namespace P = ut_quen::ENoutpara;
 
 namespace {
 
 class Eval : public TrxTest {
-protected:
+  protected:
     void SetUp() override {
         TrxTest::SetUp();
         make();
@@ -118,17 +118,64 @@ TEST_F(Eval, EachWarningCarriesItsTexts) {
     };
     auto& algo = trx->allchavar.algovalues;
     const Case cases[] = {
-        {"serial changed", [&] { second(1, 25); c->vex->rheaderakt.headerprobe.SNstr = "SN2"; }, 1, "Err", "Wrong Probe connected"},
+        {"serial changed",
+         [&] {
+             second(1, 25);
+             c->vex->rheaderakt.headerprobe.SNstr = "SN2";
+         },
+         1, "Err", "Wrong Probe connected"},
         {"no probe", [&] { second(0, 25); }, 2, "Err", "No Probe connected"},
-        {"acc low", [&] { second(1, 25); algo[4] = 30; cell(P::last_acc) = 25 * 10; }, -10, "War", "ACC too low"},
-        {"bad flow", [&] { second(2, 25); cell(P::flowzok) = 20; cell(P::flowvalue) = NAN; }, -19, "Err", "Bad Flow data"},
-        {"wrong dir", [&] { second(1, 25); algo[4] = 0; algo[32] = 3; cell(P::errDirP) = 2; cell(P::errDirN) = 7; }, -22, "War", "\x01Wrong Flow direction"},
-        {"emd", [&] { second(1, 25); algo[4] = 0; cell(P::stoerung) = -1; }, -23, "War", "\x01" "EMD detected!!!"},
-        {"filtered", [&] { second(1, 25); algo[4] = 0; cell(P::stoerung) = 4; }, -24, "War", "\x09" "EMD Bubbles filtered!!!"},
+        {"acc low",
+         [&] {
+             second(1, 25);
+             algo[4] = 30;
+             cell(P::last_acc) = 25 * 10;
+         },
+         -10, "War", "ACC too low"},
+        {"bad flow",
+         [&] {
+             second(2, 25);
+             cell(P::flowzok) = 20;
+             cell(P::flowvalue) = NAN;
+         },
+         -19, "Err", "Bad Flow data"},
+        {"wrong dir",
+         [&] {
+             second(1, 25);
+             algo[4] = 0;
+             algo[32] = 3;
+             cell(P::errDirP) = 2;
+             cell(P::errDirN) = 7;
+         },
+         -22, "War", "\x01Wrong Flow direction"},
+        {"emd",
+         [&] {
+             second(1, 25);
+             algo[4] = 0;
+             cell(P::stoerung) = -1;
+         },
+         -23, "War",
+         "\x01"
+         "EMD detected!!!"},
+        {"filtered",
+         [&] {
+             second(1, 25);
+             algo[4] = 0;
+             cell(P::stoerung) = 4;
+         },
+         -24, "War",
+         "\x09"
+         "EMD Bubbles filtered!!!"},
         {"connection", [&] { second(-10, 25); }, 90, "Err", "Probe Connection Problems"},
         {"flow probe", [&] { second(-2, 25); }, 98, "Err", "Flow Probe Problems"},
         {"bubble probe", [&] { second(-1, 25); }, 99, "Err", "Bubble Probe Problems"},
-        {"negative flow", [&] { second(2, 25); cell(P::flowzok) = 20; cell(P::flowvalue) = -10000; }, -21, "War", "Negative Flow"},
+        {"negative flow",
+         [&] {
+             second(2, 25);
+             cell(P::flowzok) = 20;
+             cell(P::flowvalue) = -10000;
+         },
+         -21, "War", "Negative Flow"},
         {"other probe kind", [&] { second(-5, 25); }, 95, "Err", "Probe Problems"},
     };
     c->vex->rnr.bid = 2;
@@ -151,7 +198,9 @@ TEST_F(Eval, EachWarningCarriesItsTexts) {
     second(1, 25);
     EXPECT_EQ(c->eval_tcr(1), 0);
     EXPECT_FALSE(c->rwarning.warn);
-    EXPECT_EQ(c->rwarning.txt, "\x01" "EMD detected!!!");
+    EXPECT_EQ(c->rwarning.txt,
+              "\x01"
+              "EMD detected!!!");
 }
 
 TEST_F(Eval, TheExpertFlagIgnoresASerialChangeButNotAMissingProbe) {
@@ -194,10 +243,10 @@ TEST_F(Eval, TheHistogramSecondSortsSizesIntoClassesAndVolumes) {
     second(1, 25);
     Tvex& v = *c->vex;
     v.rheaderakt.headerprobe.probesize = 2;  // over range from 1630 µm
-    v.hisec[10] = 4;     // below the display threshold
+    v.hisec[10] = 4;                         // below the display threshold
     v.hisec[100] = 3;
     v.hisec[105] = 1;
-    v.hisec[1700] = 2;   // over range
+    v.hisec[1700] = 2;  // over range
     v.hisec[2005] = 6;
     cell(P::bubanz) = 6;
     cell(P::bubover) = 2;
@@ -210,7 +259,8 @@ TEST_F(Eval, TheHistogramSecondSortsSizesIntoClassesAndVolumes) {
     EXPECT_EQ(c->hiall[2005], 6);
     EXPECT_EQ(c->sel_rhidraw.hidrawbub[10], 4);
     EXPECT_EQ(c->sel_rhidraw.hidrawbub[201], 2);
-    const double v100 = 0.5235987755982989 * 1e6 * 1e-6, v105 = 0.5235987755982989 * 105 * 105 * 105 * 1e-6;
+    const double v100 = 0.5235987755982989 * 1e6 * 1e-6,
+                 v105 = 0.5235987755982989 * 105 * 105 * 105 * 1e-6;
     EXPECT_EQ(c->sel_rhidraw.hidrawvol[10], std::llround(3 * v100) + std::llround(v105));
     EXPECT_EQ(c->all_rhidraw.hidrawbub[10], 4);
     EXPECT_EQ(v.hisec[2001], 2);
@@ -284,7 +334,7 @@ TEST_F(Eval, TheFlowErrorReportListsTheCountersByBlock) {
     second(2, 25);
     c->vex->rheaderakt.headerprobe.floprobe.err = {1, 2, 3, 4};
     c->vex->rheaderakt.headerprobe.floprobe.Deverr = 5;
-    cell(P::flowerrarrpos + 1) = 3;       // device bit 1
+    cell(P::flowerrarrpos + 1) = 3;            // device bit 1
     cell(P::flowerrarrpos + 16 + 8 + 2) = 25;  // warning bit 2
     std::string dev, warn;
     ut_quen::flowerrtext(1, 1, dev);

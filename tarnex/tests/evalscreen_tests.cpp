@@ -2,9 +2,10 @@
 // warning panel and ACC label of the channel frame, gap comments and the value panels.
 
 #include <cmath>
+
+#include "colours.h"
 #include "mvvar.h"
 #include "screens_support.h"
-#include "colours.h"
 #include "uf_filter.h"
 #include "uf_volume.h"
 
@@ -13,7 +14,7 @@ namespace P = ut_quen::ENoutpara;
 namespace {
 
 class EvalScreen : public ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         for (auto* c : trx->boardchannels) c->clear_alls();
@@ -37,9 +38,13 @@ TEST_F(EvalScreen, BreakWithEmdReportsEmdAndShowsTheWarning) {
     f_mess->bs_break->SetDown(true);
     slot(0).vex->sumsec[P::stoerung] = -2;
     EXPECT_EQ(slot(0).eval_tcr(4), -23);
-    EXPECT_EQ(slot(0).rwarning.txt, "\x01" "EMD detected!!!");
+    EXPECT_EQ(slot(0).rwarning.txt,
+              "\x01"
+              "EMD detected!!!");
     EXPECT_TRUE(frame(0).p_warning->Visible());
-    EXPECT_EQ(frame(0).l_warning->Caption(), "\x01" "EMD detected!!!");
+    EXPECT_EQ(frame(0).l_warning->Caption(),
+              "\x01"
+              "EMD detected!!!");
     EXPECT_EQ(frame(0).l_acc->Caption(), "ACC = 80%");
     // Break alone: no bubble values, the break text.
     second(0, 1);

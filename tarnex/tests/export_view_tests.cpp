@@ -22,7 +22,7 @@
 namespace fs = std::filesystem;
 
 class ExportTest : public MeasfileTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();
@@ -48,7 +48,8 @@ protected:
     }
     // A measurement of `last` seconds on three boards, converted and loaded; comments of the
     // seconds in `comments` ("note #s" for all boards); then the probe kinds of the slots.
-    void loadMeasurement(int last, const std::vector<int>& comments, std::array<int, 3> kinds = {1, 1, 1}) {
+    void loadMeasurement(int last, const std::vector<int>& comments,
+                         std::array<int, 3> kinds = {1, 1, 1}) {
         trx->anzdev = 3;
         ASSERT_TRUE(blockfile->new_(dat));
         for (int s = 1; s <= last; ++s) {
@@ -79,7 +80,8 @@ protected:
             probe(k).typ = kinds[size_t(k)];
             probe(k).SNstr = "SN" + std::to_string(k);
             probe(k).bubprobe.calib_A = 1.25f;
-            if (auto* fr = dynamic_cast<Tfr_channelmess*>(slot(k).pmessframe())) fr->set_messchannel(slot(k).vex.get());
+            if (auto* fr = dynamic_cast<Tfr_channelmess*>(slot(k).pmessframe()))
+                fr->set_messchannel(slot(k).vex.get());
         }
     }
     // The measurement screen as the program shows a loaded measurement.
@@ -98,16 +100,20 @@ protected:
     }
     // What the screen shows: the navigation state and each channel's values and histograms.
     static std::vector<std::string> screen() {
-        std::vector<std::string> v{f_comments->l_total->Caption(),
-                                   std::to_string(f_mess->b_zoom->Down()) + std::to_string(f_mess->b_roi->Down())};
+        std::vector<std::string> v{
+            f_comments->l_total->Caption(),
+            std::to_string(f_mess->b_zoom->Down()) + std::to_string(f_mess->b_roi->Down())};
         ui::TScope& m = *Tscopes::master();
         for (int i = 0; i < 5; ++i)
-            v.push_back(std::to_string(m.Cursors(i).Position) + (m.Cursors(i).Visible ? " shown" : ""));
+            v.push_back(std::to_string(m.Cursors(i).Position) +
+                        (m.Cursors(i).Visible ? " shown" : ""));
         for (Tfr_channelmess* f : f_mess->frames()) {
             v.push_back(std::to_string(f->p_bubvalues->Tag()));
             for (Tfr_hochlabel* h : {f->hl_number, f->hl_volume, f->hl_over})
-                v.push_back(h->Label0->Caption() + "e" + h->Label2->Caption() + h->Label3->Caption());
-            for (ui::TLabel* l : {f->l_number1, f->l_volume1, f->l_over1}) v.push_back(l->Caption());
+                v.push_back(h->Label0->Caption() + "e" + h->Label2->Caption() +
+                            h->Label3->Caption());
+            for (ui::TLabel* l : {f->l_number1, f->l_volume1, f->l_over1})
+                v.push_back(l->Caption());
             for (int c = 0; c < 2; ++c) {
                 std::string d;
                 for (double y : f->scope_hi->Channels(c).Y()) d += std::to_string(y) + ",";
@@ -122,13 +128,16 @@ protected:
         f_report->start_it(false, false, false);
         std::vector<std::string> v;
         for (int k = 1; k <= 3; ++k)
-            for (const std::string& l : f_report->report.find("l_channels" + std::to_string(k))->lines) v.push_back(l);
+            for (const std::string& l :
+                 f_report->report.find("l_channels" + std::to_string(k))->lines)
+                v.push_back(l);
         for (int n = 2; n <= 4; ++n)
             for (const char* pic : {"p_hinum", "p_hivol"}) {
                 const report::Object* o = f_report->report.find(pic + std::to_string(n));
                 const std::string png = dir.file("picture.png");
                 EXPECT_TRUE(o && o->picture && o->picture->SaveToFileAs(png, "PNG")) << pic << n;
-                v.push_back(pic + std::to_string(n) + " " + std::to_string(std::hash<std::string>{}(readAll(png))));
+                v.push_back(pic + std::to_string(n) + " " +
+                            std::to_string(std::hash<std::string>{}(readAll(png))));
             }
         return v;
     }
@@ -142,8 +151,8 @@ protected:
 
 TEST_F(ExportTest, WorkbookOfThreeBubbleChannelsWithBlocksAndAdditionalValues) {
     loadMeasurement(20, {3, 3, 7});
-    EXPECT_EQ(fs::path(Tf_export::get_expname()).filename().string(), "M.ller_Hans_" +
-              fs::path(Tf_export::get_expname()).filename().string().substr(12));
+    EXPECT_EQ(fs::path(Tf_export::get_expname()).filename().string(),
+              "M.ller_Hans_" + fs::path(Tf_export::get_expname()).filename().string().substr(12));
     f_export->cb_alldata->SetChecked(true);
     excel();
     ASSERT_EQ(f_export->last_result, 0) << message();
@@ -169,9 +178,10 @@ TEST_F(ExportTest, WorkbookOfThreeBubbleChannelsWithBlocksAndAdditionalValues) {
     struct {
         int col;
         const char* text;
-    } header[] = {{1, "Cha1 Number"}, {2, "Cha1 Volume in nl"}, {10, "Cha1 SonotBub"}, {11, ""},
-                  {12, "Cha2 Number"}, {21, "Cha2 SonotBub"}, {22, ""}, {23, "Cha3 Number"},
-                  {32, "Cha3 SonotBub"}, {33, ""}, {34, "Warnings/Comments"}};
+    } header[] = {{1, "Cha1 Number"}, {2, "Cha1 Volume in nl"}, {10, "Cha1 SonotBub"},
+                  {11, ""},           {12, "Cha2 Number"},      {21, "Cha2 SonotBub"},
+                  {22, ""},           {23, "Cha3 Number"},      {32, "Cha3 SonotBub"},
+                  {33, ""},           {34, "Warnings/Comments"}};
     for (const auto& c : header) EXPECT_EQ(tc.text(h, c.col), c.text) << c.col;
     // Second 5 in row h + 1 + 5.
     const XlsxCell* vol = tc.at(h + 6, 2);
@@ -259,7 +269,8 @@ TEST_F(ExportTest, AnUnwritableWorkbookIsReported) {
     writeAll(dir.file("Exports"), "a file where the folder belongs");
     excel();
     EXPECT_EQ(f_export->last_result, 1);
-    EXPECT_EQ(message().rfind("Error=1\rProblems while exporting to: \rExports/", 0), 0u) << message();
+    EXPECT_EQ(message().rfind("Error=1\rProblems while exporting to: \rExports/", 0), 0u)
+        << message();
 }
 
 TEST_F(ExportTest, AfterAnExportTheScreenAndTheNextReportShowWhatTheyShowedBefore) {
@@ -309,8 +320,9 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
         shot.Canvas().FillRect({0, 0, 320, 200});
         char nr[16];
         std::snprintf(nr, sizeof nr, "%03d", i);
-        ASSERT_TRUE(shot.SaveToFileAs(dir.file(std::string("Exports/M0001_") + nr + (i == 3 ? ".bmp" : ".jpg")),
-                                      i == 3 ? "BMP" : "JPG"));
+        ASSERT_TRUE(shot.SaveToFileAs(
+            dir.file(std::string("Exports/M0001_") + nr + (i == 3 ? ".bmp" : ".jpg")),
+            i == 3 ? "BMP" : "JPG"));
     }
     const std::string tmpl = dir.file("TRX_Report.fr3");
     ASSERT_FALSE(fs::exists(tmpl));
@@ -332,19 +344,22 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
     const std::string pdf = exported(".pdf");
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_TRUE(fs::exists(Tf_export::get_expname() + "_01.pdf"));
-    EXPECT_EQ(message(), "OK, data exported to: \rExports/" + fs::path(Tf_export::get_expname() + "_01.pdf").filename().string());
+    EXPECT_EQ(message(), "OK, data exported to: \rExports/" +
+                             fs::path(Tf_export::get_expname() + "_01.pdf").filename().string());
     // Four template pages, two log pages (121 lines), two screenshot pages (three pictures).
     EXPECT_EQ(pdfPages(pdf), 8);
     const std::string info = pdfInfo(pdf);
     EXPECT_NE(info.find("Tarnex Report"), std::string::npos) << info;
     const std::string text = pdfText(pdf);
-    for (const char* s : {"Tarnex Report", "Patient:", "PIdent:", "P-17", "run 3", "Duration = 130s", "Observer: Dr. Weiss",
-                          "Logpage 1", "Logpage 2", "Screenshots", "1 of 8", "8 of 8"})
+    for (const char* s :
+         {"Tarnex Report", "Patient:", "PIdent:", "P-17", "run 3", "Duration = 130s",
+          "Observer: Dr. Weiss", "Logpage 1", "Logpage 2", "Screenshots", "1 of 8", "8 of 8"})
         EXPECT_NE(text.find(s), std::string::npos) << s;
     // The running program's file version (this test program carries the program's record).
     const auto version = sys::readModuleVersion(sys::programPath());
     ASSERT_TRUE(version.has_value());
-    EXPECT_NE(text.find("SW-Version: " + version->text()), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("SW-Version: " + version->text()), std::string::npos)
+        << text.substr(0, 400);
     EXPECT_EQ(text.find("[PAGE#]"), std::string::npos);
     EXPECT_EQ(text.find("[DATE]"), std::string::npos);
     EXPECT_NE(text.find("note #121"), std::string::npos);
@@ -363,7 +378,8 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
         auto px = ui::RenderPage(page, page.Width / 2, page.Height / 2);
         QImage img(page.Width / 2, page.Height / 2, QImage::Format_ARGB32);
         for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, px[size_t(y) * size_t(img.width()) + size_t(x)]);
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, px[size_t(y) * size_t(img.width()) + size_t(x)]);
         const std::string out = dir.file("page" + std::to_string(n) + ".png");
         ASSERT_TRUE(img.save(QString::fromStdString(out)));
         keep(out, "tarnex_report_page" + std::to_string(n + 1) + ".png");
@@ -397,15 +413,20 @@ TEST_F(ExportTest, AnEditedTemplateIsUsedAndAnUnreadableOneIsReported) {
     struct {
         const char* what;
         std::string text;
-    } bad[] = {{"not a template", "garbage\n"},
-               {"a negative size", "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\nmemo|a|0|0|-5|5|Arial|13|B|L|T|-|x\n"},
-               {"a size that is no number", "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\npicture|p|0|0|wide|5\n"},
-               {"a huge font", "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\nmemo|a|0|0|5|5|Arial|9999|B|L|T|-|x\n"},
-               {"far too many pages", [] {
-                    std::string s = "TRX_Report 1\n";
-                    for (int i = 0; i < 40; ++i) s += "page|P" + std::to_string(i) + "|9|210|297|15|15|5|5\n";
-                    return s;
-                }()}};
+    } bad[] = {
+        {"not a template", "garbage\n"},
+        {"a negative size",
+         "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\nmemo|a|0|0|-5|5|Arial|13|B|L|T|-|x\n"},
+        {"a size that is no number",
+         "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\npicture|p|0|0|wide|5\n"},
+        {"a huge font",
+         "TRX_Report 1\npage|Page1|9|210|297|15|15|5|5\nmemo|a|0|0|5|5|Arial|9999|B|L|T|-|x\n"},
+        {"far too many pages", [] {
+             std::string s = "TRX_Report 1\n";
+             for (int i = 0; i < 40; ++i)
+                 s += "page|P" + std::to_string(i) + "|9|210|297|15|15|5|5\n";
+             return s;
+         }()}};
     for (const auto& b : bad) {
         writeAll(tmpl, b.text);
         ui::Responder::PushResult(ui::mrOk);

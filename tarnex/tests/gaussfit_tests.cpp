@@ -39,7 +39,7 @@ int countLines(const ui::TMemo& memo, const std::string& line) {
 }
 
 class GaussFit : public ::testing::Test {
-protected:
+  protected:
     ui::TMemo memo{nullptr};
 };
 
@@ -158,7 +158,8 @@ TEST_F(GaussFit, CancelStopsAfterTheIterationAndKeepsTheParametersReached) {
     ui::Application::Queue([] { cancel_calc = true; });
     Gauss_it(false, 1, *gr, &memo);
     EXPECT_GE(memo.Lines().IndexOf("calculation canceled \tchannel 1"), 1);
-    EXPECT_EQ(memo.Lines().IndexOf("Iterations:\t1"), memo.Lines().IndexOf("calculation canceled \tchannel 1") + 2);
+    EXPECT_EQ(memo.Lines().IndexOf("Iterations:\t1"),
+              memo.Lines().IndexOf("calculation canceled \tchannel 1") + 2);
     EXPECT_NE(gr->para[1], 95);  // one step was taken
     EXPECT_GT(std::fabs(gr->para[1] - 80), 1e-3);
 }
@@ -167,7 +168,9 @@ TEST(GaussErrors, TextsOfTheCodes) {
     EXPECT_EQ(get_errtxt(0), "err = 0\t");
     EXPECT_EQ(get_errtxt(1), "err = 1\tpause 1 in GAUSSJ - singular matrix");
     EXPECT_EQ(get_errtxt(5), "err = 5\tpause 2 in routine MRQMIN\rImproper permutation in LISTA");
-    EXPECT_EQ(get_errtxt(10), "err = 10\t\xDC" "berlauf alamda");
+    EXPECT_EQ(get_errtxt(10),
+              "err = 10\t\xDC"
+              "berlauf alamda");
     EXPECT_EQ(get_errtxt(3), "err = 3\t");
 }
 
@@ -309,7 +312,8 @@ std::unique_ptr<dat_rec> gauss_channel(int n, std::initializer_list<Peak> peaks)
     std::vector<float> px(size_t(n) + 10), py(size_t(n) + 10, 0.0f);
     for (int i = 0; i < n + 10; ++i) px[size_t(i)] = float(i);
     for (int i = 0; i < n; ++i)
-        for (const Peak& p : peaks) py[size_t(i)] += float(p.a * std::exp(-(i - p.m) * (i - p.m) / (2 * p.s * p.s)));
+        for (const Peak& p : peaks)
+            py[size_t(i)] += float(p.a * std::exp(-(i - p.m) * (i - p.m) / (2 * p.s * p.s)));
     auto d = std::make_unique<dat_rec>();
     set_source(*d, n, py.data(), px.data(), n + 10, 0xFF0000);
     d->xsanz = n;

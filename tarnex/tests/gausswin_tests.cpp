@@ -321,16 +321,17 @@ TEST_F(GaussWindow, ImportReadsShortLinesAndRefusesLongFiles) {
     ASSERT_TRUE(g().import_hst(dir.file("big.hst")));
     EXPECT_EQ(imp_datanz, imp_maxlines);
     // Sizes beyond the histograms and counts no integer holds are unreadable: nothing is taken.
-    for (const char* text : {"h\r\n1 ; 2 ; 3 ; 4 ; \r\n2 ; 2 ; 3 ; 4 ; \r\n2e9 ; 1 ; 1 ; 1 ; \r\n",
-                             "h\r\n1 ; 3e9 ; 3 ; 4 ; \r\n", "h\r\n-2001 ; 2 ; 3 ; 4 ; \r\n",
-                             "h\r\n5 ; 1 ; 2e9 ; 1 ; \r\n",
-                             "h\r\n5 ; 1 ; 1 ; 6e7 ; \r\n15 ; 1 ; 1 ; 6e7 ; \r\n"}) {
+    for (const char* text :
+         {"h\r\n1 ; 2 ; 3 ; 4 ; \r\n2 ; 2 ; 3 ; 4 ; \r\n2e9 ; 1 ; 1 ; 1 ; \r\n",
+          "h\r\n1 ; 3e9 ; 3 ; 4 ; \r\n", "h\r\n-2001 ; 2 ; 3 ; 4 ; \r\n",
+          "h\r\n5 ; 1 ; 2e9 ; 1 ; \r\n", "h\r\n5 ; 1 ; 1 ; 6e7 ; \r\n15 ; 1 ; 1 ; 6e7 ; \r\n"}) {
         SCOPED_TRACE(text);
         writeAll(dir.file("wild.hst"), text);
         EXPECT_FALSE(g().import_hst(dir.file("wild.hst")));
         EXPECT_EQ(imp_datanz, imp_maxlines);
         ASSERT_NE(f_message, nullptr);
-        EXPECT_NE(f_message->message.find("out of range: " + dir.file("wild.hst")), std::string::npos);
+        EXPECT_NE(f_message->message.find("out of range: " + dir.file("wild.hst")),
+                  std::string::npos);
     }
 }
 

@@ -18,7 +18,9 @@ namespace {
 
 using Head = std::array<uint8_t, 513>;
 
-uint8_t bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
+uint8_t bcd(int v) {
+    return static_cast<uint8_t>((v / 10) << 4 | (v % 10));
+}
 
 // A framed header: frame counter, clock time and the status code of connector 1.
 Head header(uint32_t frame, int h, int m, int s, int ms, uint8_t status) {
@@ -193,9 +195,10 @@ TEST_F(TrxTest, RecordZeroOfARawFileIsOneFrameLong) {
     const std::string items =
         "Firmware=FW 7.0\rAttiny=0.8.1.5\rpavo_DSK_dll=SDK 1\rpavo_dll=\rBid=0\rDevid=0\r"
         "B0_Chanr=0\rB0_Typ=0\rB0_Status=50\rB0_SNstr=none\rB0_sizestr=none\rB0_probecolor=0\r"
-        "B0_probesize=0\rB0_selected_col=0\rB0_selected_pos=0\rB0_selcolor=2236962\rB0_selpos=none\r";
-    const std::string golden = std::string("4511\r\0", 6) + items +
-                               std::string(4512 - 6 - items.size() - 1, '.') + "\r";
+        "B0_probesize=0\rB0_selected_col=0\rB0_selected_pos=0\rB0_selcolor=2236962\rB0_selpos="
+        "none\r";
+    const std::string golden =
+        std::string("4511\r\0", 6) + items + std::string(4512 - 6 - items.size() - 1, '.') + "\r";
     EXPECT_EQ(t.rawheader(0), golden);
     // Items that would not fit are left out; the record keeps its length.
     p.SNstr = std::string(5000, 'x');
@@ -221,7 +224,8 @@ TEST(LiveHandOver, AMillionOffersNeverGiveATornTake) {
         std::atomic<bool> done{false};
         std::thread writer([&] {
             for (int n = 1; n <= offers; ++n) {
-                for (int r = 0; r < rows; ++r) src[size_t(r * stride)] = src[size_t(r * stride + 2047)] = float(n);
+                for (int r = 0; r < rows; ++r)
+                    src[size_t(r * stride)] = src[size_t(r * stride + 2047)] = float(n);
                 live.setit(0, src.data());
             }
             done = true;
@@ -262,7 +266,8 @@ TEST(LiveHandOver, ATakeByExchangeHoldsWhatACopyHolds) {
     std::vector<float> copied(cells), src(cells);
     std::unique_ptr<float[]> exchanged(new float[cells]());
     for (int n = 1; n <= 4; ++n) {
-        for (size_t i = 0; i < cells; ++i) src[i] = float(n * 100000 + int(i));  // every cell, row 32 and column 2048 too
+        for (size_t i = 0; i < cells; ++i)
+            src[i] = float(n * 100000 + int(i));  // every cell, row 32 and column 2048 too
         ASSERT_EQ(bycopy.setit(0, src.data()), Tatomicstate::ready);
         ASSERT_EQ(byexchange.setit(0, src.data()), Tatomicstate::ready);
         ASSERT_EQ(bycopy.getit(0, copied.data()), Tatomicstate::taken);
@@ -275,7 +280,8 @@ TEST(LiveHandOver, ATakeByExchangeHoldsWhatACopyHolds) {
     ASSERT_EQ(byexchange.setit(0, src.data()), Tatomicstate::ready);
     EXPECT_EQ(byexchange.takeit(0, none), Tatomicstate::idle);
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(byexchange.setit(0, src.data()), Tatomicstate::ready);  // the hand-over keeps its matrix
+    EXPECT_EQ(byexchange.setit(0, src.data()),
+              Tatomicstate::ready);  // the hand-over keeps its matrix
     EXPECT_EQ(byexchange.takeit(0, exchanged), Tatomicstate::taken);
     EXPECT_EQ(exchanged[1], src[1]);
 }
@@ -301,7 +307,8 @@ TEST_F(TrxTest, EmptySlotsAnswerAsVirtualDevices) {
     EXPECT_EQ(pavo_DSK_ReadProbe(nullptr, values.data(), &count), 0);
     EXPECT_EQ(count, 49);
     EXPECT_EQ(values, (std::array<float, 49>{}));
-    EXPECT_EQ(h_pavo::pavo_errortxt(-2896), "pavo: Wrong device ID. Device ID could only be 0, 1 or 2");
+    EXPECT_EQ(h_pavo::pavo_errortxt(-2896),
+              "pavo: Wrong device ID. Device ID could only be 0, 1 or 2");
     b.fill('#');
     EXPECT_EQ(pavo_get_error_code_string(-2700, b.data(), &len), 0);
     EXPECT_EQ(len, 0);

@@ -1,8 +1,8 @@
 // What the data loop shows on three simulated boards through the real SDK, thread manager and
 // calculation, with the Qt view offscreen: after at least N records of each board the
 // time-course curve, the total count and the size histogram of every channel frame hold exactly
-// the values of the records evaluated, and each record reaches the screen soon after it arrived in its ring buffer, while
-// the loop rests between records.
+// the values of the records evaluated, and each record reaches the screen soon after it arrived in
+// its ring buffer, while the loop rests between records.
 
 #include <QLabel>
 #include <atomic>
@@ -32,8 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 // The times at which the ring buffers' writing indices passed each record.
 class Arrivals {
-public:
-    explicit Arrivals(const std::array<void*, 3>& rings) : rings_(rings), watcher_([this] { watch(); }) {}
+  public:
+    explicit Arrivals(const std::array<void*, 3>& rings)
+        : rings_(rings), watcher_([this] { watch(); }) {}
     ~Arrivals() {
         stop_ = true;
         watcher_.join();
@@ -45,7 +46,7 @@ public:
         return v[size_t(index)];
     }
 
-private:
+  private:
     void watch() {
         while (!stop_) {
             for (int k = 0; k < 3; ++k) {
@@ -69,11 +70,11 @@ struct Record {
     int32_t second = 0;
     float count = 0;
     std::vector<float> classes;  // the 1-um size classes of the record
-    int64_t ring = 0;           // its index in the ring buffer
+    int64_t ring = 0;            // its index in the ring buffer
 };
 
 class LiveScreen : public TrxTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();
@@ -99,8 +100,12 @@ protected:
         TrxTest::TearDown();
         ui_qt::uninstall();
     }
-    static Tfr_channelmess* frame(Tvexdatacalc* c) { return dynamic_cast<Tfr_channelmess*>(c->pmessframe()); }
-    static QCustomPlot* plot(ui::TScope* s) { return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(s)); }
+    static Tfr_channelmess* frame(Tvexdatacalc* c) {
+        return dynamic_cast<Tfr_channelmess*>(c->pmessframe());
+    }
+    static QCustomPlot* plot(ui::TScope* s) {
+        return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(s));
+    }
     // The value the plot's channel draws at key x, if any.
     static std::optional<double> shownAt(ui::TScope* s, int channel, double x) {
         QCustomPlot* p = plot(s);
@@ -182,7 +187,8 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
         u_messen::rest();
         for (int k = 0; k < 3; ++k)
             for (const Record& r : records[size_t(k)])
-                if (!onScreen[size_t(k)].count(r.second) && shownAt(frame(t.boardchannels[size_t(k)])->scope_tc, 0, r.second))
+                if (!onScreen[size_t(k)].count(r.second) &&
+                    shownAt(frame(t.boardchannels[size_t(k)])->scope_tc, 0, r.second))
                     onScreen[size_t(k)][r.second] = Clock::now();
     }
     ASSERT_TRUE(enough());
@@ -191,7 +197,8 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
     const auto settled = [&] {
         for (int k = 0; k < 3; ++k)
             for (const Record& r : records[size_t(k)])
-                if (!shownAt(frame(t.boardchannels[size_t(k)])->scope_tc, 0, r.second)) return false;
+                if (!shownAt(frame(t.boardchannels[size_t(k)])->scope_tc, 0, r.second))
+                    return false;
         return true;
     };
     EXPECT_TRUE(ui::Application::WaitFor(settled, 10000));
@@ -210,14 +217,16 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
             if (i > 0) {
                 EXPECT_EQ(recs[i].second, recs[i - 1].second + 1);
             }
-            EXPECT_EQ(shownAt(f.scope_tc, 0, recs[i].second), std::optional<double>(recs[i].count)) << recs[i].second;
+            EXPECT_EQ(shownAt(f.scope_tc, 0, recs[i].second), std::optional<double>(recs[i].count))
+                << recs[i].second;
             total += recs[i].count;
             // Reached the screen soon after it arrived.
             const auto arrived = arrivals.at(k, recs[i].ring);
             ASSERT_TRUE(arrived.has_value());
             const auto shown = onScreen[size_t(k)].find(recs[i].second);
             if (shown != onScreen[size_t(k)].end()) {
-                EXPECT_LT(std::chrono::duration<double>(shown->second - *arrived).count(), 5.0) << recs[i].second;
+                EXPECT_LT(std::chrono::duration<double>(shown->second - *arrived).count(), 5.0)
+                    << recs[i].second;
             }
         }
         EXPECT_EQ(onScreen[size_t(k)].size(), recs.size());

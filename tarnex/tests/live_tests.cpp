@@ -7,13 +7,13 @@
 #include <fstream>
 #include <thread>
 
+#include "colours.h"
 #include "mv_datetime.h"
 #include "mv_oreg.h"
 #include "rawgen.h"
 #include "trx_support.h"
 #include "trxthrmgmt.h"
 #include "u_messen.h"
-#include "colours.h"
 #include "uf_filter.h"
 #include "uf_live.h"
 #include "uf_volume.h"
@@ -27,7 +27,7 @@ namespace A = ut_quen::ENoutarr;
 namespace {
 
 class Live : public TrxTest {
-protected:
+  protected:
     void SetUp() override {
         TrxTest::SetUp();
         make();
@@ -47,7 +47,8 @@ protected:
     void startSimulation(uint32_t frames) {
         rawgen::Scene scene = rawgen::Scene::demo();
         trx->allchavar.simdat = dir.file("sim0.rawvo3");
-        ASSERT_TRUE(rawgen::writeRawFile(trx->allchavar.simdat, scene, rawgen::Layout::firmware7(), frames));
+        ASSERT_TRUE(rawgen::writeRawFile(trx->allchavar.simdat, scene, rawgen::Layout::firmware7(),
+                                         frames));
         ASSERT_EQ(trx->set_simdats(trx->allchavar.simdat), 1);
         ASSERT_EQ(trx->get_simdatheaders(), 3);  // the other slots replay the chosen file
         f_settings->cb_siminfinite->set_checked(false);
@@ -67,8 +68,10 @@ protected:
     // Presses a navigator button once the pass waits in the live window.
     void pressWhenPaused(TNavigateBtn b) {
         ui::Application::Queue([this, b] {
-            if (f_live->bsw_cont->Tag() == 0) f_live->navi_framesClick(nullptr, b);
-            else pressWhenPaused(b);
+            if (f_live->bsw_cont->Tag() == 0)
+                f_live->navi_framesClick(nullptr, b);
+            else
+                pressWhenPaused(b);
         });
     }
     // One pass released by button b; the frame the window took.
@@ -77,7 +80,8 @@ protected:
         const int before = slot0().atom2live->getflagval();
         u_messen::getdata();
         EXPECT_EQ(before, Tatomicstate::ready);
-        EXPECT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+        EXPECT_TRUE(
+            waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
         return liveFrame();
     }
 };
@@ -88,7 +92,8 @@ TEST_F(Live, ASimulationWithoutBoardsEndsWithItsThreads) {
     f_live->Show();
     startSimulation(60);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!trx->allchavar.messcanceled && std::chrono::steady_clock::now() < end) u_messen::getdata();
+    while (!trx->allchavar.messcanceled && std::chrono::steady_clock::now() < end)
+        u_messen::getdata();
     EXPECT_TRUE(trx->allchavar.messcanceled);
     for (uint8_t s = 0; s < 3; ++s) EXPECT_NE(ThrMgmt_GetThrState(s), 1);
     EXPECT_GT(liveFrame(), 0);
@@ -101,7 +106,8 @@ TEST_F(Live, PausedNextStepsOnePassAndLastJumpsTenRecords) {
     f_live->bsw_contClick(nullptr);
     EXPECT_EQ(f_live->bsw_cont->Caption(), "Cont");
     startSimulation(400);
-    ASSERT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
     float last = step(nbNext);
     for (int i = 0; i < 4; ++i) {
         const float f = step(nbNext);
@@ -132,8 +138,11 @@ TEST_F(Live, APausedReplayHoldsItsOfferUntilThePauseEnds) {
     f_live->bsw_cont->SetDown(true);
     f_live->bsw_contClick(nullptr);
     startSimulation(400);
-    ASSERT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
-    auto offered = [&] { return slot0().atom2live->zw_outarr[A::erg * tatom2live::stride + P::frame]; };
+    ASSERT_TRUE(
+        waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+    auto offered = [&] {
+        return slot0().atom2live->zw_outarr[A::erg * tatom2live::stride + P::frame];
+    };
     const float held = offered();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(offered(), held);
@@ -149,7 +158,8 @@ TEST_F(Live, APausedWindowHoldsNoThreadPastTheStop) {
     f_live->bsw_cont->SetDown(true);
     f_live->bsw_contClick(nullptr);
     startSimulation(400);
-    ASSERT_TRUE(waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(trx->pavo_stop(true), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(4500));
@@ -171,10 +181,12 @@ TEST_F(Live, SetAndSendReachesTheCalculation) {
     EXPECT_EQ(f_settings->fr_threshmeasure->value(), 77.0f);
     EXPECT_EQ(f_settings->fr_minACC->value(), 12.5f);
     // The calculation's next frames use the measure threshold sent.
-    EXPECT_TRUE(waitFor([&] {
-        u_messen::getdata();
-        return slot0().liverow(A::erg)[P::threshopt] == 77.0f;
-    }, 20000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            u_messen::getdata();
+            return slot0().liverow(A::erg)[P::threshopt] == 77.0f;
+        },
+        20000));
 }
 
 // A value edited in the grid is in the option table once the window closes, and stored
@@ -274,7 +286,7 @@ TEST_F(Live, ThePeakListIsBoundedByTheFramesOwnCount) {
 namespace {
 
 class Filter : public Live {
-protected:
+  protected:
     void SetUp() override {
         Live::SetUp();
         f_filter = ui::Application::CreateForm<Tf_filter>(nullptr);
@@ -337,12 +349,13 @@ TEST_F(Filter, AllButtonsUpMeanFilterOffAndTheWindowClosesAfterFiveSeconds) {
     EXPECT_TRUE(f_filter->b_filter0->Down());
 }
 
-// ---- audio window --------------------------------------------------------------------------------
+// ---- audio window
+// --------------------------------------------------------------------------------
 
 namespace {
 
 class Volume : public Live {
-protected:
+  protected:
     void SetUp() override {
         Live::SetUp();
         f_volume = ui::Application::CreateForm<Tf_volume>(nullptr);

@@ -16,7 +16,7 @@ inline Bytes f32(float v) {
 }
 
 class MeasfileTest : public ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         fileconvert = new tfileconvert;
@@ -29,7 +29,8 @@ protected:
     }
     // Derived files of a measurement of the given seconds: fill(second, slot, record) gives
     // each slot's record (false: no record from that slot in that second).
-    void writeDerived(const std::vector<int>& seconds, const std::function<bool(int, int, r_tc&)>& fill) {
+    void writeDerived(const std::vector<int>& seconds,
+                      const std::function<bool(int, int, r_tc&)>& fill) {
         trx->duration = seconds.empty() ? 0 : seconds.back();
         ASSERT_EQ(fileconvert->new_(dat), 0);
         for (int s : seconds) {

@@ -6,15 +6,17 @@
 #include <filesystem>
 #include <numbers>
 
-#include "measfile_support.h"
 #include "commenttext.h"
+#include "measfile_support.h"
 #include "ufr_channelmess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -42,13 +44,25 @@ TEST_F(MeasfileTest, TimeCourseRowMarkerAndTrailingHistogramsAreByteExact) {
     // Second 0 has an empty row (the row being built starts at 0), then second 2.
     ASSERT_EQ(all.size(), start + 2 * 232 + 6 + 3 * 1624);
     EXPECT_EQ(all.substr(start, 232), std::string(232, '\0'));
-    const Bytes board1 = cat({{4, 5, 1, 1, 2, 0, 0, 0}, f32(3), f32(0.5f), f32(1), f32(2), f32(-1), f32(0),
-                              f32(0), f32(0), f32(0), f32(10), Bytes(28, 0)});
-    EXPECT_EQ(all.substr(start + 232, 232), str(cat({{2, 0, 0, 0}, Bytes(76, 0), board1, Bytes(76, 0)})));
+    const Bytes board1 = cat({{4, 5, 1, 1, 2, 0, 0, 0},
+                              f32(3),
+                              f32(0.5f),
+                              f32(1),
+                              f32(2),
+                              f32(-1),
+                              f32(0),
+                              f32(0),
+                              f32(0),
+                              f32(0),
+                              f32(10),
+                              Bytes(28, 0)});
+    EXPECT_EQ(all.substr(start + 232, 232),
+              str(cat({{2, 0, 0, 0}, Bytes(76, 0), board1, Bytes(76, 0)})));
     const size_t tail = start + 464;
     EXPECT_EQ(all.substr(tail, 6), str({0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE}));
-    EXPECT_EQ(all.substr(tail + 6 + 1624 + 12, 4), str(f32(7)));                 // board 1, class 3
-    EXPECT_EQ(all.substr(tail + 6 + 2 * 1624 + 812 + 202 * 4, 4), str(f32(0.5f)));  // board 2 volumes
+    EXPECT_EQ(all.substr(tail + 6 + 1624 + 12, 4), str(f32(7)));  // board 1, class 3
+    EXPECT_EQ(all.substr(tail + 6 + 2 * 1624 + 812 + 202 * 4, 4),
+              str(f32(0.5f)));  // board 2 volumes
     // The header ends with the duration.
     o_header h;
     ASSERT_TRUE(h.fopen(tc));
@@ -57,9 +71,11 @@ TEST_F(MeasfileTest, TimeCourseRowMarkerAndTrailingHistogramsAreByteExact) {
     EXPECT_EQ(h.get_value(pos, "Thresh disp"), 20);
     // The text twin: one line per row with the titles.
     const std::string twin = readAll(tc + ".txt");
-    EXPECT_NE(twin.find("2;devid,chanr,typ,time5;4;1;2;num,vol,over,acc,doppler,scat3;0.50;1;2.0;-1.0;0.0;"
-                        "sum_num,sum_vol.sum_over,t_stm,t_probe, mean_flow,fails,r310;0;0;0;0;0;0;0;"),
-              std::string::npos)
+    EXPECT_NE(
+        twin.find(
+            "2;devid,chanr,typ,time5;4;1;2;num,vol,over,acc,doppler,scat3;0.50;1;2.0;-1.0;0.0;"
+            "sum_num,sum_vol.sum_over,t_stm,t_probe, mean_flow,fails,r310;0;0;0;0;0;0;0;"),
+        std::string::npos)
         << twin;
     EXPECT_EQ(std::count(twin.begin(), twin.end(), '\n'), 2);
 }
@@ -75,7 +91,8 @@ TEST_F(MeasfileTest, TwinValuesWithMoreDigitsThanThePrecisionTakeTheExponentForm
     row.rtcarr[1].rflow.flow = 12.345f;
     row.rtcarr[2].sum_vol = 99999;
     const std::string line = t_filertc::twinline(row);
-    EXPECT_NE(line.find("num,vol,over,acc,doppler,scat1.235E+05;1234.50;0;"), std::string::npos) << line;
+    EXPECT_NE(line.find("num,vol,over,acc,doppler,scat1.235E+05;1234.50;0;"), std::string::npos)
+        << line;
     EXPECT_NE(line.find("flow, anz_ok,sensor_bub12.35;0;0;"), std::string::npos) << line;
     EXPECT_NE(line.find("mean_flow,fails,r30;1.000E+05;0;"), std::string::npos) << line;
 }
@@ -96,7 +113,7 @@ TEST_F(MeasfileTest, HistogramRowsWholeCountsUnroundedVolumesAndTheirTwins) {
     EXPECT_EQ(slot(0).hiall[9], 1);
     EXPECT_EQ(slot(0).hiall[2001], 2);
     EXPECT_EQ(slot(0).all_rhidraw.hidrawbub[201], 5);  // 2 over range + the second's 3
-      ASSERT_EQ(fileconvert->tfilehst2000->save(), 0);
+    ASSERT_EQ(fileconvert->tfilehst2000->save(), 0);
     ASSERT_EQ(fileconvert->add_rtc(5, 0), 0);
     fileconvert->close();
     const std::string his = dat + ".his";
@@ -106,17 +123,19 @@ TEST_F(MeasfileTest, HistogramRowsWholeCountsUnroundedVolumesAndTheirTwins) {
     ASSERT_EQ(all.size(), start + 2 * 4876);
     const std::string row = all.substr(start, 4876);
     EXPECT_EQ(row.substr(0, 4), str({5, 0, 0, 0}));
-    EXPECT_EQ(row.substr(4 + 0 * 4, 4), str(f32(1)));          // class 0
-    EXPECT_EQ(row.substr(4 + 1 * 4, 4), str(f32(1)));          // class 1
-    EXPECT_EQ(row.substr(4 + 201 * 4, 4), str(f32(2)));        // over range
+    EXPECT_EQ(row.substr(4 + 0 * 4, 4), str(f32(1)));               // class 0
+    EXPECT_EQ(row.substr(4 + 1 * 4, 4), str(f32(1)));               // class 1
+    EXPECT_EQ(row.substr(4 + 201 * 4, 4), str(f32(2)));             // over range
     EXPECT_EQ(row.substr(4 + (2 * 203 + 10) * 4, 4), str(f32(3)));  // board 2: 2.6 rounded
     const float vol10 = float(std::numbers::pi / 6.0 * 10.0 * 10.0 * 10.0 * 1e-6);
     EXPECT_EQ(row.substr(2440 + 1 * 4, 4), str(f32(vol10)));
-    const float vol100 = float(double(2.6f) * (std::numbers::pi / 6.0 * 100.0 * 100.0 * 100.0 * 1e-6));
+    const float vol100 =
+        float(double(2.6f) * (std::numbers::pi / 6.0 * 100.0 * 100.0 * 100.0 * 1e-6));
     EXPECT_EQ(row.substr(2440 + (2 * 203 + 10) * 4, 4), str(f32(vol100)));  // not rounded
     EXPECT_EQ(all.substr(start + 4876, 4876), str(cat({{6, 0, 0, 0}, Bytes(4872, 0)})));
     const std::string twin = readAll(his + ".txt");
-    EXPECT_EQ(twin.rfind("5;0;numin, numover, volin, volover;1;2;0.00;", 0), 0u) << twin.substr(0, 80);
+    EXPECT_EQ(twin.rfind("5;0;numin, numover, volin, volover;1;2;0.00;", 0), 0u)
+        << twin.substr(0, 80);
     EXPECT_NE(twin.find(";hst;1;1;0;"), std::string::npos);
     // The whole-measurement file: three blocks of 2011 values.
     const std::string h2000 = readAll(dat + ".his2000");
@@ -140,12 +159,14 @@ TEST_F(MeasfileTest, CommentRecordsAndTheirTwinLines) {
     fileconvert->close();
     const std::string all = readAll(dat + ".cmt");
     ASSERT_EQ(all.size(), 280u);
-    Bytes rec = cat({{0xCD, 0x5F, 0x01, 0x00, 1, 2, 'A', 'b', 0, 5}, Bytes{'h', 'e', 'l', 'l', 'o'}});
+    Bytes rec =
+        cat({{0xCD, 0x5F, 0x01, 0x00, 1, 2, 'A', 'b', 0, 5}, Bytes{'h', 'e', 'l', 'l', 'o'}});
     rec.resize(140, 0);
     EXPECT_EQ(all.substr(0, 140), str(rec));
     EXPECT_EQ(uint8_t(all[140 + 4]), 255);
-    EXPECT_EQ(readAll(dat + ".cmt.txt"),
-              "01:01:01:01\t1\tAb\thello\t\r\n00:00:00:05\t3\tCo1\ta comment for all boards!\t\r\n");
+    EXPECT_EQ(
+        readAll(dat + ".cmt.txt"),
+        "01:01:01:01\t1\tAb\thello\t\r\n00:00:00:05\t3\tCo1\ta comment for all boards!\t\r\n");
     // Read back: the warning keeps board 1, the comment has no board.
     ASSERT_EQ(fileconvert->open(dat) & 8, 0);
     r_warning w;
@@ -181,10 +202,11 @@ TEST_F(MeasfileTest, WithoutTheAsciiSwitchNoTwinIsWritten) {
 }
 
 TEST_F(MeasfileTest, SecondsPerPointFollowTheSteps) {
-    const std::vector<std::pair<int, int>> cases = {{0, 1},     {10799, 1}, {10800, 2},     {21599, 2},
-                                                    {21600, 5}, {50000, 5}, {108000, 30},   {323999, 30},
-                                                    {324000, 60}, {400000, 60}, {700000, 120}};
-    for (auto [duration, expected] : cases) EXPECT_EQ(t_filertc::calc_meandauer(duration), expected) << duration;
+    const std::vector<std::pair<int, int>> cases = {
+        {0, 1},       {10799, 1},   {10800, 2},   {21599, 2},   {21600, 5},   {50000, 5},
+        {108000, 30}, {323999, 30}, {324000, 60}, {400000, 60}, {700000, 120}};
+    for (auto [duration, expected] : cases)
+        EXPECT_EQ(t_filertc::calc_meandauer(duration), expected) << duration;
 }
 
 TEST_F(MeasfileTest, StatisticsSkipTheMissingValueMarkers) {
@@ -268,7 +290,8 @@ TEST_F(MeasfileTest, RangeLoadsAfterGapsAndOnDamagedFiles) {
     });
     ASSERT_EQ(fileconvert->open(dat), 0);
     t_filertc& tc = *fileconvert->tfilertc;
-    for (auto [from, to, count] : {std::tuple{1500, 1600, 11}, {1995, 2000, 1}, {0, 0, 1}, {1501, 1509, 0}}) {
+    for (auto [from, to, count] :
+         {std::tuple{1500, 1600, 11}, {1995, 2000, 1}, {0, 0, 1}, {1501, 1509, 0}}) {
         ASSERT_EQ(tc.load_range(from, to), 0) << from;
         EXPECT_EQ(slot(1).rtc.rbub.num, count ? 2.0f * float(count) : ut_quen::nanbub) << from;
     }
@@ -356,7 +379,8 @@ TEST_F(MeasfileTest, CommentListsSkipBreaksRepeatsAndDamagedLengths) {
     trx->duration = 100;
     meandauer = 5;
     ASSERT_EQ(fileconvert->new_(dat), 0);
-    const auto add = [&](int s, uint8_t bid, bool warn, const std::string& shrt, const std::string& txt) {
+    const auto add = [&](int s, uint8_t bid, bool warn, const std::string& shrt,
+                         const std::string& txt) {
         slot(0).rwarning = {0, warn, bid, shrt, txt};
         fileconvert->tfilecmt->add(s, slot(0));
     };
@@ -377,7 +401,8 @@ TEST_F(MeasfileTest, CommentListsSkipBreaksRepeatsAndDamagedLengths) {
     ASSERT_EQ(fileconvert->tfilecmt->load_all(&memo), 0);
     std::vector<std::string> lines;
     for (int i = 2; i < memo.Lines().Count(); ++i) lines.push_back(memo.Lines()[i]);
-    EXPECT_EQ(lines, (std::vector<std::string>{"00:00:03  -  Co1  -  first", "00:00:40  -  W2  -  probe off"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00:00:03  -  Co1  -  first",
+                                               "00:00:40  -  W2  -  probe off"}));
     // Without a memo the comments go to the comment window at whole points.
     ASSERT_EQ(fileconvert->tfilecmt->load_all(nullptr), 0);
     EXPECT_TRUE(f_comments->write_memo);

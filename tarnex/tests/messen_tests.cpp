@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class Messen : public TrxTest {
-protected:
+  protected:
     void SetUp() override {
         TrxTest::SetUp();
         PatDB = new c_trxdb;
@@ -104,7 +104,8 @@ TEST_F(Messen, EverySecondOfEveryBoardIsEvaluatedOnce) {
     TTrx& t = make(boardsNamed({"TRX_C", "TRX_A", "TRX_B"}));
     ASSERT_EQ(t.reset(false), 0);
     startMeasurement(t);
-    const auto results = loop([&] { return evaluated(0) >= 4 && evaluated(1) >= 4 && evaluated(2) >= 4; }, 30000);
+    const auto results =
+        loop([&] { return evaluated(0) >= 4 && evaluated(1) >= 4 && evaluated(2) >= 4; }, 30000);
     EXPECT_EQ(t.pavo_stop(true), 0);
     EXPECT_TRUE(results.empty()) << results.front();
     EXPECT_EQ(t.allchavar.offsetmisec, 0);  // no restart
@@ -130,10 +131,12 @@ TEST_F(Messen, ASilentBoardRestartsTheThreadsAndTheTimeAxisGoesOn) {
     const int before = evaluated(1);
     // One read of board B times out: its reading thread ends and the board falls silent.
     boardsim::Bench::instance().board(1)->inject(boardsim::Fault::ReadTimeout, 1);
-    const auto results = loop([&] {
-        return t.allchavar.offsetmisec > 0 && evaluated(0) >= before + 4 &&
-               evaluated(1) >= before + 4 && evaluated(2) >= before + 4;
-    }, 40000);
+    const auto results = loop(
+        [&] {
+            return t.allchavar.offsetmisec > 0 && evaluated(0) >= before + 4 &&
+                   evaluated(1) >= before + 4 && evaluated(2) >= before + 4;
+        },
+        40000);
     EXPECT_EQ(t.pavo_stop(true), 0);
     EXPECT_FALSE(t.allchavar.messcanceled);
     EXPECT_GT(t.allchavar.offsetmisec, 3000);
@@ -155,13 +158,15 @@ TEST_F(Messen, ThePreCheckEvaluatesEveryRecordAndStoresNothing) {
     ASSERT_EQ(t.reset(false), 0);
     t.allchavar.vorcheck = true;
     startMeasurement(t);
-    const auto results = loop([&] { return evaluated(0) >= 0 && t.boardchannels[0]->rtc.time >= 3; }, 30000);
+    const auto results =
+        loop([&] { return evaluated(0) >= 0 && t.boardchannels[0]->rtc.time >= 3; }, 30000);
     EXPECT_EQ(t.pavo_stop(true), 0);
     ASSERT_FALSE(results.empty());
     for (int32_t r : results) EXPECT_EQ(r, 100);
     EXPECT_TRUE(storedSeconds().empty());
     // The simulation start header follows the records.
-    EXPECT_EQ(t.boardchannels[0]->vex->rheadersimstart.mtime_ms, t.boardchannels[0]->vex->rheaderakt.mtime_ms);
+    EXPECT_EQ(t.boardchannels[0]->vex->rheadersimstart.mtime_ms,
+              t.boardchannels[0]->vex->rheaderakt.mtime_ms);
 }
 
 // A stop that fails rescans the boards; with no board left the rescan fails too and the
@@ -178,7 +183,8 @@ TEST_F(Messen, UnpluggedBoardsEndTheLoopWithTheRescanResult) {
     EXPECT_EQ(results[0], 25);
     EXPECT_FALSE(t.allchavar.pavo_running);
     // The channels fall back to their start headers.
-    for (auto* c : t.boardchannels) EXPECT_EQ(c->vex->rheaderakt.mtime_ms, c->vex->rheaderstart.mtime_ms);
+    for (auto* c : t.boardchannels)
+        EXPECT_EQ(c->vex->rheaderakt.mtime_ms, c->vex->rheaderstart.mtime_ms);
 }
 
 // A simulation file that goes away while it is read: its reading thread goes on without data,
@@ -188,7 +194,8 @@ TEST_F(Messen, ASimulationFileThatGoesAwayIsNamed) {
     ASSERT_EQ(t.reset(false), 3);
     f_settings->cb_siminfinite->set_checked(true);
     t.allchavar.simdat = dir.file("sim.rawvo3");
-    ASSERT_TRUE(rawgen::writeRawFile(t.allchavar.simdat, rawgen::Scene{}, rawgen::Layout::firmware7(), 400));
+    ASSERT_TRUE(rawgen::writeRawFile(t.allchavar.simdat, rawgen::Scene{},
+                                     rawgen::Layout::firmware7(), 400));
     t.set_simdats(t.allchavar.simdat);
     t.allchavar.simpause = 10;
     startMeasurement(t);
@@ -215,7 +222,8 @@ void putRecord(int k, int32_t s) {
     const std::vector<uint8_t> f = rawgen::frame(scene, rawgen::Layout::firmware7(), 0);
     std::memcpy(r.data() + ut_quen::rb_headpos, f.data(), 512);
     int32_t written = 0;
-    ASSERT_TRUE(RB_Write(trx->boardchannels[size_t(k)]->vex->RB.handle, r.data(), ut_quen::rb_bytelen, &written));
+    ASSERT_TRUE(RB_Write(trx->boardchannels[size_t(k)]->vex->RB.handle, r.data(),
+                         ut_quen::rb_bytelen, &written));
 }
 
 }  // namespace
@@ -232,7 +240,8 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
             // they deliver nothing during the passes and no slot reads as ended (an earlier run
             // in this process may have left every slot's state at ended).
             t.allchavar.simdat = dir.file("sim.rawvo3");
-            ASSERT_TRUE(rawgen::writeRawFile(t.allchavar.simdat, rawgen::Scene{}, rawgen::Layout::firmware7(), 10));
+            ASSERT_TRUE(rawgen::writeRawFile(t.allchavar.simdat, rawgen::Scene{},
+                                             rawgen::Layout::firmware7(), 10));
             t.set_simdats(t.allchavar.simdat);
             t.allchavar.simul = true;
             t.allchavar.simpause = 600000;
@@ -267,7 +276,9 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
             EXPECT_TRUE(lagging.vex->hasnewdats);
             u_messen::getdata();  // the waiting record blocks the next one
             EXPECT_TRUE(lagging.vex->hasnewdats);
-            EXPECT_EQ(RB_GetWritingIndex(lagging.vex->RB.handle) - RB_GetReadingIndex(lagging.vex->RB.handle), 1);
+            EXPECT_EQ(RB_GetWritingIndex(lagging.vex->RB.handle) -
+                          RB_GetReadingIndex(lagging.vex->RB.handle),
+                      1);
         }
         if (simul) {
             EXPECT_EQ(t.pavo_stop(true), 0);
@@ -288,35 +299,49 @@ TEST_F(Messen, ALostBoardIsNamedAndAStalledOneIsLeftOutAtTheRestart) {
         TTrx& t = make(boardsNamed({"TRX_A", "TRX_B", "TRX_C"}));
         ASSERT_EQ(t.reset(false), 0);
         startMeasurement(t);
-        ASSERT_TRUE(loop([&] { return evaluated(0) >= 1 && evaluated(1) >= 1 && evaluated(2) >= 1; }, 30000).empty());
+        ASSERT_TRUE(
+            loop([&] { return evaluated(0) >= 1 && evaluated(1) >= 1 && evaluated(2) >= 1; }, 30000)
+                .empty());
         const int before = std::max(evaluated(1), evaluated(2));
         const std::string serialA = t.boardchannels[0]->vex->rboarddesc.USBsn;
         boardsim::Board& a = *boardsim::Bench::instance().board(0);
-        if (unplug) a.unplug();
-        else a.inject(boardsim::Fault::ReadTimeout, 1000000);
-        const auto results = loop([&] {
-            return t.allchavar.offsetmisec > 0 && evaluated(1) >= before + 3 && evaluated(2) >= before + 3;
-        }, 120000);
+        if (unplug)
+            a.unplug();
+        else
+            a.inject(boardsim::Fault::ReadTimeout, 1000000);
+        const auto results = loop(
+            [&] {
+                return t.allchavar.offsetmisec > 0 && evaluated(1) >= before + 3 &&
+                       evaluated(2) >= before + 3;
+            },
+            120000);
         const std::string said = f_message ? f_message->message : std::string();
-        EXPECT_NE(said.find("20: Lost reconnection to board(s)\r(pavoerror="), std::string::npos) << said;
+        EXPECT_NE(said.find("20: Lost reconnection to board(s)\r(pavoerror="), std::string::npos)
+            << said;
         EXPECT_NE(said.find("\rboard A: " + serialA), std::string::npos) << said;
         if (unplug) {
             EXPECT_TRUE(t.allchavar.messcanceled);
             EXPECT_EQ(results, std::vector<int32_t>{25});
             const auto shown = ui::Responder::Shown();
             ASSERT_FALSE(shown.empty());
-            EXPECT_EQ(shown.back().request.text, said) << "the end of the measurement waits for the user";
-            EXPECT_NE(said.find("\r25: No automatic rescan while measurement possible"), std::string::npos) << said;
+            EXPECT_EQ(shown.back().request.text, said)
+                << "the end of the measurement waits for the user";
+            EXPECT_NE(said.find("\r25: No automatic rescan while measurement possible"),
+                      std::string::npos)
+                << said;
         } else {
             EXPECT_FALSE(t.allchavar.messcanceled) << testing::PrintToString(results);
             EXPECT_GE(evaluated(1), before + 3);
             EXPECT_GE(evaluated(2), before + 3);
             EXPECT_FALSE(t.allchavar.simul);
-            EXPECT_EQ(t.boardchannels[0]->vex->usbHandle, nullptr) << "slot A goes on as a virtual device";
+            EXPECT_EQ(t.boardchannels[0]->vex->usbHandle, nullptr)
+                << "slot A goes on as a virtual device";
             EXPECT_NE(t.boardchannels[1]->vex->usbHandle, nullptr);
             EXPECT_NE(t.boardchannels[2]->vex->usbHandle, nullptr);
             EXPECT_EQ(t.anzopen, 2) << "not all boards connected";
-            EXPECT_NE(said.find("\rThe measurement goes on with the other boards."), std::string::npos) << said;
+            EXPECT_NE(said.find("\rThe measurement goes on with the other boards."),
+                      std::string::npos)
+                << said;
         }
         t.pavo_stop(true);
         t.close();

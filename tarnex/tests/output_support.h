@@ -26,8 +26,12 @@ inline std::string runOutput(const std::string& cmd) {
     }
     return out;
 }
-inline std::string pdfText(const std::string& pdf) { return runOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null"); }
-inline std::string pdfInfo(const std::string& pdf) { return runOutput("pdfinfo '" + pdf + "' 2>/dev/null"); }
+inline std::string pdfText(const std::string& pdf) {
+    return runOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+}
+inline std::string pdfInfo(const std::string& pdf) {
+    return runOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+}
 inline int pdfPages(const std::string& pdf) {
     const std::string info = pdfInfo(pdf);
     const size_t at = info.find("Pages:");
@@ -37,7 +41,8 @@ inline int pdfPages(const std::string& pdf) {
 // Every text drawn on a page, one per line, pages drawn into it included.
 inline void pageTexts(const ui::PageRecord& page, std::string& out) {
     for (const auto& op : page.Ops) {
-        if (op.kind == ui::CanvasOp::Text || op.kind == ui::CanvasOp::TextRect) out += op.text + "\n";
+        if (op.kind == ui::CanvasOp::Text || op.kind == ui::CanvasOp::TextRect)
+            out += op.text + "\n";
         if (op.kind == ui::CanvasOp::Page && op.page) pageTexts(*op.page, out);
     }
 }
@@ -48,7 +53,7 @@ inline std::string pageTexts(const ui::PageRecord& page) {
 }
 
 class OutputTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -44,7 +44,9 @@ const ui::CanvasOp* firstOp(const ui::PageRecord& p, ui::CanvasOp::Kind k) {
     return nullptr;
 }
 
-std::string lastMessage() { return f_message ? f_message->message : std::string(); }
+std::string lastMessage() {
+    return f_message ? f_message->message : std::string();
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ TEST_F(OutputTest, PagesComposeTextBreakLinesAndMoveGroupsWhole) {
     EXPECT_FALSE(rest.empty());
     EXPECT_EQ(line + rest, word);
     const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
-    const std::string head = TrimLine(pages.Canvas(), words, pages.Canvas().TextWidth("alpha beta gam"), rest);
+    const std::string head =
+        TrimLine(pages.Canvas(), words, pages.Canvas().TextWidth("alpha beta gam"), rest);
     EXPECT_EQ(head, "alpha beta");
     EXPECT_EQ(rest, "gamma delta epsilon zeta eta theta iota kappa");
 
@@ -97,7 +100,8 @@ TEST_F(OutputTest, PagesComposeTextBreakLinesAndMoveGroupsWhole) {
     ASSERT_EQ(pages.PageCount(), 2);
     const std::string p1 = pageTexts(*pages.Pages()[0]), p2 = pageTexts(*pages.Pages()[1]);
     EXPECT_EQ(p1.find("group line"), std::string::npos);
-    for (int i = 0; i < 8; ++i) EXPECT_NE(p2.find("group line " + std::to_string(i)), std::string::npos) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE(p2.find("group line " + std::to_string(i)), std::string::npos) << i;
     EXPECT_NE(p2.find("after the group"), std::string::npos);
 
     // Currency columns put negative numbers in parentheses.
@@ -112,7 +116,8 @@ TEST_F(OutputTest, PagesComposeTextBreakLinesAndMoveGroupsWhole) {
     pages.DrawLinesInCurrencyCols(true);
     pages.EndDoc();
     const std::string cols = pageTexts(*pages.Pages()[0]);
-    for (const char* t : {"Item", "Amount", "fee", "(12)"}) EXPECT_NE(cols.find(t), std::string::npos) << t;
+    for (const char* t : {"Item", "Amount", "fee", "(12)"})
+        EXPECT_NE(cols.find(t), std::string::npos) << t;
     EXPECT_EQ(pages.GetColumnInfo(1).ColLeft, 70);
 }
 
@@ -125,7 +130,8 @@ TEST_F(OutputTest, PagesRepeatHeadersAndFootersAndCollectUnknownWords) {
     pages.AddTextToHeader("Header of page <<pagenumber>>");
     pages.AddLineToHeader(false);
     pages.AddTextToFooter("Footer line");
-    for (int i = 0; i < 80; ++i) pages.DrawText("the known words and a mistpyed one " + std::to_string(i));
+    for (int i = 0; i < 80; ++i)
+        pages.DrawText("the known words and a mistpyed one " + std::to_string(i));
     pages.DrawBox(20, 20, 60, 40);
     pages.DrawBoxFilled(70, 20, 90, 40, ui::clYellow);
     pages.DrawArrow({20, 50}, {60, 70}, true, 3);
@@ -141,8 +147,10 @@ TEST_F(OutputTest, PagesRepeatHeadersAndFootersAndCollectUnknownWords) {
     int footerY = -1, lastTextY = -1;
     for (const auto& op : first.Ops) {
         if (op.kind != ui::CanvasOp::Text) continue;
-        if (op.text == "Footer line") footerY = op.r.Top;
-        else lastTextY = std::max(lastTextY, op.r.Top);
+        if (op.text == "Footer line")
+            footerY = op.r.Top;
+        else
+            lastTextY = std::max(lastTextY, op.r.Top);
     }
     EXPECT_GT(footerY, lastTextY);
     EXPECT_LE(footerY, first.Height - pages.MmToPrinterPxY(10));
@@ -164,8 +172,14 @@ TEST_F(OutputTest, PagesRaiseTheirErrors) {
         std::function<void()> fn;
         const char* text;
     } cases[] = {
-        {[&] { pages.SetTabStops({0, 10}); }, "Tabs stops must be greater than 0."},
-        {[&] { pages.SetTabStops({10, 5}); }, "Tabs stops must be in ascending order"},
+        {[&] {
+             pages.SetTabStops({0, 10});
+         },
+         "Tabs stops must be greater than 0."},
+        {[&] {
+             pages.SetTabStops({10, 5});
+         },
+         "Tabs stops must be in ascending order"},
         {[&] {
              pages.AddColumn(10, 50, caLeft);
              pages.AddColumn(40, 80, caRight);
@@ -280,7 +294,8 @@ TEST_F(OutputTest, WithoutPrinterPagesAreA4InScreenPixels) {
     EXPECT_EQ(pages.Pages()[0]->Height, 1123);
     EXPECT_EQ(pages.PaperSize().cx, 210);
     EXPECT_EQ(pages.PaperSize().cy, 297);
-    EXPECT_EQ(errorOf([&] { pages.PrintPages(1, 0); }), "No printer driver is currently installed.");
+    EXPECT_EQ(errorOf([&] { pages.PrintPages(1, 0); }),
+              "No printer driver is currently installed.");
     // The preview's print reports it and closes.
     const ui::TBitmap bmp = picture(300, 200);
     ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [](ui::TForm& f) {
@@ -384,7 +399,8 @@ TEST_F(OutputTest, PreviewFitsTheBitmapSavesItAndPrintsPageOne) {
         ++shown;
         EXPECT_EQ((ui::TRect{p.Left(), p.Top(), p.Width(), p.Height()}), bounds);
         p.btnZoomIn.Click();
-        EXPECT_EQ(p.StatusBar1.Panels(1).Text(), std::to_string(uf_preview::zoom[size_t(p.ZoomIndex)]) + "%");
+        EXPECT_EQ(p.StatusBar1.Panels(1).Text(),
+                  std::to_string(uf_preview::zoom[size_t(p.ZoomIndex)]) + "%");
         ui::DialogAnswer a = ui::DialogAnswer::Value(dir.file("tall.png"));
         a.filterIndex = 1;
         ui::Responder::Push(a);

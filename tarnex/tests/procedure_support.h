@@ -9,30 +9,30 @@
 
 #include "extctrls.h"
 #include "rawgen.h"
-#include "trxrb.h"
 #include "shell_support.h"
+#include "trxrb.h"
 #include "u_messen.h"
 #include "uc_vexdatacalc.h"
 #include "uf_db.h"
 #include "uf_editboth.h"
 #include "uf_mess.h"
-#include "uf_tabboth.h"
 #include "uf_settings.h"
 #include "uf_status.h"
-
-
+#include "uf_tabboth.h"
 
 // Steps run in order from the message loop: each waits for its condition, then acts once.
 // When the steps are not through within the time given, `bail` runs once instead, so that a
 // procedure waiting for a step that never comes still ends.
 class Script {
-public:
+  public:
     struct Step {
         std::function<bool()> when;
         std::function<void()> act;
     };
     Script(std::vector<Step> steps, int timeoutMs, std::function<void()> bail)
-        : steps_(std::move(steps)), bail_(std::move(bail)), timer_(nullptr),
+        : steps_(std::move(steps)),
+          bail_(std::move(bail)),
+          timer_(nullptr),
           end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)) {
         timer_.SetInterval(20);
         timer_.OnTimer = [this](ui::TObject*) {
@@ -49,7 +49,7 @@ public:
     bool done() const { return next_ >= steps_.size(); }
     bool through() const { return next_ == steps_.size(); }
 
-private:
+  private:
     std::vector<Step> steps_;
     std::function<void()> bail_;
     size_t next_ = 0;
@@ -58,7 +58,8 @@ private:
 };
 
 inline int64_t headerSecond(int slot) {
-    return std::llround(double(trx->boardchannels[size_t(slot)]->vex->rheaderakt.mtime_ms) / 1000.0);
+    return std::llround(double(trx->boardchannels[size_t(slot)]->vex->rheaderakt.mtime_ms) /
+                        1000.0);
 }
 // Every slot's current header has reached the second s of the running threads.
 inline bool allAtSecond(int64_t s) {
@@ -68,7 +69,7 @@ inline bool allAtSecond(int64_t s) {
 }
 
 class Procedure : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::nullopt; });
@@ -80,9 +81,12 @@ protected:
     // The program on that many simulated boards (with `bubbles`, their probes see the demo
     // scene's bubbles).
     void start(int boards, bool bubbles = false) {
-        if (boards == 0) boardsim::Bench::instance().configure({});
-        else if (bubbles) boardsim::Bench::instance().configureDemo(boards);
-        else boardsim::Bench::instance().configureDefault(boards);
+        if (boards == 0)
+            boardsim::Bench::instance().configure({});
+        else if (bubbles)
+            boardsim::Bench::instance().configureDemo(boards);
+        else
+            boardsim::Bench::instance().configureDefault(boards);
         ASSERT_EQ(startProgram(), 0);
         ASSERT_EQ(trx->anzopen, boards);
     }
@@ -101,7 +105,9 @@ protected:
         trx->allchavar.simdat = folder + "sim0.rawvo3";
         f_settings->fr_pathsim->set_value(trx->allchavar.simdat);
     }
-    std::string shown() const { return f_message && f_message->Visible() ? f_message->message : ""; }
+    std::string shown() const {
+        return f_message && f_message->Visible() ? f_message->message : "";
+    }
 
     // What a user does in one measurement, as script steps.
     Script::Step confirmNewRecord() {
@@ -113,15 +119,18 @@ protected:
     }
     Script::Step endPreCheck(Tbswitch* button) {
         return {[button] {
-                    return trx->allchavar.vorcheck && f_status->p_main->Visible() && button->Visible() &&
-                           button->get_enabled() && allAtSecond(2);
+                    return trx->allchavar.vorcheck && f_status->p_main->Visible() &&
+                           button->Visible() && button->get_enabled() && allAtSecond(2);
                 },
                 [button] { button->Click(); }};
     }
     // Asks to stop once the measurement has run that long; notes whether the running
     // measurement's screen was shown without the main form's own button bar.
     Script::Step askToStop(int seconds) {
-        return {[seconds] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= seconds; },
+        return {[seconds] {
+                    return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
+                           trx->duration >= seconds;
+                },
                 [this] {
                     measuringView = f_mess->p_main->Visible() && f_mess->p_messen->Visible() &&
                                     f_mess->b_stop->Visible() && !f_main->p_bleft->Visible();
@@ -130,15 +139,21 @@ protected:
     }
     bool measuringView = false;
     Script::Step answerYes() {
-        return {[] { return f_message && f_message->Visible() && f_message->message == "Finish measurement?"; },
+        return {[] {
+                    return f_message && f_message->Visible() &&
+                           f_message->message == "Finish measurement?";
+                },
                 [] { f_message->b_yes->Click(); }};
     }
     // Ends whatever the procedure waits for: the record dialog, the pre check or the loop.
     std::function<void()> bail() {
         return [] {
-            if (PatDB->form() && PatDB->form()->f_tabboth->Visible()) PatDB->form()->f_tabboth->b_cancel->Click();
-            else if (trx->allchavar.vorcheck) f_main->bs_back->Click();
-            else trx->allchavar.messcanceled = true;
+            if (PatDB->form() && PatDB->form()->f_tabboth->Visible())
+                PatDB->form()->f_tabboth->b_cancel->Click();
+            else if (trx->allchavar.vorcheck)
+                f_main->bs_back->Click();
+            else
+                trx->allchavar.messcanceled = true;
         };
     }
     int records() {
@@ -171,4 +186,3 @@ protected:
         }
     }
 };
-

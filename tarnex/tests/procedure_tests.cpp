@@ -24,7 +24,10 @@ TEST_F(Procedure, ThePreCheckEndsWithTheMeasurementButtonOrIsCancelledByBack) {
     // Ended by the measurement button once every board has delivered: the threads run on
     // into the measurement proper.
     {
-        Script user({{[&] { return trx->allchavar.vorcheck && f_status->p_main->Visible() && m.bs_measure->get_enabled() && allAtSecond(2); },
+        Script user({{[&] {
+                          return trx->allchavar.vorcheck && f_status->p_main->Visible() &&
+                                 m.bs_measure->get_enabled() && allAtSecond(2);
+                      },
                       [&] { m.bs_measure->Click(); }}},
                     60000, [&] { m.bs_back->Click(); });
         EXPECT_EQ(u_messen::vorcheck_messung(), 0);
@@ -33,14 +36,16 @@ TEST_F(Procedure, ThePreCheckEndsWithTheMeasurementButtonOrIsCancelledByBack) {
         EXPECT_TRUE(trx->allchavar.pavo_running);
         EXPECT_TRUE(m.bs_measure->Down());
         EXPECT_FALSE(m.bs_measure->get_enabled());
-        for (int k = 0; k < 3; ++k) EXPECT_GE(trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe.typ, 1) << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_GE(trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe.typ, 1) << k;
         u_messen::Mess_stop(true);
         EXPECT_FALSE(trx->allchavar.pavo_running);
     }
     // Cancelled by the back button: -6, the threads stopped.
     {
-        Script user({{[] { return trx->allchavar.vorcheck && allAtSecond(1); }, [&] { m.bs_back->Click(); }}}, 60000,
-                    [&] { m.bs_back->Click(); });
+        Script user({{[] { return trx->allchavar.vorcheck && allAtSecond(1); },
+                      [&] { m.bs_back->Click(); }}},
+                    60000, [&] { m.bs_back->Click(); });
         EXPECT_EQ(u_messen::vorcheck_messung(), -6);
         EXPECT_TRUE(user.through());
         EXPECT_FALSE(trx->allchavar.vorcheck);
@@ -66,7 +71,9 @@ TEST_F(Procedure, WithoutADatabaseOrItsRecordNothingStarts) {
     EXPECT_TRUE(f_mess->b_back->Visible());
     EXPECT_FALSE(f_mess->b_stop->Visible());
     // The database chosen, its record dialog cancelled: no record is left behind.
-    ASSERT_EQ(PatDB->init(dir.file("Database/TRX.rdb"), dir.file("Database/Data"), dir.file("Archives")), 0);
+    ASSERT_EQ(
+        PatDB->init(dir.file("Database/TRX.rdb"), dir.file("Database/Data"), dir.file("Archives")),
+        0);
     {
         Script user({{[] { return PatDB->form() && PatDB->form()->f_tabboth->Visible(); },
                       [] { PatDB->form()->f_tabboth->b_cancel->Click(); }}},
@@ -79,17 +86,17 @@ TEST_F(Procedure, WithoutADatabaseOrItsRecordNothingStarts) {
     EXPECT_FALSE(trx->allchavar.pavo_running);
 }
 
-
 TEST_F(Procedure, OnThreeBoardsAMeasurementIsStoredLoadedAndShown) {
     start(3);
     Tf_main& m = *f_main;
-    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), askToStop(10), answerYes()}, 120000, bail());
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), askToStop(10), answerYes()}, 120000,
+                bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
     EXPECT_EQ(shown(), "");
     expectLoaded(10);
     EXPECT_TRUE(f_volume->cb_mute->Checked());  // muted after the measurement
-    EXPECT_TRUE(m.bs_proberefresh->Down());  // the auto refresh is back
+    EXPECT_TRUE(m.bs_proberefresh->Down());     // the auto refresh is back
 }
 
 // The screen far behind when "Yes" is pressed (the GUI thread kept busy while the boards go on
@@ -98,19 +105,23 @@ TEST_F(Procedure, SecondsWaitingWhenTheMeasurementEndsAreStored) {
     start(3);
     Tf_main& m = *f_main;
     int64_t delivered = -1, waiting = 0;
-    Script::Step busyThenYes{[] { return f_message && f_message->Visible() && f_message->message == "Finish measurement?"; },
-                             [&] {
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-                                 for (int k = 0; k < 3; ++k) {
-                                     const auto h = trx->boardchannels[size_t(k)]->vex->RB.handle;
-                                     const int64_t w = RB_GetWritingIndex(h) - RB_GetReadingIndex(h);
-                                     waiting = std::max(waiting, w);
-                                     const int64_t last = headerSecond(k) + w;
-                                     delivered = delivered < 0 ? last : std::min(delivered, last);
-                                 }
-                                 f_message->b_yes->Click();
-                             }};
-    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), askToStop(4), busyThenYes}, 120000, bail());
+    Script::Step busyThenYes{
+        [] {
+            return f_message && f_message->Visible() && f_message->message == "Finish measurement?";
+        },
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            for (int k = 0; k < 3; ++k) {
+                const auto h = trx->boardchannels[size_t(k)]->vex->RB.handle;
+                const int64_t w = RB_GetWritingIndex(h) - RB_GetReadingIndex(h);
+                waiting = std::max(waiting, w);
+                const int64_t last = headerSecond(k) + w;
+                delivered = delivered < 0 ? last : std::min(delivered, last);
+            }
+            f_message->b_yes->Click();
+        }};
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), askToStop(4), busyThenYes}, 120000,
+                bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
     EXPECT_EQ(shown(), "");
@@ -123,11 +134,17 @@ TEST_F(Procedure, BreakSecondsStayOutOfTheStoredHistogramsAndALaterConversionGiv
     start(3, true);
     Tf_main& m = *f_main;
     const auto measuring = [](int s) {
-        return [s] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= s; };
+        return [s] {
+            return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= s;
+        };
     };
     const auto press = [] { f_mess->bs_break->Click(); };
-    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), {measuring(3), press}, {measuring(7), press},
-                 askToStop(10), answerYes()},
+    Script user({confirmNewRecord(),
+                 endPreCheck(m.bs_measure),
+                 {measuring(3), press},
+                 {measuring(7), press},
+                 askToStop(10),
+                 answerYes()},
                 120000, bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
@@ -145,7 +162,8 @@ TEST_F(Procedure, BreakSecondsStayOutOfTheStoredHistogramsAndALaterConversionGiv
             EXPECT_EQ(drawn, c.rtc.sum_num) << k;
             EXPECT_EQ(classes, c.rtc.sum_num) << k;
             int breaks = 0;
-            for (int s = 0; s <= trx->duration && size_t(s) < c.vnum.size(); ++s) breaks += c.vnum[size_t(s)] == ut_quen::nanbub;
+            for (int s = 0; s <= trx->duration && size_t(s) < c.vnum.size(); ++s)
+                breaks += c.vnum[size_t(s)] == ut_quen::nanbub;
             EXPECT_GE(breaks, 3) << k;
         }
     };
@@ -158,7 +176,8 @@ TEST_F(Procedure, BreakSecondsStayOutOfTheStoredHistogramsAndALaterConversionGiv
         fs::remove(trxfile + e);
     }
     ASSERT_EQ(blockfile->load(trxfile), 0);
-    for (size_t i = 0; i < exts.size(); ++i) EXPECT_TRUE(readAll(trxfile + exts[i]) == first[i]) << exts[i];
+    for (size_t i = 0; i < exts.size(); ++i)
+        EXPECT_TRUE(readAll(trxfile + exts[i]) == first[i]) << exts[i];
     totalsAndHistograms();
 }
 
@@ -167,7 +186,8 @@ TEST_F(Procedure, ARawDataSimulationWithoutBoardsIsMeasuredLikeBoards) {
     writeSimulationSet(40);
     Tf_main& m = *f_main;
     // Without boards the simulation button ends the pre check.
-    Script user({confirmNewRecord(), endPreCheck(m.b_simul), askToStop(10), answerYes()}, 120000, bail());
+    Script user({confirmNewRecord(), endPreCheck(m.b_simul), askToStop(10), answerYes()}, 120000,
+                bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
     EXPECT_EQ(shown(), "");
@@ -180,8 +200,9 @@ TEST_F(Procedure, ACancelledPreCheckOrAnUnwritableFolderDeletesTheRecord) {
     start(3);
     Tf_main& m = *f_main;
     {
-        Script user({confirmNewRecord(), {[] { return trx->allchavar.vorcheck && allAtSecond(1); },
-                                          [&] { m.bs_back->Click(); }}},
+        Script user({confirmNewRecord(),
+                     {[] { return trx->allchavar.vorcheck && allAtSecond(1); },
+                      [&] { m.bs_back->Click(); }}},
                     120000, bail());
         m.bs_measure->Click();
         EXPECT_TRUE(user.through());

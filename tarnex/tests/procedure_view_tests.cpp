@@ -6,9 +6,9 @@
 #include "png_support.h"
 #include "procedure_support.h"
 #include "u_scopes.h"
-#include "ufr_channelmess.h"
-#include "uf_comments.h"
 #include "uc_db.h"
+#include "uf_comments.h"
+#include "ufr_channelmess.h"
 #include "ui_qt.h"
 
 TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
@@ -29,20 +29,27 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
         f_mess->bs_logs->Click();
         ui::Application::ProcessMessages();
         saved = saved && f_main->SaveToPng(dir.file("running_logs.png"));
-        for (const auto& line : ui_qt::clippedCaptions(f_main)) clippedRunning.push_back("logs: " + line);
+        for (const auto& line : ui_qt::clippedCaptions(f_main))
+            clippedRunning.push_back("logs: " + line);
         // The quantity bar with its arrows lies on its scope.
         for (Tfr_channelmess* f : f_mess->frames())
-            if (f->p_axis->Left() < 0 || f->p_axis->Left() + f->p_axis->Width() > f->p_scope->ClientWidth())
+            if (f->p_axis->Left() < 0 ||
+                f->p_axis->Left() + f->p_axis->Width() > f->p_scope->ClientWidth())
                 clippedRunning.push_back("logs: " + f->Name() + ".p_axis outside its scope");
         f_mess->bs_logs->Click();
         stop();
     };
     // A break switched on and off while measuring leaves two comments.
     const auto breakAt = [](int second) {
-        return Script::Step{[second] { return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= second; },
+        return Script::Step{[second] {
+                                return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
+                                       trx->duration >= second;
+                            },
                             [] { f_mess->bs_break->Click(); }};
     };
-    Script user({confirmNewRecord(), endPreCheck(m.b_simul), breakAt(3), breakAt(5), look, answerYes()}, 120000, bail());
+    Script user(
+        {confirmNewRecord(), endPreCheck(m.b_simul), breakAt(3), breakAt(5), look, answerYes()},
+        120000, bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
     expectLoaded(10);
@@ -63,7 +70,8 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     EXPECT_EQ(f_comments->p_patient2->Caption(), PatDB->actrec.ident);
     EXPECT_GT(f_comments->p_patient2->Width(), 0);
     const auto below = [](ui::TControl* a, ui::TControl* b) { return a->Top() < b->Top(); };
-    EXPECT_TRUE(below(f_mess->bs_patinfo, f_mess->bs_probeinfo) && below(f_mess->bs_probeinfo, f_mess->bs_logs) &&
+    EXPECT_TRUE(below(f_mess->bs_patinfo, f_mess->bs_probeinfo) &&
+                below(f_mess->bs_probeinfo, f_mess->bs_logs) &&
                 below(f_mess->bs_logs, f_mess->bs_export));
     EXPECT_TRUE(below(f_mess->b_zoom, f_mess->b_roi));
 
@@ -78,7 +86,8 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     ui::Application::ProcessMessages();
     EXPECT_TRUE(f_mess->p_logs->Visible());
     std::string memo;
-    for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i) memo += f_mess->Memo_log->Lines()[i] + "\n";
+    for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i)
+        memo += f_mess->Memo_log->Lines()[i] + "\n";
     EXPECT_NE(memo.find("Bon: Break on\n"), std::string::npos) << memo;
     EXPECT_NE(memo.find("Bof: Break off\n"), std::string::npos) << memo;
     const std::string logs = dir.file("logs.png");
@@ -123,7 +132,8 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     EXPECT_TRUE(f_mess->p_loaded->Visible());
     EXPECT_EQ(f_comments->p_patient2->Caption(), PatDB->actrec.ident);
     EXPECT_EQ(f_comments->p_times->Width(), f_mess->p_loaded->Width());
-    EXPECT_EQ(f_comments->p_left->Width(), f_comments->p_info->Width() + f_comments->p_action->Width());
+    EXPECT_EQ(f_comments->p_left->Width(),
+              f_comments->p_info->Width() + f_comments->p_action->Width());
     EXPECT_GT(f_comments->p_patient1->Width(), 200);
     EXPECT_FALSE(f_comments->l_times1->Caption().empty());
     const std::string opened = dir.file("opened.png");

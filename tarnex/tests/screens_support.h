@@ -11,7 +11,7 @@
 #include "uf_status.h"
 
 class ScreensTest : public TrxTest {
-protected:
+  protected:
     void SetUp() override {
         TrxTest::SetUp();
         make();
@@ -58,15 +58,16 @@ protected:
             }
             c.rlastruninfo.sum_num = 1000.0f + float(k);
         }
-        for (ui::TScope* s : {Tscopes::master(), Tscopes::channelscopes()[0], Tscopes::channelscopes()[1],
-                              Tscopes::channelscopes()[2]}) {
+        for (ui::TScope* s : {Tscopes::master(), Tscopes::channelscopes()[0],
+                              Tscopes::channelscopes()[1], Tscopes::channelscopes()[2]}) {
             s->XAxis().SetRange(0, seconds);
             s->ZoomReset();
         }
     }
     const std::vector<std::string> logLines() const {
         std::vector<std::string> v;
-        for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i) v.push_back(f_mess->Memo_log->Lines()[i]);
+        for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i)
+            v.push_back(f_mess->Memo_log->Lines()[i]);
         return v;
     }
 };

@@ -5,9 +5,9 @@
 #include <set>
 #include <thread>
 
-#include "mvvar.h"
-#include "commenttext.h"
 #include "colours.h"
+#include "commenttext.h"
+#include "mvvar.h"
 #include "screens_support.h"
 
 namespace {
@@ -17,8 +17,8 @@ namespace {
 TEST(ScreenRules, TickStepsComeFromTheUnitOfTheShownDuration) {
     const struct {
         int32_t seconds, step1;
-    } cases[] = {{2 * 3600, 15 * 60}, {10 * 3600, 2 * 3600}, {3 * 86400, 86400}, {59, 60}, {300, 60},
-                 {7 * 86400, 86400}};
+    } cases[] = {{2 * 3600, 15 * 60}, {10 * 3600, 2 * 3600}, {3 * 86400, 86400}, {59, 60},
+                 {300, 60},           {7 * 86400, 86400}};
     for (const auto& c : cases) EXPECT_EQ(Tscopes::find_stepsize1(c.seconds), c.step1) << c.seconds;
     const struct {
         int32_t seconds, step;
@@ -35,7 +35,7 @@ TEST(ScreenRules, CountsAndVolumesAreWrittenWithTheirPowerOfTen) {
         float value;
         const char *text, *exponent;
     } counts[] = {{10000, "10000", nullptr}, {10001, "10.0", "3"}, {1234567, "1.23", "6"},
-                  {2.5f, "2", nullptr}, {3.5f, "4", nullptr}, {250000, "250", "3"}};
+                  {2.5f, "2", nullptr},      {3.5f, "4", nullptr}, {250000, "250", "3"}};
     for (const auto& c : counts) {
         h.set_num_string(c.value);
         EXPECT_EQ(h.Label0->Caption(), c.text) << c.value;
@@ -47,10 +47,17 @@ TEST(ScreenRules, CountsAndVolumesAreWrittenWithTheirPowerOfTen) {
     const struct {
         float value;
         const char *text, *exponent;
-    } volumes[] = {{0.00005f, " < 0,1 nl", nullptr}, {-3, " < 0,1 nl", nullptr}, {0.0005f, " < 1 nl", nullptr},
-                   {0.25f, "0.250", nullptr},         {2.3762f, "2.376", nullptr}, {12.34f, "12.34", nullptr},
-                   {456.78f, "456.8", nullptr},       {1000, "1.00", "3"},
-                   {250000, "250", "3"},             {0, "0.000", nullptr},      {12345678, "12.3", "6"}};
+    } volumes[] = {{0.00005f, " < 0,1 nl", nullptr},
+                   {-3, " < 0,1 nl", nullptr},
+                   {0.0005f, " < 1 nl", nullptr},
+                   {0.25f, "0.250", nullptr},
+                   {2.3762f, "2.376", nullptr},
+                   {12.34f, "12.34", nullptr},
+                   {456.78f, "456.8", nullptr},
+                   {1000, "1.00", "3"},
+                   {250000, "250", "3"},
+                   {0, "0.000", nullptr},
+                   {12345678, "12.3", "6"}};
     for (const auto& c : volumes) {
         h.set_vol_string(c.value);
         EXPECT_EQ(h.Label0->Caption(), c.text) << c.value;
@@ -66,7 +73,8 @@ TEST(ScreenRules, CountsAndVolumesAreWrittenWithTheirPowerOfTen) {
     EXPECT_EQ(h.p_hoch->Width(), h.l_point->Width() + h.Label1->Width() + h.Label2->Width() + 2);
     h.set_text("5", "10", "3", "nl");
     EXPECT_GT(h.Label3->Width(), 0);
-    EXPECT_EQ(h.p_hoch->Width(), h.l_point->Width() + h.Label1->Width() + h.Label2->Width() + h.Label3->Width() + 2);
+    EXPECT_EQ(h.p_hoch->Width(),
+              h.l_point->Width() + h.Label1->Width() + h.Label2->Width() + h.Label3->Width() + 2);
 }
 
 TEST(ScreenRules, YAxisRangesAndLabelScales) {
@@ -74,8 +82,9 @@ TEST(ScreenRules, YAxisRangesAndLabelScales) {
         int32_t index;
         bool tomax;
         double mn, mx, bottom, top;
-    } cases[] = {{2, false, -0.3, 0.8, -0.24, 1.2}, {2, false, 2, 10, 1.6, 12}, {0, false, 1, 3, 0, 6},
-                 {0, true, 1, 3, 0.9, 3.3},         {1, false, 0, 20, 0, 24},   {0, false, 0, 0, 0, 6}};
+    } cases[] = {
+        {2, false, -0.3, 0.8, -0.24, 1.2}, {2, false, 2, 10, 1.6, 12}, {0, false, 1, 3, 0, 6},
+        {0, true, 1, 3, 0.9, 3.3},         {1, false, 0, 20, 0, 24},   {0, false, 0, 0, 0, 6}};
     for (const auto& c : cases) {
         double b = 0, t = 0;
         tc_yrange(c.index, c.tomax, c.mn, c.mx, b, t);
@@ -85,8 +94,8 @@ TEST(ScreenRules, YAxisRangesAndLabelScales) {
     const struct {
         double max;
         int32_t exponent, decimals;
-    } scales[] = {{25000, 3, 0}, {800, 0, 0}, {0.3, 0, 2}, {0.01, 0, 3}, {2, 0, 1}, {0, 0, 3},
-                  {2.5e7, 6, 0}, {0.0004, -3, 2}};
+    } scales[] = {{25000, 3, 0}, {800, 0, 0}, {0.3, 0, 2},   {0.01, 0, 3},
+                  {2, 0, 1},     {0, 0, 3},   {2.5e7, 6, 0}, {0.0004, -3, 2}};
     for (const auto& s : scales) {
         const r_ylabel r = ylabel_scale(s.max);
         EXPECT_EQ(r.exponent, s.exponent) << s.max;
@@ -96,7 +105,8 @@ TEST(ScreenRules, YAxisRangesAndLabelScales) {
 
 TEST(ScreenRules, DisplayChannelsAreNumberedByKindAndColour) {
     // Slot A: flow sensor colour 3; B: no probe; C: bubble probe colour 1.
-    const std::array<int32_t, 3> keys = {channel_sortkey(2, 3), channel_sortkey(0, 0), channel_sortkey(1, 1)};
+    const std::array<int32_t, 3> keys = {channel_sortkey(2, 3), channel_sortkey(0, 0),
+                                         channel_sortkey(1, 1)};
     EXPECT_EQ(keys, (std::array<int32_t, 3>{12, 2000, 1}));
     EXPECT_EQ(channel_sortkey(2, -2), 13);  // colour 2 sorts after colour 3
     EXPECT_EQ(channel_sortkey(5, 1), 100000000);
@@ -313,15 +323,17 @@ TEST_F(ScreensTest, CommentsAreLabelledLoggedAndStoredAsWarningBlocks) {
     f_comments->add_comment(1, "War", "data lost", 10, true);
     f_comments->add_comment(1, "War", "data lost", 10, true);  // logged once
     f_comments->add_comment(7, "Imp", "stored board", 12, false);
-    EXPECT_EQ(logLines(), (std::vector<std::string>{"00:01:23: Comment1", "00:00:10: Bubble Break On",
-                                                    "00:00:10: War1 data lost", "00:00:12: Imp7 stored board"}));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "00:01:23: Comment1", "00:00:10: Bubble Break On",
+                              "00:00:10: War1 data lost", "00:00:12: Imp7 stored board"}));
     ASSERT_EQ(f_comments->scope_tc->MarkCount(), 1);
     EXPECT_EQ(f_comments->scope_tc->Marks(0).Text, "Co1");
     EXPECT_EQ(f_comments->scope_tc->Marks(0).X, 83);
     EXPECT_EQ(f_comments->scope_tc->Marks(0).Angle, 90);
     EXPECT_FLOAT_EQ(slot(1).vwarnx0[10], 8.0f);  // channel number 0 marks the top row
     // A stored board id above the slots marks no channel.
-    for (int k = 0; k < 3; ++k) EXPECT_NE(slot(k).vwarnx0[12], 8.0f - 3.0f * slot(k).vex->rnr.chanr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(slot(k).vwarnx0[12], 8.0f - 3.0f * slot(k).vex->rnr.chanr);
     // The block file holds one warning block per comment, the general one with kind 1 + 3 x 80.
     blockfile->close();
     ASSERT_GE(blockfile->open(file), 0);
@@ -337,7 +349,8 @@ TEST_F(ScreensTest, CommentsAreLabelledLoggedAndStoredAsWarningBlocks) {
             EXPECT_EQ(w.txt, "Comment1");
         }
     }
-    EXPECT_EQ(kinds, (std::vector<std::pair<int, int32_t>>{{241, 83}, {81, 10}, {81, 10}, {81, 10}, {241, 12}}));
+    EXPECT_EQ(kinds, (std::vector<std::pair<int, int32_t>>{
+                         {241, 83}, {81, 10}, {81, 10}, {81, 10}, {241, 12}}));
     blockfile->close();
 }
 
@@ -370,7 +383,8 @@ TEST_F(ScreensTest, TheSelectionWindowCountsDownAndRestartsOnTyping) {
     EXPECT_TRUE(f_comments->Timer->Enabled());
     EXPECT_FALSE(f_comments->p_freecomment->Visible());
     // Typing restarts the countdown.
-    ASSERT_TRUE(ui::Application::WaitFor([] { return f_comments->p_top->Caption() == "Comments Selection: 4s"; }, 5000));
+    ASSERT_TRUE(ui::Application::WaitFor(
+        [] { return f_comments->p_top->Caption() == "Comments Selection: 4s"; }, 5000));
     f_comments->e_freecomment->UserSetText("a note");
     f_comments->TimerTimer(f_comments);
     EXPECT_EQ(f_comments->p_top->Caption(), "Comments Selection: 5s");
@@ -411,7 +425,8 @@ TEST_F(ScreensTest, StatusRowsFollowTheProbeKindAndNumberTheDisplayChannels) {
     slot(2).rtc.rbub.acc = 9;
     slot(2).rtc.temp_pro = 36.54f;
     f_status->show_status(true);
-    Tfr_chastatus &a = *f_status->fr_chastatus1, &b = *f_status->fr_chastatus2, &c = *f_status->fr_chastatus3;
+    Tfr_chastatus &a = *f_status->fr_chastatus1, &b = *f_status->fr_chastatus2,
+                  &c = *f_status->fr_chastatus3;
     EXPECT_TRUE(f_status->p_main->Visible());
     EXPECT_EQ(a.l_probename->Caption(), "Flow");
     EXPECT_EQ(a.l_acc->Caption(), "No data");  // 12 good frames are not enough
@@ -426,7 +441,9 @@ TEST_F(ScreensTest, StatusRowsFollowTheProbeKindAndNumberTheDisplayChannels) {
     EXPECT_EQ(c.l_numsec->Caption(), "Number/s = 17");
     EXPECT_EQ(c.l_acc->Caption(), "ACC = 9 %");
     EXPECT_EQ(c.l_acc->Font().Color(), cwarn);  // below the minimum ACC of 15 %
-    EXPECT_EQ(c.l_tempprobe->Caption(), "Temp(Probe)= 36.5 \xB0" "C");
+    EXPECT_EQ(c.l_tempprobe->Caption(),
+              "Temp(Probe)= 36.5 \xB0"
+              "C");
     // Keys 13, 2000, 1: C shows first, then A, then B.
     EXPECT_EQ(slot(2).vex->rnr.chanr, 0);
     EXPECT_EQ(slot(0).vex->rnr.chanr, 1);
@@ -478,7 +495,8 @@ TEST_F(ScreensTest, ChoosingAColourSetsThePositionAndConflictsAreRefusedInSimula
     ASSERT_NE(f_message, nullptr);
     EXPECT_TRUE(f_message->Visible());
     EXPECT_EQ(f_message->message,
-              "This combination of Probe colors and positions is not allowed.\rSelect an other combination or change the probes.");
+              "This combination of Probe colors and positions is not allowed.\rSelect an other "
+              "combination or change the probes.");
     EXPECT_FALSE(f_main->b_simul->get_enabled());
     EXPECT_FALSE(f_main->bs_measure->get_enabled());
     // Reset takes the probe's own colour again.

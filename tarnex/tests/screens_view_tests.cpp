@@ -16,7 +16,7 @@
 namespace {
 
 class ScreensView : public ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();
@@ -56,7 +56,8 @@ protected:
             auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
             ASSERT_NE(f, nullptr);
             const int ch = k == 0 ? 0 : 2;
-            f->scope_tc->Channels(ch).SetXYData(c.vtime.data(), (k == 0 ? c.vnum : c.vflow).data(), size_t(n));
+            f->scope_tc->Channels(ch).SetXYData(c.vtime.data(), (k == 0 ? c.vnum : c.vflow).data(),
+                                                size_t(n));
             f->scope_tc->XAxis().SetRange(0, n);
             f->show_scopechannel(-1);
             std::vector<double> act(2000);
@@ -156,7 +157,8 @@ TEST_F(ScreensView, ScreenshotsAreNumberedAndSkipTakenNumbers) {
     ui::Application::ProcessMessages();
     f_mess->b_screenshotClick(f_mess->b_screenshot);
     ASSERT_NE(f_message, nullptr);
-    EXPECT_EQ(f_message->message.rfind("Screenshot saved to: \r\n" + dir.folder() + "Exports/", 0), 0u)
+    EXPECT_EQ(f_message->message.rfind("Screenshot saved to: \r\n" + dir.folder() + "Exports/", 0),
+              0u)
         << f_message->message;
     f_main->Hide();
 }
@@ -175,7 +177,8 @@ TEST_F(ScreensView, AStoredMeasurementLoadsIntoTheMeasurementScreen) {
     ASSERT_TRUE(blockfile->new_(dat));
     for (int s = 1; s <= 600; ++s) {
         std::array<float, ut_quen::hiseclen> hs{};
-        for (int i = 0; i < 5 + int(10 * (1 + std::sin(s / 40.0))); ++i) hs[size_t(30 + (i * 53 + s) % 300)] += 1;
+        for (int i = 0; i < 5 + int(10 * (1 + std::sin(s / 40.0))); ++i)
+            hs[size_t(30 + (i * 53 + s) % 300)] += 1;
         ASSERT_EQ(blockfile->save_hisec(0, s, hs.data()), 0);
         r_tc r;
         r.rnr = {0, 0, 0};
@@ -229,8 +232,8 @@ TEST_F(ScreensView, EveryCommentTapIsStoredOrTheUserIsToldWhyNot) {
         ui::Application::ProcessMessages();
         EXPECT_FALSE(f_comments->Visible());
     };
-    const std::vector<Tbswitch*> taps = {f_comments->bc3, f_comments->bc3, f_comments->bc1, f_comments->bc10,
-                                         f_comments->bc3};
+    const std::vector<Tbswitch*> taps = {f_comments->bc3, f_comments->bc3, f_comments->bc1,
+                                         f_comments->bc10, f_comments->bc3};
     for (size_t i = 0; i < taps.size(); ++i) {
         slot(0).rtc.time = int32_t(10 + i);
         tap(taps[i]);

@@ -18,9 +18,9 @@ struct Typed {
     const char* text;
     uint8_t decimals;
     float lo, hi;
-    float expect;        // fvalue afterwards
-    const char* message; // the non-modal message, empty for none
-    int events;          // change events
+    float expect;         // fvalue afterwards
+    const char* message;  // the non-modal message, empty for none
+    int events;           // change events
 };
 
 }  // namespace
@@ -71,7 +71,8 @@ TEST_F(ShellTest, SettingsSetsReleaseTheirKindAndFallBackToDefault) {
     std::array<std::string, 5> pos;
     s.get_colpos(col, pos);
     EXPECT_EQ(col, (std::array<int32_t, 5>{cback, cola1, cola2, cola3, cola4}));
-    EXPECT_EQ(pos, (std::array<std::string, 5>{"none", "venous", "arterial", "middle", "optional"}));
+    EXPECT_EQ(pos,
+              (std::array<std::string, 5>{"none", "venous", "arterial", "middle", "optional"}));
     // A press on a set's button releases every set of its kind, then that one goes down.
     s.fr_setcolor[2]->b_check->Mouseclick(ui::mbLeft, ui::ssLeft, 1, 1);
     EXPECT_FALSE(s.fr_setcolor[0]->checked());
@@ -177,14 +178,20 @@ TEST_F(ShellTest, FirstStartWritesTheSettingsAndTheNextRunReadsThemBack) {
         struct Key {
             const char *section, *key, *value;
         };
-        const Key keys[] = {{"Parameters", "sim infinite", "1"},        {"Parameters", "rg_tcwidth", "2"},
-                            {"Parameters", "rg_tcanzmax", "1"},         {"Parameters", "ScreenShots", "0"},
+        const Key keys[] = {{"Parameters", "sim infinite", "1"},
+                            {"Parameters", "rg_tcwidth", "2"},
+                            {"Parameters", "rg_tcanzmax", "1"},
+                            {"Parameters", "ScreenShots", "0"},
                             {"Parameters", "fr_threshdisplay_value", "20"},
                             {"Parameters", "fr_threshmeasure_value", "20"},
-                            {"Parameters", "fr_minACC_value", "15"},    {"Parameters", "tcvalue3", "0"},
-                            {"Comments", "f_settings_shrt10", "Co0"},   {"Comments", "f_settings_comm1", "Comment 1"},
-                            {"Channels", "fr_setcolor1_checked", "1"},  {"Channels", "fr_setposition4_edit3", "arterial"},
-                            {"FTP", "fr_host_value", "127.0.0.1"},      {"FTP", "fr_localdir_value", "/tmp"}};
+                            {"Parameters", "fr_minACC_value", "15"},
+                            {"Parameters", "tcvalue3", "0"},
+                            {"Comments", "f_settings_shrt10", "Co0"},
+                            {"Comments", "f_settings_comm1", "Comment 1"},
+                            {"Channels", "fr_setcolor1_checked", "1"},
+                            {"Channels", "fr_setposition4_edit3", "arterial"},
+                            {"FTP", "fr_host_value", "127.0.0.1"},
+                            {"FTP", "fr_localdir_value", "/tmp"}};
         for (const Key& k : keys) EXPECT_EQ(f.ReadString(k.section, k.key, "?"), k.value) << k.key;
         EXPECT_FALSE(f.ValueExists("FTP", "fr_password_value"));
         EXPECT_TRUE(f.ValueExists("Parameters", "fr_pathdb_value"));

@@ -36,7 +36,7 @@ inline void writeDatabase(const std::string& file) {
 }
 
 class ShellTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         std::filesystem::create_directories(dir.path() / "Database");

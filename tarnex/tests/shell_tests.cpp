@@ -14,15 +14,15 @@
 #include "mv_pw.h"
 #include "mymessage.h"
 #include "shell_support.h"
+#include "uc_vexdatacalc.h"
 #include "uf_db.h"
 #include "uf_editboth.h"
-#include "uf_tabboth.h"
-#include "uc_vexdatacalc.h"
 #include "uf_live.h"
 #include "uf_orsena.h"
 #include "uf_settime.h"
 #include "uf_settings.h"
 #include "uf_status.h"
+#include "uf_tabboth.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +126,8 @@ TEST_F(ShellTest, BusyRequestsAreRefusedOnlyWhileNegative) {
         int32_t value;
         bool refused;
         int32_t stored;
-    } steps[] = {{1, false, 1}, {-10, false, -10}, {-10, true, -10}, {-3, true, -10}, {1, false, 1}, {0, false, 0}};
+    } steps[] = {{1, false, 1},   {-10, false, -10}, {-10, true, -10},
+                 {-3, true, -10}, {1, false, 1},     {0, false, 0}};
     for (const auto& s : steps) {
         EXPECT_EQ(def.set_atomic_status(s.value), s.refused) << s.value;
         EXPECT_EQ(def.atomic_value(), s.stored) << s.value;
@@ -136,7 +137,8 @@ TEST_F(ShellTest, BusyRequestsAreRefusedOnlyWhileNegative) {
     def.set_atomic_status(-10);
     ASSERT_TRUE(def.atomic_message->visible());
     EXPECT_EQ(def.atomic_message->fmymessage->ltitle, "status error");
-    EXPECT_EQ(def.atomic_message->fmymessage->ltxt, "Moment please,  action not possible in the moment");
+    EXPECT_EQ(def.atomic_message->fmymessage->ltxt,
+              "Moment please,  action not possible in the moment");
     def.set_atomic_status(1);
     EXPECT_FALSE(def.atomic_message->visible());
     def.inclosing = true;
@@ -159,7 +161,9 @@ TEST_F(ShellTest, MessageWindowResultsAndWidths) {
     };
     for (const auto& c : cases) {
         ui::Responder::PushResult(c.answer);
-        EXPECT_EQ(uf_def::mymessage(true, false, "Question ?", "Go on?", ui::mtConfirmation, c.buttons), c.result);
+        EXPECT_EQ(
+            uf_def::mymessage(true, false, "Question ?", "Go on?", ui::mtConfirmation, c.buttons),
+            c.result);
         EXPECT_GE(f_message->ClientWidth(), c.minwidth);
         EXPECT_EQ(f_message->Caption(), "Message");
         EXPECT_FALSE(f_message->Visible());
@@ -179,17 +183,21 @@ TEST_F(ShellTest, MessageWindowResultsAndWidths) {
     EXPECT_FALSE(f_message->Visible());
     // A long path is broken into lines after its separators, its characters kept as they are.
     for (const std::string sep : {"/", "\\"}) {
-        const std::string path = sep + "opt" + sep + "Measurement" + sep + "Database" + sep + std::string(60, 'x') + sep +
-                                 std::string(60, 'y') + ".trx";
-        EXPECT_EQ(uf_def::mymessage(false, true, "Error !!!", "File:\r" + path, ui::mtError, ui::mbOK), 0);
+        const std::string path = sep + "opt" + sep + "Measurement" + sep + "Database" + sep +
+                                 std::string(60, 'x') + sep + std::string(60, 'y') + ".trx";
+        EXPECT_EQ(
+            uf_def::mymessage(false, true, "Error !!!", "File:\r" + path, ui::mtError, ui::mbOK),
+            0);
         EXPECT_EQ(f_message->message, "File:\r" + path);
         EXPECT_EQ(f_message->l_message->Width(), 780);
         const std::string shown = f_message->l_message->Caption();
         std::string joined;
         int lines = 0;
         for (char c : shown) {
-            if (c == '\n') ++lines;
-            else joined += c;
+            if (c == '\n')
+                ++lines;
+            else
+                joined += c;
         }
         EXPECT_EQ(joined, "File:" + path) << shown;
         EXPECT_GE(lines, 2) << shown;
@@ -292,7 +300,8 @@ TEST_F(ShellTest, ExpertCodeAndCustomerPasswordCases) {
         {std::to_string(code), ui::mrOk, ""},
         {"", ui::mrCancel, "Invalid code input: no code was entered"},
         {"1a", ui::mrCancel, "Invalid code input: 1a"},
-        {std::to_string((code + 1) % 100), ui::mrCancel, "Wrong code input: " + std::to_string((code + 1) % 100)},
+        {std::to_string((code + 1) % 100), ui::mrCancel,
+         "Wrong code input: " + std::to_string((code + 1) % 100)},
     };
     for (const auto& c : cases) {
         ui::Responder::Reset();
@@ -341,7 +350,8 @@ TEST_F(ShellTest, ExpertCodeAndCustomerPasswordCases) {
     EXPECT_TRUE(f_settings->cb_overcalib->get_checked());
     EXPECT_DOUBLE_EQ(f_settings->evp_cal1->getvalue(1), 2.5);
     EXPECT_DOUBLE_EQ(f_settings->evp_cal1->getvalue(2), -70);
-    EXPECT_EQ(messages().back().request.text, "ATTENTION!!!\rcalib values overwritten\rvalues in use until program exit");
+    EXPECT_EQ(messages().back().request.text,
+              "ATTENTION!!!\rcalib values overwritten\rvalues in use until program exit");
     // Unticked: the settings box is unticked and nothing is copied.
     o.cb_overcalib->set_checked(false);
     o.evp_cal1->setvalue(1, 9);
@@ -443,12 +453,17 @@ TEST_F(ShellTest, FreeSpaceRuleInItsFourCases) {
     ui::Responder::PushResult(ui::mrOk);
     EXPECT_EQ(s.checkfreespace_bytes(8, true, 6 * GB, 200 * GB), 3);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].request.text.rfind("Error !\rDisc space is less than 3 hours for a measurement with raw data.", 0), 0u);
-    EXPECT_NE(messages()[0].request.text.find("\r\r\rYou should cleanup your data on disc:"), std::string::npos);
+    EXPECT_EQ(messages()[0].request.text.rfind(
+                  "Error !\rDisc space is less than 3 hours for a measurement with raw data.", 0),
+              0u);
+    EXPECT_NE(messages()[0].request.text.find("\r\r\rYou should cleanup your data on disc:"),
+              std::string::npos);
     // 0.5 GB: code 7; level 2 warns with rule 2, level 1 lets a measurement start.
     ui::Responder::PushResult(ui::mrOk);
     EXPECT_EQ(s.checkfreespace_bytes(2, true, GB / 2, 200 * GB), 7);
-    EXPECT_EQ(messages().back().request.text.rfind("Warning !\rDisc space is less than 5x 3 hours for a measurement!", 0), 0u);
+    EXPECT_EQ(messages().back().request.text.rfind(
+                  "Warning !\rDisc space is less than 5x 3 hours for a measurement!", 0),
+              0u);
     EXPECT_EQ(s.l_freespace2->Font().Color(), ui::clYellow);
     const size_t n = messages().size();
     EXPECT_EQ(s.checkfreespace_bytes(1, true, GB / 2, 200 * GB), 7);
@@ -456,7 +471,11 @@ TEST_F(ShellTest, FreeSpaceRuleInItsFourCases) {
     // 0.1 GB: code 15; the measurement is forbidden.
     ui::Responder::PushResult(ui::mrOk);
     EXPECT_EQ(s.checkfreespace_bytes(1, true, GB / 10, 200 * GB), 15);
-    EXPECT_EQ(messages().back().request.text.rfind("Error !\rDisc space is less than 3 hours for a measurement.\rYou are not able to start a measurement!", 0), 0u);
+    EXPECT_EQ(messages().back().request.text.rfind(
+                  "Error !\rDisc space is less than 3 hours for a measurement.\rYou are not able "
+                  "to start a measurement!",
+                  0),
+              0u);
     // A failed query leaves the lines empty and answers 15.
     EXPECT_EQ(s.checkfreespace_bytes(0, false, 0, 0), 15);
     EXPECT_TRUE(s.l_freespace1->Caption().empty());
@@ -470,8 +489,9 @@ TEST_F(ShellTest, SystemInformationExportFile) {
     ASSERT_FALSE(f_sysinfo->lastexport.empty());
     const fs::path file = f_sysinfo->lastexport;
     EXPECT_EQ(file.parent_path(), fs::path(dir.folder() + "Exports"));
-    EXPECT_TRUE(std::regex_match(file.filename().string(),
-                                 std::regex(R"(sysinfo_\d{4}\.\d{2}\.\d{2}_\d{2}\.\d{2}\.\d{2}\.txt)")));
+    EXPECT_TRUE(
+        std::regex_match(file.filename().string(),
+                         std::regex(R"(sysinfo_\d{4}\.\d{2}\.\d{2}_\d{2}\.\d{2}\.\d{2}\.txt)")));
     const std::string text = readAll(file.string());
     EXPECT_EQ(text.rfind("datetime:\t", 0), 0u);
     EXPECT_NE(text.find("libQuen.so\tVersion: "), std::string::npos);
@@ -480,11 +500,13 @@ TEST_F(ShellTest, SystemInformationExportFile) {
     EXPECT_NE(text.find("\r\nAvailable / Total Space:\t"), std::string::npos);
     EXPECT_NE(text.find(" GB\r\nFree for Normal Measurements:\t"), std::string::npos);
     EXPECT_NE(text.find("\r\nFree for Raw Data Measurements:\t"), std::string::npos);
-    EXPECT_EQ(text.find('\0'), std::string::npos) << text.substr(text.rfind("\r\n", text.find('\0')));
+    EXPECT_EQ(text.find('\0'), std::string::npos)
+        << text.substr(text.rfind("\r\n", text.find('\0')));
     // The expert rows went into the file; expert view is off again.
     EXPECT_NE(text.find("0: "), std::string::npos);
     EXPECT_FALSE(mvvar::koenner);
-    EXPECT_EQ(messages().back().request.text, "Ok, data exported to:\rExports/" + file.filename().string());
+    EXPECT_EQ(messages().back().request.text,
+              "Ok, data exported to:\rExports/" + file.filename().string());
 }
 
 TEST_F(ShellTest, SettingTheClockToAnImpossibleDayLeavesItAlone) {
@@ -560,23 +582,30 @@ TEST(ShellTime, TimeTexts) {
 
 TEST_F(ShellTest, DatabaseOpeningAndItsResults) {
     c_trxdb db;
-    EXPECT_EQ(db.init(dir.file("Database/missing.rdb"), dir.file("Database/Data"), dir.file("Archives")), 2);
+    EXPECT_EQ(
+        db.init(dir.file("Database/missing.rdb"), dir.file("Database/Data"), dir.file("Archives")),
+        2);
     EXPECT_FALSE(db.is_init());
     // A file without the two tables.
-    { sqldb::Database other(dir.file("other.rdb"), sqldb::OpenMode::ReadWriteCreate); other.executeScript("CREATE TABLE x (a)"); }
+    {
+        sqldb::Database other(dir.file("other.rdb"), sqldb::OpenMode::ReadWriteCreate);
+        other.executeScript("CREATE TABLE x (a)");
+    }
     EXPECT_EQ(db.init(dir.file("other.rdb"), dir.file("Data"), dir.file("Archives")), 3);
     EXPECT_FALSE(db.is_init());
     // Records left temporary by an earlier run are removed; confirmed ones stay.
     {
         sqldb::Database d(dir.file("Database/TRX.rdb"), sqldb::OpenMode::ReadWrite);
         auto ins = [&](double mid, const char* path) {
-            d.execute("INSERT INTO Record VALUES (?1, 'No Ident', '', '', 2, 1.0, '', ?2)", {mid, std::string(path)});
+            d.execute("INSERT INTO Record VALUES (?1, 'No Ident', '', '', 2, 1.0, '', ?2)",
+                      {mid, std::string(path)});
         };
         ins(1.5, "08154711");
         ins(2.5, "08154711");
         ins(3.5, "PID2026_MID2026");
     }
-    EXPECT_EQ(db.init(dir.file("Database/TRX.rdb"), dir.file("Database/Data"), dir.file("Archives")), 0);
+    EXPECT_EQ(
+        db.init(dir.file("Database/TRX.rdb"), dir.file("Database/Data"), dir.file("Archives")), 0);
     EXPECT_TRUE(db.is_init());
     EXPECT_TRUE(fs::is_directory(dir.path() / "Database" / "Data"));
     EXPECT_EQ(db.readstr(2), dir.file("Database/Data") + "/");
@@ -665,7 +694,8 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
         trx->anzopen = c.open;
         f_main->show_buttons(true);
         EXPECT_EQ(f_main->bs_measure->Visible(), c.measure) << c.precheck << c.expert << c.open;
-        for (Tbswitch* b : {f_main->bs_load, f_main->bs_exit, f_main->bs_sysinfo, f_main->bs_settings})
+        for (Tbswitch* b :
+             {f_main->bs_load, f_main->bs_exit, f_main->bs_sysinfo, f_main->bs_settings})
             EXPECT_EQ(b->Visible(), c.load) << b->Name();
         EXPECT_EQ(f_main->bs_back->Visible(), c.back);
         EXPECT_EQ(f_main->b_sound->Visible(), c.sound);
@@ -748,8 +778,8 @@ TEST_F(ShellTest, MainFormButtonsTopBarAndLoadTexts) {
 TEST_F(ShellTest, WithoutBoardsOrDatabaseTheStartAsksForTheDatabaseAndRunsOn) {
     boardsim::Bench::instance().configure({});
     fs::remove(dir.path() / "Database" / "TRX.rdb");
-    ui::Responder::PushResult(ui::mrOk);                                // the warning
-    ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));        // no file chosen
+    ui::Responder::PushResult(ui::mrOk);                          // the warning
+    ui::Responder::Push(ui::DialogAnswer::Result(ui::mrCancel));  // no file chosen
     ASSERT_EQ(startProgram(), 0);
     const auto shown = messages();
     ASSERT_GE(shown.size(), 2u);

@@ -4,23 +4,23 @@
 #include <QImage>
 #include <QTest>
 #include <QWindow>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "gauss_dll.h"
 #include "mv_pw.h"
 #include "png_support.h"
 #include "shell_support.h"
-#include "uf_datetimeconfirm.h"
 #include "uf_autoeval.h"
+#include "uf_datetimeconfirm.h"
 #include "uf_db.h"
 #include "uf_explorer.h"
 #include "uf_gausshist.h"
 #include "uf_mess.h"
-#include "ufr_channelmess.h"
 #include "uf_settime.h"
 #include "uf_settings.h"
+#include "ufr_channelmess.h"
 #include "ui_qt.h"
 
 TEST_F(ShellTest, MainWindowAndExitScreenRender) {
@@ -158,7 +158,7 @@ TEST_F(ShellTest, ExplorerCopyModeAndSettingsPagesRender) {
 
 // The program started under the Qt view, its main window shown.
 class ShownProgram : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -184,7 +184,9 @@ TEST_F(ShownProgram, ShortcutsReachTheMainWindowWhateverWasTapped) {
     };
     const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
     // Every window these keys open is cancelled.
-    ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::optional(ui::DialogAnswer::Result(ui::mrCancel)); });
+    ui::Responder::SetHandler([](const ui::DialogRequest&) {
+        return std::optional(ui::DialogAnswer::Result(ui::mrCancel));
+    });
     struct Screen {
         const char* name;
         std::function<void()> show;
@@ -198,9 +200,12 @@ TEST_F(ShownProgram, ShortcutsReachTheMainWindowWhateverWasTapped) {
     };
     const Screen screens[] = {
         {"main", [&] { view(nullptr, false); }, [] { return static_cast<ui::TControl*>(nullptr); }},
-        {"main, a button tapped", [&] { view(nullptr, false); }, [] { return static_cast<ui::TControl*>(f_main->bs_proberefresh); }},
-        {"system info, grid tapped", [&] { view(f_main->bs_sysinfo, false); }, [] { return static_cast<ui::TControl*>(f_sysinfo->SG1); }},
-        {"settings", [&] { view(f_main->bs_settings, false); }, [] { return static_cast<ui::TControl*>(nullptr); }},
+        {"main, a button tapped", [&] { view(nullptr, false); },
+         [] { return static_cast<ui::TControl*>(f_main->bs_proberefresh); }},
+        {"system info, grid tapped", [&] { view(f_main->bs_sysinfo, false); },
+         [] { return static_cast<ui::TControl*>(f_sysinfo->SG1); }},
+        {"settings", [&] { view(f_main->bs_settings, false); },
+         [] { return static_cast<ui::TControl*>(nullptr); }},
         {"measurement, scope tapped", [&] { view(nullptr, true); },
          [] { return static_cast<ui::TControl*>(f_mess->fr_channelmess1->scope_tc); }},
     };

@@ -56,17 +56,21 @@ struct Signer {
         size_t n = sizeof sig;
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         EVP_DigestSignInit(ctx, nullptr, rsa ? EVP_sha256() : nullptr, nullptr, key);
-        EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        EVP_DigestSign(ctx, sig, &n, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size());
         EVP_MD_CTX_free(ctx);
         writeAll(file + ".sig", std::string(reinterpret_cast<char*>(sig), n));
     }
 };
 
-Tf_explorer& explorer(ui::TForm& f) { return dynamic_cast<Tf_explorer&>(f); }
+Tf_explorer& explorer(ui::TForm& f) {
+    return dynamic_cast<Tf_explorer&>(f);
+}
 
 // The password panel answered by typing a text and pressing OK (or Cancel).
 ui::DialogAnswer typed(const std::string& text, int result = ui::mrOk) {
-    return ui::DialogAnswer::Form(result, [text](ui::TForm&) { f_settings->e_password->SetText(text); });
+    return ui::DialogAnswer::Form(result,
+                                  [text](ui::TForm&) { f_settings->e_password->SetText(text); });
 }
 
 // Picks the file in the explorer, under the filter of backups when it is one.
@@ -80,7 +84,8 @@ void pick(Tf_explorer& e, const std::string& name) {
 std::string chooseUpdate(const std::string& name) {
     ui::Responder::Push(typed("T"));
     ui::Responder::PushResult(ui::mrOk);
-    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrOk, [name](ui::TForm& f) { pick(explorer(f), name); }));
+    ui::Responder::Push(
+        ui::DialogAnswer::Form(ui::mrOk, [name](ui::TForm& f) { pick(explorer(f), name); }));
     ui::Responder::PushResult(ui::mrYes);  // "After update the system will logout!"
     ui::Responder::PushResult(ui::mrOk);   // the error
     f_settings->b_updatesClick();
@@ -88,7 +93,8 @@ std::string chooseUpdate(const std::string& name) {
 }
 
 // The entries of an archive, as 7-Zip lists them.
-std::vector<std::string> entries(const std::string& archive, const std::string& password, const TempDir& dir) {
+std::vector<std::string> entries(const std::string& archive, const std::string& password,
+                                 const TempDir& dir) {
     const u_update::Contents c = u_update::inspect(archive, password, dir.file("l.log"));
     EXPECT_FALSE(c.error) << archive;
     std::vector<std::string> names = c.files;
@@ -100,7 +106,8 @@ std::vector<std::string> entries(const std::string& archive, const std::string& 
 std::map<std::string, std::string> tree(const fs::path& folder) {
     std::map<std::string, std::string> t;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        t[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? readAll(e.path().string()) : "<folder>";
+        t[fs::relative(e.path(), folder).string()] =
+            e.is_regular_file() ? readAll(e.path().string()) : "<folder>";
     return t;
 }
 
@@ -146,8 +153,10 @@ TEST_F(ShellTest, ExplorerFolderRules) {
         EXPECT_TRUE(e.b_copy->Enabled());
         // A system drive chosen in the drive box goes back to the program's drive.
         e.fr_directoryright->list_drive->Items().Add("/usr");
-        e.fr_directoryright->list_drive->UserSelect(e.fr_directoryright->list_drive->Items().Count() - 1);
-        EXPECT_EQ(fs::path(e.fr_directoryright->Directory()), fs::path(dir.folder()).lexically_normal().parent_path());
+        e.fr_directoryright->list_drive->UserSelect(
+            e.fr_directoryright->list_drive->Items().Count() - 1);
+        EXPECT_EQ(fs::path(e.fr_directoryright->Directory()),
+                  fs::path(dir.folder()).lexically_normal().parent_path());
     }));
     f_settings->b_copymoveClick();
     EXPECT_TRUE(fs::is_directory(dir.path() / "Exports"));
@@ -195,7 +204,8 @@ TEST_F(ShellTest, ExplorerMoveCopiesProgramFilesAndMovesTheRest) {
     f_settings->b_copymoveClick();
     const auto shown = messages();
     ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown[1].request.text, "Action finished\r1 files has copied\r1 files has moved\rof 2 total files");
+    EXPECT_EQ(shown[1].request.text,
+              "Action finished\r1 files has copied\r1 files has moved\rof 2 total files");
     EXPECT_EQ(shown[2].request.text, "Action finished\r1 | 1 has been copied");
     EXPECT_TRUE(fs::exists(src / "M0001.trx"));
     EXPECT_EQ(readAll((dst / "M0001.trx").string()), "block");
@@ -258,14 +268,16 @@ TEST_F(ShellTest, PasswordPanelAsksAgainAndUnlocksTheView) {
     auto shown = messages();
     ASSERT_EQ(shown.size(), before + 4);
     EXPECT_EQ(shown[before + 1].request.text, "Wrong password, try again");
-    EXPECT_EQ(shown[before + 3].request.text, "!!! Be carefull by changing the following parameters !!!");
+    EXPECT_EQ(shown[before + 3].request.text,
+              "!!! Be carefull by changing the following parameters !!!");
     // An empty input never matches; Cancel unlocks everything.
     ui::Responder::Push(typed(""));
     ui::Responder::PushResult(ui::mrOk);
     ui::Responder::Push(typed("Right1", ui::mrCancel));
     EXPECT_FALSE(s.check_pw(u_secrets::tools_password, true));
     EXPECT_EQ(messages()[messages().size() - 2].request.text, "Wrong password, try again");
-    for (ui::TTabSheet* t : {s.ts_params, s.ts_channels, s.ts_comments, s.ts_special}) EXPECT_TRUE(t->Enabled());
+    for (ui::TTabSheet* t : {s.ts_params, s.ts_channels, s.ts_comments, s.ts_special})
+        EXPECT_TRUE(t->Enabled());
     EXPECT_TRUE(f_main->p_bleft->Enabled());
     EXPECT_FALSE(s.p_password->Visible());
     EXPECT_EQ(s.p_toolsnormal->Height(), height);
@@ -279,7 +291,8 @@ TEST_F(ShellTest, PasswordPanelAsksAgainAndUnlocksTheView) {
     ui::Responder::PushResult(ui::mrOk);
     ui::Responder::PushResult(ui::mrOk);
     s.l_ptoolsDblClick();
-    EXPECT_NE(messages().back().request.text.find("does not exist on this system"), std::string::npos);
+    EXPECT_NE(messages().back().request.text.find("does not exist on this system"),
+              std::string::npos);
     EXPECT_TRUE(closeProgram());
 }
 
@@ -316,7 +329,8 @@ TEST_F(ShellTest, ZeroFlowAdjustmentPerFlowProbe) {
     flow.typ = 2;
     flow.SNstr = "FL-7";
     const std::string text = run();
-    EXPECT_EQ(text.rfind("Flow Zero Adjustment\r\n\r\nResult for probe-SN FL-7:\r\nError=", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Flow Zero Adjustment\r\n\r\nResult for probe-SN FL-7:\r\nError=", 0), 0u)
+        << text;
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
     EXPECT_TRUE(f_status->fStatustimer->Enabled() || !f_main->bs_proberefresh->Down());
     // Cancel at the question.
@@ -357,25 +371,30 @@ TEST_F(ShellTest, UpdatesAreRefusedUnlessSigned) {
     fs::rename(dir.file("elsewhere.pem"), key);
     // A signed archive without files, or with 7-Zip's own files only, is refused.
     for (const std::vector<Crafted7z>& empty :
-         {std::vector<Crafted7z>{{"7z.so", "x"}, {"sub/7z.exe", "x"}}, std::vector<Crafted7z>{{"sub/", "", AE_IFDIR}}}) {
+         {std::vector<Crafted7z>{{"7z.so", "x"}, {"sub/7z.exe", "x"}},
+          std::vector<Crafted7z>{{"sub/", "", AE_IFDIR}}}) {
         craft7z(update, empty);
         installed.sign(update);
-        EXPECT_EQ(chooseUpdate("update_TRX_9.7z"), "The update archive update_TRX_9.7z holds no files");
+        EXPECT_EQ(chooseUpdate("update_TRX_9.7z"),
+                  "The update archive update_TRX_9.7z holds no files");
     }
     craft7z(update, {{"readme.txt", "new"}});
     fs::remove(update + ".sig");
     // Unsigned, signed with another key, and a signed file changed afterwards.
     EXPECT_EQ(chooseUpdate("update_TRX_9.7z"), u_update::check_text(u_update::Check::no_signature));
     other.sign(update);
-    EXPECT_EQ(chooseUpdate("update_TRX_9.7z"), u_update::check_text(u_update::Check::bad_signature));
+    EXPECT_EQ(chooseUpdate("update_TRX_9.7z"),
+              u_update::check_text(u_update::Check::bad_signature));
     installed.sign(update);
     writeAll(update, readAll(update) + "x");
-    EXPECT_EQ(chooseUpdate("update_TRX_9.7z"), u_update::check_text(u_update::Check::bad_signature));
+    EXPECT_EQ(chooseUpdate("update_TRX_9.7z"),
+              u_update::check_text(u_update::Check::bad_signature));
     // The program update: the same check.
     const std::string program = (exports / "update_TRX_9.run").string();
     writeAll(program, "#!/bin/sh\nexit 0\n");
     other.sign(program);
-    EXPECT_EQ(chooseUpdate("update_TRX_9.run"), u_update::check_text(u_update::Check::bad_signature));
+    EXPECT_EQ(chooseUpdate("update_TRX_9.run"),
+              u_update::check_text(u_update::Check::bad_signature));
     // Signed: the update process is started; here there is none, which is shown, and the
     // program keeps running.
     craft7z(update, {{"readme.txt", "new"}});
@@ -390,7 +409,8 @@ TEST_F(ShellTest, UpdatesAreRefusedUnlessSigned) {
     ui::Responder::PushResult(ui::mrNo);  // no backup
     ui::Responder::PushResult(ui::mrOk);
     f_settings->b_updatesClick();
-    EXPECT_EQ(messages().back().request.text.rfind("The update process could not be started", 0), 0u);
+    EXPECT_EQ(messages().back().request.text.rfind("The update process could not be started", 0),
+              0u);
     EXPECT_FALSE(f_settings->exittimer->Enabled());
     EXPECT_TRUE(f_main != nullptr);
     // Cancel at the backup question.
@@ -418,9 +438,11 @@ TEST_F(ShellTest, PlantedBackupsAreNeverInstalled) {
     craft7z(backup, {{"update_key.pem", "someone else's key"}});
     const std::string sum = u_update::sha256_file(backup);
     // Unrecorded, or recorded only in a list beside the program (which others may write).
-    EXPECT_EQ(chooseUpdate("Backup_Tarnex_1.0.7z"), u_update::check_text(u_update::Check::no_signature));
+    EXPECT_EQ(chooseUpdate("Backup_Tarnex_1.0.7z"),
+              u_update::check_text(u_update::Check::no_signature));
     writeAll(dir.file(u_update::backups_name), sum + "  Backup_Tarnex_1.0.7z\n");
-    EXPECT_EQ(chooseUpdate("Backup_Tarnex_1.0.7z"), u_update::check_text(u_update::Check::no_signature));
+    EXPECT_EQ(chooseUpdate("Backup_Tarnex_1.0.7z"),
+              u_update::check_text(u_update::Check::no_signature));
     // Recorded in the user's records, but the list or its folder can be changed by others.
     const std::string records = u_update::records_folder();
     EXPECT_EQ(records, u_secrets::store_folder());
@@ -436,8 +458,8 @@ TEST_F(ShellTest, PlantedBackupsAreNeverInstalled) {
     // Recorded and safe: accepted (cancelled here at the backup question).
     ui::Responder::Push(typed("T"));
     ui::Responder::PushResult(ui::mrOk);
-    ui::Responder::Push(
-        ui::DialogAnswer::Form(ui::mrOk, [](ui::TForm& f) { pick(explorer(f), "Backup_Tarnex_1.0.7z"); }));
+    ui::Responder::Push(ui::DialogAnswer::Form(
+        ui::mrOk, [](ui::TForm& f) { pick(explorer(f), "Backup_Tarnex_1.0.7z"); }));
     ui::Responder::PushResult(ui::mrYes);
     ui::Responder::PushResult(ui::mrCancel);
     ui::Responder::PushResult(ui::mrOk);
@@ -445,7 +467,8 @@ TEST_F(ShellTest, PlantedBackupsAreNeverInstalled) {
     EXPECT_EQ(messages().back().request.text, "Update canceled");
     // Recorded, then changed.
     craft7z(backup, {{"update_key.pem", "another key"}});
-    EXPECT_EQ(chooseUpdate("Backup_Tarnex_1.0.7z"), u_update::check_text(u_update::Check::no_signature));
+    EXPECT_EQ(chooseUpdate("Backup_Tarnex_1.0.7z"),
+              u_update::check_text(u_update::Check::no_signature));
     EXPECT_TRUE(closeProgram());
 }
 
@@ -462,9 +485,11 @@ TEST_F(ShellTest, AnUpdateNotAppliedIsShownAtTheNextStart) {
     ASSERT_EQ(startProgram(), 0);
     bool shown = false;
     for (const ui::DialogRecord& m : messages())
-        shown = shown || (m.request.text.rfind("The last update was not applied:\r\nThe update archive update_TRX_6.7z "
-                                               "holds no files: update stopped",
-                                               0) == 0);
+        shown =
+            shown || (m.request.text.rfind(
+                          "The last update was not applied:\r\nThe update archive update_TRX_6.7z "
+                          "holds no files: update stopped",
+                          0) == 0);
     EXPECT_TRUE(shown);
     EXPECT_EQ(u_update::take_failure(plan.records), "");
     EXPECT_TRUE(closeProgram());
@@ -504,7 +529,8 @@ TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
     plan.backup = u_update::backup_name(media.string(), "1.0");
     EXPECT_EQ(plan.backup, (media / "Backup_Tarnex_1.0_2.7z").string());
     std::vector<std::string> log;
-    ASSERT_EQ(u_update::apply(plan, password, [&](const std::string& l) { log.push_back(l); }), 0) << log.back();
+    ASSERT_EQ(u_update::apply(plan, password, [&](const std::string& l) { log.push_back(l); }), 0)
+        << log.back();
     EXPECT_EQ(readAll((program / "tarnex").string()), "new program");
     EXPECT_EQ(readAll((program / "lib" / "libX.so").string()), "x");
     EXPECT_EQ(readAll((program / "config" / "form.ini").string()), "new form");
@@ -519,25 +545,32 @@ TEST(UpdateProcess, ASignedArchiveIsAppliedWithItsBackup) {
               (std::vector<std::string>{"config/form.ini", "tarnex"}));
     std::string why;
     EXPECT_TRUE(u_update::recorded_backup(plan.records, plan.backup, why)) << why;
-    EXPECT_EQ(fs::status(fs::path(plan.records) / u_update::backups_name).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(
+        fs::status(fs::path(plan.records) / u_update::backups_name).permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(u_update::run7z({"7zz", "t", plan.backup}, "", dir.file("t.log")), 0);
     const fs::path back = dir.path() / "back";
-    ASSERT_EQ(u_update::run7z({"7zz", "x", plan.backup, "-o" + back.string()}, password + "\n", dir.file("t.log")), 0);
+    ASSERT_EQ(u_update::run7z({"7zz", "x", plan.backup, "-o" + back.string()}, password + "\n",
+                              dir.file("t.log")),
+              0);
     EXPECT_EQ(readAll((back / "tarnex").string()), "old program");
     EXPECT_EQ(readAll((back / "config" / "form.ini").string()), "old form");
     // No staging leftovers beside the program's files or the update.
     for (const fs::path& f : {program, media})
         for (const auto& [name, content] : tree(f))
-            EXPECT_TRUE(!name.ends_with(".part") && !name.ends_with(".old") && name.rfind("backup.", 0) != 0) << name;
+            EXPECT_TRUE(!name.ends_with(".part") && !name.ends_with(".old") &&
+                        name.rfind("backup.", 0) != 0)
+                << name;
     // The backup applied as an update puts the old files back.
     plan.archive = plan.backup;
     plan.backup.clear();
-    ASSERT_EQ(u_update::apply(plan, password, [&](const std::string& l) { log.push_back(l); }), 0) << log.back();
+    ASSERT_EQ(u_update::apply(plan, password, [&](const std::string& l) { log.push_back(l); }), 0)
+        << log.back();
     EXPECT_EQ(readAll((program / "tarnex").string()), "old program");
     EXPECT_EQ(readAll((program / "config" / "form.ini").string()), "old form");
     // The password is in no argument list, log or file of the program folder.
-    for (const std::string& a : u_update::arguments(plan)) EXPECT_EQ(a.find(password), std::string::npos);
+    for (const std::string& a : u_update::arguments(plan))
+        EXPECT_EQ(a.find(password), std::string::npos);
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
         if (e.is_regular_file()) {
             EXPECT_EQ(readAll(e.path().string()).find(password), std::string::npos) << e.path();
@@ -557,7 +590,10 @@ TEST(UpdateProcess, AFailedReplacementPutsBackEveryFile) {
         // Replaced in name order: "a_first" and the new "lib/libnew.so" go in before the
         // folder "m_blocked" stops the update.
         {"a folder in the way",
-         {{"a_first", "new a"}, {"lib/libnew.so", "new lib"}, {"m_blocked", "new m"}, {"sub/data.txt", "new data"},
+         {{"a_first", "new a"},
+          {"lib/libnew.so", "new lib"},
+          {"m_blocked", "new m"},
+          {"sub/data.txt", "new data"},
           {"tarnex", "new program"}},
          "files put back: 1, files added removed: 1; the program is as before"},
         // A file where the update has a folder: nothing is replaced.
@@ -706,8 +742,11 @@ TEST(UpdateProcess, AFailingStepStopsBeforeTheLogOffAndLeavesItsReason) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     const std::string log = readAll((program / u_update::log_name).string());
-    EXPECT_NE(log.find("The update archive missing.7z cannot be read: update stopped"), std::string::npos) << log;
-    EXPECT_EQ(u_update::take_failure(plan.records), "The update archive missing.7z cannot be read: update stopped");
+    EXPECT_NE(log.find("The update archive missing.7z cannot be read: update stopped"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(u_update::take_failure(plan.records),
+              "The update archive missing.7z cannot be read: update stopped");
     EXPECT_EQ(log.find("logging off"), std::string::npos);
     EXPECT_EQ(log.find("secret pw"), std::string::npos);
 }

@@ -11,18 +11,18 @@
 #include <thread>
 
 #include "boardsim.h"
-#include "trxrb.h"
-#include "u_convert2headervec.h"
-#include "ut_quen.h"
 #include "forms.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
 #include "test_util.h"
+#include "trxrb.h"
+#include "u_convert2headervec.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_main.h"
 #include "uf_message.h"
 #include "uf_settings.h"
+#include "ut_quen.h"
 #include "wait_for.h"
 
 using mvtest::waitFor;
@@ -52,7 +52,7 @@ struct TimeCourseGlobals {
 inline const TimeCourseGlobals startTimeCourse;
 
 class TrxTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         startTimeCourse.restore();
@@ -109,7 +109,8 @@ protected:
     bool readRecord(int k) {
         auto& rb = trx->boardchannels[k]->vex->RB;
         int32_t got = 0;
-        return RB_Read(rb.handle, rb.buf.data(), int32_t(rb.bytelen), &got) && got == int32_t(rb.bytelen);
+        return RB_Read(rb.handle, rb.buf.data(), int32_t(rb.bytelen), &got) &&
+               got == int32_t(rb.bytelen);
     }
 
     TempDir dir;

@@ -143,7 +143,11 @@ TEST_F(TrxTest, ThreeBoardsFillTheirRingBuffersAndRawFiles) {
                   probeOfSlot[k]);
     }
     for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(waitFor([&] { return fs::file_size(dir.file("rec" + std::to_string(k) + ".rawvo3")) >= 11 * 4512; }, 20000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return fs::file_size(dir.file("rec" + std::to_string(k) + ".rawvo3")) >= 11 * 4512;
+            },
+            20000));
     t.set_rawsave(false);
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(t.pavo_stop(true), 0);
@@ -175,7 +179,8 @@ TEST_F(TrxTest, NothingIsSavedDuringThePreCheckAndRecordZeroIsWrittenOnce) {
     ASSERT_EQ(t.pavo_start(), 0);
     t.set_rawsave(true);
     ASSERT_TRUE(waitFor([&] { return waiting(0) >= 2; }, 20000));
-    for (int k = 0; k < 3; ++k) EXPECT_FALSE(fs::exists(dir.file("pre" + std::to_string(k) + ".rawvo3")));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(fs::exists(dir.file("pre" + std::to_string(k) + ".rawvo3")));
     // The measurement proper: record 0 is written once, switching off and on appends.
     t.allchavar.vorcheck = false;
     t.set_rawsave(true);
@@ -199,7 +204,8 @@ TEST_F(TrxTest, AFileSimulationWithoutBoardsRunsEachSlotsFileToItsEnd) {
     boardsim::Bench::instance().configure({});
     ASSERT_EQ(t.reset(false), 3);
     ASSERT_EQ(slotDevices(), std::vector<int>({1, 2, 0}));
-    for (int k = 0; k < 3; ++k) simFile(dir.file("run" + std::to_string(k) + ".rawvo3"), uint16_t(500 + k), 60);
+    for (int k = 0; k < 3; ++k)
+        simFile(dir.file("run" + std::to_string(k) + ".rawvo3"), uint16_t(500 + k), 60);
     t.allchavar.simdat = dir.file("run7.rawvo3");
     simFile(t.allchavar.simdat, 507, 60);
     f_settings->cb_siminfinite->set_checked(false);
@@ -208,11 +214,17 @@ TEST_F(TrxTest, AFileSimulationWithoutBoardsRunsEachSlotsFileToItsEnd) {
     ASSERT_EQ(t.pavo_start(), 0);
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        ASSERT_TRUE(waitFor([] { return ThrMgmt_GetThrState(0) == 2 && ThrMgmt_GetThrState(1) == 2 && ThrMgmt_GetThrState(2) == 2; }, 20000));
+        ASSERT_TRUE(waitFor(
+            [] {
+                return ThrMgmt_GetThrState(0) == 2 && ThrMgmt_GetThrState(1) == 2 &&
+                       ThrMgmt_GetThrState(2) == 2;
+            },
+            20000));
         ASSERT_GE(waiting(k), 1);
         ASSERT_TRUE(readRecord(k));
         const auto& rb = t.boardchannels[k]->vex->RB;
-        EXPECT_EQ(probeNumber(reinterpret_cast<const uint8_t*>(rb.buf.data() + rb.headpos)), 500 + k);
+        EXPECT_EQ(probeNumber(reinterpret_cast<const uint8_t*>(rb.buf.data() + rb.headpos)),
+                  500 + k);
     }
     EXPECT_EQ(t.pavo_stop(true), 0);
 }
@@ -221,7 +233,8 @@ TEST_F(TrxTest, AFileSimulationWithoutBoardsRunsEachSlotsFileToItsEnd) {
 TEST_F(TrxTest, ASimulationNamesTheSlotFileThatWentAway) {
     TTrx& t = make();
     ASSERT_EQ(t.reset(false), 3);
-    for (int k = 0; k < 3; ++k) simFile(dir.file("set" + std::to_string(k) + ".rawvo3"), uint16_t(700 + k), 400);
+    for (int k = 0; k < 3; ++k)
+        simFile(dir.file("set" + std::to_string(k) + ".rawvo3"), uint16_t(700 + k), 400);
     t.allchavar.simdat = dir.file("set0.rawvo3");
     ASSERT_EQ(t.set_simdats(t.allchavar.simdat), 3);
     const std::string gone = dir.file("set1.rawvo3");
@@ -247,7 +260,8 @@ TEST_F(TrxTest, ASimulationWithoutAnyFileIsRefused) {
     const auto shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.caption, "Message");
-    EXPECT_EQ(shown[0].request.text, "There are no valid data for simulation\r" + t.allchavar.simdat);
+    EXPECT_EQ(shown[0].request.text,
+              "There are no valid data for simulation\r" + t.allchavar.simdat);
     EXPECT_FALSE(t.allchavar.pavo_running);
 }
 
@@ -350,7 +364,7 @@ void holdingCallback(uint8_t, float*) {
 // A file simulation on slot 0 whose reading thread is held in the callback of its first frame
 // (until g_hold is cleared), then stopped: the stop's wait times out.
 class TrxHeldTest : public TrxTest {
-protected:
+  protected:
     TTrx& startHeldAndStop() {
         TTrx& t = make();
         EXPECT_EQ(t.reset(false), 3);

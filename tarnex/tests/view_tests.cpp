@@ -3,24 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <memory>
 #include <set>
 
 #include "forms.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
+#include "mymessage.h"
 #include "png_support.h"
 #include "test_util.h"
 #include "uc_vexdatacalc.h"
-#include "mymessage.h"
 #include "uf_filter.h"
 #include "uf_live.h"
-#include "uf_volume.h"
 #include "uf_message.h"
 #include "uf_settings.h"
+#include "uf_volume.h"
 #include "ui_qt.h"
 
 TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
@@ -30,8 +30,9 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
     mvtools::mvtools_init();
     delete mvtools::oreg;
     mvtools::oreg = new oreg_tool(dir.file("tarnex"));
-    uf_def::mymessage(false, false, "Information", "no device connected\r(autorefresh is switched off)",
-                      ui::mtInformation, ui::mbOK);
+    uf_def::mymessage(false, false, "Information",
+                      "no device connected\r(autorefresh is switched off)", ui::mtInformation,
+                      ui::mbOK);
     ASSERT_NE(f_message, nullptr);
     EXPECT_EQ(f_message->Caption(), "Message");
     f_settings = ui::Application::CreateForm<Tf_settings>(nullptr);
@@ -41,7 +42,8 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
         const std::string png = dir.file(f->Name() + ".png");
         ASSERT_TRUE(f->SaveToPng(png)) << f->Name();
         EXPECT_GT(colours(png), 4u) << f->Name();
-        for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << f->Name() << ": " << c;
+        for (const std::string& c : ui_qt::clippedCaptions(f))
+            ADD_FAILURE() << f->Name() << ": " << c;
         keep(png, "tarnex_" + f->Name() + ".png");
     }
     // A text too long for the screen: smaller type, the window and its button on the screen.
@@ -50,7 +52,8 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
     uf_def::mymessage(false, true, "Information", many, ui::mtInformation, ui::mbOK);
     ui::Application::ProcessMessages();
     EXPECT_LE(f_message->Height(), 800);
-    EXPECT_LE(f_message->b_ok->Top() + f_message->p_buttons->Top() + f_message->b_ok->Height(), 800);
+    EXPECT_LE(f_message->b_ok->Top() + f_message->p_buttons->Top() + f_message->b_ok->Height(),
+              800);
     for (const std::string& c : ui_qt::clippedCaptions(f_message)) ADD_FAILURE() << c;
     uf_def::mymessage_hide();
     EXPECT_FALSE(f_message->Visible());

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "forms.h"
-#include "test_util.h"
 #include "mymessage.h"
+#include "test_util.h"
 #include "uf_message.h"
 #include "ui_qt.h"
 #include "wait_for.h"
@@ -45,12 +45,14 @@ std::string onPath(const std::string& name) {
     return {};
 }
 
-pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions = nullptr) {
+pid_t spawn(const std::vector<std::string>& args,
+            const posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    return posix_spawn(&pid, args[0].c_str(), actions, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    return posix_spawn(&pid, args[0].c_str(), actions, nullptr, argv.data(), environ) == 0 ? pid
+                                                                                           : -1;
 }
 
 void stop(pid_t& pid) {
@@ -67,17 +69,20 @@ void stop(pid_t& pid) {
 
 // An X server with a window manager, started and ended by the test.
 class WindowManagerTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         const std::string xvfb = onPath("Xvfb"), wm = onPath("openbox");
-        if (xvfb.empty() || wm.empty()) GTEST_SKIP() << "needs Xvfb and openbox installed (scripts/setup installs both)";
+        if (xvfb.empty() || wm.empty())
+            GTEST_SKIP() << "needs Xvfb and openbox installed (scripts/setup installs both)";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
-        server = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, &fa);
+        server = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+                        "-nolisten", "tcp"},
+                       &fa);
         posix_spawn_file_actions_destroy(&fa);
         close(fds[1]);
         ASSERT_GT(server, 0);
@@ -93,7 +98,8 @@ protected:
         ASSERT_FALSE(xcb_connection_has_error(xcb));
         manager = spawn({wm, "--sm-disable"});
         ASSERT_GT(manager, 0);
-        ASSERT_TRUE(mvtest::waitFor([&] { return managerRunning(); }, 60000)) << "openbox did not take the screen";
+        ASSERT_TRUE(mvtest::waitFor([&] { return managerRunning(); }, 60000))
+            << "openbox did not take the screen";
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         ui_qt::install();
     }
@@ -112,7 +118,8 @@ protected:
         UiTest::TearDown();
     }
     xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(strlen(name)), name), nullptr);
+        auto* r = xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(strlen(name)), name),
+                                        nullptr);
         const xcb_atom_t a = r ? r->atom : 0;
         free(r);
         return a;
@@ -121,7 +128,9 @@ protected:
     bool managerRunning() {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
         auto* r = xcb_get_property_reply(
-            xcb, xcb_get_property(xcb, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+            xcb,
+            xcb_get_property(xcb, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
         const bool there = r && xcb_get_property_value_length(r) == 4;
         free(r);
         return there;
@@ -158,7 +167,8 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
         SCOPED_TRACE("message " + std::to_string(i));
         // Every other message follows a non-modal one still up, as after "Create PDF Report".
         if (i % 2 == 0) {
-            uf_def::mymessage(false, false, "Moment please", "Working " + std::to_string(i), ui::mtInformation, 0);
+            uf_def::mymessage(false, false, "Moment please", "Working " + std::to_string(i),
+                              ui::mtInformation, 0);
             ASSERT_TRUE(mvtest::waitFor(
                 [&] {
                     ui::Application::ProcessMessages();
@@ -182,22 +192,25 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
             // loaded machine may take the first one before the window takes input).
             if (mapped && now - pressed < std::chrono::seconds(5)) return;
             QWidget* win = ui_qt::widgetOf(f_message);
-            if (!win || !f_message->Modal() || !viewable(win) || !win->windowHandle()->isExposed()) return;
+            if (!win || !f_message->Modal() || !viewable(win) || !win->windowHandle()->isExposed())
+                return;
             mapped = true;
             pressed = now;
             if (c.press < 0) {
                 QTest::keyClick(win->windowHandle(), Qt::Key_Return);
                 return;
             }
-            ui::TButton* const buttons[] = {f_message->b_ok, f_message->b_yes, f_message->b_no, f_message->b_cancel};
+            ui::TButton* const buttons[] = {f_message->b_ok, f_message->b_yes, f_message->b_no,
+                                            f_message->b_cancel};
             QWidget* b = ui_qt::widgetOf(buttons[c.press]);
             ASSERT_NE(b, nullptr);
             const QPoint at = b->mapTo(win, b->rect().center());
             QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, at);
         });
         probe.start();
-        const int32_t r = uf_def::mymessage(true, false, "Question", "Message " + std::to_string(i) + " of 50",
-                                            ui::mtConfirmation, c.buttons);
+        const int32_t r =
+            uf_def::mymessage(true, false, "Question", "Message " + std::to_string(i) + " of 50",
+                              ui::mtConfirmation, c.buttons);
         probe.stop();
         ASSERT_TRUE(mapped) << "the modal message was never mapped";
         EXPECT_EQ(r, c.result);

@@ -11,7 +11,7 @@
 
 namespace {
 class ToolwenUi : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ui::Application::SetGuiThread();
         ui::Responder::Reset();
@@ -56,8 +56,8 @@ TEST_F(ToolwenUi, DebugPlotShowsCopiesOfTheGivenSeriesAtItsPlace) {
         i[k] = static_cast<float>(k % 50);
         q[k] = -i[k];
     }
-    EXPECT_EQ(TW_DebugPlot(20, 20, 600, 400, 1000, 0, i.data(), q.data(), nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(TW_DebugPlot(20, 20, 600, 400, 1000, 0, i.data(), q.data(), nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr),
               0);
     ui::TForm* f = nullptr;
     for (auto* g : ui::Screen().Forms())

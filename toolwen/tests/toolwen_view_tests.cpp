@@ -21,8 +21,8 @@ TEST(ToolwenView, DebugPlotDrawsGreyFrameAndTheGivenSeries) {
         i[k] = static_cast<float>(std::sin(k * 0.02));
         q[k] = static_cast<float>(std::cos(k * 0.02));
     }
-    ASSERT_EQ(TW_DebugPlot(20, 20, 600, 400, 1000, 0, i.data(), q.data(), nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(TW_DebugPlot(20, 20, 600, 400, 1000, 0, i.data(), q.data(), nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr),
               0);
     ui::TForm* f = nullptr;
     for (auto* g : ui::Screen().Forms())

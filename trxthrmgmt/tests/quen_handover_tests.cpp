@@ -43,7 +43,7 @@ void callback(uint8_t devid, float* outarr) {
 }
 
 class QuenHandOver : public ThrTest {
-protected:
+  protected:
     void SetUp() override {
         ThrTest::SetUp();
         seen_ = std::make_unique<Seen>();
@@ -83,8 +83,8 @@ TEST_F(QuenHandOver, ThreeSlotSimulationDeliversRecordsInOrderAndSavesThemByteId
         scene.seed = static_cast<uint32_t>(s + 1);
         scene.bubbles.push_back({60.0 + 40.0 * s, 200.0, 1500.0, 1.0});
         std::string error;
-        ASSERT_TRUE(rawgen::writeRawFile(in[s], scene, rawgen::Layout::firmware7(), frameCount[s],
-                                         &error))
+        ASSERT_TRUE(
+            rawgen::writeRawFile(in[s], scene, rawgen::Layout::firmware7(), frameCount[s], &error))
             << error;
         input[s] = readAll(in[s]);
         ASSERT_EQ(input[s].size(), (frameCount[s] + 1) * kRec);
@@ -93,9 +93,9 @@ TEST_F(QuenHandOver, ThreeSlotSimulationDeliversRecordsInOrderAndSavesThemByteId
     ASSERT_EQ(a.SaveRaw(1, out[0].c_str(), out[1].c_str(), out[2].c_str()), 0);
     const float cfg[2] = {0.0f, 2.0f};
     ASSERT_EQ(a.StartSim(in[0].c_str(), in[1].c_str(), in[2].c_str(), cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2 && a.GetThrState(1) == 2 &&
-                                     a.GetThrState(2) == 2; },
-                        3000));
+    EXPECT_TRUE(waitFor(
+        [&] { return a.GetThrState(0) == 2 && a.GetThrState(1) == 2 && a.GetThrState(2) == 2; },
+        3000));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_LT(msSince(t0), 1000);

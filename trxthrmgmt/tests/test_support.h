@@ -99,7 +99,8 @@ inline Bytes makeRawFile(const fs::path& p, int slot, uint32_t frames, std::size
 inline std::vector<uint32_t> frameNumbers(const fs::path& p) {
     const Bytes b = readAll(p);
     std::vector<uint32_t> out;
-    for (std::size_t at = kRec; at + kRec <= b.size(); at += kRec) out.push_back(frameNumber(&b[at]));
+    for (std::size_t at = kRec; at + kRec <= b.size(); at += kRec)
+        out.push_back(frameNumber(&b[at]));
     return out;
 }
 
@@ -128,13 +129,14 @@ struct Api {
 // Each test works in its own folder with its own copy of the library, so module state is
 // never shared. `beside` names run-tree libraries to link into the folder next to it.
 class ThrTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (auto& ch : name)
             if (ch == '/') ch = '_';
-        dir_ = fs::temp_directory_path() / ("trxthrmgmt_" + name + "_" + std::to_string(::getpid()));
+        dir_ =
+            fs::temp_directory_path() / ("trxthrmgmt_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "lib");
     }

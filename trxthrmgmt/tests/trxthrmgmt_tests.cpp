@@ -13,8 +13,9 @@ using namespace thrtest;
 
 namespace {
 
-void* fakeHandle(uintptr_t v) { return reinterpret_cast<void*>(v); }
-
+void* fakeHandle(uintptr_t v) {
+    return reinterpret_cast<void*>(v);
+}
 
 }  // namespace
 
@@ -86,9 +87,9 @@ TEST_F(ThrTest, SimulationOfThreeSlotsSavesEveryRecordReadByteIdentical) {
     ASSERT_EQ(a.SaveRaw(1, out[0].c_str(), out[1].c_str(), out[2].c_str()), 0);
     const float cfg[2] = {0.0f, 2.0f};
     ASSERT_EQ(a.StartSim(in[0].c_str(), in[1].c_str(), in[2].c_str(), cfg), 0);
-    EXPECT_TRUE(waitFor([&] { return a.GetThrState(0) == 2 && a.GetThrState(1) == 2 &&
-                                     a.GetThrState(2) == 2; },
-                        3000));
+    EXPECT_TRUE(waitFor(
+        [&] { return a.GetThrState(0) == 2 && a.GetThrState(1) == 2 && a.GetThrState(2) == 2; },
+        3000));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(a.Stop(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_LT(msSince(t0), 1000);
@@ -248,8 +249,8 @@ TEST_F(ThrTest, SimulationFileThatCannotBeOpenedKeepsTheThreadUntilTheStop) {
         const uint32_t nr = frameNumber(&saved[at]);
         ASSERT_GE(nr, 1u);
         ASSERT_LE(nr, 400u);
-        EXPECT_TRUE(std::equal(saved.begin() + at, saved.begin() + at + kRec,
-                               input.begin() + nr * kRec));
+        EXPECT_TRUE(
+            std::equal(saved.begin() + at, saved.begin() + at + kRec, input.begin() + nr * kRec));
     }
     // A folder in place of the file exists but cannot be read as one: the thread runs until
     // the stop, and nothing is saved.

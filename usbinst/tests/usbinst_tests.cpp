@@ -59,8 +59,9 @@ Outcome run(const fs::path& program, const std::string& input, const fs::path& s
     return r;
 }
 
-constexpr fs::perms kRootOnly = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms kRootOnly = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
 
 class Usbinst : public ::testing::Test {
   protected:
@@ -239,7 +240,8 @@ TEST_F(Usbinst, AsRootHelpersAndFoldersOthersCanChangeAreRefused) {
     } cases[] = {
         {"program folder writable by others", tree, fs::perms::all, 0},
         {"folder above it writable by group", root, kRootOnly | fs::perms::group_write, 0},
-        {"zadic writable by others", tree / "zadic", fs::perms::owner_all | fs::perms::others_write, 0},
+        {"zadic writable by others", tree / "zadic", fs::perms::owner_all | fs::perms::others_write,
+         0},
         {"zadic of another user", tree / "zadic", fs::perms::owner_all, 65534},
     };
     for (const auto& c : cases) {
@@ -251,7 +253,8 @@ TEST_F(Usbinst, AsRootHelpersAndFoldersOthersCanChangeAreRefused) {
         std::string line;
         EXPECT_EQ(installer.install(line), u_zadic::stCallError);
         EXPECT_EQ(line, "11: Error calling installation");
-        EXPECT_NE(installer.refusal().find("refused to run as root: "), std::string::npos) << installer.refusal();
+        EXPECT_NE(installer.refusal().find("refused to run as root: "), std::string::npos)
+            << installer.refusal();
         EXPECT_FALSE(fs::exists(root / "zadic ran"));
         if (c.path == tree || c.path == root) {
             EXPECT_EQ(readAll(tree / "usb_driver/old.inf"), "from an earlier run");
@@ -272,7 +275,8 @@ TEST_F(Usbinst, AsRootHelpersAndFoldersOthersCanChangeAreRefused) {
     fs::copy_file(fs::path(MV_DIST_DIR) / "zadic", tree / "zadic");
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl((tree / "zadic").c_str(), "zadic", "--vid", "0x0483", "--pid", "0x5740", static_cast<char*>(nullptr));
+        ::execl((tree / "zadic").c_str(), "zadic", "--vid", "0x0483", "--pid", "0x5740",
+                static_cast<char*>(nullptr));
         ::_exit(98);
     }
     int status = 0;
@@ -292,7 +296,8 @@ TEST_F(Usbinst, ZadicWritesNewFilesOnlyNeverThroughALink) {
         char c;
         ::close(go[1]);
         if (::read(go[0], &c, 1) != 1) ::_exit(97);
-        ::execl((tree / "zadic").c_str(), "zadic", "--vid", "0x0483", "--pid", "0x5740", static_cast<char*>(nullptr));
+        ::execl((tree / "zadic").c_str(), "zadic", "--vid", "0x0483", "--pid", "0x5740",
+                static_cast<char*>(nullptr));
         ::_exit(98);
     }
     ::close(go[0]);
@@ -305,8 +310,11 @@ TEST_F(Usbinst, ZadicWritesNewFilesOnlyNeverThroughALink) {
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readAll(root / "victim"), "victim");
-    EXPECT_NE(readAll(tree / "usb_driver/libusb_device.inf").find("DeviceName = \"USB Doppler Board\""),
+    EXPECT_NE(
+        readAll(tree / "usb_driver/libusb_device.inf").find("DeviceName = \"USB Doppler Board\""),
+        std::string::npos);
+    EXPECT_NE(readAll(rules / "70-usb-0483-5740.rules").find("ATTR{idVendor}==\"0483\""),
               std::string::npos);
-    EXPECT_NE(readAll(rules / "70-usb-0483-5740.rules").find("ATTR{idVendor}==\"0483\""), std::string::npos);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "usb_driver" / ("libusb_device.inf" + suffix))));
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(tree / "usb_driver" / ("libusb_device.inf" + suffix))));
 }

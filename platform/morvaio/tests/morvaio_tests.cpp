@@ -54,8 +54,10 @@ TEST(MorvaIO, CallsOutOfOrderFailClearly) {
         std::function<int32_t()> call;
         int32_t expected;
     } cases[] = {
-        {"cell without workbook", [] { return IOX_XlsWriteStringData(0, 0, "x"); }, IOX_NO_WORKBOOK},
-        {"number without workbook", [] { return IOX_XlsWriteNumericData(0, 0, 1.0f, ""); }, IOX_NO_WORKBOOK},
+        {"cell without workbook", [] { return IOX_XlsWriteStringData(0, 0, "x"); },
+         IOX_NO_WORKBOOK},
+        {"number without workbook", [] { return IOX_XlsWriteNumericData(0, 0, 1.0f, ""); },
+         IOX_NO_WORKBOOK},
         {"sheet without workbook", [] { return IOX_XlsCreateNewWorksheet("a"); }, IOX_NO_WORKBOOK},
         {"destroy without workbook", [] { return IOX_XlsDestroyWorkbook(); }, IOX_NO_WORKBOOK},
         {"no file name", [] { return IOX_XlsCreateWorkbook(nullptr); }, IOX_BAD_ARGUMENT},
@@ -66,7 +68,8 @@ TEST(MorvaIO, CallsOutOfOrderFailClearly) {
         {"sheet", [] { return IOX_XlsCreateNewWorksheet("one"); }, IOX_OK},
         {"same sheet name", [] { return IOX_XlsCreateNewWorksheet("one"); }, IOX_BAD_ARGUMENT},
         {"null text", [] { return IOX_XlsWriteStringData(0, 0, nullptr); }, IOX_BAD_ARGUMENT},
-        {"row beyond the sheet", [] { return IOX_XlsWriteStringData(2000000, 0, "x"); }, IOX_BAD_ARGUMENT},
+        {"row beyond the sheet", [] { return IOX_XlsWriteStringData(2000000, 0, "x"); },
+         IOX_BAD_ARGUMENT},
         {"cell", [] { return IOX_XlsWriteStringData(0, 0, "kept"); }, IOX_OK},
         {"destroy", [] { return IOX_XlsDestroyWorkbook(); }, IOX_OK},
         {"second destroy", [] { return IOX_XlsDestroyWorkbook(); }, IOX_NO_WORKBOOK},

@@ -4,18 +4,18 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <pugixml.hpp>
 
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct XlsxCell {
     bool isText = false;
-    std::string text;   // text cells (UTF-8)
-    double number = 0;  // numeric cells
-    std::string format; // the number format code; empty for the general format
+    std::string text;    // text cells (UTF-8)
+    double number = 0;   // numeric cells
+    std::string format;  // the number format code; empty for the general format
 };
 
 struct XlsxSheet {
@@ -53,7 +53,8 @@ inline std::map<std::string, std::string> xlsxEntries(const std::string& file) {
 inline std::pair<int, int> xlsxRef(const std::string& ref) {
     int col = 0, row = 0;
     size_t i = 0;
-    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) col = col * 26 + (ref[i] - 'A' + 1);
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i)
+        col = col * 26 + (ref[i] - 'A' + 1);
     for (; i < ref.size(); ++i) row = row * 10 + (ref[i] - '0');
     return {row - 1, col - 1};
 }
@@ -94,8 +95,10 @@ inline std::vector<XlsxSheet> readXlsx(const std::string& file) {
         XlsxSheet sheet;
         sheet.name = s.attribute("name").value();
         std::string target = targets[s.attribute("r:id").value()];
-        if (target.rfind("/xl/", 0) == 0) target = target.substr(1);
-        else target = "xl/" + target;
+        if (target.rfind("/xl/", 0) == 0)
+            target = target.substr(1);
+        else
+            target = "xl/" + target;
         pugi::xml_document ws;
         ws.load_string(entries[target].c_str());
         for (auto row : ws.child("worksheet").child("sheetData").children("row"))
@@ -113,7 +116,8 @@ inline std::vector<XlsxSheet> readXlsx(const std::string& file) {
                 } else
                     cell.number = std::stod(v.empty() ? "0" : v);
                 const int st = c.attribute("s").as_int(0);
-                if (st >= 0 && size_t(st) < styleFormat.size()) cell.format = styleFormat[size_t(st)];
+                if (st >= 0 && size_t(st) < styleFormat.size())
+                    cell.format = styleFormat[size_t(st)];
                 sheet.cells[xlsxRef(c.attribute("r").value())] = cell;
             }
         sheets.push_back(std::move(sheet));

@@ -27,8 +27,10 @@ struct Fixture : ::testing::Test {
 
 TEST_F(Fixture, BoundValuesRoundTripWhateverTheyHold) {
     db.executeScript("CREATE TABLE t (a, b, c, d)");
-    const std::vector<std::string> texts = {
-        "O'Brien", "x'); DROP TABLE t; --", "M\xFC" "ller", std::string("zero\0byte", 9), ""};
+    const std::vector<std::string> texts = {"O'Brien", "x'); DROP TABLE t; --",
+                                            "M\xFC"
+                                            "ller",
+                                            std::string("zero\0byte", 9), ""};
     for (const auto& text : texts)
         db.execute("INSERT INTO t VALUES (?, ?, ?, ?)",
                    {text, int64_t{-7}, 2.5, std::vector<uint8_t>{0, 1, 0xFF}});

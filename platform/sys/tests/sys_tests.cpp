@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
-#include <fstream>
 #include <thread>
 
 #include "checked.h"
@@ -55,7 +55,7 @@ TEST(SysTime, LocalTimeIsPlausibleAndMonotonicClockAdvances) {
 
 // Lock files of these tests live in the test's own folder.
 class SysInstanceLock : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { sys::InstanceLock::setFolder(dir.path()); }
     void TearDown() override { sys::InstanceLock::setFolder({}); }
     TempDir dir;
@@ -194,10 +194,16 @@ TEST(SysDynLib, BindsPresentNamesAndLeavesMissingOnesEmpty) {
 TEST(SysExportGuard, ExceptionsBecomeTheFailureCode) {
     std::string logged;
     auto log = [&](const char* fn, const char* what) { logged = std::string(fn) + ":" + what; };
-    EXPECT_EQ(sys::guardExport(-5, "F", [] { return 3; }, log), 3);
-    EXPECT_EQ(sys::guardExport(-5, "F", []() -> int { throw std::runtime_error("boom"); }, log), -5);
+    EXPECT_EQ(sys::guardExport(
+                  -5, "F", [] { return 3; }, log),
+              3);
+    EXPECT_EQ(sys::guardExport(
+                  -5, "F", []() -> int { throw std::runtime_error("boom"); }, log),
+              -5);
     EXPECT_EQ(logged, "F:boom");
-    EXPECT_EQ(sys::guardExport(-6, "G", []() -> int { throw 1; }, log), -6);
+    EXPECT_EQ(sys::guardExport(
+                  -6, "G", []() -> int { throw 1; }, log),
+              -6);
     EXPECT_EQ(logged, "G:unknown exception");
 }
 
@@ -205,11 +211,10 @@ TEST(SysText, Windows1252RoundTrip) {
     struct Case {
         std::string cp, utf8;
     } cases[] = {
-        {"abc", "abc"},
-        {"\xFC", "\xC3\xBC"},          // ü
-        {"\x80", "\xE2\x82\xAC"},      // €
-        {"\xB5s", "\xC2\xB5s"},        // µs
-        {"\x96", "\xE2\x80\x93"},      // en dash
+        {"abc", "abc"},           {"\xFC", "\xC3\xBC"},  // ü
+        {"\x80", "\xE2\x82\xAC"},                        // €
+        {"\xB5s", "\xC2\xB5s"},                          // µs
+        {"\x96", "\xE2\x80\x93"},                        // en dash
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sys::cp1252ToUtf8(c.cp), c.utf8);
@@ -245,12 +250,18 @@ TEST(SysFileMask, MatchesAsTheOriginalPlatformDoes) {
         const char* mask;
         bool match;
     } cases[] = {
-        {"a.rvdf", "*.rvdf", true},      {"A.RVDF", "*.rvdf", true},
-        {"a.rvdf.bak", "*.rvdf", false}, {"README", "*.*", true},
-        {"x.txt", "*.*", true},          {"data", "data.*", true},
-        {"ab1.trx", "ab?.trx", true},    {"ab12.trx", "ab?.trx", false},
-        {"anything", "*", true},         {"", "*", true},
-        {"a", "", false},                {"p_m_1.rawvo3", "p_m*.*", true},
+        {"a.rvdf", "*.rvdf", true},
+        {"A.RVDF", "*.rvdf", true},
+        {"a.rvdf.bak", "*.rvdf", false},
+        {"README", "*.*", true},
+        {"x.txt", "*.*", true},
+        {"data", "data.*", true},
+        {"ab1.trx", "ab?.trx", true},
+        {"ab12.trx", "ab?.trx", false},
+        {"anything", "*", true},
+        {"", "*", true},
+        {"a", "", false},
+        {"p_m_1.rawvo3", "p_m*.*", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sys::matchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;

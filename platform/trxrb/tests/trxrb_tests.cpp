@@ -72,11 +72,11 @@ TEST(TrxRb, BadArgumentsFailCleanly) {
     RB_Destroy(nullptr);
 
     RingGuard g(RB_Create(2, 8));
-    EXPECT_FALSE(RB_Write(g.h, buf, 7, &n));   // wrong size
+    EXPECT_FALSE(RB_Write(g.h, buf, 7, &n));  // wrong size
     EXPECT_FALSE(RB_Write(g.h, buf, 9, &n));
     EXPECT_FALSE(RB_Write(g.h, nullptr, 8, &n));
     ASSERT_TRUE(RB_Write(g.h, buf, 8, &n));
-    EXPECT_FALSE(RB_Read(g.h, buf, 4, &n));    // buffer too small: record stays
+    EXPECT_FALSE(RB_Read(g.h, buf, 4, &n));  // buffer too small: record stays
     EXPECT_TRUE(RB_CanReadNext(g.h));
     EXPECT_TRUE(RB_Read(g.h, buf, 16, &n));
     EXPECT_EQ(n, 8);
@@ -101,7 +101,8 @@ TEST(TrxRb, OneWriterOneReaderMoveAMillionRecordsIntact) {
             for (int k = 0; k < kWords; ++k) rec[k] = i * 31u + k;
             int32_t n = 0;
             bool done = false;
-            for (int t = 0; t < kTries && !done; ++t) done = RB_Write(g.h, rec.data(), kWords * 4, &n);
+            for (int t = 0; t < kTries && !done; ++t)
+                done = RB_Write(g.h, rec.data(), kWords * 4, &n);
             if (!done) {
                 const uint32_t seen = read.load(std::memory_order_acquire);
                 done = RB_Write(g.h, rec.data(), kWords * 4, &n);

@@ -19,7 +19,7 @@ struct ResponderReset : ::testing::Test {
 };
 
 class AskForm : public TForm {
-public:
+  public:
     explicit AskForm(TComponent* owner) : TForm(owner) {
         SetName("AskForm");
         SetCaption("Patient");
@@ -97,7 +97,8 @@ TEST_F(Dialogs, MessageBoxesAreAnsweredByTheResponderAndRecorded) {
     Responder::PushResult(mrNo);
     Responder::PushResult(IDYES);
     EXPECT_EQ(MessageDlg("Delete the record?", mtConfirmation, mbYesNo), mrNo);
-    EXPECT_EQ(Application::MessageBox("Overwrite?", "Question ?", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(Application::MessageBox("Overwrite?", "Question ?", MB_YESNO | MB_ICONQUESTION),
+              IDYES);
     Responder::SetHandler([](const DialogRequest& r) -> std::optional<DialogAnswer> {
         if (r.kind == DialogKind::Input) return DialogAnswer::Value("Smith");
         if (r.kind == DialogKind::OpenFile) return DialogAnswer::Value("/tmp/a.rawvo3");
@@ -153,9 +154,10 @@ TEST_F(Dialogs, AModalFormIsFilledByTheResponderAndGivesItsResult) {
 }
 
 TEST_F(Dialogs, ADialogFromAWorkerIsShownOnTheGuiThread) {
-    Responder::SetHandler([gui = std::this_thread::get_id()](const DialogRequest&) -> std::optional<DialogAnswer> {
-        return DialogAnswer::Result(std::this_thread::get_id() == gui ? mrOk : mrAbort);
-    });
+    Responder::SetHandler(
+        [gui = std::this_thread::get_id()](const DialogRequest&) -> std::optional<DialogAnswer> {
+            return DialogAnswer::Result(std::this_thread::get_id() == gui ? mrOk : mrAbort);
+        });
     int result = 0;
     std::thread w([&] { result = MessageDlg("From a worker", mtWarning, mbOK); });
     Application::JoinServing(w);
@@ -180,8 +182,10 @@ TEST_F(Dialogs, WithoutViewAndResponderAWorkersDialogDoesNotWaitForTheGuiThread)
     EXPECT_EQ(result.load(), mrYes);
     RemoveDialogLog(&owner);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "Dialog without a user, message: caption \"Confirm\", text \"Stop?\", buttons Yes, No; "
-                      "answered Yes");
+    EXPECT_EQ(
+        log[0],
+        "Dialog without a user, message: caption \"Confirm\", text \"Stop?\", buttons Yes, No; "
+        "answered Yes");
     EXPECT_EQ(Responder::Shown().size(), 1u);
 }
 
@@ -193,7 +197,8 @@ TEST_F(Dialogs, AnUnansweredDialogFailsLoudly) {
     EXPECT_FALSE(f.Visible());
     Responder::SetUnanswered(Responder::Unanswered::Abort);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(MessageDlg("Really?", mtConfirmation, mbYesNo), "Unanswered message: caption \"Confirm\", text \"Really\\?\"");
+    EXPECT_DEATH(MessageDlg("Really?", mtConfirmation, mbYesNo),
+                 "Unanswered message: caption \"Confirm\", text \"Really\\?\"");
 }
 
 // A host without view and responder: every dialog is logged and takes its default answer.
@@ -243,17 +248,24 @@ TEST_F(Dialogs, WithoutViewAndResponderADialogIsLoggedAndTakesItsDefault) {
         EXPECT_EQ(cases[i].show(), cases[i].result);
     }
     ASSERT_EQ(log.size(), std::size(cases));
-    EXPECT_EQ(log[0], "Dialog without a user, message: caption \"Error\", text \"get_param error code -3: \", "
-                      "buttons OK; answered OK");
-    EXPECT_EQ(log[5], "Dialog without a user, message: caption \"Question\", text \"Overwrite?\", buttons Yes, "
-                      "No; answered No");
-    EXPECT_EQ(log[11], "Dialog without a user, modal form: caption \"Patient\", text \"AskForm\"; answered Cancel");
+    EXPECT_EQ(
+        log[0],
+        "Dialog without a user, message: caption \"Error\", text \"get_param error code -3: \", "
+        "buttons OK; answered OK");
+    EXPECT_EQ(
+        log[5],
+        "Dialog without a user, message: caption \"Question\", text \"Overwrite?\", buttons Yes, "
+        "No; answered No");
+    EXPECT_EQ(log[11],
+              "Dialog without a user, modal form: caption \"Patient\", text \"AskForm\"; answered "
+              "Cancel");
     EXPECT_EQ(Responder::Shown().size(), std::size(cases));
 
     RemoveDialogLog(&owner);
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageDlg("Nobody logs this one", mtInformation, mbOK), mrOk);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("caption \"Information\", text \"Nobody logs this one\""),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "caption \"Information\", text \"Nobody logs this one\""),
               std::string::npos);
     EXPECT_EQ(log.size(), std::size(cases));
 
@@ -293,24 +305,28 @@ TEST_F(Dialogs, FormEventsOnShowCloseAndKeyPreview) {
     e.DoKeyDown(k, 0);
     f.Close();
     EXPECT_FALSE(f.Visible());
-    EXPECT_EQ(seen, (std::vector<std::string>{"show", "activate", "F5", "edit key", "query", "close"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"show", "activate", "F5", "edit key", "query", "close"}));
 }
 
 TEST_F(Dialogs, AFailingHandlerEndsInTheExceptionReport) {
     Responder::PushResult(mrOk);
     Responder::PushResult(mrOk);
     int after = 0;
-    Application::Guarded([] { throw std::invalid_argument("'x' is not a valid floating point value"); });
+    Application::Guarded(
+        [] { throw std::invalid_argument("'x' is not a valid floating point value"); });
     Application::Guarded([] { throw 42; });
     Application::Guarded([&] { ++after; });
     auto shown = Responder::Shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].request.text, "'x' is not a valid floating point value");
     EXPECT_EQ(shown[0].request.type, mtError);
-    EXPECT_EQ(shown[0].request.caption, Application::Title().empty() ? "Error" : Application::Title());
+    EXPECT_EQ(shown[0].request.caption,
+              Application::Title().empty() ? "Error" : Application::Title());
     EXPECT_EQ(shown[1].request.text, "Unknown exception");
     EXPECT_EQ(after, 1);
     // A dialog nobody answered is the test's failure, not the handler's: it passes through.
     Responder::SetUnanswered(Responder::Unanswered::Throw);
-    EXPECT_THROW(Application::Guarded([] { MessageDlg("?", mtConfirmation, mbYesNo); }), UnansweredDialog);
+    EXPECT_THROW(Application::Guarded([] { MessageDlg("?", mtConfirmation, mbYesNo); }),
+                 UnansweredDialog);
 }

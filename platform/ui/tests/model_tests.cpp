@@ -21,7 +21,8 @@ struct Counter {
 };
 
 fs::path tempDir(const std::string& name) {
-    fs::path p = fs::temp_directory_path() / ("ui_model_" + name + "_" + std::to_string(::getpid()));
+    fs::path p =
+        fs::temp_directory_path() / ("ui_model_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -29,7 +30,7 @@ fs::path tempDir(const std::string& name) {
 
 class SampleForm : public TForm {
     UI_CLASS(SampleForm)
-public:
+  public:
     explicit SampleForm(TComponent* owner) : TForm(owner) {
         SetName("SampleForm");
         Panel.SetName("Panel");
@@ -51,7 +52,9 @@ UI_DEFINE_CLASS(SampleForm, TForm, {})
 TEST(ControlBehaviour, ProgramChangesRaiseTheEventsTheVclRaises) {
     struct Case {
         const char* what;
-        std::function<void(TComponent& owner, Counter& events, std::function<std::string()>& result)> run;
+        std::function<void(TComponent& owner, Counter& events,
+                           std::function<std::string()>& result)>
+            run;
         int events;
         std::string result;
     };
@@ -237,7 +240,10 @@ TEST(ControlBehaviour, ProgramChangesRaiseTheEventsTheVclRaises) {
              u->SetMax(2);
              u->SetPosition(1);
              TUDBtnType last = btPrev;
-             u->OnClick = [&c, &last](TObject*, TUDBtnType b) { ++c.n; last = b; };
+             u->OnClick = [&c, &last](TObject*, TUDBtnType b) {
+                 ++c.n;
+                 last = b;
+             };
              u->ClickButton(btNext);
              u->ClickButton(btNext);
              r = [u] { return std::to_string(u->Position()); };
@@ -253,7 +259,8 @@ TEST(ControlBehaviour, ProgramChangesRaiseTheEventsTheVclRaises) {
              pc->OnChange = c.ev();
              pc->SetActivePageIndex(1);
              r = [pc, a, b] {
-                 return std::to_string(pc->ActivePageIndex()) + std::to_string(a->Visible()) + std::to_string(b->Visible());
+                 return std::to_string(pc->ActivePageIndex()) + std::to_string(a->Visible()) +
+                        std::to_string(b->Visible());
              };
          },
          0, "101"},
@@ -341,7 +348,8 @@ TEST(Layout, AlignedChildrenShareTheClientAreaAndAnchorsFollowResizes) {
     f.SetBounds(0, 0, 400, 300);
     TPanel top(&f), bottom(&f), left(&f), client(&f);
     TButton anchored(&f);
-    for (TControl* c : std::initializer_list<TControl*>{&top, &bottom, &left, &client, &anchored}) c->SetParent(&f);
+    for (TControl* c : std::initializer_list<TControl*>{&top, &bottom, &left, &client, &anchored})
+        c->SetParent(&f);
     top.SetHeight(40);
     top.SetAlign(alTop);
     bottom.SetHeight(20);
@@ -452,9 +460,10 @@ TEST(Numbers, FloatTextsUseTheGeneralFormatAndReadEitherSeparator) {
         double v;
         const char* text;
     };
-    for (const Case& c : {Case{0.5, "0.5"}, Case{0, "0"}, Case{-12.25, "-12.25"}, Case{1e-6, "1E-6"},
-                          Case{0.00001, "0.00001"}, Case{1.5e20, "1.5E20"}, Case{123456789012345.0, "123456789012345"},
-                          Case{1e15, "1E15"}, Case{0.1 + 0.2, "0.3"}, Case{7.502442002, "7.502442002"}}) {
+    for (const Case& c : {Case{0.5, "0.5"}, Case{0, "0"}, Case{-12.25, "-12.25"},
+                          Case{1e-6, "1E-6"}, Case{0.00001, "0.00001"}, Case{1.5e20, "1.5E20"},
+                          Case{123456789012345.0, "123456789012345"}, Case{1e15, "1E15"},
+                          Case{0.1 + 0.2, "0.3"}, Case{7.502442002, "7.502442002"}}) {
         EXPECT_EQ(FloatToStr(c.v), c.text) << c.v;
         EXPECT_EQ(FloatToStr(c.v, 15), c.text) << c.v;
         EXPECT_DOUBLE_EQ(StrToFloat(c.text), std::stod(c.text));
@@ -478,7 +487,8 @@ TEST_P(IniFiles, RoundTripWritesDotsWhateverTheLocale) {
     struct Comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
     };
-    std::locale old = std::locale::global(GetParam() ? std::locale(std::locale::classic(), new Comma) : std::locale::classic());
+    std::locale old = std::locale::global(
+        GetParam() ? std::locale(std::locale::classic(), new Comma) : std::locale::classic());
     fs::path dir = tempDir(GetParam() ? "comma" : "dot");
     std::string file = (dir / "Settings.ini").string();
     {

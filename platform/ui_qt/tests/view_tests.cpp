@@ -12,16 +12,16 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -42,7 +42,7 @@ using namespace ui;
 namespace {
 
 class SampleForm : public TForm {
-public:
+  public:
     explicit SampleForm(TComponent* owner) : TForm(owner) {
         SetName("SampleForm");
         SetCaption("Sample \xB5s");
@@ -191,7 +191,7 @@ public:
 };
 
 class QtView : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ui_qt::install();
@@ -291,7 +291,10 @@ TEST_F(QtView, AShownFormGetsWidgetsThatFollowTheModelBothWays) {
 
     // Closing the window goes through the model.
     bool asked = false;
-    f.OnCloseQuery = [&](TObject*, bool& can) { asked = true; can = true; };
+    f.OnCloseQuery = [&](TObject*, bool& can) {
+        asked = true;
+        can = true;
+    };
     ui_qt::widgetOf(&f)->close();
     Application::WaitFor([&] { return !f.Visible(); }, 2000);
     EXPECT_TRUE(asked);
@@ -413,7 +416,7 @@ namespace {
 
 // A form holding one scope with three channels.
 class ScopeForm : public TForm {
-public:
+  public:
     explicit ScopeForm(TComponent* owner) : TForm(owner) {
         SetBounds(0, 0, 400, 300);
         Scope.SetParent(this);
@@ -462,7 +465,8 @@ int differingFromPlainGraph(QCustomPlot* plot, int levels) {
     for (int y = 0; y < ours.height(); ++y)
         for (int x = 0; x < ours.width(); ++x) {
             const QColor a(ours.pixel(x, y)), b(theirs.pixel(x, y));
-            differing += std::abs(a.red() - b.red()) > levels || std::abs(a.green() - b.green()) > levels ||
+            differing += std::abs(a.red() - b.red()) > levels ||
+                         std::abs(a.green() - b.green()) > levels ||
                          std::abs(a.blue() - b.blue()) > levels;
         }
     return differing;
@@ -471,18 +475,19 @@ int differingFromPlainGraph(QCustomPlot* plot, int levels) {
 std::vector<QString> legendNames(QCustomPlot* plot) {
     std::vector<QString> names;
     for (int i = 0; i < plot->legend->itemCount(); ++i)
-        if (auto* it = qobject_cast<QCPPlottableLegendItem*>(plot->legend->item(i))) names.push_back(it->plottable()->name());
+        if (auto* it = qobject_cast<QCPPlottableLegendItem*>(plot->legend->item(i)))
+            names.push_back(it->plottable()->name());
     return names;
 }
 
 // A label that draws its caption itself, turned by `turn` tenths of a degree.
 class TurnedLabel : public TLabel {
-public:
+  public:
     using TLabel::TLabel;
     bool PaintsCaption() const override { return true; }
     int turn = 900;
 
-protected:
+  protected:
     void Paint() override {
         Canvas().Font().SetSize(14);
         Canvas().Font().SetOrientation(turn);
@@ -529,7 +534,8 @@ TEST_F(QtView, ScopeAxesContrastWithThePlotColour) {
         TColor plot;
         bool lightText;
     };
-    for (Case c : {Case{clBlack, true}, Case{clNavy, true}, Case{clWhite, false}, Case{clYellow, false}}) {
+    for (Case c :
+         {Case{clBlack, true}, Case{clNavy, true}, Case{clWhite, false}, Case{clYellow, false}}) {
         SCOPED_TRACE(c.plot);
         f.Scope.SetPlotColor(c.plot);
         Application::ProcessMessages();
@@ -546,7 +552,8 @@ TEST_F(QtView, ScopeAxesContrastWithThePlotColour) {
         int contrasting = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < plot->axisRect()->left() - 4; ++x)
-                contrasting += std::abs(QColor(img.pixel(x, y)).lightness() - back.lightness()) > 100;
+                contrasting +=
+                    std::abs(QColor(img.pixel(x, y)).lightness() - back.lightness()) > 100;
         EXPECT_GT(contrasting, 30);
     }
     f.Hide();
@@ -582,7 +589,8 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {
                 const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
-                n += std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2 || std::abs(p.blue() - q.blue()) > 2;
+                n += std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2 ||
+                     std::abs(p.blue() - q.blue()) > 2;
             }
         return n;
     };
@@ -597,7 +605,8 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
          [&] {
              for (int i = 0; i < 3; ++i) {
                  f.Scope.Channels(i).Clear();
-                 for (int k = 0; k < 50; ++k) f.Scope.Channels(i).AddPoint(100.0 * i + (k % 7) * 12);
+                 for (int k = 0; k < 50; ++k)
+                     f.Scope.Channels(i).AddPoint(100.0 * i + (k % 7) * 12);
              }
          },
          false},
@@ -624,8 +633,10 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
         plot->replot();
         const QImage replotted = plot->grab().toImage();
         ASSERT_EQ(shown.size(), replotted.size());
-        if (step.shows) EXPECT_GT(differing(shown, before), 20);  // the change is on screen
-        else EXPECT_EQ(differing(shown, before), 0);
+        if (step.shows)
+            EXPECT_GT(differing(shown, before), 20);  // the change is on screen
+        else
+            EXPECT_EQ(differing(shown, before), 0);
         EXPECT_EQ(differing(shown, replotted), 0);
         before = replotted;
     }
@@ -682,8 +693,10 @@ TEST_F(QtView, APlotThatDoesNotShowIsDrawnWithItsNewestPointsWhenItShows) {
     ASSERT_NE(plot, nullptr);
     for (const bool covered : {false, true}) {
         SCOPED_TRACE(covered ? "covered" : "hidden");
-        if (covered) cover.SetVisible(true);
-        else f.Scope.SetVisible(false);
+        if (covered)
+            cover.SetVisible(true);
+        else
+            f.Scope.SetVisible(false);
         Application::ProcessMessages();
         const int before = plot->graph(0)->dataCount();
         for (int n = 60; n < 80; ++n) {
@@ -693,8 +706,10 @@ TEST_F(QtView, APlotThatDoesNotShowIsDrawnWithItsNewestPointsWhenItShows) {
             Application::ProcessMessages();
         }
         EXPECT_EQ(plot->graph(0)->dataCount(), before);
-        if (covered) cover.SetVisible(false);
-        else f.Scope.SetVisible(true);
+        if (covered)
+            cover.SetVisible(false);
+        else
+            f.Scope.SetVisible(true);
         for (int i = 0; i < 200 && plot->graph(0)->dataCount() != 79; ++i) {
             Application::ProcessMessages();
             QTest::qWait(10);
@@ -750,7 +765,9 @@ TEST_F(QtView, LongBusyTimeCoursesDrawAsQCustomPlotsOwnGraphDrawsThem) {
         xs.push_back(i);
         // Noise, a gap of one second and one of a minute, a stretch out over the top.
         const double y = 20 + double((noise >> 16) % 100);
-        ys.push_back(i == 700 || (i >= 2000 && i < 2060) ? std::nan("") : i > 3100 && i < 3200 ? 300 : y);
+        ys.push_back(i == 700 || (i >= 2000 && i < 2060) ? std::nan("")
+                     : i > 3100 && i < 3200              ? 300
+                                                         : y);
     }
     f.Scope.Channels(0).SetXYData(xs, ys);
     f.Show();
@@ -760,7 +777,8 @@ TEST_F(QtView, LongBusyTimeCoursesDrawAsQCustomPlotsOwnGraphDrawsThem) {
     for (const bool vertical : {false, true})
         for (const bool reversed : {false, true})
             for (const int width : {2, 5}) {
-                SCOPED_TRACE(std::to_string(width) + (vertical ? " vertical" : "") + (reversed ? " reversed" : ""));
+                SCOPED_TRACE(std::to_string(width) + (vertical ? " vertical" : "") +
+                             (reversed ? " reversed" : ""));
                 f.Scope.SetVertical(vertical);
                 f.Scope.XAxis().SetReversed(reversed);
                 f.Scope.Channels(0).SetLineWidth(width);
@@ -775,7 +793,8 @@ TEST_F(QtView, LongBusyTimeCoursesDrawAsQCustomPlotsOwnGraphDrawsThem) {
     const size_t from = 3000;
     for (size_t n = from; n <= from + 8; ++n) {
         SCOPED_TRACE(n);
-        std::vector<double> x(xs.begin(), xs.begin() + long(n)), y(ys.begin(), ys.begin() + long(n));
+        std::vector<double> x(xs.begin(), xs.begin() + long(n)),
+            y(ys.begin(), ys.begin() + long(n));
         if (n == from + 4) y.back() = std::nan("");
         if (n == from + 6) y[1500] = 118;
         f.Scope.Channels(0).SetXYData(x, y);
@@ -803,9 +822,15 @@ TEST_F(QtView, WideLinesLeavingThePlotDrawAsQCustomPlotsOwnGraphDrawsThem) {
     const Case cases[] = {
         // A size histogram: zeros on a logarithmic axis lie far below the plot.
         {"histogram", true, {10, 35, 75, 150, 350, 750, 1500, 1920}, {0, 1, 0, 2, 0, 5, 0, 3}},
-        {"first point inside", true, {10, 35, 75, 150, 350, 750, 1500, 1920}, {3, 1, 0.5, 2, 0, 0, 1, 0}},
+        {"first point inside",
+         true,
+         {10, 35, 75, 150, 350, 750, 1500, 1920},
+         {3, 1, 0.5, 2, 0, 0, 1, 0}},
         // Out over every side and its corners, and back.
-        {"every side", false, {-500, 10, 35, 900, 1000, 1700, 2600, 3000}, {30, 1, 20, -40, 5, 25, -30, 8}},
+        {"every side",
+         false,
+         {-500, 10, 35, 900, 1000, 1700, 2600, 3000},
+         {30, 1, 20, -40, 5, 25, -30, 8}},
     };
     for (const Case& c : cases)
         for (const int width : {2, 8}) {
@@ -842,7 +867,8 @@ TEST_F(QtView, BarsReachingFarOutsideThePlotDrawAsQCustomPlotsOwnGraphDrawsThem)
     for (const bool vertical : {false, true})
         for (const double bottom : {0.0, -1.0, 2.0})
             for (const int width : {1, 5}) {
-                SCOPED_TRACE(std::to_string(bottom) + " " + std::to_string(width) + (vertical ? " vertical" : ""));
+                SCOPED_TRACE(std::to_string(bottom) + " " + std::to_string(width) +
+                             (vertical ? " vertical" : ""));
                 f.Scope.SetVertical(vertical);
                 f.Scope.YAxis().SetRange(bottom, 12);
                 f.Scope.Channels(0).SetLineWidth(width);
@@ -878,7 +904,8 @@ TEST_F(QtView, APlotPartlyCoveredByAPanelDrawsWhatItDrawsUncovered) {
     plot->repaint();
     const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
     const QPoint at = plot->mapTo(window, QPoint(0, 0));
-    const QRect covered(ui_qt::widgetOf(&cover)->mapTo(window, QPoint(0, 0)), ui_qt::widgetOf(&cover)->size());
+    const QRect covered(ui_qt::widgetOf(&cover)->mapTo(window, QPoint(0, 0)),
+                        ui_qt::widgetOf(&cover)->size());
     int differing = 0, compared = 0, yellow = 0;
     for (int y = 0; y < alone.height(); ++y)
         for (int x = 0; x < alone.width(); ++x) {
@@ -968,7 +995,8 @@ TEST_F(QtView, ALabelsColoursFontAndHintFollowEachChangeBetweenCaptionUpdates) {
         l.Font().SetColor(s.fore);
         l.Font().SetSize(s.size);
         l.SetHint(s.hint);
-        for (int i = 0; i < 3; ++i) l.SetCaption("caption " + std::to_string(i));  // nothing else changes
+        for (int i = 0; i < 3; ++i)
+            l.SetCaption("caption " + std::to_string(i));  // nothing else changes
         Application::ProcessMessages();
         EXPECT_EQ(w->palette().color(QPalette::Window), qcolor(s.back));
         EXPECT_EQ(w->palette().color(QPalette::WindowText), qcolor(s.fore));
@@ -1221,7 +1249,8 @@ TEST_F(QtView, AMemoKeptToItsLastLinesIsChangedInPlace) {
         for (const std::string& a : c.added) lines.Add(a);
         Application::ProcessMessages();
         QString expected;
-        for (int i = 0; i < lines.Count(); ++i) expected += (i ? "\n" : "") + QString::fromStdString(lines[i]);
+        for (int i = 0; i < lines.Count(); ++i)
+            expected += (i ? "\n" : "") + QString::fromStdString(lines[i]);
         EXPECT_EQ(memo->toPlainText(), expected);
         bool kept = false;
         for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())

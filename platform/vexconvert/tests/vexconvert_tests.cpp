@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "U_vexconvert_kimo.h"
-#include "convert_fixture.h"
 #include "U_vexconvert_zu.h"
 #include "U_vextypes.h"
+#include "convert_fixture.h"
 #include "dialogs.h"
 #include "forms.h"
 #include "stdctrls.h"
@@ -21,7 +21,6 @@ using U_vextypes::calib_arr;
 using U_vextypes::ftrans_arr;
 using U_vextypes::para_arr;
 using U_vextypes::trans_arr;
-
 
 // One pass through the shared units on arrays of the test's own.
 struct Reference {
@@ -59,7 +58,7 @@ struct Library {
 };
 
 class VexConvert : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ui::Responder::Reset();
         ui::Responder::SetUnanswered(ui::Responder::Unanswered::Throw);
@@ -102,7 +101,7 @@ TEST_F(VexConvert, ZeroAdjustmentsGiveTheSharedUnitsArraysAndCodes) {
         float value;
     };
     const Case cases[] = {
-        {"valid", 0, 1},          {"hardware 2", 0, 2},        {"hardware 3, 1 MHz", 6, 16},
+        {"valid", 0, 1},          {"hardware 2", 0, 2},           {"hardware 3, 1 MHz", 6, 16},
         {"corrected code", 6, 2}, {"cycles above range", 9, 200}, {"probe type", 22, 7},
         {"refused", 0, 0},  // replaced below
     };
@@ -202,8 +201,10 @@ TEST_F(VexConvert, MessageVariantShowsOneBoxWithDirectionAndResult) {
     EXPECT_EQ(ConvertArraysWithMessages(0, 0), 0);  // no box
     const auto shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NE(shown[0].request.text.find("to the board: result 0"), std::string::npos) << shown[0].request.text;
-    EXPECT_NE(shown[1].request.text.find("from the board: result 0"), std::string::npos) << shown[1].request.text;
+    EXPECT_NE(shown[0].request.text.find("to the board: result 0"), std::string::npos)
+        << shown[0].request.text;
+    EXPECT_NE(shown[1].request.text.find("from the board: result 0"), std::string::npos)
+        << shown[1].request.text;
 }
 
 TEST_F(VexConvert, WindowListsTheFourArrays) {

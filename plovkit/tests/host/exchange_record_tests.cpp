@@ -92,7 +92,8 @@ class Recorder {
         out_ << "\n";
     }
     void Text(const char* what, const char* t, int32_t n) {
-        out_ << "  " << what << " \"" << std::string(t, static_cast<size_t>(n < 0 ? 0 : n)) << "\"\n";
+        out_ << "  " << what << " \"" << std::string(t, static_cast<size_t>(n < 0 ? 0 : n))
+             << "\"\n";
     }
     void Flush() {
         std::vector<std::string> lines;
@@ -145,8 +146,10 @@ std::string RunSequence(bool oldProtocol) {
            s.fn<I>("DSK_SetStmFirmwareIdent")(identity));
     if (!oldProtocol)
         r.Call("DSK_SetUsbRawDataSize(2000, 2000, 0, 512)",
-               s.fn<int32_t(int32_t, int32_t, int32_t, int32_t)>("DSK_SetUsbRawDataSize")(2000, 2000, 0, 512));
-    r.Call("DSK_SetUsbTimeoutMilliSec(500)", s.fn<int32_t(uint32_t)>("DSK_SetUsbTimeoutMilliSec")(500));
+               s.fn<int32_t(int32_t, int32_t, int32_t, int32_t)>("DSK_SetUsbRawDataSize")(
+                   2000, 2000, 0, 512));
+    r.Call("DSK_SetUsbTimeoutMilliSec(500)",
+           s.fn<int32_t(uint32_t)>("DSK_SetUsbTimeoutMilliSec")(500));
     r.Call("DSK_ScanAndConnect", s.fn<V>("DSK_ScanAndConnect")());
     void* h0 = s.fn<void*(int32_t)>("DSK_GetDeviceHandle")(0);
     void* h1 = s.fn<void*(int32_t)>("DSK_GetDeviceHandle")(1);
@@ -205,8 +208,8 @@ std::string RunSequence(bool oldProtocol) {
     if (!oldProtocol) {
         uint8_t header[512];
         std::memset(header, 0, sizeof header);
-        r.Call("DSK_ReadHeaderData(0x42, 512)",
-               s.fn<int32_t(void*, uint8_t, int32_t, uint8_t*)>("DSK_ReadHeaderData")(h1, 0x42, 512, header));
+        r.Call("DSK_ReadHeaderData(0x42, 512)", s.fn<int32_t(void*, uint8_t, int32_t, uint8_t*)>(
+                                                    "DSK_ReadHeaderData")(h1, 0x42, 512, header));
     }
     r.Call("DSK_DisconnectAndClose", s.fn<V>("DSK_DisconnectAndClose")());
     r.Call("DSK_Deinit", s.fn<V>("DSK_Deinit")());
@@ -218,8 +221,8 @@ std::string RunSequence(bool oldProtocol) {
 }
 
 std::string FixturePath(bool oldProtocol) {
-    return std::string(MV_FIXTURE_DIR) + "/exchanges_" + MV_SDK_BUILD + (oldProtocol ? "_old" : "_fw7") +
-           ".txt";
+    return std::string(MV_FIXTURE_DIR) + "/exchanges_" + MV_SDK_BUILD +
+           (oldProtocol ? "_old" : "_fw7") + ".txt";
 }
 
 class ExchangeRecord : public ::testing::TestWithParam<bool> {};

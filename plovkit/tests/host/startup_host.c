@@ -111,9 +111,10 @@ int main(int argc, char** argv) {
         printf("host: %s\n", shown);
         check(text[length] == 0x7F, "DSK_Version writes no terminating zero");
         char pattern[96];
-        snprintf(pattern, sizeof pattern, "%s Version %%u.%%u.%%u.%%u Build %%d-%%d-%%d %%d:%%d:%%d",
-                 file);
-        check(sscanf(shown, pattern, &a, &b, &c, &d, &day, &month, &year, &hour, &minute, &second) == 10,
+        snprintf(pattern, sizeof pattern,
+                 "%s Version %%u.%%u.%%u.%%u Build %%d-%%d-%%d %%d:%%d:%%d", file);
+        check(sscanf(shown, pattern, &a, &b, &c, &d, &day, &month, &year, &hour, &minute,
+                     &second) == 10,
               "DSK_Version text");
     }
     length = 0;
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
         text_of(text, length, shown, sizeof shown);
         /* The older build hands out the 13 calibration values only. */
         const int32_t calib_count = strcmp(file, "Plovset.dll") == 0 ? 13 : 49;
-        check(read_calib(device, values, &count) == 0 && count == calib_count, "DSK_ReadBoardCalib");
+        check(read_calib(device, values, &count) == 0 && count == calib_count,
+              "DSK_ReadBoardCalib");
         check(last_result() == 0, "last result after DSK_ReadBoardCalib");
         const float hardware = values[0];
         check(read_probe(device, values, &count) == 0 && count == 49, "DSK_ReadProbe");
@@ -145,8 +147,10 @@ int main(int argc, char** argv) {
         const float probe_kind = values[39];
         check(read_board(device, values, &count) == 0 && count == 49, "DSK_ReadBoard");
         check(last_result() == 0, "last result after DSK_ReadBoard");
-        printf("host: board %d %s: hardware %.0f, probe kind %.0f number %.0f, frequency code %.0f, PRF %.0f\n",
-               i, shown, hardware, probe_kind, probe_number, values[6], values[7]);
+        printf(
+            "host: board %d %s: hardware %.0f, probe kind %.0f number %.0f, frequency code %.0f, "
+            "PRF %.0f\n",
+            i, shown, hardware, probe_kind, probe_number, values[6], values[7]);
     }
 
     for (int32_t i = 0; i < boards; ++i) check(start(handle(i)) == 0, "DSK_StartMeasuring");

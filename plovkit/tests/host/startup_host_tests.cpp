@@ -58,8 +58,10 @@ TEST(StartupHost, RunsTheDocumentedSequenceAndKeepsStandardOutputItsOwn) {
         if (c.boards > 0) {
             // Healthy boards: the scan, the reads, start and stop give no warning at all.
             EXPECT_EQ(count(out, "host: board 0 TRX_A"), 1u) << r.out;
-            EXPECT_EQ(count(out, "host: board 0 TRX_A_00010203-04050607-08090A0B: hardware 1, probe kind 1 number 345, "
-                                 "frequency code 4, PRF 100"),
+            EXPECT_EQ(count(out,
+                            "host: board 0 TRX_A_00010203-04050607-08090A0B: hardware 1, probe "
+                            "kind 1 number 345, "
+                            "frequency code 4, PRF 100"),
                       1u)
                 << r.out;
             EXPECT_NE(r.out.find(", 0 warnings or errors"), std::string::npos) << r.err;

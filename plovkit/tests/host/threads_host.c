@@ -126,7 +126,8 @@ static void* writes(void* arg) {
     check(write_calib(h) == -2792, "DSK_WriteBoardCalib right after the scan is refused");
     check(write_probe(h) == -2792, "DSK_WriteProbe right after the scan is refused");
     check(write_board(h) == -2792, "DSK_WriteBoard right after the scan is refused");
-    check(board_serial(h, after, &lengthAfter) == 0 && lengthAfter == 8 && memcmp(serial, after, 8) == 0,
+    check(board_serial(h, after, &lengthAfter) == 0 && lengthAfter == 8 &&
+              memcmp(serial, after, 8) == 0,
           "the board keeps its calibration serial");
     check(read_probe(h, v, &n) == 0 && n == 49, "DSK_ReadProbe");
     const float probeSerial = v[21], probeNumber = v[23], status = v[40];
@@ -210,10 +211,12 @@ int main(int argc, char** argv) {
 
     struct reader same[2] = {{h0, 0}, {h0, 0}};
     bounded(two_readers, same, 240, "two readers of one board");
-    check(same[0].failed == 0 && same[1].failed == 0, "two threads on one board: every read succeeds");
+    check(same[0].failed == 0 && same[1].failed == 0,
+          "two threads on one board: every read succeeds");
     struct reader apart[2] = {{h0, 0}, {h1, 0}};
     bounded(two_readers, apart, 240, "readers of two boards");
-    check(apart[0].failed == 0 && apart[1].failed == 0, "two threads on two boards: every read succeeds");
+    check(apart[0].failed == 0 && apart[1].failed == 0,
+          "two threads on two boards: every read succeeds");
     printf("host: readers done\n");
 
     disconnect();

@@ -14,8 +14,9 @@ TEST(ThreadsHost, WorkerBoxesWritesAfterTheScanAndTwoThreadsOnOneBoard) {
     std::string tmpl = (fs::temp_directory_path() / "threads_host_XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     const fs::path dir = tmpl;
-    const auto r = testproc::run(MV_THREADS_HOST, {MV_DIST_DIR "/libPlovkit.so"}, dir,
-                                 {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    const auto r =
+        testproc::run(MV_THREADS_HOST, {MV_DIST_DIR "/libPlovkit.so"}, dir,
+                      {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "host: boxes done\nhost: writes done\nhost: readers done\n") << r.err;

@@ -26,7 +26,9 @@ typedef void (*fn_wait)(uint8_t, const char*, const char*, int32_t);
 typedef int32_t (*fn_grid_init)(const char*, int32_t, int32_t, const int32_t*);
 typedef int32_t (*fn_grid_set)(int32_t, int32_t, const char*);
 
-static void on_trace(const char* record) { (void)record; }
+static void on_trace(const char* record) {
+    (void)record;
+}
 
 int main(int argc, char** argv) {
     void* lib = open_library(argc, argv, "<path of the library>");
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         check(refresh() == (up ? 0 : -2799), "DSK_RefreshParams");
         text = probe_status();
         check(text != NULL && strcmp(text, up ? "Undefined probe status byte: 0"
-                                               : "ADC_ERRC_MAIN_FORM_NOT_INITIALIZED") == 0,
+                                              : "ADC_ERRC_MAIN_FORM_NOT_INITIALIZED") == 0,
               "DSK_GetLastProbeStatus");
         check(last_result() == (up ? 0 : -2799), "last result after DSK_GetLastProbeStatus");
         wait(1, "Please wait for the end of the long operation", "", -1);

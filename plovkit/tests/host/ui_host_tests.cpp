@@ -22,7 +22,9 @@ TEST(UiHost, EachExportBeforeInitAfterItAndAfterDeinit) {
     const fs::path& dir = tmp.path();
     const fs::path host = dir / "ui_host";
     fs::copy_file(MV_UI_HOST, host);
-    const auto r = testproc::run(host.string(), {MV_DIST_DIR "/libPlovkit.so"}, dir, {"LINKVEX_SIMULATE=1", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    const auto r =
+        testproc::run(host.string(), {MV_DIST_DIR "/libPlovkit.so"}, dir,
+                      {"LINKVEX_SIMULATE=1", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "host: phase 0 done\nhost: phase 1 done\nhost: phase 2 done\n");
@@ -38,7 +40,8 @@ TEST(UiHost, EveryNameTheThreadManagerBindsResolves) {
     const std::regex entry(R"re(\{kSdk, "([A-Za-z_0-9]+)"\})re");
     int names = 0;
     std::vector<std::string> missing;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+         it != std::sregex_iterator(); ++it) {
         ++names;
         if (!dlsym(lib, (*it)[1].str().c_str())) missing.push_back((*it)[1]);
     }

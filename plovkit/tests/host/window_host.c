@@ -38,7 +38,9 @@ typedef int32_t (*fn_show)(uint8_t, int32_t);
 #define SHOW(fn, modal) (fn)((modal), 0)
 #endif
 
-static void on_trace(const char* record) { (void)record; }
+static void on_trace(const char* record) {
+    (void)record;
+}
 
 static void pause_ms(long ms) {
     struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
@@ -89,7 +91,8 @@ int window_host_run(void* lib, window_host_step step, void* context) {
         /* A board command while the window is up (before the user can have closed it). */
         if (boards > 0 && turn == 1) {
             count = 0;
-            check(read_probe(handle(0), values, &count) == 0, "DSK_ReadProbe while the window is up");
+            check(read_probe(handle(0), values, &count) == 0,
+                  "DSK_ReadProbe while the window is up");
         }
         pause_ms(50);
     }

@@ -107,11 +107,13 @@ int Step(void* context, int turn) {
 // What one run of the host shows, looked at while it runs.
 void Look(Control& control, const std::atomic<bool>& hostEnded, const std::string& folder) {
     // Modal: up, drawn, and the host waits in its call until the close box ends it.
-    expect(Eventually([] { return OnScreen("MainForm") && Form("MainForm")->Modal(); }), "modal window shown");
+    expect(Eventually([] { return OnScreen("MainForm") && Form("MainForm")->Modal(); }),
+           "modal window shown");
     expect(OnGui([&] { return Drawn("MainForm", folder + "/modal.png"); }), "modal window drawn");
     expect(control.turns.load() == 0, "host waits while the modal window is up");
     expect(OnGui([] { return CloseBox("MainForm"); }), "modal window's close box pressed");
-    expect(Eventually([] { return !OnScreen("MainForm"); }), "modal window gone after its close box");
+    expect(Eventually([] { return !OnScreen("MainForm"); }),
+           "modal window gone after its close box");
 
     // Modeless: the host goes on, and the window takes clicks meanwhile.
     const auto hostGoesOn = [&](int beyond) {
@@ -122,7 +124,8 @@ void Look(Control& control, const std::atomic<bool>& hostEnded, const std::strin
     };
     // Past the host's probe read of its first turn, which sets the connector buttons itself.
     expect(hostGoesOn(1), "host goes on after the modeless call");
-    expect(Eventually([] { return OnScreen("MainForm") && !Form("MainForm")->Modal(); }), "modeless window shown");
+    expect(Eventually([] { return OnScreen("MainForm") && !Form("MainForm")->Modal(); }),
+           "modeless window shown");
     const int before = control.turns.load();
     expect(OnGui([] {
                ui::TForm* f = Form("MainForm");
@@ -134,9 +137,11 @@ void Look(Control& control, const std::atomic<bool>& hostEnded, const std::strin
            }),
            "modeless window takes a click");
     expect(hostGoesOn(before + 5), "host goes on while the window is up");
-    expect(OnGui([&] { return Drawn("MainForm", folder + "/modeless.png"); }), "modeless window drawn");
+    expect(OnGui([&] { return Drawn("MainForm", folder + "/modeless.png"); }),
+           "modeless window drawn");
     expect(OnGui([] { return CloseBox("MainForm"); }), "modeless window's close box pressed");
-    expect(Eventually([] { return !OnScreen("MainForm"); }), "modeless window gone after its close box");
+    expect(Eventually([] { return !OnScreen("MainForm"); }),
+           "modeless window gone after its close box");
 
     // Shown again, then the host ends while it is up: DSK_Deinit takes it down.
     control.command = WINDOW_HOST_SHOW_AGAIN;

@@ -14,7 +14,8 @@ typedef int32_t (*fn_message)(int32_t, char*, int32_t*);
 /* The older build's texts, from -2799 down to -2735, without gaps. */
 static const char* const kTexts[] = {
     "Pointer to main form is null. It might be not initialized.",
-    "Hardware identification undefined. Available are: 1->Solvik, 2->Halbrin, 3->Tarnex, 4->manual configuration",
+    "Hardware identification undefined. Available are: 1->Solvik, 2->Halbrin, 3->Tarnex, 4->manual "
+    "configuration",
     "Index of the device is either < 0 or exceeded max number of connected devices",
     "Stop measuring failed. The DLL might not be initialized or the USB handle is wrong",
     "Start measuring failed. The DLL might not be initialized or the USB handle is wrong",
@@ -43,40 +44,60 @@ static const char* const kTexts[] = {
     "Check confirmation status array from usb device failed: NFI/NFQ was not set",
     "Check confirmation status array from usb device failed: STM did not finished",
     "Check confirmation status array from usb device failed: ATX did not finished",
-    "Check confirmation status array from usb device failed: Platine (NFIQ) was not set. No communication to ATX for HF setting",
-    "Check confirmation status array from usb device failed: ATX was not available after writing pages",
-    "Check confirmation status array from usb device failed: SPI communication to ATX (READ_CALIB) after WRITE_CALIB failed",
-    "Check confirmation status array from usb device failed: SPI communication to ATX (READ_CALIB) after WRITE_CALIB failed. Platine (NFIQ) was not set",
-    "Check confirmation status array from usb device failed: Write board calib data to eeprom failed. Board calib values are unusable! STM and ATX must be reprogramed.",
+    "Check confirmation status array from usb device failed: Platine (NFIQ) was not set. No "
+    "communication to ATX for HF setting",
+    "Check confirmation status array from usb device failed: ATX was not available after writing "
+    "pages",
+    "Check confirmation status array from usb device failed: SPI communication to ATX (READ_CALIB) "
+    "after WRITE_CALIB failed",
+    "Check confirmation status array from usb device failed: SPI communication to ATX (READ_CALIB) "
+    "after WRITE_CALIB failed. Platine (NFIQ) was not set",
+    "Check confirmation status array from usb device failed: Write board calib data to eeprom "
+    "failed. Board calib values are unusable! STM and ATX must be reprogramed.",
     "Check confirmation status array from usb device failed: PROBE_WRITE from PC failed",
-    "Check confirmation status array from usb device failed: Data input for setting sound exceeded range [0, 1]",
-    "Check confirmation status array from usb device failed: Checksum sent from pc and received by uC are not identical",
+    "Check confirmation status array from usb device failed: Data input for setting sound exceeded "
+    "range [0, 1]",
+    "Check confirmation status array from usb device failed: Checksum sent from pc and received by "
+    "uC are not identical",
     "Hand shake check only available from STM firmware version 7.0",
     "Hand shake data has wrong format",
     "Get hand shake data from board failed",
     "Status byte from hand shake array is 0xFA -> Everything was OK",
     "Status byte from hand shake array is 0x01 -> Something is broken",
-    "Status byte from hand shake array is 0x02 -> Initialization HW failed but it might be able to reinitialize",
-    "Status byte from hand shake array is 0x03 -> HW in operation failed - not during a measurement",
+    "Status byte from hand shake array is 0x02 -> Initialization HW failed but it might be able to "
+    "reinitialize",
+    "Status byte from hand shake array is 0x03 -> HW in operation failed - not during a "
+    "measurement",
     "Status byte from hand shake array is 0x04 -> HW in operation failed - during a measurement",
-    "Status byte from hand shake array is 0x05 -> Write board calib data to eeprom failed. Board calib values are unusable! STM and ATX must be reprogramed.",
-    "Status byte from hand shake array is 0x0B -> Flow sensor is connected (Bubble Probe is expected)",
-    "Status byte from hand shake array is 0x0C -> No sensor is not connected (Bubble Probe is expected)",
-    "Status byte from hand shake array is 0x15 (21) -> No sensor is not connected (Flow sensor is expected by this command)",
+    "Status byte from hand shake array is 0x05 -> Write board calib data to eeprom failed. Board "
+    "calib values are unusable! STM and ATX must be reprogramed.",
+    "Status byte from hand shake array is 0x0B -> Flow sensor is connected (Bubble Probe is "
+    "expected)",
+    "Status byte from hand shake array is 0x0C -> No sensor is not connected (Bubble Probe is "
+    "expected)",
+    "Status byte from hand shake array is 0x15 (21) -> No sensor is not connected (Flow sensor is "
+    "expected by this command)",
     "Status byte from hand shake array is 0x16 (22) -> Flow sensor must have the status byte 0x96",
-    "Status byte from hand shake array is 0x64 (100) -> The device does not recognize the external command",
+    "Status byte from hand shake array is 0x64 (100) -> The device does not recognize the external "
+    "command",
     "Read handshake after stopped measurement failed",
     "Flow auto adjust failed. Undefined error code!",
     "Return byte = 250 -> No error ->  Flow sensor auto adjust successed!!!",
     "Return byte = 10 -> ADC-Fehler ist aufgetretten ->  Flow sensor auto adjust failed!!!",
     "Return byte = 20 -> TO bei Zero_0 aufgetretten ->  Flow sensor auto adjust failed!!!",
-    "Return byte = 21 -> Fehler im Byte[4] bei \"Zero_0\" aufgetretten ->  Flow sensor auto adjust failed!!!",
-    "Return byte = 22 -> Der eingestellte Wert bei \"Zero_0\" ist nicht 0 ->  Flow sensor auto adjust failed!!!",
-    "Return byte = 30 -> TO bei \"Flow_cmd_GetValues\" aufgetretten ->  Flow sensor auto adjust failed!!!",
-    "Return byte = 31 -> State<>0 bei \"Flow_cmd_GetValues\" aufgetretten ->  Flow sensor auto adjust failed!!!",
+    "Return byte = 21 -> Fehler im Byte[4] bei \"Zero_0\" aufgetretten ->  Flow sensor auto adjust "
+    "failed!!!",
+    "Return byte = 22 -> Der eingestellte Wert bei \"Zero_0\" ist nicht 0 ->  Flow sensor auto "
+    "adjust failed!!!",
+    "Return byte = 30 -> TO bei \"Flow_cmd_GetValues\" aufgetretten ->  Flow sensor auto adjust "
+    "failed!!!",
+    "Return byte = 31 -> State<>0 bei \"Flow_cmd_GetValues\" aufgetretten ->  Flow sensor auto "
+    "adjust failed!!!",
     "Return byte = 40 -> TO bei Flow_Zero aufgetretten ->  Flow sensor auto adjust failed!!!",
-    "Return byte = 41 -> Fehler im Byte[4] bei \"Flow_Zero\" aufgetretten ->  Flow sensor auto adjust failed!!!",
-    "Return byte = 42 -> Der eingestellte Wert bei \"Flow_Zero\" ist ungleich der gew\xFC" "nschten Wert -> Flow sensor auto adjust failed!!!",
+    "Return byte = 41 -> Fehler im Byte[4] bei \"Flow_Zero\" aufgetretten ->  Flow sensor auto "
+    "adjust failed!!!",
+    "Return byte = 42 -> Der eingestellte Wert bei \"Flow_Zero\" ist ungleich der gew\xFC"
+    "nschten Wert -> Flow sensor auto adjust failed!!!",
     "Status byte undefined",
 };
 enum { kCount = (int)(sizeof kTexts / sizeof kTexts[0]) };

@@ -33,27 +33,77 @@ typedef int32_t (*fn_set_receiver)(void*, int32_t, float, float);
 typedef int32_t (*fn_get_receiver)(void*, int32_t*, float*, float*);
 typedef int32_t (*fn_values)(void*, float*, int32_t*);
 
-static const char* const kExports[] = {
-    "DSK_AutoConfig", "DSK_Connect", "DSK_Deinit", "DSK_DisconnectAndClose",
-    "DSK_FlowSensorAutoZeroAdjust", "DSK_GetBoardSerialNumber", "DSK_GetDeviceHandle",
-    "DSK_GetErrorCode", "DSK_GetErrorMessage", "DSK_GetFirmwareVersion", "DSK_GetSN",
-    "DSK_GetUsbDescriptors", "DSK_Init", "DSK_Mute", "DSK_PurgeDevice", "DSK_Read",
-    "DSK_ReadBoard", "DSK_ReadBoardCalib", "DSK_ReadBoardStd", "DSK_ReadHeaderData",
-    "DSK_ReadProbe", "DSK_Request", "DSK_ResetWatchDog", "DSK_ScanAndConnect", "DSK_ScanDevice",
-    "DSK_SelectConnector", "DSK_SendExCommand", "DSK_SetAudioEnabled", "DSK_SetLoggingCallback",
-    "DSK_SetStmFirmwareIdent", "DSK_SetUsbRawDataSize", "DSK_SetUsbTimeoutMilliSec",
-    "DSK_SetWatchDogAvailable", "DSK_SetWatchDogInterval", "DSK_SetWorkingBoard", "DSK_ShowUi",
-    "DSK_StartMeasuring", "DSK_StartSimulatedMeasuring", "DSK_StopMeasuring", "DSK_Test",
-    "DSK_Version", "DSK_Write", "DSK_WriteBoard", "DSK_WriteBoardCalib", "DSK_WriteBoardStd",
-    "DSK_WriteProbe",
-    "DSK_SetHFGain", "DSK_GetHFGain", "DSK_SetNFGain", "DSK_GetNFGain", "DSK_SetNFFilterFreq",
-    "DSK_GetNFFilterFreq", "DSK_SetReceiver", "DSK_GetReceiver"};
-static const char* const kAbsent[] = {
-    "DSK_CheckConnection", "DSK_CheckGainsOutOfRange", "DSK_GetAndCheckConfirmationStatusArray",
-    "DSK_GetAndCheckHandshake", "DSK_GetDeviceHandleBySN", "DSK_GetDeviceIndex",
-    "DSK_GetLastProbeStatus", "DSK_GetParam", "DSK_GetParams", "DSK_GetUi", "DSK_IndentifyBoard",
-    "DSK_PerformUiFunction", "DSK_RefreshParams", "DSK_SendConfigData", "DSK_SetParam",
-    "DSK_SetParams", "DSK_SetUsbContext"};
+static const char* const kExports[] = {"DSK_AutoConfig",
+                                       "DSK_Connect",
+                                       "DSK_Deinit",
+                                       "DSK_DisconnectAndClose",
+                                       "DSK_FlowSensorAutoZeroAdjust",
+                                       "DSK_GetBoardSerialNumber",
+                                       "DSK_GetDeviceHandle",
+                                       "DSK_GetErrorCode",
+                                       "DSK_GetErrorMessage",
+                                       "DSK_GetFirmwareVersion",
+                                       "DSK_GetSN",
+                                       "DSK_GetUsbDescriptors",
+                                       "DSK_Init",
+                                       "DSK_Mute",
+                                       "DSK_PurgeDevice",
+                                       "DSK_Read",
+                                       "DSK_ReadBoard",
+                                       "DSK_ReadBoardCalib",
+                                       "DSK_ReadBoardStd",
+                                       "DSK_ReadHeaderData",
+                                       "DSK_ReadProbe",
+                                       "DSK_Request",
+                                       "DSK_ResetWatchDog",
+                                       "DSK_ScanAndConnect",
+                                       "DSK_ScanDevice",
+                                       "DSK_SelectConnector",
+                                       "DSK_SendExCommand",
+                                       "DSK_SetAudioEnabled",
+                                       "DSK_SetLoggingCallback",
+                                       "DSK_SetStmFirmwareIdent",
+                                       "DSK_SetUsbRawDataSize",
+                                       "DSK_SetUsbTimeoutMilliSec",
+                                       "DSK_SetWatchDogAvailable",
+                                       "DSK_SetWatchDogInterval",
+                                       "DSK_SetWorkingBoard",
+                                       "DSK_ShowUi",
+                                       "DSK_StartMeasuring",
+                                       "DSK_StartSimulatedMeasuring",
+                                       "DSK_StopMeasuring",
+                                       "DSK_Test",
+                                       "DSK_Version",
+                                       "DSK_Write",
+                                       "DSK_WriteBoard",
+                                       "DSK_WriteBoardCalib",
+                                       "DSK_WriteBoardStd",
+                                       "DSK_WriteProbe",
+                                       "DSK_SetHFGain",
+                                       "DSK_GetHFGain",
+                                       "DSK_SetNFGain",
+                                       "DSK_GetNFGain",
+                                       "DSK_SetNFFilterFreq",
+                                       "DSK_GetNFFilterFreq",
+                                       "DSK_SetReceiver",
+                                       "DSK_GetReceiver"};
+static const char* const kAbsent[] = {"DSK_CheckConnection",
+                                      "DSK_CheckGainsOutOfRange",
+                                      "DSK_GetAndCheckConfirmationStatusArray",
+                                      "DSK_GetAndCheckHandshake",
+                                      "DSK_GetDeviceHandleBySN",
+                                      "DSK_GetDeviceIndex",
+                                      "DSK_GetLastProbeStatus",
+                                      "DSK_GetParam",
+                                      "DSK_GetParams",
+                                      "DSK_GetUi",
+                                      "DSK_IndentifyBoard",
+                                      "DSK_PerformUiFunction",
+                                      "DSK_RefreshParams",
+                                      "DSK_SendConfigData",
+                                      "DSK_SetParam",
+                                      "DSK_SetParams",
+                                      "DSK_SetUsbContext"};
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 static int listed(const char* name) {
@@ -86,8 +136,8 @@ static int dynamic_dsk_names(const char* path) {
             found = 0;
             for (size_t k = 0; k < n; ++k) {
                 const char* name = names + symbols[k].st_name;
-                if (symbols[k].st_shndx == SHN_UNDEF || ELF64_ST_TYPE(symbols[k].st_info) != STT_FUNC ||
-                    strncmp(name, "DSK_", 4) != 0)
+                if (symbols[k].st_shndx == SHN_UNDEF ||
+                    ELF64_ST_TYPE(symbols[k].st_info) != STT_FUNC || strncmp(name, "DSK_", 4) != 0)
                     continue;
                 ++found;
                 if (!listed(name)) {
@@ -178,7 +228,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < nlines; ++i) {
         const size_t n = strlen(lines[i]);
         if (strstr(lines[i], " RvVexDopp:DSK_SetUsbRawDataSize:") &&
-            strstr(lines[i], "Set USB raw data size [bytes] I:2000") && n > 0 && lines[i][n - 1] == '\n')
+            strstr(lines[i], "Set USB raw data size [bytes] I:2000") && n > 0 &&
+            lines[i][n - 1] == '\n')
             traced = 1;
     }
     check(traced, "the layout's trace line names RvVexDopp and ends with a line feed");
@@ -217,7 +268,8 @@ int main(int argc, char** argv) {
         packet[1] = packet[2] = 0;
         packet[63] = 0xFD;
         int32_t moved = -1;
-        check(write(device, packet, 64, &moved) == 0 && moved == 64, "DSK_Write to a healthy board");
+        check(write(device, packet, 64, &moved) == 0 && moved == 64,
+              "DSK_Write to a healthy board");
         check(inject(0, 1 /* WriteTimeout */, 1, 0) == 0, "write fault");
         moved = -1;
         const double start = now_ms();

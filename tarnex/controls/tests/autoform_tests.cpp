@@ -16,7 +16,7 @@ namespace {
 // A form with one of each persisted control, a frame with a numeric edit of its own, and a
 // panel that owns an edit and a frame whose check box lies on the frame's own panel.
 class TfTest : public TFautoform {
-public:
+  public:
     Tev* ev_a;
     Tevp* evp_a;
     Tsv* sv_a;
@@ -73,7 +73,7 @@ public:
         }
     }
 
-private:
+  private:
     template <class T>
     T* make(const char* name) {
         return owned<T>(this, name);
@@ -165,13 +165,15 @@ TEST_F(Autoform, ValuesSurviveARestartInANewProcess) {
         // The keys the controls store under.
         auto f = ini();
         const std::pair<const char*, const char*> keys[] = {
-            {"top", "40"},          {"left", "30"},          {"height", "350"},       {"width", "500"},
-            {"windowstate", "1"},   {"ev_a", "7.5"},         {"evp_a_1", "3.5"},      {"evp_a_2", "4.5"},
-            {"evp_a_checked", "0"}, {"sv_a_txt0", "Flow"},   {"sv_a_txt1", "12"},     {"sv_a_txt2", "ml/s"},
-            {"cb_a_checked", "1"},  {"mcb_a_checked", "1"},  {"rg_a", "2"},           {"bp_a_checked", "1"},
-            {"cp_a_collapsed", "1"},
+            {"top", "40"},         {"left", "30"},          {"height", "350"},
+            {"width", "500"},      {"windowstate", "1"},    {"ev_a", "7.5"},
+            {"evp_a_1", "3.5"},    {"evp_a_2", "4.5"},      {"evp_a_checked", "0"},
+            {"sv_a_txt0", "Flow"}, {"sv_a_txt1", "12"},     {"sv_a_txt2", "ml/s"},
+            {"cb_a_checked", "1"}, {"mcb_a_checked", "1"},  {"rg_a", "2"},
+            {"bp_a_checked", "1"}, {"cp_a_collapsed", "1"},
         };
-        for (const auto& [key, value] : keys) EXPECT_EQ(f->ReadString("f_test", key, "<none>"), value) << key;
+        for (const auto& [key, value] : keys)
+            EXPECT_EQ(f->ReadString("f_test", key, "<none>"), value) << key;
         EXPECT_EQ(f->ReadString("fr_values", "ev_frame", "<none>"), "250");
         EXPECT_FALSE(f->ValueExists("f_test", "ev_frame"));
         // Through the form's panels, under the form's or the frame's section.
@@ -198,7 +200,9 @@ TEST_F(Autoform, RestoreRaisesEventsBeforeTheCreateHandler) {
     }
     auto* form = new TfTest(nullptr);
     std::vector<std::string> seen;
-    form->cb_a->OnClick = [&](TObject*) { seen.push_back(form->fis_init ? "click late" : "click"); };
+    form->cb_a->OnClick = [&](TObject*) {
+        seen.push_back(form->fis_init ? "click late" : "click");
+    };
     form->OnCreate = [&](TObject*) { seen.push_back(form->fis_init ? "create" : "create early"); };
     form->AfterConstruction();
     EXPECT_EQ(seen, (std::vector<std::string>{"click", "create"}));
@@ -215,7 +219,8 @@ TEST_F(Autoform, SwitchesAndFailuresPerControl) {
         f->WriteString("f_test", "ev_a", "55");
         f->WriteString("f_test", "rg_a", "1");
         f->WriteString("f_test", "cb_a_checked", "not a number");
-        f->WriteString("f_test", "evp_a_1", "x1");  // cannot be converted: this control keeps its value
+        f->WriteString("f_test", "evp_a_1",
+                       "x1");  // cannot be converted: this control keeps its value
         f->WriteString("f_test", "ev_late", "77");
         f->UpdateFile();
     }
@@ -241,10 +246,10 @@ TEST_F(Autoform, WindowPlacement) {
         TRect expected;
         TWindowState ws;
     } cases[] = {
-        {40, 2000, 1, Bounds(10, 40, 400, 300), wsNormal},      // beyond a 1280 wide screen
-        {1010, 20, 1, Bounds(20, 10, 400, 300), wsNormal},      // below the screen
-        {40, 30, 2, Bounds(1, 1, 1278, 982), wsMaximized},      // fitted into the work area
-        {40, 30, 7, Bounds(30, 40, 400, 300), wsNormal},        // unknown state: unchanged
+        {40, 2000, 1, Bounds(10, 40, 400, 300), wsNormal},  // beyond a 1280 wide screen
+        {1010, 20, 1, Bounds(20, 10, 400, 300), wsNormal},  // below the screen
+        {40, 30, 2, Bounds(1, 1, 1278, 982), wsMaximized},  // fitted into the work area
+        {40, 30, 7, Bounds(30, 40, 400, 300), wsNormal},    // unknown state: unchanged
     };
     for (const Case& c : cases) {
         std::filesystem::remove(settingsFile(dir));

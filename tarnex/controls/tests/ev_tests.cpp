@@ -14,9 +14,9 @@ namespace {
 struct Typed {
     const char* text;
     bool enter;
-    double value;     // value afterwards
-    bool red;         // text colour red afterwards
-    int events;       // valuechanged raised
+    double value;       // value afterwards
+    bool red;           // text colour red afterwards
+    int events;         // valuechanged raised
     const char* shown;  // text in the edit afterwards ("." stands for the decimal separator)
 };
 
@@ -35,7 +35,7 @@ std::string withSeparator(std::string s, char sep) {
 }
 
 class TevParse : public ::testing::TestWithParam<char> {
-protected:
+  protected:
     void SetUp() override {
         old_ = systemFormatSettings().DecimalSeparator;
         systemFormatSettings().DecimalSeparator = GetParam();
@@ -72,7 +72,8 @@ TEST_P(TevParse, TypedTextParsesClampsAndMarks) {
         EXPECT_DOUBLE_EQ(ev.value(), c.value);
         EXPECT_EQ(ev.edit->Font().Color() == clRed, c.red);
         EXPECT_EQ(events, c.events);
-        const std::string shown = c.enter ? withSeparator(c.shown, GetParam()) : std::string(c.shown);
+        const std::string shown =
+            c.enter ? withSeparator(c.shown, GetParam()) : std::string(c.shown);
         EXPECT_EQ(ev.edit->Text(), shown);
         EXPECT_FALSE(c.enter && (ev.edit->Font().Style() & fsItalic));
     }
@@ -88,8 +89,12 @@ struct Shown {
 
 TEST(Tev, DisplayFormats) {
     const Shown cases[] = {
-        {0, 3, "3"},           {2, 1.25, "1.25"},       {1, 1.25, "1.3"},  // halves away from zero
-        {3, -0.5, "-0.500"},   {-3, 12345, "1.235E+04"}, {-1, 0.00123, "1.2E-03"},
+        {0, 3, "3"},
+        {2, 1.25, "1.25"},
+        {1, 1.25, "1.3"},  // halves away from zero
+        {3, -0.5, "-0.500"},
+        {-3, 12345, "1.235E+04"},
+        {-1, 0.00123, "1.2E-03"},
         {0, 1234567, "1234567"},
     };
     for (const Shown& c : cases) {

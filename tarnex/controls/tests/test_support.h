@@ -1,9 +1,9 @@
 #pragma once
 // Shared test helpers: a private settings file per test.
 
-#include "test_util.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
+#include "test_util.h"
 
 // Points the program's settings tool at a settings file of its own in dir.
 inline void useSettingsIn(const TempDir& dir) {
@@ -12,4 +12,6 @@ inline void useSettingsIn(const TempDir& dir) {
     mvtools::oreg = new oreg_tool(dir.file("tarnex"));
 }
 
-inline std::string settingsFile(const TempDir& dir) { return dir.file("tarnex.ini"); }
+inline std::string settingsFile(const TempDir& dir) {
+    return dir.file("tarnex.ini");
+}

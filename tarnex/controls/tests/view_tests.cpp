@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <set>
 
-#include "test_util.h"
 #include "forms.h"
 #include "program_folder.h"
-#include "ui_qt.h"
+#include "test_util.h"
 #include "uc_collapse.h"
 #include "uc_ev.h"
 #include "uc_navi.h"
 #include "uc_values.h"
+#include "ui_qt.h"
 
 using namespace ui;
 
@@ -21,7 +21,7 @@ namespace {
 
 // A panel of the own controls, shown through the Qt view.
 class TfPanel : public TForm {
-public:
+  public:
     explicit TfPanel(TComponent* owner) : TForm(owner) {
         SetName("f_panel");
         SetCaption("Controls");
@@ -72,7 +72,7 @@ public:
     TNavi* navi;
     TVerticalLabel* vl;
 
-private:
+  private:
     template <class T>
     T* put(const char* name, int l, int t, int w, int h) {
         T* c = new T(this);
@@ -113,7 +113,8 @@ TEST(ControlsView, APanelOfTheControlsRendersToPng) {
     EXPECT_GT(ink.height(), 2 * ink.width());
     // Kept beside the test programs for a look.
     std::error_code ec;
-    std::filesystem::copy_file(png, mvtest::programFolder().parent_path() / "tarnex_controls_panel.png",
+    std::filesystem::copy_file(png,
+                               mvtest::programFolder().parent_path() / "tarnex_controls_panel.png",
                                std::filesystem::copy_options::overwrite_existing, ec);
     f->Hide();
     Free(f);

@@ -60,8 +60,10 @@ struct Zone {
         ::tzset();
     }
     ~Zone() {
-        if (old_.empty()) ::unsetenv("TZ");
-        else ::setenv("TZ", old_.c_str(), 1);
+        if (old_.empty())
+            ::unsetenv("TZ");
+        else
+            ::setenv("TZ", old_.c_str(), 1);
         ::tzset();
     }
     std::string old_;
@@ -86,7 +88,8 @@ TEST(XmlSerialize, ComponentTreeRoundTrip) {
     a.ev->setsingle(3, 12.345);
     a.memo->Lines().SetText("first\r\nsecond line\r\n");
     a.date->SetDateTime(EncodeDateTime(2024, 3, 1, 12, 30, 15, 250));
-    a.image->Picture().Bitmap().SetRaster(3, 2, {0xFF102030, 0xFF405060, 0x80FFFFFF, 0, 0xFFABCDEF, 0x12345678});
+    a.image->Picture().Bitmap().SetRaster(
+        3, 2, {0xFF102030, 0xFF405060, 0x80FFFFFF, 0, 0xFFABCDEF, 0x12345678});
     a.label->SetAlign(alBottom);
     a.label->SetTransparent(false);
 
@@ -105,12 +108,14 @@ TEST(XmlSerialize, ComponentTreeRoundTrip) {
     EXPECT_STREQ(panelNode.attribute("classname").value(), "TPanel");
     EXPECT_STREQ(panelNode.parent().name(), "components");
     std::vector<std::string> names;
-    for (pugi::xml_node p = panelNode.child("properties").child("property"); p; p = p.next_sibling("property"))
+    for (pugi::xml_node p = panelNode.child("properties").child("property"); p;
+         p = p.next_sibling("property"))
         names.push_back(p.attribute("name").value());
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "Parent");  // parent information first
-    EXPECT_TRUE(std::is_sorted(names.begin() + 1, names.end(),
-                               [](const std::string& x, const std::string& y) { return CompareText(x, y) < 0; }));
+    EXPECT_TRUE(std::is_sorted(
+        names.begin() + 1, names.end(),
+        [](const std::string& x, const std::string& y) { return CompareText(x, y) < 0; }));
     for (const char* never : {"ParentColor", "TabOrder", "Hint", "Align"})
         EXPECT_EQ(std::count(names.begin(), names.end(), never), 0) << never;
     const pugi::xml_node link =
@@ -118,13 +123,17 @@ TEST(XmlSerialize, ComponentTreeRoundTrip) {
     ASSERT_TRUE(link);
     EXPECT_STREQ(link.attribute("type").value(), "ObjectLink");
     EXPECT_STREQ(link.text().get(), "popup1");
-    const pugi::xml_node dt = s.FindNode("date1").child("properties").find_child_by_attribute("property", "name", "DateTime");
+    const pugi::xml_node dt = s.FindNode("date1")
+                                  .child("properties")
+                                  .find_child_by_attribute("property", "name", "DateTime");
     EXPECT_STREQ(dt.attribute("type").value(), "Date");
     EXPECT_STREQ(dt.text().get(), "2024-03-01T12:30:15.250+01:00");
-    const pugi::xml_node vis = panelNode.child("properties").find_child_by_attribute("property", "name", "Visible");
+    const pugi::xml_node vis =
+        panelNode.child("properties").find_child_by_attribute("property", "name", "Visible");
     EXPECT_STREQ(vis.attribute("type").value(), "Enumeration");
     EXPECT_STREQ(vis.text().get(), "False");
-    const pugi::xml_node font = panelNode.child("properties").find_child_by_attribute("property", "name", "Font");
+    const pugi::xml_node font =
+        panelNode.child("properties").find_child_by_attribute("property", "name", "Font");
     EXPECT_FALSE(font);  // fonts are excluded
 
     // Into a second form through the document text.
@@ -159,7 +168,9 @@ TEST(XmlSerialize, LinksDefaultsAndSetErrors) {
     TXMLSerialize s(nullptr);
     s.fStorageOptions = soSortProperties;
     s.SaveComponent(a.form);
-    EXPECT_FALSE(s.FindNode("panel1").child("properties").find_child_by_attribute("property", "name", "PopupMenu"));
+    EXPECT_FALSE(s.FindNode("panel1")
+                     .child("properties")
+                     .find_child_by_attribute("property", "name", "PopupMenu"));
 
     // A document without "Visible": reset to the declared default only with soResetDefaultValues.
     s.fStorageOptions = soSortProperties | soStoreParentInfo;
@@ -178,11 +189,12 @@ TEST(XmlSerialize, LinksDefaultsAndSetErrors) {
     bad.SetXMLText(
         "<?xml version=\"1.0\"?><classes><class classname=\"Tev\" name=\"ev1\"><properties>"
         "<property name=\"value\" type=\"Double\">twelve</property>"
-        "<property name=\"anzstellen\" type=\"Integer\">4</property></properties></class></classes>");
+        "<property name=\"anzstellen\" "
+        "type=\"Integer\">4</property></properties></class></classes>");
     EXPECT_THROW(bad.LoadObject(a.ev), EXSSetPropertyException);
     std::string failed;
-    bad.OnSetPropertyError = [&](TXMLSerialize*, const std::string& name, bool& handled, const std::exception&,
-                                 pugi::xml_node) {
+    bad.OnSetPropertyError = [&](TXMLSerialize*, const std::string& name, bool& handled,
+                                 const std::exception&, pugi::xml_node) {
         failed = name;
         handled = true;
     };
@@ -198,9 +210,10 @@ TEST(XmlSerialize, LinksDefaultsAndSetErrors) {
 }
 
 TEST(XmlSerialize, VariantTypeNames) {
-    const std::pair<int, const char*> names[] = {{0, "Empty"}, {3, "Integer"}, {5, "Double"}, {7, "Date"},
-                                                 {11, "Boolean"}, {20, "Int64"}, {256, "String"},
-                                                 {258, "String"}, {16384, "ByRef"}, {14, ""}, {300, ""}};
+    const std::pair<int, const char*> names[] = {{0, "Empty"},    {3, "Integer"},  {5, "Double"},
+                                                 {7, "Date"},     {11, "Boolean"}, {20, "Int64"},
+                                                 {256, "String"}, {258, "String"}, {16384, "ByRef"},
+                                                 {14, ""},        {300, ""}};
     for (const auto& [code, name] : names) EXPECT_EQ(VarTypeToString(code), name) << code;
     EXPECT_EQ(StringToVarType("string"), 256);
     EXPECT_EQ(StringToVarType("Decimal"), 0);
@@ -213,9 +226,13 @@ TEST(XmlSerialize, VariantTypeNames) {
 }
 
 TEST(XmlSerialize, Base64) {
-    const std::pair<std::string, std::string> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"},
-        {std::string("\0\xFF\x10", 3), "AP8Q"}};
+    const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"foobar", "Zm9vYmFy"},
+                                                           {std::string("\0\xFF\x10", 3), "AP8Q"}};
     for (const auto& [plain, coded] : vectors) {
         EXPECT_EQ(EncodeString(plain), coded);
         EXPECT_EQ(DecodeString(coded), plain);
@@ -267,9 +284,12 @@ TEST(XmlSerialize, DateTimes) {
         Zone z("UTC0");
         EXPECT_EQ(DateTimeToXMLTime(noon), "2024-03-01T12:00:00.000Z");
         EXPECT_DOUBLE_EQ(XMLTimeToDateTime("2024-03-01"), EncodeDateTime(2024, 3, 1, 0, 0, 0, 0));
-        EXPECT_DOUBLE_EQ(XMLTimeToDateTime("-12024-03-01T08:15:30"), EncodeDateTime(2024, 3, 1, 8, 15, 30, 0));
-        EXPECT_NEAR(XMLTimeToDateTime("2024-03-01T08:15:30.5"), EncodeDateTime(2024, 3, 1, 8, 15, 30, 500), 1e-9);
-        EXPECT_NEAR(XMLTimeToDateTime("2024-03-01T08:15:30.1239"), EncodeDateTime(2024, 3, 1, 8, 15, 30, 123), 1e-9);
+        EXPECT_DOUBLE_EQ(XMLTimeToDateTime("-12024-03-01T08:15:30"),
+                         EncodeDateTime(2024, 3, 1, 8, 15, 30, 0));
+        EXPECT_NEAR(XMLTimeToDateTime("2024-03-01T08:15:30.5"),
+                    EncodeDateTime(2024, 3, 1, 8, 15, 30, 500), 1e-9);
+        EXPECT_NEAR(XMLTimeToDateTime("2024-03-01T08:15:30.1239"),
+                    EncodeDateTime(2024, 3, 1, 8, 15, 30, 123), 1e-9);
     }
     const std::pair<const char*, const char*> bad[] = {
         {"2024-13-01T10:00:00", "'2024-13-01' ist kein g\xFCltiges Datum"},
@@ -309,10 +329,10 @@ TEST(Xmlser, ColourOperationFixesSystemColours) {
     Txmlser x(nullptr);
     x.colors_comp(&form, none, false);
     EXPECT_EQ(panel->ColorHighLight(), 0xE9E9E9);
-    EXPECT_EQ(panel->ColorShadow(), clBlack);      // not in the table
+    EXPECT_EQ(panel->ColorShadow(), clBlack);         // not in the table
     EXPECT_EQ(panel->Color(), ColorToRGB(clSilver));  // through entry 25
-    EXPECT_EQ(label->Color(), 0xA0A0A0);           // grey through entry 23
-    EXPECT_EQ(label->Font().Color(), clWindowText);  // fonts are not converted
+    EXPECT_EQ(label->Color(), 0xA0A0A0);              // grey through entry 23
+    EXPECT_EQ(label->Font().Color(), clWindowText);   // fonts are not converted
     EXPECT_EQ(label->Caption(), "keep");
     EXPECT_EQ(panel->fl_na->Color(), clBtnFace);  // unnamed parts are not stored
     EXPECT_FALSE(std::filesystem::exists(none));
