@@ -51,6 +51,7 @@
 
 #include "qt_print.h"
 #include "qt_stroke.h"
+#include "qt_view.h"
 #ifdef MV_HAVE_XCB
 #include <xcb/xcb.h>
 
@@ -74,25 +75,7 @@
 
 namespace ui_qt {
 
-namespace {
-
-class QtView;
-QtView* g_view = nullptr;
-int g_syncing = 0;  // > 0 while the view writes model values into widgets
-
-struct SyncGuard {
-    SyncGuard() { ++g_syncing; }
-    ~SyncGuard() { --g_syncing; }
-};
-
-// Every event the user raises runs under the application's exception report: a failing handler
-// ends with an error box and the window goes on.
-template <class F>
-void userEvent(F&& f) {
-    ui::Application::Guarded(std::function<void()>(std::forward<F>(f)));
-}
-
-ui::TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
+ui::TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
     ui::TShiftState s = 0;
     if (m & Qt::ShiftModifier) s |= ui::ssShift;
     if (m & Qt::ControlModifier) s |= ui::ssCtrl;
@@ -102,6 +85,9 @@ ui::TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButt
     if (b & Qt::MiddleButton) s |= ui::ssMiddle;
     return s;
 }
+
+namespace {
+
 ui::TMouseButton buttonOf(Qt::MouseButton b) {
     return b == Qt::RightButton ? ui::mbRight : b == Qt::MiddleButton ? ui::mbMiddle : ui::mbLeft;
 }
@@ -163,189 +149,88 @@ QKeySequence keyOf(ui::TShortCut sc) {
     QString t = toQt(ui::ShortCutToText(sc));
     return t.isEmpty() ? QKeySequence() : QKeySequence(t);
 }
-QString labelText(const std::string& s) {
-    // A label's single '&' marks an accelerator and is not shown; "&&" shows one.
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '&') {
-            if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;
-            continue;
-        }
-        out += s[i];
-    }
-    return toQt(out);
-}
+
 // Dark by perceived luminance (ITU-R BT.601 weights).
 bool isDark(const QColor& c) {
     return 299 * c.red() + 587 * c.green() + 114 * c.blue() < 128000;
 }
-std::string crlf(const QString& s) {
-    return ui::StringReplaceAll(fromQt(s), "\n", "\r\n");
-}
-QString lf(const std::string& s) {
-    return toQt(ui::StringReplaceAll(s, "\r\n", "\n"));
-}
 
-QDateTime toQDateTime(ui::TDateTime t) {
-    int y, mo, d, h, mi, s, ms;
-    ui::DecodeDateTime(t, y, mo, d, h, mi, s, ms);
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
-}
-ui::TDateTime fromQDateTime(const QDateTime& q) {
-    return ui::EncodeDateTime(q.date().year(), q.date().month(), q.date().day(), q.time().hour(),
-                              q.time().minute(), q.time().second(), q.time().msec());
-}
+}  // namespace
 
 // ---- widgets with model hooks ---------------------------------------------------------------
 
-// Plain windowed control, panel, frame, image, paint box, shape: draws through the model.
-class CanvasWidget : public QFrame {
-  public:
-    CanvasWidget(ui::TControl* c, QWidget* parent) : QFrame(parent), c_(c) {
-        setMouseTracking(true);
-    }
-    ui::TControl* c_;
-
-  protected:
-    void paintEvent(QPaintEvent* e) override {
-        QFrame::paintEvent(e);
-        QPainter p(this);
-        if (auto* panel = dynamic_cast<ui::TPanel*>(c_)) {
-            if (panel->BevelOuter() != ui::bvNone) {
-                QColor light = palette().color(QPalette::Light),
-                       dark = palette().color(QPalette::Dark);
-                bool raised = panel->BevelOuter() == ui::bvRaised;
-                p.setPen(raised ? light : dark);
-                p.drawLine(0, 0, width() - 1, 0);
-                p.drawLine(0, 0, 0, height() - 1);
-                p.setPen(raised ? dark : light);
-                p.drawLine(0, height() - 1, width() - 1, height() - 1);
-                p.drawLine(width() - 1, 0, width() - 1, height() - 1);
-            }
-            if (panel->ShowCaption() && !panel->Caption().empty()) {
-                p.setFont(font());
-                p.setPen(palette().color(QPalette::WindowText));
-                int al = panel->Alignment() == ui::taLeftJustify    ? Qt::AlignLeft
-                         : panel->Alignment() == ui::taRightJustify ? Qt::AlignRight
-                                                                    : Qt::AlignHCenter;
-                p.drawText(rect().adjusted(2, 0, -2, 0), al | Qt::AlignVCenter,
-                           labelText(panel->Caption()));
-            }
+void CanvasWidget::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    if (auto* panel = dynamic_cast<ui::TPanel*>(c_)) {
+        if (panel->BevelOuter() != ui::bvNone) {
+            QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
+            bool raised = panel->BevelOuter() == ui::bvRaised;
+            p.setPen(raised ? light : dark);
+            p.drawLine(0, 0, width() - 1, 0);
+            p.drawLine(0, 0, 0, height() - 1);
+            p.setPen(raised ? dark : light);
+            p.drawLine(0, height() - 1, width() - 1, height() - 1);
+            p.drawLine(width() - 1, 0, width() - 1, height() - 1);
         }
-        if (auto* bevel = dynamic_cast<ui::TBevel*>(c_)) {
-            p.setPen(palette().color(QPalette::Dark));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-            (void)bevel;
+        if (panel->ShowCaption() && !panel->Caption().empty()) {
+            p.setFont(font());
+            p.setPen(palette().color(QPalette::WindowText));
+            int al = panel->Alignment() == ui::taLeftJustify    ? Qt::AlignLeft
+                     : panel->Alignment() == ui::taRightJustify ? Qt::AlignRight
+                                                                : Qt::AlignHCenter;
+            p.drawText(rect().adjusted(2, 0, -2, 0), al | Qt::AlignVCenter,
+                       labelText(panel->Caption()));
         }
-        QtPainter qp(p);
-        p.setFont(font());
-        if (auto* cc = dynamic_cast<ui::TCustomControl*>(c_))
-            cc->PaintTo(qp);
-        else if (auto* gc = dynamic_cast<ui::TGraphicControl*>(c_))
-            gc->PaintTo(qp);
     }
-};
-
-// A window that was hidden is mapped again only once the window manager has withdrawn it
-// (its WM_STATE gone or Withdrawn): a map while the manager still handles the unmap can be
-// lost, and the window then stays unmapped while it is modal. Bounded; nothing to wait for
-// without X or without a window manager.
-void awaitWithdrawn(QWidget* w) {
-#ifdef MV_HAVE_XCB
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !w->windowHandle() || !w->windowHandle()->handle()) return;
-    xcb_connection_t* c = x11->connection();
-    if (!c) return;
-    static xcb_atom_t wmState = 0;
-    if (!wmState) {
-        static const char name[] = "WM_STATE";
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        wmState = r ? r->atom : 0;
-        free(r);
-        if (!wmState) return;
+    if (auto* bevel = dynamic_cast<ui::TBevel*>(c_)) {
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        (void)bevel;
     }
-    const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        auto* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 2), nullptr);
-        bool withdrawn = !r || xcb_get_property_value_length(r) < 4 ||
-                         *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 0;
-        free(r);
-        // The manager is done once the window is back on the root, out of its frame.
-        if (auto* q = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr)) {
-            withdrawn = withdrawn && q->parent == q->root;
-            free(q);
-        }
-        if (withdrawn || t.elapsed() > 2000) return;
-        QThread::msleep(5);
-    }
-#else
-    (void)w;
-#endif
+    QtPainter qp(p);
+    p.setFont(font());
+    if (auto* cc = dynamic_cast<ui::TCustomControl*>(c_))
+        cc->PaintTo(qp);
+    else if (auto* gc = dynamic_cast<ui::TGraphicControl*>(c_))
+        gc->PaintTo(qp);
 }
 
-// A map request the window manager lost leaves a shown window unmapped for good (a modal one
-// then blocks the program unseen): while the window should be up and X still holds it
-// unmapped, the request is made again, a few times.
-void keepMapped(QPointer<QWidget> w, int tries = 25) {
-#ifdef MV_HAVE_XCB
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    QTimer::singleShot(200, qApp, [w, tries] {
-        if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->handle() ||
-            (w->windowState() & Qt::WindowMinimized))
-            return;
-        auto* x = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* c = x ? x->connection() : nullptr;
-        if (!c) return;
-        const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-        const bool unmapped = a && a->map_state == XCB_MAP_STATE_UNMAPPED;
-        free(a);
-        if (!unmapped) return;  // mapped (maybe not yet viewable inside its frame): done
-        xcb_map_window(c, id);
-        xcb_flush(c);
-        if (tries > 1) keepMapped(w, tries - 1);
+FormWindow::FormWindow(ui::TForm* f) : QWidget(nullptr), f_(f) {
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    client = new CanvasWidget(f, this);
+    lay->addWidget(client, 1);
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();                             // the model decides; hiding follows from its Visible
+    if (!f_ || !f_->CloseEnabled()) return;  // gone, or the close command is greyed
+    ui::TForm* f = f_;
+    QTimer::singleShot(0, [f] {
+        if (g_view) f->Close();
     });
-#else
-    (void)w;
-    (void)tries;
-#endif
 }
 
-class FormWindow : public QWidget {
-  public:
-    explicit FormWindow(ui::TForm* f) : QWidget(nullptr), f_(f) {
-        auto* lay = new QVBoxLayout(this);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(0);
-        client = new CanvasWidget(f, this);
-        lay->addWidget(client, 1);
-    }
-    ui::TForm* f_;
-    CanvasWidget* client;
-    QMenuBar* menuBar = nullptr;
+void FormWindow::changeEvent(QEvent* e) {
+    // A window whose form is gone may still see its deactivation before it is deleted.
+    if (e->type() == QEvent::ActivationChange && !g_syncing && f_ && f_->Visible())
+        f_->ViewActivated(isActiveWindow());
+    QWidget::changeEvent(e);
+}
 
-  protected:
-    void closeEvent(QCloseEvent* e) override {
-        e->ignore();  // the model decides; hiding follows from its Visible
-        if (!f_ || !f_->CloseEnabled()) return;  // gone, or the close command is greyed
-        ui::TForm* f = f_;
-        QTimer::singleShot(0, [f] {
-            if (g_view) f->Close();
-        });
-    }
-    void resizeEvent(QResizeEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
-    void changeEvent(QEvent* e) override {
-        // A window whose form is gone may still see its deactivation before it is deleted.
-        if (e->type() == QEvent::ActivationChange && !g_syncing && f_ && f_->Visible())
-            f_->ViewActivated(isActiveWindow());
-        QWidget::changeEvent(e);
-    }
-};
+void FormWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (g_view) g_view->FormGeometryFromWindow(this);
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (g_view) g_view->FormGeometryFromWindow(this);
+}
+
+namespace {
 
 class SpinBox : public QSpinBox {
   public:
@@ -510,29 +395,6 @@ class GridView : public QTableView {
     }
 };
 
-struct Binding {
-    ui::TControl* c = nullptr;
-    QPointer<QWidget> w;                   // the widget (for a form: its window)
-    QPointer<QWidget> inner;               // where child widgets go
-    std::vector<QPointer<QWidget>> parts;  // radio group buttons, status panels, up-down halves
-    uint64_t version = ~0ull;
-    // Plots: what was drawn last (signatures of the axes, of the rest but the points, and of the
-    // points) and when.
-    uint64_t layout = 0, look = 0, points = 0, cursors = 0, marks = 0;
-    int64_t plottedMs = INT64_MIN / 2;
-    int64_t pointsMs = INT64_MIN / 2;  // when new points were drawn last
-    // The hint, font and colours last given to the widget.
-    struct Look {
-        QString tip;
-        bool parentFont = true, colored = false, transparent = false;
-        QFont font;
-        QColor fontColor, color;
-        bool operator==(const Look&) const = default;
-    };
-    std::optional<Look> applied;
-};
-
-// ---- the view -------------------------------------------------------------------------------
 // Ticks of a model axis: whole multiples of its tick step, every n-th of them where they would
 // crowd, labelled by the model (its decimals and custom label handler).
 class ModelTicker : public QCPAxisTicker {
@@ -1029,445 +891,7 @@ void applyMargins(QCustomPlot* plot) {
     plot->axisRect()->setMargins(QMargins(m.left(), 10, m.right(), 10));
 }
 
-// Set on the widgets that carry the view's own event filter.
-constexpr const char* kFiltered = "mvViewFiltered";
-// The form's window state last given to its window.
-constexpr const char* kAppliedState = "mvAppliedState";
-
-void applyWindowState(QWidget* win, ui::TWindowState s) {
-    win->setProperty(kAppliedState, static_cast<int>(s));
-    switch (s) {
-        case ui::wsMaximized:
-            win->showMaximized();
-            break;
-        case ui::wsMinimized:
-            win->showMinimized();
-            break;
-        default:
-            win->showNormal();
-            break;
-    }
-}
-
-// The application-wide filter sees what reaches widgets without a filter of their own (the inner
-// parts of composite widgets); the others are served once, by their own filter.
-class AppFilter : public QObject {
-  public:
-    explicit AppFilter(QtView* view) : view_(view) {}
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-
-  private:
-    QtView* view_;
-};
-
-class QtView : public ui::View, public QObject {
-  public:
-    QtView() {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Service(); });
-        wakeTimer_.setSingleShot(true);
-        QObject::connect(&wakeTimer_, &QTimer::timeout, [] {});
-        plotTimer_.setSingleShot(true);
-        QObject::connect(&plotTimer_, &QTimer::timeout, [this] { Flush(true); });
-        qApp->installEventFilter(&appFilter_);
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            QRect g = s->geometry(), a = s->availableGeometry();
-            ui::Screen().SetMetrics(g.width(), g.height(),
-                                    ui::Rect(a.left(), a.top(), a.right() + 1, a.bottom() + 1),
-                                    int(std::lround(s->logicalDotsPerInch())));
-        }
-        ui::TPopupMenu::ShowHook() = [this](ui::TPopupMenu* m, int x, int y) { Popup(m, x, y); };
-        // The application's idle handler runs whenever the loop has nothing left to do.
-        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
-            idle_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
-                if (ui::Application::OnIdle())
-                    ui::Application::Guarded([] {
-                        if (auto& idle = ui::Application::OnIdle()) idle(nullptr);
-                    });
-            });
-    }
-    ~QtView() override {
-        QObject::disconnect(idle_);
-        SyncGuard guard;
-        ui::TPopupMenu::ShowHook() = nullptr;
-        qApp->removeEventFilter(this);
-        std::vector<QPointer<QWidget>> windows;
-        for (auto& [c, b] : map_)
-            if (dynamic_cast<ui::TForm*>(b.c)) windows.push_back(b.w);
-        map_.clear();
-        byWidget_.clear();
-        for (auto& w : windows) delete w.data();
-    }
-
-    // ---- ui::View ----
-    void Wake() override {
-        if (wakePending_.exchange(true)) return;
-        QMetaObject::invokeMethod(
-            static_cast<QObject*>(this),
-            [this] {
-                wakePending_ = false;
-                Service();
-            },
-            Qt::QueuedConnection);
-    }
-    // A program that lets the queue run wants its screen in step; the loop's own turns and
-    // waits redraw each plot at most at the display rate.
-    void ProcessEvents() override {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        Flush(false);
-    }
-    void WaitEvents(int ms) override {
-        wakeTimer_.start(std::max(0, ms));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-        Flush(true);
-    }
-    void Run() override {
-        Rearm();
-        QApplication::exec();
-    }
-    // The model has decided: leave the loop without Qt asking the windows again (quit() may be
-    // refused by a window that will not close).
-    void Quit() override { QCoreApplication::exit(0); }
-
-    void Changed(ui::TComponent* c, std::string_view prop) override {
-        if (!c) return;
-        if (auto* item = dynamic_cast<ui::TMenu*>(c)) {
-            (void)item;
-            menusDirty_ = true;
-            Wake();
-            return;
-        }
-        auto* ctl = dynamic_cast<ui::TControl*>(c);
-        if (!ctl) return;
-        if (prop == "Parent") {
-            Reparent(ctl);
-            return;
-        }
-        auto it = map_.find(ctl);
-        if (it == map_.end()) return;
-        if (prop == "Data") {
-            dirtyPlots_.insert(ctl);
-            Wake();
-            return;
-        }
-        if (prop == "Menu") menusDirty_ = true;
-        if (prop == "Order") {
-            // Children stack in the model's order: the last one is in front.
-            if (auto* wc = dynamic_cast<ui::TWinControl*>(ctl))
-                for (ui::TControl* ch : wc->ControlList())
-                    if (auto cit = map_.find(ch); cit != map_.end() && cit->second.w)
-                        cit->second.w->raise();
-        }
-        Sync(it->second);
-    }
-    void Destroyed(ui::TComponent* c) override {
-        dirtyPlots_.erase(c);
-        stalePlots_.erase(c);
-        auto it = map_.find(c);
-        if (it == map_.end()) return;
-        Discard(it->second.w);
-    }
-    void FormVisibilityChanged(ui::TForm* f) override {
-        if (f->Visible()) {
-            if (auto it = map_.find(f);
-                it != map_.end() && it->second.w && !it->second.w->isVisible())
-                awaitWithdrawn(it->second.w.data());
-            Binding& b = Build(f, nullptr);
-            auto* win = static_cast<FormWindow*>(b.w.data());
-            BuildMenu(f);
-            Sync(b);
-            FlushAll();
-            SyncGuard g;
-            win->setWindowModality(f->Modal() ? Qt::ApplicationModal : Qt::NonModal);
-            // As with the VCL, a modal form blocks the windows that were up before it, not those
-            // opened while it is up: those belong to the topmost modal window.
-            modal_.removeIf(
-                [win](const QPointer<QWidget>& m) { return m.isNull() || m.data() == win; });
-            QWidget* blocking = modal_.isEmpty() ? nullptr : modal_.last().data();
-            if (f->Modal()) {
-                modal_.append(QPointer<QWidget>(win));
-            } else if (blocking && blocking != win) {
-                win->winId();
-                if (QWindow* h = win->windowHandle())
-                    h->setTransientParent(blocking->windowHandle());
-            }
-            applyWindowState(win, f->WindowState());
-            win->raise();
-            win->activateWindow();
-            keepMapped(QPointer<QWidget>(win));
-        } else if (auto it = map_.find(f); it != map_.end() && it->second.w) {
-            SyncGuard g;
-            QWidget* gone = it->second.w.data();
-            modal_.removeIf(
-                [gone](const QPointer<QWidget>& m) { return m.isNull() || m.data() == gone; });
-            it->second.w->hide();
-        }
-    }
-    std::optional<ui::DialogAnswer> ShowDialog(const ui::DialogRequest& r) override;
-    bool SaveFormPng(ui::TForm* f, const std::string& fileName) override {
-        auto it = map_.find(f);
-        if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
-        FlushAll();
-        QCoreApplication::processEvents();
-        QPixmap px = it->second.w->grab();
-        return !px.isNull() && px.save(toQt(fileName), "PNG");
-    }
-    bool SaveControlPng(ui::TControl* c, const std::string& fileName) override {
-        auto it = map_.find(c);
-        if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
-        FlushAll();
-        if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data()))
-            return plot->savePng(toQt(fileName));
-        QPixmap px = it->second.w->grab();
-        return !px.isNull() && px.save(toQt(fileName), "PNG");
-    }
-    void SetFocus(ui::TWinControl* c) override {
-        if (g_syncing) return;
-        auto it = map_.find(c);
-        if (it != map_.end() && it->second.w) {
-            SyncGuard g;
-            it->second.w->setFocus();
-        }
-    }
-    ui::TSize TextExtent(const std::string& text, const ui::TFont& font) override {
-        return textExtent(text, font);
-    }
-    bool LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) override {
-        QImage img(toQt(file));
-        if (img.isNull()) return false;
-        img = img.convertToFormat(QImage::Format_ARGB32);
-        w = img.width();
-        h = img.height();
-        argb.resize(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) argb[size_t(y) * size_t(w) + size_t(x)] = img.pixel(x, y);
-        return true;
-    }
-    void SetClipboardText(const std::string& text) override {
-        QApplication::clipboard()->setText(toQt(text));
-    }
-    std::optional<std::string> ClipboardText() override {
-        return fromQt(QApplication::clipboard()->text());
-    }
-    void Beep() override { QApplication::beep(); }
-    bool SaveImage(const ui::TBitmap& bmp, const std::string& file) override {
-        QImage img = renderBitmap(bmp);
-        return !img.isNull() && img.save(toQt(file));
-    }
-    bool SaveImageAs(const ui::TBitmap& bmp, const std::string& file,
-                     const std::string& format) override {
-        QImage img = renderBitmap(bmp);
-        if (format == "BMP" || format == "bmp") img = img.convertToFormat(QImage::Format_RGB32);
-        return !img.isNull() && img.save(toQt(file), format.c_str());
-    }
-    std::vector<std::string> PrinterNames() override { return printerNames(); }
-    std::string DefaultPrinterName() override { return defaultPrinterName(); }
-    bool PrinterParameters(const std::string& printer, const std::string& outputFile,
-                           ui::TPrinterOrientation o, ui::PrinterParams& out) override {
-        return printerParameters(printer, outputFile, o, out);
-    }
-    bool PrintPages(const ui::PrintJob& job) override { return printPages(job); }
-    bool WritePdf(const std::string& file,
-                  const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
-                  const ui::PdfInfo& info) override {
-        return writePdf(file, pages, info);
-    }
-    std::vector<uint32_t> RenderPage(const ui::PageRecord& page, int w, int h) override {
-        return renderPage(page, w, h);
-    }
-    ui::TSize TextExtentAt(const std::string& text, const ui::TFont& font, int ppi) override {
-        return textExtentAt(text, font, ppi);
-    }
-
-    QWidget* WidgetOf(const ui::TControl* c) {
-        auto it = map_.find(c);
-        return it == map_.end() ? nullptr : it->second.w.data();
-    }
-    std::vector<std::string> ClippedCaptions(const ui::TForm* f);
-    void FormGeometryFromWindow(FormWindow* w) {
-        if (g_syncing || !w->f_ || !w->isVisible()) return;
-        SyncGuard g;
-        w->f_->ViewMovedOrResized(w->x(), w->y(), w->client->width(), w->client->height());
-    }
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-
-  private:
-    void Service() {
-        ui::Application::ServiceModel();
-        Flush(true);
-        Rearm();
-    }
-    void Rearm() {
-        int ms = ui::Application::NextTimerDueMs();
-        if (ms >= 0)
-            timer_.start(ms);
-        else
-            timer_.stop();
-    }
-    // Paced: a plot drawn less than a display period ago waits for the rest of it.
-    void Flush(bool paced) {
-        if (menusDirty_) {
-            menusDirty_ = false;
-            for (auto& [c, b] : map_)
-                if (auto* f = dynamic_cast<ui::TForm*>(b.c)) BuildMenu(f);
-        }
-        if (dirtyPlots_.empty()) return;
-        auto plots = std::move(dirtyPlots_);
-        dirtyPlots_.clear();
-        const int64_t now = nowMs();
-        int64_t next = -1;
-        for (ui::TComponent* c : plots) {
-            auto it = map_.find(c);
-            if (it == map_.end()) continue;
-            Binding& b = it->second;
-            const int64_t due = b.plottedMs + kPlotPeriodMs;
-            if (paced && now < due) {
-                dirtyPlots_.insert(c);
-                next = next < 0 ? due : std::min(next, due);
-                continue;
-            }
-            if (SyncPlot(b)) b.plottedMs = now;
-        }
-        if (next >= 0) Defer(nullptr, next, now);
-    }
-    // Draws the plot (if any) when `at` has come.
-    void Defer(ui::TComponent* c, int64_t at, int64_t now) {
-        if (c) dirtyPlots_.insert(c);
-        if (!plotTimer_.isActive() || plotTimer_.remainingTime() > at - now)
-            plotTimer_.start(int(std::max<int64_t>(0, at - now)));
-    }
-    // Every plot in step, those that do not show included (for a picture of one).
-    void FlushAll() {
-        for (auto& [c, b] : map_)
-            if (dynamic_cast<ui::TScope*>(b.c) || dynamic_cast<ui::TWaterfall*>(b.c))
-                dirtyPlots_.insert(b.c);
-        drawHidden_ = true;
-        Flush(false);
-        drawHidden_ = false;
-    }
-    static int64_t nowMs() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    // At most 25 redraws of a plot a second.
-    static constexpr int64_t kPlotPeriodMs = 40;
-
-    static void Disconnect(QWidget* w) {
-        QObject::disconnect(w, nullptr, nullptr, nullptr);
-        for (QObject* o : w->findChildren<QObject*>())
-            QObject::disconnect(o, nullptr, nullptr, nullptr);
-    }
-    // Forgets every binding whose widget lies inside w (w included).
-    void Unbind(QWidget* w) {
-        if (!w) return;
-        for (auto it = map_.begin(); it != map_.end();) {
-            QWidget* x = it->second.w;
-            bool inside = false;
-            for (QWidget* p = x; p; p = p->parentWidget())
-                if (p == w) inside = true;
-            if (inside || !x) {
-                byWidget_.erase(x);
-                it = map_.erase(it);
-            } else
-                ++it;
-        }
-    }
-
-    // Forgets the bindings inside w and removes the widget once Qt is done with it.
-    void Discard(QPointer<QWidget> w) {
-        Unbind(w);
-        if (auto* fw = dynamic_cast<FormWindow*>(w.data())) fw->f_ = nullptr;
-        if (w) {
-            Disconnect(w);
-            w->hide();
-            w->deleteLater();
-        }
-    }
-
-    void Reparent(ui::TControl* c) {
-        if (auto it = map_.find(c); it != map_.end()) Discard(it->second.w);
-        if (!c->Parent()) return;
-        auto pit = map_.find(c->Parent());
-        if (pit == map_.end()) return;
-        Build(c, &pit->second);
-        if (auto* pc = dynamic_cast<ui::TPageControl*>(c->Parent())) SyncPages(pit->second, pc);
-    }
-
-    Binding& Build(ui::TControl* c, Binding* parent);
-    QWidget* Create(ui::TControl* c, QWidget* parent, Binding& b);
-    void Sync(Binding& b);
-    void SyncCommon(Binding& b);
-    // Redraws the plot when what it shows changed; true when it did.
-    bool SyncPlot(Binding& b);
-    void SyncPages(Binding& b, ui::TPageControl* pc);
-    void SyncRadioGroup(Binding& b, ui::TRadioGroup* g);
-    void SyncStatusBar(Binding& b, ui::TStatusBar* s);
-    void SyncGrid(Binding& b, ui::TStringGrid* g);
-    void BuildMenu(ui::TForm* f);
-    void FillMenu(QMenu* m, ui::TMenuItem& item);
-    QAction* MakeAction(QObject* parent, ui::TMenuItem* item);
-    void Popup(ui::TPopupMenu* m, int x, int y);
-    ui::TControl* ControlOf(QObject* o) {
-        for (QObject* p = o; p; p = p->parent())
-            if (auto it = byWidget_.find(static_cast<QWidget*>(p)); it != byWidget_.end())
-                return it->second;
-        return nullptr;
-    }
-
-    std::unordered_map<const ui::TComponent*, Binding> map_;
-    // The windows of the modal forms that are up, the topmost last.
-    QList<QPointer<QWidget>> modal_;
-    std::unordered_map<QWidget*, ui::TControl*> byWidget_;
-    std::set<ui::TComponent*> dirtyPlots_;  // components: Destroyed runs in ~TComponent
-    // Plots that changed while they did not show (hidden, or covered all over): drawn when
-    // they show again.
-    std::set<ui::TComponent*> stalePlots_;
-    bool drawHidden_ = false;
-    bool menusDirty_ = false;
-    friend class AppFilter;
-    AppFilter appFilter_{this};
-    QTimer timer_, wakeTimer_, plotTimer_;
-    QMetaObject::Connection idle_;
-    std::atomic<bool> wakePending_{false};
-};
-
-void FormWindow::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (g_view) g_view->FormGeometryFromWindow(this);
-}
-void FormWindow::moveEvent(QMoveEvent* e) {
-    QWidget::moveEvent(e);
-    if (g_view) g_view->FormGeometryFromWindow(this);
-}
-
-Binding& QtView::Build(ui::TControl* c, Binding* parent) {
-    if (auto it = map_.find(c); it != map_.end() && it->second.w) return it->second;
-    Binding& b = map_[c];
-    b.c = c;
-    QWidget* container = parent ? parent->inner.data() : nullptr;
-    QWidget* w = Create(c, container, b);
-    b.w = w;
-    if (!b.inner) b.inner = w;
-    byWidget_[w] = c;
-    if (parent && dynamic_cast<ui::TTabSheet*>(c) && dynamic_cast<ui::TPageControl*>(parent->c)) {
-        // Pages belong to the tab widget, which places them.
-    }
-    Sync(b);
-    if (auto* wc = dynamic_cast<ui::TWinControl*>(c))
-        for (ui::TControl* child : std::vector<ui::TControl*>(wc->ControlList()))
-            Build(child, &map_[c]);
-    if (auto* pc = dynamic_cast<ui::TPageControl*>(c)) SyncPages(map_[c], pc);
-    if (parent == nullptr || !dynamic_cast<ui::TForm*>(c)) {
-        w->installEventFilter(this);
-        w->setProperty(kFiltered, true);
-    }
-    return map_[c];
-}
+}  // namespace
 
 QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     QWidget* w = nullptr;
@@ -2179,6 +1603,8 @@ void QtView::SyncGrid(Binding& b, ui::TStringGrid* g) {
     q->viewport()->update();
 }
 
+namespace {
+
 // A disc drawn once into a pixmap that each point then copies: the same antialiased disc, where
 // drawing it per point strokes and fills an ellipse path each time (a live scope's thousand
 // points at 25 frames a second).
@@ -2312,6 +1738,8 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
     if (ar.width() > 0 && ar.height() > 0)
         s.SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
 }
+
+}  // namespace
 
 bool QtView::SyncPlot(Binding& b) {
     auto* plot = static_cast<QCustomPlot*>(b.w.data());
@@ -2802,6 +2230,8 @@ std::optional<ui::DialogAnswer> QtView::ShowDialog(const ui::DialogRequest& r) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::vector<std::string> g_args;
 std::vector<char*> g_argv;

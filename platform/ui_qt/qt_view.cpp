@@ -1,0 +1,535 @@
+#include "qt_view.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+#ifdef MV_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#endif
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "qcustomplot.h"
+#include "qt_painter.h"
+#include "qt_print.h"
+
+namespace ui_qt {
+
+QtView* g_view = nullptr;
+int g_syncing = 0;
+
+// ---- helpers the rooms share ----------------------------------------------------------------
+
+QString labelText(const std::string& s) {
+    // A label's single '&' marks an accelerator and is not shown; "&&" shows one.
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        out += s[i];
+    }
+    return toQt(out);
+}
+
+std::string crlf(const QString& s) {
+    return ui::StringReplaceAll(fromQt(s), "\n", "\r\n");
+}
+QString lf(const std::string& s) {
+    return toQt(ui::StringReplaceAll(s, "\r\n", "\n"));
+}
+
+QDateTime toQDateTime(ui::TDateTime t) {
+    int y, mo, d, h, mi, s, ms;
+    ui::DecodeDateTime(t, y, mo, d, h, mi, s, ms);
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+ui::TDateTime fromQDateTime(const QDateTime& q) {
+    return ui::EncodeDateTime(q.date().year(), q.date().month(), q.date().day(), q.time().hour(),
+                              q.time().minute(), q.time().second(), q.time().msec());
+}
+
+namespace {
+
+// A window that was hidden is mapped again only once the window manager has withdrawn it
+// (its WM_STATE gone or Withdrawn): a map while the manager still handles the unmap can be
+// lost, and the window then stays unmapped while it is modal. Bounded; nothing to wait for
+// without X or without a window manager.
+void awaitWithdrawn(QWidget* w) {
+#ifdef MV_HAVE_XCB
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !w->windowHandle() || !w->windowHandle()->handle()) return;
+    xcb_connection_t* c = x11->connection();
+    if (!c) return;
+    static xcb_atom_t wmState = 0;
+    if (!wmState) {
+        static const char name[] = "WM_STATE";
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        wmState = r ? r->atom : 0;
+        free(r);
+        if (!wmState) return;
+    }
+    const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        auto* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, wmState, wmState, 0, 2), nullptr);
+        bool withdrawn = !r || xcb_get_property_value_length(r) < 4 ||
+                         *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 0;
+        free(r);
+        // The manager is done once the window is back on the root, out of its frame.
+        if (auto* q = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr)) {
+            withdrawn = withdrawn && q->parent == q->root;
+            free(q);
+        }
+        if (withdrawn || t.elapsed() > 2000) return;
+        QThread::msleep(5);
+    }
+#else
+    (void)w;
+#endif
+}
+
+// A map request the window manager lost leaves a shown window unmapped for good (a modal one
+// then blocks the program unseen): while the window should be up and X still holds it
+// unmapped, the request is made again, a few times.
+void keepMapped(QPointer<QWidget> w, int tries = 25) {
+#ifdef MV_HAVE_XCB
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    QTimer::singleShot(200, qApp, [w, tries] {
+        if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->handle() ||
+            (w->windowState() & Qt::WindowMinimized))
+            return;
+        auto* x = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x ? x->connection() : nullptr;
+        if (!c) return;
+        const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+        const bool unmapped = a && a->map_state == XCB_MAP_STATE_UNMAPPED;
+        free(a);
+        if (!unmapped) return;  // mapped (maybe not yet viewable inside its frame): done
+        xcb_map_window(c, id);
+        xcb_flush(c);
+        if (tries > 1) keepMapped(w, tries - 1);
+    });
+#else
+    (void)w;
+    (void)tries;
+#endif
+}
+
+}  // namespace
+
+void applyWindowState(QWidget* win, ui::TWindowState s) {
+    win->setProperty(kAppliedState, static_cast<int>(s));
+    switch (s) {
+        case ui::wsMaximized:
+            win->showMaximized();
+            break;
+        case ui::wsMinimized:
+            win->showMinimized();
+            break;
+        default:
+            win->showNormal();
+            break;
+    }
+}
+
+// ---- the view -------------------------------------------------------------------------------
+
+QtView::QtView() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Service(); });
+    wakeTimer_.setSingleShot(true);
+    QObject::connect(&wakeTimer_, &QTimer::timeout, [] {});
+    plotTimer_.setSingleShot(true);
+    QObject::connect(&plotTimer_, &QTimer::timeout, [this] { Flush(true); });
+    qApp->installEventFilter(&appFilter_);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect g = s->geometry(), a = s->availableGeometry();
+        ui::Screen().SetMetrics(g.width(), g.height(),
+                                ui::Rect(a.left(), a.top(), a.right() + 1, a.bottom() + 1),
+                                int(std::lround(s->logicalDotsPerInch())));
+    }
+    ui::TPopupMenu::ShowHook() = [this](ui::TPopupMenu* m, int x, int y) { Popup(m, x, y); };
+    // The application's idle handler runs whenever the loop has nothing left to do.
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+        idle_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
+            if (ui::Application::OnIdle())
+                ui::Application::Guarded([] {
+                    if (auto& idle = ui::Application::OnIdle()) idle(nullptr);
+                });
+        });
+}
+
+QtView::~QtView() {
+    QObject::disconnect(idle_);
+    SyncGuard guard;
+    ui::TPopupMenu::ShowHook() = nullptr;
+    qApp->removeEventFilter(this);
+    std::vector<QPointer<QWidget>> windows;
+    for (auto& [c, b] : map_)
+        if (dynamic_cast<ui::TForm*>(b.c)) windows.push_back(b.w);
+    map_.clear();
+    byWidget_.clear();
+    for (auto& w : windows) delete w.data();
+}
+
+void QtView::Wake() {
+    if (wakePending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        static_cast<QObject*>(this),
+        [this] {
+            wakePending_ = false;
+            Service();
+        },
+        Qt::QueuedConnection);
+}
+
+// A program that lets the queue run wants its screen in step; the loop's own turns and
+// waits redraw each plot at most at the display rate.
+void QtView::ProcessEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Flush(false);
+}
+
+void QtView::WaitEvents(int ms) {
+    wakeTimer_.start(std::max(0, ms));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    Flush(true);
+}
+
+void QtView::Run() {
+    Rearm();
+    QApplication::exec();
+}
+
+// The model has decided: leave the loop without Qt asking the windows again (quit() may be
+// refused by a window that will not close).
+void QtView::Quit() {
+    QCoreApplication::exit(0);
+}
+
+void QtView::Changed(ui::TComponent* c, std::string_view prop) {
+    if (!c) return;
+    if (auto* item = dynamic_cast<ui::TMenu*>(c)) {
+        (void)item;
+        menusDirty_ = true;
+        Wake();
+        return;
+    }
+    auto* ctl = dynamic_cast<ui::TControl*>(c);
+    if (!ctl) return;
+    if (prop == "Parent") {
+        Reparent(ctl);
+        return;
+    }
+    auto it = map_.find(ctl);
+    if (it == map_.end()) return;
+    if (prop == "Data") {
+        dirtyPlots_.insert(ctl);
+        Wake();
+        return;
+    }
+    if (prop == "Menu") menusDirty_ = true;
+    if (prop == "Order") {
+        // Children stack in the model's order: the last one is in front.
+        if (auto* wc = dynamic_cast<ui::TWinControl*>(ctl))
+            for (ui::TControl* ch : wc->ControlList())
+                if (auto cit = map_.find(ch); cit != map_.end() && cit->second.w)
+                    cit->second.w->raise();
+    }
+    Sync(it->second);
+}
+
+void QtView::Destroyed(ui::TComponent* c) {
+    dirtyPlots_.erase(c);
+    stalePlots_.erase(c);
+    auto it = map_.find(c);
+    if (it == map_.end()) return;
+    Discard(it->second.w);
+}
+
+void QtView::FormVisibilityChanged(ui::TForm* f) {
+    if (f->Visible()) {
+        if (auto it = map_.find(f); it != map_.end() && it->second.w && !it->second.w->isVisible())
+            awaitWithdrawn(it->second.w.data());
+        Binding& b = Build(f, nullptr);
+        auto* win = static_cast<FormWindow*>(b.w.data());
+        BuildMenu(f);
+        Sync(b);
+        FlushAll();
+        SyncGuard g;
+        win->setWindowModality(f->Modal() ? Qt::ApplicationModal : Qt::NonModal);
+        // As with the VCL, a modal form blocks the windows that were up before it, not those
+        // opened while it is up: those belong to the topmost modal window.
+        modal_.removeIf(
+            [win](const QPointer<QWidget>& m) { return m.isNull() || m.data() == win; });
+        QWidget* blocking = modal_.isEmpty() ? nullptr : modal_.last().data();
+        if (f->Modal()) {
+            modal_.append(QPointer<QWidget>(win));
+        } else if (blocking && blocking != win) {
+            win->winId();
+            if (QWindow* h = win->windowHandle()) h->setTransientParent(blocking->windowHandle());
+        }
+        applyWindowState(win, f->WindowState());
+        win->raise();
+        win->activateWindow();
+        keepMapped(QPointer<QWidget>(win));
+    } else if (auto it = map_.find(f); it != map_.end() && it->second.w) {
+        SyncGuard g;
+        QWidget* gone = it->second.w.data();
+        modal_.removeIf(
+            [gone](const QPointer<QWidget>& m) { return m.isNull() || m.data() == gone; });
+        it->second.w->hide();
+    }
+}
+
+bool QtView::SaveFormPng(ui::TForm* f, const std::string& fileName) {
+    auto it = map_.find(f);
+    if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
+    FlushAll();
+    QCoreApplication::processEvents();
+    QPixmap px = it->second.w->grab();
+    return !px.isNull() && px.save(toQt(fileName), "PNG");
+}
+
+bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
+    auto it = map_.find(c);
+    if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
+    FlushAll();
+    if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data()))
+        return plot->savePng(toQt(fileName));
+    QPixmap px = it->second.w->grab();
+    return !px.isNull() && px.save(toQt(fileName), "PNG");
+}
+
+void QtView::SetFocus(ui::TWinControl* c) {
+    if (g_syncing) return;
+    auto it = map_.find(c);
+    if (it != map_.end() && it->second.w) {
+        SyncGuard g;
+        it->second.w->setFocus();
+    }
+}
+
+ui::TSize QtView::TextExtent(const std::string& text, const ui::TFont& font) {
+    return textExtent(text, font);
+}
+
+bool QtView::LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) {
+    QImage img(toQt(file));
+    if (img.isNull()) return false;
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    w = img.width();
+    h = img.height();
+    argb.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) argb[size_t(y) * size_t(w) + size_t(x)] = img.pixel(x, y);
+    return true;
+}
+
+void QtView::SetClipboardText(const std::string& text) {
+    QApplication::clipboard()->setText(toQt(text));
+}
+
+std::optional<std::string> QtView::ClipboardText() {
+    return fromQt(QApplication::clipboard()->text());
+}
+
+void QtView::Beep() {
+    QApplication::beep();
+}
+
+bool QtView::SaveImage(const ui::TBitmap& bmp, const std::string& file) {
+    QImage img = renderBitmap(bmp);
+    return !img.isNull() && img.save(toQt(file));
+}
+
+bool QtView::SaveImageAs(const ui::TBitmap& bmp, const std::string& file,
+                         const std::string& format) {
+    QImage img = renderBitmap(bmp);
+    if (format == "BMP" || format == "bmp") img = img.convertToFormat(QImage::Format_RGB32);
+    return !img.isNull() && img.save(toQt(file), format.c_str());
+}
+
+std::vector<std::string> QtView::PrinterNames() {
+    return printerNames();
+}
+
+std::string QtView::DefaultPrinterName() {
+    return defaultPrinterName();
+}
+
+bool QtView::PrinterParameters(const std::string& printer, const std::string& outputFile,
+                               ui::TPrinterOrientation o, ui::PrinterParams& out) {
+    return printerParameters(printer, outputFile, o, out);
+}
+
+bool QtView::PrintPages(const ui::PrintJob& job) {
+    return printPages(job);
+}
+
+bool QtView::WritePdf(const std::string& file,
+                      const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+                      const ui::PdfInfo& info) {
+    return writePdf(file, pages, info);
+}
+
+std::vector<uint32_t> QtView::RenderPage(const ui::PageRecord& page, int w, int h) {
+    return renderPage(page, w, h);
+}
+
+ui::TSize QtView::TextExtentAt(const std::string& text, const ui::TFont& font, int ppi) {
+    return textExtentAt(text, font, ppi);
+}
+
+void QtView::FormGeometryFromWindow(FormWindow* w) {
+    if (g_syncing || !w->f_ || !w->isVisible()) return;
+    SyncGuard g;
+    w->f_->ViewMovedOrResized(w->x(), w->y(), w->client->width(), w->client->height());
+}
+
+void QtView::Service() {
+    ui::Application::ServiceModel();
+    Flush(true);
+    Rearm();
+}
+
+void QtView::Rearm() {
+    int ms = ui::Application::NextTimerDueMs();
+    if (ms >= 0)
+        timer_.start(ms);
+    else
+        timer_.stop();
+}
+
+// Paced: a plot drawn less than a display period ago waits for the rest of it.
+void QtView::Flush(bool paced) {
+    if (menusDirty_) {
+        menusDirty_ = false;
+        for (auto& [c, b] : map_)
+            if (auto* f = dynamic_cast<ui::TForm*>(b.c)) BuildMenu(f);
+    }
+    if (dirtyPlots_.empty()) return;
+    auto plots = std::move(dirtyPlots_);
+    dirtyPlots_.clear();
+    const int64_t now = nowMs();
+    int64_t next = -1;
+    for (ui::TComponent* c : plots) {
+        auto it = map_.find(c);
+        if (it == map_.end()) continue;
+        Binding& b = it->second;
+        const int64_t due = b.plottedMs + kPlotPeriodMs;
+        if (paced && now < due) {
+            dirtyPlots_.insert(c);
+            next = next < 0 ? due : std::min(next, due);
+            continue;
+        }
+        if (SyncPlot(b)) b.plottedMs = now;
+    }
+    if (next >= 0) Defer(nullptr, next, now);
+}
+
+// Draws the plot (if any) when `at` has come.
+void QtView::Defer(ui::TComponent* c, int64_t at, int64_t now) {
+    if (c) dirtyPlots_.insert(c);
+    if (!plotTimer_.isActive() || plotTimer_.remainingTime() > at - now)
+        plotTimer_.start(int(std::max<int64_t>(0, at - now)));
+}
+
+// Every plot in step, those that do not show included (for a picture of one).
+void QtView::FlushAll() {
+    for (auto& [c, b] : map_)
+        if (dynamic_cast<ui::TScope*>(b.c) || dynamic_cast<ui::TWaterfall*>(b.c))
+            dirtyPlots_.insert(b.c);
+    drawHidden_ = true;
+    Flush(false);
+    drawHidden_ = false;
+}
+
+int64_t QtView::nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void QtView::Disconnect(QWidget* w) {
+    QObject::disconnect(w, nullptr, nullptr, nullptr);
+    for (QObject* o : w->findChildren<QObject*>())
+        QObject::disconnect(o, nullptr, nullptr, nullptr);
+}
+
+// Forgets every binding whose widget lies inside w (w included).
+void QtView::Unbind(QWidget* w) {
+    if (!w) return;
+    for (auto it = map_.begin(); it != map_.end();) {
+        QWidget* x = it->second.w;
+        bool inside = false;
+        for (QWidget* p = x; p; p = p->parentWidget())
+            if (p == w) inside = true;
+        if (inside || !x) {
+            byWidget_.erase(x);
+            it = map_.erase(it);
+        } else
+            ++it;
+    }
+}
+
+// Forgets the bindings inside w and removes the widget once Qt is done with it.
+void QtView::Discard(QPointer<QWidget> w) {
+    Unbind(w);
+    if (auto* fw = dynamic_cast<FormWindow*>(w.data())) fw->f_ = nullptr;
+    if (w) {
+        Disconnect(w);
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void QtView::Reparent(ui::TControl* c) {
+    if (auto it = map_.find(c); it != map_.end()) Discard(it->second.w);
+    if (!c->Parent()) return;
+    auto pit = map_.find(c->Parent());
+    if (pit == map_.end()) return;
+    Build(c, &pit->second);
+    if (auto* pc = dynamic_cast<ui::TPageControl*>(c->Parent())) SyncPages(pit->second, pc);
+}
+
+Binding& QtView::Build(ui::TControl* c, Binding* parent) {
+    if (auto it = map_.find(c); it != map_.end() && it->second.w) return it->second;
+    Binding& b = map_[c];
+    b.c = c;
+    QWidget* container = parent ? parent->inner.data() : nullptr;
+    QWidget* w = Create(c, container, b);
+    b.w = w;
+    if (!b.inner) b.inner = w;
+    byWidget_[w] = c;
+    if (parent && dynamic_cast<ui::TTabSheet*>(c) && dynamic_cast<ui::TPageControl*>(parent->c)) {
+        // Pages belong to the tab widget, which places them.
+    }
+    Sync(b);
+    if (auto* wc = dynamic_cast<ui::TWinControl*>(c))
+        for (ui::TControl* child : std::vector<ui::TControl*>(wc->ControlList()))
+            Build(child, &map_[c]);
+    if (auto* pc = dynamic_cast<ui::TPageControl*>(c)) SyncPages(map_[c], pc);
+    if (parent == nullptr || !dynamic_cast<ui::TForm*>(c)) {
+        w->installEventFilter(this);
+        w->setProperty(kFiltered, true);
+    }
+    return map_[c];
+}
+
+}  // namespace ui_qt

@@ -1,0 +1,231 @@
+#pragma once
+// Inside the Qt view (not its interface, which is ui_qt.h): the view that dispatches the model's
+// calls to its rooms (widget factory, control sync, grid, plot, dialogs, caption fitting), the
+// binding of a control to its widgets, and the helpers more than one room uses.
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QFrame>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ui.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace ui_qt {
+
+class QtView;
+extern QtView* g_view;
+extern int g_syncing;  // > 0 while the view writes model values into widgets
+
+struct SyncGuard {
+    SyncGuard() { ++g_syncing; }
+    ~SyncGuard() { --g_syncing; }
+};
+
+// Every event the user raises runs under the application's exception report: a failing handler
+// ends with an error box and the window goes on.
+template <class F>
+void userEvent(F&& f) {
+    ui::Application::Guarded(std::function<void()>(std::forward<F>(f)));
+}
+
+ui::TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton);
+// A label's caption as shown: accelerator marks taken out.
+QString labelText(const std::string& s);
+std::string crlf(const QString& s);
+QString lf(const std::string& s);
+QDateTime toQDateTime(ui::TDateTime t);
+ui::TDateTime fromQDateTime(const QDateTime& q);
+
+// Set on the widgets that carry the view's own event filter.
+constexpr const char* kFiltered = "mvViewFiltered";
+// The form's window state last given to its window.
+constexpr const char* kAppliedState = "mvAppliedState";
+
+void applyWindowState(QWidget* win, ui::TWindowState s);
+
+// Plain windowed control, panel, frame, image, paint box, shape: draws through the model.
+class CanvasWidget : public QFrame {
+  public:
+    CanvasWidget(ui::TControl* c, QWidget* parent) : QFrame(parent), c_(c) {
+        setMouseTracking(true);
+    }
+    ui::TControl* c_;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+class FormWindow : public QWidget {
+  public:
+    explicit FormWindow(ui::TForm* f);
+    ui::TForm* f_;
+    CanvasWidget* client;
+    QMenuBar* menuBar = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+};
+
+struct Binding {
+    ui::TControl* c = nullptr;
+    QPointer<QWidget> w;                   // the widget (for a form: its window)
+    QPointer<QWidget> inner;               // where child widgets go
+    std::vector<QPointer<QWidget>> parts;  // radio group buttons, status panels, up-down halves
+    uint64_t version = ~0ull;
+    // Plots: what was drawn last (signatures of the axes, of the rest but the points, and of the
+    // points) and when.
+    uint64_t layout = 0, look = 0, points = 0, cursors = 0, marks = 0;
+    int64_t plottedMs = INT64_MIN / 2;
+    int64_t pointsMs = INT64_MIN / 2;  // when new points were drawn last
+    // The hint, font and colours last given to the widget.
+    struct Look {
+        QString tip;
+        bool parentFont = true, colored = false, transparent = false;
+        QFont font;
+        QColor fontColor, color;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> applied;
+};
+
+// The application-wide filter sees what reaches widgets without a filter of their own (the inner
+// parts of composite widgets); the others are served once, by their own filter.
+class AppFilter : public QObject {
+  public:
+    explicit AppFilter(QtView* view) : view_(view) {}
+
+  protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+  private:
+    QtView* view_;
+};
+
+class QtView : public ui::View, public QObject {
+  public:
+    QtView();
+    ~QtView() override;
+
+    // ---- ui::View ----
+    void Wake() override;
+    void ProcessEvents() override;
+    void WaitEvents(int ms) override;
+    void Run() override;
+    void Quit() override;
+    void Changed(ui::TComponent* c, std::string_view prop) override;
+    void Destroyed(ui::TComponent* c) override;
+    void FormVisibilityChanged(ui::TForm* f) override;
+    std::optional<ui::DialogAnswer> ShowDialog(const ui::DialogRequest& r) override;
+    bool SaveFormPng(ui::TForm* f, const std::string& fileName) override;
+    bool SaveControlPng(ui::TControl* c, const std::string& fileName) override;
+    void SetFocus(ui::TWinControl* c) override;
+    ui::TSize TextExtent(const std::string& text, const ui::TFont& font) override;
+    bool LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) override;
+    void SetClipboardText(const std::string& text) override;
+    std::optional<std::string> ClipboardText() override;
+    void Beep() override;
+    bool SaveImage(const ui::TBitmap& bmp, const std::string& file) override;
+    bool SaveImageAs(const ui::TBitmap& bmp, const std::string& file,
+                     const std::string& format) override;
+    std::vector<std::string> PrinterNames() override;
+    std::string DefaultPrinterName() override;
+    bool PrinterParameters(const std::string& printer, const std::string& outputFile,
+                           ui::TPrinterOrientation o, ui::PrinterParams& out) override;
+    bool PrintPages(const ui::PrintJob& job) override;
+    bool WritePdf(const std::string& file,
+                  const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+                  const ui::PdfInfo& info) override;
+    std::vector<uint32_t> RenderPage(const ui::PageRecord& page, int w, int h) override;
+    ui::TSize TextExtentAt(const std::string& text, const ui::TFont& font, int ppi) override;
+
+    QWidget* WidgetOf(const ui::TControl* c) {
+        auto it = map_.find(c);
+        return it == map_.end() ? nullptr : it->second.w.data();
+    }
+    std::vector<std::string> ClippedCaptions(const ui::TForm* f);
+    void FormGeometryFromWindow(FormWindow* w);
+
+  protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+  private:
+    void Service();
+    void Rearm();
+    // Paced: a plot drawn less than a display period ago waits for the rest of it.
+    void Flush(bool paced);
+    // Draws the plot (if any) when `at` has come.
+    void Defer(ui::TComponent* c, int64_t at, int64_t now);
+    // Every plot in step, those that do not show included (for a picture of one).
+    void FlushAll();
+    static int64_t nowMs();
+    // At most 25 redraws of a plot a second.
+    static constexpr int64_t kPlotPeriodMs = 40;
+
+    static void Disconnect(QWidget* w);
+    // Forgets every binding whose widget lies inside w (w included).
+    void Unbind(QWidget* w);
+    // Forgets the bindings inside w and removes the widget once Qt is done with it.
+    void Discard(QPointer<QWidget> w);
+    void Reparent(ui::TControl* c);
+
+    Binding& Build(ui::TControl* c, Binding* parent);
+    QWidget* Create(ui::TControl* c, QWidget* parent, Binding& b);
+    void Sync(Binding& b);
+    void SyncCommon(Binding& b);
+    // Redraws the plot when what it shows changed; true when it did.
+    bool SyncPlot(Binding& b);
+    void SyncPages(Binding& b, ui::TPageControl* pc);
+    void SyncRadioGroup(Binding& b, ui::TRadioGroup* g);
+    void SyncStatusBar(Binding& b, ui::TStatusBar* s);
+    void SyncGrid(Binding& b, ui::TStringGrid* g);
+    void BuildMenu(ui::TForm* f);
+    void FillMenu(QMenu* m, ui::TMenuItem& item);
+    QAction* MakeAction(QObject* parent, ui::TMenuItem* item);
+    void Popup(ui::TPopupMenu* m, int x, int y);
+    ui::TControl* ControlOf(QObject* o) {
+        for (QObject* p = o; p; p = p->parent())
+            if (auto it = byWidget_.find(static_cast<QWidget*>(p)); it != byWidget_.end())
+                return it->second;
+        return nullptr;
+    }
+
+    std::unordered_map<const ui::TComponent*, Binding> map_;
+    // The windows of the modal forms that are up, the topmost last.
+    QList<QPointer<QWidget>> modal_;
+    std::unordered_map<QWidget*, ui::TControl*> byWidget_;
+    std::set<ui::TComponent*> dirtyPlots_;  // components: Destroyed runs in ~TComponent
+    // Plots that changed while they did not show (hidden, or covered all over): drawn when
+    // they show again.
+    std::set<ui::TComponent*> stalePlots_;
+    bool drawHidden_ = false;
+    bool menusDirty_ = false;
+    friend class AppFilter;
+    AppFilter appFilter_{this};
+    QTimer timer_, wakeTimer_, plotTimer_;
+    QMetaObject::Connection idle_;
+    std::atomic<bool> wakePending_{false};
+};
+
+}  // namespace ui_qt
