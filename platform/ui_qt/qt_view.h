@@ -199,6 +199,7 @@ class QtView : public ui::View, public QObject {
     void SyncPages(Binding& b, ui::TPageControl* pc);
     void SyncRadioGroup(Binding& b, ui::TRadioGroup* g);
     void SyncStatusBar(Binding& b, ui::TStatusBar* s);
+    QWidget* CreateGrid(ui::TStringGrid* g, QWidget* parent);
     void SyncGrid(Binding& b, ui::TStringGrid* g);
     void BuildMenu(ui::TForm* f);
     void FillMenu(QMenu* m, ui::TMenuItem& item);
