@@ -28,6 +28,11 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QCPAxis;
+class QCPGraph;
+class QCPLayer;
+class QCPScatterStyle;
+class QCustomPlot;
 
 namespace ui_qt {
 
@@ -61,6 +66,19 @@ constexpr const char* kFiltered = "mvViewFiltered";
 constexpr const char* kAppliedState = "mvAppliedState";
 
 void applyWindowState(QWidget* win, ui::TWindowState s);
+
+// ---- plots ----
+// The layer a scope's curves, cursors and marks move to once its points change alone.
+constexpr const char* kCurvesLayer = "curves";
+QCPLayer* addCurvesLayer(QCustomPlot* plot);
+// The channel's points into the graph.
+void setCurve(QCPGraph* gr, const ui::TScopeChannel& ch);
+// A graph that strokes only what can show; forgetCurve drops what it kept of its last line.
+QCPGraph* newCurveGraph(QCPAxis* key, QCPAxis* value);
+void forgetCurve(QCPGraph* gr);
+QCPScatterStyle cheapScatter(const QCPScatterStyle& style);
+// Ticks, labels, grid and zero line of a model axis on a plot axis.
+void applyAxis(const ui::TScopeAxis& a, QCPAxis* q, ui::TColor gridColor);
 
 // Plain windowed control, panel, frame, image, paint box, shape: draws through the model.
 class CanvasWidget : public QFrame {
@@ -194,8 +212,11 @@ class QtView : public ui::View, public QObject {
     QWidget* Create(ui::TControl* c, QWidget* parent, Binding& b);
     void Sync(Binding& b);
     void SyncCommon(Binding& b);
+    QWidget* CreatePlot(ui::TControl* c, QWidget* parent);
     // Redraws the plot when what it shows changed; true when it did.
     bool SyncPlot(Binding& b);
+    std::optional<bool> SyncScopePlot(Binding& b, QCustomPlot* plot, ui::TScope& s, bool drawable,
+                                      bool& relayout);
     void SyncPages(Binding& b, ui::TPageControl* pc);
     void SyncRadioGroup(Binding& b, ui::TRadioGroup* g);
     void SyncStatusBar(Binding& b, ui::TStatusBar* s);
