@@ -210,6 +210,7 @@ class QtView : public ui::View, public QObject {
 
     Binding& Build(ui::TControl* c, Binding* parent);
     QWidget* Create(ui::TControl* c, QWidget* parent, Binding& b);
+    QWidget* CreatePageControl(ui::TPageControl* pc, QWidget* parent);
     void Sync(Binding& b);
     void SyncCommon(Binding& b);
     QWidget* CreatePlot(ui::TControl* c, QWidget* parent);
