@@ -416,7 +416,6 @@ void QtView::Rearm() {
         timer_.stop();
 }
 
-// Paced: a plot drawn less than a display period ago waits for the rest of it.
 void QtView::Flush(bool paced) {
     if (menusDirty_) {
         menusDirty_ = false;
@@ -443,14 +442,12 @@ void QtView::Flush(bool paced) {
     if (next >= 0) Defer(nullptr, next, now);
 }
 
-// Draws the plot (if any) when `at` has come.
 void QtView::Defer(ui::TComponent* c, int64_t at, int64_t now) {
     if (c) dirtyPlots_.insert(c);
     if (!plotTimer_.isActive() || plotTimer_.remainingTime() > at - now)
         plotTimer_.start(int(std::max<int64_t>(0, at - now)));
 }
 
-// Every plot in step, those that do not show included (for a picture of one).
 void QtView::FlushAll() {
     for (auto& [c, b] : map_)
         if (dynamic_cast<ui::TScope*>(b.c) || dynamic_cast<ui::TWaterfall*>(b.c))
@@ -472,7 +469,6 @@ void QtView::Disconnect(QWidget* w) {
         QObject::disconnect(o, nullptr, nullptr, nullptr);
 }
 
-// Forgets every binding whose widget lies inside w (w included).
 void QtView::Unbind(QWidget* w) {
     if (!w) return;
     for (auto it = map_.begin(); it != map_.end();) {
@@ -488,7 +484,6 @@ void QtView::Unbind(QWidget* w) {
     }
 }
 
-// Forgets the bindings inside w and removes the widget once Qt is done with it.
 void QtView::Discard(QPointer<QWidget> w) {
     Unbind(w);
     if (auto* fw = dynamic_cast<FormWindow*>(w.data())) fw->f_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// Inside the Qt view (not its interface, which is ui_qt.h): the view that dispatches the model's
-// calls to its rooms (widget factory, control sync, grid, plot, dialogs, caption fitting), the
-// binding of a control to its widgets, and the helpers more than one room uses.
+// Inside the Qt view (not its interface, which is ui_qt.h): the view, which dispatches the
+// model's calls to its rooms (widget factory, control sync, input, grid, plot, dialogs, caption
+// fitting), the binding of a control to its widgets, and the helpers more than one room uses.
 
 #include <QColor>
 #include <QDateTime>
