@@ -22,6 +22,7 @@
 #include "craft7z.h"
 #include "k_about.h"
 #include "shell_support.h"
+#include "sys.h"
 #include "u_update.h"
 #include "uc_vexdatacalc.h"
 #include "uf_explorer.h"
@@ -1228,11 +1229,12 @@ TEST_F(ShellTest, WrongToolsPasswordsMakeEachNextTryWaitLonger) {
     EXPECT_EQ(f_settings->pw_wrong, 0);
     EXPECT_TRUE(f_settings->e_password->Enabled());
     EXPECT_EQ(f_settings->l_password->Caption(), "Please confirm with password");
-    // The right password at once after the success: no wait.
+    // The right password at once after the success: no wait is pending (a wall-clock bound
+    // would only measure the machine's load).
+    EXPECT_LE(f_settings->pw_next_try, sys::monotonicSeconds());
     ui::Responder::Push(typed("T"));
     ui::Responder::PushResult(ui::mrOk);
-    const auto again = std::chrono::steady_clock::now();
     EXPECT_TRUE(f_settings->check_pw(u_secrets::tools_password, false));
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(900));
+    EXPECT_EQ(f_settings->pw_wrong, 0);
     EXPECT_TRUE(closeProgram());
 }
