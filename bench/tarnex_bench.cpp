@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_ratios.h"
+#include "fileview.h"
 #include "forms.h"
 #include "mvtools.h"
 #include "rawgen.h"
@@ -53,6 +54,8 @@ struct System {
             c->vex->overtimer->init(overtout * 1000);
         }
         blockfile = new Tblockfile;
+        blockfile->set_engine(trx);
+        blockfile->set_view(fileview());
         blockfile->new_((dir / "B0001.trx").string());
     }
     ~System() {
@@ -110,7 +113,7 @@ void passes(benchmark::State& state, bool view) {
             RB_Write(c->vex->RB.handle, r.data(), ut_quen::rb_bytelen, &written);
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(u_messen::getdata());
+        benchmark::DoNotOptimize(u_messen::getdata(*trx));
     }
     if (trx->boardchannels[2]->rtc_lasttime < second - 2)
         state.SkipWithError("seconds were not evaluated");

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "bench_ratios.h"
+#include "fileview.h"
 #include "forms.h"
 #include "mvtools.h"
 #include "u_blockfile.h"
@@ -44,6 +45,10 @@ struct System {
             trx->boardchannels[size_t(k)]->vex->rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
         blockfile = new Tblockfile;
         fileconvert = new tfileconvert;
+        blockfile->set_engine(trx);
+        fileconvert->set_engine(trx);
+        blockfile->set_view(fileview());
+        fileconvert->set_view(fileview());
         write(dat, kSeconds);
         write(dat8, 8 * kSeconds);
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "fileview.h"
 #include "fuzz_support.h"
 #include "screens_support.h"
 #include "u_fileconvert.h"
@@ -19,6 +20,8 @@ struct Env : ScreensTest {
     void up() {
         SetUp();
         fileconvert = new tfileconvert;
+        fileconvert->set_engine(trx);
+        fileconvert->set_view(fileview());
     }
     std::string dat() const { return dir.file("M0001.trx"); }
 };

@@ -10,12 +10,10 @@
 
 #include "commenttext.h"
 #include "commentview.h"
-#include "measureview.h"
-#include "mv_omess.h"
+#include "fileview.h"
 #include "mv_ostrings.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
-#include "mymessage.h"
 #include "settingvalues.h"
 #include "sys.h"
 #include "u_fileconvert.h"
@@ -37,10 +35,6 @@ constexpr uint8_t kEnd = 0xFE;
 constexpr int32_t kMarkerSum = 2 * kStart + 3 * kEnd;  // 1262
 constexpr int32_t kPayloadEnd = 61;                    // first byte of the end marker
 
-void error(const std::string& text) {
-    uf_def::mymessage(false, false, "Error !!!", text, ui::mtError, ui::mbOK);
-}
-
 }  // namespace
 
 double ballVolume(double d) {
@@ -51,6 +45,10 @@ Tblockfile::Tblockfile() : fheader(std::make_unique<o_header>()) {}
 
 Tblockfile::~Tblockfile() {
     close();
+}
+
+void Tblockfile::tell(bool modal, const std::string& text) const {
+    if (view_) view_->error(modal, text);
 }
 
 bool Tblockfile::new_(const std::string& dat) {
@@ -75,9 +73,9 @@ void Tblockfile::save_header(o_header& h) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", double(blockfileversion));
     h.add("Blockfileversion", text);
-    h.add("Devanz", std::to_string(trx ? trx->anzdev : 3));
-    h.add("Simulated", trx && trx->allchavar.simulated ? "1" : "0");
-    const double start = trx ? trx->allchavar.abs_startdatetime : 0.0;
+    h.add("Devanz", std::to_string(engine_ ? engine_->anzdev : 3));
+    h.add("Simulated", engine_ && engine_->allchavar.simulated ? "1" : "0");
+    const double start = engine_ ? engine_->allchavar.abs_startdatetime : 0.0;
     h.add("AbsStartDateTime_String", dateToStr(start) + " " + timeToStr(start));
     h.add("AbsStartDateTime_Value", floatToStr(start));
     const auto rounded = [](float v) { return std::to_string(std::lround(v)); };
@@ -85,9 +83,9 @@ void Tblockfile::save_header(o_header& h) {
     h.add("Thresh meas", rounded(sv.thresh_measure));
     h.add("Thresh disp", rounded(sv.thresh_display));
     if (PatDB) PatDB->write_fileheader(h);
-    if (trx)
-        for (int32_t k = 0; k < trx->anzdev && k < 3; ++k)
-            trx->boardchannels[static_cast<size_t>(k)]->write_probeheader(h);
+    if (engine_)
+        for (int32_t k = 0; k < engine_->anzdev && k < 3; ++k)
+            engine_->boardchannels[static_cast<size_t>(k)]->write_probeheader(h);
 }
 
 int64_t Tblockfile::load_header(o_header& h, int& pos) {
@@ -95,20 +93,21 @@ int64_t Tblockfile::load_header(o_header& h, int& pos) {
     ablockfileversion = static_cast<float>(h.get_value(pos, "BlockFileVersion"));
     const auto rounded = [&](const char* name) { return std::lround(h.get_value(pos, name)); };
     const long devanz = rounded("Devanz");
-    if (trx) {
+    if (engine_) {
         // A board count outside the slots leaves all three slots.
-        trx->anzdev = devanz >= 1 && devanz <= 3 ? static_cast<int32_t>(devanz) : 3;
-        trx->allchavar.simulated = rounded("Simulated") == 1;
+        engine_->anzdev = devanz >= 1 && devanz <= 3 ? static_cast<int32_t>(devanz) : 3;
+        engine_->allchavar.simulated = rounded("Simulated") == 1;
         const double start = h.get_value(pos, "AbsStartDateTime_Value");
-        trx->allchavar.abs_startdatetime = start;
-        trx->allchavar.abs_offsettime = static_cast<float>((start - std::floor(start)) * 86400.0);
+        engine_->allchavar.abs_startdatetime = start;
+        engine_->allchavar.abs_offsettime =
+            static_cast<float>((start - std::floor(start)) * 86400.0);
     }
     tmp_threshmeasure = static_cast<int32_t>(rounded("Thresh meas"));
     tmp_threshdisplay = static_cast<int32_t>(rounded("Thresh disp"));
     if (PatDB) PatDB->read_fileheader(h, pos);
-    if (trx)
-        for (int32_t k = 0; k < trx->anzdev; ++k)
-            trx->boardchannels[static_cast<size_t>(k)]->read_probeheader(h, &pos);
+    if (engine_)
+        for (int32_t k = 0; k < engine_->anzdev; ++k)
+            engine_->boardchannels[static_cast<size_t>(k)]->read_probeheader(h, &pos);
     return first;
 }
 
@@ -120,7 +119,7 @@ int32_t Tblockfile::set_kennung(int32_t kind, int32_t board, int32_t second) {
     if (board > 2) board = 3;
     const int32_t b = kind + chasize * board;
     if (b > 255) {
-        error("Byte groesser als 255");
+        tell(false, "Byte groesser als 255");
         lasterr = 1;
         posi = -1;
         return lasterr;
@@ -152,7 +151,7 @@ int32_t Tblockfile::get_kennung(int32_t& kind, int32_t& board, int32_t& second) 
 
 int32_t Tblockfile::work_value(bool get, int32_t& pos, int32_t n, uint8_t* p) {
     if (pos < posi_start || pos + n > kPayloadEnd) {
-        error("error beim aussortieren aus blockarray");
+        tell(false, "error beim aussortieren aus blockarray");
         return 1;
     }
     for (int32_t i = 0; i < n; ++i) {
@@ -236,14 +235,15 @@ int32_t Tblockfile::write_it() {
         writeerror_shown = true;
         notstored_from = second;
         const int e = f.last_error();
-        error("error writing:" + fheader->fname + "\rThe measurement is not stored from second " +
-              std::to_string(second) + " on" +
-              (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") + ".");
+        tell(false, "error writing:" + fheader->fname +
+                        "\rThe measurement is not stored from second " + std::to_string(second) +
+                        " on" + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") + ".");
     } else if (lasterr == 0 && writeerror_shown) {
         writeerror_shown = false;
-        error("writing again:" + fheader->fname + "\rThe measurement is stored again from second " +
-              std::to_string(second) + " on; seconds " + std::to_string(notstored_from) + " to " +
-              std::to_string(second) + " are incomplete.");
+        tell(false, "writing again:" + fheader->fname +
+                        "\rThe measurement is stored again from second " + std::to_string(second) +
+                        " on; seconds " + std::to_string(notstored_from) + " to " +
+                        std::to_string(second) + " are incomplete.");
     }
     return lasterr;
 }
@@ -370,15 +370,15 @@ int32_t Tblockfile::save_hisec(int32_t board, int32_t second, const float* hisec
 }
 
 int32_t Tblockfile::get_hst(int32_t board) {
-    if (!trx || board < 0 || board > 2) return lasterr = 1;
-    Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(board)];
+    if (!engine_ || board < 0 || board > 2) return lasterr = 1;
+    Tvexdatacalc& ch = *engine_->boardchannels[static_cast<size_t>(board)];
     Tvex& vex = *ch.vex;
     int32_t pos = posi_start;
     int32_t n = blockarray[static_cast<size_t>(pos)];
     pos = posi_start + 1;
     if (n > hisec_perblock) {
         // A block holds at most 13 entries; a damaged count is reported once.
-        error("error beim aussortieren aus blockarray");
+        tell(false, "error beim aussortieren aus blockarray");
         n = hisec_perblock;
     }
     const int32_t limit = ut_quen::overrangesize(vex.rheaderakt.headerprobe.probesize);
@@ -387,7 +387,7 @@ int32_t Tblockfile::get_hst(int32_t board) {
         uint16_t c = 0, number = 0;
         if (work_blase(board, true, pos, c, number) != 0) break;
         if (c > 2010) {
-            error("size to gro\xDF");
+            tell(false, "size to gro\xDF");
             continue;
         }
         if (c < thresh) continue;
@@ -445,18 +445,18 @@ int32_t Tblockfile::find_duration(int64_t firstblock) {
 }
 
 int32_t Tblockfile::convert2pp(const std::string& dat) {
-    if (!trx || !fileconvert) return 1;
+    if (!engine_ || !fileconvert) return 1;
     fileconvert->created.clear();
     int32_t error = 0;
     bool made = false;  // the derived files were begun
     const int64_t first = open(dat);
     if (first < 1) error = 1;
     if (error == 0) {
-        trx->duration = find_duration(first);
+        engine_->duration = find_duration(first);
         try {
             if (PatDB && PatDB->pactrec && PatDB->pactrec->note.empty()) {
                 PatDB->pactrec->note =
-                    "[" + mvtools::ostr->durationstr(true, trx->duration / 86400.0) + "]";
+                    "[" + mvtools::ostr->durationstr(true, engine_->duration / 86400.0) + "]";
                 PatDB->setrec(*PatDB->pactrec);
             }
         } catch (...) {
@@ -466,10 +466,10 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     }
     o_timer ptimer;
     ptimer.init(300);
-    if (mvtools::omessage) mvtools::omessage->show("Moment please", "Measurement convert");
+    if (view_) view_->wait_show("Moment please", "Measurement convert");
     t_filertc::clear_zeile(fileconvert->tfilertc->zeile);
     // The per-second histograms may still hold the last second of a measurement.
-    for (Tvexdatacalc* ch : trx->boardchannels) {
+    for (Tvexdatacalc* ch : engine_->boardchannels) {
         ch->tmp_hinum = ch->tmp_hiover = 0;
         ch->tmp_hivol = 0;
         if (ch->vex) ch->vex->hisec.fill(0);
@@ -480,8 +480,8 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     std::array<int32_t, 3> breaksec{-1, -1, -1};
     const auto write_hst = [&](int32_t s) {
         for (size_t b = 0; b < 3; ++b)
-            if (breaksec[b] == s && trx->boardchannels[b]->vex)
-                trx->boardchannels[b]->vex->hisec.fill(0);
+            if (breaksec[b] == s && engine_->boardchannels[b]->vex)
+                engine_->boardchannels[b]->vex->hisec.fill(0);
         return fileconvert->add_hst(s);
     };
     fileconvert->track_classes();
@@ -512,7 +512,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
                 const int32_t k = get_kennung(kind, board, second);
                 if (board < 0) board = 0;
                 if (k > 0) continue;
-                Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(board)];
+                Tvexdatacalc& ch = *engine_->boardchannels[static_cast<size_t>(board)];
                 if (kind == 1) {
                     if (work_warn(true, ch.rwarning, second, board) == 0) {
                         fileconvert->tfilecmt->add(second, ch);
@@ -535,8 +535,8 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
                 lasterr = 9;
             }
             // The clock is asked once a piece of blocks, not per block.
-            if (((at - first) & 0xFFFF) < blocklen && ptimer.over() && mvtools::omessage)
-                mvtools::omessage->pbar(double(size), double(at));
+            if (((at - first) & 0xFFFF) < blocklen && ptimer.over() && view_)
+                view_->wait_progress(double(size), double(at));
         }
         f.seek(at);
     }
@@ -545,7 +545,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
     int32_t result = error != 0 ? error : last;
     fileconvert->set_hiallsums();
     fileconvert->tfilehst2000->save();
-    if (mvtools::omessage) mvtools::omessage->hide();
+    if (view_) view_->wait_hide();
     close();
     fileconvert->close();
     // A derived file that could not be written whole (disc full) fails the conversion, and
@@ -558,28 +558,26 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
             if (!d->ff.write_failed()) continue;
             if (result == 0) result = 10;
             const int e = d->ff.last_error();
-            uf_def::mymessage(true, false, "Error !!!",
-                              "error writing:" + d->fname +
-                                  (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
-                                  "\rThe measurement could not be converted; it stays stored in " +
-                                  extractFileName(dat) + ".",
-                              ui::mtError, ui::mbOK);
+            tell(true, "error writing:" + d->fname +
+                           (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
+                           "\rThe measurement could not be converted; it stays stored in " +
+                           extractFileName(dat) + ".");
             break;
         }
     if (result != 0) {
         // Nothing half written stays behind: the next load converts again.
         fileconvert->delete_created();
-        ::error("error loading:" + extractFileName(dat));
+        tell(false, "error loading:" + extractFileName(dat));
     }
     return result;
 }
 
 int32_t Tblockfile::load(const std::string& dat) {
-    if (!trx || !fileconvert) return -1;
-    if (mvtools::omessage) mvtools::omessage->show("Moment please", "Data loading");
-    measure_view* v = measureview();
-    v->loading(true);
-    trx->clear_all();
+    if (!engine_ || !fileconvert) return -1;
+    file_view* v = view_;
+    if (v) v->wait_show("Moment please", "Data loading");
+    if (v) v->loading(true);
+    engine_->clear_all();
     const std::string tc = dat + ext_tc, his = dat + ext_hst;
     const bool have_trx = exists(dat);
     // The derived files go only when the block file can make them again.
@@ -606,7 +604,7 @@ int32_t Tblockfile::load(const std::string& dat) {
         if (result == 0) result = fileconvert->tfilecmt->load_all(nullptr);
         if (result == 0) result = fileconvert->tfilehst2000->load();
         if (result == 0)
-            for (Tvexdatacalc* ch : trx->boardchannels) {
+            for (Tvexdatacalc* ch : engine_->boardchannels) {
                 ch->hiall[ut_quen::his_over] = ch->rtc.sum_over;
                 ch->hiall[ut_quen::his_count] = ch->rtc.sum_num;
                 ch->hiall[ut_quen::his_vol] = ch->rtc.sum_vol;
@@ -614,25 +612,25 @@ int32_t Tblockfile::load(const std::string& dat) {
         fileconvert->close();
     }
     if (result == 0) {
-        trx->allchavar.loaded = true;
-        for (Tvexdatacalc* ch : trx->boardchannels) {
-            v->frame_probe(*ch);
+        engine_->allchavar.loaded = true;
+        for (Tvexdatacalc* ch : engine_->boardchannels) {
+            if (v) v->loaded_channel(*ch);
             ch->drawtcall();
         }
         if (comment_view* c = commentview()) c->set_totalshow(1);
-        v->loaded_scopes();
+        if (v) v->loaded_scopes();
     }
-    trx->allchavar.loading = false;
-    v->loading(false);
-    if (mvtools::omessage) mvtools::omessage->hide();
-    v->loaded_shown();
+    engine_->allchavar.loading = false;
+    if (v) v->loading(false);
+    if (v) v->wait_hide();
+    if (v) v->loaded_shown();
     return result;
 }
 
 int32_t Tblockfile::load_hst2000(const std::string& dat) {
     try {
-        if (!trx || !fileconvert) return 1;
-        trx->clear_all();
+        if (!engine_ || !fileconvert) return 1;
+        engine_->clear_all();
         T_filehst2000& h = *fileconvert->tfilehst2000;
         if (!h.headfile->fopen(dat)) return 1;
         int pos = 0;
@@ -641,7 +639,7 @@ int32_t Tblockfile::load_hst2000(const std::string& dat) {
         h.headfile->fclose();
         // The measurement sums travel in the cells behind the classes.
         if (result == 0)
-            for (Tvexdatacalc* ch : trx->boardchannels) {
+            for (Tvexdatacalc* ch : engine_->boardchannels) {
                 if (!ch) continue;
                 ch->rtc.sum_over = ch->hiall[ut_quen::his_over];
                 ch->rtc.sum_num = ch->hiall[ut_quen::his_count];

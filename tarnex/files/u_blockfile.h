@@ -12,6 +12,9 @@
 #include "mv_files.h"
 #include "ut_trx.h"
 
+class TTrx;
+class file_view;
+
 inline constexpr int32_t posi_start = 7;
 inline constexpr int32_t chasize = 80;
 inline constexpr float blockfileversion = 3.0f;
@@ -36,6 +39,14 @@ class Tblockfile final : public measure_file {
     int32_t lasterr = 0;            // result of the last block operation
     bool writeerror_shown = false;  // writing this file fails now, and the user was told
     int32_t notstored_from = -1;    // the second of the first block that could not be written
+
+    // The measurement system whose values go into the header and whose channels a load fills;
+    // without one the header takes the defaults and nothing converts or loads.
+    void set_engine(TTrx* engine) { engine_ = engine; }
+    TTrx* engine() const { return engine_; }
+    // Where the file shows its wait window, its errors and a loaded measurement; without one
+    // it shows nothing.
+    void set_view(file_view* view) { view_ = view; }
 
     // Creates dat (an existing file is replaced) with the header; true when created.
     bool new_(const std::string& dat) override;
@@ -67,6 +78,10 @@ class Tblockfile final : public measure_file {
     int32_t find_duration(int64_t firstblock);
 
   private:
+    TTrx* engine_ = nullptr;
+    file_view* view_ = nullptr;
+    // An error message (modal: waits for the user).
+    void tell(bool modal, const std::string& text) const;
     int32_t write_it();
     int32_t set_kennung(int32_t kind, int32_t board, int32_t second);
     int32_t work_value(bool get, int32_t& pos, int32_t n, uint8_t* p);

@@ -5,7 +5,7 @@
 
 #include "commenttext.h"
 #include "commentview.h"
-#include "mv_omess.h"
+#include "fileview.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
 #include "stdctrls.h"
@@ -37,8 +37,8 @@ std::string timeofday(int32_t sec) {
     return t;
 }
 
-int32_t duration() {
-    return trx ? trx->duration : 0;
+int32_t duration(const TTrx* engine) {
+    return engine ? engine->duration : 0;
 }
 
 void addline(ui::TMemo* memo, const std::string& line) {
@@ -111,7 +111,7 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
     int32_t result = 0;
     try {
         fcmtbin->ff.seek(0);
-        if (mvtools::omessage) mvtools::omessage->show("moment please", "loading cmt");
+        if (view_) view_->wait_show("moment please", "loading cmt");
         o_timer ptimer;
         ptimer.init(900);
         if (comment_view* v = commentview()) v->set_write_memo(false);
@@ -119,7 +119,7 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
         r_warning w;
         while (getline(w)) {
             const auto sec = static_cast<int32_t>(w.xtime);
-            if (sec > duration()) break;
+            if (sec > duration(engine_)) break;
             if (memo) {
                 if (w.txt != bubbreakwarn) {
                     const std::string text = w.bid > 2
@@ -130,8 +130,8 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
             } else if (comment_view* v = commentview()) {
                 v->add_comment(w.bid, w.shrt, w.txt, sec / std::max(meandauer, 1), w.warn);
             }
-            if (ptimer.over() && mvtools::omessage)
-                mvtools::omessage->pbar(double(size), double(fcmtbin->ff.filepos()));
+            if (ptimer.over() && view_)
+                view_->wait_progress(double(size), double(fcmtbin->ff.filepos()));
         }
     } catch (...) {
         result = 11;
@@ -141,7 +141,7 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
 }
 
 int32_t t_filecmt::load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* memo) {
-    const int32_t dur = duration();
+    const int32_t dur = duration(engine_);
     if (dur == 0) return -1;
     const int32_t span = std::max(sec_stop - sec_start, meandauer);
     bool plong = false;
@@ -194,7 +194,7 @@ int32_t t_filecmt::load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* me
         else if (w.bid > 2)
             line = w.shrt + ": " + w.txt;
         else {
-            const Tvexdatacalc* ch = trx ? trx->boardchannels[w.bid] : nullptr;
+            const Tvexdatacalc* ch = engine_ ? engine_->boardchannels[w.bid] : nullptr;
             const int chanr = ch && ch->vex ? ch->vex->rnr.chanr : 0;
             line = w.shrt + std::to_string(chanr + 1) + ": " + w.txt;
         }

@@ -14,6 +14,8 @@ namespace ui {
 class TMemo;
 }
 class Tvexdata;
+class TTrx;
+class file_view;
 
 inline constexpr int32_t comment_len = 140;
 inline constexpr size_t comment_stxtlen = 3;
@@ -32,6 +34,12 @@ class t_filecmt {
     t_appendbuffer out;  // the records added, written in large pieces
     t_readwindow in;     // the records read, read in large pieces
 
+    // The measurement system whose duration and channels the records are read against; without
+    // one the duration is 0.
+    void set_engine(TTrx* engine) { engine_ = engine; }
+    // Where the file shows its wait window while it loads; without one it shows nothing.
+    void set_view(file_view* view) { view_ = view; }
+
     // Appends the channel's warning record as a comment record of that second.
     void add(int32_t second, const Tvexdata& channel);
     // The next record; false when no whole record is left.
@@ -46,4 +54,6 @@ class t_filecmt {
 
   private:
     bool reopen();
+    TTrx* engine_ = nullptr;
+    file_view* view_ = nullptr;
 };

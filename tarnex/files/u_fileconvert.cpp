@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "fileview.h"
 #include "mv_ostrings.h"
-#include "mymessage.h"
 #include "settingvalues.h"
 #include "sys.h"
 #include "u_blockfile.h"
@@ -29,6 +29,22 @@ tfileconvert::tfileconvert()
       tfilehst2000(std::make_unique<T_filehst2000>()),
       tfilecmt(std::make_unique<t_filecmt>()) {}
 
+void tfileconvert::set_view(file_view* view) {
+    view_ = view;
+    tfilertc->set_view(view);
+    tfilehst->set_view(view);
+    tfilehst2000->set_view(view);
+    tfilecmt->set_view(view);
+}
+
+void tfileconvert::set_engine(TTrx* engine) {
+    engine_ = engine;
+    tfilertc->set_engine(engine);
+    tfilehst->set_engine(engine);
+    tfilehst2000->set_engine(engine);
+    tfilecmt->set_engine(engine);
+}
+
 tfileconvert::~tfileconvert() {
     flush();
     tfilertc->headfile->fclose();
@@ -42,12 +58,13 @@ void tfileconvert::save_header(o_header& header) {
         blockfile->save_header(header);
     else
         header.clear();
-    header.add("Duration", std::to_string(trx ? trx->duration : 0));
+    header.add("Duration", std::to_string(engine_ ? engine_->duration : 0));
 }
 
 int32_t tfileconvert::load_header(o_header& header, int& pos) {
     if (blockfile) blockfile->load_header(header, pos);
-    if (trx) trx->duration = static_cast<int32_t>(std::lround(header.get_value(pos, "Duration")));
+    if (engine_)
+        engine_->duration = static_cast<int32_t>(std::lround(header.get_value(pos, "Duration")));
     return 0;
 }
 
@@ -110,7 +127,7 @@ int32_t tfileconvert::open(const std::string& dat) {
     fstatus = 10;
     created.clear();
     resetblocks();
-    if (trx) trx->allchavar.loading = true;
+    if (engine_) engine_->allchavar.loading = true;
     // Time course: its rows end at the end marker.
     t_filertc& rtc = *tfilertc;
     rtc.posi = 0;
@@ -157,7 +174,7 @@ int32_t tfileconvert::open(const std::string& dat) {
 }
 
 void tfileconvert::close() {
-    if (fstatus >= -20 && fstatus <= -10 && trx) {
+    if (fstatus >= -20 && fstatus <= -10 && engine_) {
         const int32_t s = tfilertc->zeile.sectime;
         for (int32_t c = 0; c < 3; ++c) add_rtc(s + 1, c);
         add_hst(s + 1);
@@ -167,8 +184,8 @@ void tfileconvert::close() {
             f.blockwrite(hst_block_const.data(), int64_t(hst_block_const.size()));
             for (int32_t b = 0; b < 3; ++b) {
                 // The histograms in board order: the channel of that board, else the slot's.
-                Tvexdatacalc* ch = trx->boardchannels[static_cast<size_t>(b)];
-                for (Tvexdatacalc* c : trx->boardchannels)
+                Tvexdatacalc* ch = engine_->boardchannels[static_cast<size_t>(b)];
+                for (Tvexdatacalc* c : engine_->boardchannels)
                     if (c && c->vex && c->vex->rnr.bid == b) ch = c;
                 uint8_t bytes[2 * hidraw_len] = {};
                 if (ch)
@@ -196,13 +213,13 @@ void tfileconvert::close() {
     fstatus = 0;
     if (errortxt.size() > 500) errortxt = "to many time errors;";
     if (!errortxt.empty())
-        uf_def::mymessage(false, false, "Error !!!", errortxt, ui::mtError, ui::mbOK);
+        if (view_) view_->error(false, errortxt);
     errortxt.clear();
 }
 
 int32_t tfileconvert::add_rtc(int32_t s, int32_t channel) {
-    if (!trx || channel < 0 || channel > 2) return -1;
-    Tvexdatacalc& ch = *trx->boardchannels[static_cast<size_t>(channel)];
+    if (!engine_ || channel < 0 || channel > 2) return -1;
+    Tvexdatacalc& ch = *engine_->boardchannels[static_cast<size_t>(channel)];
     t_filertc& f = *tfilertc;
     int32_t result = 0;
     if (f.zeile.sectime < s)
@@ -240,9 +257,9 @@ int32_t tfileconvert::add_rtc(int32_t s, int32_t channel) {
 }
 
 void tfileconvert::set_hiallsums() {
-    if (!trx) return;
+    if (!engine_) return;
     for (size_t i = 0; i < 3; ++i) {
-        Tvexdatacalc* ch = trx->boardchannels[i];
+        Tvexdatacalc* ch = engine_->boardchannels[i];
         if (!ch) continue;
         const size_t b = ch->vex && ch->vex->rnr.bid <= 2 ? ch->vex->rnr.bid : i;
         ch->hiall[ut_quen::his_over] = static_cast<float>(rtcsums[b][0]);
@@ -252,7 +269,7 @@ void tfileconvert::set_hiallsums() {
 }
 
 int32_t tfileconvert::add_hst(int32_t s) {
-    if (!trx) return -2;
+    if (!engine_) return -2;
     t_filehst& h = *tfilehst;
     int32_t result = 0;
     int32_t board = 0;
@@ -262,7 +279,7 @@ int32_t tfileconvert::add_hst(int32_t s) {
         h.aktzeile.sectime = s;
         for (size_t i = 0; i < 3 && result == 0; ++i) {
             try {
-                Tvexdatacalc& ch = *trx->boardchannels[i];
+                Tvexdatacalc& ch = *engine_->boardchannels[i];
                 Tvex& vex = *ch.vex;
                 const size_t b = vex.rnr.bid <= 2 ? vex.rnr.bid : i;
                 board = static_cast<int32_t>(b);
@@ -315,7 +332,7 @@ int32_t tfileconvert::add_hst(int32_t s) {
     h.aktzeile = r_zeilehst{};
     h.aktzeile.sectime = s;
     for (size_t i = 0; i < 3; ++i) {
-        Tvexdatacalc* ch = trx->boardchannels[i];
+        Tvexdatacalc* ch = engine_->boardchannels[i];
         if (!ch || !ch->vex) continue;
         auto& hs = ch->vex->hisec;
         if (tracking) {

@@ -35,6 +35,14 @@ class tfileconvert {
     bool tracking = false;
     std::array<std::array<uint64_t, 32>, 3> setclasses{};  // one bit per class
 
+    // The measurement system the files are converted from and loaded into, given to the four
+    // files too; without one nothing converts or loads.
+    void set_engine(TTrx* engine);
+    TTrx* engine() const { return engine_; }
+    // Where the conversion and the four files show their errors and progress; without one
+    // they show nothing.
+    void set_view(file_view* view);
+
     // 0, or minus the sum of 1 ".tc", 4 ".his", 8 ".his2000", 16 ".cmt" not created.
     int32_t new_(const std::string& dat);
     // 0, or the sum of 1 ".tc", 2 its end marker, 4 ".his", 8 ".cmt", 16 ".his2000" missing.
@@ -64,6 +72,10 @@ class tfileconvert {
     int32_t load_header(o_header& header, int& pos);
     // Deletes the files the last new created.
     void delete_created();
+
+  private:
+    TTrx* engine_ = nullptr;
+    file_view* view_ = nullptr;
 };
 
 extern tfileconvert* fileconvert;

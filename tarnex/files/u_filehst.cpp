@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mv_omess.h"
+#include "fileview.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "u_filertc.h"
@@ -164,25 +164,25 @@ int32_t t_filehst::load_range(int32_t sec_start, int32_t sec_stop) {
             result = 12;
         }
     }
-    if (trx)
+    if (engine_)
         for (size_t i = 0; i < 3; ++i) {
-            Tvexdatacalc* ch = trx->boardchannels[i];
+            Tvexdatacalc* ch = engine_->boardchannels[i];
             if (!ch) continue;
             for (size_t j = 0; j < static_cast<size_t>(hst_classes); ++j) {
                 ch->sel_rhidraw.hidrawbub[j] = selzeilen.hinumsec[i][j];
                 ch->sel_rhidraw.hidrawvol[j] = selzeilen.hivolsec[i][j];
             }
         }
-    if (mvtools::omessage) mvtools::omessage->hide();
+    if (view_) view_->wait_hide();
     return result;
 }
 
 int32_t T_filehst2000::save() {
     try {
-        if (!trx || !headfile->is_open()) return 1;
+        if (!engine_ || !headfile->is_open()) return 1;
         ufile& f = headfile->ff;
         if (!f.seek(f.filesize())) return 1;
-        for (Tvexdatacalc* ch : trx->boardchannels) {
+        for (Tvexdatacalc* ch : engine_->boardchannels) {
             uint8_t bytes[hst2000_len] = {};
             if (ch)
                 for (size_t i = 0; i < ch->hiall.size(); ++i) put_f32(bytes + 4 * i, ch->hiall[i]);
@@ -192,7 +192,7 @@ int32_t T_filehst2000::save() {
             ftxt->fwriteln(std::string("x") + tz + "CH1" + tz + "CH2" + tz + "CH3");
             for (size_t i = 0; i < static_cast<size_t>(ut_quen::hiseclen); ++i) {
                 std::string s = std::to_string(i) + tz;
-                for (Tvexdatacalc* ch : trx->boardchannels)
+                for (Tvexdatacalc* ch : engine_->boardchannels)
                     s += fixed(ch ? ch->hiall[i] : 0.0f, 6, 0) + tz;
                 ftxt->fwriteln(s);
             }
@@ -205,11 +205,11 @@ int32_t T_filehst2000::save() {
 
 int32_t T_filehst2000::load() {
     try {
-        if (!trx || !headfile->is_open()) return 1;
+        if (!engine_ || !headfile->is_open()) return 1;
         ufile& f = headfile->ff;
         if (!f.seek(headfile->startdata)) return 1;
         int32_t result = 0;
-        for (Tvexdatacalc* ch : trx->boardchannels) {
+        for (Tvexdatacalc* ch : engine_->boardchannels) {
             if (!ch) continue;
             ch->hiall.fill(0);
             uint8_t bytes[hst2000_len] = {};

@@ -12,6 +12,9 @@
 #include "u_fileblocks.h"
 #include "ut_quen.h"
 
+class TTrx;
+class file_view;
+
 inline constexpr int32_t hst_classes = 203;
 inline constexpr int32_t zeilehst_len = 4 + 2 * 3 * hst_classes * 4;  // 4876
 inline constexpr int32_t hst2000_len = ut_quen::hiseclen * 4;         // 8044 per board
@@ -40,6 +43,12 @@ class t_filehst {
     t_appendbuffer out;  // the rows saved, written in large pieces
     t_readwindow in;     // the rows read, read in large pieces
 
+    // The measurement system whose channels take the histograms read and give those saved;
+    // without one they are skipped.
+    void set_engine(TTrx* engine) { engine_ = engine; }
+    // Where the file hides the wait window after a range; without one it does nothing.
+    void set_view(file_view* view) { view_ = view; }
+
     // Appends aktzeile and its text twin lines; 0, or 1.
     virtual int32_t save();
     void clear_selzeilen();
@@ -57,6 +66,8 @@ class t_filehst {
 
   protected:
     bool reopen();
+    TTrx* engine_ = nullptr;
+    file_view* view_ = nullptr;
 };
 
 class T_filehst2000 : public t_filehst {

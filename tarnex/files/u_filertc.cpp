@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "commentview.h"
-#include "measureview.h"
-#include "mv_omess.h"
+#include "fileview.h"
 #include "mv_ostrings.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
-#include "mymessage.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 
@@ -88,8 +86,8 @@ void setmean(float& field, const o_stat& s) {
     if (!std::isnan(m)) field = static_cast<float>(m);
 }
 
-Tvexdatacalc* boardchannel(size_t k) {
-    return trx ? trx->boardchannels[k] : nullptr;
+Tvexdatacalc* boardchannel(TTrx* engine, size_t k) {
+    return engine ? engine->boardchannels[k] : nullptr;
 }
 
 }  // namespace
@@ -242,11 +240,9 @@ int32_t t_filertc::save() {
     for (const r_tc& r : zeile.rtcarr) {
         try {
             if (std::isnan(r.rbub.doppler))
-                uf_def::mymessage(false, false, "Error !!!", "errortest NAN???", ui::mtError,
-                                  ui::mbOK);
+                if (view_) view_->error(false, "errortest NAN???");
         } catch (...) {
-            uf_def::mymessage(false, false, "Error !!!", "errortest NAN1???", ui::mtError,
-                              ui::mbOK);
+            if (view_) view_->error(false, "errortest NAN1???");
         }
     }
     try {
@@ -281,25 +277,25 @@ bool t_filertc::read_row(int32_t k, r_zeilertc& row) {
 }
 
 int32_t t_filertc::load_all() {
-    if (!trx) return 1;
-    const int32_t duration = std::max(trx->duration, 0);
+    if (!engine_) return 1;
+    const int32_t duration = std::max(engine_->duration, 0);
     meandauer = calc_meandauer(duration);
     tc_anz = duration / meandauer + 1;
-    trx->tc_anz_loaded = true;
-    for (Tvexdatacalc* ch : trx->boardchannels) {
+    engine_->tc_anz_loaded = true;
+    for (Tvexdatacalc* ch : engine_->boardchannels) {
         if (!ch) continue;
         ch->set_size();
         for (int32_t i = 0; i <= tc_anz && static_cast<size_t>(i) < ch->vtime.size(); ++i)
             ch->vtime[static_cast<size_t>(i)] = static_cast<float>(meandauer * i);
     }
-    measureview()->log_clear();
+    if (view_) view_->log_clear();
     if (comment_view* c = commentview()) c->clear_alllabel();
     otcstatzeile.reset();
     ostatall.reset();
     int32_t pointcounter = 0;
     o_timer ptimer;
     ptimer.init(900);
-    if (mvtools::omessage) mvtools::omessage->show("moment please", "loading tc");
+    if (view_) view_->wait_show("moment please", "loading tc");
     int32_t result = 0;
     const int32_t rows = rowcount();
     r_zeilertc row;
@@ -333,7 +329,7 @@ int32_t t_filertc::load_all() {
                     while (a[2].rnr.bid == a[0].rnr.bid || a[2].rnr.bid == a[1].rnr.bid)
                         next(a[2].rnr.bid);
                     for (const r_tc& r : a) {
-                        Tvexdatacalc* ch = boardchannel(r.rnr.bid);
+                        Tvexdatacalc* ch = boardchannel(engine_, r.rnr.bid);
                         if (!ch) continue;
                         ch->rtc = r;
                         ch->add2tc(pointcounter, psec);
@@ -341,7 +337,7 @@ int32_t t_filertc::load_all() {
                     }
                     ++pointcounter;
                 }
-                if (ptimer.over() && mvtools::omessage) mvtools::omessage->pbar(rows, k);
+                if (ptimer.over() && view_) view_->wait_progress(rows, k);
                 if (++k >= rows) break;
                 if (!read_row(k, row)) {
                     result = 1;
@@ -355,7 +351,7 @@ int32_t t_filertc::load_all() {
     }
     if (result == 0) result = load_hst4tc();
     for (size_t c = 0; c < 3; ++c) {
-        Tvexdatacalc* ch = boardchannel(c);
+        Tvexdatacalc* ch = boardchannel(engine_, c);
         if (!ch) continue;
         const o_tcstat& s = ostatall.meanarr[c];
         r_tc& r = ch->rtc;
@@ -387,7 +383,7 @@ int32_t t_filertc::load_hst4tc() {
             if (!f.seek(at) || f.blockread(m, 6) != 6) continue;
             if (!std::equal(m, m + 6, hst_block_const.begin())) continue;
             for (size_t b = 0; b < 3; ++b) {
-                Tvexdatacalc* ch = boardchannel(b);
+                Tvexdatacalc* ch = boardchannel(engine_, b);
                 for (auto* h : {&ch->all_rhidraw.hidrawbub, &ch->all_rhidraw.hidrawvol}) {
                     uint8_t bytes[hidraw_len] = {};
                     const int64_t got = f.blockread(bytes, hidraw_len);
@@ -438,7 +434,7 @@ int32_t t_filertc::load_range(int32_t sec_start, int32_t sec_stop) {
     show_stats();
     otcstatzeile.get_sum(zeile);
     for (size_t c = 0; c < 3; ++c) {
-        Tvexdatacalc* ch = boardchannel(c);
+        Tvexdatacalc* ch = boardchannel(engine_, c);
         if (!ch) continue;
         r_tc& r = ch->rtc;
         r.rbub = zeile.rtcarr[c].rbub;
@@ -458,14 +454,14 @@ int32_t t_filertc::load_range(int32_t sec_start, int32_t sec_stop) {
             }
         }
     }
-    if (mvtools::omessage) mvtools::omessage->hide();
+    if (view_) view_->wait_hide();
     return result;
 }
 
 void t_filertc::show_stats() {
     for (size_t c = 0; c < 3; ++c) {
-        Tvexdatacalc* ch = boardchannel(c);
-        const int32_t quantity = ch ? measureview()->frame_quantity(*ch) : -1;
+        Tvexdatacalc* ch = boardchannel(engine_, c);
+        const int32_t quantity = ch && view_ ? view_->frame_quantity(*ch) : -1;
         if (quantity < 0) continue;
         const o_tcstat& s = otcstatzeile.meanarr[c];
         const o_stat* st = nullptr;
@@ -501,6 +497,6 @@ void t_filertc::show_stats() {
                 break;
         }
         if (!st) continue;
-        measureview()->frame_stats(*ch, fixed(st->Sum(), 4, 1), fixed(st->MeanValue(), 4, 2));
+        view_->frame_stats(*ch, fixed(st->Sum(), 4, 1), fixed(st->MeanValue(), 4, 2));
     }
 }

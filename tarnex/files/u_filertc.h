@@ -14,6 +14,9 @@
 #include "u_fileblocks.h"
 #include "ut_trx.h"
 
+class TTrx;
+class file_view;
+
 // Little-endian fields of the measurement files.
 namespace filebytes {
 inline void put_u32(uint8_t* p, uint32_t v) {
@@ -88,6 +91,13 @@ class t_filertc {
     t_appendbuffer out;  // the rows saved, written in large pieces
     t_readwindow in;     // the rows read, read in large pieces
 
+    // The measurement system whose channels the rows are loaded into; without one nothing
+    // loads.
+    void set_engine(TTrx* engine) { engine_ = engine; }
+    // Where the file shows its wait window, its errors and the frames' statistics; without one
+    // it shows nothing.
+    void set_view(file_view* view) { view_ = view; }
+
     // Appends zeile (and its text twin line), then clears it keeping its second; 0, or 2.
     int32_t save();
     static void clear_zeile(r_zeilertc& row);
@@ -106,4 +116,8 @@ class t_filertc {
     int32_t rowcount() const;
     // Reads row k (0 = the first); false when it is not a whole row before posiend.
     bool read_row(int32_t k, r_zeilertc& row);
+
+  private:
+    TTrx* engine_ = nullptr;
+    file_view* view_ = nullptr;
 };

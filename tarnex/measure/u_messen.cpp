@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "engineview.h"
 #include "forms.h"
 #include "h_pavo.h"
+#include "loopview.h"
 #include "measurefile.h"
-#include "measureview.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
 #include "mv_ostrings.h"
@@ -19,6 +20,7 @@
 #include "mvtools.h"
 #include "mvvar.h"
 #include "mymessage.h"
+#include "procedureview.h"
 #include "screenview.h"
 #include "settingvalues.h"
 #include "sys.h"
@@ -51,24 +53,24 @@ void progress(const std::string& text) {
 // ---- what the pass shows on the screens -----------------------------------------------------
 
 void show_readindex(Tvexdatacalc& c, int64_t w, int64_t r) {
-    if (measure_view* v = measureview()) v->frame_readindex(c, w, r);
+    if (loop_view* v = loopview()) v->frame_readindex(c, w, r);
 }
 void draw_comments() {
-    if (measure_view* v = measureview()) v->draw_comments();
+    if (loop_view* v = loopview()) v->draw_comments();
 }
 void show_live() {
-    if (measure_view* v = measureview()) v->show_live();
+    if (loop_view* v = loopview()) v->show_live();
 }
 void show_datetime() {
-    if (measure_view* v = measureview()) v->show_datetime();
+    if (loop_view* v = loopview()) v->show_datetime();
 }
-int32_t refresh_devices() {
-    if (measure_view* v = measureview())
+int32_t refresh_devices(TTrx& t) {
+    if (loop_view* v = loopview())
         if (const std::optional<int32_t> r = v->refresh_devices(true, true)) return *r;
-    return trx ? trx->reset(true) : 3;
+    return t.reset(true);
 }
 void show_status() {
-    if (measure_view* v = measureview()) v->show_status(false);
+    if (loop_view* v = loopview()) v->show_status(false);
 }
 
 // The last pass read a record or took a live frame: another may follow at once.
@@ -90,9 +92,7 @@ void tell_simdat_gone(Tvex& v) {
 
 namespace u_messen {
 
-int32_t getdata() {
-    if (!trx) return -3;
-    TTrx& t = *trx;
+int32_t getdata(TTrx& t) {
     r_allchavar& a = t.allchavar;
     int32_t result = 0;
     int32_t j = 0;
@@ -153,7 +153,7 @@ int32_t getdata() {
                     if (v.rheaderakt.headerprobe.typ > 0) result = 23;
                     tell_simdat_gone(v);
                 } else {
-                    result = neustart();
+                    result = neustart(t);
                     a.messcanceled = result != 0;
                     for (Tvexdatacalc* ch : t.fchannels) ch->vex->hasnewdats = false;
                     restarted = true;
@@ -222,9 +222,7 @@ void rest() {
         ui::Application::HandleMessage(frame_period_ms);
 }
 
-int32_t neustart() {
-    if (!trx) return 22;
-    TTrx& t = *trx;
+int32_t neustart(TTrx& t) {
     r_allchavar& a = t.allchavar;
     if (a.simul) return 0;
     const std::array<std::string, 3> had = t.board_serials();
@@ -235,7 +233,7 @@ int32_t neustart() {
         h_pavo::pavo_errortxt(result);
         result = 20;
         // A rescan that kept only some of the boards (2) goes on with those.
-        const int32_t found = refresh_devices();
+        const int32_t found = refresh_devices(t);
         result = found == 0 || found == 2 ? 0 : (a.vorcheck ? 24 : 25);
         lost = t.lost_boards(had);
         if (!a.vorcheck) {
@@ -260,9 +258,9 @@ int32_t neustart() {
     if (mvtools::omessage) mvtools::omessage->close();
     // The user learns which boards were lost and what the restart came to; a restart that
     // ends the measurement waits for the user.
-    std::string text = lost.empty() ? std::string() : errors_messen(20) + "\r" + lost;
+    std::string text = lost.empty() ? std::string() : errors_messen(t, 20) + "\r" + lost;
     if (result != 0)
-        text += (text.empty() ? "" : "\r") + errors_messen(result);
+        text += (text.empty() ? "" : "\r") + errors_messen(t, result);
     else if (!text.empty())
         text += "\rThe measurement goes on with the other boards.";
     if (!text.empty())
@@ -276,9 +274,9 @@ int32_t neustart() {
 
 namespace u_messen {
 
-std::string errors_messen(int32_t code) {
+std::string errors_messen(const TTrx& t, int32_t code) {
     const std::string n = std::to_string(code);
-    const std::string simdat = trx ? trx->allchavar.simdat : std::string();
+    const std::string& simdat = t.allchavar.simdat;
     switch (std::abs(code)) {
         case 0:
             return "Ok, measurement finished !";
@@ -309,7 +307,7 @@ std::string errors_messen(int32_t code) {
         default:
             break;
     }
-    const std::string pavo = "\r(pavoerror=" + std::to_string(trx ? trx->last_error : 0) + ")";
+    const std::string pavo = "\r(pavoerror=" + std::to_string(t.last_error) + ")";
     switch (std::abs(code)) {
         case 20:
             return n + ": Lost reconnection to board(s)" + pavo;
@@ -328,62 +326,59 @@ int32_t checkdisc() {
     return screenview::checkfreespace(1) >= 8 ? 26 : 0;
 }
 
-int32_t check_start_simul(int32_t code) {
-    if (!trx) return 10;
-    if (trx->set_simdats(trx->allchavar.simdat) == 0) code = 10;
-    measure_view* v = measureview();
+int32_t check_start_simul(TTrx& t, int32_t code) {
+    if (t.set_simdats(t.allchavar.simdat) == 0) code = 10;
+    procedure_view* v = procedureview();
     const bool simbutton = v && v->simul_down();
-    if (simbutton || code != 0 || trx->get_simdatheaders() > 0) return code;
+    if (simbutton || code != 0 || t.get_simdatheaders() > 0) return code;
     return 11;
 }
 
-int32_t Mess_start(uint8_t mode) {
-    if (!trx) return 1;
+int32_t Mess_start(TTrx& t, uint8_t mode) {
     int32_t result = 0;
-    trx->duration = 0;
-    trx->allchavar.loaded = false;
-    measure_view* view = measureview();
+    t.duration = 0;
+    t.allchavar.loaded = false;
+    procedure_view* view = procedureview();
     if (view) view->clear_run();
     meandauer = 1;
     const std::string base = PatDB ? PatDB->readstr(5) : std::string();
     if (mode == 1) {
         if (view) view->send_algo();
-        for (Tvexdatacalc* ch : trx->boardchannels) {
+        for (Tvexdatacalc* ch : t.boardchannels) {
             Tvex& v = *ch->vex;
             v.rheaderakt.mtime_ms = v.rheaderakt.last_mtime_ms = v.rheaderakt.mtime_offsetms = 0;
             v.rheaderakt.mtime_ms0 = -1;
             if (v.fsimdat) v.fsimdat->fclose();
-            v.sim = trx->allchavar.simul;
+            v.sim = t.allchavar.simul;
             v.hasnewdats = false;
             v.overtimer->init(overtout * 1000);
             ch->vormess_accstat.ResetValues();
             v.rheaderakt.neustartflag = false;
         }
-        result = trx->pavo_start();
+        result = t.pavo_start();
     } else if (mode == 0) {
-        trx->set_rawdats(base + ".rawvo3");
-        trx->allchavar.abs_startdatetime = nowDateTime();
-        const double d = trx->allchavar.abs_startdatetime;
-        trx->allchavar.abs_offsettime = static_cast<float>((d - std::floor(d)) * 86400.0);
+        t.set_rawdats(base + ".rawvo3");
+        t.allchavar.abs_startdatetime = nowDateTime();
+        const double d = t.allchavar.abs_startdatetime;
+        t.allchavar.abs_offsettime = static_cast<float>((d - std::floor(d)) * 86400.0);
         // A measurement without its block file would run and then claim success.
         measure_file* file = measurefile();
         if (base.empty() || !file || !file->new_(base + ext_trx)) result = mess_noblockfile;
     }
-    trx->set_rawsave(settingvalues().rawsave);
+    t.set_rawsave(settingvalues().rawsave);
     if (view) view->show_measuring();
-    trx->allchavar.lasttimemin = -2;
-    trx->allchavar.timemin = -1;
+    t.allchavar.lasttimemin = -2;
+    t.allchavar.timemin = -1;
     return result;
 }
 
-void Mess_stop(bool quiet) {
-    if (!trx) return;
-    trx->pavo_stop(quiet);
+void Mess_stop(TTrx& t, bool quiet) {
+    t.pavo_stop(quiet);
     if (measure_file* file = measurefile()) file->close();
-    measure_view* view = measureview();
+    procedure_view* view = procedureview();
     if (view) view->show_stopped();
-    for (Tvexdatacalc* ch : trx->boardchannels) {
-        if (view) view->frame_warning(*ch, false, "");
+    for (Tvexdatacalc* ch : t.boardchannels) {
+        loopview()->frame_warning(*ch, false, "");
         ch->save_lastruninfo();
     }
 }
@@ -416,24 +411,24 @@ void hide_progress() {
 // The pre check proper, after its start: the warm-up, then passes on the live status screen
 // until the measurement button (with a passing colour and position check), the back button, a
 // cancelled loop or the skip box ends it. The pre check's code, not yet negated.
-int32_t precheck_loop(TTrx& t, measure_view& v) {
+int32_t precheck_loop(TTrx& t, procedure_view& v, loop_view& draw) {
     r_allchavar& a = t.allchavar;
     o_timer warmup;
     warmup.init(2000);
-    while (getdata() != 100 && !warmup.over_cont() && !a.messcanceled) u_messen::rest();
+    while (getdata(t) != 100 && !warmup.over_cont() && !a.messcanceled) u_messen::rest();
     int32_t last = 0;
     for (;;) {
         ui::Application::ProcessMessages();
         for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderstart.headerprobe.SNstr.clear();
-        v.show_status(true);
+        draw.show_status(true);
         for (;;) {
             try {
-                last = getdata();
+                last = getdata(t);
             } catch (...) {
                 return 5;
             }
             if (last == 100) {
-                v.show_status(false);
+                draw.show_status(false);
                 last = 0;
             }
             bool skip = false;
@@ -447,14 +442,14 @@ int32_t precheck_loop(TTrx& t, measure_view& v) {
         }
         if (v.back_down()) {
             progress("Stop pre check");
-            Mess_stop(true);
+            Mess_stop(t, true);
             return 6;
         }
         // A loop cancelled by a failed restart ends the pre check with the restart's code.
         if (v.colours_ok() || a.messcanceled) {
             v.set_measure_down(true);
             v.enable_measure(false);
-            v.show_status(false);
+            draw.show_status(false);
             ui::Application::ProcessMessages();
             return last;
         }
@@ -491,14 +486,14 @@ void read_to_answer(TTrx& t) {
         }
         if (!waiting) break;
         const int64_t before = state();
-        getdata();
+        getdata(t);
         idle = state() == before ? idle + 1 : 0;
     }
 }
 
 // The data loop of the measurement proper, until the stop question is answered Yes or the
 // loop is cancelled.
-void data_loop(TTrx& t, measure_view& view) {
+void data_loop(TTrx& t, procedure_view& view) {
     r_allchavar& a = t.allchavar;
     view.show_dataloop();
     ui::Application::ProcessMessages();
@@ -537,7 +532,7 @@ void data_loop(TTrx& t, measure_view& view) {
     try {
         do {
             try {
-                getdata();
+                getdata(t);
             } catch (...) {
                 uf_def::mymessage(true, false, "Error !!!", "error in inner data loop ",
                                   ui::mtError, ui::mbOK);
@@ -555,8 +550,8 @@ void data_loop(TTrx& t, measure_view& view) {
 }
 
 // The screens the procedure runs on; null without the main form.
-measure_view* procedure_view() {
-    measure_view* v = measureview();
+procedure_view* procedure_screens() {
+    procedure_view* v = procedureview();
     return v && v->has_main() ? v : nullptr;
 }
 
@@ -564,12 +559,12 @@ measure_view* procedure_view() {
 
 namespace u_messen {
 
-int32_t vorcheck_messung() {
-    measure_view* view = procedure_view();
-    if (!trx || !view) return -1000;
-    TTrx& t = *trx;
+int32_t vorcheck_messung(TTrx& t) {
+    procedure_view* view = procedure_screens();
+    loop_view* draw = loopview();
+    if (!view || !draw) return -1000;
     r_allchavar& a = t.allchavar;
-    measure_view& v = *view;
+    procedure_view& v = *view;
     int32_t code = 0;
     try {
         v.enable_precheck(false);
@@ -577,12 +572,12 @@ int32_t vorcheck_messung() {
         for (Tvexdatacalc* c : t.boardchannels) c->vex->clearheader(c->vex->rheaderakt);
         v.read_settings();
         t.clear_all();
-        v.refresh_devices(false, false);
+        draw->refresh_devices(false, false);
         v.release_precheck();
         a.vorcheck = true;
 
-        if (a.simul) code = check_start_simul(0);
-        if (code == 0) code = Mess_start(1);
+        if (a.simul) code = check_start_simul(t, 0);
+        if (code == 0) code = Mess_start(t, 1);
 
         v.main_status(true);
         screenview::pause(false);
@@ -601,7 +596,7 @@ int32_t vorcheck_messung() {
                               ui::mbOK);
             code = 4;
         } else {
-            code = precheck_loop(t, v);
+            code = precheck_loop(t, v, *draw);
         }
     } catch (...) {
         code = 1000;
@@ -614,12 +609,12 @@ int32_t vorcheck_messung() {
     return -code;
 }
 
-int32_t Messung() {
-    measure_view* view = procedure_view();
-    if (!trx || !view) return 1;
-    TTrx& t = *trx;
+int32_t Messung(TTrx& t) {
+    procedure_view* view = procedure_screens();
+    engine_view* engine = engineview();
+    if (!view || !engine) return 1;
     r_allchavar& a = t.allchavar;
-    measure_view& v = *view;
+    procedure_view& v = *view;
     a.messcanceled = false;
     for (Tvexdatacalc* c : t.boardchannels) c->vex->firstrun = false;
     v.clear_stopanswer();
@@ -655,27 +650,27 @@ int32_t Messung() {
 
     if (code == 0) {
         v.measure_caption(true);
-        code = vorcheck_messung();
+        code = vorcheck_messung(t);
     }
     if (code == 0 && (a.simul || settingvalues().mcsimul)) {
         // The simulation starts again from its first frame.
         progress("Stop pre check");
-        Mess_stop(true);
-        code = Mess_start(1);
+        Mess_stop(t, true);
+        code = Mess_start(t, 1);
         hide_progress();
     }
     if (code == 0) {
         for (Tvexdatacalc* c : t.boardchannels) {
             c->clear_alls();
-            v.frame_clear(*c);
+            engine->frame_clear(*c);
         }
         v.show_statuspanel(false);
-        code = Mess_start(0);
+        code = Mess_start(t, 0);
     }
     v.show_statuspanel(a.vorcheck);
     if (code == 0) {
         data_loop(t, v);
-        Mess_stop(false);
+        Mess_stop(t, false);
         screenview::checkfreespace(2);
     }
 
@@ -697,10 +692,10 @@ int32_t Messung() {
     v.enable_measure(true);
     v.clear_mcsimul();
     v.set_autorefresh(autorefresh);
-    v.rawsave_switch(false);
+    engine->rawsave_switch(false);
     t.set_rawsave(false);
     screenview::pause(false);
-    if (code != 0) uf_def::mymessage(false, false, title, errors_messen(code), type, ui::mbOK);
+    if (code != 0) uf_def::mymessage(false, false, title, errors_messen(t, code), type, ui::mbOK);
     return code;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "measureview.h"
+#include "engineview.h"
 #include "u_convert2headervec.h"
 #include "uc_trx.h"
 
@@ -88,7 +88,7 @@ void r_probe::setstrings() {
     if (trx && trx->allchavar.loading) return;
     std::array<int32_t, 5> colours{};
     std::array<std::string, 5> positions;
-    if (!measureview()->colpos(colours, positions)) return;
+    if (!engineview()->colpos(colours, positions)) return;
     const auto col = static_cast<size_t>(std::abs(int(selected_col)));
     const auto pos = static_cast<size_t>(std::abs(int(selected_pos)));
     if (col < colours.size()) selcolor = colours[col];

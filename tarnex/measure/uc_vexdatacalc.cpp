@@ -8,8 +8,8 @@
 
 #include "commenttext.h"
 #include "commentview.h"
+#include "loopview.h"
 #include "measurefile.h"
-#include "measureview.h"
 #include "mv_files.h"
 #include "mv_omess.h"
 #include "mv_ostrings.h"
@@ -492,7 +492,7 @@ std::string Tvexdatacalc::getflow_isok_errortxt() {
 // ---- drawing -----------------------------------------------------------------------------------
 
 int32_t Tvexdatacalc::draw_tc() {
-    measure_view* v = measureview();
+    loop_view* v = loopview();
     int32_t marker = 0;
     try {
         marker = 1;
@@ -545,7 +545,7 @@ int32_t Tvexdatacalc::draw_hilog() {
     try {
         dr_hilogy.fill(0);
         bubble2hilogy(liverow(ut_quen::ENoutarr::Bubbles), dr_hilogy.data());
-        measureview()->frame_hilog(*this, liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0);
+        loopview()->frame_hilog(*this, liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0);
         return 0;
     } catch (...) {
         return 1;
@@ -557,7 +557,7 @@ int32_t Tvexdatacalc::draw_acts() {
     try {
         ovap_status.hilog = -1;
         if (!trx || !trx->allchavar.activeorg) return draw_hilog();
-        measureview()->frame_org(*this);
+        loopview()->frame_org(*this);
         return 0;
     } catch (...) {
         return 1;
@@ -566,7 +566,7 @@ int32_t Tvexdatacalc::draw_acts() {
 
 void Tvexdatacalc::draw_totalvalues() {
     if (rtc_werr > 0) {
-        measureview()->frame_novalues(*this);
+        loopview()->frame_novalues(*this);
         return;
     }
     const int32_t typ = vex->rheaderakt.headerprobe.typ;
@@ -577,12 +577,12 @@ void Tvexdatacalc::draw_totalvalues() {
 }
 
 void Tvexdatacalc::draw_values_bubble() {
-    measureview()->frame_bubblevalues(*this);
+    loopview()->frame_bubblevalues(*this);
 }
 
 void Tvexdatacalc::draw_values_flow() {
     try {
-        measureview()->frame_flowvalues(*this);
+        loopview()->frame_flowvalues(*this);
     } catch (...) {
         rtc.rflow.anz_ok = 0;
     }
@@ -592,7 +592,7 @@ int32_t Tvexdatacalc::drawtcall() {
     int32_t duration = 0;
     bool read = false;
     try {
-        measure_view* v = measureview();
+        loop_view* v = loopview();
         v->frame_tc(*this);
         duration = trx ? trx->duration : 0;
         read = true;
@@ -614,23 +614,23 @@ int32_t Tvexdatacalc::drawtcall() {
 // ---- screen parts ----------------------------------------------------------------------------
 
 bool Tvexdatacalc::break_on() const {
-    return measureview()->break_on();
+    return loopview()->break_on();
 }
 
 bool Tvexdatacalc::frame_errordetails() const {
-    return measureview()->frame_errordetails(*this);
+    return loopview()->frame_errordetails(*this);
 }
 
 void Tvexdatacalc::frame_acc(const std::string& text) {
-    measureview()->frame_acc(*this, text);
+    loopview()->frame_acc(*this, text);
 }
 
 void Tvexdatacalc::frame_warning(bool show, const std::string& text) {
-    measureview()->frame_warning(*this, show, text);
+    loopview()->frame_warning(*this, show, text);
 }
 
 void Tvexdatacalc::frame_reset() {
-    measureview()->frame_reset(*this);
+    loopview()->frame_reset(*this);
 }
 
 void Tvexdatacalc::add_comment(uint8_t bid, const std::string& shrt, const std::string& txt,

@@ -6,9 +6,14 @@
 
 #include "colours.h"
 #include "defview.h"
-#include "measureview.h"
+#include "engineview.h"
+#include "fileview.h"
+#include "loopview.h"
+#include "mv_omess.h"
 #include "mv_ostrings.h"
+#include "mvtools.h"
 #include "mymessage.h"
+#include "procedureview.h"
 #include "u_scopes.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
@@ -34,7 +39,10 @@ bool down(const Tbswitch* b) {
 
 // Each call goes to the form or channel frame that shows it, and does nothing while that is
 // missing.
-class Tmeasureview final : public measure_view {
+class Tmeasureview final : public engine_view,
+                           public loop_view,
+                           public file_view,
+                           public procedure_view {
     std::vector<float> gapped_[11];
     static bool hasMarker(const std::vector<float>& a, size_t n, float marker) {
         const auto end = a.begin() + static_cast<std::ptrdiff_t>(std::min(n, a.size()));
@@ -272,6 +280,19 @@ class Tmeasureview final : public measure_view {
 
     bool break_on() override { return f_mess && f_mess->bs_break->Down(); }
 
+    void wait_show(const std::string& caption, const std::string& text) override {
+        if (mvtools::omessage) mvtools::omessage->show(caption, text);
+    }
+    void wait_progress(double total, double position) override {
+        if (mvtools::omessage) mvtools::omessage->pbar(total, position);
+    }
+    void wait_hide() override {
+        if (mvtools::omessage) mvtools::omessage->hide();
+    }
+    void error(bool modal, const std::string& text) override {
+        uf_def::mymessage(modal, false, "Error !!!", text, ui::mtError, ui::mbOK);
+    }
+    void loaded_channel(Tvexdatacalc& ch) override { frame_probe(ch); }
     void log_clear() override {
         if (f_mess && f_mess->Memo_log) f_mess->Memo_log->Lines().Clear();
     }
@@ -486,9 +507,22 @@ class Tmeasureview final : public measure_view {
     }
 };
 
+Tmeasureview& theview() {
+    static Tmeasureview view;
+    return view;
+}
+
 }  // namespace
 
-measure_view* measureview() {
-    static Tmeasureview view;
-    return &view;
+engine_view* engineview() {
+    return &theview();
+}
+loop_view* loopview() {
+    return &theview();
+}
+file_view* fileview() {
+    return &theview();
+}
+procedure_view* procedureview() {
+    return &theview();
 }

@@ -173,8 +173,10 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
         if (f_volume) f_volume->show_it(b_sound->Down());
     };
     b_simul->OnClick = [this](ui::TObject*) {
-        if (trx) trx->allchavar.simul = true;
-        u_messen::check_start_simul(0);
+        if (trx) {
+            trx->allchavar.simul = true;
+            u_messen::check_start_simul(*trx, 0);
+        }
         bs_measure->SetDown(true);
     };
     b_mCsimul->OnClick = [this](ui::TObject*) {
@@ -437,7 +439,7 @@ void Tf_main::measure_start() {
     show_it();
     if (f_mess) f_mess->show_it(nullptr);
     try {
-        u_messen::Messung();
+        if (trx) u_messen::Messung(*trx);
     } catch (...) {
         measuring_ = false;
         throw;

@@ -12,6 +12,7 @@
 
 #include "colours.h"
 #include "commenttext.h"
+#include "fileview.h"
 #include "forms.h"
 #include "gauss_dll.h"
 #include "k_about.h"
@@ -312,6 +313,8 @@ void Tf_def::Init() {
     // 4
     if (!blockfile) blockfile = new Tblockfile;
     if (!fileconvert) fileconvert = new tfileconvert;
+    blockfile->set_view(fileview());
+    fileconvert->set_view(fileview());
     progress(15);
     // 5: the version information object lives with the utility units.
     if (!oabout) oabout = new o_about();
@@ -338,6 +341,9 @@ void Tf_def::Init() {
     progress(50);
     // 12, 13
     trx = TTrx::create("trx");
+    // The files work on this system.
+    blockfile->set_engine(trx);
+    fileconvert->set_engine(trx);
     progress(55);
     if (trx) trx->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
     progress(60);

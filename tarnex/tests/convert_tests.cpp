@@ -256,7 +256,8 @@ TEST_F(ConvertTest, ProcedureTextsAndTheBlockFileAtTheStart) {
         {26, "26: Disc space less than reserve"},
         {-102, "-102: No valid database selected"},
         {7, "error=7"}};
-    for (const auto& [code, text] : texts) EXPECT_EQ(u_messen::errors_messen(code), text) << code;
+    for (const auto& [code, text] : texts)
+        EXPECT_EQ(u_messen::errors_messen(*trx, code), text) << code;
     // A data folder that cannot be written refuses the start; the code deletes the record.
     const fs::path ro = dir.path() / "ro";
     fs::create_directory(ro);
@@ -264,14 +265,14 @@ TEST_F(ConvertTest, ProcedureTextsAndTheBlockFileAtTheStart) {
     PatDB->dbdatadir = ro.string() + "/";
     PatDB->pactrec->path = "M0002";
     if (::geteuid() != 0) {
-        EXPECT_EQ(u_messen::Mess_start(0), u_messen::mess_noblockfile);
+        EXPECT_EQ(u_messen::Mess_start(*trx, 0), u_messen::mess_noblockfile);
         EXPECT_FALSE(fs::exists(ro / "M0002.trx"));
     }
     fs::permissions(ro, fs::perms::owner_all);
-    ASSERT_EQ(u_messen::Mess_start(0), 0);
+    ASSERT_EQ(u_messen::Mess_start(*trx, 0), 0);
     EXPECT_TRUE(fs::exists(ro / "M0002.trx"));
     EXPECT_TRUE(f_mess->p_messen->Visible());
-    u_messen::Mess_stop(true);
+    u_messen::Mess_stop(*trx, true);
     EXPECT_FALSE(blockfile->fheader->is_open());
     EXPECT_TRUE(f_mess->p_loaded->Visible());
     u_messen::del_lastmess(PatDB->pactrec->MID);

@@ -81,6 +81,7 @@ class LiveScreen : public TrxTest {
         TrxTest::SetUp();
         PatDB = new c_trxdb;
         blockfile = new Tblockfile;
+        bindFiles();
         scopes = new Tscopes;
         f_comments = ui::Application::CreateForm<Tf_comments>(nullptr);
         f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);
@@ -129,6 +130,7 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
     boardsim::Bench::instance().configureDemo(3);
     trx = TTrx::create("trx");
     ASSERT_NE(trx, nullptr);
+    bindFiles();
     TTrx& t = *trx;
     t.init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
     f_mess->Init();
@@ -172,7 +174,7 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
     };
     const auto end = Clock::now() + std::chrono::seconds(120);
     while (!enough() && !a.messcanceled && Clock::now() < end) {
-        u_messen::getdata();
+        u_messen::getdata(*trx);
         for (int k = 0; k < 3; ++k) {
             Tvexdatacalc& c = *t.boardchannels[size_t(k)];
             if (c.rtc_lasttime == lastSecond[size_t(k)]) continue;

@@ -78,7 +78,7 @@ class Live : public TrxTest {
     float step(TNavigateBtn b) {
         pressWhenPaused(b);
         const int before = slot0().atom2live->getflagval();
-        u_messen::getdata();
+        u_messen::getdata(*trx);
         EXPECT_EQ(before, Tatomicstate::ready);
         EXPECT_TRUE(
             waitFor([&] { return slot0().atom2live->getflagval() == Tatomicstate::ready; }, 10000));
@@ -93,7 +93,7 @@ TEST_F(Live, ASimulationWithoutBoardsEndsWithItsThreads) {
     startSimulation(60);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!trx->allchavar.messcanceled && std::chrono::steady_clock::now() < end)
-        u_messen::getdata();
+        u_messen::getdata(*trx);
     EXPECT_TRUE(trx->allchavar.messcanceled);
     for (uint8_t s = 0; s < 3; ++s) EXPECT_NE(ThrMgmt_GetThrState(s), 1);
     EXPECT_GT(liveFrame(), 0);
@@ -183,7 +183,7 @@ TEST_F(Live, SetAndSendReachesTheCalculation) {
     // The calculation's next frames use the measure threshold sent.
     EXPECT_TRUE(waitFor(
         [&] {
-            u_messen::getdata();
+            u_messen::getdata(*trx);
             return slot0().liverow(A::erg)[P::threshopt] == 77.0f;
         },
         20000));

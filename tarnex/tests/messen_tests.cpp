@@ -26,6 +26,7 @@ class Messen : public TrxTest {
         TrxTest::SetUp();
         PatDB = new c_trxdb;
         blockfile = new Tblockfile;
+        bindFiles();
     }
     void TearDown() override {
         delete blockfile;
@@ -67,7 +68,7 @@ class Messen : public TrxTest {
         std::vector<int32_t> results;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!until() && !trx->allchavar.messcanceled && std::chrono::steady_clock::now() < end) {
-            const int32_t r = u_messen::getdata();
+            const int32_t r = u_messen::getdata(*trx);
             if (r != 0 && r != 4) results.push_back(r);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -264,7 +265,7 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
         putRecord(0, 5);
         putRecord(1, 4);
         putRecord(1, 5);
-        u_messen::getdata();
+        u_messen::getdata(*trx);
         Tvexdatacalc& lagging = *t.boardchannels[1];
         EXPECT_EQ(t.boardchannels[0]->rtc_lasttime, 5);
         EXPECT_EQ(t.allchavar.timemin, 5);
@@ -274,7 +275,7 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
         } else {
             EXPECT_EQ(lagging.rtc_lasttime, 0);
             EXPECT_TRUE(lagging.vex->hasnewdats);
-            u_messen::getdata();  // the waiting record blocks the next one
+            u_messen::getdata(*trx);  // the waiting record blocks the next one
             EXPECT_TRUE(lagging.vex->hasnewdats);
             EXPECT_EQ(RB_GetWritingIndex(lagging.vex->RB.handle) -
                           RB_GetReadingIndex(lagging.vex->RB.handle),

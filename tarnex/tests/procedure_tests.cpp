@@ -30,7 +30,7 @@ TEST_F(Procedure, ThePreCheckEndsWithTheMeasurementButtonOrIsCancelledByBack) {
                       },
                       [&] { m.bs_measure->Click(); }}},
                     60000, [&] { m.bs_back->Click(); });
-        EXPECT_EQ(u_messen::vorcheck_messung(), 0);
+        EXPECT_EQ(u_messen::vorcheck_messung(*trx), 0);
         EXPECT_TRUE(user.through());
         EXPECT_FALSE(trx->allchavar.vorcheck);
         EXPECT_TRUE(trx->allchavar.pavo_running);
@@ -38,7 +38,7 @@ TEST_F(Procedure, ThePreCheckEndsWithTheMeasurementButtonOrIsCancelledByBack) {
         EXPECT_FALSE(m.bs_measure->get_enabled());
         for (int k = 0; k < 3; ++k)
             EXPECT_GE(trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe.typ, 1) << k;
-        u_messen::Mess_stop(true);
+        u_messen::Mess_stop(*trx, true);
         EXPECT_FALSE(trx->allchavar.pavo_running);
     }
     // Cancelled by the back button: -6, the threads stopped.
@@ -46,7 +46,7 @@ TEST_F(Procedure, ThePreCheckEndsWithTheMeasurementButtonOrIsCancelledByBack) {
         Script user({{[] { return trx->allchavar.vorcheck && allAtSecond(1); },
                       [&] { m.bs_back->Click(); }}},
                     60000, [&] { m.bs_back->Click(); });
-        EXPECT_EQ(u_messen::vorcheck_messung(), -6);
+        EXPECT_EQ(u_messen::vorcheck_messung(*trx), -6);
         EXPECT_TRUE(user.through());
         EXPECT_FALSE(trx->allchavar.vorcheck);
         EXPECT_FALSE(trx->allchavar.pavo_running);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "measureview.h"
+#include "loopview.h"
 #include "mv_ostrings.h"
 #include "png_support.h"
 #include "screens_support.h"
@@ -172,6 +172,7 @@ TEST_F(ScreensView, AStoredMeasurementLoadsIntoTheMeasurementScreen) {
     probe(0).selected_pos = 1;
     probe(0).setstrings();
     fileconvert = new tfileconvert;
+    bindFiles();
     const std::string dat = dir.file("M0001.trx");
     trx->anzdev = 1;
     ASSERT_TRUE(blockfile->new_(dat));
@@ -276,7 +277,7 @@ TEST_F(ScreensView, ALiveSizeClassWithOneBubbleShows) {
     auto draw = [&](float one, const std::string& name) {
         c.dr_hilogy.fill(0);
         c.dr_hilogy[2] = one;
-        measureview()->frame_hilog(c, false);
+        loopview()->frame_hilog(c, false);
         ui::Application::ProcessMessages();
         const std::string png = dir.file(name);
         EXPECT_TRUE(ui::Application::GetView()->SaveControlPng(f->scope_act, png));

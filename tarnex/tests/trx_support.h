@@ -11,12 +11,15 @@
 #include <thread>
 
 #include "boardsim.h"
+#include "fileview.h"
 #include "forms.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
 #include "test_util.h"
 #include "trxrb.h"
+#include "u_blockfile.h"
 #include "u_convert2headervec.h"
+#include "u_fileconvert.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
 #include "uf_main.h"
@@ -86,7 +89,20 @@ class TrxTest : public UiTest {
         boardsim::Bench::instance().configure(boards);
         trx = TTrx::create("trx");
         EXPECT_NE(trx, nullptr);
+        bindFiles();
         return *trx;
+    }
+    // The files there are work on the system there is and show on the screens, as at the
+    // program's start.
+    static void bindFiles() {
+        if (blockfile) {
+            blockfile->set_engine(trx);
+            blockfile->set_view(fileview());
+        }
+        if (fileconvert) {
+            fileconvert->set_engine(trx);
+            fileconvert->set_view(fileview());
+        }
     }
     // Device index of each slot's channel.
     std::vector<int> slotDevices() const {
