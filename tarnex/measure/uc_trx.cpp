@@ -91,6 +91,7 @@ TTrx* TTrx::create(const std::string& name) {
         t->allchavar.version_dsk = h_pavo::text();
         for (int i = 0; i < 3; ++i) {
             t->fchannels[i] = new Tvexdatacalc;
+            t->fchannels[i]->vex->system = t;
             t->boardchannels[i] = t->fchannels[i];
         }
         _quen_init();

@@ -61,7 +61,7 @@ void Tvex::set_length() {
 
 bool Tvex::get_hallo(uint8_t checkident, int32_t& error) {
     error = -1;
-    if (trx && trx->allchavar.pavo_running) {
+    if (system && system->allchavar.pavo_running) {
         uf_def::mymessage(false, false, "Error !!!",
                           "Get_Hello nicht erlaubt w\xE4hrend threads!!!", ui::mtError, ui::mbOK);
         return false;
@@ -88,9 +88,9 @@ int32_t Tvex::get_boardinfo() {
     rboarddesc.produkt = pavo_DSK_convert2str(p.data(), pl);
     rboarddesc.USBsn = pavo_DSK_convert2str(s.data(), sl);
     const std::string product = ansiUpperCase(rboarddesc.produkt);
-    if (trx) {
-        if (product.find("TRX") != std::string::npos) trx->boardtype = btTRX;
-        if (product.find("KLV") != std::string::npos) trx->boardtype = btKLV;
+    if (system) {
+        if (product.find("TRX") != std::string::npos) system->boardtype = btTRX;
+        if (product.find("KLV") != std::string::npos) system->boardtype = btKLV;
     }
     return 0;
 }
@@ -221,7 +221,7 @@ int32_t Tvex::convertheader(const uint8_t* bytes, r_header& h) {
     if (!sim) {
         if (h.neustartflag) {
             h.neustartflag = false;
-            h.mtime_offsetms = trx ? trx->allchavar.offsetmisec : 0;
+            h.mtime_offsetms = system ? system->allchavar.offsetmisec : 0;
             h.last_mtime_ms = 0;
             h.zlast = 0;
         }
@@ -240,8 +240,8 @@ int32_t Tvex::convertheader(const uint8_t* bytes, r_header& h) {
     }
     if (h.mtime_ms + h.mtime_offsetms < 0) {
         h.mtime_offsetms = -h.mtime_ms;
-        if (trx)
-            for (Tvexdatacalc* c : trx->fchannels)
+        if (system)
+            for (Tvexdatacalc* c : system->fchannels)
                 if (c) c->vex->rheaderakt.mtime_offsetms = h.mtime_offsetms;
     }
     h.mtime_ms += h.mtime_offsetms;

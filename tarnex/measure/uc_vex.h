@@ -39,6 +39,8 @@ struct r_header {
     float paltinen_sync = 0;
 };
 
+class TTrx;
+
 class Tvex {
   public:
     Tvex();
@@ -46,6 +48,9 @@ class Tvex {
     Tvex(const Tvex&) = delete;
     Tvex& operator=(const Tvex&) = delete;
 
+    // The measurement system whose channel this is (set when the system makes its channels);
+    // none for a channel of its own.
+    TTrx* system = nullptr;
     int32_t gotanz = 0;
     std::vector<uint8_t> usbdata;
     std::vector<uint16_t> wi, wq, wr;

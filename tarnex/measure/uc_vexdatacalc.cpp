@@ -116,7 +116,7 @@ int32_t Tvexdatacalc::eval_tcr(int32_t abstime) {
     rtc.time = abstime;
     int32_t zsec = rnd(s[P::zero]);
     if (zsec < 1) zsec = 1;
-    const bool vorcheck = trx && trx->allchavar.vorcheck;
+    const bool vorcheck = vex->system && vex->system->allchavar.vorcheck;
     if (typ == 1) {
         rtc.rbub.acc = s[P::last_acc] / static_cast<float>(zsec);
         rtc_werr = check4warnings();
@@ -194,7 +194,8 @@ int32_t Tvexdatacalc::check4warnings() {
         probecode = true;
     }
     if (mvvar::koenner && code == 1) code = 0;
-    const auto& algo = trx ? trx->allchavar.algovalues : std::array<float, ut_quen::algolen>{};
+    const auto& algo =
+        vex->system ? vex->system->allchavar.algovalues : std::array<float, ut_quen::algolen>{};
     if (code == 0) {
         if (typ == 1) {
             if (rtc.rbub.acc < algo[ut_quen::ENalgo::ACC_thresh]) code = -10;
@@ -385,8 +386,8 @@ int32_t Tvexdatacalc::add2tc(int32_t pos, int32_t sec) {
     try {
         if (pos > tc_anz) {
             tc_anz = pos + 10;
-            if (trx)
-                trx->set_length();
+            if (vex->system)
+                vex->system->set_length();
             else
                 set_length();
         }
@@ -556,7 +557,7 @@ int32_t Tvexdatacalc::draw_acts() {
     if (ovap_status.hilog != 1) return -1;
     try {
         ovap_status.hilog = -1;
-        if (!trx || !trx->allchavar.activeorg) return draw_hilog();
+        if (!vex->system || !vex->system->allchavar.activeorg) return draw_hilog();
         loopview()->frame_org(*this);
         return 0;
     } catch (...) {
@@ -594,7 +595,7 @@ int32_t Tvexdatacalc::drawtcall() {
     try {
         loop_view* v = loopview();
         v->frame_tc(*this);
-        duration = trx ? trx->duration : 0;
+        duration = vex->system ? vex->system->duration : 0;
         read = true;
         v->frame_tccursors(*this, 1, duration);
         v->frame_tcshow(*this);
