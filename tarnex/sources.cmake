@@ -1,26 +1,7 @@
-# The units of the main program's library, which the program and its tests link, by role folder.
-set(TARNEX_ROLE_FOLDERS common measure files evaluation database report screens settings shell)
-set(TARNEX_LIB_SOURCES
-  measure/ut_trx.cpp
-  measure/h_pavo.cpp
-  measure/u_probes.cpp
-  measure/uc_vex.cpp
-  measure/uc_vexdata.cpp
-  measure/uc_vexdatacalc.cpp
-  measure/u_messen.cpp
-  measure/uc_trx.cpp
-  files/u_blockfile.cpp
-  files/u_filertc.cpp
-  files/u_filehst.cpp
-  files/u_filecmt.cpp
-  files/u_fileblocks.cpp
-  files/u_fileconvert.cpp
-  evaluation/u_gauss.cpp
-  evaluation/u_gaussfit.cpp
-  evaluation/u_calib.cpp
-  evaluation/gauss_dll.cpp
-  evaluation/uf_gausshist.cpp
-  evaluation/uf_autoeval.cpp
+# The units of the main program's library by role folder, in the order of the layers: a folder's
+# units see the include folders of the folders before it only (tarnex/CMakeLists.txt).
+set(TARNEX_ROLE_FOLDERS common controls database measure files settings screens report evaluation shell)
+set(TARNEX_DATABASE_SOURCES
   database/uc_db.cpp
   database/uf_db.cpp
   database/uf_db_grids.cpp
@@ -28,13 +9,38 @@ set(TARNEX_LIB_SOURCES
   database/uf_editboth.cpp
   database/ufr_dbedit.cpp
   database/uf_7z.cpp
-  database/uf_import.cpp
-  report/h_libMorvaIO.cpp
-  report/uf_export.cpp
-  report/uf_report.cpp
-  report/Pages.cpp
-  report/uf_preview.cpp
-  report/mv_special.cpp
+  database/uf_import.cpp)
+set(TARNEX_MEASURE_SOURCES
+  measure/ut_trx.cpp
+  measure/h_pavo.cpp
+  measure/u_probes.cpp
+  measure/uc_vex.cpp
+  measure/uc_vexdata.cpp
+  measure/uc_vexdatacalc.cpp
+  measure/u_messen.cpp
+  measure/uc_trx.cpp)
+set(TARNEX_FILES_SOURCES
+  files/u_blockfile.cpp
+  files/u_filertc.cpp
+  files/u_filehst.cpp
+  files/u_filecmt.cpp
+  files/u_fileblocks.cpp
+  files/u_fileconvert.cpp)
+set(TARNEX_SETTINGS_SOURCES
+  settings/uf_settings.cpp
+  settings/uf_settings_tools.cpp
+  settings/uf_orsena.cpp
+  settings/uf_explorer.cpp
+  settings/ufr_directory.cpp
+  settings/ufr_inputvalue.cpp
+  settings/ufr_inputstring.cpp
+  settings/ufr_setcolor.cpp
+  settings/ufr_setposition.cpp
+  settings/u_secrets.cpp
+  settings/u_update.cpp
+  settings/uf_datetimeconfirm.cpp
+  settings/uf_settime.cpp)
+set(TARNEX_SCREENS_SOURCES
   screens/ufr_livescope.cpp
   screens/uf_live.cpp
   screens/uf_filter.cpp
@@ -50,20 +56,22 @@ set(TARNEX_LIB_SOURCES
   screens/uf_status.cpp
   screens/u_measureview.cpp
   screens/uf_sysinfo.cpp
-  screens/u_screenview.cpp
-  settings/uf_settings.cpp
-  settings/uf_settings_tools.cpp
-  settings/uf_orsena.cpp
-  settings/uf_explorer.cpp
-  settings/ufr_directory.cpp
-  settings/ufr_inputvalue.cpp
-  settings/ufr_inputstring.cpp
-  settings/ufr_setcolor.cpp
-  settings/ufr_setposition.cpp
-  settings/u_secrets.cpp
-  settings/u_update.cpp
-  settings/uf_datetimeconfirm.cpp
-  settings/uf_settime.cpp
+  screens/u_screenview.cpp)
+set(TARNEX_REPORT_SOURCES
+  report/h_libMorvaIO.cpp
+  report/uf_export.cpp
+  report/uf_report.cpp
+  report/Pages.cpp
+  report/uf_preview.cpp
+  report/mv_special.cpp)
+set(TARNEX_EVALUATION_SOURCES
+  evaluation/u_gauss.cpp
+  evaluation/u_gaussfit.cpp
+  evaluation/u_calib.cpp
+  evaluation/gauss_dll.cpp
+  evaluation/uf_gausshist.cpp
+  evaluation/uf_autoeval.cpp)
+set(TARNEX_SHELL_SOURCES
   shell/mv_pw.cpp
   shell/uf_def.cpp
   shell/uf_message.cpp
