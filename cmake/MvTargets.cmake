@@ -154,19 +154,32 @@ function(mv_tests label)
 endfunction()
 
 # Every test runs with a temporary folder of the test run's own; a last check fails when a test
-# left anything in it (tests remove what they make), then removes it.
+# left anything in it (tests remove what they make), then removes it. The cache folder of the
+# run's own holds the transform wisdom, made once before the first test, so no test reads or
+# writes the user's cache; it goes when the run ends.
 set(MV_TEST_TMP "${CMAKE_BINARY_DIR}/test-tmp")
-set(MV_TEST_TMP_PROPERTIES ENVIRONMENT "TMPDIR=${MV_TEST_TMP}" FIXTURES_REQUIRED mv_test_tmp)
+set(MV_TEST_CACHE "${CMAKE_BINARY_DIR}/test-cache")
+set(MV_TEST_CACHE_ENV "XDG_CACHE_HOME=${MV_TEST_CACHE}")
+set(MV_TEST_ENV "TMPDIR=${MV_TEST_TMP}" "${MV_TEST_CACHE_ENV}")
+set(MV_TEST_TMP_PROPERTIES ENVIRONMENT "${MV_TEST_ENV}" FIXTURES_REQUIRED "mv_test_tmp;mv_test_cache")
 
-# mv_test_tmp_fixture(): the set-up and the check of that folder; called once.
+# mv_test_tmp_fixture(): the set-up and the check of those folders; called once.
 function(mv_test_tmp_fixture)
   if(NOT MV_BUILD_TESTS)
     return()
   endif()
+  set(script "${PROJECT_SOURCE_DIR}/cmake/test_tmp.cmake")
   add_test(NAME test_tmp_prepare
-    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=prepare -P "${PROJECT_SOURCE_DIR}/cmake/test_tmp.cmake")
+    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=prepare -P "${script}")
   add_test(NAME test_tmp_left_empty
-    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=check -P "${PROJECT_SOURCE_DIR}/cmake/test_tmp.cmake")
+    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=check -P "${script}")
   set_tests_properties(test_tmp_prepare PROPERTIES FIXTURES_SETUP mv_test_tmp)
   set_tests_properties(test_tmp_left_empty PROPERTIES FIXTURES_CLEANUP mv_test_tmp)
+  add_test(NAME test_cache_prepare
+    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_CACHE} -DMODE=cache "-DMAKER=$<TARGET_FILE:nvwisdom>"
+      -P "${script}")
+  add_test(NAME test_cache_remove
+    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_CACHE} -DMODE=remove -P "${script}")
+  set_tests_properties(test_cache_prepare PROPERTIES FIXTURES_SETUP mv_test_cache TIMEOUT 300)
+  set_tests_properties(test_cache_remove PROPERTIES FIXTURES_CLEANUP mv_test_cache)
 endfunction()

@@ -485,10 +485,15 @@ TEST(NumvexFft, PlansFromWisdomGiveTheSameValuesInEveryPlacement) {
     mvtest::TempDir dir;
     const std::filesystem::path cache = dir.path() / "cache";
     ASSERT_TRUE(nv_wisdom::make(cache / "numvex" / "fftwf-wisdom"));
+    const char* was = std::getenv("XDG_CACHE_HOME");
+    const std::string before = was ? was : "";
     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     EXPECT_EQ(nv_wisdom::file(), cache / "numvex" / "fftwf-wisdom");
     const bool loaded = nv_wisdom::load();
-    ::unsetenv("XDG_CACHE_HOME");
+    if (was)
+        ::setenv("XDG_CACHE_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
     if (!loaded) GTEST_SKIP() << "this process planned before";
     expectBlockAndSeparateArraysAgree({2048, 1024, 1000});
 }
