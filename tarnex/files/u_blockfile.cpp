@@ -41,6 +41,15 @@ double ballVolume(double d) {
     return std::numbers::pi / 6.0 * d * d * d * 1e-6;
 }
 
+double classVolume(int32_t c) {
+    static const std::array<double, 2011> volumes = [] {
+        std::array<double, 2011> v{};
+        for (size_t k = 0; k < v.size(); ++k) v[k] = ballVolume(static_cast<double>(k));
+        return v;
+    }();
+    return c >= 0 && c <= 2010 ? volumes[static_cast<size_t>(c)] : ballVolume(c);
+}
+
 Tblockfile::Tblockfile() : fheader(std::make_unique<o_header>()) {}
 
 Tblockfile::~Tblockfile() {
@@ -370,6 +379,10 @@ int32_t Tblockfile::save_hisec(int32_t board, int32_t second, const float* hisec
 }
 
 int32_t Tblockfile::get_hst(int32_t board) {
+    return get_hst(board, settingvalues().thresh_display);
+}
+
+int32_t Tblockfile::get_hst(int32_t board, double thresh) {
     if (!engine_ || board < 0 || board > 2) return lasterr = 1;
     Tvexdatacalc& ch = *engine_->boardchannels[static_cast<size_t>(board)];
     Tvex& vex = *ch.vex;
@@ -382,7 +395,6 @@ int32_t Tblockfile::get_hst(int32_t board) {
         n = hisec_perblock;
     }
     const int32_t limit = ut_quen::overrangesize(vex.rheaderakt.headerprobe.probesize);
-    const double thresh = settingvalues().thresh_display;
     for (int32_t e = 0; e < n; ++e) {
         uint16_t c = 0, number = 0;
         if (work_blase(board, true, pos, c, number) != 0) break;
@@ -396,10 +408,10 @@ int32_t Tblockfile::get_hst(int32_t board) {
             if (fileconvert && vex.hisec[c] == 0)
                 fileconvert->note_class(static_cast<size_t>(board), c);
             vex.hisec[c] += 1;
-            v = ballVolume(c);
+            v = classVolume(c);
         } else {
             ch.tmp_hiover += 1;
-            v = ballVolume(limit);
+            v = classVolume(limit);
         }
         ch.tmp_hinum += 1;
         ch.tmp_hivol += static_cast<float>(v);
@@ -485,6 +497,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
         return fileconvert->add_hst(s);
     };
     fileconvert->track_classes();
+    const double thresh = settingvalues().thresh_display;
     if (error == 0) {
         ufile& f = fheader->ff;
         const int64_t size = f.filesize();
@@ -527,7 +540,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
                 } else if (kind == 3) {
                     if (hsec < second) write_hst(hsec);
                     hsec = second;
-                    get_hst(board);
+                    get_hst(board, thresh);
                 } else {
                     lasterr = 4;
                 }

@@ -4,6 +4,7 @@
 // Kinds: 1 warning or comment, 2 time-course second, 3 histogram second.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,18 @@ inline constexpr int32_t blocklen = 64;
 inline constexpr int32_t hisec_perblock = 13;
 // Volume in nanolitres of a bubble of size d (um).
 double ballVolume(double d);
+// ballVolume of a whole size 0 .. 2010 (a histogram class), the same value from a table.
+double classVolume(int32_t c);
+// std::round of x (halves away from zero), the same value without the library call.
+inline double roundHalfAway(double x) {
+    if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return x;  // whole, or NaN
+    double t = static_cast<double>(static_cast<int64_t>(x));
+    if (x - t >= 0.5)
+        t += 1.0;
+    else if (t - x >= 0.5)
+        t -= 1.0;
+    return t == 0.0 ? std::copysign(0.0, x) : t;
+}
 // Version read from the last header (0 when it had none).
 extern float ablockfileversion;
 
@@ -62,6 +75,8 @@ class Tblockfile final : public measure_file {
     int32_t save_hisec(int32_t board, int32_t second, const float* hisec) override;
     // Adds the histogram block just read to the channel of the board's slot.
     int32_t get_hst(int32_t board);
+    // With the display threshold given (a conversion reads it once, not per block).
+    int32_t get_hst(int32_t board, double thresh);
     int32_t read_it();
     // The markers of the block in blockarray checked: lasterr, 5 when they are wrong.
     int32_t check_it();

@@ -304,20 +304,20 @@ int32_t tfileconvert::add_hst(int32_t s) {
                     double f = 0;
                     size_t k = 0, g = 0;
                     if (j < limit) {
-                        f = ballVolume(j);
+                        f = classVolume(j);
                         k = static_cast<size_t>(j / 10);
                         g = static_cast<size_t>(j);
                     } else {
-                        f = ballVolume(limit);
+                        f = classVolume(limit);
                         k = 201;
                         g = 2001;
                     }
                     ch.hiall[g] += c;
-                    h.aktzeile.hinumsec[b][k] += std::round(c);
+                    h.aktzeile.hinumsec[b][k] += static_cast<float>(roundHalfAway(c));
                     h.aktzeile.hivolsec[b][k] += static_cast<float>(c * f);
                     ch.all_rhidraw.hidrawbub[k] += c;
                     ch.sel_rhidraw.hidrawbub[k] += c;
-                    const auto v = static_cast<float>(std::round(c * f));
+                    const auto v = static_cast<float>(roundHalfAway(c * f));
                     ch.all_rhidraw.hidrawvol[k] += v;
                     ch.sel_rhidraw.hidrawvol[k] += v;
                 }

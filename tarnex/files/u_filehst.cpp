@@ -1,6 +1,8 @@
 #include "u_filehst.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "fileview.h"
 #include "mv_ostrings.h"
@@ -12,6 +14,12 @@
 using namespace filebytes;
 
 namespace {
+
+// The classes of a row lie in memory in the file's order and, on a little-endian machine,
+// with its bytes.
+static_assert(sizeof(r_zeilehst::hinumsec) == 3 * hst_classes * 4 &&
+              sizeof(r_zeilehst::hivolsec) == 3 * hst_classes * 4);
+constexpr bool kFileOrder = std::endian::native == std::endian::little;
 
 std::string fixed(double v, int precision, int digits) {
     return floatToStrFixed(v, precision, digits, '.');
@@ -27,6 +35,11 @@ t_filehst::~t_filehst() = default;
 void t_filehst::row2bytes(const r_zeilehst& row, uint8_t* p) {
     put_i32(p, row.sectime);
     uint8_t* q = p + 4;
+    if constexpr (kFileOrder) {
+        std::memcpy(q, row.hinumsec.data(), sizeof row.hinumsec);
+        std::memcpy(q + sizeof row.hinumsec, row.hivolsec.data(), sizeof row.hivolsec);
+        return;
+    }
     for (const auto* part : {&row.hinumsec, &row.hivolsec})
         for (const auto& board : *part)
             for (float v : board) {
@@ -38,6 +51,11 @@ void t_filehst::row2bytes(const r_zeilehst& row, uint8_t* p) {
 void t_filehst::bytes2row(const uint8_t* p, r_zeilehst& row) {
     row.sectime = get_i32(p);
     const uint8_t* q = p + 4;
+    if constexpr (kFileOrder) {
+        std::memcpy(row.hinumsec.data(), q, sizeof row.hinumsec);
+        std::memcpy(row.hivolsec.data(), q + sizeof row.hinumsec, sizeof row.hivolsec);
+        return;
+    }
     for (auto* part : {&row.hinumsec, &row.hivolsec})
         for (auto& board : *part)
             for (float& v : board) {
