@@ -154,9 +154,9 @@ function(mv_tests label)
 endfunction()
 
 # Every test runs with a temporary folder of the test run's own; a last check fails when a test
-# left anything in it (tests remove what they make), then removes it. The cache folder of the
-# run's own holds the transform wisdom, made once before the first test, so no test reads or
-# writes the user's cache; it goes when the run ends.
+# left anything in it (tests remove what they make), then removes it. The tests' cache folder in
+# the build tree holds the machine's transform wisdom, checked before the first test and made
+# when missing (the first run pays the planning), so no test reads or writes the user's cache.
 set(MV_TEST_TMP "${CMAKE_BINARY_DIR}/test-tmp")
 set(MV_TEST_CACHE "${CMAKE_BINARY_DIR}/test-cache")
 set(MV_TEST_CACHE_ENV "XDG_CACHE_HOME=${MV_TEST_CACHE}")
@@ -178,8 +178,5 @@ function(mv_test_tmp_fixture)
   add_test(NAME test_cache_prepare
     COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_CACHE} -DMODE=cache "-DMAKER=$<TARGET_FILE:nvwisdom>"
       -P "${script}")
-  add_test(NAME test_cache_remove
-    COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_CACHE} -DMODE=remove -P "${script}")
   set_tests_properties(test_cache_prepare PROPERTIES FIXTURES_SETUP mv_test_cache TIMEOUT 300)
-  set_tests_properties(test_cache_remove PROPERTIES FIXTURES_CLEANUP mv_test_cache)
 endfunction()
