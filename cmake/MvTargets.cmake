@@ -159,9 +159,10 @@ endfunction()
 # when missing (the first run pays the planning), so no test reads or writes the user's cache.
 set(MV_TEST_TMP "${CMAKE_BINARY_DIR}/test-tmp")
 set(MV_TEST_CACHE "${CMAKE_BINARY_DIR}/test-cache")
-set(MV_TEST_CACHE_ENV "XDG_CACHE_HOME=${MV_TEST_CACHE}")
-set(MV_TEST_ENV "TMPDIR=${MV_TEST_TMP}" "${MV_TEST_CACHE_ENV}")
-set(MV_TEST_TMP_PROPERTIES ENVIRONMENT "${MV_TEST_ENV}" FIXTURES_REQUIRED "mv_test_tmp;mv_test_cache")
+# (One value per property: gtest_discover_tests flattens lists.)
+set(MV_TEST_CACHE_PROPERTIES
+  ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${MV_TEST_CACHE}" FIXTURES_REQUIRED mv_test_tmp)
+set(MV_TEST_TMP_PROPERTIES ENVIRONMENT "TMPDIR=${MV_TEST_TMP}" ${MV_TEST_CACHE_PROPERTIES})
 
 # mv_test_tmp_fixture(): the set-up and the check of those folders; called once.
 function(mv_test_tmp_fixture)
@@ -178,5 +179,5 @@ function(mv_test_tmp_fixture)
   add_test(NAME test_cache_prepare
     COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_CACHE} -DMODE=cache "-DMAKER=$<TARGET_FILE:nvwisdom>"
       -P "${script}")
-  set_tests_properties(test_cache_prepare PROPERTIES FIXTURES_SETUP mv_test_cache TIMEOUT 300)
+  set_tests_properties(test_cache_prepare PROPERTIES FIXTURES_SETUP mv_test_tmp TIMEOUT 300)
 endfunction()

@@ -41,13 +41,16 @@ double ballVolume(double d) {
     return std::numbers::pi / 6.0 * d * d * d * 1e-6;
 }
 
+namespace {
+const std::array<double, 2011> classVolumes = [] {
+    std::array<double, 2011> v{};
+    for (size_t k = 0; k < v.size(); ++k) v[k] = ballVolume(static_cast<double>(k));
+    return v;
+}();
+}  // namespace
+
 double classVolume(int32_t c) {
-    static const std::array<double, 2011> volumes = [] {
-        std::array<double, 2011> v{};
-        for (size_t k = 0; k < v.size(); ++k) v[k] = ballVolume(static_cast<double>(k));
-        return v;
-    }();
-    return c >= 0 && c <= 2010 ? volumes[static_cast<size_t>(c)] : ballVolume(c);
+    return c >= 0 && c <= 2010 ? classVolumes[static_cast<size_t>(c)] : ballVolume(c);
 }
 
 Tblockfile::Tblockfile() : fheader(std::make_unique<o_header>()) {}
@@ -395,9 +398,18 @@ int32_t Tblockfile::get_hst(int32_t board, double thresh) {
         n = hisec_perblock;
     }
     const int32_t limit = ut_quen::overrangesize(vex.rheaderakt.headerprobe.probesize);
+    // The sums in registers, the entries read straight from the block (the bytes work_blase
+    // takes, with its bounds).
+    int32_t hiover = ch.tmp_hiover, hinum = ch.tmp_hinum;
+    float hivol = ch.tmp_hivol;
     for (int32_t e = 0; e < n; ++e) {
-        uint16_t c = 0, number = 0;
-        if (work_blase(board, true, pos, c, number) != 0) break;
+        if (pos < posi_start || pos + 4 > kPayloadEnd) {
+            tell(false, "error beim aussortieren aus blockarray");
+            break;
+        }
+        const auto c = static_cast<uint16_t>(blockarray[static_cast<size_t>(pos)] |
+                                             blockarray[static_cast<size_t>(pos) + 1] << 8);
+        pos += 4;
         if (c > 2010) {
             tell(false, "size to gro\xDF");
             continue;
@@ -410,15 +422,18 @@ int32_t Tblockfile::get_hst(int32_t board, double thresh) {
             vex.hisec[c] += 1;
             v = classVolume(c);
         } else {
-            ch.tmp_hiover += 1;
+            hiover += 1;
             v = classVolume(limit);
         }
-        ch.tmp_hinum += 1;
-        ch.tmp_hivol += static_cast<float>(v);
+        hinum += 1;
+        hivol += static_cast<float>(v);
     }
-    vex.hisec[ut_quen::his_over] = static_cast<float>(ch.tmp_hiover);
-    vex.hisec[ut_quen::his_count] = static_cast<float>(ch.tmp_hinum);
-    vex.hisec[ut_quen::his_vol] = ch.tmp_hivol;
+    ch.tmp_hiover = hiover;
+    ch.tmp_hinum = hinum;
+    ch.tmp_hivol = hivol;
+    vex.hisec[ut_quen::his_over] = static_cast<float>(hiover);
+    vex.hisec[ut_quen::his_count] = static_cast<float>(hinum);
+    vex.hisec[ut_quen::his_vol] = hivol;
     posi = pos;
     return lasterr = 0;
 }

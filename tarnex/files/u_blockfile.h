@@ -29,10 +29,8 @@ double classVolume(int32_t c);
 inline double roundHalfAway(double x) {
     if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return x;  // whole, or NaN
     double t = static_cast<double>(static_cast<int64_t>(x));
-    if (x - t >= 0.5)
-        t += 1.0;
-    else if (t - x >= 0.5)
-        t -= 1.0;
+    const double d = x - t;  // exact; without branches, which fractions would mispredict
+    t += static_cast<double>(d >= 0.5) - static_cast<double>(d <= -0.5);
     return t == 0.0 ? std::copysign(0.0, x) : t;
 }
 // Version read from the last header (0 when it had none).

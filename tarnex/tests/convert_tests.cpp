@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "commenttext.h"
 #include "measfile_support.h"
 #include "small_fs.h"
+#include "u_blockfile.h"
 #include "u_messen.h"
 #include "uf_message.h"
 
@@ -419,4 +423,20 @@ TEST_F(ConvertTest, AConversionThatCannotWriteSaysSoAndALaterLoadTakesTheWholeBl
     for (const char* ext : {".tc", ".his"}) fs::resize_file(d + ext, 0);
     EXPECT_EQ(blockfile->load(d), 0);
     EXPECT_EQ(rows(d + ".tc", 232, 4878), 61u);
+}
+
+// The conversion's own rounding and class volumes give the library's values bit for bit:
+// halves, signs of zero, whole and huge values, NaN.
+TEST(ConvertArithmetic, RoundingAndClassVolumesMatchTheLibrary) {
+    const double values[] = {0.0,    -0.0,    0.3,   -0.3,   0.5,     -0.5,  0.49999999999999994,
+                             1.5,    -1.5,    2.5,   -2.5,   7.0,     -7.0,  1e15 + 0.5,
+                             4.5e15, -4.6e15, 1e300, -1e300, 123.456, -99.5, std::nan("")};
+    for (double x : values) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(std::bit_cast<uint64_t>(roundHalfAway(x)),
+                  std::bit_cast<uint64_t>(std::round(x)));
+    }
+    for (int32_t c = 0; c <= 2010; ++c)
+        ASSERT_EQ(std::bit_cast<uint64_t>(classVolume(c)), std::bit_cast<uint64_t>(ballVolume(c)))
+            << c;
 }
