@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "bench_ratios.h"
+#include "engineview.h"
 #include "fileview.h"
 #include "forms.h"
+#include "loopview.h"
 #include "mvtools.h"
 #include "rawgen.h"
 #include "trxrb.h"
@@ -40,6 +42,8 @@ struct System {
         mvtools::mvtools_init();
         ut_trx_init();
         trx = TTrx::create("trx");
+        trx->view = engineview();
+        trx->draw = loopview();
         scopes = new Tscopes;
         f_comments = ui::Application::CreateForm<Tf_comments>(nullptr);
         f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);

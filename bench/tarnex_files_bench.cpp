@@ -9,8 +9,10 @@
 #include <map>
 
 #include "bench_ratios.h"
+#include "engineview.h"
 #include "fileview.h"
 #include "forms.h"
+#include "loopview.h"
 #include "mvtools.h"
 #include "u_blockfile.h"
 #include "u_fileconvert.h"
@@ -36,6 +38,8 @@ struct System {
         mvtools::mvtools_init();
         ut_trx_init();
         trx = TTrx::create("trx");
+        trx->view = engineview();
+        trx->draw = loopview();
         scopes = new Tscopes;
         f_comments = ui::Application::CreateForm<Tf_comments>(nullptr);
         f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);

@@ -52,25 +52,25 @@ void progress(const std::string& text) {
 
 // ---- what the pass shows on the screens -----------------------------------------------------
 
-void show_readindex(Tvexdatacalc& c, int64_t w, int64_t r) {
-    if (loop_view* v = loopview()) v->frame_readindex(c, w, r);
+void show_readindex(TTrx& t, Tvexdatacalc& c, int64_t w, int64_t r) {
+    if (loop_view* v = t.draw) v->frame_readindex(c, w, r);
 }
-void draw_comments() {
-    if (loop_view* v = loopview()) v->draw_comments();
+void draw_comments(TTrx& t) {
+    if (loop_view* v = t.draw) v->draw_comments();
 }
-void show_live() {
-    if (loop_view* v = loopview()) v->show_live();
+void show_live(TTrx& t) {
+    if (loop_view* v = t.draw) v->show_live();
 }
-void show_datetime() {
-    if (loop_view* v = loopview()) v->show_datetime();
+void show_datetime(TTrx& t) {
+    if (loop_view* v = t.draw) v->show_datetime();
 }
 int32_t refresh_devices(TTrx& t) {
-    if (loop_view* v = loopview())
+    if (loop_view* v = t.draw)
         if (const std::optional<int32_t> r = v->refresh_devices(true, true)) return *r;
     return t.reset(true);
 }
-void show_status() {
-    if (loop_view* v = loopview()) v->show_status(false);
+void show_status(TTrx& t) {
+    if (loop_view* v = t.draw) v->show_status(false);
 }
 
 // The last pass read a record or took a live frame: another may follow at once.
@@ -121,7 +121,7 @@ int32_t getdata(TTrx& t) {
             const int64_t w = RB_GetWritingIndex(v.RB.handle);
             const int64_t r = RB_GetReadingIndex(v.RB.handle);
             const bool canread = w > r;
-            if (mvvar::koenner) show_readindex(c, w, r);
+            if (mvvar::koenner) show_readindex(t, c, w, r);
             ui::Application::ProcessMessages();
             if (!v.hasnewdats && canread) {
                 if (a.simul) std::this_thread::sleep_for(std::chrono::milliseconds(a.simpause));
@@ -166,7 +166,7 @@ int32_t getdata(TTrx& t) {
         }
     }
     if (restarted) {
-        show_datetime();
+        show_datetime(t);
         return result;
     }
     if (a.simul && a.timemin < a.lasttimemin && !settingvalues().siminfinite) a.messcanceled = true;
@@ -208,9 +208,9 @@ int32_t getdata(TTrx& t) {
         }
         c.draw_acts();
     }
-    if (j > 0) draw_comments();
-    show_live();
-    show_datetime();
+    if (j > 0) draw_comments(t);
+    show_live(t);
+    show_datetime(t);
     lastpass_new = j > 0 || fresh > 0;
     return result;
 }
@@ -238,7 +238,7 @@ int32_t neustart(TTrx& t) {
         lost = t.lost_boards(had);
         if (!a.vorcheck) {
             for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderakt = c->vex->rheaderstart;
-            show_status();
+            show_status(t);
         }
     }
     if (result == 0) {
@@ -378,7 +378,7 @@ void Mess_stop(TTrx& t, bool quiet) {
     procedure_view* view = procedureview();
     if (view) view->show_stopped();
     for (Tvexdatacalc* ch : t.boardchannels) {
-        loopview()->frame_warning(*ch, false, "");
+        if (t.draw) t.draw->frame_warning(*ch, false, "");
         ch->save_lastruninfo();
     }
 }
@@ -561,7 +561,7 @@ namespace u_messen {
 
 int32_t vorcheck_messung(TTrx& t) {
     procedure_view* view = procedure_screens();
-    loop_view* draw = loopview();
+    loop_view* draw = t.draw;
     if (!view || !draw) return -1000;
     r_allchavar& a = t.allchavar;
     procedure_view& v = *view;
@@ -611,7 +611,7 @@ int32_t vorcheck_messung(TTrx& t) {
 
 int32_t Messung(TTrx& t) {
     procedure_view* view = procedure_screens();
-    engine_view* engine = engineview();
+    engine_view* engine = t.view;
     if (!view || !engine) return 1;
     r_allchavar& a = t.allchavar;
     procedure_view& v = *view;

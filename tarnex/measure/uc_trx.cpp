@@ -125,7 +125,7 @@ TTrx::~TTrx() {
 void TTrx::init(const std::array<ui::TFrame*, 3>& frames) {
     for (int i = 0; i < 3; ++i) {
         fchannels[i]->set_framepointer(frames[i]);
-        engineview()->frame_name(*fchannels[i], "Cha" + std::to_string(i));
+        if (view) view->frame_name(*fchannels[i], "Cha" + std::to_string(i));
     }
     clear_all();
 }
@@ -134,8 +134,8 @@ void TTrx::clear_all() {
     allchavar.loading = allchavar.loaded = allchavar.simulated = false;
     for (Tvexdatacalc* c : fchannels) {
         c->clear_alls();
-        engineview()->frame_clear(*c);
-        engineview()->frame_probe(*c);
+        if (view) view->frame_clear(*c);
+        if (view) view->frame_probe(*c);
         c->vex->rheaderstart.headerprobe.clear();
         c->vex->rheaderakt.headerprobe.clear();
     }
@@ -275,7 +275,7 @@ int32_t TTrx::reset(bool showmessage) {
         if (state == 0) boardchannels[k] = slots[k].channel;
         boardchannels[k]->vex->rnr.bid = static_cast<uint8_t>(k);
     }
-    if (state == 0) engineview()->status_channels(boardchannels);
+    if (state == 0 && view) view->status_channels(boardchannels);
     try {
         if (state == 0)
             state = pavo_assign_usb_handles(boardchannels[0]->vex->usbHandle,
@@ -303,7 +303,7 @@ int32_t TTrx::reset(bool showmessage) {
             text = "error while assign USB handle";
             break;
     }
-    if (anzopen == 0) engineview()->proberefresh_off();
+    if (anzopen == 0 && view) view->proberefresh_off();
     if (!text.empty()) {
         text += "\r";
         text += "(autorefresh is switched off)";
@@ -523,7 +523,7 @@ std::string TTrx::rawheader(int k) const {
 
 void TTrx::set_rawsave(bool value) {
     frawsave = value;
-    engineview()->rawsave_switch(value);
+    if (view) view->rawsave_switch(value);
     const auto path = [&](int p) { return fchannels[p]->charawdat; };
     if (allchavar.pavo_running && !allchavar.vorcheck && value) {
         for (int k = 0; k < 3; ++k) {

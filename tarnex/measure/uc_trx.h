@@ -11,6 +11,8 @@
 
 class Tvexdatacalc;
 class o_header;
+class engine_view;
+class loop_view;
 namespace ui {
 class TFrame;
 }
@@ -37,6 +39,10 @@ class TTrx {
     int32_t anzdev = 3;
     int32_t anzopen = -1;
     int32_t duration = 0;
+    // Where the system shows its state, and where the data loop draws its channels (the
+    // program's start gives it the screens'); without them nothing is shown.
+    engine_view* view = nullptr;
+    loop_view* draw = nullptr;
 
     // Binds the channels to the measurement screen's frames "Cha0".."Cha2", then clear_all.
     void init(const std::array<ui::TFrame*, 3>& frames);

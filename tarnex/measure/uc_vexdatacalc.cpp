@@ -492,8 +492,12 @@ std::string Tvexdatacalc::getflow_isok_errortxt() {
 
 // ---- drawing -----------------------------------------------------------------------------------
 
+loop_view* Tvexdatacalc::drawing() const {
+    return vex->system ? vex->system->draw : nullptr;
+}
+
 int32_t Tvexdatacalc::draw_tc() {
-    loop_view* v = loopview();
+    loop_view* v = drawing();
     int32_t marker = 0;
     try {
         marker = 1;
@@ -506,11 +510,11 @@ int32_t Tvexdatacalc::draw_tc() {
         add(true, static_cast<float>(rtc.time));
         rtc_lasttime = rtc.time;
         marker = 2;
-        v->frame_tc(*this);
+        if (v) v->frame_tc(*this);
         const auto p = static_cast<size_t>(std::max(aktpos, 0));
-        if (p < vtime.size()) v->frame_tccursors(*this, 2, vtime[p]);
+        if (v && p < vtime.size()) v->frame_tccursors(*this, 2, vtime[p]);
         marker = 3;
-        v->frame_tcshow(*this);
+        if (v) v->frame_tcshow(*this);
         draw_totalvalues();
         marker = 4;
     } catch (...) {
@@ -546,7 +550,8 @@ int32_t Tvexdatacalc::draw_hilog() {
     try {
         dr_hilogy.fill(0);
         bubble2hilogy(liverow(ut_quen::ENoutarr::Bubbles), dr_hilogy.data());
-        loopview()->frame_hilog(*this, liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0);
+        if (loop_view* v = drawing())
+            v->frame_hilog(*this, liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0);
         return 0;
     } catch (...) {
         return 1;
@@ -558,7 +563,7 @@ int32_t Tvexdatacalc::draw_acts() {
     try {
         ovap_status.hilog = -1;
         if (!vex->system || !vex->system->allchavar.activeorg) return draw_hilog();
-        loopview()->frame_org(*this);
+        if (loop_view* v = drawing()) v->frame_org(*this);
         return 0;
     } catch (...) {
         return 1;
@@ -567,7 +572,7 @@ int32_t Tvexdatacalc::draw_acts() {
 
 void Tvexdatacalc::draw_totalvalues() {
     if (rtc_werr > 0) {
-        loopview()->frame_novalues(*this);
+        if (loop_view* v = drawing()) v->frame_novalues(*this);
         return;
     }
     const int32_t typ = vex->rheaderakt.headerprobe.typ;
@@ -578,12 +583,12 @@ void Tvexdatacalc::draw_totalvalues() {
 }
 
 void Tvexdatacalc::draw_values_bubble() {
-    loopview()->frame_bubblevalues(*this);
+    if (loop_view* v = drawing()) v->frame_bubblevalues(*this);
 }
 
 void Tvexdatacalc::draw_values_flow() {
     try {
-        loopview()->frame_flowvalues(*this);
+        if (loop_view* v = drawing()) v->frame_flowvalues(*this);
     } catch (...) {
         rtc.rflow.anz_ok = 0;
     }
@@ -593,15 +598,15 @@ int32_t Tvexdatacalc::drawtcall() {
     int32_t duration = 0;
     bool read = false;
     try {
-        loop_view* v = loopview();
-        v->frame_tc(*this);
+        loop_view* v = drawing();
+        if (v) v->frame_tc(*this);
         duration = vex->system ? vex->system->duration : 0;
         read = true;
-        v->frame_tccursors(*this, 1, duration);
-        v->frame_tcshow(*this);
+        if (v) v->frame_tccursors(*this, 1, duration);
+        if (v) v->frame_tcshow(*this);
         draw_totalvalues();
         // The axes take the run's length too, so that a later zoom-off shows the whole run.
-        v->frame_tcrun(*this, duration);
+        if (v) v->frame_tcrun(*this, duration);
         if (comment_view* c = commentview()) {
             c->show_run(duration);
             c->draw_tc();
@@ -615,23 +620,25 @@ int32_t Tvexdatacalc::drawtcall() {
 // ---- screen parts ----------------------------------------------------------------------------
 
 bool Tvexdatacalc::break_on() const {
-    return loopview()->break_on();
+    loop_view* v = drawing();
+    return v && v->break_on();
 }
 
 bool Tvexdatacalc::frame_errordetails() const {
-    return loopview()->frame_errordetails(*this);
+    loop_view* v = drawing();
+    return v && v->frame_errordetails(*this);
 }
 
 void Tvexdatacalc::frame_acc(const std::string& text) {
-    loopview()->frame_acc(*this, text);
+    if (loop_view* v = drawing()) v->frame_acc(*this, text);
 }
 
 void Tvexdatacalc::frame_warning(bool show, const std::string& text) {
-    loopview()->frame_warning(*this, show, text);
+    if (loop_view* v = drawing()) v->frame_warning(*this, show, text);
 }
 
 void Tvexdatacalc::frame_reset() {
-    loopview()->frame_reset(*this);
+    if (loop_view* v = drawing()) v->frame_reset(*this);
 }
 
 void Tvexdatacalc::add_comment(uint8_t bid, const std::string& shrt, const std::string& txt,

@@ -44,6 +44,8 @@ extern r_livegate livegate;
 // Per-frame callback of the calculation library (reading thread of slot adevid).
 void quen_callback(uint8_t adevid, float* poutarr);
 
+class loop_view;
+
 class Tvexdatacalc : public Tvexdata {
   public:
     static constexpr int32_t outrows = 33;
@@ -100,6 +102,8 @@ class Tvexdatacalc : public Tvexdata {
     void read_probeheader(o_header& file_tc, int* pposi);
 
   private:
+    // Where the channel draws: its system's data-loop view; none without a system or view.
+    loop_view* drawing() const;
     // The screen parts of the evaluation: the break button, the channel frame, comments.
     bool break_on() const;
     bool frame_errordetails() const;

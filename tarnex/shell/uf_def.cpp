@@ -12,10 +12,12 @@
 
 #include "colours.h"
 #include "commenttext.h"
+#include "engineview.h"
 #include "fileview.h"
 #include "forms.h"
 #include "gauss_dll.h"
 #include "k_about.h"
+#include "loopview.h"
 #include "mv_api.h"
 #include "mv_datetime.h"
 #include "mv_omess.h"
@@ -341,7 +343,11 @@ void Tf_def::Init() {
     progress(50);
     // 12, 13
     trx = TTrx::create("trx");
-    // The files work on this system.
+    // The system shows on the screens, and the files work on it.
+    if (trx) {
+        trx->view = engineview();
+        trx->draw = loopview();
+    }
     blockfile->set_engine(trx);
     fileconvert->set_engine(trx);
     progress(55);

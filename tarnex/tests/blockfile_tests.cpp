@@ -35,7 +35,7 @@ class BlockfileTest : public TrxTest {
         make();
         PatDB = new c_trxdb;
         blockfile = new Tblockfile;
-        bindFiles();
+        bindToScreens();
         file = dir.file("M0001.trx");
     }
     void TearDown() override {

@@ -54,7 +54,7 @@ class GaussView : public ScreensTest {
         }
         f_status->show_status(true);  // the frames take the probes' colours
         fileconvert = new tfileconvert;
-        bindFiles();
+        bindToScreens();
         const std::string dat = dir.file("M0001.trx");
         trx->anzdev = 3;
         ASSERT_TRUE(blockfile->new_(dat));
@@ -208,7 +208,7 @@ class AutoEval : public GaussView {
         }
         f_status->show_status(true);
         fileconvert = new tfileconvert;
-        bindFiles();
+        bindToScreens();
         trx->anzdev = 3;
         const int sizes[4] = {105, 165, 225, 165};
         for (int m = 0; m < 4; ++m) {

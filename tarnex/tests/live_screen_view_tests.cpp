@@ -81,7 +81,7 @@ class LiveScreen : public TrxTest {
         TrxTest::SetUp();
         PatDB = new c_trxdb;
         blockfile = new Tblockfile;
-        bindFiles();
+        bindToScreens();
         scopes = new Tscopes;
         f_comments = ui::Application::CreateForm<Tf_comments>(nullptr);
         f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);
@@ -130,7 +130,7 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
     boardsim::Bench::instance().configureDemo(3);
     trx = TTrx::create("trx");
     ASSERT_NE(trx, nullptr);
-    bindFiles();
+    bindToScreens();
     TTrx& t = *trx;
     t.init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
     f_mess->Init();

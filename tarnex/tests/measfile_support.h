@@ -20,7 +20,7 @@ class MeasfileTest : public ScreensTest {
     void SetUp() override {
         ScreensTest::SetUp();
         fileconvert = new tfileconvert;
-        bindFiles();
+        bindToScreens();
         dat = dir.file("M0001.trx");
     }
     void TearDown() override {

@@ -26,7 +26,7 @@ class Messen : public TrxTest {
         TrxTest::SetUp();
         PatDB = new c_trxdb;
         blockfile = new Tblockfile;
-        bindFiles();
+        bindToScreens();
     }
     void TearDown() override {
         delete blockfile;

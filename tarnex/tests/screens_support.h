@@ -17,7 +17,7 @@ class ScreensTest : public TrxTest {
         make();
         PatDB = new c_trxdb;
         blockfile = new Tblockfile;
-        bindFiles();
+        bindToScreens();
         scopes = new Tscopes;
         f_comments = ui::Application::CreateForm<Tf_comments>(nullptr);
         f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);

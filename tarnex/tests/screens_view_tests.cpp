@@ -172,7 +172,7 @@ TEST_F(ScreensView, AStoredMeasurementLoadsIntoTheMeasurementScreen) {
     probe(0).selected_pos = 1;
     probe(0).setstrings();
     fileconvert = new tfileconvert;
-    bindFiles();
+    bindToScreens();
     const std::string dat = dir.file("M0001.trx");
     trx->anzdev = 1;
     ASSERT_TRUE(blockfile->new_(dat));

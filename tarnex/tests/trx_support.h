@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "boardsim.h"
+#include "engineview.h"
 #include "fileview.h"
 #include "forms.h"
+#include "loopview.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
 #include "test_util.h"
@@ -89,12 +91,16 @@ class TrxTest : public UiTest {
         boardsim::Bench::instance().configure(boards);
         trx = TTrx::create("trx");
         EXPECT_NE(trx, nullptr);
-        bindFiles();
+        bindToScreens();
         return *trx;
     }
-    // The files there are work on the system there is and show on the screens, as at the
-    // program's start.
-    static void bindFiles() {
+    // The system and the files there are show on the screens, and the files work on that
+    // system, as at the program's start.
+    static void bindToScreens() {
+        if (trx) {
+            trx->view = engineview();
+            trx->draw = loopview();
+        }
         if (blockfile) {
             blockfile->set_engine(trx);
             blockfile->set_view(fileview());
