@@ -383,6 +383,8 @@ void TVerticalLabel::DoDrawText(bool calcRect) {
     const int h = Caption().empty() ? 0 : sz.cy;
     SetBounds(Left(), Top(), h + 2, w + 4);
     Canvas().Font().SetColor(Font().Color());
+    // The text on the label's own background, not on a box of the canvas's brush.
+    Canvas().Brush().Style = bsClear;
     if (calcRect) return;
     if (Enabled()) {
         Canvas().TextOut(2, Height() - 2, Caption());

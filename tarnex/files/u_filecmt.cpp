@@ -140,7 +140,7 @@ int32_t t_filecmt::load_all(ui::TMemo* memo) {
     return result;
 }
 
-int32_t t_filecmt::load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* memo) {
+int32_t t_filecmt::load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* memo, bool timed) {
     const int32_t dur = duration(engine_);
     if (dur == 0) return -1;
     const int32_t span = std::max(sec_stop - sec_start, meandauer);
@@ -198,6 +198,7 @@ int32_t t_filecmt::load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* me
             const int chanr = ch && ch->vex ? ch->vex->rnr.chanr : 0;
             line = w.shrt + std::to_string(chanr + 1) + ": " + w.txt;
         }
+        if (timed) line = uf_def::get_timestr(false, 2, sec, plong, dur) + "  " + line;
         auto& lines = memo->Lines();
         if (lines.Count() >= 2 && lines[lines.Count() - 1] != line) lines.Add(line);
     }

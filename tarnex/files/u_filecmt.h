@@ -46,8 +46,10 @@ class t_filecmt {
     bool getline(r_warning& rwarning);
     // 0; 10 the file cannot be opened; 11 an exception.
     int32_t load_all(ui::TMemo* memo);
-    // 0; -1 the duration is 0; -2 the file cannot be opened; else the failed reads.
-    int32_t load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* memo);
+    // 0; -1 the duration is 0; -2 the file cannot be opened; else the failed reads. With
+    // timed, each line starts with the record's time (the screen's log; the workbook's
+    // per-second column has its time already).
+    int32_t load_range(int32_t sec_start, int32_t sec_stop, ui::TMemo* memo, bool timed = false);
 
     static void record2bytes(int32_t second, const r_warning& w, uint8_t* p);
     static std::string twinline(int32_t second, const r_warning& w);

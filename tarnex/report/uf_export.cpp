@@ -180,6 +180,7 @@ void Tf_export::FormCreate() {
         auto* l = new ui::TLabel(this);
         l->SetName(std::string("l_") + name);
         l->SetParent(p);
+        l->SetAutoSize(false);
         l->SetBounds(10, 6, 240, 22);
         l->SetCaption(title);
         l->Font().SetSize(11);
@@ -213,6 +214,9 @@ void Tf_export::FormCreate() {
     mcb_tchist->SetName("mcb_tchist");
     mcb_tchist->SetParent(p_excel);
     mcb_tchist->SetBounds(10, 152, 240, 24);
+    // The panel's box carries the label, so it spans the panel (its own width shows the box
+    // alone).
+    mcb_tchist->cb->SetAlign(ui::alClient);
     mcb_tchist->cb->SetCaption("TC histograms to ASCII");
     mcb_tchist->SetHint("exports TC histograms (1 sec) to ASCII file");
     mcb_tchist->set_checked(false);
@@ -248,6 +252,14 @@ void Tf_export::FormCreate() {
     }
     mcb_tchist->SetColor(ui::clBlack);
     mcb_tchist->Font().SetColor(cfont);
+    // The panel titles in the screen's font colour, the buttons like the program's others.
+    for (ui::TWinControl* p : {p_excel, p_pdf})
+        for (ui::TControl* c : p->ControlList())
+            if (auto* l = dynamic_cast<ui::TLabel*>(c)) l->Font().SetColor(cfont);
+    for (ui::TButton* b : {b_excel, b_report, bs_back}) {
+        b->SetColor(butcol);
+        b->Font().SetColor(ui::clBlack);
+    }
 }
 
 void Tf_export::FormShow() {

@@ -442,8 +442,10 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
             if (f0 && f0->p_bubvalues->Tag() < 0 && fileconvert->tfilehst)
                 fileconvert->tfilehst->load_range(s1, s2);
         }
-        if (f_mess && f_mess->bs_logs->Down() && fileconvert->tfilecmt)
-            fileconvert->tfilecmt->load_range(s1, s2, f_mess->Memo_log);
+        // The log lists the whole measurement's comments with their times, whatever range
+        // or cursor is shown.
+        if (f_mess && f_mess->bs_logs->Down() && fileconvert->tfilecmt && trx)
+            fileconvert->tfilecmt->load_range(0, trx->duration + 1, f_mess->Memo_log, true);
     }
     if (trx)
         for (Tvexdatacalc* c : trx->boardchannels)

@@ -1,7 +1,9 @@
 #include "uf_comments.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "colours.h"
 #include "commenttext.h"
@@ -30,6 +32,9 @@ using uf_parts::make;
 using uf_parts::panel;
 
 constexpr int32_t log_lines = 40;
+// Comment labels: their size, and the heights (of the strip's 0 to 10) their lanes start at.
+constexpr int label_fontsize = 12;
+constexpr std::array<double, 2> label_lanes{0.3, 4.9};
 
 }  // namespace
 
@@ -114,6 +119,8 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
     p_vltimeright = make<TFlatPanel>(p_scope, "p_vltimeright");
     vl_timeright = make<TVerticalLabel>(p_vltimeright, "vl_timeright", "hh:mm");
     scope_tc = make<ui::TScope>(p_scope, "scope_tc");
+    // The time format stands over the scope's right end, beside its last tick.
+    p_vltimeright->BringToFront();
     p_xaxis = make<TFlatPanel>(p_scope, "p_xaxis");
     p_xaxis->SetCaption("dd:hh:mm");
     p_xaxis->SetVisible(false);
@@ -196,13 +203,14 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
         clear_labels();
         ui::TScopeMark m;
         m.X = xtime_sec;
-        m.Y = -2;
+        m.Y = label_lanes[0];
         m.Text = stxt;
         m.Color = LFont.Color();
         m.Angle = 90;
-        m.FontSize = 12;
+        m.FontSize = label_fontsize;
         m.Bold = true;
         scope_tc->AddMark(m);
+        place_labels();
     } else if (abid <= 2 && trx && trx->boardchannels[abid] && !ltxt.empty()) {
         // Only the three slots have warning arrays; a stored board id of 3 and above marks
         // nothing.
@@ -253,6 +261,36 @@ void Tf_comments::clear_labels() {
     const Tvexdatacalc* a = trx ? trx->boardchannels[0] : nullptr;
     if (!a || a->vtime.empty()) return;
     while (scope_tc->MarkCount() > 1 && scope_tc->Marks(0).X < a->vtime[0]) scope_tc->DeleteMark(0);
+}
+
+void Tf_comments::place_labels() {
+    const int n = scope_tc->MarkCount();
+    if (n == 0) return;
+    double x0, x1, y0, y1;
+    scope_tc->ShownRange(x0, x1, y0, y1);
+    const int width = scope_tc->Width() - scope_tc->Margins().Left - scope_tc->Margins().Right;
+    if (width <= 0 || x1 <= x0) return;
+    // A turned label is about one text line thick.
+    const double thick = (x1 - x0) / width * (label_fontsize * 3 / 2);
+    std::vector<ui::TScopeMark> marks;
+    bool moved = false;
+    std::array<double, label_lanes.size()> last;
+    last.fill(-1e300);
+    for (int i = 0; i < n; ++i) {
+        ui::TScopeMark m = scope_tc->Marks(i);
+        // The lowest lane that is free here, else the one taken longest ago.
+        size_t lane = 0;
+        while (lane < last.size() && m.X - last[lane] < thick) ++lane;
+        if (lane == last.size())
+            lane = static_cast<size_t>(std::min_element(last.begin(), last.end()) - last.begin());
+        last[lane] = m.X;
+        moved = moved || m.Y != label_lanes[lane];
+        m.Y = label_lanes[lane];
+        marks.push_back(std::move(m));
+    }
+    if (!moved) return;
+    scope_tc->ClearMarks();
+    for (const ui::TScopeMark& m : marks) scope_tc->AddMark(m);
 }
 
 void Tf_comments::clear_alllabel() {
@@ -371,6 +409,7 @@ void Tf_comments::show_cursor_times() {
     }
     const int size = l_times1->Caption().size() < 9 ? 14 : 12;
     for (ui::TLabel* l : {l_times1, l_times2, l_times3}) l->Font().SetSize(size);
+    place_labels();
 }
 
 void Tf_comments::set_totalshow(int32_t mode) {

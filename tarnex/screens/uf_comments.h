@@ -69,6 +69,9 @@ class Tf_comments : public TFautoform, public comment_view {
     void set_totalshow(int32_t mode) override;
     void clear_alllabel() override;
     void clear_labels();
+    // Labels closer than a label's thickness on screen stand one above the other, all above the
+    // time axis and its tick texts.
+    void place_labels();
     void l_activityClick(ui::TObject* sender);
     void l_totalClick(ui::TObject* sender);
     void vl_timeleftclick(ui::TObject* sender);

@@ -548,7 +548,16 @@ void Tf_main::a_dbeditExecute() {
 
 void Tf_main::a_dbshowExecute() {
     Tf_db* db = PatDB ? PatDB->form() : nullptr;
-    if (db) db->SetVisible(!db->Visible());
+    if (!db) return;
+    // The window takes the keyboard when it shows: the program's shortcuts go on working in it
+    // (Ctrl+Alt+D there hides it again).
+    if (!db->OnKeyDown) {
+        db->SetKeyPreview(true);
+        db->OnKeyDown = [this](ui::TObject*, uint16_t& key, ui::TShiftState shift) {
+            if (action_key(key, shift)) key = 0;
+        };
+    }
+    db->SetVisible(!db->Visible());
 }
 
 void Tf_main::a_fensterrandExecute() {

@@ -206,7 +206,7 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     bs_probeinfo->OnClick = [this](ui::TObject* s) { show_it(s); };
     bs_logs->OnClick = [this](ui::TObject* s) {
         show_it(s);
-        // The opened log lists the comments of the shown selection at once.
+        // The opened log lists the measurement's comments at once.
         if (bs_logs->Down() && trx && trx->allchavar.loaded && scopes)
             if (ui::TScope* m = Tscopes::master()) scopes->CursorsPositionChange(m);
     };

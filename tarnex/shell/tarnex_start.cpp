@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "dialogs.h"
@@ -33,14 +35,13 @@ namespace tarnex_start {
 
 namespace {
 
-// Trace records of Pavo, the SDK and the bubble detector come without line ends: each becomes
-// one line on standard error, so standard output stays the program's own and the records stay
-// readable.
+// Trace records come from the libraries' threads too.
 void traceLine(const char* line) {
-    if (!line) return;
-    const size_t n = std::strlen(line);
-    std::fwrite(line, 1, n, stderr);
-    if (n == 0 || line[n - 1] != '\n') std::fputc('\n', stderr);
+    static std::mutex lock;
+    static trace_filter filter;
+    std::lock_guard<std::mutex> g(lock);
+    const std::string out = filter.line(line);
+    if (!out.empty()) std::fwrite(out.data(), 1, out.size(), stderr);
 }
 
 std::string seconds(double micros) {
@@ -70,6 +71,43 @@ void prepareTransforms() {
 }
 
 }  // namespace
+
+std::string trace_filter::line(const char* record) {
+    if (!record) return {};
+    std::string_view r(record);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.remove_suffix(1);
+    // "yyyy-mm-dd hh:mm:ss LEVEL:pid text"
+    const size_t date = r.find(' ');
+    const size_t time = date == std::string_view::npos ? date : r.find(' ', date + 1);
+    const size_t colon = time == std::string_view::npos ? time : r.find(':', time + 1);
+    const size_t pid = colon == std::string_view::npos ? colon : r.find(' ', colon + 1);
+    if (pid == std::string_view::npos) {
+        // Not a logger record: passed on as it is, once.
+        if (!seen_.insert(std::string(r)).second) return {};
+        return sys::cp1252ToUtf8(r) + "\n";
+    }
+    const std::string_view level = r.substr(time + 1, colon - time - 1);
+    if (level == "TRACE" || level == "DBG") return {};
+    const std::string_view text = r.substr(pid + 1);
+    std::string key(level);
+    key += ' ';
+    if (level == "INFO") {
+        // Numbers aside: the same line for every frame, board or second is one line.
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool digit = text[i] >= '0' && text[i] <= '9';
+            if (!digit)
+                key += text[i];
+            else if (key.back() != '#')
+                key += '#';
+        }
+    } else {
+        key += text;
+    }
+    // Bounded: a long run of distinct lines starts over rather than growing without end.
+    if (seen_.size() >= 4096) seen_.clear();
+    if (!seen_.insert(std::move(key)).second) return {};
+    return sys::cp1252ToUtf8(r) + "\n";
+}
 
 int32_t startup() {
     pavo_set_log_cb(&traceLine);

@@ -465,3 +465,22 @@ TEST_F(ExportTest, TwoBoardsKeepTheThirdChannelsPlaceholdersAndDayTimeNamesTheTi
     EXPECT_EQ(sheets[0].text(0, 6), "");
     EXPECT_EQ(sheets[0].text(0, 7), "Warnings/Comments");
 }
+
+TEST_F(ExportTest, TheExportWindowShowsEveryBoxWithItsWholeLabel) {
+    f_export->Show();
+    ui::Application::ProcessMessages();
+    for (const auto& line : ui_qt::clippedCaptions(f_export)) ADD_FAILURE() << line;
+    // Every box shows its label beside it, the panel's box too.
+    for (ui::TCheckBox* c : {f_export->cb_patdata, f_export->cb_probedata, f_export->cb_alldata,
+                             f_export->mcb_tchist->cb, f_export->cb_comments, f_export->cb_loglist,
+                             f_export->cb_screenshots}) {
+        QWidget* w = ui_qt::widgetOf(c);
+        ASSERT_NE(w, nullptr) << c->Name();
+        EXPECT_GE(w->width(), w->sizeHint().width()) << c->Caption();
+        EXPECT_FALSE(c->Caption().empty());
+    }
+    const std::string png = dir.file("export.png");
+    ASSERT_TRUE(f_export->SaveToPng(png));
+    keep(png, "tarnex_export_window.png");
+    f_export->Hide();
+}

@@ -21,13 +21,15 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     bool saved = false;
     Script::Step look = askToStop(10);
     const auto stop = look.act;
-    std::vector<std::string> clippedRunning;
+    std::vector<std::string> clippedRunning, runningLog;
     look.act = [&, stop] {
         saved = f_main->SaveToPng(running);
         clippedRunning = ui_qt::clippedCaptions(f_main);
         // With the log panel open too.
         f_mess->bs_logs->Click();
         ui::Application::ProcessMessages();
+        for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i)
+            runningLog.push_back(f_mess->Memo_log->Lines()[i]);
         saved = saved && f_main->SaveToPng(dir.file("running_logs.png"));
         for (const auto& line : ui_qt::clippedCaptions(f_main))
             clippedRunning.push_back("logs: " + line);
@@ -56,6 +58,13 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     ASSERT_TRUE(saved);
     EXPECT_GT(colours(running), 8u);
     for (const auto& line : clippedRunning) ADD_FAILURE() << line;
+    // The running measurement's log holds its comments so far, each after its time.
+    int timedBreaks = 0;
+    for (const auto& line : runningLog)
+        if (line.size() > 10 && line[2] == ':' && line[5] == ':' &&
+            line.find("Break o") != std::string::npos)
+            ++timedBreaks;
+    EXPECT_EQ(timedBreaks, 2) << ::testing::PrintToString(runningLog);
     keep(running, "tarnex_measuring.png");
     keep(dir.file("running_logs.png"), "tarnex_measuring_logs.png");
     ui::Application::ProcessMessages();
@@ -75,7 +84,7 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
                 below(f_mess->bs_logs, f_mess->bs_export));
     EXPECT_TRUE(below(f_mess->b_zoom, f_mess->b_roi));
 
-    // "Logs": the comments of the selected region go to the log panel.
+    // "Logs": the comments of the measurement go to the log panel.
     ui::TScope* master = Tscopes::master();
     ASSERT_NE(master, nullptr);
     f_mess->b_roi->Click();
@@ -85,11 +94,46 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     f_mess->bs_logs->Click();
     ui::Application::ProcessMessages();
     EXPECT_TRUE(f_mess->p_logs->Visible());
-    std::string memo;
-    for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i)
-        memo += f_mess->Memo_log->Lines()[i] + "\n";
-    EXPECT_NE(memo.find("Bon: Break on\n"), std::string::npos) << memo;
-    EXPECT_NE(memo.find("Bof: Break off\n"), std::string::npos) << memo;
+    // Each comment with its time, the whole measurement's whatever range is shown: the
+    // region, the cursor mode's one second, a zoomed second away from the comments.
+    const auto logLines = [] {
+        std::string all;
+        for (int i = 0; i < f_mess->Memo_log->Lines().Count(); ++i)
+            all += f_mess->Memo_log->Lines()[i] + "\n";
+        return all;
+    };
+    const std::string memo = logLines();
+    const auto timed = [](const std::string& all, const std::string& text) {
+        const size_t at = all.find(text + "\n");
+        if (at == std::string::npos || at < 10) return false;
+        const std::string t = all.substr(at - 10, 10);
+        return t.size() == 10 && t[2] == ':' && t[5] == ':' && t.substr(8) == "  " &&
+               (at == 10 || all[at - 11] == '\n');
+    };
+    EXPECT_TRUE(timed(memo, "Bon: Break on")) << memo;
+    EXPECT_TRUE(timed(memo, "Bof: Break off")) << memo;
+    f_mess->b_roi->Click();  // the cursor mode
+    ui::Application::ProcessMessages();
+    ASSERT_EQ(scopes->zoomstatus, 0);
+    master->SetCursorPosition(0, trx->duration - 1);
+    scopes->CursorsPositionChange(master);
+    const std::string cursorMemo = logLines();
+    EXPECT_TRUE(timed(cursorMemo, "Bon: Break on")) << cursorMemo;
+    EXPECT_TRUE(timed(cursorMemo, "Bof: Break off")) << cursorMemo;
+    f_mess->b_zoom->Click();
+    ui::Application::ProcessMessages();
+    ASSERT_EQ(scopes->zoomstatus, 1);
+    master->SetCursorPosition(1, trx->duration - 2);
+    master->SetCursorPosition(2, trx->duration - 1);
+    scopes->CursorsPositionChange(master);
+    const std::string zoomMemo = logLines();
+    EXPECT_TRUE(timed(zoomMemo, "Bon: Break on")) << zoomMemo;
+    EXPECT_TRUE(timed(zoomMemo, "Bof: Break off")) << zoomMemo;
+    f_mess->b_zoom->Click();
+    f_mess->b_roi->Click();
+    master->SetCursorPosition(3, 0);
+    master->SetCursorPosition(4, trx->duration);
+    scopes->CursorsPositionChange(master);
     const std::string logs = dir.file("logs.png");
     ASSERT_TRUE(f_main->SaveToPng(logs));
     for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << line;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTest>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "loopview.h"
@@ -99,6 +100,47 @@ TEST_F(ScreensView, TheMeasurementScreenShowsBubbleFlowAndEmptyFrames) {
     EXPECT_EQ(f_mess->fr_channelmess1->l_typ->Caption(), "Bubble");
     EXPECT_EQ(f_mess->fr_channelmess2->l_typ->Caption(), "Flow");
     EXPECT_EQ(f_mess->fr_channelmess3->l_typ->Caption(), "none");
+    f_mess->Hide();
+}
+
+TEST_F(ScreensView, CommentLabelsStandApartAboveTheTicksBesideTheTimeFormat) {
+    fill();
+    // Two comments a second apart and one far from them (the fixture's comment lies at 83).
+    f_comments->add_comment(255, "Co2", "Comment2", 150, false);
+    f_comments->add_comment(255, "Co3", "Comment3", 151, false);
+    f_comments->add_comment(255, "Co4", "Comment4", 250, false);
+    f_mess->SetBounds(0, 0, 1600, 1000);
+    f_mess->p_main->SetVisible(true);
+    f_mess->p_bleft->SetVisible(true);
+    f_mess->p_messen->SetVisible(true);
+    f_mess->Show();
+    f_mess->FormResize(f_mess);
+    f_mess->show_it(f_mess);
+    ui::Application::ProcessMessages();
+    f_comments->draw_tc();
+    ui::Application::ProcessMessages();
+    ui::TScope& strip = *f_comments->scope_tc;
+    std::map<std::string, double> y;
+    for (int i = 0; i < strip.MarkCount(); ++i) y[strip.Marks(i).Text] = strip.Marks(i).Y;
+    ASSERT_EQ(y.size(), 4u);
+    // Above the axis (0), so no label starts on the tick texts; the close two one above the
+    // other, the lone ones on the lowest lane.
+    for (const auto& [text, at] : y) EXPECT_GT(at, 0) << text;
+    EXPECT_NE(y["Co2"], y["Co3"]);
+    EXPECT_EQ(y["Co1"], y["Co2"]);
+    EXPECT_EQ(y["Co4"], y["Co2"]);
+    // The ticks' format "hh:mm" shows at the strip's right end, over the scope.
+    EXPECT_EQ(f_comments->vl_timeright->Caption(), "hh:mm");
+    QWidget* unit = ui_qt::widgetOf(f_comments->vl_timeright);
+    QWidget* scope = ui_qt::widgetOf(f_comments->scope_tc);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(unit->isVisible());
+    QWidget* top = unit->window()->childAt(unit->mapTo(unit->window(), unit->rect().center()));
+    EXPECT_TRUE(top == unit || (top && unit->isAncestorOf(top))) << (top ? "covered" : "nothing");
+    const std::string png = dir.file("strip.png");
+    ASSERT_TRUE(f_mess->SaveToPng(png));
+    keep(png, "tarnex_comment_strip.png");
     f_mess->Hide();
 }
 

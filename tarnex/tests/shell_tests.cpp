@@ -14,6 +14,7 @@
 #include "mv_pw.h"
 #include "mymessage.h"
 #include "shell_support.h"
+#include "tarnex_start.h"
 #include "uc_vexdatacalc.h"
 #include "uf_db.h"
 #include "uf_editboth.h"
@@ -71,6 +72,73 @@ TEST_F(ShellTest, StartsOnThreeBoardsAndShutsDownCountingRuns) {
         EXPECT_TRUE(ui::Application::Terminated());
         EXPECT_EQ(storedStartCounts(), run);
     }
+}
+
+// Well-formed UTF-8 (no stray 8-bit bytes of the libraries' own texts).
+static bool utf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += n;
+    }
+    return true;
+}
+
+TEST_F(ShellTest, StandardErrorGetsEachTraceLineOnceInUtf8) {
+    ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::nullopt; });
+    useSettings();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(startProgram(), 0);
+    // The probe refresh of the main screen asks every board again and again.
+    f_status->fStatustimerTimer(nullptr);
+    const std::string first = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) f_status->fStatustimerTimer(nullptr);
+    const std::string again = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(utf8(first));
+    EXPECT_EQ(again, "");
+    // The exchanges' byte dumps stay out.
+    EXPECT_EQ(first.find(" TRACE:"), std::string::npos);
+    EXPECT_EQ(first.find(" DBG:"), std::string::npos);
+    ASSERT_TRUE(closeProgram());
+}
+
+TEST(TraceFilter, KeepsWarningsAndErrorsAndEachInformationOnce) {
+    tarnex_start::trace_filter f;
+    const struct {
+        const char* record;
+        bool written;
+    } cases[] = {
+        {"2026-12-28 05:35:21 INFO:27 SDK:a:1 - Read header of board 1: 12,34", true},
+        {"2026-12-28 05:35:22 INFO:27 SDK:a:1 - Read header of board 2: 56,7", false},
+        {"2026-12-28 05:35:22 TRACE:27 SDK:b:2 - fc,01,02", false},
+        {"2026-12-28 05:35:22 DBG:27 SDK:b:3 - step", false},
+        {"2026-12-28 05:35:23 ERR:27 SDK:c:4 - write failed -1985", true},
+        {"2026-12-28 05:35:24 ERR:27 SDK:c:4 - write failed -1977", true},
+        {"2026-12-28 05:35:25 ERR:27 SDK:c:4 - write failed -1977", false},
+        {"2026-12-28 05:35:26 WARN:27 SDK:d:5 - RTC \x96 not set", true},
+        {"not a record", true},
+        {"not a record", false},
+    };
+    for (const auto& c : cases) {
+        const std::string out = f.line(c.record);
+        EXPECT_EQ(!out.empty(), c.written) << c.record;
+        if (!out.empty()) {
+            EXPECT_TRUE(utf8(out)) << c.record;
+            EXPECT_EQ(out.back(), '\n');
+        }
+    }
+    // The 8-bit dash reaches standard error as UTF-8.
+    tarnex_start::trace_filter g;
+    EXPECT_EQ(g.line("2026-12-28 05:35:26 WARN:27 x - a \x96 b"),
+              "2026-12-28 05:35:26 WARN:27 x - a \xE2\x80\x93 b\n");
 }
 
 TEST_F(ShellTest, ASecondInstanceIsRefusedAndTheFirstGoesOn) {

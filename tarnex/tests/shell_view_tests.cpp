@@ -233,7 +233,20 @@ TEST_F(ShownProgram, ShortcutsReachTheMainWindowWhateverWasTapped) {
         ASSERT_NE(PatDB->form(), nullptr);
         press(Qt::Key_D, ctrlAlt);
         EXPECT_TRUE(PatDB->form()->Visible());
-        PatDB->form()->SetVisible(false);
+        // The database window has the keyboard now: the shortcuts still work there, and
+        // Ctrl+Alt+D hides it again.
+        QWidget* db = ui_qt::widgetOf(PatDB->form());
+        ASSERT_NE(db, nullptr);
+        QTest::keyClick(db->windowHandle(), Qt::Key_G, ctrlAlt);
+        ui::Application::ProcessMessages();
+        EXPECT_TRUE(f_gauss->Visible());
+        f_gauss->Hide();
+        QTest::keyClick(db->windowHandle(), Qt::Key_D, ctrlAlt);
+        ui::Application::ProcessMessages();
+        EXPECT_FALSE(PatDB->form()->Visible());
+        // The window system gives the keyboard back to the main window.
+        window->activateWindow();
+        ui::Application::ProcessMessages();
         // Ctrl+Alt+T asks the expert code, Ctrl+S opens the simulation file selection.
         size_t shown = messages().size();
         press(Qt::Key_T, ctrlAlt);
