@@ -14,7 +14,7 @@ using sdkframe::Dev;
 using sdkframe::Last;
 
 namespace {
-using Command = void (TMainForm::*)(ui::TObject*);
+using Command = void (*)(TMainForm& form);
 }  // namespace
 
 // The older build hands out the 13 calibration values, positions 26 to 38 of the float record.
@@ -24,7 +24,7 @@ MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
         const int32_t r = sdkframe::RunHandler(device, [&](TMainForm& form) {
             form.SelectBoardByHandle(Dev(device));
             ran = true;
-            form.btnReadCalibClick(nullptr);
+            form.ReadCalib();
         });
         if (!ran || !values) return r;
         if (count) *count = 13;
@@ -36,7 +36,7 @@ MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
 
 namespace {
 // The older build's writes take the values with the call: positions 6 to 38 go into the
-// form's fields before the write handler. Without values nothing is touched.
+// form's fields before the write command. Without values nothing is touched.
 int32_t WriteWithValues(const char* tag, int32_t failure, void* device, Command command,
                         const float* values, int32_t count) {
     return sdkframe::GuardLast(tag, failure, [&] {
@@ -46,28 +46,32 @@ int32_t WriteWithValues(const char* tag, int32_t failure, void* device, Command 
         return sdkframe::RunHandler(device, [&](TMainForm& form) {
             form.SelectBoardByHandle(Dev(device));
             gv::SetFormParameterValues(values, count);
-            (form.*command)(nullptr);
+            command(form);
         });
     });
 }
 }  // namespace
 
 MV_API int32_t DSK_WriteProbe(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-                           &TMainForm::btnWriteProbeParamClick, values, count);
+    return WriteWithValues(
+        "DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
+        [](TMainForm& f) { f.WriteProbeParams(); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                           &TMainForm::btnWriteBoardParamClick, values, count);
+    return WriteWithValues(
+        "DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
+        [](TMainForm& f) { f.WriteBoardParams(false); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                           &TMainForm::btnWriteBoardStdParamClick, values, count);
+    return WriteWithValues(
+        "DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
+        [](TMainForm& f) { f.WriteBoardParams(true); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoardCalib(void* device, const float* values, int32_t count) {
-    return WriteWithValues("DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-                           &TMainForm::btnWriteCalibClick, values, count);
+    return WriteWithValues(
+        "DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
+        [](TMainForm& f) { f.WriteCalib(); }, values, count);
 }

@@ -1,5 +1,5 @@
-// The board command exports: each runs one command of the hidden service form for the board of
-// the handle; the reads hand out the parameter value array.
+// The board command exports: each runs one board command of the hidden service form (the one its
+// button runs) for the board of the handle; the reads hand out the parameter value array.
 #include <algorithm>
 #include <functional>
 
@@ -20,7 +20,7 @@ using sdkframe::SetLast;
 
 namespace {
 
-using Command = void (TMainForm::*)(ui::TObject*);
+using Command = void (*)(TMainForm& form);
 
 // Which fields of the form a command reads from the board or writes to it.
 enum class Fields { None, Board, Probe, Calib };
@@ -73,7 +73,7 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
                 handOut();
                 return;
             }
-            (form.*command)(nullptr);
+            command(form);
             if (read != Fields::None && form.LastResult >= 0) FieldsBoard(form, read) = board;
             handOut();
         });
@@ -88,53 +88,59 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_IndentifyBoard(void* device) {
     return BoardCommand("DSK_IndentifyBoard", SDK::SDK_ERR_WRITE_DATA, device,
-                        &TMainForm::itemMenuBoardIdentifyClick);
+                        [](TMainForm& f) { f.IdentifyBoard(); });
 }
 
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device,
-                        &TMainForm::btnReadCalibClick, values, count, Fields::Calib);
+    return BoardCommand(
+        "DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device, [](TMainForm& f) { f.ReadCalib(); },
+        values, count, Fields::Calib);
 }
 #endif
 
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device,
-                        &TMainForm::btnReadProbeParamClick, values, count, Fields::Probe);
+    return BoardCommand(
+        "DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device,
+        [](TMainForm& f) { f.ReadProbeParams(); }, values, count, Fields::Probe);
 }
 
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadBoard", SDK::SDK_ERR_READ_PARAM_SET, device,
-                        &TMainForm::btnReadBoardParamClick, values, count, Fields::Board);
+    return BoardCommand(
+        "DSK_ReadBoard", SDK::SDK_ERR_READ_PARAM_SET, device,
+        [](TMainForm& f) { f.ReadBoardParams(false); }, values, count, Fields::Board);
 }
 
 MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
-    return BoardCommand("DSK_ReadBoardStd", SDK::SDK_ERR_READ_PARAM_SET, device,
-                        &TMainForm::btnReadBoardStdParamClick, values, count, Fields::Board);
+    return BoardCommand(
+        "DSK_ReadBoardStd", SDK::SDK_ERR_READ_PARAM_SET, device,
+        [](TMainForm& f) { f.ReadBoardParams(true); }, values, count, Fields::Board);
 }
 
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_WriteProbe(void* device) {
-    return BoardCommand("DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-                        &TMainForm::btnWriteProbeParamClick, nullptr, nullptr, Fields::None,
-                        Fields::Probe);
+    return BoardCommand(
+        "DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
+        [](TMainForm& f) { f.WriteProbeParams(); }, nullptr, nullptr, Fields::None, Fields::Probe);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device) {
-    return BoardCommand("DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                        &TMainForm::btnWriteBoardParamClick, nullptr, nullptr, Fields::None,
-                        Fields::Board);
+    return BoardCommand(
+        "DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
+        [](TMainForm& f) { f.WriteBoardParams(false); }, nullptr, nullptr, Fields::None,
+        Fields::Board);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device) {
-    return BoardCommand("DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-                        &TMainForm::btnWriteBoardStdParamClick, nullptr, nullptr, Fields::None,
-                        Fields::Board);
+    return BoardCommand(
+        "DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
+        [](TMainForm& f) { f.WriteBoardParams(true); }, nullptr, nullptr, Fields::None,
+        Fields::Board);
 }
 
 MV_API int32_t DSK_WriteBoardCalib(void* device) {
-    return BoardCommand("DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-                        &TMainForm::btnWriteCalibClick, nullptr, nullptr, Fields::None,
-                        Fields::Calib);
+    return BoardCommand(
+        "DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
+        [](TMainForm& f) { f.WriteCalib(); }, nullptr, nullptr, Fields::None, Fields::Calib);
 }
 #endif
 
@@ -183,7 +189,7 @@ MV_API int32_t DSK_ScanAndConnect(void) {
         const gv::FormLock formLock;
         TMainForm* form = MainForm;
         if (!form) return SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
-        form->btnScanAndConnectClick(nullptr);
+        form->ScanAndConnect();
         SetLast(form->LastResult);
         const int32_t count = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
         // Boards that were found but not connected are not handed out as connected ones.
@@ -211,17 +217,7 @@ MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop) {
         return sdkframe::RunHandler(device,
                                     [&](TMainForm& form) {
                                         form.SelectBoardByHandle(Dev(device));
-                                        if (loop == 0) {
-                                            if (on)
-                                                form.tbtnAudioOnUsbLoopClick(nullptr);
-                                            else
-                                                form.tbtnAudioOffUsbLoopClick(nullptr);
-                                        } else {
-                                            if (on)
-                                                form.tbtnAudioOnMearingLoopClick(nullptr);
-                                            else
-                                                form.tbtnAudioOffMearingLoopClick(nullptr);
-                                        }
+                                        form.SwitchAudio(on != 0, loop != 0);
                                         // A failed exchange reaches the host; the USB loop ends
                                         // with its confirmation code.
                                         sdkframe::KeepFormFailure(form.LastResult);
@@ -237,7 +233,7 @@ MV_API int32_t DSK_DisconnectAndClose(void) {
         SetLast(0);
         if (TMainForm* form = MainForm) {
             form->SetLastResult(0);
-            form->btnDisconnectClick(nullptr);
+            form->DisconnectAndClose();
             SetLast(form->LastResult);
         }
         return Last();

@@ -167,10 +167,10 @@ MV_API void DSK_PerformUiFunction(int32_t function, const char* access) {
         if (!f) return 0;
         switch (function) {
             case 1:
-                f->btnSaveParamClick(nullptr);
+                f->SaveParamFileAs();
                 break;
             case 2:
-                f->btnOpenParamClick(nullptr);
+                f->OpenParamFile();
                 break;
             case 3:
                 f->Repaint();

@@ -15,6 +15,9 @@ set(PLOVKIT_EXPORTS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SDK_gain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SDK_board.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SDK_ident.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Adc_autoconfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Adc_manualconfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SDK_autoconfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SDK_ui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SDK_formexports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Adc_util.cpp)

@@ -37,15 +37,7 @@ namespace {
 
 namespace gv = Globalvariables;
 
-std::string UndefinedIdentityText(int32_t identity) {
-    return " Undefined STM version identity: " + std::to_string(identity);
-}
-
 namespace adc {
-
-void ShowQurimBox(const std::string& text) {
-    if (!gv::QuietFlag.load()) ui::MessageBox(text, kQurimCaption, ui::MB_OK | ui::MB_ICONERROR);
-}
 
 bool IsOldProtocol(int32_t id) {
     return id == 1 || id == 4 || id == 6;

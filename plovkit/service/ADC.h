@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "QurimBox.h"
 #include "RvAdvSpinEdit.h"
 #include "RvEdit.h"
 #include "RvIniFile.h"
@@ -226,12 +227,18 @@ class TMainForm : public ui::TForm {
     void ShowSensorBoxesOfConnector(int connector);
 
     // ---- board parameter reads and writes of the form (ADC_BoardRW.cpp) ----
+    // The buttons run the commands below, which the board exports run too: on the selected
+    // board (boards, for the board writes), with the values of the form's fields.
     void btnReadBoardParamClick(ui::TObject* sender);
     void btnReadBoardStdParamClick(ui::TObject* sender);
     void btnReadProbeParamClick(ui::TObject* sender);
+    void ReadBoardParams(bool standardSet);
+    void ReadProbeParams();
     void DoReadBoardParamStd();
     void btnWriteBoardParamClick(ui::TObject* sender);
     void btnWriteBoardStdParamClick(ui::TObject* sender);
+    // The standard set write asks before each board.
+    void WriteBoardParams(bool standardSet, ui::TObject* sender = nullptr);
     void writeSingleBoard(ui::TObject* sender, uint8_t board, bool standardSet);
     void DoWriteSingleBoard(uint8_t board, bool standardSet);
     // The status line of an STM confirmation of the old-protocol board write.
@@ -246,6 +253,7 @@ class TMainForm : public ui::TForm {
     // ParamConversionFailed, with the refused write traced under `source` and `tag`.
     bool RefusedUnconvertedWrite(const char* source, const char* tag) const;
     void btnWriteProbeParamClick(ui::TObject* sender);
+    void WriteProbeParams();
     void DoWriteProbeParam();
     void CheckFlowSensorConfirmation(const uint8_t* answer);
     void DoReadHwRevision(uint8_t show);
@@ -332,6 +340,8 @@ class TMainForm : public ui::TForm {
     // 0, -2790 (no board, a transport error or more than three) or -2789 (an open failed).
     int32_t DoScan();
     void btnScanAndConnectClick(ui::TObject* sender);
+    // The scan, the connect of every board found and the check that they belong together.
+    void ScanAndConnect();
     void FirstSelection(ui::TObject* sender);
     // The old-protocol connect of one board: 0, -2788 or -2787.
     int32_t DoConnect(uint8_t board, struct LvxDevice_* handle);
@@ -361,6 +371,11 @@ class TMainForm : public ui::TForm {
     void itemMenuBoardIdentifyClick(ui::TObject* sender);
     void btnReadCalibClick(ui::TObject* sender);
     void btnWriteCalibClick(ui::TObject* sender);
+    // The commands of these buttons, which the board exports run too.
+    void SwitchAudio(bool on, bool measuringLoop);
+    void IdentifyBoard();
+    void ReadCalib();
+    void WriteCalib();
     void btnPurgeDeviceClick(ui::TObject* sender);
     // A gain adjustment in dB as two bytes: sign and integer part, then hundredths.
     static void CvtGainDbToBytes(double value, uint8_t* out);
@@ -427,6 +442,7 @@ class TMainForm : public ui::TForm {
     void ExeBtnStopClicked();
     // Stops, purges and closes every connected board; device count 0.
     void btnDisconnectClick(ui::TObject* sender);
+    void DisconnectAndClose();
     void StopReadAndPurge(uint8_t slot, int32_t timeoutMs);
     // Old protocol: the stop request and one read of five frames (announced in the
     // communication log when `announce` is set); firmware 7: PurgeUsb; any other identity: the
@@ -442,6 +458,9 @@ class TMainForm : public ui::TForm {
     void WriteParamIni();
     void btnOpenParamClick(ui::TObject* sender);
     void btnSaveParamClick(ui::TObject* sender);
+    // The parameter set file chosen in the open or save dialog read or written.
+    void OpenParamFile();
+    void SaveParamFileAs();
     void SaveAllSettings();
     static std::string IniNameWithExtension(const std::string& chosen);
 
@@ -584,7 +603,3 @@ class TMainForm : public ui::TForm {
 // The one service main form; null before the SDK's windows are created and after they are
 // destroyed.
 extern TMainForm* MainForm;
-
-inline constexpr const char* kQurimCaption = "!!!Qurim Exception!!!";
-// One blank, "Undefined STM version identity: " and the identity.
-std::string UndefinedIdentityText(int32_t identity);

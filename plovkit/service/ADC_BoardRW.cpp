@@ -71,14 +71,25 @@ std::string LevelText(float level) {
 // ---- read handlers -----------------------------------------------------------------------------
 
 void TMainForm::btnReadBoardParamClick(ui::TObject*) {
-    RunBoardHandler([this] { DoReadBoardParamLT66(); }, [this] { DoReadBoardParamStm7(0); });
+    ReadBoardParams(false);
 }
 
 void TMainForm::btnReadBoardStdParamClick(ui::TObject*) {
-    RunBoardHandler([this] { DoReadBoardParamStd(); }, [this] { DoReadBoardParamStm7(1); });
+    ReadBoardParams(true);
 }
 
 void TMainForm::btnReadProbeParamClick(ui::TObject*) {
+    ReadProbeParams();
+}
+
+void TMainForm::ReadBoardParams(bool standardSet) {
+    if (standardSet)
+        RunBoardHandler([this] { DoReadBoardParamStd(); }, [this] { DoReadBoardParamStm7(1); });
+    else
+        RunBoardHandler([this] { DoReadBoardParamLT66(); }, [this] { DoReadBoardParamStm7(0); });
+}
+
+void TMainForm::ReadProbeParams() {
     RunBoardHandler([this] { DoReadProbeParamLT66(); }, [this] { DoReadProbeParamKelvra(); });
 }
 
@@ -156,22 +167,25 @@ void TMainForm::DoReadBoardParamStd() {
 // ---- write handlers ----------------------------------------------------------------------------
 
 void TMainForm::btnWriteBoardParamClick(ui::TObject* sender) {
-    if (gv::deviceCount.load() <= 0) {
-        adc::ShowQurimBox(fw7::kNoBoardText);
-        return;
-    }
-    const std::vector<uint8_t> boards = SelectedBoards;
-    SetStatusPanelText("Start writing parameter on " + std::to_string(boards.size()) + " board(s)",
-                       1);
-    for (uint8_t b : boards) writeSingleBoard(sender, b, false);
+    WriteBoardParams(false, sender);
 }
 
 void TMainForm::btnWriteBoardStdParamClick(ui::TObject* sender) {
+    WriteBoardParams(true, sender);
+}
+
+void TMainForm::WriteBoardParams(bool standardSet, ui::TObject* sender) {
     if (gv::deviceCount.load() <= 0) {
         adc::ShowQurimBox(fw7::kNoBoardText);
         return;
     }
     const std::vector<uint8_t> boards = SelectedBoards;
+    if (!standardSet) {
+        SetStatusPanelText(
+            "Start writing parameter on " + std::to_string(boards.size()) + " board(s)", 1);
+        for (uint8_t b : boards) writeSingleBoard(sender, b, false);
+        return;
+    }
     SetStatusPanelText(
         "Start writing standard parameter on " + std::to_string(boards.size()) + " board(s)", 1);
     for (uint8_t b : boards) {

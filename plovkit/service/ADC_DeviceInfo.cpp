@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ADC.h"
+#include "FormExports.h"
 #include "Globalvariables.h"
 #include "HwParam.h"
 #include "SdkWindows.h"
@@ -13,7 +14,6 @@
 #include "board_scan.h"
 #include "dialogs.h"
 #include "runvel.h"
-#include "sdk_exports.h"
 
 namespace gv = Globalvariables;
 
@@ -102,7 +102,8 @@ void TMainForm::AdvPanel_General_Device_ListBoxItemDblClick(ui::TObject* sender,
     progress("Board Calibration SN", 20);
     char calibration[128] = {};
     int32_t calibrationLength = 0;
-    DSK_GetBoardSerialNumber(handle, calibration, &calibrationLength);
+    sdkform::Call(sdkform::formExports.getBoardSerialNumber, handle, calibration,
+                  &calibrationLength);
     d.calibrationSerial = Text128(calibration);
     progress("Board Parameter", 30);
     progress("Showing", 90);

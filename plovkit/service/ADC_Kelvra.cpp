@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "ADC.h"
+#include "FormExports.h"
 #include "Globalvariables.h"
 #include "HdrRawDataExplorer.h"
 #include "R4b4_globalvars.h"
-#include "sdk_exports.h"
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
@@ -101,7 +101,7 @@ void TMainForm::NextHeaderRequestId() {
     std::fill_n(buffer, header, uint8_t{0});
     const int next = HeaderRequestId + 1;
     HeaderRequestId = static_cast<uint8_t>(next >= 250 ? 1 : next);
-    DSK_ReadHeaderData(handle, HeaderRequestId, header, buffer);
+    sdkform::Call(sdkform::formExports.readHeaderData, handle, HeaderRequestId, header, buffer);
     // The view keeps showing its own copy: the header buffer serves every later exchange.
     std::vector<uint8_t>& copy = HeaderViewCopy[board >= 0 && board < gv::kMaxDevices ? board : 0];
     copy.assign(buffer, buffer + header);

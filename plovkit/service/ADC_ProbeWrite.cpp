@@ -64,6 +64,10 @@ void TMainForm::CheckFlowSensorConfirmation(const uint8_t* answer) {
 }
 
 void TMainForm::btnWriteProbeParamClick(ui::TObject*) {
+    WriteProbeParams();
+}
+
+void TMainForm::WriteProbeParams() {
     RunBoardHandler([this] { DoWriteProbeParam(); }, [this] { DoWriteProbeParamStm7(); });
 }
 

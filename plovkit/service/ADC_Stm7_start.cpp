@@ -10,6 +10,7 @@
 #include "ADC_detail.h"
 #include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
+#include "FormExports.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "R4b4_globalvars.h"
@@ -19,7 +20,6 @@
 #include "board_start.h"
 #include "dialogs.h"
 #include "runvel.h"
-#include "sdk_exports.h"
 #include "sdk_trace.h"
 #include "sysutils.h"
 
@@ -100,8 +100,8 @@ bool TMainForm::CheckProbeBeforeStartMeasuring(uint8_t* probeCodes) {
         // A refused header read is reported by the export and leaves the buffer as an earlier read
         // left it: that board fails, its codes read as 0.
         const bool read =
-            DSK_ReadHeaderData(slot.handle, kHeaderRequestId, hdr, gv::UsbCommandBuffer.data()) !=
-            SDK::SDK_ERR_READ_HEADER;
+            sdkform::Call(sdkform::formExports.readHeaderData, slot.handle, kHeaderRequestId, hdr,
+                          gv::UsbCommandBuffer.data()) != SDK::SDK_ERR_READ_HEADER;
         uint8_t c1 = 0, c2 = 0, c3 = 0;
         if (read) {
             RAWVO_ProcessHeader(slot.decoder, gv::UsbCommandBuffer.data());
@@ -154,7 +154,7 @@ int32_t TMainForm::DoStartMeasuringStm7() {
         const RvUSB_Device h = gv::DeviceSlots[static_cast<size_t>(i)].handle;
         TCtrlPanelDlg* panel = CtrlPanelDlg;
         if (!panel || !panel->SimulatedMeasuringParameterCheckBox.Checked()) {
-            results[static_cast<size_t>(i)] = DSK_StartMeasuring(h);
+            results[static_cast<size_t>(i)] = sdkform::Call(sdkform::formExports.startMeasuring, h);
             continue;
         }
         // A text that is no whole number raises the conversion error.
@@ -168,9 +168,10 @@ int32_t TMainForm::DoStartMeasuringStm7() {
             StopStartedBoards(i);
             return kStartFailed;
         }
-        results[static_cast<size_t>(i)] = DSK_StartSimulatedMeasuring(
-            h, static_cast<uint16_t>(amplitude), static_cast<uint16_t>(slope),
-            static_cast<uint16_t>(bubble), static_cast<uint16_t>(doppler));
+        results[static_cast<size_t>(i)] =
+            sdkform::Call(sdkform::formExports.startSimulatedMeasuring, h,
+                          static_cast<uint16_t>(amplitude), static_cast<uint16_t>(slope),
+                          static_cast<uint16_t>(bubble), static_cast<uint16_t>(doppler));
     }
 
     // 5.

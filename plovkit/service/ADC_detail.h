@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "QurimBox.h"
 #include "SDK.h"
 #include "board_exchange.h"
 #include "sdk_trace.h"
@@ -18,8 +19,6 @@ inline constexpr int32_t kUndefinedIdentityResult = SDK::SDK_ERR_HW_IDENT_UNDEFI
 
 bool IsOldProtocol(int32_t identity);
 bool IsStm7(int32_t identity);
-// The error message box without owner window, caption "!!!Qurim Exception!!!"; not while quiet.
-void ShowQurimBox(const std::string& text);
 // The control panel's decimal comma choice at this moment.
 bool UseCommaDecimal();
 // The data explorer's refresh, when that window exists.

@@ -12,6 +12,7 @@
 #include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
 #include "DataExplorer.h"
+#include "FormExports.h"
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "R4b4_globalvars.h"
@@ -21,7 +22,6 @@
 #include "board_legacy.h"
 #include "board_scan.h"
 #include "runvel.h"
-#include "sdk_exports.h"
 #include "sdk_trace.h"
 #include "sys.h"
 
@@ -85,7 +85,9 @@ void TMainForm::btnReadRawDataClick(ui::TObject* sender) {
 void TMainForm::DoStartMeasuring() {
     ResetAcquisitionState();
     const int32_t n = boardCount();
-    for (int32_t b = 0; b < n; ++b) DSK_StartMeasuring(DeviceSlots[static_cast<size_t>(b)].handle);
+    for (int32_t b = 0; b < n; ++b)
+        sdkform::Call(sdkform::formExports.startMeasuring,
+                      DeviceSlots[static_cast<size_t>(b)].handle);
     for (int32_t b = 0; b < n; ++b) new ThreadReadRawData(false, static_cast<uint8_t>(b));
     if (DiagramForm) DiagramForm->Resize(nullptr);
     if (RvWaitbar) RvWaitbar->CloseBar();
@@ -165,6 +167,10 @@ void TMainForm::ExeBtnStopClicked() {
 }
 
 void TMainForm::btnDisconnectClick(ui::TObject*) {
+    DisconnectAndClose();
+}
+
+void TMainForm::DisconnectAndClose() {
     SetStatusPanelText("Cleaning, disconnecting and closing device(s)", 1);
     // No device is closed under a running reading thread: a running acquisition is stopped
     // first, which also tells the boards to stop sending.

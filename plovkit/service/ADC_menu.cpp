@@ -9,11 +9,11 @@
 #include "ADC_detail.h"
 #include "AboutDlg.h"
 #include "Adc_diagrams.h"
+#include "FormExports.h"
 #include "Globalvariables.h"
 #include "dialogs.h"
 #include "rawvo.h"
 #include "runvel.h"
-#include "sdk_exports.h"
 #include "sysutils.h"
 
 namespace gv = Globalvariables;
@@ -75,7 +75,7 @@ void TMainForm::iteMenuSendConfigData0x91Click(ui::TObject*) {
         SetStatusPanelText("Start sending external config data to " + slot.serialNumber, 1);
         std::vector<uint8_t> block(64, 0);
         std::copy_n(values.begin(), std::min<size_t>(values.size(), 64), block.begin());
-        DSK_SendConfigData(slot.handle, block.data());
+        sdkform::Call(sdkform::formExports.sendConfigData, slot.handle, block.data());
         SetStatusPanelText("Send external config data completed", 1);
     } catch (...) {
         fw7::ErrorDialog("Can not process the input configuration data!");
@@ -116,7 +116,9 @@ void TMainForm::itemMenuSendExCommand0x90Click(ui::TObject*) {
         *this,
         {"Command ID input", "Please enter the command ID in decimal (e.g. 100): ",
          "Start sending external command to ", "Can not process the input command ID!"},
-        [](RvUSB_Device h, int32_t n) { DSK_SendExCommand(h, static_cast<uint8_t>(n & 0xFF)); });
+        [](RvUSB_Device h, int32_t n) {
+            sdkform::Call(sdkform::formExports.sendExCommand, h, static_cast<uint8_t>(n & 0xFF));
+        });
 }
 
 void TMainForm::itemMenuSetWatchDogIntervalClick(ui::TObject*) {
@@ -125,7 +127,8 @@ void TMainForm::itemMenuSetWatchDogIntervalClick(ui::TObject*) {
                            "Please enter the interval: ", "Start sending watch dog interval to ",
                            "Can not process the input interval!"},
                           [](RvUSB_Device h, int32_t n) {
-                              DSK_SetWatchDogInterval(h, static_cast<uint16_t>(n & 0xFFFF));
+                              sdkform::Call(sdkform::formExports.setWatchDogInterval, h,
+                                            static_cast<uint16_t>(n & 0xFFFF));
                           });
 }
 
@@ -134,7 +137,8 @@ void TMainForm::itemMenuCheckGainRangeClick(ui::TObject*) {
 #if !PLOVSET_BUILD
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
     if (b < 0) return;
-    DSK_CheckGainsOutOfRange(gv::DeviceSlots[static_cast<size_t>(b)].handle);
+    sdkform::Call(sdkform::formExports.checkGainsOutOfRange,
+                  gv::DeviceSlots[static_cast<size_t>(b)].handle);
 #endif
 }
 

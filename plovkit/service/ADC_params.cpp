@@ -273,6 +273,14 @@ std::string TMainForm::IniNameWithExtension(const std::string& chosen) {
 }
 
 void TMainForm::btnOpenParamClick(ui::TObject*) {
+    OpenParamFile();
+}
+
+void TMainForm::btnSaveParamClick(ui::TObject*) {
+    SaveParamFileAs();
+}
+
+void TMainForm::OpenParamFile() {
     OpenDialog.Filter = "Ini File (*.ini)|*.ini";
     if (!OpenDialog.Execute()) return;
     const std::string bound = IniFile.FileName();
@@ -286,7 +294,7 @@ void TMainForm::btnOpenParamClick(ui::TObject*) {
     IniFile.UpdateIniFile(bound);
 }
 
-void TMainForm::btnSaveParamClick(ui::TObject*) {
+void TMainForm::SaveParamFileAs() {
     if (!SaveDialog.Execute()) return;
     const std::string target = IniNameWithExtension(SaveDialog.FileName);
     const std::string bound = IniFile.FileName();

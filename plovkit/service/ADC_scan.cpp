@@ -240,6 +240,10 @@ bool TMainForm::SimulatedHardwareNumber(uint8_t& number, const char* tag) {
 // ---- scan and connect -------------------------------------------------------------------------
 
 void TMainForm::btnScanAndConnectClick(ui::TObject*) {
+    ScanAndConnect();
+}
+
+void TMainForm::ScanAndConnect() {
     ScanConnectResults = {};
     ScanConnectedAll = false;
     DoScan();
@@ -397,35 +401,37 @@ int32_t TMainForm::SelectBoardByHandle(RvUSB_Device handle) {
 
 // ---- audio ----------------------------------------------------------------------------------
 
-namespace {
 // Old-protocol boards take the measuring-loop request from every button.
-void Audio(TMainForm& m, bool on, bool measuringLoop) {
+void TMainForm::SwitchAudio(bool on, bool measuringLoop) {
     const int32_t identity = gv::FirmwareIdentity.load();
     if (adc::IsOldProtocol(identity))
-        m.SetAudio(on, true);
+        SetAudio(on, true);
     else if (adc::IsStm7(identity))
-        m.SetAudio(on, measuringLoop);
+        SetAudio(on, measuringLoop);
     else
         adc::ShowQurimBox(UndefinedIdentityText(identity));
 }
-}  // namespace
 
 void TMainForm::tbtnAudioOnUsbLoopClick(ui::TObject*) {
-    Audio(*this, true, false);
+    SwitchAudio(true, false);
 }
 void TMainForm::tbtnAudioOffUsbLoopClick(ui::TObject*) {
-    Audio(*this, false, false);
+    SwitchAudio(false, false);
 }
 void TMainForm::tbtnAudioOnMearingLoopClick(ui::TObject*) {
-    Audio(*this, true, true);
+    SwitchAudio(true, true);
 }
 void TMainForm::tbtnAudioOffMearingLoopClick(ui::TObject*) {
-    Audio(*this, false, true);
+    SwitchAudio(false, true);
 }
 
 // ---- identification -------------------------------------------------------------------------
 
 void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
+    IdentifyBoard();
+}
+
+void TMainForm::IdentifyBoard() {
 #if !PLOVSET_BUILD  // the older build has no board identification request
     const char* tag = "TMainForm::itemMenuBoardIdentifyClick";
     const int32_t b =
@@ -463,6 +469,14 @@ void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
 // ---- calibration commands -------------------------------------------------------------------
 
 void TMainForm::btnReadCalibClick(ui::TObject*) {
+    ReadCalib();
+}
+
+void TMainForm::btnWriteCalibClick(ui::TObject*) {
+    WriteCalib();
+}
+
+void TMainForm::ReadCalib() {
     const int32_t identity = gv::FirmwareIdentity.load();
     if (adc::IsStm7(identity))
         DoReadCalibStm7();
@@ -472,7 +486,7 @@ void TMainForm::btnReadCalibClick(ui::TObject*) {
         adc::ShowQurimBox(UndefinedIdentityText(identity));
 }
 
-void TMainForm::btnWriteCalibClick(ui::TObject*) {
+void TMainForm::WriteCalib() {
     const int32_t identity = gv::FirmwareIdentity.load();
     if (adc::IsStm7(identity))
         DoWriteCalibStm7();

@@ -3,6 +3,8 @@
 # measuring, the reading threads and the raw-data file writer, the menu commands.
 set(PLOVKIT_SERVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ADC.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ADC_formlink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SdkWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ADC_toolimages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ADC_params.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ADC_status.cpp

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <optional>
 
-#include "ADC.h"
-#include "ADC_detail.h"
 #include "ControlPanelDlg.h"
+#include "FormLink.h"
 #include "Globalvariables.h"
+#include "QurimBox.h"
 #include "runvel.h"
 #include "sdk_trace.h"
 #include "sys.h"
@@ -536,9 +536,10 @@ void TDiagramForm::FormDestroy(ui::TObject*) {
 }
 
 void TDiagramForm::Resize(ui::TObject*) {
-    if (TMainForm* m = MainForm) {
-        tbtnStartReadingData.SetEnabled(m->tbtnStartReadingData.Enabled());
-        tbtnStopReadingData.SetEnabled(m->tbtnStopReadingData.Enabled());
+    bool start = false, stop = false;
+    if (sdkwin::FormReadingButtons(start, stop)) {
+        tbtnStartReadingData.SetEnabled(start);
+        tbtnStopReadingData.SetEnabled(stop);
     }
     ArrangeDiagrams();
 }
@@ -567,11 +568,11 @@ void TDiagramForm::rbConnectorClick(ui::TObject*) {
 }
 
 void TDiagramForm::tbtnStartReadingDataClick(ui::TObject* sender) {
-    if (MainForm) MainForm->btnReadRawDataClick(sender);
+    sdkwin::FormStartReading(sender);
 }
 
 void TDiagramForm::tbtnStopReadingDataClick(ui::TObject* sender) {
-    if (MainForm) MainForm->btnStopReadRawDataClick(sender);
+    sdkwin::FormStopReading(sender);
 }
 
 // ---- raw-data saving ------------------------------------------------------------------------

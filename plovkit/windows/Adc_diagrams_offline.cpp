@@ -8,9 +8,9 @@
 #include <fstream>
 #include <vector>
 
-#include "ADC.h"
 #include "Adc_diagrams.h"
 #include "ControlPanelDlg.h"
+#include "FormLink.h"
 #include "Globalvariables.h"
 #include "HdrRawDataExplorer.h"
 #include "dialogs.h"
@@ -51,7 +51,7 @@ std::vector<uint8_t>& HexViewCopy() {
 }
 
 bool LiveReadingRuns() {
-    return MainForm && MainForm->AcquisitionFlag.load() > 0;
+    return sdkwin::FormAcquiring();
 }
 
 }  // namespace
@@ -119,8 +119,9 @@ void TDiagramForm::BuildOfflineBar() {
 
 void TDiagramForm::tbtnLoadrawClick(ui::TObject*) {
     ToolBar_OfflineDataCtrl.SetVisible(true);
-    if (!MainForm) return;
-    ui::TOpenDialog& dlg = MainForm->OpenDialog;
+    ui::TOpenDialog* opened = sdkwin::FormOpenDialog();
+    if (!opened) return;
+    ui::TOpenDialog& dlg = *opened;
     dlg.Filter =
         "Raw Data File Version 3(*.rawvo3)|*.rawvo3|Raw Data File Version 2 (*.rawvo2)|*.rawvo2|"
         "Raw Data File Version 1 (*.rawvo)|*.rawvo|All (*.*)|*.*";
@@ -148,7 +149,7 @@ void TDiagramForm::tbtnLoadrawClick(ui::TObject*) {
     const int64_t records = f > 0 ? size / f : 0;
     off.MaxFrameIndex = static_cast<int32_t>(std::min<int64_t>(records, 2147483647) - 1);
     Resize(this);
-    MainForm->ClearRawDataBuffers();
+    sdkwin::FormClearRawDataBuffers();
     AdvSpinEdit_FrmIndex.SetMinValue(0);
     AdvSpinEdit_FrmIndex.SetMinFloatValue(0);
     AdvSpinEdit_FrmIndex.SetMaxValue(off.MaxFrameIndex);
@@ -202,7 +203,7 @@ void TDiagramForm::ShowFrame(int32_t index) {
         RAWVO_ProcessFlowC2(h, buffer.data());
         if (cbShowHeaderConverted.Checked()) DispConvertedHeader();
     }
-    if (MainForm) MainForm->ProcessRawFrame(0);
+    sdkwin::FormProcessRawFrame(0);
 }
 
 void TDiagramForm::DispConvertedHeader() {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "ADC.h"
+#include "FormLink.h"
 #include "Globalvariables.h"
 #include "core_sinks.h"
 #include "runvel.h"
@@ -405,8 +405,8 @@ bool TCtrlPanelDlg::CheckSimulatedMeasuringParams() {
 
 void TCtrlPanelDlg::ApplySettings() {
     if (!CheckSimulatedMeasuringParams()) return;
-    if (MainForm) MainForm->ArrangeBoardScopes();
-        // The older build leaves the separator as the regional settings give it.
+    sdkwin::FormArrangeBoardScopes();
+    // The older build leaves the separator as the regional settings give it.
 #if !PLOVSET_BUILD
     DecimalSeparator.store(use_comma_as_decimal_separator.Checked() ? ',' : '.');
 #endif
@@ -420,7 +420,7 @@ void TCtrlPanelDlg::DispSimulatedHwNr() {
         text = "<FONT color=\"#FF0000\"><BLINK>Simulated HwNr: " + std::to_string(nr) +
                "</BLINK></FONT>";
     }
-    if (MainForm) MainForm->SetStatusPanelText(text, 2);
+    sdkwin::FormSetStatusPanelText(text, 2);
 }
 
 void TCtrlPanelDlg::btnCtrlPanelOKClick(ui::TObject*) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "ADC.h"
 #include "ControlPanelDlg.h"
+#include "FormLink.h"
 #include "Globalvariables.h"
 #include "core_sinks.h"
 #include "param_conversion.h"
@@ -359,7 +359,7 @@ void TFormDebugDataExplorer::DisplayTimingChart(const std::vector<THwParam>& ent
 }
 
 void TFormDebugDataExplorer::RefreshClick(ui::TObject* sender) {
-    if (MainForm) MainForm->RefreshAll(sender);
+    sdkwin::FormRefreshAll(sender);
 }
 
 void TFormDebugDataExplorer::ClearAllTablesClick(ui::TObject*) {
@@ -372,7 +372,7 @@ void TFormDebugDataExplorer::ClearLogClick(ui::TObject*) {
 }
 
 void TFormDebugDataExplorer::FormKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState) {
-    if (key == ui::VK_ESCAPE && MainForm) MainForm->btnExitClick(sender);
+    if (key == ui::VK_ESCAPE) sdkwin::FormExit(sender);
 }
 
 // ---- the callers' hand-over -------------------------------------------------------------------

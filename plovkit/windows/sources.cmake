@@ -2,13 +2,11 @@
 # ini file, edits and spin edits, the diagram frames (axis range, scope, spectrogram) and the
 # smaller tool windows.
 set(PLOVKIT_WINDOWS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QurimBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlPanelDlg.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SdkWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HexGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvHexViewer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HdrRawDataExplorer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Adc_autoconfig.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Adc_manualconfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HexEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvIniFile.cpp
