@@ -28,10 +28,12 @@ double classVolume(int32_t c);
 // std::round of x (halves away from zero), the same value without the library call.
 inline double roundHalfAway(double x) {
     if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return x;  // whole, or NaN
-    double t = static_cast<double>(static_cast<int64_t>(x));
-    const double d = x - t;  // exact; without branches, which fractions would mispredict
-    t += static_cast<double>(d >= 0.5) - static_cast<double>(d <= -0.5);
-    return t == 0.0 ? std::copysign(0.0, x) : t;
+    // Without branches, which the fractions would mispredict: x - trunc(x) is exact, and
+    // twice it truncated is 1 from a half on, -1 from minus a half on, else 0. The result
+    // keeps the sign of x, also as a zero.
+    const auto t = static_cast<int64_t>(x);
+    const auto r = t + static_cast<int64_t>(2.0 * (x - static_cast<double>(t)));
+    return std::copysign(static_cast<double>(r), x);
 }
 // Version read from the last header (0 when it had none).
 extern float ablockfileversion;
