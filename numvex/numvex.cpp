@@ -707,14 +707,16 @@ __attribute__((target("avx2,fma"))) void convolveSingleAvx2(const float* x, int3
 }
 
 // Real-to-half-complex plans in double precision, one pair per transform size, made once
-// on aligned arrays and run on the callers' work buffers (aligned the same way).
+// on aligned arrays and run on the callers' work buffers (aligned the same way). They live as
+// long as the process: the table is never destroyed, so a convolution still running while the
+// process exits finds its plans, and the plans stay reachable to the end.
 struct ConvolvePlans {
     fftw_plan fwd = nullptr;
     fftw_plan inv = nullptr;
 };
 
 ConvolvePlans convolvePlans(int32_t m) {
-    static std::map<int32_t, ConvolvePlans> plans;
+    static auto& plans = *new std::map<int32_t, ConvolvePlans>;
     std::lock_guard lock(plannerLock());
     auto it = plans.find(m);
     if (it != plans.end()) return it->second;
