@@ -88,6 +88,8 @@ Tf_db::Tf_db(ui::TComponent* owner) : ui::TForm(owner) {
     for (TRvDBGrid* g : {dbg_rec2, dbg_rec}) {
         g->SetLeftCol(0);
         g->SetEditing(false);
+        // Nothing of this window paints the cells itself: the grid shows the texts.
+        g->SetDefaultDrawing(true);
     }
     dbg_rec2->SetDataSource(&tabrec2);
     dbg_rec->SetDataSource(&tabRec);

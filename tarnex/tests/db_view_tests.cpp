@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
+#include <set>
 
+#include "Crvdbgrid.h"
 #include "db_support.h"
 #include "png_support.h"
 #include "uf_7z.h"
@@ -113,4 +115,36 @@ TEST_F(DbTest, OnScreenKeyboardTypesIntoTheTappedField) {
         edit().b_back->Click();
     });
     ui_qt::uninstall();
+}
+
+TEST_F(DbTest, TheDatabaseWindowShowsTheRecordsTexts) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    const double pid = 46000.25;
+    exec("INSERT INTO Patient VALUES (?1, 'P-1', 'Anna Smith', '12.03.1961', 'f', 'study', 'd', 0)",
+         {pid});
+    exec(
+        "INSERT INTO Record VALUES (?1, 'run 1', 'Dr. Weber', 'dive profile 30 m', 4, ?2, 'd', "
+        "'PID_MID')",
+        {pid + 0.1, pid});
+    db->tabPat.Refresh();
+    db->tabrec2.Refresh();
+    db->tabRec.Refresh();
+    db->Show();
+    ui::Application::ProcessMessages();
+    for (TRvDBGrid* g : {db->dbg_rec2, db->dbg_rec}) {
+        QWidget* w = ui_qt::widgetOf(g);
+        ASSERT_NE(w, nullptr);
+        // Cells with text hold many shades; empty cells only the grid's few colours. The
+        // titles' row is left out.
+        const QImage img = w->grab().toImage();
+        std::set<QRgb> shades;
+        for (int y = g->RowHeights(0) + 2; y < img.height(); y += 1)
+            for (int x = 0; x < img.width(); x += 2) shades.insert(img.pixel(x, y));
+        EXPECT_GT(shades.size(), 12u) << g->Name();
+    }
+    const std::string png = dir.file("dbwindow.png");
+    ASSERT_TRUE(db->SaveToPng(png));
+    keep(png, "tarnex_db_window.png");
+    db->Hide();
 }
