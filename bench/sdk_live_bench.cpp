@@ -6,6 +6,8 @@
 // (plovkit_live_bench, plovset_live_bench).
 //
 //   build/release/bench/plovkit_live_bench [seconds]
+//
+// With SDK_LIVE_BENCH_PNG set, the diagram window is saved to that file at the end.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     runUntil([&] { return wallSeconds() - wall0 >= seconds; });
     const double wall = wallSeconds() - wall0;
     const double proc = processCpuSeconds() - proc0, thread = threadCpuSeconds() - thread0;
+    if (const char* png = std::getenv("SDK_LIVE_BENCH_PNG")) ui_qt::savePng(DiagramForm, png);
 
     MainForm->btnStopReadRawDataClick(nullptr);
     std::printf("%s live scopes, 3 boards, %.0f s: process %.1f %%, window thread %.1f %%\n",

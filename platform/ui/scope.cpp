@@ -392,7 +392,39 @@ void TScope::ShownRange(double& xmin, double& xmax, double& ymin, double& ymax) 
             ymin = c - pad;
             ymax = d + pad;
         }
+        if (holdAuto_) {
+            holdRange(x_.AutoScale(), xmin, xmax, heldX_);
+            holdRange(y_.AutoScale(), ymin, ymax, heldY_);
+        }
     }
+}
+void TScope::holdRange(bool autoScale, double& lo, double& hi, HeldRange& held) {
+    if (!autoScale) {
+        held = {};
+        return;
+    }
+    if (held.set && lo >= held.lo && hi <= held.hi && hi - lo >= 0.5 * (held.hi - held.lo)) {
+        lo = held.lo;
+        hi = held.hi;
+        return;
+    }
+    // Taken again: out to whole steps of about a tenth of the span, so that frames moving a
+    // little inside it keep it.
+    const double span = hi - lo;
+    if (span > 0 && std::isfinite(span)) {
+        const double magnitude = std::pow(10.0, std::floor(std::log10(span / 10)));
+        double step = magnitude;
+        for (double f : {2.0, 5.0, 10.0})
+            if (step < span / 10) step = magnitude * f;
+        lo = std::floor(lo / step) * step;
+        hi = std::ceil(hi / step) * step;
+    }
+    held = {true, lo, hi};
+}
+void TScope::SetAutoRangeHeld(bool v) {
+    holdAuto_ = v;
+    heldX_ = heldY_ = {};
+    Touch();
 }
 void TScope::ClearAll() {
     for (auto& c : channels_) c->DropPoints();

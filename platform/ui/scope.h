@@ -248,6 +248,11 @@ class UI_API TScope : public TWinControl {
     bool DataRange(double& xmin, double& xmax, double& ymin, double& ymax) const;
     // The ranges that are shown: zoom, else auto-scale from the data, else the axes.
     void ShownRange(double& xmin, double& xmax, double& ymin, double& ymax) const;
+    // Held: an auto-scaled axis keeps the range it last took while the data stay inside it
+    // and span at least half of it (a live scope fed every frame then keeps its axes, and is
+    // not laid out anew for each frame); otherwise it takes the data's range again.
+    bool AutoRangeHeld() const { return holdAuto_; }
+    void SetAutoRangeHeld(bool v);
     // Everything since the last view update; the view clears it.
     uint64_t Version() const { return version_; }
     void Touch();
@@ -275,6 +280,13 @@ class UI_API TScope : public TWinControl {
     TRect margins_{0, 0, 0, 0}, viewArea_{0, 0, 0, 0};
     bool zoomed_ = false, allowZoom_ = true;
     double zx0_ = 0, zx1_ = 0, zy0_ = 0, zy1_ = 0;
+    struct HeldRange {
+        bool set = false;
+        double lo = 0, hi = 0;
+    };
+    bool holdAuto_ = false;
+    mutable HeldRange heldX_, heldY_;
+    static void holdRange(bool autoScale, double& lo, double& hi, HeldRange& held);
     uint64_t version_ = 0;
 };
 

@@ -169,6 +169,8 @@ void TScopeBase::Build() {
     Scope.SetAlign(ui::alClient);
     Scope.SetAllowZoom(false);
     Scope.SetShowLegend(false);
+    // Fed every frame: automatic axes keep their range while the frames fit it.
+    Scope.SetAutoRangeHeld(true);
     Scope.YAxis().SetRange(0, 4096);
     Scope.YAxis().SetDecimals(0);
     Scope.YAxis().SetTitle("");  // "Amplitude [a.u.]" is hidden

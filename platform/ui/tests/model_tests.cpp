@@ -594,6 +594,57 @@ TEST(Canvas, AFontCopiedFromAControlReportsItsChangesToItsOwnOwnerOnly) {
     EXPECT_EQ(copy.Size(), 12);
 }
 
+// A held automatic range: frames that move inside it keep it (the axes stay as they are); data
+// beyond it, or spanning less than half of it, take the range again, out to whole steps.
+TEST(Scope, HeldAutoRangeFollowsFramesOnlyWhenTheyLeaveIt) {
+    TComponent owner(nullptr);
+    TScope s(&owner);
+    TScopeChannel& c = s.AddChannel("I", clBlue);
+    s.XAxis().SetAutoScale(true);
+    s.YAxis().SetAutoScale(true);
+    s.SetAutoRangeHeld(true);
+    struct Case {
+        std::vector<double> y;
+        double y0, y1;  // the shown range afterwards
+    };
+    const Case cases[] = {
+        {{-2.0, 0.3, 2.0}, -2.5, 2.5},   // taken: -2.2 .. 2.2 out to steps of 0.5
+        {{-1.9, 0.1, 1.7}, -2.5, 2.5},   // inside: held
+        {{-2.1, 0.0, 2.1}, -2.5, 2.5},   // still inside
+        {{-2.0, 0.0, 3.0}, -3.0, 4.0},   // beyond: taken again, in steps of 1
+        {{-0.5, 0.0, 0.5}, -0.6, 0.6},   // less than half of it: taken again
+        {{-0.4, 0.0, 0.45}, -0.6, 0.6},  // inside the new one
+    };
+    for (const Case& k : cases) {
+        c.SetData(k.y);
+        double x0, x1, y0, y1;
+        s.ShownRange(x0, x1, y0, y1);
+        s.ShownRange(x0, x1, y0, y1);  // asking again changes nothing
+        EXPECT_EQ(x0, 0);
+        EXPECT_EQ(x1, 2.0);
+        EXPECT_NEAR(y0, k.y0, 1e-9) << k.y.back();
+        EXPECT_NEAR(y1, k.y1, 1e-9) << k.y.back();
+        double d0, d1, e0, e1;
+        ASSERT_TRUE(s.DataRange(d0, d1, e0, e1));
+        EXPECT_LE(y0, e0);  // every point shows
+        EXPECT_GE(y1, e1);
+    }
+    // Not held: the data's own range with its margin, frame by frame.
+    s.SetAutoRangeHeld(false);
+    c.SetData(std::vector<double>{-1, 1});
+    double x0, x1, y0, y1;
+    s.ShownRange(x0, x1, y0, y1);
+    EXPECT_NEAR(y0, -1.1, 1e-9);
+    EXPECT_NEAR(y1, 1.1, 1e-9);
+    // A fixed axis ignores what was held.
+    s.SetAutoRangeHeld(true);
+    s.YAxis().SetAutoScale(false);
+    s.YAxis().SetRange(0, 10);
+    s.ShownRange(x0, x1, y0, y1);
+    EXPECT_EQ(y0, 0);
+    EXPECT_EQ(y1, 10);
+}
+
 TEST(Scope, ChannelsRollAxesAutoScaleAndZoom) {
     TComponent owner(nullptr);
     TScope s(&owner);
