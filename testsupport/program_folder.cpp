@@ -10,4 +10,10 @@ std::filesystem::path programFolder() {
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
+void keepPicture(const std::filesystem::path& png, const std::string& name) {
+    std::error_code ec;
+    std::filesystem::copy_file(png, programFolder().parent_path() / name,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+}
+
 }  // namespace mvtest

@@ -9,6 +9,7 @@
 
 #include "Adc_diagrams.h"
 #include "form_fixture.h"
+#include "program_folder.h"
 #include "qcustomplot.h"
 #include "rawgen.h"
 #include "ui_qt.h"
@@ -72,8 +73,7 @@ class DiagramsView : public FormTest {
     QImage picture(const std::string& name) {
         const std::string png = dir_ + "/" + name;
         EXPECT_TRUE(DiagramForm->SaveToPng(png));
-        std::filesystem::copy_file(png, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + name,
-                                   std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(png, std::string("plovkit_") + name);
         return QImage(QString::fromStdString(png));
     }
     static int drawn(const QImage& img, const ui::TControl& c) {

@@ -10,6 +10,7 @@
 #include "SdkWindows.h"
 #include "form_fixture.h"
 #include "plovkit.h"
+#include "program_folder.h"
 #include "ui_qt.h"
 
 namespace {
@@ -36,8 +37,7 @@ TEST_F(FormView, TheShownFormIsWrittenAsPng) {
     ASSERT_TRUE(m.SaveToPng(file));
     EXPECT_GT(std::filesystem::file_size(file), 10000u);
     // A copy for the reader of the build.
-    std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovkit_MainForm.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    mvtest::keepPicture(file, "plovkit_MainForm.png");
     m.Hide();
     ui::Application::ProcessMessages();
 }
@@ -55,9 +55,7 @@ TEST_F(FormView, EveryCaptionFitsItsControl) {
         for (const std::string& c : ui_qt::clippedCaptions(f)) ADD_FAILURE() << c;
         const std::string file = dir_ + "/" + f->Name() + ".png";
         ASSERT_TRUE(f->SaveToPng(file));
-        std::filesystem::copy_file(
-            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
-            std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(file, std::string("plovkit_") + f->Name() + ".png");
         f->Hide();
         ui::Application::ProcessMessages();
     }
@@ -82,9 +80,7 @@ TEST_F(FormView, TheExplorerInBothViews) {
         const std::string file = dir_ + "/Explorer" + view + ".png";
         ASSERT_TRUE(x.SaveToPng(file));
         EXPECT_GT(std::filesystem::file_size(file), 10000u);
-        std::filesystem::copy_file(
-            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_Explorer" + view + ".png",
-            std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(file, std::string("plovkit_Explorer") + view + ".png");
     }
     EXPECT_FALSE(x.GuiLog.Visible());
     EXPECT_NE(ui_qt::widgetOf(&x.SGUsbArray), nullptr);
@@ -109,8 +105,7 @@ TEST_F(FormView, TheExplorerInBothViews) {
     const std::string grid = dir_ + "/GridWindow.png";
     ASSERT_TRUE(RvGridForm->SaveToPng(grid));
     EXPECT_GT(std::filesystem::file_size(grid), 3000u);
-    std::filesystem::copy_file(grid, std::string(MV_DIST_DIR) + "/../tests/plovkit_GridWindow.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    mvtest::keepPicture(grid, "plovkit_GridWindow.png");
     RvGridForm->Hide();
     x.Hide();
     ui::Application::ProcessMessages();
@@ -131,10 +126,8 @@ TEST_F(FormView, TheBareParameterLayouts) {
         for (const std::string& c : ui_qt::clippedCaptions(MainForm)) ADD_FAILURE() << c;
         const std::string file = dir_ + "/MainFormLayout" + std::to_string(id) + ".png";
         ASSERT_TRUE(form().SaveToPng(file));
-        std::filesystem::copy_file(file,
-                                   std::string(MV_DIST_DIR) + "/../tests/plovkit_MainFormLayout" +
-                                       std::to_string(id) + ".png",
-                                   std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(file,
+                            std::string("plovkit_MainFormLayout") + std::to_string(id) + ".png");
         form().Hide();
         ui::Application::ProcessMessages();
     }
@@ -157,9 +150,7 @@ TEST_F(FormView, TheConfigurationWindows) {
         const std::string file = dir_ + "/" + f->Name() + ".png";
         ASSERT_TRUE(f->SaveToPng(file));
         EXPECT_GT(std::filesystem::file_size(file), 3000u);
-        std::filesystem::copy_file(
-            file, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
-            std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(file, std::string("plovkit_") + f->Name() + ".png");
         f->Hide();
         ui::Application::ProcessMessages();
     }

@@ -11,6 +11,7 @@
 #include "ScaleXY.h"
 #include "ScopeBase.h"
 #include "frames_fixture.h"
+#include "program_folder.h"
 #include "qcustomplot.h"
 #include "ui_qt.h"
 
@@ -52,8 +53,7 @@ class FramesView : public FramesTest {
     QImage picture(Host<F>& h, const std::string& name) {
         const std::string png = file(name);
         EXPECT_TRUE(h.SaveToPng(png));
-        std::filesystem::copy_file(png, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + name,
-                                   std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(png, std::string("plovkit_") + name);
         return QImage(QString::fromStdString(png));
     }
     // Pixels within a rectangle of a picture: of a colour, or where one primary dominates (lines

@@ -17,6 +17,7 @@
 #include "HdrRawDataExplorer.h"
 #include "HexEdit.h"
 #include "frames_fixture.h"
+#include "program_folder.h"
 #include "ui_qt.h"
 
 namespace {
@@ -106,8 +107,7 @@ TEST_F(HexViewQt, ExplorerShowsAMebibyteFile) {
     settle();
     const std::string png = file("hexview.png");
     ASSERT_TRUE(x.SaveToPng(png));
-    std::filesystem::copy_file(png, std::string(MV_DIST_DIR) + "/../tests/plovkit_hexview.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    mvtest::keepPicture(png, "plovkit_hexview.png");
     QImage img(QString::fromStdString(png));
     EXPECT_EQ(img.width(), 598);
 }
@@ -126,9 +126,7 @@ TEST_F(HexViewQt, AboutAndConfigurationWindowsFitTheirCaptions) {
         EXPECT_TRUE(clipped.empty()) << f->Name() << ": " << clipped.front();
         const std::string png = file(f->Name() + ".png");
         ASSERT_TRUE(f->SaveToPng(png));
-        std::filesystem::copy_file(
-            png, std::string(MV_DIST_DIR) + "/../tests/plovkit_" + f->Name() + ".png",
-            std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(png, std::string("plovkit_") + f->Name() + ".png");
         f->Hide();
     }
 }

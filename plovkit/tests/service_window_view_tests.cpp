@@ -15,6 +15,7 @@
 #include "HdrRawDataExplorer.h"
 #include "form_fixture.h"
 #include "plovkit.h"
+#include "program_folder.h"
 #include "rawgen.h"
 #include "ui_qt.h"
 
@@ -82,10 +83,7 @@ class ServiceWindowView : public FormTest {
         return false;
     }
     void keep(const std::string& file) {
-        std::filesystem::copy_file(file,
-                                   std::string(MV_DIST_DIR) + "/../tests/" +
-                                       std::filesystem::path(file).filename().string(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        mvtest::keepPicture(file, std::filesystem::path(file).filename().string());
     }
 
     std::vector<std::string> asked_;

@@ -7,6 +7,7 @@
 
 #include "Adc_diagrams.h"
 #include "form_fixture.h"
+#include "program_folder.h"
 #include "qcustomplot.h"
 #include "rawgen.h"
 #include "ui_qt.h"
@@ -89,9 +90,7 @@ TEST_F(OlderDiagramsView, PressureBoardShowsItsTwoChannels) {
     EXPECT_EQ(plot->graph(1)->dataCount(), 500);
     const std::string png = dir_ + "/DiagramForm_pressure.png";
     ASSERT_TRUE(w.SaveToPng(png));
-    std::filesystem::copy_file(
-        png, std::string(MV_DIST_DIR) + "/../tests/plovset_DiagramForm_pressure.png",
-        std::filesystem::copy_options::overwrite_existing);
+    mvtest::keepPicture(png, "plovset_DiagramForm_pressure.png");
     const QImage img(QString::fromStdString(png));
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(drawn(img, f.Scope), 2000) << "the curves are drawn";

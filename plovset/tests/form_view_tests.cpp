@@ -5,6 +5,7 @@
 #include "Adc_manualconfig.h"
 #include "ControlPanelDlg.h"
 #include "form_fixture.h"
+#include "program_folder.h"
 #include "ui_qt.h"
 
 namespace {
@@ -44,8 +45,7 @@ TEST_F(OlderFormView, TheShownFormIsWrittenAsPngWithEveryCaptionFitting) {
     ASSERT_TRUE(m.SaveToPng(file));
     EXPECT_GT(std::filesystem::file_size(file), 10000u);
     // A copy for the reader of the build.
-    std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovset_MainForm.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    mvtest::keepPicture(file, "plovset_MainForm.png");
     m.Hide();
     ui::Application::ProcessMessages();
 }
@@ -58,9 +58,7 @@ TEST_F(OlderFormView, TheManualConfigurationWindowIsWrittenAsPng) {
     const std::string file = dir_ + "/ManualConfigMainForm.png";
     ASSERT_TRUE(manual.SaveToPng(file));
     EXPECT_GT(std::filesystem::file_size(file), 3000u);
-    std::filesystem::copy_file(
-        file, std::string(MV_DIST_DIR) + "/../tests/plovset_ManualConfigMainForm.png",
-        std::filesystem::copy_options::overwrite_existing);
+    mvtest::keepPicture(file, "plovset_ManualConfigMainForm.png");
     manual.Hide();
     ui::Application::ProcessMessages();
 }
@@ -74,8 +72,7 @@ TEST_F(OlderFormView, TheControlPanelIsWrittenAsPngWithEveryCaptionFitting) {
     for (const std::string& c : ui_qt::clippedCaptions(&p)) ADD_FAILURE() << c;
     const std::string file = dir_ + "/CtrlPanel.png";
     ASSERT_TRUE(p.SaveToPng(file));
-    std::filesystem::copy_file(file, std::string(MV_DIST_DIR) + "/../tests/plovset_CtrlPanel.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    mvtest::keepPicture(file, "plovset_CtrlPanel.png");
     p.Hide();
     ui::Application::ProcessMessages();
 }

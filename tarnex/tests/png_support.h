@@ -19,7 +19,5 @@ inline size_t colours(const std::string& png) {
 }
 
 inline void keep(const std::string& png, const std::string& name) {
-    std::error_code ec;
-    std::filesystem::copy_file(png, mvtest::programFolder().parent_path() / name,
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    mvtest::keepPicture(png, name);
 }
