@@ -14,9 +14,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -383,6 +385,8 @@ void syncLabel(QLabel* q, ui::TLabel* lab) {
     q->setWordWrap(lab->WordWrap());
 }
 
+// The inner canvas holds every child and fills what the scroll bars leave of the box: a canvas
+// as wide as the whole box would bring a horizontal bar along with every vertical one.
 void syncScrollBox(Binding& b) {
     ui::TControl* c = b.c;
     int mw = 0, mh = 0;
@@ -390,7 +394,17 @@ void syncScrollBox(Binding& b) {
         mw = std::max(mw, ch->Left() + ch->Width());
         mh = std::max(mh, ch->Top() + ch->Height());
     }
-    b.inner->resize(std::max(mw, c->Width() - 4), std::max(mh, c->Height() - 4));
+    auto* area = static_cast<QScrollArea*>(b.w.data());
+    const QSize full = area->maximumViewportSize();
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    int w = full.width(), h = full.height();
+    const bool vertical = mh > h;
+    if (vertical) w -= bar;
+    if (mw > w) {
+        h -= bar;
+        if (!vertical && mh > h) w -= bar;
+    }
+    b.inner->resize(std::max(mw, w), std::max(mh, h));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The service main form in the Qt view, offscreen: shown through the view and written as PNG.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <cstdlib>
 
@@ -59,6 +61,26 @@ TEST_F(FormView, EveryCaptionFitsItsControl) {
         f->Hide();
         ui::Application::ProcessMessages();
     }
+}
+
+// The control panel's list of display options scrolls up and down only: no horizontal bar takes
+// its last rows, and scrolled to the end it shows the last row whole.
+TEST_F(FormView, TheControlPanelListScrollsOnlyUpAndDown) {
+    TCtrlPanelDlg& panel = *CtrlPanelDlg;
+    panel.Show();
+    ui::Application::ProcessMessages();
+    auto* area = qobject_cast<QScrollArea*>(ui_qt::widgetOf(&panel.ScrollBoxVisualisation));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->widget(), nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_LE(area->widget()->width(), area->viewport()->width());
+    const ui::TPanel& last = panel.PanelRefreshTimesPerSec;
+    EXPECT_GE(area->widget()->height(), last.Top() + last.Height());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const int shownTo = area->verticalScrollBar()->value() + area->viewport()->height();
+    EXPECT_GE(shownTo, last.Top() + last.Height());
+    panel.Hide();
+    ui::Application::ProcessMessages();
 }
 
 // The data explorer in its log view and in its output array view; its screenshot command
