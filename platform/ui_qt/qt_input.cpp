@@ -88,85 +88,93 @@ bool AppFilter::eventFilter(QObject* obj, QEvent* e) {
     return view_->eventFilter(obj, e);
 }
 
+// The focused widget's keys; with no focused widget the window gets them, so its form
+// (key preview, shortcuts) sees keys whatever was tapped last.
+bool QtView::KeyToControl(QObject* obj, QEvent* e) {
+    if (g_syncing) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (obj != focus && (focus || !obj->isWidgetType() || !static_cast<QWidget*>(obj)->isWindow()))
+        return false;
+    ui::TControl* c = ControlOf(obj);
+    // A focused graphic control (a speed button) hands its keys to its windowed parent.
+    while (c && !dynamic_cast<ui::TWinControl*>(c)) c = c->Parent();
+    auto* wc = dynamic_cast<ui::TWinControl*>(c);
+    if (!wc) return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    uint16_t key = vkOf(ke->key());
+    ui::TShiftState sh = shiftOf(ke->modifiers());
+    bool done = false;
+    userEvent([&] {
+        if (e->type() == QEvent::KeyRelease) {
+            done = key && wc->DoKeyUp(key, sh);
+            return;
+        }
+        if (key && wc->DoKeyDown(key, sh)) {
+            done = true;
+            return;
+        }
+        std::string text = fromQt(ke->text());
+        if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32) {
+            char ch = text[0];
+            done = wc->DoKeyPress(ch);
+        } else if (key == ui::VK_RETURN || key == ui::VK_ESCAPE || key == ui::VK_BACK) {
+            char ch = key == ui::VK_RETURN ? '\r' : key == ui::VK_ESCAPE ? '\x1b' : '\b';
+            done = wc->DoKeyPress(ch);
+        }
+    });
+    return done;
+}
+
+bool QtView::FocusToControl(QObject* obj) {
+    if (g_syncing) return false;
+    auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
+    if (it == byWidget_.end()) return false;
+    if (auto* wc = dynamic_cast<ui::TWinControl*>(it->second);
+        wc && !dynamic_cast<ui::TForm*>(wc)) {
+        SyncGuard g;
+        wc->SetFocus();
+    }
+    return false;
+}
+
+bool QtView::MouseToControl(QObject* obj, QEvent* e) {
+    auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
+    if (it == byWidget_.end() || g_syncing) return false;
+    ui::TControl* c = it->second;
+    auto* me = static_cast<QMouseEvent*>(e);
+    QPoint p = me->position().toPoint();
+    ui::TShiftState sh = shiftOf(me->modifiers(), me->buttons());
+    // Buttons and fields report their clicks through their own signals.
+    bool clickable = dynamic_cast<CanvasWidget*>(obj) || dynamic_cast<QLabel*>(obj);
+    userEvent([&] {
+        if (e->type() == QEvent::MouseButtonPress)
+            c->MouseDown(buttonOf(me->button()), sh, p.x(), p.y());
+        else if (e->type() == QEvent::MouseMove)
+            c->MouseMove(sh, p.x(), p.y());
+        else if (e->type() == QEvent::MouseButtonDblClick) {
+            if (clickable) c->DblClick();
+        } else {
+            c->MouseUp(buttonOf(me->button()), sh, p.x(), p.y());
+            if (clickable && me->button() == Qt::LeftButton &&
+                static_cast<QWidget*>(obj)->rect().contains(p) && map_.count(c))
+                c->Click();
+        }
+    });
+    return false;
+}
+
 bool QtView::eventFilter(QObject* obj, QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            // The focused widget's keys; with no focused widget the window gets them, so its form
-            // (key preview, shortcuts) sees keys whatever was tapped last.
-            if (g_syncing) return false;
-            QWidget* focus = QApplication::focusWidget();
-            if (obj != focus &&
-                (focus || !obj->isWidgetType() || !static_cast<QWidget*>(obj)->isWindow()))
-                return false;
-            ui::TControl* c = ControlOf(obj);
-            // A focused graphic control (a speed button) hands its keys to its windowed parent.
-            while (c && !dynamic_cast<ui::TWinControl*>(c)) c = c->Parent();
-            auto* wc = dynamic_cast<ui::TWinControl*>(c);
-            if (!wc) return false;
-            auto* ke = static_cast<QKeyEvent*>(e);
-            uint16_t key = vkOf(ke->key());
-            ui::TShiftState sh = shiftOf(ke->modifiers());
-            bool done = false;
-            userEvent([&] {
-                if (e->type() == QEvent::KeyRelease) {
-                    done = key && wc->DoKeyUp(key, sh);
-                    return;
-                }
-                if (key && wc->DoKeyDown(key, sh)) {
-                    done = true;
-                    return;
-                }
-                std::string text = fromQt(ke->text());
-                if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32) {
-                    char ch = text[0];
-                    done = wc->DoKeyPress(ch);
-                } else if (key == ui::VK_RETURN || key == ui::VK_ESCAPE || key == ui::VK_BACK) {
-                    char ch = key == ui::VK_RETURN ? '\r' : key == ui::VK_ESCAPE ? '\x1b' : '\b';
-                    done = wc->DoKeyPress(ch);
-                }
-            });
-            return done;
-        }
-        case QEvent::FocusIn: {
-            if (g_syncing) return false;
-            auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
-            if (it == byWidget_.end()) return false;
-            if (auto* wc = dynamic_cast<ui::TWinControl*>(it->second);
-                wc && !dynamic_cast<ui::TForm*>(wc)) {
-                SyncGuard g;
-                wc->SetFocus();
-            }
-            return false;
-        }
+        case QEvent::KeyRelease:
+            return KeyToControl(obj, e);
+        case QEvent::FocusIn:
+            return FocusToControl(obj);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: {
-            auto it = byWidget_.find(qobject_cast<QWidget*>(obj));
-            if (it == byWidget_.end() || g_syncing) return false;
-            ui::TControl* c = it->second;
-            auto* me = static_cast<QMouseEvent*>(e);
-            QPoint p = me->position().toPoint();
-            ui::TShiftState sh = shiftOf(me->modifiers(), me->buttons());
-            // Buttons and fields report their clicks through their own signals.
-            bool clickable = dynamic_cast<CanvasWidget*>(obj) || dynamic_cast<QLabel*>(obj);
-            userEvent([&] {
-                if (e->type() == QEvent::MouseButtonPress)
-                    c->MouseDown(buttonOf(me->button()), sh, p.x(), p.y());
-                else if (e->type() == QEvent::MouseMove)
-                    c->MouseMove(sh, p.x(), p.y());
-                else if (e->type() == QEvent::MouseButtonDblClick) {
-                    if (clickable) c->DblClick();
-                } else {
-                    c->MouseUp(buttonOf(me->button()), sh, p.x(), p.y());
-                    if (clickable && me->button() == Qt::LeftButton &&
-                        static_cast<QWidget*>(obj)->rect().contains(p) && map_.count(c))
-                        c->Click();
-                }
-            });
-            return false;
-        }
+        case QEvent::MouseMove:
+            return MouseToControl(obj, e);
         default:
             return false;
     }

@@ -189,6 +189,9 @@ class QtView : public ui::View, public QObject {
     bool eventFilter(QObject* obj, QEvent* e) override;
 
   private:
+    bool KeyToControl(QObject* obj, QEvent* e);
+    bool FocusToControl(QObject* obj);
+    bool MouseToControl(QObject* obj, QEvent* e);
     void Service();
     void Rearm();
     // Paced: a plot drawn less than a display period ago waits for the rest of it.
@@ -210,7 +213,9 @@ class QtView : public ui::View, public QObject {
 
     Binding& Build(ui::TControl* c, Binding* parent);
     QWidget* Create(ui::TControl* c, QWidget* parent, Binding& b);
+    QWidget* CreateFormWindow(ui::TForm* f, Binding& b);
     QWidget* CreatePageControl(ui::TPageControl* pc, QWidget* parent);
+    QWidget* CreateScrollBox(ui::TScrollBox* box, QWidget* parent, Binding& b);
     void Sync(Binding& b);
     void SyncCommon(Binding& b);
     QWidget* CreatePlot(ui::TControl* c, QWidget* parent);

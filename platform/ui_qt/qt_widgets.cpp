@@ -253,6 +253,25 @@ QWidget* QtView::CreatePageControl(ui::TPageControl* pc, QWidget* parent) {
     return q;
 }
 
+QWidget* QtView::CreateFormWindow(ui::TForm* f, Binding& b) {
+    auto* win = new FormWindow(f);
+    b.inner = win->client;
+    win->client->installEventFilter(this);
+    win->client->setProperty(kFiltered, true);
+    byWidget_[win->client] = f;
+    return win;
+}
+
+QWidget* QtView::CreateScrollBox(ui::TScrollBox* box, QWidget* parent, Binding& b) {
+    auto* q = new QScrollArea(parent);
+    auto* inner = new CanvasWidget(box, nullptr);
+    q->setWidget(inner);
+    q->setWidgetResizable(false);
+    b.inner = inner;
+    byWidget_[inner] = box;
+    return q;
+}
+
 QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
     QWidget* w = nullptr;
     // A click on the widget clicks the control, then shows what the click changed.
@@ -263,14 +282,7 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
             if (auto it = map_.find(ctl); it != map_.end()) Sync(it->second);
         };
     };
-    if (auto* f = dynamic_cast<ui::TForm*>(c)) {
-        auto* win = new FormWindow(f);
-        b.inner = win->client;
-        win->client->installEventFilter(this);
-        win->client->setProperty(kFiltered, true);
-        byWidget_[win->client] = c;
-        return win;
-    }
+    if (auto* f = dynamic_cast<ui::TForm*>(c)) return CreateFormWindow(f, b);
     if (auto* e = dynamic_cast<ui::TEdit*>(c)) {
         w = newLineEdit(e, parent);
     } else if (auto* m = dynamic_cast<ui::TMemo*>(c)) {
@@ -334,14 +346,8 @@ QWidget* QtView::Create(ui::TControl* c, QWidget* parent, Binding& b) {
         q->setAutoRaise(true);
         QObject::connect(q, &QToolButton::clicked, clickAndSync(tbt));
         w = q;
-    } else if (dynamic_cast<ui::TScrollBox*>(c)) {
-        auto* q = new QScrollArea(parent);
-        auto* inner = new CanvasWidget(c, nullptr);
-        q->setWidget(inner);
-        q->setWidgetResizable(false);
-        b.inner = inner;
-        byWidget_[inner] = c;
-        w = q;
+    } else if (auto* box = dynamic_cast<ui::TScrollBox*>(c)) {
+        w = CreateScrollBox(box, parent, b);
     } else {
         w = new CanvasWidget(c, parent);  // panels, frames, tool bars, images, paint boxes, shapes
     }
