@@ -30,14 +30,14 @@ void TMainForm::DoReadCalibStm7() {
     static const char* const tag = "TMainForm::DoReadCalibStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading calib data to " + slot.serialNumber, 1);
     fw7::Info(tag, fw7::TaggedText("Read Board Calib " + WorkingBoardSerial() + " (0x69)"));
     if (!fw7::ReadCalibAnswer(*this, b, h, tag)) return;
 
     GetAllParamFromUiFields();
-    std::copy_n(gv::UsbReceiveBlock.begin(), 31, gv::calib_arr_ref->begin());
+    std::copy_n(slot.receiveBlock.begin(), 31, gv::calib_arr_ref->begin());
     cvtUsbArray2UiInput();
 
     const U_vextypes::ftrans_arr& f = *gv::ftrans_arr_ref;

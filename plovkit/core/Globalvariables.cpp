@@ -62,7 +62,6 @@ int32_t PairToWord(uint8_t first, uint8_t second) {
 }
 }  // namespace
 
-std::array<RequestPacket, kRequestPacketCount> RequestPackets{};
 std::array<DeviceSlot, kMaxDevices> DeviceSlots;
 std::atomic<int32_t> deviceCount{0};
 std::atomic<int32_t> LastResult{0};
@@ -92,14 +91,11 @@ U_vextypes::pcalib_arr calib_arr_ref = nullptr;
 uint8_t LastProbeStatus = 0;
 std::array<uint8_t, 54> FlowSensorIdentity{};
 
-std::array<uint8_t, 1024> UsbCommandBuffer{};
 std::array<uint8_t, 1024> UsbWriteDataBuffer{};
 std::array<uint8_t, 1024> UsbSpareBuffer{};
 std::array<char, 1024> ErrorTextBuffer{};
 OfflineRawFileState OfflineRawFile;
 uint32_t UsbWriteDataCount = 0;
-std::array<uint8_t, 64> UsbSendBlock{};
-std::array<uint8_t, 64> UsbReceiveBlock{};
 std::array<float, 1024> SampleIndexRamp{};
 std::vector<uint8_t> PurgeBuffer;
 bool windowsCreated = false;
@@ -112,14 +108,7 @@ uint8_t RequestCode(RequestPacketId id) {
 }
 
 void PrepareRequestPackets() {
-    for (int i = 0; i < kRequestPacketCount; ++i) {
-        RequestPackets[static_cast<size_t>(i)] = reqpkt::Request(kCodes[static_cast<size_t>(i)]);
-    }
-    RequestPackets[START_MEASURING][10] = 0x00;
-    for (int i = 10; i <= 13; ++i) {
-        RequestPackets[AUDIO_ON][static_cast<size_t>(i)] = 0x01;
-        RequestPackets[AUDIO_OFF][static_cast<size_t>(i)] = 0x00;
-    }
+    for (DeviceSlot& s : DeviceSlots) s.requests = kRequestTemplates;
 }
 
 uint16_t DataBlockChecksum(const uint8_t* data, size_t size) {
@@ -201,11 +190,13 @@ void InitGlobalVariables() {
     PressureTableName.clear();
     TembraTableName.clear();
     UsbWriteDataCount = 0;
-    UsbCommandBuffer.fill(0);
     UsbWriteDataBuffer.fill(0);
     UsbSpareBuffer.fill(0);
-    UsbSendBlock.fill(0);
-    UsbReceiveBlock.fill(0);
+    for (DeviceSlot& s : DeviceSlots) {
+        s.commandBuffer.fill(0);
+        s.sendBlock.fill(0);
+        s.receiveBlock.fill(0);
+    }
     PrepareRequestPackets();
 }
 
@@ -231,6 +222,15 @@ RvUSB_Device I2H(int32_t index) {
         return nullptr;
     }
     return DeviceSlots[static_cast<size_t>(index)].handle;
+}
+
+DeviceSlot& ContextOf(RvUSB_Device handle) {
+    const int32_t n = std::clamp(deviceCount.load(), 0, kMaxDevices);
+    for (int32_t i = 0; i < n; ++i)
+        if (handle && DeviceSlots[static_cast<size_t>(i)].handle == handle)
+            return DeviceSlots[static_cast<size_t>(i)];
+    thread_local DeviceSlot unbound;
+    return unbound;
 }
 
 #if !PLOVSET_BUILD
@@ -269,8 +269,8 @@ void ResetBoardStatistics(uint8_t board) {
     st.timeStampMs = 0;
 }
 
-void ClearUsbWorkBuffer() {
-    UsbReceiveBlock.fill(0);
+void ClearUsbWorkBuffer(DeviceSlot& board) {
+    board.receiveBlock.fill(0);
 }
 
 void CopyOutParameterValues(float* values, int32_t* count) {

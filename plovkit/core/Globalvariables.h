@@ -14,6 +14,7 @@
 #include "linkvex.h"
 #include "numvex.h"
 #include "rawvo.h"
+#include "request_packets.h"
 #include "sdk_traits.h"
 
 namespace Globalvariables {
@@ -64,38 +65,6 @@ struct BoardDisplayBuffers {
     std::array<float, 1024> powerSmoothed{};
 };
 
-struct DeviceSlot {
-    RvUSB_Device handle = nullptr;
-    std::string serialNumber;  // its first five characters are the board name
-    int32_t uiState = 1;       // 0/4 connected, 1/5 disconnected, 2 inconsistent, 3 open only
-    std::array<uint8_t, 37> connectionSummary{};
-    std::string firmwareVersion;
-    int32_t prtMicroseconds = 30;
-    FftObject fft = nullptr;
-    RawDataHandle decoder = nullptr;
-    WatchdogRecord watchdog;
-    std::vector<uint8_t> frameBuffer = std::vector<uint8_t>(kFrameBufferBytes, 0);
-    BoardStatistics statistics;
-    BoardDisplayBuffers display;
-    // The firmware-7 display's curve "Flow" and its time axis (4096 bytes).
-    std::array<float, 1024> flowDisplay{};
-    // Frames shown without redrawing the board's scope since its last redraw.
-    int32_t redrawSkipCounter = 0;
-    // A command exchange with the board failed: what the board still sends for it is drained
-    // before the next command (DrainStalePipe).
-    bool pipeStale = false;
-};
-
-// Byte counts of one raw frame.
-struct RawFrameLayout {
-    int32_t I = 2048;
-    int32_t Q = 2048;
-    int32_t Ref = 2048;
-    int32_t Hdr = 64;
-    int32_t frameSize = 6208;
-    int32_t iSamples = 1024;
-};
-
 // ---- the prepared request packets ----
 using RequestPacket = std::array<uint8_t, 64>;
 
@@ -135,9 +104,62 @@ static_assert(kRequestPacketCount == sdktraits::kRequestCodes.size(), "one code 
 // Command code of each table entry.
 uint8_t RequestCode(RequestPacketId id);
 
-extern std::array<RequestPacket, kRequestPacketCount> RequestPackets;
+// The prepared packet of each table entry: the request of its code, the start request with
+// 0x00 in byte 10, audio on and off with 0x01 and 0x00 in bytes 10 to 13.
+constexpr std::array<RequestPacket, kRequestPacketCount> PreparedRequestTemplates() {
+    std::array<RequestPacket, kRequestPacketCount> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = reqpkt::Request(sdktraits::kRequestCodes[i]);
+    t[START_MEASURING][10] = 0x00;
+    for (size_t i = 10; i <= 13; ++i) {
+        t[AUDIO_ON][i] = 0x01;
+        t[AUDIO_OFF][i] = 0x00;
+    }
+    return t;
+}
+inline constexpr std::array<RequestPacket, kRequestPacketCount> kRequestTemplates =
+    PreparedRequestTemplates();
 
-// Fills every table entry as prepared.
+// One board's slot and the context of its exchanges: its request packets (values of the
+// templates, changed only by this board's exchanges), the blocks it is sent and answers into,
+// its command buffer, and the lock that serializes its exchanges.
+struct DeviceSlot {
+    RvUSB_Device handle = nullptr;
+    std::string serialNumber;  // its first five characters are the board name
+    int32_t uiState = 1;       // 0/4 connected, 1/5 disconnected, 2 inconsistent, 3 open only
+    std::array<uint8_t, 37> connectionSummary{};
+    std::string firmwareVersion;
+    int32_t prtMicroseconds = 30;
+    FftObject fft = nullptr;
+    RawDataHandle decoder = nullptr;
+    WatchdogRecord watchdog;
+    std::vector<uint8_t> frameBuffer = std::vector<uint8_t>(kFrameBufferBytes, 0);
+    BoardStatistics statistics;
+    BoardDisplayBuffers display;
+    // The firmware-7 display's curve "Flow" and its time axis (4096 bytes).
+    std::array<float, 1024> flowDisplay{};
+    // Frames shown without redrawing the board's scope since its last redraw.
+    int32_t redrawSkipCounter = 0;
+    // A command exchange with the board failed: what the board still sends for it is drained
+    // before the next command (DrainStalePipe).
+    bool pipeStale = false;
+    std::array<RequestPacket, kRequestPacketCount> requests = kRequestTemplates;
+    RequestPacket sendBlock{};
+    RequestPacket receiveBlock{};
+    std::array<uint8_t, 1024> commandBuffer{};
+    std::recursive_mutex lock;
+};
+
+// Byte counts of one raw frame.
+struct RawFrameLayout {
+    int32_t I = 2048;
+    int32_t Q = 2048;
+    int32_t Ref = 2048;
+    int32_t Hdr = 64;
+    int32_t frameSize = 6208;
+    int32_t iSamples = 1024;
+};
+
+// Every board's request packets as the templates.
 void PrepareRequestPackets();
 // 16-bit wrapping sum of a data block.
 uint16_t DataBlockChecksum(const uint8_t* data, size_t size);
@@ -190,13 +212,10 @@ void BindParameterArrayPointers();
 extern uint8_t LastProbeStatus;
 extern std::array<uint8_t, 54> FlowSensorIdentity;
 
-extern std::array<uint8_t, 1024> UsbCommandBuffer;
 extern std::array<uint8_t, 1024> UsbWriteDataBuffer;
 extern std::array<uint8_t, 1024> UsbSpareBuffer;
 extern std::array<char, 1024> ErrorTextBuffer;
 extern uint32_t UsbWriteDataCount;
-extern std::array<uint8_t, 64> UsbSendBlock;
-extern std::array<uint8_t, 64> UsbReceiveBlock;
 extern std::array<float, 1024> SampleIndexRamp;
 extern std::vector<uint8_t> PurgeBuffer;
 extern bool windowsCreated;
@@ -219,6 +238,9 @@ void InitGlobalVariables();
 // Slot index 0..deviceCount-1 of a handle; -1 for null, -2 when no slot holds it.
 int32_t H2I(RvUSB_Device handle);
 RvUSB_Device I2H(int32_t index);
+// The exchange context of the board `handle` names: its slot, or for a handle no slot holds
+// (an exchange before the slots are filled) a context of its own, one per thread.
+DeviceSlot& ContextOf(RvUSB_Device handle);
 #if !PLOVSET_BUILD
 RvUSB_Device GetDeviceHandleBySerialNumber(const char* text);
 #endif
@@ -226,7 +248,8 @@ RvUSB_Device GetDeviceHandleBySerialNumber(const char* text);
 // record, 220 of the float record, 255 of the board array and 31 of the calibration array.
 void ClearParameterArrays();
 void ResetBoardStatistics(uint8_t board);
-void ClearUsbWorkBuffer();
+// Empties the board's answer block.
+void ClearUsbWorkBuffer(DeviceSlot& board);
 // 49 values of the parameter value array into `values`, 49 into `count`.
 void CopyOutParameterValues(float* values, int32_t* count);
 // Word := second byte x 256 + first byte; the older build reads the four hexadecimal digits as

@@ -391,7 +391,7 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
     SetBoardConnected(handle, false);
     if (serialNumber) std::memset(serialNumber, 0, 128);
     PurgeUsb(handle);
-    const RequestPacket& request = RequestPackets[CONNECT];
+    const RequestPacket& request = ContextOf(handle).requests[CONNECT];
     INFO_AND_GUI(
         tag, 280,
         "Send CONNECT request" + std::string(": ") + dumpHex(request.data(), request.size()));

@@ -83,10 +83,10 @@ void ResetDeviceAfterUsbError(bool stopMeasuring) {
 }
 
 void SelectProbeConnector1() {
-    RequestPackets[READ_PROBE][10] = 1;
+    for (DeviceSlot& s : DeviceSlots) s.requests[READ_PROBE][10] = 1;
 }
 void SelectProbeConnector2() {
-    RequestPackets[READ_PROBE][10] = 2;
+    for (DeviceSlot& s : DeviceSlots) s.requests[READ_PROBE][10] = 2;
 }
 
 }  // namespace R4b4_globalvars

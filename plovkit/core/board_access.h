@@ -7,16 +7,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "Globalvariables.h"
 #include "board_exchange.h"
 #include "linkvex.h"
 
 namespace Globalvariables {
-
-// A request whose data block follows it: the transport's result and the checksum it announced.
-struct AnnouncedRequest {
-    int32_t result = 0;
-    uint16_t checksum = 0;
-};
 
 // ---- data blocks ----
 
@@ -35,25 +30,9 @@ int32_t WriteInPackets(RvUSB_Device handle, const PacketedBlock& block, int32_t 
 
 // ---- firmware-7 commands ----
 
-// The board or standard set write request 0x77/0x78 announcing `checksum`, built in the send
-// block and written.
-int32_t SendParamWriteRequest(RvUSB_Device handle, bool standardSet, uint16_t checksum,
-                              int32_t timeoutMs);
-// The probe write request 0x37 announcing `checksum` in the send block; the answer block emptied.
-void PrepareProbeWriteRequest(uint16_t checksum);
-// The watchdog interval request 0x27 in the send block, announcing the checksum of the interval
-// block; then the interval block itself in the send block, written.
-AnnouncedRequest SendWatchdogIntervalRequest(RvUSB_Device handle, uint16_t interval,
-                                             int32_t timeoutMs);
-int32_t WriteWatchdogIntervalBlock(RvUSB_Device handle, uint16_t interval, int32_t timeoutMs);
-// Audio on or off inside the measuring loop: the prepared packet written with transport logging.
-int32_t SendAudioRequest(RvUSB_Device handle, bool on, int32_t timeoutMs);
-// Audio in the USB loop: the prepared packet 0x66 announcing the checksum of the audio block;
-// then the audio block (every byte 1 for on, 0 for off; byte 10 0x0A) in the send block, written.
-AnnouncedRequest SendAudioLoopRequest(RvUSB_Device handle, bool on, int32_t timeoutMs);
-int32_t WriteAudioBlock(RvUSB_Device handle, bool on, int32_t timeoutMs);
-// The calibration record after its write request's handshake, in the send block.
-int32_t SendCalibBlock(RvUSB_Device handle, int32_t timeoutMs);
+// The probe write request 0x37 announcing `checksum` in the board's send block; its answer block
+// emptied.
+void PrepareProbeWriteRequest(DeviceSlot& board, uint16_t checksum);
 
 // ---- old protocol ----
 
@@ -63,6 +42,6 @@ int32_t RequestOldParamWrite(RvUSB_Device handle, bool standardSet, uint16_t che
                              int32_t timeoutMs);
 // The calibration write request carrying the calibration record and announcing `checksum`, in
 // the send block; sent with its answer by SendRequestPacket.
-void PrepareOldCalibWriteRequest(uint16_t checksum);
+void PrepareOldCalibWriteRequest(DeviceSlot& board, uint16_t checksum);
 
 }  // namespace Globalvariables

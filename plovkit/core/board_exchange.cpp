@@ -8,29 +8,24 @@
 namespace Globalvariables {
 
 int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written) {
-    return WriteBoardBytes(handle, RequestPackets[STOP_REQUEST].data(), 64, timeoutMs, 0, written);
+    return WriteBoardBytes(handle, ContextOf(handle).requests[STOP_REQUEST].data(), 64, timeoutMs,
+                           0, written);
 }
 
 int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id) {
-    RequestPacket& request = RequestPackets[READ_HEADER_DATA];
+    RequestPacket& request = ContextOf(handle).requests[READ_HEADER_DATA];
     std::fill(request.begin() + 10, request.begin() + 63, id);
     return SendRequestPacket(handle, request.data(), 500);
 }
 
-int32_t SendFlowZeroRequest(RvUSB_Device handle, uint8_t connector, int32_t timeoutMs) {
-    RequestPacket& request = RequestPackets[FLOW_ZERO_ADJUST];
-    request[10] = connector;
-    return WriteBoardBytes(handle, request.data(), 64, timeoutMs);
-}
-
 int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs) {
-    return SendRequestPacket(handle, RequestPackets[READ_CALI_DAC_SN_INQUIRY].data(), timeoutMs,
-                             answer, 64);
+    return SendRequestPacket(handle, ContextOf(handle).requests[READ_CALI_DAC_SN_INQUIRY].data(),
+                             timeoutMs, answer, 64);
 }
 
 int32_t SendWatchdogReset(RvUSB_Device handle, int32_t timeoutMs, int32_t* written) {
-    return WriteBoardBytes(handle, RequestPackets[WATCHDOG_RESET].data(), 64, timeoutMs, 0,
-                           written);
+    return WriteBoardBytes(handle, ContextOf(handle).requests[WATCHDOG_RESET].data(), 64, timeoutMs,
+                           0, written);
 }
 
 TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes, int32_t timeoutMs,

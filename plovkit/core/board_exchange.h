@@ -1,5 +1,5 @@
 // Byte exchanges with one board that the service form and the exports share: the stop request,
-// the header-data request, the flow sensor zero adjustment request, the calibration inquiry,
+// the header-data request, the calibration inquiry,
 // a request packet, the write of bytes to a board and the read of its answer, the watchdog reset,
 // and the header check that ends a stop.
 #pragma once
@@ -20,8 +20,6 @@ struct TransferResult {
 int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written = nullptr);
 // The header-data request 0x26 carrying `id` in bytes 10 to 62; the transport's result.
 int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id);
-// The flow sensor zero adjustment request 0x54 for `connector`; the transport's result.
-int32_t SendFlowZeroRequest(RvUSB_Device handle, uint8_t connector, int32_t timeoutMs);
 // The calibration inquiry, its 64-byte confirmation into `answer`; the transport's result.
 int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs);
 // The watchdog reset request; the transport's result, the bytes sent into `written`.

@@ -1,9 +1,11 @@
 #include "board_exchanges.h"
 
-#include "Globalvariables.h"
+#include <algorithm>
+
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_access.h"
+#include "sys.h"
 
 namespace gv = Globalvariables;
 
@@ -14,6 +16,9 @@ constexpr int32_t kRequestTimeoutMs = 500;
 constexpr int32_t kConfirmationTimeoutMs = 1500;
 constexpr int32_t kAfterWriteTimeoutMs = 500;
 constexpr int32_t kProbeConfirmationTimeoutMs = 1000;
+constexpr int32_t kCalibConfirmationTimeoutMs = 5000;
+constexpr int32_t kFlowZeroAnswerTimeoutMs = 200;
+constexpr size_t kCalibBytes = 31;
 
 void Tell(const StepSink& sink, Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
     if (sink) sink(step, bytes, size, code);
@@ -28,65 +33,218 @@ uint16_t PlaceChecksum(std::array<uint8_t, 256>& p) {
     return static_cast<uint16_t>(sum + high + low);
 }
 
+// The 256 bytes of a set in four packets after its handshake, then the board's confirmation.
+ExchangeResult WriteSetAndConfirm(DeviceSlot& board, std::array<uint8_t, 256>& params,
+                                  uint16_t checksum, int32_t confirmationTimeoutMs,
+                                  const StepSink& sink) {
+    const int32_t data =
+        gv::WriteInPackets(board.handle, {params.data(), static_cast<uint32_t>(params.size())},
+                           kRequestTimeoutMs, [&](const uint8_t* packet, uint32_t bytes, bool) {
+                               Tell(sink, Step::BlockSent, packet, bytes, 0);
+                           });
+    Tell(sink, Step::DataSent, params.data(), static_cast<uint32_t>(params.size()), data);
+    if (data < 0) return {data, Stage::Data};
+    return Confirm(board, checksum, confirmationTimeoutMs, sink);
+}
+
+// A 64-byte block after its request's handshake, from the board's send block.
+int32_t WriteBlock(DeviceSlot& board, const StepSink& sink) {
+    const int32_t r =
+        gv::WriteBoardBytes(board.handle, board.sendBlock.data(), 64, kRequestTimeoutMs);
+    Tell(sink, Step::DataSent, board.sendBlock.data(), 64, r);
+    return r;
+}
+
+// The parameter array after its read request's handshake.
+ExchangeResult TakeParameterArray(DeviceSlot& board, ExchangeResult opened) {
+    if (opened.stage != Stage::Done) return opened;
+    opened.code = R4O3_GlobalVars::getAndProcessUsbParamByteArray(board.handle);
+    if (opened.code >= 0)
+        opened.read.assign(R4O3_GlobalVars::UsbParamByteArray.begin(),
+                           R4O3_GlobalVars::UsbParamByteArray.end());
+    return opened;
+}
+
 }  // namespace
 
-ExchangeResult WriteParameterSet(RvUSB_Device handle, std::array<uint8_t, 256>& params,
+ExchangeResult OpenExchange(DeviceSlot& board, const RequestPacket& request, const Opening& o,
+                            const StepSink& sink) {
+    const int32_t sent =
+        o.send == Send::Request
+            ? gv::SendRequestPacket(board.handle, request.data(), kRequestTimeoutMs)
+            : gv::WriteBoardBytes(board.handle, request.data(), 64, kRequestTimeoutMs);
+    Tell(sink, Step::RequestSent, request.data(), 64, sent);
+    if (sent < 0 && o.endAtFailedSend) return {sent, Stage::Request};
+    const int32_t handshake = R4O3_GlobalVars::getAndCheckHandShakeArray(board.handle, o.echo);
+    if (handshake != 0) return {o.refusedCode, Stage::Handshake, handshake};
+    return {};
+}
+
+ExchangeResult Confirm(DeviceSlot& board, uint16_t checksum, int32_t timeoutMs,
+                       const StepSink& sink) {
+    if (timeoutMs > 0) gv::SetUsbTimeOutMs(timeoutMs);
+    const int32_t confirmation =
+        R4O3_GlobalVars::getAndCheckConfirmationStatusArray(board.handle, checksum);
+    Tell(sink, Step::Confirmation, nullptr, 0, confirmation);
+    if (timeoutMs > 0) gv::SetUsbTimeOutMs(kAfterWriteTimeoutMs);
+    return {confirmation,
+            confirmation == SDK::SDK_CONFIRMATION_OK ? Stage::Done : Stage::Confirmation};
+}
+
+ExchangeResult ReadParameterSet(DeviceSlot& board, bool standardSet, const StepSink& sink) {
+    board.sendBlock = board.requests[standardSet ? gv::READ_BOARD_STD : gv::READ_BOARD];
+    const uint8_t echo = standardSet ? 0x79 : 0x75;
+    return TakeParameterArray(
+        board, OpenExchange(board, board.sendBlock, {echo, SDK::SDK_ERR_READ_PARAM_SET}, sink));
+}
+
+ExchangeResult ReadProbeSet(DeviceSlot& board, const StepSink& sink) {
+    return TakeParameterArray(board, OpenExchange(board, board.requests[gv::READ_PROBE],
+                                                  {0x39, SDK::SDK_ERR_READ_PARAM_SET}, sink));
+}
+
+ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                                  bool standardSet, const StepSink& sink) {
     const uint8_t code = standardSet ? 0x78 : 0x77;
     const uint16_t checksum = PlaceChecksum(params);
-    const int32_t sent =
-        gv::SendParamWriteRequest(handle, standardSet, checksum, kRequestTimeoutMs);
-    Tell(sink, Step::RequestSent, gv::UsbSendBlock.data(), 64, sent);
-    if (sent < 0) {
-        Tell(sink, Step::RequestFailed, nullptr, 0, sent);
-        gv::PurgeUsb(handle);
+    board.sendBlock = reqpkt::WithChecksum(
+        board.requests[standardSet ? gv::WRITE_BOARD_STD : gv::WRITE_BOARD], checksum);
+    ExchangeResult r = OpenExchange(board, board.sendBlock,
+                                    {code, SDK::SDK_ERR_WRITE_PARAM_SET, Send::Write}, sink);
+    if (r.stage == Stage::Request) {
+        Tell(sink, Step::RequestFailed, nullptr, 0, r.code);
+        gv::PurgeUsb(board.handle);
         return {SDK::SDK_ERR_WRITE_DATA, Stage::Request};
     }
-    if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, code) != 0)
-        return {SDK::SDK_ERR_WRITE_PARAM_SET, Stage::Handshake};
-
-    const int32_t data =
-        gv::WriteInPackets(handle, {params.data(), static_cast<uint32_t>(params.size())},
-                           kRequestTimeoutMs, [&](const uint8_t* packet, uint32_t bytes, bool) {
-                               Tell(sink, Step::BlockSent, packet, bytes, 0);
-                           });
-    Tell(sink, Step::DataSent, params.data(), static_cast<uint32_t>(params.size()), data);
-    if (data < 0) return {data, Stage::Data};
-
-    gv::SetUsbTimeOutMs(kConfirmationTimeoutMs);
-    const int32_t confirmation =
-        R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, checksum);
-    Tell(sink, Step::Confirmation, nullptr, 0, confirmation);
-    gv::SetUsbTimeOutMs(kAfterWriteTimeoutMs);
-    return {confirmation,
-            confirmation == SDK::SDK_CONFIRMATION_OK ? Stage::Done : Stage::Confirmation};
+    if (r.stage != Stage::Done) return r;
+    return WriteSetAndConfirm(board, params, checksum, kConfirmationTimeoutMs, sink);
 }
 
-ExchangeResult WriteProbeSet(RvUSB_Device handle, std::array<uint8_t, 256>& params,
+ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                              const StepSink& sink) {
     const uint16_t checksum = PlaceChecksum(params);
-    gv::PrepareProbeWriteRequest(checksum);
-    const int32_t sent = gv::SendRequestPacket(handle, gv::UsbSendBlock.data(), kRequestTimeoutMs);
-    Tell(sink, Step::RequestSent, gv::UsbSendBlock.data(), 64, sent);
-    if (sent < 0) return {sent, Stage::Request};
-    if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, 0x37) != 0)
-        return {SDK::SDK_ERR_WRITE_PROBE, Stage::Handshake};
-
-    const int32_t data =
-        gv::WriteInPackets(handle, {params.data(), static_cast<uint32_t>(params.size())},
-                           kRequestTimeoutMs, [&](const uint8_t* packet, uint32_t bytes, bool) {
-                               Tell(sink, Step::BlockSent, packet, bytes, 0);
-                           });
-    Tell(sink, Step::DataSent, params.data(), static_cast<uint32_t>(params.size()), data);
-    if (data < 0) return {data, Stage::Data};
-
-    gv::SetUsbTimeOutMs(kProbeConfirmationTimeoutMs);
-    const int32_t confirmation =
-        R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, checksum);
-    Tell(sink, Step::Confirmation, nullptr, 0, confirmation);
-    gv::SetUsbTimeOutMs(kAfterWriteTimeoutMs);
-    return {confirmation,
-            confirmation == SDK::SDK_CONFIRMATION_OK ? Stage::Done : Stage::Confirmation};
+    gv::PrepareProbeWriteRequest(board, checksum);
+    const ExchangeResult r =
+        OpenExchange(board, board.sendBlock, {0x37, SDK::SDK_ERR_WRITE_PROBE}, sink);
+    if (r.stage != Stage::Done) return r;
+    return WriteSetAndConfirm(board, params, checksum, kProbeConfirmationTimeoutMs, sink);
 }
+
+ExchangeResult ReadCalibration(DeviceSlot& board, const StepSink& sink) {
+    ExchangeResult r = OpenExchange(board, board.requests[gv::READ_CALI_DAC_SN_INQUIRY],
+                                    {0x69, SDK::SDK_ERR_READ_CALIB}, sink);
+    if (r.stage != Stage::Done) return r;
+    gv::ClearUsbWorkBuffer(board);
+    auto& answer = board.receiveBlock;
+    const gv::TransferResult read =
+        gv::ReadBoardBytes(board.handle, answer.data(), 64, kRequestTimeoutMs, 0);
+    Tell(sink, Step::AnswerRead, answer.data(), 64, read.result);
+    r.code = read.result;
+    if (read.result < 0) {
+        r.stage = Stage::Data;
+        return r;
+    }
+    r.read.assign(answer.begin(), answer.begin() + std::clamp<int32_t>(read.count, 0, 64));
+    return r;
+}
+
+ExchangeResult WriteCalibration(DeviceSlot& board, const uint8_t* calib, const StepSink& sink) {
+    const uint16_t checksum = gv::DataBlockChecksum(calib, kCalibBytes);
+    board.sendBlock = reqpkt::WithChecksum(board.requests[gv::WRITE_CALIB], checksum);
+    const ExchangeResult r =
+        OpenExchange(board, board.sendBlock, {0x67, SDK::SDK_ERR_WRITE_CALIB}, sink);
+    if (r.stage != Stage::Done) return r;
+    board.sendBlock.fill(0);
+    std::copy_n(calib, kCalibBytes, board.sendBlock.begin());
+    const int32_t data =
+        gv::SendRequestPacket(board.handle, board.sendBlock.data(), kRequestTimeoutMs);
+    Tell(sink, Step::DataSent, board.sendBlock.data(), 64, data);
+    return Confirm(board, checksum, kCalibConfirmationTimeoutMs, sink);
+}
+
+ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const StepSink& sink) {
+    RequestPacket block{};
+    block[0] = static_cast<uint8_t>(interval >> 8);
+    block[1] = static_cast<uint8_t>(interval & 0xFF);
+    const uint16_t checksum = gv::DataBlockChecksum(block.data(), block.size());
+    board.sendBlock = reqpkt::WithChecksum(board.requests[gv::WATCHDOG_INTERVAL], checksum);
+    const ExchangeResult r = OpenExchange(
+        board, board.sendBlock,
+        {0x27, SDK::SDK_ERR_WATCHDOG_INTERVAL, Send::Request, /*endAtFailedSend=*/false}, sink);
+    if (r.stage != Stage::Done) return r;
+    board.sendBlock = block;
+    WriteBlock(board, sink);
+    return Confirm(board, checksum, 0, sink);
+}
+
+ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const StepSink& sink) {
+    if (measuringLoop) {
+        const RequestPacket& request = board.requests[on ? gv::AUDIO_ON : gv::AUDIO_OFF];
+        const int32_t sent =
+            gv::WriteBoardBytes(board.handle, request.data(), 64, kRequestTimeoutMs, 1);
+        Tell(sink, Step::RequestSent, request.data(), 64, sent);
+        return {sent, sent < 0 ? Stage::Request : Stage::Done};
+    }
+    RequestPacket block;
+    block.fill(on ? 0x01 : 0x00);
+    block[10] = 0x0A;
+    const uint16_t checksum = gv::DataBlockChecksum(block.data(), block.size());
+    RequestPacket& request = board.requests[gv::AUDIO_USB_LOOP];
+    request = reqpkt::WithChecksum(request, checksum);
+    const ExchangeResult r = OpenExchange(board, request, {0x66, SDK::SDK_ERR_SET_AUDIO}, sink);
+    if (r.stage == Stage::Request) return r;
+    request = reqpkt::WithChecksum(request, 0);
+    if (r.stage != Stage::Done) return r;
+    board.sendBlock = block;
+    const int32_t data = WriteBlock(board, sink);
+    if (data < 0) return {data, Stage::Data};
+    return Confirm(board, checksum, 0, sink);
+}
+
+ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
+                              const std::function<int32_t()>& waitMs, const StepSink& sink) {
+    RequestPacket& request = board.requests[gv::FLOW_ZERO_ADJUST];
+    request[10] = connector;
+    ExchangeResult r =
+        OpenExchange(board, request,
+                     {0x54, SDK::SDK_ERR_WRITE_DATA, Send::Write, /*endAtFailedSend=*/false}, sink);
+    if (r.stage != Stage::Done) return r;
+    const int32_t ms = waitMs ? waitMs() : 0;
+    Tell(sink, Step::Waiting, nullptr, 0, ms);
+    // The board works meanwhile.
+    sys::sleepMs(ms);
+    std::array<uint8_t, 64> answer{};
+    const gv::TransferResult read =
+        gv::ReadBoardBytes(board.handle, answer.data(), 64, kFlowZeroAnswerTimeoutMs, 1);
+    Tell(sink, Step::AnswerRead, answer.data(), 64, read.result);
+    r.code = read.result;
+    r.read.assign(answer.begin(), answer.end());
+    return r;
+}
+
+ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink) {
+    return OpenExchange(
+        board, board.requests[gv::START_MEASURING],
+        {0x80, SDK::SDK_ERR_START_MEASURING, Send::Write, /*endAtFailedSend=*/false}, sink);
+}
+
+#if !PLOVSET_BUILD
+ExchangeResult IdentifyBoard(DeviceSlot& board, int32_t waitMs, const StepSink& sink) {
+    ExchangeResult r =
+        OpenExchange(board, board.requests[gv::BOARD_IDENTIFY],
+                     {0x62, SDK::SDK_ERR_WRITE_DATA, Send::Write, /*endAtFailedSend=*/false}, sink);
+    if (r.stage != Stage::Done) return r;
+    Tell(sink, Step::Waiting, nullptr, 0, waitMs);
+    sys::sleepMs(waitMs);
+    auto& answer = board.commandBuffer;
+    std::fill_n(answer.begin(), 64, 0);
+    const gv::TransferResult read =
+        gv::ReadBoardBytes(board.handle, answer.data(), 64, kRequestTimeoutMs, 0);
+    Tell(sink, Step::AnswerRead, answer.data(), 64, read.result);
+    r.code = read.result;
+    r.read.assign(answer.begin(), answer.begin() + 64);
+    return r;
+}
+#endif
 
 }  // namespace boardcore

@@ -1,36 +1,87 @@
-// Whole exchanges with one board: each runs every step of one command on the wire and returns a
-// result record. What a caller shows or traces between the steps it does in the step sink, which
-// hears of each step in the order of the exchange.
+// Whole exchanges with one board: each runs every step of one command on the wire over the
+// board's context (its slot: its request packets and blocks) and returns a result record. What a
+// caller shows or traces between the steps it does in the step sink, which hears of each step in
+// the order of the exchange. The caller holds the board's lock.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "Globalvariables.h"
 #include "linkvex.h"
 
 namespace boardcore {
+
+using Globalvariables::DeviceSlot;
+using Globalvariables::RequestPacket;
 
 // Where an exchange ended.
 enum class Stage { Done, Request, Handshake, Data, Confirmation };
 
 struct ExchangeResult {
+    ExchangeResult() = default;
+    ExchangeResult(int32_t c, Stage s, int32_t why = 0) : code(c), stage(s), cause(why) {}
     int32_t code = 0;  // the exchange's result: the confirmation's code, or the failure's
     Stage stage = Stage::Done;
+    int32_t cause = 0;          // behind a refused request: the handshake check's code
+    std::vector<uint8_t> read;  // what the board sent: the bytes received, empty for none
 };
 
 // The steps a sink hears of: a request or data block written (its bytes), a request that could
 // not be written (the transport's code; the pipe is purged after the sink has heard of it), the
-// data written (the last block's result), the confirmation read (its code).
-enum class Step { RequestSent, RequestFailed, BlockSent, DataSent, Confirmation };
+// data written (the last block's result), the confirmation read (its code), the wait before an
+// answer (its milliseconds in `code`), an answer read (its bytes, the transport's result).
+enum class Step {
+    RequestSent,
+    RequestFailed,
+    BlockSent,
+    DataSent,
+    Confirmation,
+    Waiting,
+    AnswerRead
+};
 using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t size, int32_t code)>;
+
+// ---- the steps every firmware-7 command is made of ----
+
+// How a request goes out: written alone, or as a request packet of the transport.
+enum class Send { Write, Request };
+struct Opening {
+    uint8_t echo;         // the command the handshake echoes
+    int32_t refusedCode;  // the exchange's code when the board refuses the request
+    Send send = Send::Request;
+    bool endAtFailedSend = true;  // a request that could not be sent ends the exchange
+};
+// The request (500 ms) and the board's handshake: the sink hears RequestSent. A request that
+// could not be sent ends at Stage::Request with the transport's code, a refusal at
+// Stage::Handshake with the opening's code and the check's code as its cause; else code 0.
+ExchangeResult OpenExchange(DeviceSlot& board, const RequestPacket& request, const Opening& o,
+                            const StepSink& sink);
+// The board's confirmation of `checksum`: the sink hears Confirmation. A `timeoutMs` above 0 is
+// the USB time-out while it is read, 500 ms after it. Code -2773 confirmed, else
+// Stage::Confirmation.
+ExchangeResult Confirm(DeviceSlot& board, uint16_t checksum, int32_t timeoutMs,
+                       const StepSink& sink);
+
+// ---- whole exchanges ----
+
+// The firmware-7 board or standard set read (0x75 or 0x79): the request, the handshake, the
+// board's 256-byte parameter array handed to the form. Code: the array's (0, or the conversion's
+// where the build keeps it, -2774 a bad array), the array into `read` when it came;
+// SDK_ERR_READ_PARAM_SET refused.
+ExchangeResult ReadParameterSet(DeviceSlot& board, bool standardSet, const StepSink& sink = {});
+
+// The firmware-7 probe read (0x39, the probe connector the packet selects), as the board read.
+ExchangeResult ReadProbeSet(DeviceSlot& board, const StepSink& sink = {});
 
 // The firmware-7 board or standard set write (0x77 or 0x78): bytes 52 and 53 of `params` take
 // the set's checksum, the request announces it, the board's handshake, the 256 bytes in four
 // packets, the board's confirmation (read with a time-out of 1500 ms, after which the USB
 // time-out is 500 ms). Codes: the confirmation's (-2773 confirmed) or its failure; -2788 the
 // request could not be written; -2785 the board refused the request; a block's transport code.
-ExchangeResult WriteParameterSet(RvUSB_Device handle, std::array<uint8_t, 256>& params,
+ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                                  bool standardSet, const StepSink& sink = {});
 
 // The firmware-7 probe write (0x37): bytes 52 and 53 of `params` take the set's checksum, the
@@ -38,7 +89,49 @@ ExchangeResult WriteParameterSet(RvUSB_Device handle, std::array<uint8_t, 256>& 
 // in four packets, the board's confirmation (read with a time-out of 1000 ms, after which the USB
 // time-out is 500 ms). Codes: the confirmation's (-2773 confirmed) or its failure; the request's
 // transport code; -2784 the board refused the request; a block's transport code.
-ExchangeResult WriteProbeSet(RvUSB_Device handle, std::array<uint8_t, 256>& params,
+ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                              const StepSink& sink = {});
+
+// The firmware-7 calibration read (0x69): the request, the handshake, the answer block emptied and
+// read into the board's receive block (sink: AnswerRead), the bytes received into `read`. Codes:
+// the read's transport result; SDK_ERR_READ_CALIB refused.
+ExchangeResult ReadCalibration(DeviceSlot& board, const StepSink& sink = {});
+
+// The firmware-7 calibration write (0x67) of the 31-byte record `calib`: the request announcing
+// its checksum, the handshake, the record in the send block (sink: DataSent), the confirmation
+// read with a USB time-out of 5000 ms. Codes: the confirmation's; SDK_ERR_WRITE_CALIB refused.
+ExchangeResult WriteCalibration(DeviceSlot& board, const uint8_t* calib, const StepSink& sink = {});
+
+// The watchdog interval (0x27): the request announcing the checksum of the interval block (the
+// interval big-endian in bytes 0 and 1), the handshake, the block (sink: DataSent), the
+// confirmation. A request that could not be sent still waits for the handshake. Codes: the
+// confirmation's; SDK_ERR_WATCHDOG_INTERVAL refused.
+ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const StepSink& sink = {});
+
+// Audio on or off. In the measuring loop the prepared audio packet alone (written with transport
+// logging; code: its result). Else 0x66 announcing the checksum of the audio block (every byte 1
+// for on, 0 for off; byte 10 0x0A; the packet's checksum emptied again once sent), the
+// handshake, the block (sink: DataSent; a failed block ends at Stage::Data), the confirmation.
+// Codes: the confirmation's; SDK_ERR_SET_AUDIO refused.
+ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const StepSink& sink = {});
+
+// The flow sensor zero adjustment (0x54) on `connector`: the request written, the handshake,
+// the wait of `waitMs()` milliseconds (asked for after the handshake; sink: Waiting) while the
+// board works, the 64-byte answer (200 ms, transport logging; sink: AnswerRead) into `read`.
+// Codes: the answer read's transport result; SDK_ERR_WRITE_DATA refused.
+ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
+                              const std::function<int32_t()>& waitMs, const StepSink& sink = {});
+
+// The firmware-7 start (0x80): the prepared start request written (a failed write still waits
+// for the handshake) and the board's handshake. Code 0 started; SDK_ERR_START_MEASURING refused.
+ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink = {});
+
+#if !PLOVSET_BUILD
+// The board identification (0x62; the status LED blinks): the request written (a failed write
+// still waits for the handshake), the handshake, the wait of `waitMs` (sink: Waiting) and the
+// board's 64-byte answer (500 ms) in the command buffer (sink: AnswerRead), into `read`. Codes:
+// the answer read's transport result; SDK_ERR_WRITE_DATA refused.
+ExchangeResult IdentifyBoard(DeviceSlot& board, int32_t waitMs, const StepSink& sink = {});
+#endif
 
 }  // namespace boardcore

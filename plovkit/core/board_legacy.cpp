@@ -5,15 +5,17 @@
 namespace Globalvariables {
 
 int32_t SendOldBoardReadRequest(RvUSB_Device handle, int32_t timeoutMs) {
-    return SendRequestPacket(handle, RequestPackets[READ_BOARD_OLD].data(), timeoutMs);
+    return SendRequestPacket(handle, ContextOf(handle).requests[READ_BOARD_OLD].data(), timeoutMs);
 }
 
 int32_t SendOldParameterRequest(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs) {
-    return SendRequestPacket(handle, RequestPackets[READ_BOARD].data(), timeoutMs, answer, 64);
+    return SendRequestPacket(handle, ContextOf(handle).requests[READ_BOARD].data(), timeoutMs,
+                             answer, 64);
 }
 
 int32_t SendOldProbeRequest(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs) {
-    return SendRequestPacket(handle, RequestPackets[READ_PROBE].data(), timeoutMs, answer, 64);
+    return SendRequestPacket(handle, ContextOf(handle).requests[READ_PROBE].data(), timeoutMs,
+                             answer, 64);
 }
 
 OldProbeAnswer ReadOldProbeAnswer(RvUSB_Device handle, int32_t timeoutMs) {
@@ -69,8 +71,9 @@ int32_t SendStopAndDrain(RvUSB_Device handle, int32_t timeoutMs) {
     const size_t want = static_cast<size_t>(std::max(FrameLayout.frameSize, 0)) * 5;
     const bool haveBuffer = !PurgeBuffer.empty();
     const int32_t length = static_cast<int32_t>(std::min(PurgeBuffer.size(), want));
-    return SendRequestPacket(handle, RequestPackets[STOP_REQUEST].data(), UsableTimeout(timeoutMs),
-                             haveBuffer ? PurgeBuffer.data() : nullptr, haveBuffer ? length : 0);
+    return SendRequestPacket(handle, ContextOf(handle).requests[STOP_REQUEST].data(),
+                             UsableTimeout(timeoutMs), haveBuffer ? PurgeBuffer.data() : nullptr,
+                             haveBuffer ? length : 0);
 }
 
 }  // namespace Globalvariables

@@ -10,11 +10,6 @@
 namespace Globalvariables {
 namespace {
 
-std::array<std::recursive_mutex, kMaxDevices>& Locks() {
-    static std::array<std::recursive_mutex, kMaxDevices> locks;
-    return locks;
-}
-
 void Take(std::recursive_mutex& m) {
     if (!ui::Application::IsGuiThread()) {
         m.lock();
@@ -41,7 +36,7 @@ BoardLock::BoardLock(const void* handle) {
     for (int32_t i = 0; i < n; ++i) {
         const auto at = static_cast<size_t>(i);
         if (DeviceSlots[at].handle != handle) continue;
-        Take(Locks()[at]);
+        Take(DeviceSlots[at].lock);
         held_[at] = true;
         return;
     }
@@ -49,14 +44,14 @@ BoardLock::BoardLock(const void* handle) {
 
 BoardLock::BoardLock(Every) {
     for (size_t i = 0; i < held_.size(); ++i) {
-        Take(Locks()[i]);
+        Take(DeviceSlots[i].lock);
         held_[i] = true;
     }
 }
 
 BoardLock::~BoardLock() {
     for (size_t i = held_.size(); i-- > 0;)
-        if (held_[i]) Locks()[i].unlock();
+        if (held_[i]) DeviceSlots[i].lock.unlock();
 }
 
 FormLock::FormLock() {

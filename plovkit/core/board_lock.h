@@ -1,4 +1,4 @@
-// One lock per device slot: the exchanges with one board wait for each other instead of mixing
+// The lock of a device slot: the exchanges with one board wait for each other instead of mixing
 // their bytes; the exchanges with different boards run side by side. A thread may take a lock it
 // holds again. The GUI thread keeps serving posted calls while it waits, so a caller that holds a
 // board and waits for the GUI thread cannot block it.

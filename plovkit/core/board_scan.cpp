@@ -48,7 +48,7 @@ int32_t SetBoardConnected(RvUSB_Device handle, bool connected) {
 }
 
 int32_t SendConnectRequest(RvUSB_Device handle, int32_t* written) {
-    return WriteBoardBytes(handle, RequestPackets[CONNECT].data(), 64, 500, 0, written);
+    return WriteBoardBytes(handle, ContextOf(handle).requests[CONNECT].data(), 64, 500, 0, written);
 }
 
 UsbDescriptorTexts ReadUsbDescriptors(RvUSB_Device handle) {

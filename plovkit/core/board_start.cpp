@@ -21,7 +21,7 @@ int32_t SendStartRequest(RvUSB_Device handle, const RequestPacket& request, int3
 RequestPacket SimulatedStartRequest(uint16_t amplitude, uint16_t slope, uint16_t bubbleFrequency,
                                     uint16_t dopplerFrequency) {
     // The prepared packet keeps byte 10 = 0 for the real start.
-    RequestPacket request = RequestPackets[START_MEASURING];
+    RequestPacket request = kRequestTemplates[START_MEASURING];
     request[10] = 0x01;
     rawframe::putBe16(request.data(), 11, amplitude);
     rawframe::putBe16(request.data(), 13, slope);
@@ -32,7 +32,8 @@ RequestPacket SimulatedStartRequest(uint16_t amplitude, uint16_t slope, uint16_t
 
 StartConnectionCheck CheckConnectionBeforeStart(RvUSB_Device handle) {
     StartConnectionCheck c;
-    c.read = ReadBoardBytes(handle, UsbCommandBuffer.data(), 64, kConnectionTimeoutMs, 0);
+    c.read =
+        ReadBoardBytes(handle, ContextOf(handle).commandBuffer.data(), 64, kConnectionTimeoutMs, 0);
     const int32_t r = c.read.result;
     if (r >= 0)
         c.state = StartConnection::Readable;

@@ -43,8 +43,9 @@ void Message(const BlockExchange& x, int k, int line, const std::string& text) {
 
 // Request, handshake, block, confirmation; the block is already in the data-block buffer.
 int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
-    gv::RequestPacket& request = gv::RequestPackets[x.packet];
-    const auto& block = gv::UsbSendBlock;
+    gv::DeviceSlot& board = gv::ContextOf(handle);
+    gv::RequestPacket& request = board.requests[x.packet];
+    const auto& block = board.sendBlock;
     // At most 64 x 255: the sum never wraps.
     const uint16_t sum = gv::DataBlockChecksum(block.data(), block.size());
     gv::SetRequestChecksum(request, sum);
@@ -93,10 +94,11 @@ MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64) {
         // The export reads 64 bytes from the pointer: without one nothing is sent.
         if (!block64) return SDK::SDK_ERR_DATA_FORMAT;
         SDK_LOG(rvlog::INFO, x.tag, sdkframe::Stamp() + x.first);
-        gv::RequestPacket& request = gv::RequestPackets[x.packet];
+        gv::DeviceSlot& board = gv::ContextOf(sdkframe::Dev(device));
+        gv::RequestPacket& request = board.requests[x.packet];
         request[1] = request[2] = 0;
-        gv::UsbSendBlock.fill(0);
-        std::memcpy(gv::UsbSendBlock.data(), block64, 64);
+        board.sendBlock.fill(0);
+        std::memcpy(board.sendBlock.data(), block64, 64);
         sdkframe::CleanPipe(device);
         return sdkframe::Exchanged(device, SendBlock(x, sdkframe::Dev(device)));
     });
@@ -119,11 +121,12 @@ MV_API int32_t DSK_SendExCommand(void* device, uint8_t command) {
         Message(x, 0, __LINE__, sdkframe::Stamp() + x.first);
         // The older build traces the configured time-out here; the exchange keeps its 500 ms.
         if constexpr (sdktraits::kOlderBuild) gv::GetUsbTimeOutMs();
-        gv::RequestPacket& request = gv::RequestPackets[x.packet];
+        gv::DeviceSlot& board = gv::ContextOf(sdkframe::Dev(device));
+        gv::RequestPacket& request = board.requests[x.packet];
         request[1] = request[2] = 0;
-        gv::UsbSendBlock.fill(0);
-        gv::UsbSendBlock[0] = command;
-        gv::UsbSendBlock[10] = 0x0A;
+        board.sendBlock.fill(0);
+        board.sendBlock[0] = command;
+        board.sendBlock[10] = 0x0A;
         sdkframe::CleanPipe(device);
         const int32_t result = sdkframe::Exchanged(device, SendBlock(x, sdkframe::Dev(device)));
         // The older build reports a confirmed command as 0.

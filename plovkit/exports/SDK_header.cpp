@@ -36,7 +36,8 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
         sdkframe::CleanPipe(device);
         SDK_LOG(rvlog::INFO, tag, sdkframe::Stamp() + "Read Header Data (0x26)");
         gv::SendHeaderRequest(handle, requestId);
-        const gv::RequestPacket& request = gv::RequestPackets[gv::READ_HEADER_DATA];
+        gv::DeviceSlot& board = gv::ContextOf(handle);
+        const gv::RequestPacket& request = board.requests[gv::READ_HEADER_DATA];
         SDK_LOG(rvlog::INFO, tag,
                 "Send read header data with ID request: " +
                     sdktrace::dumpHex(request.data(), request.size()));
@@ -44,7 +45,7 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
             gv::ShowErrorUnlessQuiet("Read header data failed");
             return sdkframe::Exchanged(device, SDK::SDK_ERR_READ_HEADER);
         }
-        auto& received = gv::UsbCommandBuffer;
+        auto& received = board.commandBuffer;
         std::memset(buffer, 0, static_cast<size_t>(count));
         // Bytes between the header and a longer count are zero, not left from an earlier read.
         std::memset(received.data(), 0, static_cast<size_t>(std::max(count, headerBytes)));

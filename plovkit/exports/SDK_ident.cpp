@@ -75,7 +75,7 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         if (!buffer || !length) return SDK::SDK_ERR_DATA_FORMAT;
         *length = 0;
         sdkframe::CleanPipe(device);
-        auto& answer = gv::UsbReceiveBlock;
+        auto& answer = gv::ContextOf(Dev(device)).receiveBlock;
         answer.fill(0);
         const int32_t request = gv::SendCalibrationInquiry(Dev(device), answer.data(), 500);
         answer.fill(0);

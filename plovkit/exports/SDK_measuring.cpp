@@ -132,9 +132,9 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
             form->StartMeasuringStm7(Dev(device));
         } else {
             // Old-protocol boards take the start without an answer.
-            form->SetLastResult(gv::SendStartRequest(Dev(device),
-                                                     gv::RequestPackets[gv::START_MEASURING],
-                                                     &R4O3_GlobalVars::UsbTransferCount));
+            form->SetLastResult(gv::SendStartRequest(
+                Dev(device), gv::ContextOf(Dev(device)).requests[gv::START_MEASURING],
+                &R4O3_GlobalVars::UsbTransferCount));
         }
         SetLast(form->LastResult);
         // A late answer of a failed start is dropped before the board's next exchange.

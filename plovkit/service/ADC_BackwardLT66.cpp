@@ -108,7 +108,7 @@ void TMainForm::DoReadBoardParamLT66() {
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
     if (b < 0) return;
     const uint8_t board = static_cast<uint8_t>(b);
-    const gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    gv::DeviceSlot& slot = gv::DeviceSlots[board];
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading board parameter from " + slot.serialNumber, 1);
     Info(tag, "--------------Read Board " + slot.serialNumber + "--------------------");
@@ -116,8 +116,7 @@ void TMainForm::DoReadBoardParamLT66() {
 
     StopReadAndPurge(board, 50);
     const int32_t sent = gv::SendOldBoardReadRequest(h, kTimeout);
-    LogByteArray("Send request read board", gv::RequestPackets[gv::READ_BOARD_OLD].data(), 64,
-                 false);
+    LogByteArray("Send request read board", slot.requests[gv::READ_BOARD_OLD].data(), 64, false);
     DispOperationError(board, sent, "Read board");
     if (sent < 0) {
         SetLastResult(sent);
@@ -136,11 +135,11 @@ void TMainForm::DoReadBoardParamLT66() {
         SetStatusPanelText("Read parameter from board completed...", 1);
     } else if (status == 0x32 || status == 0x34) {
         StopReadAndPurge(board, 50);
-        gv::UsbReceiveBlock.fill(0);
-        gv::SendOldParameterRequest(h, gv::UsbReceiveBlock.data(), kTimeout);
-        LogByteArray("Send request READ PARAMETER", gv::RequestPackets[gv::READ_BOARD].data(), 64,
+        slot.receiveBlock.fill(0);
+        gv::SendOldParameterRequest(h, slot.receiveBlock.data(), kTimeout);
+        LogByteArray("Send request READ PARAMETER", slot.requests[gv::READ_BOARD].data(), 64,
                      false);
-        LogByteArray("Received confirmation ", gv::UsbReceiveBlock.data(), 64, false);
+        LogByteArray("Received confirmation ", slot.receiveBlock.data(), 64, false);
 
         std::array<uint8_t, 64> part{};
         std::array<uint8_t, 256> rest{};
@@ -190,17 +189,17 @@ void TMainForm::DoReadProbeParamLT66() {
     AdvGroupBox_VOKSensor.SetAlign(ui::alClient);
     AdvGroupBox_FlowSensor.SetVisible(false);
 
-    const gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    gv::DeviceSlot& slot = gv::DeviceSlots[board];
     SetStatusPanelText("Start reading probe parameter from " + slot.serialNumber, 1);
     Info(tag, "--------------Read Probe " + slot.serialNumber + "--------------------");
     Info(tag, "Use old ReadProbe (STM < 6.6)");
     const int32_t timeout = gv::GetUsbTimeOutMs();
     StopReadAndPurge(board, 50);
-    gv::ClearUsbWorkBuffer();
-    const int32_t r = gv::SendOldProbeRequest(slot.handle, gv::UsbReceiveBlock.data(),
-                                              gv::UsableTimeout(timeout));
-    LogByteArray("Send request read probe", gv::RequestPackets[gv::READ_PROBE].data(), 64, false);
-    LogByteArray("Received confirmation", gv::UsbReceiveBlock.data(), 64, false);
+    gv::ClearUsbWorkBuffer(slot);
+    const int32_t r =
+        gv::SendOldProbeRequest(slot.handle, slot.receiveBlock.data(), gv::UsableTimeout(timeout));
+    LogByteArray("Send request read probe", slot.requests[gv::READ_PROBE].data(), 64, false);
+    LogByteArray("Received confirmation", slot.receiveBlock.data(), 64, false);
     DispOperationError(board, r, "Read probe parameter");
     if (r < 0) {
         SetLastResult(r);

@@ -100,15 +100,15 @@ void TMainForm::DoReadBoardParamStd() {
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
     if (b < 0) return;
     const uint8_t board = static_cast<uint8_t>(b);
-    const gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    gv::DeviceSlot& slot = gv::DeviceSlots[board];
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading board standard parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Std " + slot.serialNumber));
     StopReadAndPurge(board, 50);
 
-    auto& confirmation = gv::UsbReceiveBlock;
+    auto& confirmation = slot.receiveBlock;
     confirmation.fill(0);
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_BOARD_STD];
+    const gv::RequestPacket& request = slot.requests[gv::READ_BOARD_STD];
     SetLastResult(gv::SendRequestPacket(h, request.data(), kTimeout, confirmation.data(), 64));
     LogByteArray("Send request read board std", request.data(), 64, true);
     LogByteArray("Received confirmation", confirmation.data(), 64, true);
@@ -226,7 +226,7 @@ std::string TMainForm::StmConfirmationStatusLine(const uint8_t* a) {
 void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     static const char* const tag = "TMainForm::DoWriteSingleBoard";
     if (!fw7::WritableBoard(board)) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    gv::DeviceSlot& slot = gv::DeviceSlots[board];
     RvUSB_Device h = slot.handle;
     Info(tag, fw7::TaggedText("Write Board / Write Board Std"));
     const int32_t timeout = gv::GetUsbTimeOutMs();
@@ -245,8 +245,8 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     }
     const uint8_t* data = gv::UsbWriteDataBuffer.data();
 
-    const auto& answer = gv::UsbReceiveBlock;
-    auto& buffer = gv::UsbCommandBuffer;
+    const auto& answer = slot.receiveBlock;
+    auto& buffer = slot.commandBuffer;
     const uint16_t checksum = gv::DataBlockChecksum(data, length);
     gv::RequestOldParamWrite(h, standardSet, checksum, kTimeout);
     LogByteArray("Received confirmation", answer.data(), 64, false);

@@ -12,6 +12,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_exchange.h"
+#include "board_exchanges.h"
 #include "dialogs.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -81,8 +82,7 @@ int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
     const int32_t b =
         SelectedBoardOrRefuse("Data can only be to ONE device. Please select one device!");
     if (b < 0) return kRefused;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    RvUSB_Device h = slot.handle;
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     // The board answers success whatever the connector holds: the probe there is asked first,
     // and without a flow sensor nothing is adjusted.
     if (connector == 1 || connector == 2) {
@@ -107,27 +107,34 @@ int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
     Info(fw7::TaggedText("Flow Sensor Auto Adjust " + slot.serialNumber));
     gv::GetUsbTimeOutMs();
 
-    SetLastResult(gv::SendFlowZeroRequest(h, connector, fw7::kRequestTimeoutMs));
-    const gv::RequestPacket& request = gv::RequestPackets[gv::FLOW_ZERO_ADJUST];
-    LogByteArray("Send request flow zero auto adjust", request.data(), 64, false);
-    SetLastResult(R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x54));
-    if (LastResult != 0) {
+    const boardcore::ExchangeResult r = boardcore::AdjustFlowZero(
+        slot, connector, [this] { return FlowZeroWaitMs(); },
+        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+                case boardcore::Step::RequestSent:
+                    SetLastResult(code);
+                    LogByteArray("Send request flow zero auto adjust", bytes, size, false);
+                    break;
+                case boardcore::Step::Waiting:
+                    Info("Sleep " + std::to_string(code) + " milliseconds");
+                    break;
+                case boardcore::Step::AnswerRead:
+                    SetLastResult(code);
+                    Info("Flow zero auto adjust response data (DEC): " +
+                         DumpWithSpaces(bytes, 64, false));
+                    Info("Flow zero auto adjust response data (HEX): " +
+                         DumpWithSpaces(bytes, 64, true));
+                    break;
+                default:
+                    break;
+            }
+        });
+    if (r.stage == boardcore::Stage::Handshake) {
         SetLastResult(kRefused);
         gv::LastResult.exchange(kRefused);
         return kRefused;
     }
-
-    const int32_t waitMs = FlowZeroWaitMs();
-    Info("Sleep " + std::to_string(waitMs) + " milliseconds");
-    // The board works meanwhile; no window message runs during the wait.
-    sys::sleepMs(waitMs);
-
-    std::array<uint8_t, 64> local{};
-    uint8_t* answer = gv::PurgeBuffer.size() >= 64 ? gv::PurgeBuffer.data() : local.data();
-    std::fill_n(answer, 64, uint8_t{0});
-    SetLastResult(gv::ReadBoardBytes(h, answer, 64, 200, 1).result);
-    Info("Flow zero auto adjust response data (DEC): " + DumpWithSpaces(answer, 64, false));
-    Info("Flow zero auto adjust response data (HEX): " + DumpWithSpaces(answer, 64, true));
+    const uint8_t* answer = r.read.data();
 
     const uint8_t byte14 = answer[14];
     int32_t code = SDK::SDK_ERR_FLOW_UNDEFINED;

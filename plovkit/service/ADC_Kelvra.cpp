@@ -97,7 +97,7 @@ void TMainForm::NextHeaderRequestId() {
     const int32_t board = SelectedBoards.empty() ? -1 : SelectedBoards.front();
     RvUSB_Device handle = gv::I2H(board);
     const int32_t header = std::clamp(gv::FrameLayout.Hdr, 0, gv::kHeaderBufferBytes);
-    uint8_t* buffer = gv::UsbCommandBuffer.data();
+    uint8_t* buffer = gv::ContextOf(handle).commandBuffer.data();
     std::fill_n(buffer, header, uint8_t{0});
     const int next = HeaderRequestId + 1;
     HeaderRequestId = static_cast<uint8_t>(next >= 250 ? 1 : next);

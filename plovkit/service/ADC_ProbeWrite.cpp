@@ -76,7 +76,7 @@ void TMainForm::DoWriteProbeParam() {
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteToText);
     if (b < 0) return;
     const uint8_t board = static_cast<uint8_t>(b);
-    const gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    gv::DeviceSlot& slot = gv::DeviceSlots[board];
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start writing probe parameter to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Probe"));
@@ -101,9 +101,9 @@ void TMainForm::DoWriteProbeParam() {
     p[53] = static_cast<uint8_t>(checksum & 0xFF);
     StopReadAndPurge(board, 50);
 
-    const auto& request = gv::UsbSendBlock;
-    auto& answer = gv::UsbReceiveBlock;
-    gv::PrepareProbeWriteRequest(checksum);
+    const auto& request = slot.sendBlock;
+    auto& answer = slot.receiveBlock;
+    gv::PrepareProbeWriteRequest(slot, checksum);
     gv::SendRequestPacket(h, request.data(), kTimeout, answer.data(), 64);
     LogByteArray("Send request", request.data(), 64, false);
     LogByteArray("Received confirmation", answer.data(), 64, false);
@@ -170,14 +170,14 @@ void TMainForm::DoReadHwRevision(uint8_t show) {
     SetStatusPanelText("Start reading hardware revision from " + slot.serialNumber, 1);
     StopReadAndPurge(board, 50);
 
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_SW_VERSION];
+    const gv::RequestPacket& request = slot.requests[gv::READ_SW_VERSION];
     SetLastResult(gv::SendRequestPacket(h, request.data(), kTimeout));
     LogByteArray("Send request ", request.data(), 64, false);
     DispOperationError(board, LastResult, "Send READ_SW_VERSION request");
     if (LastResult < 0) return;
     sys::sleepMs(50);
 
-    auto& answer = gv::UsbReceiveBlock;
+    auto& answer = slot.receiveBlock;
     answer.fill(0);
     SetLastResult(gv::ReadBoardBytes(h, answer.data(), 64, kTimeout, 0).result);
     DispOperationError(board, LastResult, "Get revision data");

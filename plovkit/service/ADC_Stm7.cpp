@@ -62,19 +62,28 @@ void Info(const char* tag, const std::string& text) {
     gv::GuiLog(text);
 }
 
-bool SendAndHandshake(TMainForm& m, int32_t b, RvUSB_Device h, const uint8_t* request,
-                      const Opening& o) {
-    m.SetLastResult(gv::SendRequestPacket(h, request, kRequestTimeoutMs));
-    m.LogByteArray(o.logTitle, request, 64, false);
-    m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, o.operation);
-    if (m.LastResult < 0) return false;
-    const int32_t handshake = getAndCheckHandShakeArray(h, o.echo);
-    if (handshake == 0) return true;
-    m.SetLastResult(o.refusedCode);
-    gv::LastResult.exchange(o.refusedCode);
-    ErrorDialog(o.withRefusalReason ? std::string(o.refusedText) + SDK::ErrorTextOfCode(handshake)
-                                    : std::string(o.refusedText));
-    return false;
+void RequestSent(TMainForm& m, int32_t b, const Shown& shown, const uint8_t* request,
+                 int32_t code) {
+    m.SetLastResult(code);
+    m.LogByteArray(shown.logTitle, request, 64, false);
+    m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, shown.operation);
+}
+
+bool EndedUnopened(TMainForm& m, const boardcore::ExchangeResult& r, const Shown& shown) {
+    if (r.stage == boardcore::Stage::Request) return true;
+    if (r.stage != boardcore::Stage::Handshake) return false;
+    m.SetLastResult(r.code);
+    gv::LastResult.exchange(r.code);
+    ErrorDialog(shown.withRefusalReason
+                    ? std::string(shown.refusedText) + SDK::ErrorTextOfCode(r.cause)
+                    : std::string(shown.refusedText));
+    return true;
+}
+
+boardcore::StepSink OpeningSink(TMainForm& m, int32_t b, const Shown& shown) {
+    return [&m, b, shown](boardcore::Step step, const uint8_t* bytes, uint32_t, int32_t code) {
+        if (step == boardcore::Step::RequestSent) RequestSent(m, b, shown, bytes, code);
+    };
 }
 
 }  // namespace fw7
@@ -85,7 +94,8 @@ constexpr const char* kSource = "ADC_Stm7";
 constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
 
 using fw7::Info;
-using fw7::SendAndHandshake;
+using fw7::OpeningSink;
+using Step = boardcore::Step;
 
 // A failed handshake stores the operation's own code in the form and in the last error.
 void HandshakeFailed(TMainForm& m, int32_t code) {
@@ -119,20 +129,20 @@ struct HoldFrames {
     HoldFrames& operator=(const HoldFrames&) = delete;
 };
 
-// Takes in the confirmation of `checksum`; a confirmed command shows `doneText` in the
-// status log and panel. False when the board did not confirm.
-bool Confirmed(TMainForm& m, RvUSB_Device h, uint16_t checksum, const char* doneText) {
-    m.SetLastResult(getAndCheckConfirmationStatusArray(h, checksum));
+// Takes in the board's confirmation; a confirmed command shows `doneText` in the status log and
+// panel. False when the board did not confirm.
+bool Confirmed(TMainForm& m, int32_t confirmation, const char* doneText) {
+    m.SetLastResult(confirmation);
     if (m.LastResult != SDK::SDK_CONFIRMATION_OK) return false;
     m.DispCommStatusAndPanel(doneText);
     return true;
 }
 
-// Reads the board's parameter array into the form. A failed read is no success; after a good one
+// The board's parameter array read into the form. A failed read is no success; after a good one
 // the result is the conversion's or 0, by build.
-void TakeParamArray(TMainForm& m, RvUSB_Device h) {
-    const int32_t r = getAndProcessUsbParamByteArray(h);
-    if (!sdktraits::kParamReadKeepsConversionResult || r < 0) m.SetLastResult(r);
+void TakeParamArray(TMainForm& m, const boardcore::ExchangeResult& r, const fw7::Shown& shown) {
+    if (fw7::EndedUnopened(m, r, shown)) return;
+    if (!sdktraits::kParamReadKeepsConversionResult || r.code < 0) m.SetLastResult(r.code);
 }
 
 }  // namespace
@@ -173,20 +183,16 @@ void TMainForm::DoReadBoardParamStm7(uint8_t standardSet) {
     static const char* const tag = "TMainForm::DoReadBoardParamStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start reading board parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board " + slot.serialNumber + " (0x75/0x79)"));
     gv::GetUsbTimeOutMs();  // logged; the request has its own time-out
 
-    auto& request = gv::UsbSendBlock;
-    request.fill(0);
-    request = gv::RequestPackets[standardSet ? gv::READ_BOARD_STD : gv::READ_BOARD];
-    const uint8_t echo = standardSet ? 0x79 : 0x75;
-    if (!SendAndHandshake(*this, b, slot.handle, request.data(),
-                          {"Send request read board", "Read board", echo,
-                           SDK::SDK_ERR_READ_PARAM_SET, "Read parameter from board failed"}))
-        return;
-    TakeParamArray(*this, slot.handle);
+    const fw7::Shown shown{"Send request read board", "Read board",
+                           "Read parameter from board failed"};
+    TakeParamArray(
+        *this, boardcore::ReadParameterSet(slot, standardSet != 0, OpeningSink(*this, b, shown)),
+        shown);
 }
 
 // ---- connect -----------------------------------------------------------------------------------
@@ -266,7 +272,7 @@ bool TMainForm::ReadProbeFieldsOf(uint8_t board) {
 void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
     static const char* const tag = "TMainForm::DoWriteSingleBoardStm7";
     if (!fw7::WritableBoard(board)) return;
-    RvUSB_Device h = gv::DeviceSlots[board].handle;
+    gv::DeviceSlot& slot = gv::DeviceSlots[board];
     Info(tag, fw7::TaggedText("Write Board / Write Board Std (0x77/0x78)"));
     Info(tag, "USB timeout: " + std::to_string(gv::GetUsbTimeOutMs()) + " ms");
 
@@ -291,7 +297,7 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
     if (RefusedUnconvertedWrite(kSource, tag)) return;
 
     const boardcore::ExchangeResult written = boardcore::WriteParameterSet(
-        h, *gv::para_arr_ref, standardSet,
+        slot, *gv::para_arr_ref, standardSet,
         [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
             switch (step) {
                 case boardcore::Step::RequestSent:
@@ -317,6 +323,8 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
                     else
                         fw7::ErrorDialog("Write parameter failed");
                     break;
+                default:
+                    break;
             }
         });
     if (written.stage == boardcore::Stage::Request || written.stage == boardcore::Stage::Handshake)
@@ -334,24 +342,21 @@ void TMainForm::SetWatchDogInterval(RvUSB_Device handle, uint16_t interval) {
         SetLastResult(SDK::SDK_ERR_INVALID_HANDLE);
         return;
     }
-    const auto& buffer = gv::UsbSendBlock;
-    const gv::AnnouncedRequest request =
-        gv::SendWatchdogIntervalRequest(handle, interval, kTimeout);
-    const uint16_t checksum = request.checksum;
-    SetLastResult(request.result);
-    LogByteArray("Send request watchdog interval", buffer.data(), 64, false);
-
-    SetLastResult(getAndCheckHandShakeArray(handle, 0x27));
-    if (LastResult != 0) {
-        HandshakeFailed(*this, SDK::SDK_ERR_WATCHDOG_INTERVAL);
-        fw7::ErrorDialog("Set watch dog interval failed");
-        return;
-    }
-    SetLastResult(gv::WriteWatchdogIntervalBlock(handle, interval, kTimeout));
-    LogByteArray("Send data", buffer.data(), 64, false);
-
-    if (!Confirmed(*this, handle, checksum, "Set watch dog interval completed..."))
-        fw7::ErrorDialog("Set watch dog interval failed");
+    const boardcore::ExchangeResult r = boardcore::SetWatchdogInterval(
+        gv::ContextOf(handle), interval,
+        [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            if (step == Step::RequestSent) {
+                SetLastResult(code);
+                LogByteArray("Send request watchdog interval", bytes, size, false);
+            } else if (step == Step::DataSent) {
+                SetLastResult(code);
+                LogByteArray("Send data", bytes, size, false);
+            } else if (step == Step::Confirmation) {
+                Confirmed(*this, code, "Set watch dog interval completed...");
+            }
+        });
+    if (r.stage == boardcore::Stage::Handshake) HandshakeFailed(*this, r.code);
+    if (r.stage != boardcore::Stage::Done) fw7::ErrorDialog("Set watch dog interval failed");
 }
 
 // ---- audio -------------------------------------------------------------------------------------
@@ -361,18 +366,19 @@ void TMainForm::SetAudio(bool on, bool loop) {
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
     if (b < 0) return;
     HoldFrames hold;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    RvUSB_Device h = slot.handle;
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     Info(tag, fw7::TaggedText("Set audio status"));
     gv::GetUsbTimeOutMs();
 
     if (loop) {
         SetLastResult(0);
-        const gv::RequestPacket& request = gv::RequestPackets[on ? gv::AUDIO_ON : gv::AUDIO_OFF];
-        SetLastResult(gv::SendAudioRequest(h, on, kTimeout));
-        LogByteArray(on ? "Send request audio on in measuring loop"
-                        : "Send request audio off in measuring loop",
-                     request.data(), 64, false);
+        boardcore::SetAudio(slot, on, true,
+                            [&](Step, const uint8_t* bytes, uint32_t size, int32_t code) {
+                                SetLastResult(code);
+                                LogByteArray(on ? "Send request audio on in measuring loop"
+                                                : "Send request audio off in measuring loop",
+                                             bytes, size, false);
+                            });
         if (LastResult >= 0) return;
         const std::string text = "Set audio '" + slot.serialNumber + "' failed (Error code " +
                                  std::to_string(LastResult) + ") " +
@@ -386,28 +392,24 @@ void TMainForm::SetAudio(bool on, bool loop) {
         (on ? "Set audio enable (usb loop) on " : "Set audio disable (usb loop) on ") +
             slot.serialNumber,
         1);
-    gv::RequestPacket& request = gv::RequestPackets[gv::AUDIO_USB_LOOP];
-    const gv::AnnouncedRequest sent = gv::SendAudioLoopRequest(h, on, kTimeout);
-    const uint16_t checksum = sent.checksum;
-    SetLastResult(sent.result);
-    LogByteArray("Send request audio in usb loop", request.data(), 64, false);
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
-    if (LastResult < 0) return;
-    gv::SetRequestChecksum(request, 0);
-
-    SetLastResult(getAndCheckHandShakeArray(h, 0x66));
-    if (LastResult != 0) {
-        HandshakeFailed(*this, SDK::SDK_ERR_SET_AUDIO);
-        fw7::ErrorDialog("Set audio failed");
-        return;
-    }
-    SetLastResult(gv::WriteAudioBlock(h, on, kTimeout));
-    LogByteArray(on ? "Send request audio on in usb loop" : "Send request audio off in usb loop",
-                 gv::UsbSendBlock.data(), 64, false);
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
-    if (LastResult < 0) return;
-
-    if (!Confirmed(*this, h, checksum, "Set audio completed..."))
+    const boardcore::ExchangeResult r = boardcore::SetAudio(
+        slot, on, false, [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            if (step == Step::RequestSent) {
+                SetLastResult(code);
+                LogByteArray("Send request audio in usb loop", bytes, size, false);
+                DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
+            } else if (step == Step::DataSent) {
+                SetLastResult(code);
+                LogByteArray(
+                    on ? "Send request audio on in usb loop" : "Send request audio off in usb loop",
+                    bytes, size, false);
+                DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
+            } else if (step == Step::Confirmation) {
+                Confirmed(*this, code, "Set audio completed...");
+            }
+        });
+    if (r.stage == boardcore::Stage::Handshake) HandshakeFailed(*this, r.code);
+    if (r.stage == boardcore::Stage::Handshake || r.stage == boardcore::Stage::Confirmation)
         fw7::ErrorDialog("Set audio failed");
 }
 
@@ -419,13 +421,13 @@ void TMainForm::DoReadCalibStm7() {
     static const char* const tag = "TMainForm::DoReadCalibStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Calib " + slot.serialNumber + " (0x69)"));
 
     if (!fw7::ReadCalibAnswer(*this, b, h, tag)) return;
-    std::copy_n(gv::UsbReceiveBlock.begin(), 31, gv::calib_arr_ref->begin());
+    std::copy_n(slot.receiveBlock.begin(), 31, gv::calib_arr_ref->begin());
 
     cvtUsbArray2UiInput();
     SetUpdateEnabled(false);
@@ -438,32 +440,31 @@ void TMainForm::DoReadCalibStm7() {
 }
 #endif
 
-bool fw7::WriteAndHandshake(TMainForm& m, RvUSB_Device h, const gv::RequestPacket& request,
-                            const char* title, uint8_t echo, int32_t refusedCode) {
-    m.SetLastResult(gv::WriteBoardBytes(h, request.data(), 64, kTimeout));
-    m.LogByteArray(title, request.data(), 64, false);
-    m.SetLastResult(getAndCheckHandShakeArray(h, echo));
-    if (m.LastResult == 0) return true;
-    m.SetLastResult(refusedCode);
-    gv::LastResult.exchange(refusedCode);
-    return false;
+void fw7::HandshakeStep(TMainForm& m, const char* title, const uint8_t* request, int32_t code) {
+    m.SetLastResult(code);
+    m.LogByteArray(title, request, 64, false);
+}
+
+bool fw7::RefusedHandshake(TMainForm& m, const boardcore::ExchangeResult& r) {
+    if (r.stage != boardcore::Stage::Handshake) return false;
+    m.SetLastResult(r.code);
+    gv::LastResult.exchange(r.code);
+    return true;
 }
 
 bool fw7::ReadCalibAnswer(TMainForm& m, int32_t b, RvUSB_Device h, const char* tag) {
     gv::GetUsbTimeOutMs();  // logged; the exchanges have their own time-outs
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY];
-    if (!SendAndHandshake(m, b, h, request.data(),
-                          {"Send request read calib", "Read calib", 0x69, SDK::SDK_ERR_READ_CALIB,
-                           "Read calib failed"}))
-        return false;
-    gv::ClearUsbWorkBuffer();
-    auto& answer = gv::UsbReceiveBlock;
-    const gv::TransferResult read = gv::ReadBoardBytes(h, answer.data(), 64, kTimeout, 0);
-    m.SetLastResult(read.result);
-    m.LogByteArray("Get calibration data", answer.data(), 31, true);
-    m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, "Get calibration data");
-    if (m.LastResult < 0) return false;
-    return !CalibBlockShort(m, read.count, kSource, tag);
+    const Shown shown{"Send request read calib", "Read calib", "Read calib failed"};
+    const boardcore::ExchangeResult r = boardcore::ReadCalibration(
+        gv::ContextOf(h), [&](Step step, const uint8_t* bytes, uint32_t, int32_t code) {
+            if (step == Step::RequestSent) RequestSent(m, b, shown, bytes, code);
+            if (step != Step::AnswerRead) return;
+            m.SetLastResult(code);
+            m.LogByteArray("Get calibration data", bytes, 31, true);
+            m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, "Get calibration data");
+        });
+    if (EndedUnopened(m, r, shown) || r.stage != boardcore::Stage::Done) return false;
+    return !CalibBlockShort(m, static_cast<int32_t>(r.read.size()), kSource, tag);
 }
 
 bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {
@@ -480,32 +481,31 @@ void TMainForm::DoWriteCalibStm7() {
     static const char* const tag = "TMainForm::DoWriteCalibStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    RvUSB_Device h = slot.handle;
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start writing calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Board Calib (0x67)"));
     gv::GetUsbTimeOutMs();
 
     UpdateAll();
     if (RefusedUnconvertedWrite(kSource, tag)) return;
-    const U_vextypes::calib_arr& calib = *gv::calib_arr_ref;
-    const uint16_t checksum = CalibChecksum(calib.data());
-    auto& buffer = gv::UsbSendBlock;
-    buffer = gv::RequestPackets[gv::WRITE_CALIB];
-    gv::SetRequestChecksum(buffer, checksum);
-    if (!SendAndHandshake(*this, b, h, buffer.data(),
-                          {"Send request write calib", "Write calib", 0x67,
-                           SDK::SDK_ERR_WRITE_CALIB, "Write calib failed\n", true}))
-        return;
-    SetLastResult(gv::SendCalibBlock(h, kTimeout));
-    LogByteArray("Send calib data", buffer.data(), 64, false);
-    if constexpr (sdktraits::kCalibBlockDecimalDump)
-        LogByteArray("Send calib data", buffer.data(), 64, true);
-
-    gv::SetUsbTimeOutMs(5000);
-    if (!Confirmed(*this, h, checksum, "Write calib data completed..."))
-        fw7::ErrorDialog(std::string("Write calib failed\n") + SDK::ErrorTextOfCode(LastResult));
-    gv::SetUsbTimeOutMs(fw7::kAfterWriteTimeoutMs);
+    const fw7::Shown shown{"Send request write calib", "Write calib", "Write calib failed\n", true};
+    const boardcore::ExchangeResult r = boardcore::WriteCalibration(
+        slot, gv::calib_arr_ref->data(),
+        [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            if (step == Step::RequestSent) {
+                fw7::RequestSent(*this, b, shown, bytes, code);
+            } else if (step == Step::DataSent) {
+                SetLastResult(code);
+                LogByteArray("Send calib data", bytes, size, false);
+                if constexpr (sdktraits::kCalibBlockDecimalDump)
+                    LogByteArray("Send calib data", bytes, size, true);
+            } else if (step == Step::Confirmation) {
+                if (!Confirmed(*this, code, "Write calib data completed..."))
+                    fw7::ErrorDialog(std::string("Write calib failed\n") +
+                                     SDK::ErrorTextOfCode(LastResult));
+            }
+        });
+    fw7::EndedUnopened(*this, r, shown);
 }
 
 // ---- probe parameters --------------------------------------------------------------------------
@@ -514,26 +514,20 @@ void TMainForm::DoReadProbeParamStm7() {
     static const char* const tag = "TMainForm::DoReadProbeParamStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    RvUSB_Device h = slot.handle;
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start reading probe parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Probe " + slot.serialNumber + "(0x39)"));
     gv::GetUsbTimeOutMs();
 
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_PROBE];
-    if (!SendAndHandshake(*this, b, h, request.data(),
-                          {"Send request read probe", "Read probe", 0x39,
-                           SDK::SDK_ERR_READ_PARAM_SET, "Read probe parameter failed"}))
-        return;
-    TakeParamArray(*this, h);
+    const fw7::Shown shown{"Send request read probe", "Read probe", "Read probe parameter failed"};
+    TakeParamArray(*this, boardcore::ReadProbeSet(slot, OpeningSink(*this, b, shown)), shown);
 }
 
 void TMainForm::DoWriteProbeParamStm7() {
     static const char* const tag = "TMainForm::DoWriteProbeParamStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteToText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    RvUSB_Device h = slot.handle;
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start writing probe parameter to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Probe (0x37)"));
 
@@ -541,7 +535,7 @@ void TMainForm::DoWriteProbeParamStm7() {
     if (RefusedUnconvertedWrite(kSource, tag)) return;
     const auto board = static_cast<uint8_t>(b);
     const boardcore::ExchangeResult written = boardcore::WriteProbeSet(
-        h, *gv::para_arr_ref,
+        slot, *gv::para_arr_ref,
         [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
             switch (step) {
                 case boardcore::Step::RequestSent:
@@ -571,6 +565,8 @@ void TMainForm::DoWriteProbeParamStm7() {
                     } else {
                         fw7::ErrorDialog("Write parameter to probe failed");
                     }
+                    break;
+                default:
                     break;
             }
         });

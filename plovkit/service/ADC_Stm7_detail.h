@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Globalvariables.h"
+#include "board_exchanges.h"
 #include "dialogs.h"
 #include "raw_frame_layout.h"
 #include "rawvo.h"
@@ -51,29 +52,32 @@ bool WritableBoard(uint8_t board);
 // An INFO trace line of the firmware-7 commands, also appended to the explorer's log.
 void Info(const char* tag, const std::string& text);
 
-// The opening every firmware-7 command shares: the prepared request, its log title, the
-// operation named in a failed-send report, the handshake echo and what a refused handshake
-// leaves (code, dialog text, optionally followed by the text of the handshake's code).
-struct Opening {
+// What the form shows of a firmware-7 command's opening: the request's log title, the operation
+// named in a failed-send report, and the dialog of a refused request (optionally followed by the
+// text of the handshake check's code).
+struct Shown {
     const char* logTitle;
     const char* operation;
-    uint8_t echo;
-    int32_t refusedCode;
     const char* refusedText;
     bool withRefusalReason = false;
 };
 
-// Sends (500 ms), logs and reports the request of board `b`, then checks the handshake. False
-// after a failure, which is already reported.
-bool SendAndHandshake(TMainForm& m, int32_t b, struct LvxDevice_* h, const uint8_t* request,
-                      const Opening& o);
+// The request sent to board `b`: its result into the form, the request logged, a failed send
+// reported.
+void RequestSent(TMainForm& m, int32_t b, const Shown& shown, const uint8_t* request, int32_t code);
+// True when an exchange ended before its board took the request: a failed send (already
+// reported), or a refusal, whose code goes into the form's and the process-wide last result,
+// followed by the dialog.
+bool EndedUnopened(TMainForm& m, const boardcore::ExchangeResult& r, const Shown& shown);
+// A step sink that shows the opening and nothing else.
+boardcore::StepSink OpeningSink(TMainForm& m, int32_t b, const Shown& shown);
 
-// Writes the 64-byte `request` (500 ms), logs it in hexadecimal under `title` and checks the
-// handshake echo `echo`; the last result holds the handshake's result. A refused handshake
-// puts `refusedCode` into the form's and the process-wide last result: false then.
-bool WriteAndHandshake(TMainForm& m, struct LvxDevice_* h,
-                       const Globalvariables::RequestPacket& request, const char* title,
-                       uint8_t echo, int32_t refusedCode);
+// The written request of a command whose refusal the caller reports: its result into the
+// form, the request logged in hexadecimal under `title`.
+void HandshakeStep(TMainForm& m, const char* title, const uint8_t* request, int32_t code);
+// After such a command: true for a refused handshake, whose code goes into the form's and the
+// process-wide last result; else false.
+bool RefusedHandshake(TMainForm& m, const boardcore::ExchangeResult& r);
 
 // The calibration read up to a usable answer, for board `b` of the selection: the time-out
 // logged, the 0x69 request and its handshake, the answer read into the USB answer buffer. False

@@ -66,9 +66,12 @@ void StopStartedBoards(int32_t started) {
 int32_t TMainForm::StartMeasuringStm7(RvUSB_Device handle) {
     const char* tag = "TMainForm::StartMeasuringStm7";
     Info(tag, fw7::TaggedText("Start Measurement 0x" + sdktrace::handleHex(handle)));
-    if (!fw7::WriteAndHandshake(*this, handle, gv::RequestPackets[gv::START_MEASURING],
-                                "Send request start measurement", 0x80, kStartFailed))
-        return kStartFailed;
+    const boardcore::ExchangeResult r = boardcore::StartMeasuring(
+        gv::ContextOf(handle), [&](boardcore::Step, const uint8_t* bytes, uint32_t, int32_t code) {
+            fw7::HandshakeStep(*this, "Send request start measurement", bytes, code);
+        });
+    if (fw7::RefusedHandshake(*this, r)) return kStartFailed;
+    SetLastResult(0);  // the handshake's
     return 0;
 }
 
@@ -94,17 +97,17 @@ bool TMainForm::CheckProbeBeforeStartMeasuring(uint8_t* probeCodes) {
     Info("TMainForm::CheckProbeBeforeStartMeasuring", fw7::TaggedText("Check probe status"));
     bool all = true;
     const int32_t hdr =
-        std::clamp(gv::FrameLayout.Hdr, 0, static_cast<int32_t>(gv::UsbCommandBuffer.size()));
+        std::clamp(gv::FrameLayout.Hdr, 0, static_cast<int32_t>(gv::kHeaderBufferBytes));
     for (int32_t i = 0; i < BoardCount(); ++i) {
         gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(i)];
         // A refused header read is reported by the export and leaves the buffer as an earlier read
         // left it: that board fails, its codes read as 0.
         const bool read =
             sdkform::Call(sdkform::formExports.readHeaderData, slot.handle, kHeaderRequestId, hdr,
-                          gv::UsbCommandBuffer.data()) != SDK::SDK_ERR_READ_HEADER;
+                          slot.commandBuffer.data()) != SDK::SDK_ERR_READ_HEADER;
         uint8_t c1 = 0, c2 = 0, c3 = 0;
         if (read) {
-            RAWVO_ProcessHeader(slot.decoder, gv::UsbCommandBuffer.data());
+            RAWVO_ProcessHeader(slot.decoder, slot.commandBuffer.data());
             c1 = RAWVO_ProbeStatusC1(slot.decoder);
             c2 = RAWVO_ProbeStatusC2(slot.decoder);
             c3 = RAWVO_ProbeStatusC3(slot.decoder);

@@ -32,22 +32,22 @@ void TMainForm::DoReadCalib() {
     const char* tag = "TMainForm::DoReadCalib";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start reading calib data from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Calib " + slot.serialNumber));
     gv::GetUsbTimeOutMs();
     StopReadAndPurge(static_cast<uint8_t>(b), 50);
 
-    const gv::RequestPacket& request = gv::RequestPackets[gv::READ_CALI_DAC_SN_INQUIRY];
-    auto& answer = gv::UsbReceiveBlock;
-    gv::ClearUsbWorkBuffer();
+    const gv::RequestPacket& request = slot.requests[gv::READ_CALI_DAC_SN_INQUIRY];
+    auto& answer = slot.receiveBlock;
+    gv::ClearUsbWorkBuffer(slot);
     SetLastResult(gv::SendCalibrationInquiry(slot.handle, answer.data(), kTimeoutMs));
     LogByteArray("Send request read calib", request.data(), 64, false);
     LogByteArray("Received confirmation", answer.data(), 64, false);
     DispOperationError(static_cast<uint8_t>(b), LastResult, "Send READ_CALI_DAC_SN_INQUIRY");
     if (LastResult < 0) return;
 
-    gv::ClearUsbWorkBuffer();
+    gv::ClearUsbWorkBuffer(slot);
     const gv::TransferResult read =
         gv::ReadBoardBytes(slot.handle, answer.data(), 64, kTimeoutMs, 0);
     SetLastResult(read.result);
@@ -87,18 +87,18 @@ void TMainForm::DoWriteCalib() {
     const char* tag = "TMainForm::DoWriteCalib";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
     if (b < 0) return;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start writing calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Board Calib"));
 
     const U_vextypes::calib_arr& calib = *gv::calib_arr_ref;
     const uint16_t checksum = CalibChecksum(calib.data());
-    const auto& request = gv::UsbSendBlock;
-    gv::PrepareOldCalibWriteRequest(checksum);
+    const auto& request = slot.sendBlock;
+    gv::PrepareOldCalibWriteRequest(slot, checksum);
     StopReadAndPurge(static_cast<uint8_t>(b), 50);
 
-    auto& answer = gv::UsbReceiveBlock;
-    gv::ClearUsbWorkBuffer();
+    auto& answer = slot.receiveBlock;
+    gv::ClearUsbWorkBuffer(slot);
     SetLastResult(
         gv::SendRequestPacket(slot.handle, request.data(), kTimeoutMs, answer.data(), 64));
     LogByteArray("Calibration data (HEX): ", request.data(), 64, true);
@@ -122,7 +122,7 @@ void TMainForm::DoWriteCalib() {
         {0x61, "Received ATX Confirm: ", "###- - ->ATX ready", "###- - ->ATX not ready",
          "Get ATX response"},
     };
-    auto& block = gv::UsbCommandBuffer;
+    auto& block = slot.commandBuffer;
     for (const Controller& c : controllers) {
         block.fill(0);
         SetLastResult(gv::ReadBoardBytes(slot.handle, block.data(), 64, kTimeoutMs, 0).result);

@@ -128,7 +128,7 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
     int32_t transferred = 0;
     gv::SendStopRequest(h, 500, &transferred);
     gv::PurgeUsb(h);
-    const gv::RequestPacket& connect = gv::RequestPackets[gv::CONNECT];
+    const gv::RequestPacket& connect = slot.requests[gv::CONNECT];
     Info(tag, "Send CONNECT request: " + sdktrace::dumpHex(connect.data(), 64));
     const int32_t written = gv::SendConnectRequest(h, &transferred);
     if (written < 0) {
@@ -441,24 +441,26 @@ void TMainForm::IdentifyBoard() {
     struct CloseBusy {
         ~CloseBusy() { RvBusyDlg(0, "", "", 0); }
     } closeBusy;
-    const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    const RvUSB_Device h = slot.handle;
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start identifying board " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Start identifying board " + slot.serialNumber));
     // A failed write shows as a failed handshake.
-    if (!fw7::WriteAndHandshake(*this, h, gv::RequestPackets[gv::BOARD_IDENTIFY],
-                                "Send request board identify", 0x62, kWriteFailed))
-        return;
     constexpr int kWaitMs = 8000;
-    Info(tag, "Waiting " + std::to_string(kWaitMs) + " milliseconds");
-    ui::Application::ProcessMessages();
-    sys::sleepMs(kWaitMs);
-    auto& answer = gv::UsbCommandBuffer;
-    std::fill_n(answer.begin(), 64, 0);
-    SetLastResult(gv::ReadBoardBytes(h, answer.data(), 64, 500, 0).result);
-    Info(tag, "Board identify response data (DEC): " + sdktrace::dumpDec(answer.data(), 64));
-    Info(tag, "Board identify response data (HEX): " + sdktrace::dumpHex(answer.data(), 64));
-    const uint8_t status = answer[10];
+    const boardcore::ExchangeResult r = boardcore::IdentifyBoard(
+        slot, kWaitMs, [&](boardcore::Step step, const uint8_t* bytes, uint32_t, int32_t code) {
+            if (step == boardcore::Step::RequestSent) {
+                fw7::HandshakeStep(*this, "Send request board identify", bytes, code);
+            } else if (step == boardcore::Step::Waiting) {
+                Info(tag, "Waiting " + std::to_string(code) + " milliseconds");
+                ui::Application::ProcessMessages();
+            } else if (step == boardcore::Step::AnswerRead) {
+                SetLastResult(code);
+                Info(tag, "Board identify response data (DEC): " + sdktrace::dumpDec(bytes, 64));
+                Info(tag, "Board identify response data (HEX): " + sdktrace::dumpHex(bytes, 64));
+            }
+        });
+    if (fw7::RefusedHandshake(*this, r)) return;
+    const uint8_t status = r.read[10];
     const char* meaning = status == 250 ? ": Identification is performing."
                           : status == 1 ? ": No identification found."
                                         : ": Identification failed.";

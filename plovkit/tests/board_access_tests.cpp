@@ -28,8 +28,12 @@ TEST_F(BoardAccess, ParameterSetWrittenAndReadBackByTheCore) {
     const uint16_t sum = Sum(p.data(), p.size());
     ASSERT_NE(board(0)->parameters(), p);
 
-    ASSERT_EQ(SendParamWriteRequest(handle(0), false, sum, 500), 0);
-    ASSERT_EQ(getAndCheckHandShakeArray(handle(0), 0x77), 0);
+    DeviceSlot& slot = ContextOf(handle(0));
+    ASSERT_EQ(
+        boardcore::OpenExchange(slot, reqpkt::WithChecksum(slot.requests[WRITE_BOARD], sum),
+                                {0x77, SDK::SDK_ERR_WRITE_PARAM_SET, boardcore::Send::Write}, {})
+            .stage,
+        boardcore::Stage::Done);
     std::vector<uint32_t> sizes;
     EXPECT_EQ(WriteInPackets(handle(0), {p.data(), 256}, 500,
                              [&](const uint8_t*, uint32_t bytes, bool) { sizes.push_back(bytes); }),
@@ -41,7 +45,7 @@ TEST_F(BoardAccess, ParameterSetWrittenAndReadBackByTheCore) {
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[0], WithChecksum(Packet(0x77), sum));
 
-    ASSERT_EQ(SendRequestPacket(handle(0), RequestPackets[READ_BOARD].data(), 500), 0);
+    ASSERT_EQ(SendRequestPacket(handle(0), DeviceSlots[0].requests[READ_BOARD].data(), 500), 0);
     ASSERT_EQ(getAndCheckHandShakeArray(handle(0), 0x75), 0);
     std::array<uint8_t, 256> back{};
     const TransferResult read = ReadBoardBytes(handle(0), back.data(), 256, 500, 0);
@@ -74,7 +78,7 @@ TEST_F(BoardAccess, ParameterSetWrittenByOneCoreCall) {
         board(0)->clearReceived();
         std::vector<boardcore::Step> steps;
         const boardcore::ExchangeResult r = boardcore::WriteParameterSet(
-            handle(0), p, c.standardSet,
+            ContextOf(handle(0)), p, c.standardSet,
             [&](boardcore::Step s, const uint8_t*, uint32_t, int32_t) { steps.push_back(s); });
         EXPECT_EQ(r.code, SDK::SDK_CONFIRMATION_OK);
         EXPECT_EQ(r.stage, boardcore::Stage::Done);
@@ -93,7 +97,8 @@ TEST_F(BoardAccess, ParameterSetWrittenByOneCoreCall) {
     board(0)->clearReceived();
     board(0)->inject(Fault::RefusedStatus);
     std::array<uint8_t, 256> p{};
-    const boardcore::ExchangeResult refused = boardcore::WriteParameterSet(handle(0), p, false);
+    const boardcore::ExchangeResult refused =
+        boardcore::WriteParameterSet(ContextOf(handle(0)), p, false);
     EXPECT_EQ(refused.code, SDK::SDK_ERR_WRITE_PARAM_SET);
     EXPECT_EQ(refused.stage, boardcore::Stage::Handshake);
     EXPECT_EQ(board(0)->received().size(), 1u);

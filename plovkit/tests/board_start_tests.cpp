@@ -36,7 +36,7 @@ TEST_F(BoardStart, StartReadAndStopOfEitherFamily) {
         EXPECT_EQ(idle.read.count, 0);
 
         int32_t written = 0;
-        ASSERT_GE(SendStartRequest(h, RequestPackets[START_MEASURING], &written), 0);
+        ASSERT_GE(SendStartRequest(h, DeviceSlots[0].requests[START_MEASURING], &written), 0);
         EXPECT_EQ(written, 64);
         if (c.handshake) {
             EXPECT_EQ(R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x80), 0);

@@ -96,8 +96,8 @@ TEST_F(Connect, ExchangeGivesTheSerialNumberTheRecordAndItsFieldLog) {
         std::regex(R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] \[#Plovkit#\] Connect to 0x)" +
                    sdktrace::handleHex(handle(0)) + R"( \(0x63\))")))
         << lines[0];
-    EXPECT_EQ(lines[1],
-              "Send CONNECT request: " + sdktrace::dumpHex(RequestPackets[CONNECT].data(), 64));
+    EXPECT_EQ(lines[1], "Send CONNECT request: " +
+                            sdktrace::dumpHex(DeviceSlots[0].requests[CONNECT].data(), 64));
     EXPECT_EQ(lines[1].substr(0, 33), "Send CONNECT request: fc,0,0,63,6");
     EXPECT_EQ(lines[2], "Received 64 bytes : " + sdktrace::dumpHex(r.data(), 64));
     EXPECT_EQ(lines[3], "Found SN: A1234_00010203-04050607-08090A0B");
@@ -115,7 +115,8 @@ TEST_F(Connect, ExchangeGivesTheSerialNumberTheRecordAndItsFieldLog) {
     // The board got the prepared request unchanged after the purge.
     const auto got = board(0)->received();
     ASSERT_FALSE(got.empty());
-    EXPECT_TRUE(std::equal(got.back().begin(), got.back().end(), RequestPackets[CONNECT].begin()));
+    EXPECT_TRUE(
+        std::equal(got.back().begin(), got.back().end(), DeviceSlots[0].requests[CONNECT].begin()));
 }
 
 TEST_F(Connect, HardwareStatusOnlyChoosesTheStatusText) {

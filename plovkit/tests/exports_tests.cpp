@@ -256,7 +256,7 @@ TEST_F(Exports, SimulatedStartSendsTheValuesAndLeavesThePreparedRequest) {
     const uint8_t values[] = {0x01, 0x2C, 0x00, 0x00, 0x00, 0x19, 0x30, 0xD4};
     std::copy(std::begin(values), std::end(values), expected.begin() + 11);
     EXPECT_EQ(s[0], expected);
-    EXPECT_EQ(gv::RequestPackets[gv::START_MEASURING][10], 0x00);
+    EXPECT_EQ(gv::DeviceSlots[0].requests[gv::START_MEASURING][10], 0x00);
     EXPECT_TRUE(board(0)->streaming());
     // The start released the window log for its own lines and holds it afterwards.
     const auto gui = guiLines();
@@ -272,7 +272,7 @@ TEST_F(Exports, SimulatedStartSendsTheValuesAndLeavesThePreparedRequest) {
     EXPECT_FALSE(board(0)->streaming());
     EXPECT_THAT(sdkLines("DSK_StopMeasuring"),
                 ::testing::Contains("Check status_id ok -> Stop read successed"));
-    EXPECT_EQ(gv::RequestPackets[gv::READ_HEADER_DATA][62], 0x42);
+    EXPECT_EQ(gv::DeviceSlots[0].requests[gv::READ_HEADER_DATA][62], 0x42);
 }
 
 TEST_F(Exports, StartAndStopByIdentity) {
@@ -297,8 +297,8 @@ TEST_F(Exports, StartAndStopByIdentity) {
         EXPECT_TRUE(sent(0).empty());
         EXPECT_EQ(DSK_StartMeasuring(dev(0)), r.start);
         ASSERT_FALSE(sent(0).empty());
-        EXPECT_EQ(sent(0)[0], Bytes(gv::RequestPackets[gv::START_MEASURING].begin(),
-                                    gv::RequestPackets[gv::START_MEASURING].end()));
+        EXPECT_EQ(sent(0)[0], Bytes(gv::DeviceSlots[0].requests[gv::START_MEASURING].begin(),
+                                    gv::DeviceSlots[0].requests[gv::START_MEASURING].end()));
         EXPECT_EQ(DSK_StopMeasuring(dev(0)), r.stop);
         EXPECT_FALSE(board(0)->streaming());
         DSK_Deinit();
@@ -392,9 +392,9 @@ TEST_F(Exports, HeaderRequestCarriesTheIdentityAndDeliversTheHeader) {
                 ::testing::StartsWith("Read header data with ID (First 128 bytes): 251,"));
     EXPECT_EQ(std::count(lines[2].begin(), lines[2].end(), ','), 128);
     // The header receive buffer may be the caller's buffer.
-    ASSERT_EQ(DSK_ReadHeaderData(dev(0), 7, 512, gv::UsbCommandBuffer.data()), 0);
-    EXPECT_EQ(gv::UsbCommandBuffer[120], 7);
-    EXPECT_EQ(gv::UsbCommandBuffer[0], 0xFB);
+    ASSERT_EQ(DSK_ReadHeaderData(dev(0), 7, 512, gv::DeviceSlots[0].commandBuffer.data()), 0);
+    EXPECT_EQ(gv::DeviceSlots[0].commandBuffer[120], 7);
+    EXPECT_EQ(gv::DeviceSlots[0].commandBuffer[0], 0xFB);
 }
 
 TEST_F(Exports, HeaderRequestRefusals) {
@@ -435,8 +435,8 @@ TEST_F(Exports, WatchdogIntervalPurgeResetAndChecks) {
     board(0)->clearReceived();
     EXPECT_EQ(DSK_ResetWatchDog(dev(0)), 0);
     ASSERT_EQ(sent(0).size(), 1u);
-    EXPECT_EQ(sent(0)[0], Bytes(gv::RequestPackets[gv::WATCHDOG_RESET].begin(),
-                                gv::RequestPackets[gv::WATCHDOG_RESET].end()));
+    EXPECT_EQ(sent(0)[0], Bytes(gv::DeviceSlots[0].requests[gv::WATCHDOG_RESET].begin(),
+                                gv::DeviceSlots[0].requests[gv::WATCHDOG_RESET].end()));
 
     // Purge on a board that sends nothing, and on one that is gone: 0 both times.
     DSK_Mute(1);

@@ -143,8 +143,8 @@ TEST_F(Fw7, AudioInTheUsbLoopAndInTheMeasuringLoop) {
         Bytes block(64, c.fill);
         block[10] = 0x0A;
         EXPECT_EQ(out[1], block);
-        EXPECT_EQ(gv::RequestPackets[gv::AUDIO_USB_LOOP][1], 0);  // reset after the send
-        EXPECT_EQ(gv::RequestPackets[gv::AUDIO_USB_LOOP][2], 0);
+        EXPECT_EQ(gv::DeviceSlots[0].requests[gv::AUDIO_USB_LOOP][1], 0);  // reset after the send
+        EXPECT_EQ(gv::DeviceSlots[0].requests[gv::AUDIO_USB_LOOP][2], 0);
         EXPECT_EQ(gv::DisplayHold.load(), 0);
     }
     EXPECT_EQ(panel1(), "Set audio completed...");
@@ -783,7 +783,7 @@ TEST_F(Fw7, OldProbeAnswerLengthsStayInsideTheArrays) {
         board(0)->setParameters(params);
         gv::LastProbeStatus = 0x11;
         p().fill(0xEE);
-        ASSERT_EQ(send(0, gv::RequestPackets[gv::READ_BOARD_OLD]), 0);
+        ASSERT_EQ(send(0, gv::DeviceSlots[0].requests[gv::READ_BOARD_OLD]), 0);
         EXPECT_EQ(m().ProcessProbeParamLT66(0), c.taken);
         if (c.taken > 0) {
             EXPECT_EQ(gv::LastProbeStatus, 0x36);
@@ -804,7 +804,7 @@ TEST_F(Fw7, OldProbeAnswerLengthsStayInsideTheArrays) {
     LVX_Deinit();
     oldBoards(cfg);
     p().fill(0xEE);
-    ASSERT_EQ(send(0, gv::RequestPackets[gv::READ_BOARD_OLD]), 0);
+    ASSERT_EQ(send(0, gv::DeviceSlots[0].requests[gv::READ_BOARD_OLD]), 0);
     EXPECT_EQ(m().ProcessProbeParamLT66(0), 0);
     EXPECT_EQ(gv::LastProbeStatus, 0x33);
     EXPECT_EQ(p()[100], 0xEE);

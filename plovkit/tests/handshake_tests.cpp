@@ -18,7 +18,7 @@ class Handshake : public SdkBoards {
     // Board identification (0x62): handshake, then its own answer, which the purge removes.
     int32_t identify(int status = -1) {
         if (status >= 0) board(0)->inject(Fault::RefusedStatus, 1, status);
-        EXPECT_EQ(send(0, RequestPackets[BOARD_IDENTIFY]), 0);
+        EXPECT_EQ(send(0, DeviceSlots[0].requests[BOARD_IDENTIFY]), 0);
         const int32_t r = getAndCheckHandShakeArray(handle(0), 0x62);
         PurgeUsb(handle(0));
         return r;
@@ -130,12 +130,12 @@ TEST_F(Handshake, BadFramingAndShortAnswersAreRefusedAndNeverJudgeStaleBytes) {
     ASSERT_EQ(identify(), 0);  // a good answer now fills the buffer
     DeviceSlots[0].firmwareVersion = "kept";
     // The answer echoes 0x62, not the 0x63 asked for.
-    ASSERT_EQ(send(0, RequestPackets[BOARD_IDENTIFY]), 0);
+    ASSERT_EQ(send(0, DeviceSlots[0].requests[BOARD_IDENTIFY]), 0);
     EXPECT_EQ(getAndCheckHandShakeArray(handle(0), 0x63), -2758);
     PurgeUsb(handle(0));
     // Only 40 bytes arrive: the rest of the buffer is not the earlier answer's.
     board(0)->inject(Fault::ShortAnswer, 1, 40);
-    ASSERT_EQ(send(0, RequestPackets[BOARD_IDENTIFY]), 0);
+    ASSERT_EQ(send(0, DeviceSlots[0].requests[BOARD_IDENTIFY]), 0);
     EXPECT_EQ(getAndCheckHandShakeArray(handle(0), 0x62), -2758);
     for (size_t i = 40; i < 64; ++i) EXPECT_EQ(R4O3_GlobalVars::UsbHandShakeArray[i], 0) << i;
     EXPECT_EQ(DeviceSlots[0].firmwareVersion, "kept");

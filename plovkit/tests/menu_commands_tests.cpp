@@ -131,7 +131,7 @@ TEST_F(MenuCommands, HeaderReadsCarryFreshIdsAndTheHexViewShowsTheHeader) {
                                               4, rawframe::kBoardInUsbLoop);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), grid.GetBuffer()));
     // The view holds its own copy: the next exchange leaves it alone.
-    gv::UsbCommandBuffer.fill(0xEE);
+    gv::DeviceSlots[1].commandBuffer.fill(0xEE);
     EXPECT_EQ(grid.GetBuffer()[rawframe::head::RequestId.offset], 4);
 
     // After 249 comes 1; 0 and 250 are never sent.
@@ -148,7 +148,7 @@ TEST_F(MenuCommands, HeaderReadsCarryFreshIdsAndTheHexViewShowsTheHeader) {
 TEST_F(MenuCommands, FailedHeaderReadShowsZerosAndOtherIdentitiesSendNothing) {
     boards(1);
     // A header of an earlier read stands in the buffer; the refused read leaves zeros.
-    gv::UsbCommandBuffer.fill(0x5A);
+    gv::DeviceSlots[0].commandBuffer.fill(0x5A);
     board(0)->inject(boardsim::Fault::RefusedStatus);
     form().itemMenuReadHeaderData.Click();
     // Only the read reports the failure (after the handshake check's own message).
@@ -366,7 +366,7 @@ TEST_F(MenuCommands, BlockExportsAnnounceTheSumAndReportEveryStep) {
         EXPECT_EQ(got[0], request);
         // The prepared packet keeps the last sum.
         const gv::RequestPacket& kept =
-            gv::RequestPackets[c.code == 0x90 ? gv::EX_COMMAND : gv::EX_DATA];
+            gv::DeviceSlots[0].requests[c.code == 0x90 ? gv::EX_COMMAND : gv::EX_DATA];
         EXPECT_EQ(kept[1], c.hi);
         EXPECT_EQ(kept[2], c.lo);
         EXPECT_THAT(shown(),

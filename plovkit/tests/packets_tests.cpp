@@ -102,8 +102,11 @@ const Golden kGolden[] = {
 TEST(RequestPackets, PreparedTableHasTheGoldenBytes) {
     Globalvariables::PrepareRequestPackets();
     ASSERT_EQ(std::size(kGolden), static_cast<size_t>(Globalvariables::kRequestPacketCount));
-    for (const Golden& g : kGolden)
-        EXPECT_EQ(hex(Globalvariables::RequestPackets[g.id]), g.bytes) << "packet " << g.id;
+    for (const Golden& g : kGolden) {
+        EXPECT_EQ(hex(Globalvariables::kRequestTemplates[g.id]), g.bytes) << "packet " << g.id;
+        for (const Globalvariables::DeviceSlot& s : Globalvariables::DeviceSlots)
+            EXPECT_EQ(hex(s.requests[g.id]), g.bytes) << "packet " << g.id;
+    }
 }
 
 TEST(RequestPackets, DataBlockChecksumWrapsAndGoesHighByteFirst) {
@@ -120,7 +123,7 @@ TEST(RequestPackets, DataBlockChecksumWrapsAndGoesHighByteFirst) {
         const uint16_t sum = Globalvariables::DataBlockChecksum(c.block.data(), c.block.size());
         EXPECT_EQ(sum, c.sum);
         Globalvariables::RequestPacket p =
-            Globalvariables::RequestPackets[Globalvariables::AUDIO_USB_LOOP];
+            Globalvariables::DeviceSlots[0].requests[Globalvariables::AUDIO_USB_LOOP];
         Globalvariables::SetRequestChecksum(p, sum);
         EXPECT_EQ(p[1], c.sum >> 8);
         EXPECT_EQ(p[2], c.sum & 0xFF);
@@ -129,13 +132,13 @@ TEST(RequestPackets, DataBlockChecksumWrapsAndGoesHighByteFirst) {
 
 TEST(RequestPackets, ProbeConnectorSelectionStaysUntilThePacketsArePreparedAgain) {
     Globalvariables::PrepareRequestPackets();
-    EXPECT_EQ(Globalvariables::RequestPackets[Globalvariables::READ_PROBE][10], 0x39);
+    EXPECT_EQ(Globalvariables::DeviceSlots[0].requests[Globalvariables::READ_PROBE][10], 0x39);
     R4b4_globalvars::SelectProbeConnector2();
-    EXPECT_EQ(Globalvariables::RequestPackets[Globalvariables::READ_PROBE][10], 2);
+    EXPECT_EQ(Globalvariables::DeviceSlots[0].requests[Globalvariables::READ_PROBE][10], 2);
     R4b4_globalvars::SelectProbeConnector1();
-    EXPECT_EQ(Globalvariables::RequestPackets[Globalvariables::READ_PROBE][10], 1);
+    EXPECT_EQ(Globalvariables::DeviceSlots[0].requests[Globalvariables::READ_PROBE][10], 1);
     Globalvariables::PrepareRequestPackets();
-    EXPECT_EQ(Globalvariables::RequestPackets[Globalvariables::READ_PROBE][10], 0x39);
+    EXPECT_EQ(Globalvariables::DeviceSlots[0].requests[Globalvariables::READ_PROBE][10], 0x39);
 }
 
 }  // namespace

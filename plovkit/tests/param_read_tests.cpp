@@ -15,7 +15,7 @@ constexpr const char* kTag = "getAndProcessUsbParamByteArray";
 class ParamRead : public SdkBoards {
   protected:
     void requestBoard() {
-        ASSERT_EQ(send(0, RequestPackets[READ_BOARD]), 0);
+        ASSERT_EQ(send(0, DeviceSlots[0].requests[READ_BOARD]), 0);
         ASSERT_EQ(R4O3_GlobalVars::getAndCheckHandShakeArray(handle(0), 0x75), 0);
     }
 };

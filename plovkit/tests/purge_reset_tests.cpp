@@ -28,7 +28,7 @@ TEST_F(PurgeAndReset, PurgeOfASilentBoardEndsWithTheTimeOut) {
 
 TEST_F(PurgeAndReset, PurgeOfABoardThatNeverStopsSendingEndsWithinItsBound) {
     attach(1, 1.0);
-    ASSERT_EQ(send(0, RequestPackets[START_MEASURING]), 0);
+    ASSERT_EQ(send(0, DeviceSlots[0].requests[START_MEASURING]), 0);
     ASSERT_EQ(R4O3_GlobalVars::getAndCheckHandShakeArray(handle(0), 0x80), 0);
     const int64_t start = sys::monotonicMicros();
     PurgeUsb(handle(0));

@@ -142,7 +142,7 @@ uint16_t SdkBoards::writeIntervalBlock(const std::function<void()>& beforeBlock)
     block[1] = 0x2C;
     const uint16_t sum = Globalvariables::DataBlockChecksum(block.data(), block.size());
     Globalvariables::RequestPacket p =
-        Globalvariables::RequestPackets[Globalvariables::WATCHDOG_INTERVAL];
+        Globalvariables::DeviceSlots[0].requests[Globalvariables::WATCHDOG_INTERVAL];
     Globalvariables::SetRequestChecksum(p, sum);
     EXPECT_EQ(send(0, p), 0);
     EXPECT_EQ(R4O3_GlobalVars::getAndCheckHandShakeArray(handle(0), 0x27), 0);

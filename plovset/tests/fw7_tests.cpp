@@ -188,8 +188,8 @@ TEST_F(OlderFw7, RequestsAndDataBlocksAsSent) {
         c.run();
         EXPECT_EQ(m().LastResult, c.result);
         EXPECT_EQ(sent(), c.out);
-        EXPECT_EQ(gv::RequestPackets[gv::AUDIO_USB_LOOP][1], 0);
-        EXPECT_EQ(gv::RequestPackets[gv::AUDIO_USB_LOOP][2], 0);
+        EXPECT_EQ(gv::DeviceSlots[0].requests[gv::AUDIO_USB_LOOP][1], 0);
+        EXPECT_EQ(gv::DeviceSlots[0].requests[gv::AUDIO_USB_LOOP][2], 0);
     }
     EXPECT_THAT(texts(), ::testing::IsEmpty());
 }

@@ -107,7 +107,7 @@ TEST(PlovsetPackets, TwentyTwoPacketsWithoutConfigurationDataAndIdentification) 
             if (i == AUDIO_ON) golden[b] = 1;
             if (i == AUDIO_OFF) golden[b] = 0;
         }
-        EXPECT_EQ(RequestPackets[static_cast<size_t>(i)], golden);
+        EXPECT_EQ(DeviceSlots[0].requests[static_cast<size_t>(i)], golden);
         EXPECT_EQ(RequestCode(static_cast<RequestPacketId>(i)), codes[static_cast<size_t>(i)]);
     }
 }

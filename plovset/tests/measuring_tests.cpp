@@ -264,8 +264,8 @@ TEST_F(OlderMeasuring, StopExport) {
         EXPECT_EQ(requestsTo(0, 0x82), 1u);
         // Every board gets the header request with the ID in bytes 10 to 62.
         EXPECT_EQ(requestsTo(0, 0x26), 1u);
-        EXPECT_EQ(gv::RequestPackets[gv::READ_HEADER_DATA][10], 0x42);
-        EXPECT_EQ(gv::RequestPackets[gv::READ_HEADER_DATA][62], 0x42);
+        EXPECT_EQ(gv::DeviceSlots[0].requests[gv::READ_HEADER_DATA][10], 0x42);
+        EXPECT_EQ(gv::DeviceSlots[0].requests[gv::READ_HEADER_DATA][62], 0x42);
         const auto lines = cut(messages(sdktraits::kExportSource, "DSK_StopMeasuring"));
         ASSERT_GE(lines.size(), 1u);
         EXPECT_EQ(lines[0], "DSK_StopMeasuring Send STOP_REQUEST");

@@ -41,7 +41,7 @@ class Protocol : public SdkBoards {
     }
     // A board read request up to its handshake.
     int32_t readBoardHandshake() {
-        EXPECT_EQ(send(0, RequestPackets[READ_BOARD]), 0);
+        EXPECT_EQ(send(0, DeviceSlots[0].requests[READ_BOARD]), 0);
         return getAndCheckHandShakeArray(handle(0), 0x75);
     }
     // The interval write up to its confirmation, with only the confirmation's lines to come.
@@ -108,7 +108,7 @@ TEST_F(Protocol, HandshakeRefusesIdentityReadFailureAndBadFrame) {
     // The answer to 0x75 checked as an answer to 0x63, and a short answer: wrong format.
     clearTrace();
     QuietFlag = true;
-    EXPECT_EQ(send(0, RequestPackets[READ_BOARD]), 0);
+    EXPECT_EQ(send(0, DeviceSlots[0].requests[READ_BOARD]), 0);
     EXPECT_EQ(getAndCheckHandShakeArray(handle(0), 0x63), -2760);
     PurgeUsb(handle(0));
     board(0)->inject(Fault::ShortAnswer, 1, 40);
