@@ -247,4 +247,40 @@ ExchangeResult IdentifyBoard(DeviceSlot& board, int32_t waitMs, const StepSink& 
 }
 #endif
 
+ExchangeResult WriteOldParameterSet(DeviceSlot& board, const uint8_t* data, uint32_t length,
+                                    bool standardSet, int32_t answerTimeoutMs,
+                                    const StepSink& sink) {
+    const uint16_t checksum = gv::DataBlockChecksum(data, length);
+    const int32_t sent =
+        gv::RequestOldParamWrite(board.handle, standardSet, checksum, kRequestTimeoutMs);
+    Tell(sink, Step::RequestAnswered, board.receiveBlock.data(), 64, sent);
+    if (reqpkt::Checksum(board.receiveBlock.data()) != checksum)
+        return {SDK::SDK_ERR_WRITE_PARAM_SET, Stage::Handshake};
+    Tell(sink, Step::Accepted, nullptr, 0, 0);
+
+    gv::PacketedBlock block{data, length};
+    block.emptyRest = true;
+    const int32_t written = gv::WriteInPackets(
+        board.handle, block, kRequestTimeoutMs,
+        [&](const uint8_t* packet, uint32_t bytes, bool rest) {
+            Tell(sink, Step::BlockSent, packet, bytes, rest ? 1 : 0);
+        });
+    Tell(sink, Step::DataSent, data, length, written);
+    if (written < 0) return {written, Stage::Data};
+
+    auto& answer = board.commandBuffer;
+    bool echoed = false;
+    const int answers = standardSet ? 2 : 3;
+    for (int k = 0; k < answers; ++k) {
+        std::fill_n(answer.begin(), 64, 0);
+        const int32_t read =
+            gv::ReadBoardBytes(board.handle, answer.data(), 64, answerTimeoutMs, 0).result;
+        if (k == 0) echoed = reqpkt::Checksum(answer.data()) == checksum;
+        Tell(sink, Step::AnswerRead, answer.data(), 64, read);
+        if (read < 0) return {read, Stage::Confirmation};
+    }
+    if (!echoed) return {SDK::SDK_ERR_WRITE_PARAM_SET, Stage::Confirmation};
+    return {};
+}
+
 }  // namespace boardcore

@@ -32,9 +32,12 @@ struct ExchangeResult {
 // The steps a sink hears of: a request or data block written (its bytes), a request that could
 // not be written (the transport's code; the pipe is purged after the sink has heard of it), the
 // data written (the last block's result), the confirmation read (its code), the wait before an
-// answer (its milliseconds in `code`), an answer read (its bytes, the transport's result).
+// answer (its milliseconds in `code`), an answer read (its bytes, the transport's result), the
+// answer a request was sent with (its bytes, the transport's result), the request taken.
 enum class Step {
     RequestSent,
+    RequestAnswered,
+    Accepted,
     RequestFailed,
     BlockSent,
     DataSent,
@@ -133,5 +136,18 @@ ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink = {});
 // the answer read's transport result; SDK_ERR_WRITE_DATA refused.
 ExchangeResult IdentifyBoard(DeviceSlot& board, int32_t waitMs, const StepSink& sink = {});
 #endif
+
+// The older protocol's board or standard set write of the `length` bytes at `data` (at most
+// 1024): the request announcing their checksum, sent with its answer (sink: RequestAnswered); the
+// board takes the write when the answer echoes the checksum (sink: Accepted), else
+// Stage::Handshake with SDK_ERR_WRITE_PARAM_SET. The bytes in 64-byte packets and their rest, an
+// empty rest too (sink: BlockSent, code 1 for the rest; DataSent; a failed last write ends at
+// Stage::Data). Then the answers, each read with `answerTimeoutMs` (sink: AnswerRead): the
+// write's confirmation, the STM's, for the board set the ATX's; a failed read ends at
+// Stage::Confirmation with its transport code. Code 0 when the confirmation echoed the checksum,
+// else SDK_ERR_WRITE_PARAM_SET at Stage::Confirmation.
+ExchangeResult WriteOldParameterSet(DeviceSlot& board, const uint8_t* data, uint32_t length,
+                                    bool standardSet, int32_t answerTimeoutMs,
+                                    const StepSink& sink = {});
 
 }  // namespace boardcore
