@@ -256,6 +256,9 @@ class TMainForm : public ui::TForm {
     void WriteProbeParams();
     void DoWriteProbeParam();
     void CheckFlowSensorConfirmation(const uint8_t* answer);
+    // Answer `answer` (1 the write's confirmation, 2 the STM's, 3 the ATX's) of an older board's
+    // parameter write, shown and reported.
+    void TakeWriteAnswer(uint8_t board, int answer, const uint8_t* bytes, uint16_t checksum);
     void DoReadHwRevision(uint8_t show);
     void DispHwRevision(uint8_t show);
     void btnHwVerClick(ui::TObject* sender);

@@ -13,6 +13,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "board_access.h"
+#include "board_exchanges.h"
 #include "board_legacy.h"
 #include "linkvex.h"
 #include "request_packets.h"
@@ -223,11 +224,36 @@ std::string TMainForm::StmConfirmationStatusLine(const uint8_t* a) {
            "   BUB(dB): " + LevelText(bub);
 }
 
+void TMainForm::TakeWriteAnswer(uint8_t board, int answer, const uint8_t* bytes,
+                                uint16_t checksum) {
+    if (answer == 1) {
+        if (fw7::Be16(bytes + 1) == checksum) {
+            LogByteArray("Received WRITE PARAM Confirm", bytes, 64, false);
+            DispCommStatus("--->Checksum OK: Pages data successfully transfred to device");
+        } else {
+            DispCommStatus("--->Checksum not OK: Pages data transfred to device failed");
+        }
+        DispOperationError(board, LastResult, "Read WRITE PARAM Confirm");
+    } else if (answer == 2) {
+        LogByteArray("Received STM Confirm", bytes, 64, false);
+        LogByteArray("Received STM Confirm (DEC)", bytes, 64, true);
+        DispCommStatus(fw7::IsAnswerOf(bytes, 0x51) ? "--->STM ready" : "--->STM not ready");
+        DispOperationError(board, LastResult, "Read STM Confirm");
+        if (LastResult < 0) return;
+        DispCommStatus(StmConfirmationStatusLine(bytes));
+        if constexpr (sdktraits::kWritePausesAfterStmStatus) sys::sleepMs(500);
+    } else {
+        LogByteArray("Received ATX Confirm", bytes, 64, false);
+        LogByteArray("Received ATX Confirm (DEC)", bytes, 64, true);
+        DispCommStatus(fw7::IsAnswerOf(bytes, 0x61) ? "--->ATX ready" : "--->ATX not ready");
+        DispOperationError(board, LastResult, "Read ATX Confirm");
+    }
+}
+
 void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     static const char* const tag = "TMainForm::DoWriteSingleBoard";
     if (!fw7::WritableBoard(board)) return;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    RvUSB_Device h = slot.handle;
     Info(tag, fw7::TaggedText("Write Board / Write Board Std"));
     const int32_t timeout = gv::GetUsbTimeOutMs();
     Info(tag, "USB timeout: " + std::to_string(timeout) + " ms");
@@ -245,70 +271,51 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     }
     const uint8_t* data = gv::UsbWriteDataBuffer.data();
 
-    const auto& answer = slot.receiveBlock;
-    auto& buffer = slot.commandBuffer;
     const uint16_t checksum = gv::DataBlockChecksum(data, length);
-    gv::RequestOldParamWrite(h, standardSet, checksum, kTimeout);
-    LogByteArray("Received confirmation", answer.data(), 64, false);
-    CheckFlowSensorConfirmation(answer.data());
-    if (fw7::Be16(answer.data() + 1) != checksum) {
+    const int32_t confirmTimeout = sdktraits::kWriteConfirmsWithUsbTimeout
+                                       ? gv::UsableTimeout(timeout)
+                                       : fw7::kAfterWriteTimeoutMs;
+    int answers = 0;
+    const boardcore::ExchangeResult r = boardcore::WriteOldParameterSet(
+        slot, data, length, standardSet, confirmTimeout,
+        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+                case boardcore::Step::RequestAnswered:
+                    LogByteArray("Received confirmation", bytes, 64, false);
+                    CheckFlowSensorConfirmation(bytes);
+                    break;
+                case boardcore::Step::Accepted:
+                    SetStatusPanelText("Parameter written on board....", 1);
+                    break;
+                case boardcore::Step::BlockSent:
+                    LogByteArray(code ? "last bytes buffer " : "64 bytes buffer ", bytes, size,
+                                 true);
+                    break;
+                case boardcore::Step::DataSent:
+                    SetLastResult(code);
+                    LogByteArray("Send WRITE PARAM request", bytes, size, false);
+                    LogByteArray("Send WRITE PARAM request (DEC)", bytes, size, true);
+                    DispOperationError(board, LastResult, "Write board parameter");
+                    break;
+                case boardcore::Step::AnswerRead:
+                    SetLastResult(code);
+                    TakeWriteAnswer(board, ++answers, bytes, checksum);
+                    break;
+                default:
+                    break;
+            }
+        });
+    if (r.stage == boardcore::Stage::Handshake) {
         DispCommStatusAndPanel(
             "Write parameter failed. \xB5"
             "C is not ready for receiving data. Checksum failed");
         SetLastResult(kWriteFailed);
         return;
     }
-
-    SetStatusPanelText("Parameter written on board....", 1);
-    gv::PacketedBlock block{data, length};
-    block.emptyRest = true;
-    SetLastResult(gv::WriteInPackets(
-        h, block, kTimeout, [&](const uint8_t* packet, uint32_t bytes, bool rest) {
-            LogByteArray(rest ? "last bytes buffer " : "64 bytes buffer ", packet, bytes, true);
-        }));
-    LogByteArray("Send WRITE PARAM request", data, length, false);
-    LogByteArray("Send WRITE PARAM request (DEC)", data, length, true);
-    DispOperationError(board, LastResult, "Write board parameter");
-    if (LastResult < 0) return;
-
-    const int32_t confirmTimeout = sdktraits::kWriteConfirmsWithUsbTimeout
-                                       ? gv::UsableTimeout(timeout)
-                                       : fw7::kAfterWriteTimeoutMs;
-    std::fill_n(buffer.begin(), 64, 0);
-    SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
-    const bool checksumOk = fw7::Be16(buffer.data() + 1) == checksum;
-    if (checksumOk) {
-        LogByteArray("Received WRITE PARAM Confirm", buffer.data(), 64, false);
-        DispCommStatus("--->Checksum OK: Pages data successfully transfred to device");
-    } else {
-        DispCommStatus("--->Checksum not OK: Pages data transfred to device failed");
-    }
-    DispOperationError(board, LastResult, "Read WRITE PARAM Confirm");
-    if (LastResult < 0) return;
-
-    std::fill_n(buffer.begin(), 64, 0);
-    SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
-    LogByteArray("Received STM Confirm", buffer.data(), 64, false);
-    LogByteArray("Received STM Confirm (DEC)", buffer.data(), 64, true);
-    DispCommStatus(fw7::IsAnswerOf(buffer.data(), 0x51) ? "--->STM ready" : "--->STM not ready");
-    DispOperationError(board, LastResult, "Read STM Confirm");
-    if (LastResult < 0) return;
-    DispCommStatus(StmConfirmationStatusLine(buffer.data()));
-    if constexpr (sdktraits::kWritePausesAfterStmStatus) sys::sleepMs(500);
-
-    if (!standardSet) {
-        std::fill_n(buffer.begin(), 64, 0);
-        SetLastResult(gv::ReadBoardBytes(h, buffer.data(), 64, confirmTimeout, 0).result);
-        LogByteArray("Received ATX Confirm", buffer.data(), 64, false);
-        LogByteArray("Received ATX Confirm (DEC)", buffer.data(), 64, true);
-        DispCommStatus(fw7::IsAnswerOf(buffer.data(), 0x61) ? "--->ATX ready"
-                                                            : "--->ATX not ready");
-        DispOperationError(board, LastResult, "Read ATX Confirm");
-        if (LastResult < 0) return;
-    }
-    if (!checksumOk) {
+    if (r.stage == boardcore::Stage::Data) return;
+    if (r.stage == boardcore::Stage::Confirmation) {
         // The board did not take the pages it was sent: no completion.
-        SetLastResult(kWriteFailed);
+        if (r.code == kWriteFailed) SetLastResult(kWriteFailed);
         return;
     }
     SetStatusPanelText("Write parameter completed...", 1);
