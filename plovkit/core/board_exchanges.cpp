@@ -260,11 +260,11 @@ ExchangeResult WriteOldParameterSet(DeviceSlot& board, const uint8_t* data, uint
 
     gv::PacketedBlock block{data, length};
     block.emptyRest = true;
-    const int32_t written = gv::WriteInPackets(
-        board.handle, block, kRequestTimeoutMs,
-        [&](const uint8_t* packet, uint32_t bytes, bool rest) {
-            Tell(sink, Step::BlockSent, packet, bytes, rest ? 1 : 0);
-        });
+    const int32_t written =
+        gv::WriteInPackets(board.handle, block, kRequestTimeoutMs,
+                           [&](const uint8_t* packet, uint32_t bytes, bool rest) {
+                               Tell(sink, Step::BlockSent, packet, bytes, rest ? 1 : 0);
+                           });
     Tell(sink, Step::DataSent, data, length, written);
     if (written < 0) return {written, Stage::Data};
 
@@ -281,6 +281,48 @@ ExchangeResult WriteOldParameterSet(DeviceSlot& board, const uint8_t* data, uint
     }
     if (!echoed) return {SDK::SDK_ERR_WRITE_PARAM_SET, Stage::Confirmation};
     return {};
+}
+
+ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_t bytes,
+                                uint16_t checksum, int32_t answerTimeoutMs, const StepSink& sink) {
+    auto& answer = board.receiveBlock;
+    gv::PrepareProbeWriteRequest(board, checksum);
+    const int32_t sent = gv::SendRequestPacket(board.handle, board.sendBlock.data(),
+                                               kRequestTimeoutMs, answer.data(), 64);
+    Tell(sink, Step::RequestSent, board.sendBlock.data(), 64, sent);
+    Tell(sink, Step::RequestAnswered, answer.data(), 64, sent);
+    if (reqpkt::Checksum(answer.data()) != checksum || !reqpkt::AnswerOf(answer.data(), 0x37)) {
+        ExchangeResult r(SDK::SDK_ERR_WRITE_PROBE, Stage::Handshake);
+        r.read.assign(answer.begin(), answer.end());
+        return r;
+    }
+    Tell(sink, Step::Accepted, nullptr, 0, 0);
+
+    gv::PacketedBlock block{frame, bytes};
+    block.emptyRest = true;
+    block.stopAtFailure = true;
+    const int32_t written =
+        gv::WriteInPackets(board.handle, block, kRequestTimeoutMs,
+                           [&](const uint8_t* packet, uint32_t size, bool rest) {
+                               Tell(sink, Step::BlockSent, packet, size, rest ? 1 : 0);
+                           });
+    Tell(sink, Step::DataSent, frame, bytes, written);
+    if (written < 0) return {written, Stage::Data};
+
+    answer.fill(0);
+    const int32_t confirmation =
+        gv::ReadBoardBytes(board.handle, answer.data(), 64, answerTimeoutMs, 0).result;
+    Tell(sink, Step::AnswerRead, answer.data(), 64, confirmation);
+    const bool confirmed = reqpkt::AnswerOf(answer.data(), 0x37);
+    answer.fill(0);
+    const int32_t stm =
+        gv::ReadBoardBytes(board.handle, answer.data(), 64, answerTimeoutMs, 0).result;
+    Tell(sink, Step::AnswerRead, answer.data(), 64, stm);
+    if (stm < 0) return {stm, Stage::Confirmation};
+    ExchangeResult r = confirmed ? ExchangeResult{}
+                                 : ExchangeResult(SDK::SDK_ERR_WRITE_PROBE, Stage::Confirmation);
+    r.read.assign(answer.begin(), answer.end());
+    return r;
 }
 
 }  // namespace boardcore

@@ -150,4 +150,18 @@ ExchangeResult WriteOldParameterSet(DeviceSlot& board, const uint8_t* data, uint
                                     bool standardSet, int32_t answerTimeoutMs,
                                     const StepSink& sink = {});
 
+// The older protocol's probe write of the `bytes` bytes of `frame` (the probe part with
+// `checksum` in bytes 52 and 53, the board part after it): the request 0x37 announcing the
+// checksum, sent with its answer (sink: RequestSent, RequestAnswered; the answer into `read`);
+// the board takes the write when the answer echoes the checksum and the command (sink:
+// Accepted), else Stage::Handshake with SDK_ERR_WRITE_PROBE. The frame in 64-byte packets and
+// its rest, an empty rest too, a failed packet ending it (sink: BlockSent, code 1 for the rest;
+// DataSent; Stage::Data). Then two answers, each read with `answerTimeoutMs` into the emptied
+// receive block (sink: AnswerRead): the write's confirmation and the STM's (into `read`), whose
+// failed read ends at Stage::Confirmation with its transport code. Code 0 when the confirmation
+// echoed the command, else SDK_ERR_WRITE_PROBE at Stage::Confirmation.
+ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_t bytes,
+                                uint16_t checksum, int32_t answerTimeoutMs,
+                                const StepSink& sink = {});
+
 }  // namespace boardcore

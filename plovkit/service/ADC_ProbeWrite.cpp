@@ -10,6 +10,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_access.h"
+#include "board_exchanges.h"
 #include "board_legacy.h"
 #include "linkvex.h"
 #include "runvel.h"
@@ -101,62 +102,76 @@ void TMainForm::DoWriteProbeParam() {
     p[53] = static_cast<uint8_t>(checksum & 0xFF);
     StopReadAndPurge(board, 50);
 
-    const auto& request = slot.sendBlock;
-    auto& answer = slot.receiveBlock;
-    gv::PrepareProbeWriteRequest(slot, checksum);
-    gv::SendRequestPacket(h, request.data(), kTimeout, answer.data(), 64);
-    LogByteArray("Send request", request.data(), 64, false);
-    LogByteArray("Received confirmation", answer.data(), 64, false);
-    CheckFlowSensorConfirmation(answer.data());
-    if (fw7::Be16(answer.data() + 1) != checksum) {
-        DispCommStatus(
-            "###- - ->\xB5"
-            "C not ready for writing: Wrong checksum");
-        SetLastResult(kProbeWriteFailed);
-        return;
-    }
-    if (!fw7::IsAnswerOf(answer.data(), 0x37)) {
-        DispCommStatus(
-            "###- - ->write probe failed: \xB5"
-            "C send wrong confirmation byte");
-        SetLastResult(kProbeWriteFailed);
-        return;
-    }
-    DispCommStatus(
-        "###- - ->\xB5"
-        "C ready for writing!");
-
     const uint32_t frame = 54 + size;
-    // A failed block ends the frame: a board must not take a frame with a hole in it.
-    gv::PacketedBlock block{p.data(), frame};
-    block.emptyRest = true;
-    block.stopAtFailure = true;
-    SetLastResult(gv::WriteInPackets(
-        h, block, kTimeout, [&](const uint8_t* packet, uint32_t bytes, bool rest) {
-            LogByteArray(rest ? "last bytes buffer " : "64 bytes buffer ", packet, bytes, true);
-        }));
-    DispOperationError(board, LastResult, "Write probe parameter");
-    if (LastResult < 0) return;
-    LogByteArray("Send data buffer", p.data(), frame, false);
-    LogByteArray("Send data buffer", p.data(), frame, true);
+    int answers = 0;
+    const boardcore::ExchangeResult r = boardcore::WriteOldProbeSet(
+        slot, p.data(), frame, checksum, timeout,
+        [&](boardcore::Step step, const uint8_t* bytes, uint32_t count, int32_t code) {
+            switch (step) {
+                case boardcore::Step::RequestSent:
+                    LogByteArray("Send request", bytes, 64, false);
+                    break;
+                case boardcore::Step::RequestAnswered:
+                    LogByteArray("Received confirmation", bytes, 64, false);
+                    CheckFlowSensorConfirmation(bytes);
+                    break;
+                case boardcore::Step::Accepted:
+                    DispCommStatus(
+                        "###- - ->\xB5"
+                        "C ready for writing!");
+                    break;
+                case boardcore::Step::BlockSent:
+                    LogByteArray(code ? "last bytes buffer " : "64 bytes buffer ", bytes, count,
+                                 true);
+                    break;
+                case boardcore::Step::DataSent:
+                    SetLastResult(code);
+                    DispOperationError(board, LastResult, "Write probe parameter");
+                    if (code < 0) break;
+                    LogByteArray("Send data buffer", bytes, count, false);
+                    LogByteArray("Send data buffer", bytes, count, true);
+                    break;
+                case boardcore::Step::AnswerRead:
+                    TakeProbeWriteAnswer(board, ++answers, bytes, code);
+                    break;
+                default:
+                    break;
+            }
+        });
+    if (r.stage == boardcore::Stage::Handshake) {
+        if (fw7::Be16(r.read.data() + 1) != checksum)
+            DispCommStatus(
+                "###- - ->\xB5"
+                "C not ready for writing: Wrong checksum");
+        else
+            DispCommStatus(
+                "###- - ->write probe failed: \xB5"
+                "C send wrong confirmation byte");
+        SetLastResult(kProbeWriteFailed);
+        return;
+    }
+    if (r.stage == boardcore::Stage::Data) return;
+    if (r.stage == boardcore::Stage::Confirmation && r.code != kProbeWriteFailed) return;
+    DispProbeStatus(r.read[10], true);
+    if (r.code == kProbeWriteFailed) SetLastResult(kProbeWriteFailed);
+}
 
-    answer.fill(0);
-    LogByteArray("Original buffer", answer.data(), 64, true);
-    gv::ReadBoardBytes(h, answer.data(), 64, timeout, 0);
-    LogByteArray("Received WRITE PROBE Confirm", answer.data(), 64, false);
-    const bool confirmed = fw7::IsAnswerOf(answer.data(), 0x37);
-    DispCommStatus(confirmed ? "###- - ->Checksum OK: Pages data successfully transfred to device"
-                             : "###- - ->Checksum not OK: Pages data transfred to device failed");
-
-    answer.fill(0);
-    SetLastResult(gv::ReadBoardBytes(h, answer.data(), 64, timeout, 0).result);
+void TMainForm::TakeProbeWriteAnswer(uint8_t board, int answer, const uint8_t* bytes,
+                                     int32_t code) {
+    if (answer == 1) {
+        const std::array<uint8_t, 64> emptied{};
+        LogByteArray("Original buffer", emptied.data(), 64, true);
+        LogByteArray("Received WRITE PROBE Confirm", bytes, 64, false);
+        DispCommStatus(fw7::IsAnswerOf(bytes, 0x37)
+                           ? "###- - ->Checksum OK: Pages data successfully transfred to device"
+                           : "###- - ->Checksum not OK: Pages data transfred to device failed");
+        return;
+    }
+    SetLastResult(code);
     DispOperationError(board, LastResult, "Read STM confirmation");
     if (LastResult < 0) return;
-    LogByteArray("Received STM Confirm", answer.data(), 64, false);
-    DispCommStatus(fw7::IsAnswerOf(answer.data(), 0x51) ? "###- - ->STM ready"
-                                                        : "###- - ->STM not ready");
-    DispProbeStatus(answer[10], true);
-    if (!confirmed) SetLastResult(kProbeWriteFailed);
+    LogByteArray("Received STM Confirm", bytes, 64, false);
+    DispCommStatus(fw7::IsAnswerOf(bytes, 0x51) ? "###- - ->STM ready" : "###- - ->STM not ready");
 }
 
 // ---- firmware version ----------------------------------------------------------------------
