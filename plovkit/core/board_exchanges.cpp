@@ -19,6 +19,7 @@ constexpr int32_t kProbeConfirmationTimeoutMs = 1000;
 constexpr int32_t kCalibConfirmationTimeoutMs = 5000;
 constexpr int32_t kFlowZeroAnswerTimeoutMs = 200;
 constexpr size_t kCalibBytes = 31;
+constexpr int32_t kStopTimeoutMs = 50;
 
 void Tell(const StepSink& sink, Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
     if (sink) sink(step, bytes, size, code);
@@ -322,6 +323,25 @@ ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_
     ExchangeResult r = confirmed ? ExchangeResult{}
                                  : ExchangeResult(SDK::SDK_ERR_WRITE_PROBE, Stage::Confirmation);
     r.read.assign(answer.begin(), answer.end());
+    return r;
+}
+
+ExchangeResult StopBoard(DeviceSlot& board) {
+    const int32_t stopped = gv::SendStopRequest(board.handle, kStopTimeoutMs);
+    gv::PurgeUsb(board.handle);
+    return {stopped, stopped < 0 ? Stage::Request : Stage::Done};
+}
+
+ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink) {
+    const auto n = static_cast<size_t>(std::clamp(count, 0, gv::kMaxDevices));
+    ExchangeResult r;
+    for (size_t b = 0; b < n; ++b) {
+        const int32_t stopped = gv::SendStopRequest(gv::DeviceSlots[b].handle, kStopTimeoutMs);
+        if (stopped < 0 && r.stage == Stage::Done) r = {stopped, Stage::Request};
+    }
+    Tell(sink, Step::Waiting, nullptr, 0, waitMs);
+    sys::sleepMs(waitMs);
+    for (size_t b = 0; b < n; ++b) gv::PurgeUsb(gv::DeviceSlots[b].handle);
     return r;
 }
 

@@ -164,4 +164,13 @@ ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_
                                 uint16_t checksum, int32_t answerTimeoutMs,
                                 const StepSink& sink = {});
 
+// A board told to stop sending: the stop request (50 ms), then its pipe purged. Code: the stop
+// request's transport result.
+ExchangeResult StopBoard(DeviceSlot& board);
+
+// The boards of the first `count` slots stopped together: the stop request to each (50 ms), the
+// wait of `waitMs` while they end their frames (sink: Waiting), then each board's pipe purged.
+// Code: the first failed stop request's transport result, else 0.
+ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink = {});
+
 }  // namespace boardcore

@@ -78,7 +78,6 @@ void TMainForm::DoWriteProbeParam() {
     if (b < 0) return;
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start writing probe parameter to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Probe"));
     const int32_t timeout = gv::UsableTimeout(gv::GetUsbTimeOutMs());

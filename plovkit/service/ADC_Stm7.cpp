@@ -21,9 +21,6 @@
 #include "sdk_trace.h"
 
 namespace gv = Globalvariables;
-using R4O3_GlobalVars::getAndCheckConfirmationStatusArray;
-using R4O3_GlobalVars::getAndCheckHandShakeArray;
-using R4O3_GlobalVars::getAndProcessUsbParamByteArray;
 
 namespace fw7 {
 

@@ -53,9 +53,7 @@ int32_t BoardCount() {
 // board that refused the start may have started all the same.
 void StopStartedBoards(int32_t started) {
     for (int32_t i = 0; i < started && i < gv::kMaxDevices; ++i) {
-        const RvUSB_Device h = gv::DeviceSlots[static_cast<size_t>(i)].handle;
-        gv::SendStopRequest(h, 50);
-        gv::PurgeUsb(h);
+        boardcore::StopBoard(gv::DeviceSlots[static_cast<size_t>(i)]);
         SDK_TRACE(rvlog::INFO, kSource, "TMainForm::DoStartMeasuringStm7")
             << "Start of board " << i << " taken back after a failed start";
     }

@@ -19,6 +19,7 @@
 #include "SDK.h"
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
+#include "board_exchanges.h"
 #include "board_legacy.h"
 #include "board_scan.h"
 #include "runvel.h"
@@ -130,10 +131,9 @@ void TMainForm::ExeBtnStopClicked() {
                  "Stop Measurement: Send (0x82) -> Purge -> Get header data and check HS");
     }
     // 3.-5.
-    for (int32_t b = 0; b < n; ++b) SendStopRequest(DeviceSlots[static_cast<size_t>(b)].handle, 50);
-    stopInfo("Sleep " + std::to_string(500) + " milliseconds");
-    sys::sleepMs(500);
-    for (int32_t b = 0; b < n; ++b) PurgeUsb(DeviceSlots[static_cast<size_t>(b)].handle);
+    boardcore::StopBoards(n, 500, [&](boardcore::Step, const uint8_t*, uint32_t, int32_t ms) {
+        stopInfo("Sleep " + std::to_string(ms) + " milliseconds");
+    });
     RvBusyDlg(0, "", "", 0);
     // Each firmware-7 board must answer a header-data request with the stop ID. Other boards
     // give no handshake: stop and purge are all they take.
