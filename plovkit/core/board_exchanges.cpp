@@ -5,6 +5,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_access.h"
+#include "board_scan.h"
 #include "sys.h"
 
 namespace gv = Globalvariables;
@@ -342,6 +343,31 @@ ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink) {
     Tell(sink, Step::Waiting, nullptr, 0, waitMs);
     sys::sleepMs(waitMs);
     for (size_t b = 0; b < n; ++b) gv::PurgeUsb(gv::DeviceSlots[b].handle);
+    return r;
+}
+
+ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const StepSink& sink) {
+    gv::SetBoardConnected(handle, false);
+    int32_t transferred = 0;
+    gv::SendStopRequest(handle, kRequestTimeoutMs, &transferred);
+    gv::PurgeUsb(handle);
+    const RequestPacket& request = board.requests[gv::CONNECT];
+    Tell(sink, Step::RequestReady, request.data(), 64, 0);
+    const int32_t written = gv::SendConnectRequest(handle, &transferred);
+    Tell(sink, Step::RequestSent, request.data(), 64, written);
+    if (written < 0) {
+        Tell(sink, Step::RequestFailed, nullptr, 0, written);
+        gv::PurgeUsb(handle);
+        return {written, Stage::Request};
+    }
+    auto& answer = R4O3_GlobalVars::UsbConnectResponse;
+    answer.fill(0);
+    const gv::TransferResult read =
+        gv::ReadBoardBytes(handle, answer.data(), 64, kRequestTimeoutMs, 0);
+    Tell(sink, Step::AnswerRead, answer.data(), static_cast<uint32_t>(std::max(read.count, 0)),
+         read.result);
+    ExchangeResult r(read.result, read.result < 0 ? Stage::Data : Stage::Done);
+    r.read.assign(answer.begin(), answer.end());
     return r;
 }
 

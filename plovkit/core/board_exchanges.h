@@ -33,8 +33,10 @@ struct ExchangeResult {
 // not be written (the transport's code; the pipe is purged after the sink has heard of it), the
 // data written (the last block's result), the confirmation read (its code), the wait before an
 // answer (its milliseconds in `code`), an answer read (its bytes, the transport's result), the
-// answer a request was sent with (its bytes, the transport's result), the request taken.
+// answer a request was sent with (its bytes, the transport's result), the request taken, and a
+// request about to be written (its bytes).
 enum class Step {
+    RequestReady,
     RequestSent,
     RequestAnswered,
     Accepted,
@@ -172,5 +174,12 @@ ExchangeResult StopBoard(DeviceSlot& board);
 // wait of `waitMs` while they end their frames (sink: Waiting), then each board's pipe purged.
 // Code: the first failed stop request's transport result, else 0.
 ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink = {});
+
+// The older protocol's connect of the board `handle` in slot `board`: marked disconnected, the
+// stop request (500 ms), the purge, the connect request (sink: RequestReady, RequestSent; one
+// that could not be written: RequestFailed, the purge, Stage::Request), the 64-byte connection
+// data (500 ms) into the connect response (sink: AnswerRead, its byte count in `size`) and into
+// `read`. Code: the read's transport result; a failed read ends at Stage::Data.
+ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const StepSink& sink = {});
 
 }  // namespace boardcore

@@ -124,29 +124,24 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
     if (board >= gv::kMaxDevices) return kConnectFailed;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     Info(tag, fw7::TaggedText("Connect to 0x" + sdktrace::handleHex(h)));
-    gv::SetBoardConnected(h, false);
-    int32_t transferred = 0;
-    gv::SendStopRequest(h, 500, &transferred);
-    gv::PurgeUsb(h);
-    const gv::RequestPacket& connect = slot.requests[gv::CONNECT];
-    Info(tag, "Send CONNECT request: " + sdktrace::dumpHex(connect.data(), 64));
-    const int32_t written = gv::SendConnectRequest(h, &transferred);
-    if (written < 0) {
-        SDK_TRACE(rvlog::ERR, kSource, tag)
-            << "Can not write data to usb device: " << sdktrace::transportText(written);
-        gv::PurgeUsb(h);
-        return kWriteFailed;
-    }
-    auto& answer = R4O3_GlobalVars::UsbConnectResponse;
-    answer.fill(0);
-    const gv::TransferResult read = gv::ReadBoardBytes(h, answer.data(), 64, 500, 0);
-    Info(tag, "Received " + std::to_string(read.count) +
-                  " bytes: " + sdktrace::dumpHex(answer.data(), 64));
-    if (read.result < 0) {
-        Info(tag, "Can not read " + std::to_string(64) +
-                      " bytes data from usb device: " + sdktrace::transportText(read.result));
-        return kConnectFailed;
-    }
+    const boardcore::ExchangeResult r = boardcore::ConnectOldBoard(
+        slot, h, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            if (step == boardcore::Step::RequestReady) {
+                Info(tag, "Send CONNECT request: " + sdktrace::dumpHex(bytes, 64));
+            } else if (step == boardcore::Step::RequestFailed) {
+                SDK_TRACE(rvlog::ERR, kSource, tag)
+                    << "Can not write data to usb device: " << sdktrace::transportText(code);
+            } else if (step == boardcore::Step::AnswerRead) {
+                Info(tag, "Received " + std::to_string(size) +
+                              " bytes: " + sdktrace::dumpHex(bytes, 64));
+                if (code < 0)
+                    Info(tag, "Can not read " + std::to_string(64) +
+                                  " bytes data from usb device: " + sdktrace::transportText(code));
+            }
+        });
+    if (r.stage == boardcore::Stage::Request) return kWriteFailed;
+    if (r.stage != boardcore::Stage::Done) return kConnectFailed;
+    const auto& answer = R4O3_GlobalVars::UsbConnectResponse;
     // Five characters (ending at a zero), "_", then three groups of four bytes in hexadecimal.
     std::string sn;
     for (int k = 46; k <= 50 && answer[static_cast<size_t>(k)] != 0; ++k)
