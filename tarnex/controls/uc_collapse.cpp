@@ -381,7 +381,9 @@ void TVerticalLabel::DoDrawText(bool calcRect) {
     const TSize sz = Canvas().TextExtent(Caption());
     const int w = Caption().empty() ? 0 : sz.cx;
     const int h = Caption().empty() ? 0 : sz.cy;
-    SetBounds(Left(), Top(), h + 2, w + 4);
+    // An aligned label keeps the bounds its parent gives it: taking the text's size while it
+    // paints would move it against the alignment, and each move would paint it again.
+    if (Align() == alNone) SetBounds(Left(), Top(), h + 2, w + 4);
     Canvas().Font().SetColor(Font().Color());
     // The text on the label's own background, not on a box of the canvas's brush.
     Canvas().Brush().Style = bsClear;

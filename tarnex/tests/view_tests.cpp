@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "forms.h"
 #include "mv_oreg.h"
@@ -15,6 +17,7 @@
 #include "mymessage.h"
 #include "png_support.h"
 #include "test_util.h"
+#include "uc_collapse.h"
 #include "uc_vexdatacalc.h"
 #include "uf_filter.h"
 #include "uf_live.h"
@@ -62,6 +65,57 @@ TEST(CoreView, MessageWindowAndSettingsRenderToPng) {
     f_settings = nullptr;
     delete f_message;
     f_message = nullptr;
+    ui_qt::uninstall();
+}
+
+// A turned label aligned in its panel paints its text and then rests: a label that took its
+// text's size while painting fought its alignment and was painted again without end (a live
+// phase at a whole core).
+namespace {
+struct CountedLabel : TVerticalLabel {
+    using TVerticalLabel::TVerticalLabel;
+    void PaintTo(ui::Painter& p) override {
+        ++paints;
+        TVerticalLabel::PaintTo(p);
+    }
+    int paints = 0;
+};
+}  // namespace
+
+TEST(CoreView, AnAlignedTurnedLabelRestsOncePainted) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    TempDir dir;
+    {
+        ui::TForm form(nullptr);
+        form.SetBounds(0, 0, 200, 300);
+        TFlatPanel panel(&form);
+        panel.SetParent(&form);
+        panel.SetBounds(150, 20, 24, 260);
+        CountedLabel label(&panel);
+        label.SetParent(&panel);
+        label.SetCaption("hh:mm");
+        label.SetAlign(ui::alClient);
+        form.Show();
+        const auto settle = [] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            while (std::chrono::steady_clock::now() < end) {
+                ui::Application::ProcessMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        settle();
+        const std::string png = dir.file("turned_label.png");
+        ASSERT_TRUE(form.SaveToPng(png));
+        EXPECT_GT(colours(png), 2u);
+        settle();
+        ASSERT_GT(label.paints, 0);
+        const int painted = label.paints;
+        settle();
+        EXPECT_EQ(label.paints, painted) << "painted again with nothing changed";
+        EXPECT_EQ(label.Height(), panel.ClientHeight());
+        form.Hide();
+    }
     ui_qt::uninstall();
 }
 
