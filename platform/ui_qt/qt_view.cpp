@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -398,8 +399,32 @@ ui::TSize QtView::TextExtentAt(const std::string& text, const ui::TFont& font, i
 
 void QtView::FormGeometryFromWindow(FormWindow* w) {
     if (g_syncing || !w->f_ || !w->isVisible()) return;
-    SyncGuard g;
-    w->f_->ViewMovedOrResized(w->x(), w->y(), w->client->width(), w->client->height());
+    ui::TForm* f = w->f_;
+    const ui::TFormBorderStyle bs = f->BorderStyle();
+    if (bs != ui::bsDialog && bs != ui::bsSingle && bs != ui::bsToolWindow) {
+        SyncGuard g;
+        f->ViewMovedOrResized(w->x(), w->y(), w->client->width(), w->client->height());
+        return;
+    }
+    // A window of fixed size keeps the form's size: another size reported is a late answer to
+    // an earlier request (a message laid out anew while the window manager still handled the
+    // old one) or a request it lost, and the form's size is asked for again, a few times.
+    {
+        SyncGuard g;
+        f->ViewMovedOrResized(w->x(), w->y(), f->Width(), f->Height());
+    }
+    const int mh = w->menuBar ? w->menuBar->sizeHint().height() : 0;
+    const QSize want(f->Width(), f->Height() + mh);
+    const int asked = w->property("mvSizeAsked").toInt();
+    if (w->size() == want || asked >= 5) {
+        if (w->size() == want) w->setProperty("mvSizeAsked", 0);
+        return;
+    }
+    w->setProperty("mvSizeAsked", asked + 1);
+    QPointer<QWidget> win(w);
+    QTimer::singleShot(0, qApp, [win, want] {
+        if (win && win->isVisible() && win->size() != want) win->resize(want);
+    });
 }
 
 void QtView::Service() {

@@ -176,7 +176,7 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
                 },
                 30000));
         }
-        bool mapped = false;
+        bool mapped = false, cutOff = false;
         QTimer probe;
         probe.setInterval(20);
         const auto start = std::chrono::steady_clock::now();
@@ -205,6 +205,8 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
             QWidget* b = ui_qt::widgetOf(buttons[c.press]);
             ASSERT_NE(b, nullptr);
             const QPoint at = b->mapTo(win, b->rect().center());
+            // The button is tapped where the user sees it: inside the window.
+            cutOff = !win->rect().contains(at);
             QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {}, at);
         });
         probe.start();
@@ -213,6 +215,7 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
                               ui::mtConfirmation, c.buttons);
         probe.stop();
         ASSERT_TRUE(mapped) << "the modal message was never mapped";
+        EXPECT_FALSE(cutOff) << "the button lay outside the window";
         EXPECT_EQ(r, c.result);
         EXPECT_FALSE(f_message->Visible());
         ui::Application::ProcessMessages();
