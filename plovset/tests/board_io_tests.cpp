@@ -168,10 +168,12 @@ TEST_F(OldIo, StandardSetReadTakesAWholeBlockAndRefusesEverythingElse) {
             lines[0], std::regex(std::string(R"(\[.*\] \[#Plovkit#\] )") + "Read Board Std SN0")))
             << lines[0];
         if (c.taken) {
-            // The array as the conversion took it: the board's block from byte 54, zeros behind it.
+            // The array as the conversion took it: the board's block from byte 54 as far as its
+            // 255 bytes reach, zeros behind it.
             const size_t n = static_cast<size_t>(c.length);
             std::vector<int> block(255, 0);
-            std::copy(set.begin() + 54, set.begin() + 54 + static_cast<long>(n),
+            const size_t taken_bytes = std::min(n, block.size() - 54);
+            std::copy(set.begin() + 54, set.begin() + 54 + static_cast<long>(taken_bytes),
                       block.begin() + 54);
             const auto taken = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                 return l.rfind("Dll's param array: ", 0) == 0;
