@@ -194,7 +194,7 @@ void syncEdit(QWidget* w, ui::TEdit* e) {
 
 void syncMemo(QWidget* w, ui::TMemo* m) {
     auto* q = static_cast<QPlainTextEdit*>(w);
-    const std::string text = m->Text();
+    const std::string& text = m->Text();
     QString t = lf(text);
     const QString was = q->toPlainText();
     const bool reset = was != t;
