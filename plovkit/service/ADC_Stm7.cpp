@@ -100,22 +100,13 @@ void HandshakeFailed(TMainForm& m, int32_t code) {
     gv::LastResult.exchange(code);
 }
 
+// The board's hardware status texts, with the connect failure's own wording for status 5; only
+// a status other than 250 (HW OK) comes here.
 const char* ConnectFailureText(uint8_t status) {
-    switch (status) {
-        case 1:
-            return "HW defect";
-        case 2:
-            return "HW failed on initialising - retry to connect";
-        case 3:
-            return "HW failed on operation but not during a measurement - retry to connect";
-        case 4:
-            return "HW failed during a measurement - retry to connect";
-        case 5:
-            return "HW failed because board calib data are unuseable - STM and ATX+Fuses must be "
-                   "reprogramed";
-        default:
-            return "undefined hardware status byte -> ask Kimo";
-    }
+    if (status == 5)
+        return "HW failed because board calib data are unuseable - STM and ATX+Fuses must be "
+               "reprogramed";
+    return R4O3_GlobalVars::HardwareStatusText(status);
 }
 
 // Sets the frame-processing hold on entry and clears it on every way out.
