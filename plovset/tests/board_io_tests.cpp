@@ -73,6 +73,7 @@ class OldIo : public LoudFormTest {
             board(i)->clearReceived();
         }
         form().SelectedBoards = {0};
+        form().UiStateConnected();  // the board commands a user presses, as a connect leaves them
         panel().edit_usb_time_out.SetText("2000");
         forgetDialogs();
         clearTrace();
@@ -160,7 +161,7 @@ TEST_F(OldIo, StandardSetReadTakesAWholeBlockAndRefusesEverythingElse) {
         m().SetLastResult(0);
         clearTrace();
 
-        m().btnReadBoardStdParamClick(nullptr);
+        m().tbtnReadBoardStd.Click();
         EXPECT_EQ(board(0)->received().at(1), Packet(0x79));
         const auto lines = records("ADC", "TMainForm::DoReadBoardParamStd");
         ASSERT_FALSE(lines.empty());
@@ -317,8 +318,11 @@ TEST_F(OldIo, ASilentConfirmationEndsTheWriteAfterTheFixedTimeOutNotTheUsbTimeOu
 
 TEST_F(OldIo, CalibrationGoesToTheBoardAndBackIntoTheSameFields) {
     oldBoard();
+    // Write Calib is offered once a calibration was read.
+    m().itemMenuReadcalib.Click();
+    board(0)->clearReceived();
     c().fill(0xFF);
-    m().btnWriteCalibClick(nullptr);
+    m().itemMenuWritecalib.Click();
     EXPECT_EQ(m().LastResult, 0);
     EXPECT_EQ(panel1(), "Write calib completed...");
     const auto got = board(0)->received();
@@ -343,7 +347,7 @@ TEST_F(OldIo, CalibrationGoesToTheBoardAndBackIntoTheSameFields) {
     m().UpdateAll();
     const auto written = c();
     clearTrace();
-    m().btnWriteCalibClick(nullptr);
+    m().itemMenuWritecalib.Click();
     ASSERT_EQ(m().LastResult, 0);
     EXPECT_EQ(board(0)->calibration(), written);
     m().Board_Parameter_SN.SetText("000000000");
@@ -352,7 +356,7 @@ TEST_F(OldIo, CalibrationGoesToTheBoardAndBackIntoTheSameFields) {
     m().Board_Parameter_NF_Gain_Adjust.SetFloatValue(0);
     m().Board_Parameter_HF_Bub_Gain_Adjust.SetFloatValue(0);
     m().Board_Parameter_HF_Ref_Gain_Adjust.SetFloatValue(0);
-    m().btnReadCalibClick(nullptr);
+    m().itemMenuReadcalib.Click();
     EXPECT_GE(m().LastResult, 0);
     EXPECT_EQ(panel1(), "Read calib completed...");
     EXPECT_EQ(m().Board_Parameter_SN.Text().substr(0, 8), "AB123#45");
@@ -419,7 +423,7 @@ TEST_F(OldIo, BoardReadWritesItsSixRecordsOnlyForAReadParameterSet) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         oldBoardWithProbe(k.probe, k.unplugged);
-        m().btnReadBoardParamClick(nullptr);
+        m().tbtnReadBoard.Click();
         const auto lines = records("ADC_BackwardLT66", "TMainForm::DoReadBoardParamLT66");
         const std::vector<std::string> all{"--------------Read Board SN0--------------------",
                                            "Use old ReadBoard (STM < 6.6)",
@@ -438,9 +442,9 @@ TEST_F(OldIo, BoardReadWritesItsSixRecordsOnlyForAReadParameterSet) {
         }
     }
     // Refused before anything is sent: no record.
-    clearTrace();
+    oldBoardWithProbe(0x36, false);
     m().SelectedBoards = {};
-    m().btnReadBoardParamClick(nullptr);
+    m().tbtnReadBoard.Click();
     EXPECT_TRUE(messages("ADC_BackwardLT66", "TMainForm::DoReadBoardParamLT66").empty());
     EXPECT_THAT(texts(),
                 Contains("Data can only be read from ONE device. Please select one device!"));
@@ -461,7 +465,7 @@ TEST_F(OldIo, ProbeReadWritesTheProcessingRecordsOnlyForAParameterAnswer) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         oldBoardWithProbe(k.probe, k.unplugged);
-        m().btnReadProbeParamClick(nullptr);
+        m().tbtnReadProbe.Click();
         const auto read = records("ADC_BackwardLT66", "TMainForm::DoReadProbeParamLT66");
         EXPECT_THAT(read, ElementsAre("--------------Read Probe SN0--------------------",
                                       "Use old ReadProbe (STM < 6.6)"));
@@ -479,7 +483,7 @@ TEST_F(OldIo, ProbeReadWritesTheProcessingRecordsOnlyForAParameterAnswer) {
     }
     clearTrace();
     m().SelectedBoards = {0, 1};
-    m().btnReadProbeParamClick(nullptr);
+    m().tbtnReadProbe.Click();
     EXPECT_TRUE(messages("ADC_BackwardLT66", "TMainForm::DoReadProbeParamLT66").empty());
 }
 
@@ -513,7 +517,7 @@ TEST_F(OldIo, ProbeByConnectorShowsTheGroupBoxesOfWhatItFound) {
         board(0)->clearReceived();
         clearTrace();
 
-        m().btnReadProbeParamClick(nullptr);
+        m().tbtnReadProbe.Click();
         const auto got = board(0)->received();
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.front()[3], 0x39);
@@ -575,7 +579,7 @@ TEST_F(OldIo, ProbeByConnectorWithTheThirdConnectorDoesNothing) {
     board(0)->clearReceived();
     clearTrace();
     m().SetLastResult(7);
-    m().btnReadProbeParamClick(nullptr);
+    m().tbtnReadProbe.Click();
     EXPECT_TRUE(board(0)->received().empty());
     EXPECT_TRUE(messages("ADC_Kelvra", "TMainForm::DoReadProbeParamKelvra").empty());
     EXPECT_TRUE(m().AdvGroupBox_VOKSensor.Visible());

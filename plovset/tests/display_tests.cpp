@@ -63,10 +63,10 @@ class OlderDisplay : public LoudFormTest {
         attach({c});
         gv::DeviceSlots[0].serialNumber = description;
         form().SelectedBoards = {0};
-        form().itemDataDiagramViewClick(nullptr);
+        form().itemDataDiagramView.Click();
         ASSERT_NE(DiagramForm, nullptr);
-        DiagramForm->rbConnector1.SetChecked(true);
-        DiagramForm->rbConnectorClick(nullptr);
+        DiagramForm->rbConnector2.Click();
+        DiagramForm->rbConnector1.Click();
         DiagramForm->rbDomainT.SetChecked(true);
         form().ClearRawDataBuffers();
         forgetDialogs();
@@ -260,7 +260,7 @@ TEST_F(OlderDisplay, RawNamesCarryTheMillisecondAndTheIdentitysExtension) {
         explorer();
         const size_t gui = guiLines().size();
         clearTrace();
-        DiagramForm->tbtnSaveRawDataClick(nullptr);
+        DiagramForm->tbtnSaveraw.Click();
         ASSERT_EQ(gv::RawSaveFlag.load(), 1);
         const std::string ext = identity == 4 ? ".rawvo2" : ".rawvo3";
         const std::string base =
@@ -285,7 +285,7 @@ TEST_F(OlderDisplay, RawNamesCarryTheMillisecondAndTheIdentitysExtension) {
         const auto lines = guiLines();
         EXPECT_THAT(std::vector<std::string>(lines.begin() + static_cast<long>(gui), lines.end()),
                     ::testing::ElementsAre(message, "Save raw data flag: 1"));
-        DiagramForm->tbtnSaveRawDataClick(nullptr);
+        DiagramForm->tbtnSaveraw.Click();
         EXPECT_EQ(gv::RawSaveFlag.load(), 0);
         EXPECT_EQ(DiagramForm->tbtnSaveraw.Caption(), "Save Raw");
         EXPECT_FALSE(DiagramForm->tbtnSaveraw.Down());
@@ -301,14 +301,15 @@ TEST_F(OlderDisplay, RawNamesCarryTheMillisecondAndTheIdentitysExtension) {
 // block and holds whole frames; the other slots' files are never made.
 TEST_F(OlderDisplay, ReadingWithSavingOnWritesTheDev0File) {
     board(5, "TRX_A_0001", kBubble);
+    form().UiStateConnected();  // the start a user presses, as a connect leaves it
     gv::SetUsbTimeOutMs(2000);
-    DiagramForm->tbtnSaveRawDataClick(nullptr);
+    DiagramForm->tbtnSaveraw.Click();
     const std::string dev0 = gv::RawFileName[0];
     const std::string dev1 = gv::RawFileName[1];
-    form().btnReadRawDataClick(nullptr);
+    form().tbtnStartReadingData.Click();
     ASSERT_EQ(form().AcquisitionFlag.load(), 1);
     ASSERT_TRUE(ui::Application::WaitFor([&] { return form().ProcessedFrames[0] >= 5; }, 20000));
-    form().btnStopReadRawDataClick(nullptr);
+    form().tbtnStopReadingData.Click();
     EXPECT_EQ(gv::RawSaveFlag.load(), 0);
     const std::vector<uint8_t> file = readFile(dev0);
     ASSERT_GE(file.size(), 3u * 4512);
@@ -344,7 +345,7 @@ TEST_F(OlderDisplay, ConfigDiagramsByIdentityLeavesTheOptionBar) {
     };
     gv::FirmwareIdentity = 5;
     gv::deviceCount = 0;
-    form().itemDataDiagramViewClick(nullptr);
+    form().itemDataDiagramView.Click();
     ASSERT_NE(DiagramForm, nullptr);
     TDiagramForm& w = *DiagramForm;
     for (const Case& c : cases) {
@@ -575,16 +576,16 @@ TEST_F(OlderDisplay, UiStatesFollowTheTable) {
     };
     struct State {
         const char* name;
-        void (TMainForm::*enter)();
+        void (*enter)(TMainForm&);
         int connected;  // -1 untouched
     };
-    const State states[] = {{"BI", &TMainForm::UiStateBoardsInconsistent, 0},
-                            {"HF", &TMainForm::UiStateHardwareFault, 0},
-                            {"DO", &TMainForm::UiStateDeviceOpen, 0},
-                            {"DC", &TMainForm::UiStateDisconnected, 0},
-                            {"CO", &TMainForm::UiStateConnected, 1},
-                            {"ME", &TMainForm::UiStateMeasuring, -1},
-                            {"MS", &TMainForm::UiStateMeasurementStopped, -1}};
+    const State states[] = {{"BI", [](TMainForm& f) { f.UiStateBoardsInconsistent(); }, 0},
+                            {"HF", [](TMainForm& f) { f.UiStateHardwareFault(); }, 0},
+                            {"DO", [](TMainForm& f) { f.UiStateDeviceOpen(); }, 0},
+                            {"DC", [](TMainForm& f) { f.UiStateDisconnected(); }, 0},
+                            {"CO", [](TMainForm& f) { f.UiStateConnected(); }, 1},
+                            {"ME", [](TMainForm& f) { f.UiStateMeasuring(); }, -1},
+                            {"MS", [](TMainForm& f) { f.UiStateMeasurementStopped(); }, -1}};
     auto enabled = [](const Row& r) {
         return r.control ? r.control->Enabled() : r.item->Enabled();
     };
@@ -605,7 +606,7 @@ TEST_F(OlderDisplay, UiStatesFollowTheTable) {
                 }
             }
             m.ConnectedState = prime ? 1 : 0;
-            (m.*states[k].enter)();
+            states[k].enter(m);
             for (const Row& r : rows) {
                 const std::string cell = r.cells[k];
                 if (cell == "on" || cell == "off") {

@@ -52,14 +52,14 @@ TEST_F(OlderDiagramsView, PressureBoardShowsItsTwoChannels) {
     CtrlPanelDlg->ShowVok1.SetChecked(true);
     CtrlPanelDlg->ShowVok2.SetChecked(false);
     CtrlPanelDlg->ShowVok3.SetChecked(false);
-    form().itemDataDiagramViewClick(nullptr);
+    form().itemDataDiagramView.Click();
     ASSERT_NE(DiagramForm, nullptr);
     TDiagramForm& w = *DiagramForm;
     form().ArrangeBoardScopes();
     TScopeBase& f = w.FrameScope1;
     f.ChannelBox(0).SetChecked(true);
-    f.ChannelBox(1).SetChecked(true);
-    f.cbChannelVisibleClick(nullptr);
+    f.ChannelBox(1).SetChecked(false);
+    f.ChannelBox(1).Click();
     f.XYScale.cbXAutoRange.SetChecked(true);
     f.XYScale.cbYAutoRange.SetChecked(true);
     settle();

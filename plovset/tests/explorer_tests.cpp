@@ -10,7 +10,7 @@ class Explorer : public FormTest {
   protected:
     void SetUp() override {
         FormTest::SetUp();
-        form().btnDebugDataExplorerClick(nullptr);
+        form().tbtnExpertDialog.Click();
         ASSERT_NE(FormDebugDataExplorer, nullptr);
         forgetDialogs();
     }

@@ -34,6 +34,7 @@ class OlderExports : public FormTest {
         for (int i = 0; i < n; ++i)
             gv::DeviceSlots[static_cast<size_t>(i)].serialNumber = "SN" + std::to_string(i);
         ASSERT_EQ(DSK_SetStmFirmwareIdent(identity), 0);
+        form().UiStateConnected();  // the board commands a user presses, as a connect leaves them
         for (int i = 0; i < n; ++i) board(static_cast<size_t>(i))->clearReceived();
         forgetDialogs();
         clearTrace();
@@ -63,7 +64,7 @@ TEST_F(OlderExports, SettersWriteTheBoardAndGettersReadItBackThroughTheFields) {
     // A pulse period that leaves room for the receiver window, on the board: the setters keep it.
     form().SelectedBoards = {0};
     form().PRF_Time.SetFloatValue(250.0);
-    form().btnWriteBoardParamClick(nullptr);
+    form().itemMenuWriteboard.Click();
     board(0)->clearReceived();
     const auto before = board(0)->parameters();
     // The bubble gain above its field's range is limited to 55.5 dB before it is written.

@@ -115,7 +115,7 @@ TEST_F(OlderForm, CloseReleasesTheConversionLibraryAndKeepsItsArrays) {
 TEST_F(OlderForm, TheExplorerCommandOnlyOpensTheWindow) {
     TMainForm& m = form();
     clearTrace();
-    m.btnDebugDataExplorerClick(nullptr);
+    m.tbtnExpertDialog.Click();
     ASSERT_NE(FormDebugDataExplorer, nullptr);
     EXPECT_TRUE(FormDebugDataExplorer->Visible());
     EXPECT_TRUE(messages("ADC", "TMainForm::btnDebugDataExplorerClick").empty());

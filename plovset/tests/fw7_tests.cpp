@@ -668,7 +668,7 @@ TEST_F(OlderFw7, StartChecksTheProbes) {
         const auto shown = texts();
         if (c.starts) {
             EXPECT_TRUE(shown.empty());
-            m().btnStopReadRawDataClick(nullptr);
+            m().tbtnStopReadingData.Click();
             ASSERT_TRUE(ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000));
         } else {
             ASSERT_EQ(shown.size(), 1u);
@@ -741,7 +741,7 @@ TEST_F(OlderFw7, SimulatedStartTakesThePanelValues) {
         const Bytes want{1, 0x07, 0xD0, 0x00, 0x00, 0x00, 0x19, 0x30, 0xD4};
         EXPECT_TRUE(std::equal(want.begin(), want.end(), start->begin() + 10)) << b;
     }
-    m().btnStopReadRawDataClick(nullptr);
+    m().tbtnStopReadingData.Click();
     EXPECT_TRUE(ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000));
     forgetDialogs();
 
@@ -786,6 +786,6 @@ TEST_F(OlderFw7, ThreeBoardsStartOrAllAreTakenBack) {
     EXPECT_THAT(gui, Contains("Probe status of device 0x" + sdktrace::handleHex(handle(2)) +
                               ": C1=0x36 C2=0x32 C3=0x32"));
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(board(i)->streaming()) << i;
-    m().btnStopReadRawDataClick(nullptr);
+    m().tbtnStopReadingData.Click();
     EXPECT_TRUE(ThreadReadRawData::WaitUntilEnded(gv::kMaxDevices, 10000));
 }

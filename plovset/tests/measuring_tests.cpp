@@ -70,6 +70,7 @@ class OlderMeasuring : public LoudFormTest {
             board(i)->clearReceived();
         }
         form().SelectedBoards = {0};
+        form().UiStateConnected();  // the start a user presses, as a connect leaves it
         forgetDialogs();
         clearTrace();
     }
@@ -106,7 +107,7 @@ class OlderMeasuring : public LoudFormTest {
 TEST_F(OlderMeasuring, OldBoardsStartInSlotOrderAndStopWithoutHeaderCheck) {
     opened(OldBoards(2), 6);
     TMainForm& m = form();
-    m.btnReadRawDataClick(nullptr);
+    m.tbtnStartReadingData.Click();
     EXPECT_EQ(m.AcquisitionFlag.load(), 1);
     EXPECT_EQ(ThreadReadRawData::Running(), 2);
     const auto starts = cut(messages(sdktraits::kExportSource, "DSK_StartMeasuring"));
@@ -120,7 +121,7 @@ TEST_F(OlderMeasuring, OldBoardsStartInSlotOrderAndStopWithoutHeaderCheck) {
     gv::LastResult = 7;
     clearTrace();
     const int64_t t0 = nowMs();
-    m.btnStopReadRawDataClick(nullptr);
+    m.tbtnStopReadingData.Click();
     EXPECT_GE(nowMs() - t0, 500);
     EXPECT_TRUE(texts().empty());
     EXPECT_EQ(gv::LastResult.load(), 7);
@@ -142,10 +143,10 @@ TEST_F(OlderMeasuring, OldBoardsStartInSlotOrderAndStopWithoutHeaderCheck) {
     EXPECT_EQ(m.StatusBar.Panels(1).Text(), "Acquiring raw data stopped");
 
     // The next start clears the stop flags before its threads run.
-    m.btnReadRawDataClick(nullptr);
+    m.tbtnStartReadingData.Click();
     for (size_t b = 0; b < 2; ++b) EXPECT_EQ(m.StopFlag[b].load(), 0);
     EXPECT_EQ(m.AcquisitionFlag.load(), 1);
-    m.btnStopReadRawDataClick(nullptr);
+    m.tbtnStopReadingData.Click();
 }
 
 // Firmware-7 boards with a 512-byte header: each board's echo is checked, a failing board
@@ -209,20 +210,20 @@ TEST_F(OlderMeasuring, Firmware7StopChecksEveryBoardsHeader) {
 TEST_F(OlderMeasuring, Identity7StartLeavesTheChannelCaptions) {
     opened(Fw7Boards(1, 7), 7);
     gv::DeviceSlots[0].serialNumber = "Rad_D_0001";
-    form().itemDataDiagramViewClick(nullptr);
+    form().itemDataDiagramView.Click();
     ASSERT_NE(DiagramForm, nullptr);
     TScopeBase* f = DiagramForm->GetScopeFrame(0);
     std::vector<std::string> before;
     for (int c = 0; c < 5; ++c)
         before.push_back(f->ChannelBox(c).Caption() + "|" + f->ChannelBox(c).Hint());
-    form().btnReadRawDataClick(nullptr);
+    form().tbtnStartReadingData.Click();
     ASSERT_EQ(form().AcquisitionFlag.load(), 1);
     ASSERT_TRUE(waitFrames(1, 3));
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(f->ChannelBox(c).Caption() + "|" + f->ChannelBox(c).Hint(),
                   before[static_cast<size_t>(c)])
             << c;
-    form().btnStopReadRawDataClick(nullptr);
+    form().tbtnStopReadingData.Click();
 }
 
 // DSK_StopMeasuring of the older build: purge at once, the header request for every board, the
@@ -297,12 +298,13 @@ TEST_F(OlderMeasuring, StopExportPurgesWithoutPause) {
 // The start refuses without boards (silently when quiet) and, for an undefined identity, after
 // the status text, the log hold and the diagram window, with no thread started.
 TEST_F(OlderMeasuring, StartRefusals) {
+    form().UiStateConnected();  // connected once, no board now
     form().SetStatusPanelText("before", 1);
     gv::QuietFlag = true;
-    form().btnReadRawDataClick(nullptr);
+    form().tbtnStartReadingData.Click();
     EXPECT_TRUE(texts().empty());
     gv::QuietFlag = false;
-    form().btnReadRawDataClick(nullptr);
+    form().tbtnStartReadingData.Click();
     EXPECT_THAT(texts(), ElementsAre(" No usb board available"));
     EXPECT_EQ(form().StatusBar.Panels(1).Text(), "before");
     EXPECT_EQ(DiagramForm, nullptr);
@@ -310,7 +312,7 @@ TEST_F(OlderMeasuring, StartRefusals) {
     opened(Fw7Boards(2), 8);
     TFormDebugDataExplorer& x = explorer();
     x.SetLogHold(false);
-    form().btnReadRawDataClick(nullptr);
+    form().tbtnStartReadingData.Click();
     // The diagram window's set-up reports the identity as well, from its constructor and from
     // the command that makes it; the start's own box comes last.
     const std::string undefined = " Undefined STM version identity: 8";
@@ -329,10 +331,10 @@ TEST_F(OlderMeasuring, StartRefusals) {
 TEST_F(OlderMeasuring, PressureBoardReadLive) {
     opened(Fw7Boards(1, 7), 7);
     gv::DeviceSlots[0].serialNumber = "Pre_D_0001";
-    form().btnReadRawDataClick(nullptr);
+    form().tbtnStartReadingData.Click();
     ASSERT_EQ(form().AcquisitionFlag.load(), 1);
     ASSERT_TRUE(waitFrames(1, 4));
-    form().btnStopReadRawDataClick(nullptr);
+    form().tbtnStopReadingData.Click();
     TScopeBase& f = *DiagramForm->GetScopeFrame(0);
     EXPECT_GE(f.Scope.Channels(0).Count(), 80u);
     EXPECT_EQ(f.Scope.Channels(0).Count(), f.Scope.Channels(1).Count());

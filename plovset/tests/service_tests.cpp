@@ -296,7 +296,7 @@ TEST_F(OlderService, TestButtonTimesANewDiagramWindowIntoTheTestFile) {
     EXPECT_EQ(DiagramForm, second);
 
     // The diagram view shows the test's window as it is, without setting it up.
-    m.itemDataDiagramViewClick(nullptr);
+    m.itemDataDiagramView.Click();
     EXPECT_EQ(DiagramForm, second);
     EXPECT_TRUE(second->Visible());
     EXPECT_NE(second->Caption(), m.Caption());
