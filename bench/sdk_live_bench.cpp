@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
         c->SetChecked(true);
     MainForm->SelectedBoards = {0, 1, 2};
     MainForm->btnReadRawDataClick(nullptr);
+    // The boards' bubble probes sit on connector 1: the current build shows that connector's
+    // frames only when it is the one chosen (the older build shows every frame whatever the
+    // choice).
+    DiagramForm->rbConnector1.SetChecked(true);
+    DiagramForm->rbConnectorClick(nullptr);
 
     const double settled = wallSeconds() + 3.0;
     runUntil([&] { return wallSeconds() >= settled; });
