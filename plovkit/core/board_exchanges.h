@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Globalvariables.h"
+#include "board_legacy.h"
 #include "linkvex.h"
 
 namespace boardcore {
@@ -33,8 +34,8 @@ struct ExchangeResult {
 // not be written (the transport's code; the pipe is purged after the sink has heard of it), the
 // data written (the last block's result), the confirmation read (its code), the wait before an
 // answer (its milliseconds in `code`), an answer read (its bytes, the transport's result), the
-// answer a request was sent with (its bytes, the transport's result), the request taken, and a
-// request about to be written (its bytes).
+// answer a request was sent with (its bytes, the transport's result), the request taken, a
+// request about to be written (its bytes), and an older board about to be stopped and drained.
 enum class Step {
     RequestReady,
     RequestSent,
@@ -45,7 +46,8 @@ enum class Step {
     DataSent,
     Confirmation,
     Waiting,
-    AnswerRead
+    AnswerRead,
+    Stopping
 };
 using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t size, int32_t code)>;
 
@@ -181,5 +183,47 @@ ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink = 
 // data (500 ms) into the connect response (sink: AnswerRead, its byte count in `size`) and into
 // `read`. Code: the read's transport result; a failed read ends at Stage::Data.
 ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const StepSink& sink = {});
+
+// ---- the older protocol's reads ----
+
+// What an older board sent for a read: the probe's answer to a board or probe read request, or
+// the board's parameter block in its first 64 bytes and the rest.
+struct OldReadResult : ExchangeResult {
+    using ExchangeResult::ExchangeResult;
+    Globalvariables::OldProbeAnswer probe;
+    Globalvariables::OldParameterBlock block;
+    bool emptyFlash = false;  // the standard set's answer: nothing stored
+    std::array<uint8_t, 64> part{};
+    std::array<uint8_t, 256> rest{};
+};
+
+// Each older read begins with the board stopped and drained (sink: Stopping; 50 ms).
+
+// The older board read: the request 0x30 (sink: RequestSent), which the probe answers (read with
+// 500 ms into `probe`; sink: AnswerRead, the first 64 bytes and the first read's result). Code
+// 0 for the probe's block or its short status answer (the first 64 bytes into `read`, or the
+// whole block); the request's transport code at Stage::Request; SDK_ERR_READ_PARAM_SET at
+// Stage::Data for no usable answer.
+OldReadResult ReadOldBoardSet(DeviceSlot& board, const StepSink& sink = {});
+
+// The older probe read: the receive block emptied, the probe read request sent with its
+// confirmation (`timeoutMs`; sink: RequestSent, RequestAnswered), then the probe's answer as
+// ReadOldBoardSet reads it. Codes as there, SDK_ERR_READ_PROBE for no usable answer.
+OldReadResult ReadOldProbeSet(DeviceSlot& board, int32_t timeoutMs, const StepSink& sink = {});
+
+// The older board's parameter block after a probe status that asks for it: the receive block
+// emptied, the parameter request 0x75 sent with its confirmation (sink: RequestSent,
+// RequestAnswered; its result not judged), the first 64 bytes (sink: AnswerRead), the rest when
+// the block is longer (sink: AnswerRead, its N - 64 bytes). Code 0 for a whole block, else
+// SDK_ERR_READ_PARAM_SET at Stage::Data.
+OldReadResult ReadOldParameterBlock(DeviceSlot& board, const StepSink& sink = {});
+
+// The older standard set read: the receive block emptied, the request 0x79 sent with its
+// confirmation (sink: RequestSent, RequestAnswered); a confirmation that does not echo the
+// request's checksum ends at Stage::Handshake with SDK_ERR_READ_PARAM_SET. Then the first 64
+// bytes: a framed 0x74 answer is an empty flash memory (`emptyFlash`, Stage::Data); else (sink:
+// AnswerRead) the rest when the block is longer (sink: AnswerRead). Code 0 for a whole block,
+// else SDK_ERR_READ_PARAM_SET at Stage::Data; the request's transport code at Stage::Request.
+OldReadResult ReadOldStandardSet(DeviceSlot& board, const StepSink& sink = {});
 
 }  // namespace boardcore

@@ -24,6 +24,10 @@
 #include "menus.h"
 #include "stdctrls.h"
 
+namespace Globalvariables {
+struct OldProbeAnswer;
+}
+
 class TMainForm : public ui::TForm {
   public:
     explicit TMainForm(ui::TComponent* owner);
@@ -212,7 +216,7 @@ class TMainForm : public ui::TForm {
     void DoReadBoardParamLT66();
     // Takes in the answer to a read request: 1 a full block, 0 a short probe status answer,
     // -1 an answer that is neither (nothing is changed then).
-    int32_t ProcessProbeParamLT66(uint8_t board);
+    int32_t ProcessProbeParamLT66(const Globalvariables::OldProbeAnswer& answer);
     void DoReadProbeParamLT66();
 
     // ---- probe read by connector (ADC_Kelvra.cpp; the older build's read has its own unit) ----

@@ -1,6 +1,6 @@
-// The old protocol (firmware older than 6.6) on the service form: board parameter read after the
-// probe answer, the probe read, and the parameter block that answers both, as the core's
-// exchanges read them.
+// The old protocol (firmware older than 6.6) on the service form: the board read, which the probe
+// answers, the probe read, and the board's parameter block after a probe status that asks for
+// it; the core's exchanges run them, the form shows what came.
 #include <algorithm>
 #include <array>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include "DataExplorer.h"
 #include "Globalvariables.h"
 #include "SDK.h"
+#include "board_exchanges.h"
 #include "board_legacy.h"
 #include "sdk_trace.h"
 
@@ -19,7 +20,7 @@ namespace gv = Globalvariables;
 namespace {
 
 constexpr const char* kSource = "ADC_BackwardLT66";
-constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
+constexpr const char* kStopText = "Send STOP READ request and purge device";
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;
@@ -46,12 +47,8 @@ void fw7::ConvertWithTrace(TMainForm& m, const char* source, const char* tag) {
     info(std::string(sdktraits::kConvertedFtrans) + ": " + FloatList(*gv::ftrans_arr_ref));
 }
 
-int32_t TMainForm::ProcessProbeParamLT66(uint8_t board) {
+int32_t TMainForm::ProcessProbeParamLT66(const gv::OldProbeAnswer& answer) {
     static const char* const tag = "TMainForm::ProcessProbeParamLT66";
-    if (board >= gv::kMaxDevices) return -1;
-    RvUSB_Device h = gv::DeviceSlots[board].handle;
-
-    const gv::OldProbeAnswer answer = gv::ReadOldProbeAnswer(h, kTimeout);
     const uint8_t* first = answer.block.data();
     const int32_t n = answer.length;
     if (answer.shortAnswer) {
@@ -109,21 +106,25 @@ void TMainForm::DoReadBoardParamLT66() {
     if (b < 0) return;
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading board parameter from " + slot.serialNumber, 1);
     Info(tag, "--------------Read Board " + slot.serialNumber + "--------------------");
     Info(tag, "Use old ReadBoard (STM < 6.6)");
 
-    StopReadAndPurge(board, 50);
-    const int32_t sent = gv::SendOldBoardReadRequest(h, kTimeout);
-    LogByteArray("Send request read board", slot.requests[gv::READ_BOARD_OLD].data(), 64, false);
-    DispOperationError(board, sent, "Read board");
-    if (sent < 0) {
-        SetLastResult(sent);
+    const boardcore::OldReadResult probeRead = boardcore::ReadOldBoardSet(
+        slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            if (step == boardcore::Step::Stopping) {
+                DispCommStatus(kStopText);
+            } else if (step == boardcore::Step::RequestSent) {
+                LogByteArray("Send request read board", bytes, size, false);
+                DispOperationError(board, code, "Read board");
+                if (code >= 0) SetStatusPanelText("", 1);
+            }
+        });
+    if (probeRead.stage == boardcore::Stage::Request) {
+        SetLastResult(probeRead.code);
         return;
     }
-    SetStatusPanelText("", 1);
-    const int32_t probe = ProcessProbeParamLT66(board);
+    const int32_t probe = ProcessProbeParamLT66(probeRead.probe);
     if (probe < 0) {
         // A silent board leaves the arrays and fields as they were.
         UpdateAllIfEnabled();
@@ -134,23 +135,31 @@ void TMainForm::DoReadBoardParamLT66() {
     if (probe == 1) {
         SetStatusPanelText("Read parameter from board completed...", 1);
     } else if (status == 0x32 || status == 0x34) {
-        StopReadAndPurge(board, 50);
-        slot.receiveBlock.fill(0);
-        gv::SendOldParameterRequest(h, slot.receiveBlock.data(), kTimeout);
-        LogByteArray("Send request READ PARAMETER", slot.requests[gv::READ_BOARD].data(), 64,
-                     false);
-        LogByteArray("Received confirmation ", slot.receiveBlock.data(), 64, false);
-
-        std::array<uint8_t, 64> part{};
-        std::array<uint8_t, 256> rest{};
-        const gv::TransferResult partRead = gv::ReadBoardBytes(h, part.data(), 64, kTimeout, 0);
-        LogByteArrayTitled("USB data 64 bytes", part.data(), 64, true);
-        const gv::OldParameterBlock block =
-            gv::ReadOldParameterRest(h, part.data(), partRead, rest.data(), kTimeout);
-        const int32_t n = block.length;
-        if (block.restRead)
-            LogByteArrayTitled("USB data rest", rest.data(), static_cast<uint32_t>(n - 64), true);
-        if (!block.whole) {
+        int answers = 0;
+        const boardcore::OldReadResult r = boardcore::ReadOldParameterBlock(
+            slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t) {
+                switch (step) {
+                    case boardcore::Step::Stopping:
+                        DispCommStatus(kStopText);
+                        break;
+                    case boardcore::Step::RequestSent:
+                        LogByteArray("Send request READ PARAMETER", bytes, size, false);
+                        break;
+                    case boardcore::Step::RequestAnswered:
+                        LogByteArray("Received confirmation ", bytes, size, false);
+                        break;
+                    case boardcore::Step::AnswerRead:
+                        if (answers++ == 0)
+                            LogByteArrayTitled("USB data 64 bytes", bytes, size, true);
+                        else
+                            LogByteArrayTitled("USB data rest", bytes, size, true);
+                        break;
+                    default:
+                        break;
+                }
+            });
+        const int32_t n = r.block.length;
+        if (!r.block.whole) {
             SDK_TRACE(rvlog::ERR, kSource, tag)
                 << "No complete board parameter block received (length byte " << n << ")";
             DispCommStatus("Read board parameter failed: no complete parameter block received");
@@ -161,7 +170,7 @@ void TMainForm::DoReadBoardParamLT66() {
         gv::ClearParameterArrays();
         GetBoardCalibParamFromUiFields();
         GetProbeParamFromUiFields();
-        gv::PlaceOldParameterBlock(part.data(), rest.data(), n);
+        gv::PlaceOldParameterBlock(r.part.data(), r.rest.data(), n);
         DispTimingChart();
         fw7::ConvertWithTrace(*this, kSource, tag);
         SetUpdateEnabled(false);
@@ -194,19 +203,30 @@ void TMainForm::DoReadProbeParamLT66() {
     Info(tag, "--------------Read Probe " + slot.serialNumber + "--------------------");
     Info(tag, "Use old ReadProbe (STM < 6.6)");
     const int32_t timeout = gv::GetUsbTimeOutMs();
-    StopReadAndPurge(board, 50);
-    gv::ClearUsbWorkBuffer(slot);
-    const int32_t r =
-        gv::SendOldProbeRequest(slot.handle, slot.receiveBlock.data(), gv::UsableTimeout(timeout));
-    LogByteArray("Send request read probe", slot.requests[gv::READ_PROBE].data(), 64, false);
-    LogByteArray("Received confirmation", slot.receiveBlock.data(), 64, false);
-    DispOperationError(board, r, "Read probe parameter");
-    if (r < 0) {
-        SetLastResult(r);
+    const boardcore::OldReadResult r = boardcore::ReadOldProbeSet(
+        slot, timeout,
+        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+                case boardcore::Step::Stopping:
+                    DispCommStatus(kStopText);
+                    break;
+                case boardcore::Step::RequestSent:
+                    LogByteArray("Send request read probe", bytes, size, false);
+                    break;
+                case boardcore::Step::RequestAnswered:
+                    LogByteArray("Received confirmation", bytes, size, false);
+                    DispOperationError(board, code, "Read probe parameter");
+                    if (code >= 0) SetStatusPanelText("", 1);
+                    break;
+                default:
+                    break;
+            }
+        });
+    if (r.stage == boardcore::Stage::Request) {
+        SetLastResult(r.code);
         return;
     }
-    SetStatusPanelText("", 1);
-    const int32_t got = ProcessProbeParamLT66(board);
+    const int32_t got = ProcessProbeParamLT66(r.probe);
     SetStatusPanelText("Read probe parameter completed...", 1);
     if (got < 0) SetLastResult(SDK::SDK_ERR_READ_PROBE);
 }

@@ -102,63 +102,65 @@ void TMainForm::DoReadBoardParamStd() {
     if (b < 0) return;
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading board standard parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Std " + slot.serialNumber));
-    StopReadAndPurge(board, 50);
-
-    auto& confirmation = slot.receiveBlock;
-    confirmation.fill(0);
-    const gv::RequestPacket& request = slot.requests[gv::READ_BOARD_STD];
-    SetLastResult(gv::SendRequestPacket(h, request.data(), kTimeout, confirmation.data(), 64));
-    LogByteArray("Send request read board std", request.data(), 64, true);
-    LogByteArray("Received confirmation", confirmation.data(), 64, true);
-    DispOperationError(board, LastResult, "Read standard parameter");
-    if (LastResult < 0) return;
+    int answers = 0;
+    const boardcore::OldReadResult r = boardcore::ReadOldStandardSet(
+        slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+                case boardcore::Step::Stopping:
+                    DispCommStatus("Send STOP READ request and purge device");
+                    break;
+                case boardcore::Step::RequestSent:
+                    SetLastResult(code);
+                    LogByteArray("Send request read board std", bytes, size, true);
+                    break;
+                case boardcore::Step::RequestAnswered:
+                    LogByteArray("Received confirmation", bytes, size, true);
+                    DispOperationError(board, LastResult, "Read standard parameter");
+                    break;
+                case boardcore::Step::AnswerRead:
+                    if (answers++ == 0)
+                        Info(tag, "Read std param array 64 bytes: " + sdktrace::dumpDec(bytes, 64));
+                    else
+                        Info(tag, "Read std param array rests: " + sdktrace::dumpDec(bytes, 255));
+                    break;
+                default:
+                    break;
+            }
+        });
+    if (r.stage == boardcore::Stage::Request) return;
 
     bool read = false;
-    if (fw7::Be16(confirmation.data() + 1) != fw7::Be16(request.data() + 1)) {
+    if (r.stage == boardcore::Stage::Handshake) {
         DispCommStatus(
             "\xB5"
             "C is not ready for receiving data: Checksum failed");
+    } else if (r.emptyFlash) {
+        LogByteArray("Standard parameter", r.part.data(), 64, true);
+        DispCommStatus("--->Empty flash memory");
+    } else if (!r.block.whole) {
+        // The block holds at least its length and the size entry, fits para_arr and arrives
+        // whole; silence is no parameter set.
+        SDK_TRACE(rvlog::ERR, kSource, tag)
+            << "No complete standard parameter block received (length byte " << r.block.length
+            << ")";
+        DispCommStatus(
+            "Read board standard parameter failed: no complete parameter block received");
     } else {
-        std::array<uint8_t, 64> part{};
-        std::array<uint8_t, 255> rest{};
-        const gv::TransferResult first = gv::ReadBoardBytes(h, part.data(), 64, kTimeout, 0);
-        if (reqpkt::Framed(part.data()) && part[3] == 0x74) {
-            LogByteArray("Standard parameter", part.data(), 64, true);
-            DispCommStatus("--->Empty flash memory");
-        } else {
-            Info(tag, "Read std param array 64 bytes: " + sdktrace::dumpDec(part.data(), 64));
-            // The block holds at least its length and the size entry, fits para_arr and
-            // arrives whole; silence is no parameter set.
-            const gv::OldParameterBlock block =
-                gv::ReadOldParameterRest(h, part.data(), first, rest.data(), kTimeout);
-            const uint32_t length = static_cast<uint32_t>(block.length);
-            if (block.restRead)
-                Info(tag,
-                     "Read std param array rests: " + sdktrace::dumpDec(rest.data(), rest.size()));
-            if (!block.whole) {
-                SDK_TRACE(rvlog::ERR, kSource, tag)
-                    << "No complete standard parameter block received (length byte " << length
-                    << ")";
-                DispCommStatus(
-                    "Read board standard parameter failed: no complete parameter block received");
-            } else {
-                gv::ClearParameterArrays();
-                GetBoardCalibParamFromUiFields();
-                U_vextypes::para_arr& p = *gv::para_arr_ref;
-                gv::PlaceOldParameterBlock(part.data(), rest.data(), block.length);
-                fw7::ConvertWithTrace(*this, kSource, tag);
-                SetUpdateEnabled(false);
-                SetInputParamToUiFields(false, false);
-                SetUpdateEnabled(true);
-                ExplorerShowUiParams(true);
-                LogByteArray("Standard parameter", p.data(), length + 54, true);
-                SetStatusPanelText("Read board standard parameter completed...", 1);
-                read = true;
-            }
-        }
+        const uint32_t length = static_cast<uint32_t>(r.block.length);
+        gv::ClearParameterArrays();
+        GetBoardCalibParamFromUiFields();
+        U_vextypes::para_arr& p = *gv::para_arr_ref;
+        gv::PlaceOldParameterBlock(r.part.data(), r.rest.data(), r.block.length);
+        fw7::ConvertWithTrace(*this, kSource, tag);
+        SetUpdateEnabled(false);
+        SetInputParamToUiFields(false, false);
+        SetUpdateEnabled(true);
+        ExplorerShowUiParams(true);
+        LogByteArray("Standard parameter", p.data(), length + 54, true);
+        SetStatusPanelText("Read board standard parameter completed...", 1);
+        read = true;
     }
     RefreshAll(this);
     // A refused, empty or incomplete answer must not read as success after the refresh.

@@ -784,7 +784,8 @@ TEST_F(Fw7, OldProbeAnswerLengthsStayInsideTheArrays) {
         gv::LastProbeStatus = 0x11;
         p().fill(0xEE);
         ASSERT_EQ(send(0, gv::DeviceSlots[0].requests[gv::READ_BOARD_OLD]), 0);
-        EXPECT_EQ(m().ProcessProbeParamLT66(0), c.taken);
+        EXPECT_EQ(m().ProcessProbeParamLT66(gv::ReadOldProbeAnswer(gv::DeviceSlots[0].handle, 500)),
+                  c.taken);
         if (c.taken > 0) {
             EXPECT_EQ(gv::LastProbeStatus, 0x36);
             const size_t n = static_cast<size_t>(c.length) + 54;
@@ -805,7 +806,7 @@ TEST_F(Fw7, OldProbeAnswerLengthsStayInsideTheArrays) {
     oldBoards(cfg);
     p().fill(0xEE);
     ASSERT_EQ(send(0, gv::DeviceSlots[0].requests[gv::READ_BOARD_OLD]), 0);
-    EXPECT_EQ(m().ProcessProbeParamLT66(0), 0);
+    EXPECT_EQ(m().ProcessProbeParamLT66(gv::ReadOldProbeAnswer(gv::DeviceSlots[0].handle, 500)), 0);
     EXPECT_EQ(gv::LastProbeStatus, 0x33);
     EXPECT_EQ(p()[100], 0xEE);
     EXPECT_THAT(messages("ADC", "TMainForm::DispCommStatus"),
