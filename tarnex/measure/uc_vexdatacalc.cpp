@@ -422,6 +422,7 @@ void Tvexdatacalc::clear_alls() {
         vex->chatimer->init(40);
         vex->last_data_ms = vex->chatimer->laufz();
         hilogx = {10, 35, 75, 150, 350, 750, 1500, 1920};
+        liveclasses.clear();
         aktpos = 0;
         tcshifted = 0;
         if (!failed) {
@@ -548,10 +549,20 @@ void Tvexdatacalc::bubble2hilogy(const float* pbubarr, float* philogy) {
 
 int32_t Tvexdatacalc::draw_hilog() {
     try {
+        r_liveclasses frame;
+        frame.taken = std::chrono::steady_clock::now();
+        bubble2hilogy(liverow(ut_quen::ENoutarr::Bubbles), frame.classes.data());
+        frame.filtered = liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0;
+        while (!liveclasses.empty() && frame.taken - liveclasses.front().taken >= livewindow)
+            liveclasses.pop_front();
+        liveclasses.push_back(frame);
         dr_hilogy.fill(0);
-        bubble2hilogy(liverow(ut_quen::ENoutarr::Bubbles), dr_hilogy.data());
-        if (loop_view* v = drawing())
-            v->frame_hilog(*this, liverow(ut_quen::ENoutarr::erg)[P::nbubanz] > 0);
+        bool filtered = false;
+        for (const r_liveclasses& f : liveclasses) {
+            for (size_t c = 0; c < dr_hilogy.size(); ++c) dr_hilogy[c] += f.classes[c];
+            filtered = filtered || f.filtered;
+        }
+        if (loop_view* v = drawing()) v->frame_hilog(*this, filtered);
         return 0;
     } catch (...) {
         return 1;

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +63,16 @@ class Tvexdatacalc : public Tvexdata {
     std::unique_ptr<float[]> liveoutarr;
     std::array<float, outlen> livepeaks2{};
     std::string charawdat;  // the slot's raw-data file of the current measurement
+    // The size classes of the live frames taken within the last second, oldest first: the live
+    // size histogram shows their sum, so a bubble stays in it for a second, the period the
+    // screen draws it at, instead of the 40 ms of its frame.
+    struct r_liveclasses {
+        std::chrono::steady_clock::time_point taken;
+        std::array<float, 8> classes{};
+        bool filtered = false;
+    };
+    static constexpr std::chrono::milliseconds livewindow{1000};
+    std::deque<r_liveclasses> liveclasses;
 
     float* liverow(int32_t row) { return liveoutarr.get() + row * outlen; }
     const float* liverow(int32_t row) const { return liveoutarr.get() + row * outlen; }
@@ -88,6 +100,7 @@ class Tvexdatacalc : public Tvexdata {
     // Drawing of the channel's frame and the comment window.
     int32_t draw_tc();
     int32_t draw_acts();
+    // The live frame's bubbles into the window of the last second, the window's sum drawn.
     int32_t draw_hilog();
     void draw_totalvalues();
     void draw_values_bubble();

@@ -101,6 +101,45 @@ class LiveScreen : public TrxTest {
         TrxTest::TearDown();
         ui_qt::uninstall();
     }
+    // Three boards whose probes see the demonstration bubbles, on the measurement screen as the
+    // data loop shows it, with a block file to write.
+    void prepare() {
+        boardsim::Bench::instance().configureDemo(3);
+        trx = TTrx::create("trx");
+        ASSERT_NE(trx, nullptr);
+        bindToScreens();
+        TTrx& t = *trx;
+        t.init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
+        f_mess->Init();
+        ASSERT_EQ(t.reset(false), 0);
+        f_mess->Show();
+        f_mess->p_main->Show();
+        for (auto* c : t.boardchannels) {
+            c->clear_alls();
+            r_header& h = c->vex->rheaderakt;
+            h.mtime_ms = h.last_mtime_ms = h.mtime_offsetms = 0;
+            h.mtime_ms0 = -1;
+            h.neustartflag = false;
+            c->vex->hasnewdats = false;
+            c->vex->overtimer->init(overtout * 1000);
+            frame(c)->p_bubvalues->SetTag(0);  // the totals of the run
+        }
+        ASSERT_TRUE(blockfile->new_(dir.file("M0001.trx")));
+    }
+    // The threads started and the time axis at its beginning, as a new measurement starts.
+    void start() {
+        TTrx& t = *trx;
+        r_allchavar& a = t.allchavar;
+        ASSERT_EQ(t.pavo_start(), 0);
+        a.abs_starttime = nowDateTime();
+        a.offsetmisec = 0;
+        a.timemin = a.lasttimemin = 0;
+        for (auto* c : t.boardchannels) {
+            c->vex->rheaderstart = c->vex->rheaderakt;
+            c->vex->firstrun = true;
+            c->vex->rheaderakt.zlast = 0xFFFFFFFFu;
+        }
+    }
     static Tfr_channelmess* frame(Tvexdatacalc* c) {
         return dynamic_cast<Tfr_channelmess*>(c->pmessframe());
     }
@@ -126,41 +165,15 @@ class LiveScreen : public TrxTest {
 
 TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues) {
     constexpr int N = 5;
-    // Boards whose probes see the demonstration bubbles.
-    boardsim::Bench::instance().configureDemo(3);
-    trx = TTrx::create("trx");
-    ASSERT_NE(trx, nullptr);
-    bindToScreens();
+    prepare();
+    ASSERT_FALSE(HasFatalFailure());
     TTrx& t = *trx;
-    t.init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
-    f_mess->Init();
-    ASSERT_EQ(t.reset(false), 0);
-    f_mess->Show();
-    f_mess->p_main->Show();  // the measurement screen, as the data loop shows it
     r_allchavar& a = t.allchavar;
-    for (auto* c : t.boardchannels) {
-        c->clear_alls();
-        r_header& h = c->vex->rheaderakt;
-        h.mtime_ms = h.last_mtime_ms = h.mtime_offsetms = 0;
-        h.mtime_ms0 = -1;
-        h.neustartflag = false;
-        c->vex->hasnewdats = false;
-        c->vex->overtimer->init(overtout * 1000);
-        frame(c)->p_bubvalues->SetTag(0);  // the totals of the run
-    }
-    ASSERT_TRUE(blockfile->new_(dir.file("M0001.trx")));
     std::array<void*, 3> rings{};
     for (int k = 0; k < 3; ++k) rings[size_t(k)] = t.boardchannels[size_t(k)]->vex->RB.handle;
     Arrivals arrivals(rings);
-    ASSERT_EQ(t.pavo_start(), 0);
-    a.abs_starttime = nowDateTime();
-    a.offsetmisec = 0;
-    a.timemin = a.lasttimemin = 0;
-    for (auto* c : t.boardchannels) {
-        c->vex->rheaderstart = c->vex->rheaderakt;
-        c->vex->firstrun = true;
-        c->vex->rheaderakt.zlast = 0xFFFFFFFFu;
-    }
+    start();
+    ASSERT_FALSE(HasFatalFailure());
 
     // The data loop as the measurement runs it, each evaluated record noted as it was read.
     std::array<std::vector<Record>, 3> records;
@@ -260,4 +273,83 @@ TEST_F(LiveScreen, EveryRecordOfThreeBoardsReachesTheScreenWithExactlyItsValues)
         bubbles += total;
     }
     EXPECT_GT(bubbles, 0.0f);
+}
+
+// The live size histogram as the data loop feeds it from the boards' live frames: its classes
+// hold the bubbles of every frame taken within the last second (a bubble stays for the second
+// the screen draws it at, not the 40 ms of its frame), and the screen's plot shows them.
+TEST_F(LiveScreen, TheLiveSizeHistogramHoldsTheBubblesOfTheLastSecondsFrames) {
+    constexpr int looks = 8;
+    prepare();
+    ASSERT_FALSE(HasFatalFailure());
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    TTrx& t = *trx;
+    r_allchavar& a = t.allchavar;
+    const auto window = Tvexdatacalc::livewindow;
+    // Each frame taken, with the pass it was taken in and its classes.
+    struct Taken {
+        Clock::time_point before, after;
+        std::array<float, 8> classes{};
+    };
+    std::array<std::vector<Taken>, 3> taken;
+    int passes = 0, looked = 0, shown = 0;
+    int32_t lastLook = 0;
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    while (looked < looks && !a.messcanceled && Clock::now() < end) {
+        for (auto* c : t.boardchannels) c->ovap_status.hilog = 0;
+        const auto before = Clock::now();
+        u_messen::getdata(t);
+        const auto after = Clock::now();
+        for (int k = 0; k < 3; ++k) {
+            Tvexdatacalc& c = *t.boardchannels[size_t(k)];
+            if (c.ovap_status.hilog != -1) continue;  // no frame drawn in this pass
+            Taken f{before, after, {}};
+            c.bubble2hilogy(c.liverow(ut_quen::ENoutarr::Bubbles), f.classes.data());
+            taken[size_t(k)].push_back(f);
+            // Frames surely within the last second count, frames surely older do not.
+            std::array<float, 8> lo{}, hi{};
+            for (const Taken& g : taken[size_t(k)])
+                for (size_t j = 0; j < 8; ++j) {
+                    if (after - g.before < window) lo[j] += g.classes[j];
+                    if (before - g.after < window) hi[j] += g.classes[j];
+                }
+            const ui::TScopeChannel& ch = frame(&c)->scope_act->Channels(0);
+            ASSERT_EQ(ch.Count(), 8u);
+            for (size_t j = 0; j < 8; ++j) {
+                EXPECT_GE(ch.YAt(j), lo[j]) << k << " class " << j;
+                EXPECT_LE(ch.YAt(j), hi[j]) << k << " class " << j;
+            }
+            ++passes;
+        }
+        u_messen::rest();
+        // Once a second, a look at the screen: the plot shows what the channel holds.
+        const int32_t second = t.boardchannels[0]->rtc_lasttime;
+        if (second == lastLook) continue;
+        lastLook = second;
+        ++looked;
+        for (int k = 0; k < 3; ++k) {
+            const ui::TScopeChannel& ch = frame(t.boardchannels[size_t(k)])->scope_act->Channels(0);
+            const auto same = [&] {
+                QCustomPlot* p = plot(frame(t.boardchannels[size_t(k)])->scope_act);
+                if (!p || p->graphCount() < 1) return false;
+                auto data = p->graph(0)->data();
+                if (data->size() != int(ch.Count())) return false;
+                for (int j = 0; j < data->size(); ++j)
+                    if (data->at(j)->value != ch.YAt(size_t(j))) return false;
+                return true;
+            };
+            EXPECT_TRUE(ui::Application::WaitFor(same, 5000)) << k;
+            for (size_t j = 0; j < ch.Count(); ++j)
+                if (ch.YAt(j) > 0) {
+                    ++shown;
+                    break;
+                }
+        }
+    }
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    EXPECT_EQ(looked, looks);
+    EXPECT_GT(passes, 0);
+    // The demonstration bubbles come several a second: the looks see them.
+    EXPECT_GT(shown, 0);
 }
