@@ -45,12 +45,12 @@ int32_t RequestOldParamWrite(RvUSB_Device handle, bool standardSet, uint16_t che
     return SendRequestPacket(handle, buffer.data(), timeoutMs, board.receiveBlock.data(), 64);
 }
 
-void PrepareOldCalibWriteRequest(DeviceSlot& board, uint16_t checksum) {
+void PrepareOldCalibWriteRequest(DeviceSlot& board, const uint8_t* calib, uint16_t checksum) {
     // The code in bytes 3 to 9, the calibration record from byte 10, zeros after it.
     RequestPacket& request = board.sendBlock;
     request = reqpkt::WithChecksum(reqpkt::Request(0x67), checksum);
     std::fill(request.begin() + 10, request.end() - 1, 0);
-    std::copy_n(calib_arr_ref->begin(), 31, request.begin() + 10);
+    std::copy_n(calib, 31, request.begin() + 10);
 }
 
 }  // namespace Globalvariables

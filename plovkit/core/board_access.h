@@ -40,8 +40,8 @@ void PrepareProbeWriteRequest(DeviceSlot& board, uint16_t checksum);
 // its confirmation read into the answer block.
 int32_t RequestOldParamWrite(RvUSB_Device handle, bool standardSet, uint16_t checksum,
                              int32_t timeoutMs);
-// The calibration write request carrying the calibration record and announcing `checksum`, in
-// the send block; sent with its answer by SendRequestPacket.
-void PrepareOldCalibWriteRequest(DeviceSlot& board, uint16_t checksum);
+// The calibration write request carrying the 31-byte calibration record `calib` and announcing
+// `checksum`, in the send block; sent with its answer by SendRequestPacket.
+void PrepareOldCalibWriteRequest(DeviceSlot& board, const uint8_t* calib, uint16_t checksum);
 
 }  // namespace Globalvariables

@@ -226,4 +226,20 @@ OldReadResult ReadOldParameterBlock(DeviceSlot& board, const StepSink& sink = {}
 // else SDK_ERR_READ_PARAM_SET at Stage::Data; the request's transport code at Stage::Request.
 OldReadResult ReadOldStandardSet(DeviceSlot& board, const StepSink& sink = {});
 
+// The older calibration read: the receive block emptied, the inquiry sent with its confirmation
+// (sink: RequestSent, RequestAnswered), the receive block emptied again and the board's 64-byte
+// answer read into it (sink: AnswerRead), the bytes received into `read`. Codes: the read's
+// transport result (Stage::Data when it failed); the inquiry's at Stage::Request.
+ExchangeResult ReadOldCalibration(DeviceSlot& board, const StepSink& sink = {});
+
+// The older calibration write of the 31-byte record `calib`: the request 0x67 carrying the
+// record and announcing its checksum, sent with its answer into the emptied receive block (sink:
+// RequestSent, RequestAnswered); whether the answer echoes the checksum (sink: Accepted, code 0
+// or SDK_ERR_WRITE_CALIB). Then the STM's and the ATX's acknowledgements, each read into the
+// emptied command buffer (sink: AnswerRead, twice); a failed read ends at Stage::Confirmation
+// with its transport code. A board that did not echo the checksum ends at Stage::Handshake with
+// SDK_ERR_WRITE_CALIB, else code is the last read's result. The answer into `read`.
+ExchangeResult WriteOldCalibration(DeviceSlot& board, const uint8_t* calib,
+                                   const StepSink& sink = {});
+
 }  // namespace boardcore

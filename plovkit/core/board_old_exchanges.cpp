@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SDK.h"
+#include "board_access.h"
 #include "board_exchanges.h"
 #include "request_packets.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int32_t kRequestTimeoutMs = 500;
 constexpr int32_t kStopTimeoutMs = 50;
+constexpr size_t kCalibBytes = 31;
 
 void Tell(const StepSink& sink, Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
     if (sink) sink(step, bytes, size, code);
@@ -138,6 +140,46 @@ OldReadResult ReadOldStandardSet(DeviceSlot& board, const StepSink& sink) {
     }
     Tell(sink, Step::AnswerRead, r.part.data(), 64, first.result);
     TakeParameterRest(board, r, first, sink);
+    return r;
+}
+
+ExchangeResult ReadOldCalibration(DeviceSlot& board, const StepSink& sink) {
+    StopAndDrain(board, sink);
+    const int32_t sent = RequestWithConfirmation(
+        board, board.requests[gv::READ_CALI_DAC_SN_INQUIRY], kRequestTimeoutMs, sink);
+    if (sent < 0) return {sent, Stage::Request};
+    auto& answer = board.receiveBlock;
+    answer.fill(0);
+    const gv::TransferResult read =
+        gv::ReadBoardBytes(board.handle, answer.data(), 64, kRequestTimeoutMs, 0);
+    Tell(sink, Step::AnswerRead, answer.data(), 64, read.result);
+    ExchangeResult r(read.result, read.result < 0 ? Stage::Data : Stage::Done);
+    if (read.result >= 0)
+        r.read.assign(answer.begin(), answer.begin() + std::clamp<int32_t>(read.count, 0, 64));
+    return r;
+}
+
+ExchangeResult WriteOldCalibration(DeviceSlot& board, const uint8_t* calib, const StepSink& sink) {
+    const uint16_t checksum = gv::DataBlockChecksum(calib, kCalibBytes);
+    gv::PrepareOldCalibWriteRequest(board, calib, checksum);
+    StopAndDrain(board, sink);
+    const int32_t sent = RequestWithConfirmation(board, board.sendBlock, kRequestTimeoutMs, sink);
+    if (sent < 0) return {sent, Stage::Request};
+    auto& answer = board.receiveBlock;
+    const bool echoed = answer[1] * 256 + answer[2] == checksum;
+    Tell(sink, Step::Accepted, nullptr, 0, echoed ? 0 : SDK::SDK_ERR_WRITE_CALIB);
+    // Each controller acknowledges the write with its own answer.
+    auto& block = board.commandBuffer;
+    int32_t last = 0;
+    for (int k = 0; k < 2; ++k) {
+        block.fill(0);
+        last = gv::ReadBoardBytes(board.handle, block.data(), 64, kRequestTimeoutMs, 0).result;
+        Tell(sink, Step::AnswerRead, block.data(), 64, last);
+        if (last < 0) return {last, Stage::Confirmation};
+    }
+    ExchangeResult r = echoed ? ExchangeResult(last, Stage::Done)
+                              : ExchangeResult(SDK::SDK_ERR_WRITE_CALIB, Stage::Handshake);
+    r.read.assign(answer.begin(), answer.end());
     return r;
 }
 

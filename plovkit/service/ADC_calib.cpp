@@ -1,5 +1,5 @@
-// Calibration read and write of the boards of the old protocol: no handshake, the request and
-// its answer in one exchange, then the calibration block or the controllers' acknowledgements.
+// Calibration read and write of the boards of the old protocol on the service form: the core's
+// exchanges run them, the form shows each step and takes the calibration block into its fields.
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -10,7 +10,7 @@
 #include "ADC_detail.h"
 #include "Globalvariables.h"
 #include "SDK.h"
-#include "board_access.h"
+#include "board_exchanges.h"
 #include "gain_bytes.h"
 #include "sdk_trace.h"
 
@@ -19,7 +19,22 @@ namespace gv = Globalvariables;
 namespace {
 
 constexpr const char* kSource = "ADC";
-constexpr int32_t kTimeoutMs = 500;
+constexpr const char* kStopText = "Send STOP READ request and purge device";
+
+// Each controller acknowledges the write with its own answer.
+struct Controller {
+    uint8_t code;
+    const char* title;
+    const char* ready;
+    const char* notReady;
+    const char* operation;
+};
+constexpr Controller kControllers[] = {
+    {0x51, "Received STM Confirm: ", "###- - ->STM ready", "###- - ->STM not ready",
+     "Get STM response"},
+    {0x61, "Received ATX Confirm: ", "###- - ->ATX ready", "###- - ->ATX not ready",
+     "Get ATX response"},
+};
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;
@@ -36,28 +51,35 @@ void TMainForm::DoReadCalib() {
     SetStatusPanelText("Start reading calib data from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Calib " + slot.serialNumber));
     gv::GetUsbTimeOutMs();
-    StopReadAndPurge(static_cast<uint8_t>(b), 50);
-
-    const gv::RequestPacket& request = slot.requests[gv::READ_CALI_DAC_SN_INQUIRY];
-    auto& answer = slot.receiveBlock;
-    gv::ClearUsbWorkBuffer(slot);
-    SetLastResult(gv::SendCalibrationInquiry(slot.handle, answer.data(), kTimeoutMs));
-    LogByteArray("Send request read calib", request.data(), 64, false);
-    LogByteArray("Received confirmation", answer.data(), 64, false);
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Send READ_CALI_DAC_SN_INQUIRY");
-    if (LastResult < 0) return;
-
-    gv::ClearUsbWorkBuffer(slot);
-    const gv::TransferResult read =
-        gv::ReadBoardBytes(slot.handle, answer.data(), 64, kTimeoutMs, 0);
-    SetLastResult(read.result);
-    const int32_t received = read.count;
-    LogByteArray("Get calibration data", answer.data(), 31, true);
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Get calibration data");
-    if (LastResult < 0 || fw7::CalibBlockShort(*this, received, kSource, tag)) return;
+    const uint8_t board = static_cast<uint8_t>(b);
+    const boardcore::ExchangeResult r = boardcore::ReadOldCalibration(
+        slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+                case boardcore::Step::Stopping:
+                    DispCommStatus(kStopText);
+                    break;
+                case boardcore::Step::RequestSent:
+                    SetLastResult(code);
+                    LogByteArray("Send request read calib", bytes, size, false);
+                    break;
+                case boardcore::Step::RequestAnswered:
+                    LogByteArray("Received confirmation", bytes, size, false);
+                    DispOperationError(board, LastResult, "Send READ_CALI_DAC_SN_INQUIRY");
+                    break;
+                case boardcore::Step::AnswerRead:
+                    SetLastResult(code);
+                    LogByteArray("Get calibration data", bytes, 31, true);
+                    DispOperationError(board, LastResult, "Get calibration data");
+                    break;
+                default:
+                    break;
+            }
+        });
+    if (r.stage != boardcore::Stage::Done) return;
+    if (fw7::CalibBlockShort(*this, static_cast<int32_t>(r.read.size()), kSource, tag)) return;
 
     GetAllParamFromUiFields();
-    std::copy_n(answer.begin(), 31, gv::calib_arr_ref->begin());
+    std::copy_n(slot.receiveBlock.begin(), 31, gv::calib_arr_ref->begin());
     cvtUsbArray2UiInput();
 
     const U_vextypes::ftrans_arr& f = *gv::ftrans_arr_ref;
@@ -91,54 +113,48 @@ void TMainForm::DoWriteCalib() {
     SetStatusPanelText("Start writing calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Board Calib"));
 
-    const U_vextypes::calib_arr& calib = *gv::calib_arr_ref;
-    const uint16_t checksum = CalibChecksum(calib.data());
-    const auto& request = slot.sendBlock;
-    gv::PrepareOldCalibWriteRequest(slot, checksum);
-    StopReadAndPurge(static_cast<uint8_t>(b), 50);
-
-    auto& answer = slot.receiveBlock;
-    gv::ClearUsbWorkBuffer(slot);
-    SetLastResult(
-        gv::SendRequestPacket(slot.handle, request.data(), kTimeoutMs, answer.data(), 64));
-    LogByteArray("Calibration data (HEX): ", request.data(), 64, true);
-    LogByteArray("Received confirmation ", answer.data(), 64, true);
-    DispOperationError(static_cast<uint8_t>(b), LastResult, "Write Board Calib");
-    if (LastResult < 0) return;
-    const bool echoed = answer[1] * 256 + answer[2] == checksum;
-    DispCommStatus(echoed ? "###- - ->Checksum OK" : "###- - ->Checksum not OK");
-
-    // Each controller acknowledges the write with its own answer.
-    struct Controller {
-        uint8_t code;
-        const char* title;
-        const char* ready;
-        const char* notReady;
-        const char* operation;
-    };
-    const Controller controllers[] = {
-        {0x51, "Received STM Confirm: ", "###- - ->STM ready", "###- - ->STM not ready",
-         "Get STM response"},
-        {0x61, "Received ATX Confirm: ", "###- - ->ATX ready", "###- - ->ATX not ready",
-         "Get ATX response"},
-    };
-    auto& block = slot.commandBuffer;
-    for (const Controller& c : controllers) {
-        block.fill(0);
-        SetLastResult(gv::ReadBoardBytes(slot.handle, block.data(), 64, kTimeoutMs, 0).result);
-        if (fw7::IsAnswerOf(block.data(), c.code)) {
-            LogByteArray(c.title, block.data(), 64, true);
-            DispCommStatus(c.ready);
-        } else {
-            DispCommStatus(c.notReady);
-        }
-        DispOperationError(static_cast<uint8_t>(b), LastResult, c.operation);
-        if (LastResult < 0) return;
-    }
+    const uint8_t board = static_cast<uint8_t>(b);
+    int acknowledgements = 0;
+    const boardcore::ExchangeResult r = boardcore::WriteOldCalibration(
+        slot, gv::calib_arr_ref->data(),
+        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+                case boardcore::Step::Stopping:
+                    DispCommStatus(kStopText);
+                    break;
+                case boardcore::Step::RequestSent:
+                    SetLastResult(code);
+                    LogByteArray("Calibration data (HEX): ", bytes, size, true);
+                    break;
+                case boardcore::Step::RequestAnswered:
+                    LogByteArray("Received confirmation ", bytes, size, true);
+                    DispOperationError(board, LastResult, "Write Board Calib");
+                    break;
+                case boardcore::Step::Accepted:
+                    DispCommStatus(code == 0 ? "###- - ->Checksum OK" : "###- - ->Checksum not OK");
+                    break;
+                case boardcore::Step::AnswerRead: {
+                    const Controller& c = kControllers[acknowledgements++ % 2];
+                    SetLastResult(code);
+                    if (fw7::IsAnswerOf(bytes, c.code)) {
+                        LogByteArray(c.title, bytes, 64, true);
+                        DispCommStatus(c.ready);
+                    } else {
+                        DispCommStatus(c.notReady);
+                    }
+                    DispOperationError(board, LastResult, c.operation);
+                    break;
+                }
+                default:
+                    break;
+            }
+        });
+    if (r.stage == boardcore::Stage::Request || r.stage == boardcore::Stage::Confirmation) return;
     // A board that echoes another checksum did not take the record that was sent.
-    if (!echoed) {
-        SDK_TRACE(rvlog::ERR, kSource, tag) << "Write calib failed: checksum echo "
-                                            << answer[1] * 256 + answer[2] << ", sent " << checksum;
+    if (r.stage == boardcore::Stage::Handshake) {
+        SDK_TRACE(rvlog::ERR, kSource, tag)
+            << "Write calib failed: checksum echo " << r.read[1] * 256 + r.read[2] << ", sent "
+            << CalibChecksum(gv::calib_arr_ref->data());
         SetLastResult(SDK::SDK_ERR_WRITE_CALIB);
         return;
     }
