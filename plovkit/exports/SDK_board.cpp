@@ -1,13 +1,16 @@
-// The board command exports: each runs one board command of the hidden service form (the one its
-// button runs) for the board of the handle; the reads hand out the parameter value array.
+// The board command exports: each runs one board command for the board of the handle, the whole
+// exchange in the core, shown by the hidden service form as its button shows it; the reads hand
+// out the parameter value array.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "ADC.h"
 #include "ADC_detail.h"
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_exchanges.h"
 #include "board_lock.h"
 #include "linkvex.h"
 #include "rvlog.h"
@@ -82,13 +85,26 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
     });
 }
 
+// The audio request for the firmware identity, on the selected board.
+void SwitchAudio(TMainForm& form, bool on, bool loop) {
+    const std::optional<bool> measuringLoop = form.AudioRequestLoop(loop);
+    if (!measuringLoop) return;
+    form.ShowAudio(on, *measuringLoop)
+        .Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+            return boardcore::SetAudio(slot, on, *measuringLoop, sink);
+        });
+}
+
 }  // namespace
 
 // The older build has its own calibration read and value-taking writes.
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_IndentifyBoard(void* device) {
-    return BoardCommand("DSK_IndentifyBoard", SDK::SDK_ERR_WRITE_DATA, device,
-                        [](TMainForm& f) { f.IdentifyBoard(); });
+    return BoardCommand("DSK_IndentifyBoard", SDK::SDK_ERR_WRITE_DATA, device, [](TMainForm& f) {
+        f.ShowIdentify().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+            return boardcore::IdentifyBoard(slot, TMainForm::kIdentifyWaitMs, sink);
+        });
+    });
 }
 
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
@@ -217,7 +233,7 @@ MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop) {
         return sdkframe::RunHandler(device,
                                     [&](TMainForm& form) {
                                         form.SelectBoardByHandle(Dev(device));
-                                        form.SwitchAudio(on != 0, loop != 0);
+                                        SwitchAudio(form, on != 0, loop != 0);
                                         // A failed exchange reaches the host; the USB loop ends
                                         // with its confirmation code.
                                         sdkframe::KeepFormFailure(form.LastResult);

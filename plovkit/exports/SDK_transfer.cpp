@@ -9,6 +9,7 @@
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "board_exchange.h"
+#include "board_exchanges.h"
 #include "board_lock.h"
 #include "linkvex.h"
 #include "rvlog.h"
@@ -122,7 +123,13 @@ MV_API int32_t DSK_SetWatchDogInterval(void* device, uint16_t interval) {
         const Globalvariables::BoardLock boardLock(device);
         // The routine works on the handle it is given and stores its result at every step.
         return sdkframe::RunHandler(
-            device, [&](TMainForm& form) { form.SetWatchDogInterval(Dev(device), interval); },
+            device,
+            [&](TMainForm& form) {
+                form.ShowWatchdogInterval(Dev(device))
+                    .Run([&](Globalvariables::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                        return boardcore::SetWatchdogInterval(slot, interval, sink);
+                    });
+            },
             {.clearLast = true, .clearForm = false, .copyResult = true});
     });
 }

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "RvAdvSpinEdit.h"
 #include "RvEdit.h"
 #include "RvIniFile.h"
+#include "board_exchanges.h"
 #include "comctrls.h"
 #include "dialogs.h"
 #include "extctrls.h"
@@ -203,7 +206,25 @@ class TMainForm : public ui::TForm {
     void DoReadBoardParamStm7(uint8_t standardSet);
     int32_t DoConnectStm7(struct LvxDevice_* handle);
     void DoWriteSingleBoardStm7(uint8_t board, bool standardSet);
+    // What the form shows around one whole board exchange that its command or an export runs
+    // in the core: with `slot` set, the opening was shown, the steps go to `sink` and the
+    // outcome to `close`; without it the form refused before anything was sent. `held` lasts
+    // as long as the exchange needs the frame processing held.
+    struct ShownExchange {
+        Globalvariables::DeviceSlot* slot = nullptr;
+        boardcore::StepSink sink;
+        std::function<void(const boardcore::ExchangeResult&)> close;
+        std::shared_ptr<void> held;
+        // The exchange run between the opening and the close; nothing after a refusal.
+        template <class Exchange>
+        void Run(Exchange&& exchange) const {
+            if (slot) close(exchange(*slot, sink));
+        }
+    };
+    ShownExchange ShowWatchdogInterval(struct LvxDevice_* handle);
     void SetWatchDogInterval(struct LvxDevice_* handle, uint16_t interval);
+    // Audio on the selected board; `loop` is the measuring-loop request.
+    ShownExchange ShowAudio(bool on, bool loop);
     void SetAudio(bool on, bool loop);
     void DoReadCalibStm7();
     void DoWriteCalibStm7();
@@ -381,7 +402,15 @@ class TMainForm : public ui::TForm {
     void btnReadCalibClick(ui::TObject* sender);
     void btnWriteCalibClick(ui::TObject* sender);
     // The commands of these buttons, which the board exports run too.
+    // The request an audio button sends for the firmware identity (true: the measuring-loop
+    // one); none after the undefined identity's box.
+    std::optional<bool> AudioRequestLoop(bool measuringLoop);
     void SwitchAudio(bool on, bool measuringLoop);
+#if !PLOVSET_BUILD
+    // The identification's wait while the status LED blinks.
+    static constexpr int32_t kIdentifyWaitMs = 8000;
+    ShownExchange ShowIdentify();
+#endif
     void IdentifyBoard();
     void ReadCalib();
     void WriteCalib();

@@ -109,14 +109,6 @@ const char* ConnectFailureText(uint8_t status) {
     return R4O3_GlobalVars::HardwareStatusText(status);
 }
 
-// Sets the frame-processing hold on entry and clears it on every way out.
-struct HoldFrames {
-    HoldFrames() { gv::DisplayHold.exchange(1); }
-    ~HoldFrames() { gv::DisplayHold.exchange(0); }
-    HoldFrames(const HoldFrames&) = delete;
-    HoldFrames& operator=(const HoldFrames&) = delete;
-};
-
 // Takes in the board's confirmation; a confirmed command shows `doneText` in the status log and
 // panel. False when the board did not confirm.
 bool Confirmed(TMainForm& m, int32_t confirmation, const char* doneText) {
@@ -321,84 +313,106 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
 
 // ---- watchdog interval -------------------------------------------------------------------------
 
-void TMainForm::SetWatchDogInterval(RvUSB_Device handle, uint16_t interval) {
+TMainForm::ShownExchange TMainForm::ShowWatchdogInterval(RvUSB_Device handle) {
     static const char* const tag = "TMainForm::SetWatchDogInterval";
     Info(tag,
          fw7::TaggedText("Set Watch Dog Interval 0x" + sdktrace::handleHex(handle) + " (0x27)"));
     // Only a handle of a found board reaches the transport.
     if (gv::H2I(handle) < 0) {
         SetLastResult(SDK::SDK_ERR_INVALID_HANDLE);
-        return;
+        return {};
     }
-    const boardcore::ExchangeResult r = boardcore::SetWatchdogInterval(
-        gv::ContextOf(handle), interval,
-        [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            if (step == Step::RequestSent) {
-                SetLastResult(code);
-                LogByteArray("Send request watchdog interval", bytes, size, false);
-            } else if (step == Step::DataSent) {
-                SetLastResult(code);
-                LogByteArray("Send data", bytes, size, false);
-            } else if (step == Step::Confirmation) {
-                Confirmed(*this, code, "Set watch dog interval completed...");
-            }
-        });
-    if (r.stage == boardcore::Stage::Handshake) HandshakeFailed(*this, r.code);
-    if (r.stage != boardcore::Stage::Done) fw7::ErrorDialog("Set watch dog interval failed");
+    ShownExchange shown;
+    shown.slot = &gv::ContextOf(handle);
+    shown.sink = [this](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        if (step == Step::RequestSent) {
+            SetLastResult(code);
+            LogByteArray("Send request watchdog interval", bytes, size, false);
+        } else if (step == Step::DataSent) {
+            SetLastResult(code);
+            LogByteArray("Send data", bytes, size, false);
+        } else if (step == Step::Confirmation) {
+            Confirmed(*this, code, "Set watch dog interval completed...");
+        }
+    };
+    shown.close = [this](const boardcore::ExchangeResult& r) {
+        if (r.stage == boardcore::Stage::Handshake) HandshakeFailed(*this, r.code);
+        if (r.stage != boardcore::Stage::Done) fw7::ErrorDialog("Set watch dog interval failed");
+    };
+    return shown;
+}
+
+void TMainForm::SetWatchDogInterval(RvUSB_Device handle, uint16_t interval) {
+    ShowWatchdogInterval(handle).Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::SetWatchdogInterval(slot, interval, sink);
+    });
 }
 
 // ---- audio -------------------------------------------------------------------------------------
 
-void TMainForm::SetAudio(bool on, bool loop) {
+TMainForm::ShownExchange TMainForm::ShowAudio(bool on, bool loop) {
     static const char* const tag = "TMainForm::SetAudio";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
-    if (b < 0) return;
-    HoldFrames hold;
+    if (b < 0) return {};
+    ShownExchange shown;
+    gv::DisplayHold.exchange(1);
+    shown.held = std::shared_ptr<void>(nullptr, [](void*) { gv::DisplayHold.exchange(0); });
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    shown.slot = &slot;
     Info(tag, fw7::TaggedText("Set audio status"));
     gv::GetUsbTimeOutMs();
 
     if (loop) {
         SetLastResult(0);
-        boardcore::SetAudio(slot, on, true,
-                            [&](Step, const uint8_t* bytes, uint32_t size, int32_t code) {
-                                SetLastResult(code);
-                                LogByteArray(on ? "Send request audio on in measuring loop"
-                                                : "Send request audio off in measuring loop",
-                                             bytes, size, false);
-                            });
-        if (LastResult >= 0) return;
-        const std::string text = "Set audio '" + slot.serialNumber + "' failed (Error code " +
-                                 std::to_string(LastResult) + ") " +
-                                 sdktrace::transportText(LastResult);
-        SDK_TRACE(rvlog::INFO, kSource, tag) << text;
-        gv::GuiLog(text);
-        return;
+        shown.sink = [this, on](Step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            SetLastResult(code);
+            LogByteArray(on ? "Send request audio on in measuring loop"
+                            : "Send request audio off in measuring loop",
+                         bytes, size, false);
+        };
+        shown.close = [this, &slot](const boardcore::ExchangeResult&) {
+            if (LastResult >= 0) return;
+            const std::string text = "Set audio '" + slot.serialNumber + "' failed (Error code " +
+                                     std::to_string(LastResult) + ") " +
+                                     sdktrace::transportText(LastResult);
+            SDK_TRACE(rvlog::INFO, kSource, tag) << text;
+            gv::GuiLog(text);
+        };
+        return shown;
     }
 
     SetStatusPanelText(
         (on ? "Set audio enable (usb loop) on " : "Set audio disable (usb loop) on ") +
             slot.serialNumber,
         1);
-    const boardcore::ExchangeResult r = boardcore::SetAudio(
-        slot, on, false, [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            if (step == Step::RequestSent) {
-                SetLastResult(code);
-                LogByteArray("Send request audio in usb loop", bytes, size, false);
-                DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
-            } else if (step == Step::DataSent) {
-                SetLastResult(code);
-                LogByteArray(
-                    on ? "Send request audio on in usb loop" : "Send request audio off in usb loop",
-                    bytes, size, false);
-                DispOperationError(static_cast<uint8_t>(b), LastResult, "Set audio");
-            } else if (step == Step::Confirmation) {
-                Confirmed(*this, code, "Set audio completed...");
-            }
-        });
-    if (r.stage == boardcore::Stage::Handshake) HandshakeFailed(*this, r.code);
-    if (r.stage == boardcore::Stage::Handshake || r.stage == boardcore::Stage::Confirmation)
-        fw7::ErrorDialog("Set audio failed");
+    const uint8_t board = static_cast<uint8_t>(b);
+    shown.sink = [this, on, board](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        if (step == Step::RequestSent) {
+            SetLastResult(code);
+            LogByteArray("Send request audio in usb loop", bytes, size, false);
+            DispOperationError(board, LastResult, "Set audio");
+        } else if (step == Step::DataSent) {
+            SetLastResult(code);
+            LogByteArray(
+                on ? "Send request audio on in usb loop" : "Send request audio off in usb loop",
+                bytes, size, false);
+            DispOperationError(board, LastResult, "Set audio");
+        } else if (step == Step::Confirmation) {
+            Confirmed(*this, code, "Set audio completed...");
+        }
+    };
+    shown.close = [this](const boardcore::ExchangeResult& r) {
+        if (r.stage == boardcore::Stage::Handshake) HandshakeFailed(*this, r.code);
+        if (r.stage == boardcore::Stage::Handshake || r.stage == boardcore::Stage::Confirmation)
+            fw7::ErrorDialog("Set audio failed");
+    };
+    return shown;
+}
+
+void TMainForm::SetAudio(bool on, bool loop) {
+    ShowAudio(on, loop).Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::SetAudio(slot, on, loop, sink);
+    });
 }
 
 // ---- calibration -------------------------------------------------------------------------------

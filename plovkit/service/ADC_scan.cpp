@@ -397,14 +397,16 @@ int32_t TMainForm::SelectBoardByHandle(RvUSB_Device handle) {
 // ---- audio ----------------------------------------------------------------------------------
 
 // Old-protocol boards take the measuring-loop request from every button.
-void TMainForm::SwitchAudio(bool on, bool measuringLoop) {
+std::optional<bool> TMainForm::AudioRequestLoop(bool measuringLoop) {
     const int32_t identity = gv::FirmwareIdentity.load();
-    if (adc::IsOldProtocol(identity))
-        SetAudio(on, true);
-    else if (adc::IsStm7(identity))
-        SetAudio(on, measuringLoop);
-    else
-        adc::ShowQurimBox(UndefinedIdentityText(identity));
+    if (adc::IsOldProtocol(identity)) return true;
+    if (adc::IsStm7(identity)) return measuringLoop;
+    adc::ShowQurimBox(UndefinedIdentityText(identity));
+    return std::nullopt;
+}
+
+void TMainForm::SwitchAudio(bool on, bool measuringLoop) {
+    if (const std::optional<bool> loop = AudioRequestLoop(measuringLoop)) SetAudio(on, *loop);
 }
 
 void TMainForm::tbtnAudioOnUsbLoopClick(ui::TObject*) {
@@ -426,40 +428,49 @@ void TMainForm::itemMenuBoardIdentifyClick(ui::TObject*) {
     IdentifyBoard();
 }
 
-void TMainForm::IdentifyBoard() {
 #if !PLOVSET_BUILD  // the older build has no board identification request
-    const char* tag = "TMainForm::itemMenuBoardIdentifyClick";
+TMainForm::ShownExchange TMainForm::ShowIdentify() {
+    static const char* const tag = "TMainForm::itemMenuBoardIdentifyClick";
     const int32_t b =
         SelectedBoardOrRefuse("Data can only be to ONE device. Please select one device!");
-    if (b < 0) return;
+    if (b < 0) return {};
+    ShownExchange shown;
     RvBusyDlg(1, "Identifying", "The status LED is blinking...", 2);
-    struct CloseBusy {
-        ~CloseBusy() { RvBusyDlg(0, "", "", 0); }
-    } closeBusy;
+    shown.held = std::shared_ptr<void>(nullptr, [](void*) { RvBusyDlg(0, "", "", 0); });
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    shown.slot = &slot;
     SetStatusPanelText("Start identifying board " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Start identifying board " + slot.serialNumber));
     // A failed write shows as a failed handshake.
-    constexpr int kWaitMs = 8000;
-    const boardcore::ExchangeResult r = boardcore::IdentifyBoard(
-        slot, kWaitMs, [&](boardcore::Step step, const uint8_t* bytes, uint32_t, int32_t code) {
-            if (step == boardcore::Step::RequestSent) {
-                fw7::HandshakeStep(*this, "Send request board identify", bytes, code);
-            } else if (step == boardcore::Step::Waiting) {
-                Info(tag, "Waiting " + std::to_string(code) + " milliseconds");
-                ui::Application::ProcessMessages();
-            } else if (step == boardcore::Step::AnswerRead) {
-                SetLastResult(code);
-                Info(tag, "Board identify response data (DEC): " + sdktrace::dumpDec(bytes, 64));
-                Info(tag, "Board identify response data (HEX): " + sdktrace::dumpHex(bytes, 64));
-            }
-        });
-    if (fw7::RefusedHandshake(*this, r)) return;
-    const uint8_t status = r.read[10];
-    const char* meaning = status == 250 ? ": Identification is performing."
-                          : status == 1 ? ": No identification found."
-                                        : ": Identification failed.";
-    Info(tag, "Received status byte " + std::to_string(status) + meaning);
+    shown.sink = [this](boardcore::Step step, const uint8_t* bytes, uint32_t, int32_t code) {
+        if (step == boardcore::Step::RequestSent) {
+            fw7::HandshakeStep(*this, "Send request board identify", bytes, code);
+        } else if (step == boardcore::Step::Waiting) {
+            Info(tag, "Waiting " + std::to_string(code) + " milliseconds");
+            ui::Application::ProcessMessages();
+        } else if (step == boardcore::Step::AnswerRead) {
+            SetLastResult(code);
+            Info(tag, "Board identify response data (DEC): " + sdktrace::dumpDec(bytes, 64));
+            Info(tag, "Board identify response data (HEX): " + sdktrace::dumpHex(bytes, 64));
+        }
+    };
+    shown.close = [this](const boardcore::ExchangeResult& r) {
+        if (fw7::RefusedHandshake(*this, r)) return;
+        const uint8_t status = r.read[10];
+        const char* meaning = status == 250 ? ": Identification is performing."
+                              : status == 1 ? ": No identification found."
+                                            : ": Identification failed.";
+        Info(tag, "Received status byte " + std::to_string(status) + meaning);
+    };
+    return shown;
+}
+#endif
+
+void TMainForm::IdentifyBoard() {
+#if !PLOVSET_BUILD
+    ShowIdentify().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::IdentifyBoard(slot, kIdentifyWaitMs, sink);
+    });
 #endif
 }
 
