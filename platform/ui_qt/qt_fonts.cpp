@@ -13,9 +13,10 @@ namespace ui_qt {
 
 namespace {
 
-// Debian's fonts-wine keeps its Tahoma in Wine's own folder, not among the system fonts.
-constexpr std::array<const char*, 2> kPrivateFonts = {"/usr/share/wine/fonts/tahoma.ttf",
-                                                      "/usr/share/wine/fonts/tahomabd.ttf"};
+// Debian's fonts-wine keeps its Tahoma in Wine's own folder, not among the system fonts. Its
+// bold face is not loaded: it carries the regular outlines with the bold advances, so its text
+// is thin and loose, with a blank's gap after every "/". Bold is emboldened from the regular.
+constexpr std::array<const char*, 1> kPrivateFonts = {"/usr/share/wine/fonts/tahoma.ttf"};
 
 struct StandIn {
     const char* name;

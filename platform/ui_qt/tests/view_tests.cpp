@@ -1306,3 +1306,67 @@ TEST_F(QtView, MergedCellsSpanAndAMemoKeepsItsLastLineInView) {
     EXPECT_EQ(bar->value(), bar->maximum());
     f.Hide();
 }
+
+// A word-wrapped label's path in the form font, bold as messages show it, and plain: no gap
+// inside the text as wide as a blank (after a "/" say), and the bold text is drawn heavier.
+TEST_F(QtView, APathInALabelKeepsItsCharactersTogetherPlainAndBold) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 640, 200);
+    f.SetColor(clWhite);
+    const char* texts[] = {"Exports/sysinfo_2026.12.28_08.19.53.txt", "/home/user/Exports/a/b"};
+    std::vector<TLabel*> labels;
+    for (int bold = 0; bold < 2; ++bold)
+        for (const char* t : texts) {
+            auto* l = new TLabel(&f);
+            l->SetParent(&f);
+            l->SetAutoSize(false);
+            l->SetWordWrap(true);
+            l->SetAlignment(taCenter);
+            l->Font().SetHeight(-19);
+            l->Font().SetColor(clBlack);
+            if (bold) l->Font().SetStyle(fsBold);
+            l->SetBounds(10, 10 + int(labels.size()) * 40, 600, 30);
+            l->SetCaption(t);
+            labels.push_back(l);
+        }
+    f.Show();
+    Application::ProcessMessages();
+    fs::path dir = fs::temp_directory_path() / ("ui_qt_path_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "Paths.png").string();
+    ASSERT_TRUE(f.SaveToPng(file));
+    const QImage img(QString::fromStdString(file));
+    ASSERT_FALSE(img.isNull());
+    std::vector<int> inked;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(labels[i]->Caption() + (i >= 2 ? " bold" : ""));
+        QWidget* w = ui_qt::widgetOf(labels[i]);
+        ASSERT_NE(w, nullptr);
+        const QRect area(w->mapTo(ui_qt::widgetOf(&f), QPoint(0, 0)), w->size());
+        std::vector<bool> column;
+        int ink = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool any = false;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (QColor(img.pixel(x, y)).lightness() < 128) {
+                    any = true;
+                    ++ink;
+                }
+            column.push_back(any);
+        }
+        inked.push_back(ink);
+        const auto first = std::find(column.begin(), column.end(), true);
+        const auto last = std::find(column.rbegin(), column.rend(), true).base();
+        ASSERT_TRUE(first < last);
+        int gap = 0, widest = 0;
+        for (auto it = first; it != last; ++it) {
+            gap = *it ? 0 : gap + 1;
+            widest = std::max(widest, gap);
+        }
+        const int blank = QFontMetrics(w->font()).horizontalAdvance(' ');
+        EXPECT_LT(widest, blank - 1) << "a gap of " << widest << " px in one line of text";
+    }
+    for (size_t i = 0; i < 2; ++i) EXPECT_GT(inked[i + 2], inked[i] * 6 / 5);
+    f.Hide();
+    if (!std::getenv("UI_QT_KEEP_PNG")) fs::remove_all(dir);
+}
