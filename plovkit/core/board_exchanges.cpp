@@ -21,6 +21,7 @@ constexpr int32_t kCalibConfirmationTimeoutMs = 5000;
 constexpr int32_t kFlowZeroAnswerTimeoutMs = 200;
 constexpr size_t kCalibBytes = 31;
 constexpr int32_t kStopTimeoutMs = 50;
+constexpr int32_t kHeaderTimeoutMs = 200;
 
 void Tell(const StepSink& sink, Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
     if (sink) sink(step, bytes, size, code);
@@ -228,6 +229,81 @@ ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink) {
     return OpenExchange(
         board, board.requests[gv::START_MEASURING],
         {0x80, SDK::SDK_ERR_START_MEASURING, Send::Write, /*endAtFailedSend=*/false}, sink);
+}
+
+ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t headerBytes,
+                              int32_t count, const StepSink& sink) {
+    headerBytes = std::clamp<int32_t>(headerBytes, 0, gv::kHeaderBufferBytes);
+    count = std::clamp<int32_t>(count, 0, gv::kHeaderBufferBytes);
+    const int32_t sent = gv::SendHeaderRequest(board.handle, requestId);
+    const RequestPacket& request = board.requests[gv::READ_HEADER_DATA];
+    Tell(sink, Step::RequestSent, request.data(), 64, sent);
+    const int32_t handshake = R4O3_GlobalVars::getAndCheckHandShakeArray(board.handle, 0x26);
+    if (handshake != 0) return {SDK::SDK_ERR_READ_HEADER, Stage::Handshake, handshake};
+    auto& received = board.commandBuffer;
+    // Bytes between the header and a longer count are zero, not left from an earlier read.
+    std::fill_n(received.begin(), std::max(count, headerBytes), 0);
+    const gv::TransferResult read =
+        gv::ReadBoardBytes(board.handle, received.data(), headerBytes, kHeaderTimeoutMs, 1);
+    R4O3_GlobalVars::UsbTransferCount = read.count;
+    Tell(sink, Step::AnswerRead, received.data(), static_cast<uint32_t>(headerBytes), read.result);
+    ExchangeResult r(read.result, read.result < 0 ? Stage::Data : Stage::Done);
+    r.read.assign(received.begin(), received.begin() + count);
+    return r;
+}
+
+namespace {
+
+// The 64-byte block in the send block announced by its sum, after the handshake.
+ExchangeResult SendExBlock(DeviceSlot& board, gv::RequestPacketId packet, int32_t refused,
+                           const StepSink& sink) {
+    const auto& block = board.sendBlock;
+    // At most 64 x 255: the sum never wraps.
+    const uint16_t sum = gv::DataBlockChecksum(block.data(), block.size());
+    // The prepared packet keeps the last sum.
+    RequestPacket& request = board.requests[packet];
+    request = reqpkt::WithChecksum(request, sum);
+    const ExchangeResult r = OpenExchange(
+        board, request,
+        {gv::RequestCode(packet), refused, Send::Request, /*endAtFailedSend=*/false}, sink);
+    if (r.stage != Stage::Done) return r;
+    const int32_t data = gv::WriteBoardBytes(board.handle, block.data(), 64, kRequestTimeoutMs, 0,
+                                             &R4O3_GlobalVars::UsbTransferCount);
+    Tell(sink, Step::DataSent, block.data(), 64, data);
+    return Confirm(board, sum, 0, sink);
+}
+
+}  // namespace
+
+ExchangeResult SendExCommand(DeviceSlot& board, uint8_t command, const StepSink& sink) {
+    board.sendBlock.fill(0);
+    board.sendBlock[0] = command;
+    board.sendBlock[10] = 0x0A;
+    return SendExBlock(board, gv::EX_COMMAND, SDK::SDK_ERR_EX_COMMAND, sink);
+}
+
+#if !PLOVSET_BUILD
+ExchangeResult SendConfigData(DeviceSlot& board, const uint8_t* block64, const StepSink& sink) {
+    std::copy_n(block64, 64, board.sendBlock.begin());
+    return SendExBlock(board, gv::EX_DATA, SDK::SDK_ERR_EX_CONFIG_DATA, sink);
+}
+#endif
+
+ExchangeResult ReadBoardSerialNumber(DeviceSlot& board, const StepSink& sink) {
+    auto& answer = board.receiveBlock;
+    answer.fill(0);
+    const int32_t sent = gv::SendCalibrationInquiry(board.handle, answer.data(), kRequestTimeoutMs);
+    Tell(sink, Step::RequestSent, board.requests[gv::READ_CALI_DAC_SN_INQUIRY].data(), 64, sent);
+    answer.fill(0);
+    ExchangeResult r(sent, Stage::Request);
+    if (sent >= 0) {
+        const int32_t read =
+            gv::ReadBoardBytes(board.handle, answer.data(), 64, kRequestTimeoutMs, 0).result;
+        Tell(sink, Step::AnswerRead, answer.data(), 64, read);
+        r = read < 0 ? ExchangeResult(read, Stage::Data) : ExchangeResult();
+    }
+    r.read.assign(answer.begin(), answer.end());
+    return r;
 }
 
 #if !PLOVSET_BUILD

@@ -133,6 +133,29 @@ ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
 // for the handshake) and the board's handshake. Code 0 started; SDK_ERR_START_MEASURING refused.
 ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink = {});
 
+// The header data request (0x26) for the caller's request identity `requestId` (bytes 10..62 of
+// the packet; sink: RequestSent), the handshake, then the board's header of `headerBytes` bytes
+// (200 ms, transport logging; sink: AnswerRead) into the command buffer, emptied first over
+// max(`count`, `headerBytes`) bytes; its first `count` bytes into `read`. Both counts within
+// 0..kHeaderBufferBytes. Codes: the read's transport result; SDK_ERR_READ_HEADER refused.
+ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t headerBytes,
+                              int32_t count, const StepSink& sink = {});
+
+// The external command (0x90; the block: `command` in byte 0, 0x0A in byte 10) and the external
+// configuration data (0x91, the current build's; the caller's 64 bytes): the request announcing the
+// block's sum (a request that could not be sent still waits for the handshake; sink: RequestSent),
+// the handshake, the block (sink: DataSent), the confirmation. Codes: the confirmation's (-2773
+// confirmed); SDK_ERR_EX_COMMAND or SDK_ERR_EX_CONFIG_DATA refused.
+ExchangeResult SendExCommand(DeviceSlot& board, uint8_t command, const StepSink& sink = {});
+ExchangeResult SendConfigData(DeviceSlot& board, const uint8_t* block64, const StepSink& sink = {});
+
+// The board's serial number from its calibration answer: the inquiry sent with its confirmation
+// into the emptied receive block (sink: RequestSent), the block emptied again and the 64-byte
+// answer read (sink: AnswerRead), the answer into `read` (zeros when the inquiry failed).
+// Codes: 0, the inquiry's transport code at Stage::Request, the read's at Stage::Data. The
+// serial number: bytes 6..13 of the answer.
+ExchangeResult ReadBoardSerialNumber(DeviceSlot& board, const StepSink& sink = {});
+
 #if !PLOVSET_BUILD
 // The board identification (0x62; the status LED blinks): the request written (a failed write
 // still waits for the handshake), the handshake, the wait of `waitMs` (sink: Waiting) and the
@@ -225,6 +248,12 @@ OldReadResult ReadOldParameterBlock(DeviceSlot& board, const StepSink& sink = {}
 // AnswerRead) the rest when the block is longer (sink: AnswerRead). Code 0 for a whole block,
 // else SDK_ERR_READ_PARAM_SET at Stage::Data; the request's transport code at Stage::Request.
 OldReadResult ReadOldStandardSet(DeviceSlot& board, const StepSink& sink = {});
+
+// The older board's hardware revision: the request READ_SW_VERSION (sink: RequestSent), 50 ms
+// (sink: Waiting), the 64-byte answer into the emptied receive block (sink: AnswerRead); the
+// firmware version text of its bytes 10..26 into the slot. Code: the read's transport result
+// (Stage::Data when it failed); the request's at Stage::Request. The answer into `read`.
+ExchangeResult ReadHardwareRevision(DeviceSlot& board, const StepSink& sink = {});
 
 // The older calibration read: the receive block emptied, the inquiry sent with its confirmation
 // (sink: RequestSent, RequestAnswered), the receive block emptied again and the board's 64-byte

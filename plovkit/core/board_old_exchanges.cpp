@@ -2,10 +2,12 @@
 // then the blocks the board or its probe sends after it.
 #include <algorithm>
 
+#include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_access.h"
 #include "board_exchanges.h"
 #include "request_packets.h"
+#include "sys.h"
 
 namespace gv = Globalvariables;
 
@@ -15,6 +17,7 @@ namespace {
 constexpr int32_t kRequestTimeoutMs = 500;
 constexpr int32_t kStopTimeoutMs = 50;
 constexpr size_t kCalibBytes = 31;
+constexpr int32_t kRevisionWaitMs = 50;
 
 void Tell(const StepSink& sink, Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
     if (sink) sink(step, bytes, size, code);
@@ -140,6 +143,26 @@ OldReadResult ReadOldStandardSet(DeviceSlot& board, const StepSink& sink) {
     }
     Tell(sink, Step::AnswerRead, r.part.data(), 64, first.result);
     TakeParameterRest(board, r, first, sink);
+    return r;
+}
+
+ExchangeResult ReadHardwareRevision(DeviceSlot& board, const StepSink& sink) {
+    StopAndDrain(board, sink);
+    const RequestPacket& request = board.requests[gv::READ_SW_VERSION];
+    const int32_t sent = gv::SendRequestPacket(board.handle, request.data(), kRequestTimeoutMs);
+    Tell(sink, Step::RequestSent, request.data(), 64, sent);
+    if (sent < 0) return {sent, Stage::Request};
+    Tell(sink, Step::Waiting, nullptr, 0, kRevisionWaitMs);
+    sys::sleepMs(kRevisionWaitMs);
+    auto& answer = board.receiveBlock;
+    answer.fill(0);
+    const int32_t read =
+        gv::ReadBoardBytes(board.handle, answer.data(), 64, kRequestTimeoutMs, 0).result;
+    Tell(sink, Step::AnswerRead, answer.data(), 64, read);
+    if (read < 0) return {read, Stage::Data};
+    board.firmwareVersion = R4O3_GlobalVars::FormatFirmwareVersion(answer.data() + 10);
+    ExchangeResult r(read, Stage::Done);
+    r.read.assign(answer.begin(), answer.end());
     return r;
 }
 

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "Globalvariables.h"
-#include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "board_exchange.h"
+#include "board_exchanges.h"
 #include "board_lock.h"
 #include "runvel.h"
 #include "rvlog.h"
@@ -24,7 +22,6 @@ namespace {
 // What the two exports differ in.
 struct BlockExchange {
     const char* tag;
-    gv::RequestPacketId packet;
     const char* first;        // line 1 after the stamp
     const char* step;         // "Send external config data" / "Send external command"
     int32_t handshakeFailed;  // result and last result of a refused handshake
@@ -41,39 +38,36 @@ void Message(const BlockExchange& x, int k, int line, const std::string& text) {
                   text);
 }
 
-// Request, handshake, block, confirmation; the block is already in the data-block buffer.
-int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
-    gv::DeviceSlot& board = gv::ContextOf(handle);
-    gv::RequestPacket& request = board.requests[x.packet];
-    const auto& block = board.sendBlock;
-    // At most 64 x 255: the sum never wraps.
-    const uint16_t sum = gv::DataBlockChecksum(block.data(), block.size());
-    gv::SetRequestChecksum(request, sum);
+// What the export shows of the core's exchange: each step's messages, the boxes after it.
+boardcore::StepSink Shown(const BlockExchange& x) {
+    return [&x](boardcore::Step step, const uint8_t* bytes, uint32_t, int32_t) {
+        const std::string s = x.step;
+        if (step == boardcore::Step::RequestSent) {
+            Message(x, 1, __LINE__, s + " step 1 (HEX): " + sdktrace::dumpHex(bytes, 64));
+            Message(x, 2, __LINE__, s + " step 1 (DEC): " + sdktrace::dumpDec(bytes, 64));
+            Message(x, 3, __LINE__, "Please wait...");
+            Message(x, 4, __LINE__, s + " step 2");
+        } else if (step == boardcore::Step::DataSent) {
+            Message(x, 5, __LINE__, s + " step 3 (DEC): " + sdktrace::dumpDec(bytes, 64));
+            Message(x, 6, __LINE__, s + " step 3 (HEX): " + sdktrace::dumpHex(bytes, 64));
+        }
+    };
+}
 
-    gv::SendRequestPacket(handle, request.data(), 500);
-    const std::string step = x.step;
-    Message(x, 1, __LINE__, step + " step 1 (HEX): " + sdktrace::dumpHex(request.data(), 64));
-    Message(x, 2, __LINE__, step + " step 1 (DEC): " + sdktrace::dumpDec(request.data(), 64));
-    Message(x, 3, __LINE__, "Please wait...");
-    Message(x, 4, __LINE__, step + " step 2");
-    if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, gv::RequestCode(x.packet)) != 0) {
+int32_t Reported(const BlockExchange& x, const boardcore::ExchangeResult& r) {
+    if (r.stage == boardcore::Stage::Handshake) {
         sdkframe::SetLast(x.handshakeFailed);
         gv::ShowErrorUnlessQuiet(x.handshakeBox);
         return x.handshakeFailed;
     }
-
-    gv::WriteBoardBytes(handle, block.data(), 64, 500, 0, &R4O3_GlobalVars::UsbTransferCount);
-    Message(x, 5, __LINE__, step + " step 3 (DEC): " + sdktrace::dumpDec(block.data(), 64));
-    Message(x, 6, __LINE__, step + " step 3 (HEX): " + sdktrace::dumpHex(block.data(), 64));
-    const int32_t confirmed = R4O3_GlobalVars::getAndCheckConfirmationStatusArray(handle, sum);
-    if (confirmed == SDK::SDK_CONFIRMATION_OK) {
+    if (r.code == SDK::SDK_CONFIRMATION_OK) {
         Message(x, 7, __LINE__, x.completed);
         // The success box shows also while muted.
         InfoDlg(x.completed);
     } else {
         gv::ShowErrorUnlessQuiet(x.failedBox);
     }
-    return confirmed;
+    return r.code;
 }
 
 }  // namespace
@@ -81,7 +75,6 @@ int32_t SendBlock(const BlockExchange& x, RvUSB_Device handle) {
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64) {
     static constexpr BlockExchange x{"DSK_SendConfigData",
-                                     gv::EX_DATA,
                                      "Send ExData (0x91)",
                                      "Send external config data",
                                      SDK::SDK_ERR_EX_CONFIG_DATA,
@@ -94,41 +87,30 @@ MV_API int32_t DSK_SendConfigData(void* device, uint8_t* block64) {
         // The export reads 64 bytes from the pointer: without one nothing is sent.
         if (!block64) return SDK::SDK_ERR_DATA_FORMAT;
         SDK_LOG(rvlog::INFO, x.tag, sdkframe::Stamp() + x.first);
-        gv::DeviceSlot& board = gv::ContextOf(sdkframe::Dev(device));
-        gv::RequestPacket& request = board.requests[x.packet];
-        request[1] = request[2] = 0;
-        board.sendBlock.fill(0);
-        std::memcpy(board.sendBlock.data(), block64, 64);
         sdkframe::CleanPipe(device);
-        return sdkframe::Exchanged(device, SendBlock(x, sdkframe::Dev(device)));
+        gv::DeviceSlot& board = gv::ContextOf(sdkframe::Dev(device));
+        return sdkframe::Exchanged(
+            device, Reported(x, boardcore::SendConfigData(board, block64, Shown(x))));
     });
 }
 #endif
 
 MV_API int32_t DSK_SendExCommand(void* device, uint8_t command) {
-    static constexpr BlockExchange x{"DSK_SendExCommand",
-                                     gv::EX_COMMAND,
-                                     "Send ExCommand (0x90)",
-                                     "Send external command",
-                                     SDK::SDK_ERR_EX_COMMAND,
-                                     "Send external command",
-                                     "Set external command completed...",
-                                     "Set external command failed",
-                                     {831, 851, 852, 853, 856, 867, 868, 873}};
+    static constexpr BlockExchange x{
+        "DSK_SendExCommand",           "Send ExCommand (0x90)",
+        "Send external command",       SDK::SDK_ERR_EX_COMMAND,
+        "Send external command",       "Set external command completed...",
+        "Set external command failed", {831, 851, 852, 853, 856, 867, 868, 873}};
     return sdkframe::GuardLast(x.tag, SDK::SDK_ERR_EX_COMMAND, [&]() -> int32_t {
         const gv::BoardLock boardLock(device);
         if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
         Message(x, 0, __LINE__, sdkframe::Stamp() + x.first);
         // The older build traces the configured time-out here; the exchange keeps its 500 ms.
         if constexpr (sdktraits::kOlderBuild) gv::GetUsbTimeOutMs();
-        gv::DeviceSlot& board = gv::ContextOf(sdkframe::Dev(device));
-        gv::RequestPacket& request = board.requests[x.packet];
-        request[1] = request[2] = 0;
-        board.sendBlock.fill(0);
-        board.sendBlock[0] = command;
-        board.sendBlock[10] = 0x0A;
         sdkframe::CleanPipe(device);
-        const int32_t result = sdkframe::Exchanged(device, SendBlock(x, sdkframe::Dev(device)));
+        gv::DeviceSlot& board = gv::ContextOf(sdkframe::Dev(device));
+        const int32_t result = sdkframe::Exchanged(
+            device, Reported(x, boardcore::SendExCommand(board, command, Shown(x))));
         // The older build reports a confirmed command as 0.
         if (sdktraits::kOlderBuild && result == SDK::SDK_CONFIRMATION_OK) return 0;
         return result;

@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include "Globalvariables.h"
-#include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "board_exchange.h"
+#include "board_exchanges.h"
 #include "board_lock.h"
 #include "linkvex.h"
 #include "rvlog.h"
@@ -32,29 +31,24 @@ MV_API int32_t DSK_ReadHeaderData(void* device, uint8_t requestId, int32_t count
                         std::to_string(gv::kHeaderBufferBytes) + " bytes");
             return SDK::SDK_ERR_DATA_FORMAT;
         }
-        RvUSB_Device handle = static_cast<RvUSB_Device>(device);
         sdkframe::CleanPipe(device);
         SDK_LOG(rvlog::INFO, tag, sdkframe::Stamp() + "Read Header Data (0x26)");
-        gv::SendHeaderRequest(handle, requestId);
-        gv::DeviceSlot& board = gv::ContextOf(handle);
-        const gv::RequestPacket& request = board.requests[gv::READ_HEADER_DATA];
-        SDK_LOG(rvlog::INFO, tag,
-                "Send read header data with ID request: " +
-                    sdktrace::dumpHex(request.data(), request.size()));
-        if (R4O3_GlobalVars::getAndCheckHandShakeArray(handle, 0x26) != 0) {
+        gv::DeviceSlot& board = gv::ContextOf(static_cast<RvUSB_Device>(device));
+        const boardcore::ExchangeResult r = boardcore::ReadHeaderData(
+            board, requestId, headerBytes, count,
+            [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t) {
+                if (step == boardcore::Step::RequestSent)
+                    SDK_LOG(
+                        rvlog::INFO, tag,
+                        "Send read header data with ID request: " + sdktrace::dumpHex(bytes, size));
+            });
+        if (r.stage == boardcore::Stage::Handshake) {
             gv::ShowErrorUnlessQuiet("Read header data failed");
             return sdkframe::Exchanged(device, SDK::SDK_ERR_READ_HEADER);
         }
-        auto& received = board.commandBuffer;
-        std::memset(buffer, 0, static_cast<size_t>(count));
-        // Bytes between the header and a longer count are zero, not left from an earlier read.
-        std::memset(received.data(), 0, static_cast<size_t>(std::max(count, headerBytes)));
-        const gv::TransferResult read =
-            gv::ReadBoardBytes(handle, received.data(), headerBytes, 200, 1);
-        R4O3_GlobalVars::UsbTransferCount = read.count;
-        const int32_t result = read.result;
+        const int32_t result = r.code;
         // The caller may pass the header receive buffer itself.
-        std::memmove(buffer, received.data(), static_cast<size_t>(count));
+        if (count > 0) std::memmove(buffer, r.read.data(), static_cast<size_t>(count));
         SDK_LOG(rvlog::INFO, tag,
                 "Read header data with ID (First 128 bytes): " +
                     sdktrace::dumpDec(buffer, static_cast<size_t>(std::min(count, 128))));

@@ -12,6 +12,7 @@
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "board_exchange.h"
+#include "board_exchanges.h"
 #include "board_lock.h"
 #include "board_scan.h"
 #include "dialogs.h"
@@ -75,22 +76,16 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         if (!buffer || !length) return SDK::SDK_ERR_DATA_FORMAT;
         *length = 0;
         sdkframe::CleanPipe(device);
-        auto& answer = gv::ContextOf(Dev(device)).receiveBlock;
-        answer.fill(0);
-        const int32_t request = gv::SendCalibrationInquiry(Dev(device), answer.data(), 500);
-        answer.fill(0);
-        const int32_t read =
-            request < 0 ? request
-                        : gv::ReadBoardBytes(Dev(device), answer.data(), 64, 500, 0).result;
+        const boardcore::ExchangeResult r =
+            boardcore::ReadBoardSerialNumber(gv::ContextOf(Dev(device)));
         const std::string text =
             "USB::Received READ_CALI_DAC_SN_INQUIRY data from device (HEX) : " +
-            sdktrace::dumpHex(answer.data(), answer.size());
+            sdktrace::dumpHex(r.read.data(), r.read.size());
         SDK_TRACE_ONLY(rvlog::INFO, tag, text);
         gv::GuiLog(text);
         // A failed exchange delivers no serial number.
-        if (request < 0) return sdkframe::Exchanged(device, request);
-        if (read < 0) return sdkframe::Exchanged(device, read);
-        CopyOut(std::string(reinterpret_cast<const char*>(answer.data() + 6), 8), buffer, length);
+        if (r.stage != boardcore::Stage::Done) return sdkframe::Exchanged(device, r.code);
+        CopyOut(std::string(reinterpret_cast<const char*>(r.read.data() + 6), 8), buffer, length);
         return 0;
     });
 }

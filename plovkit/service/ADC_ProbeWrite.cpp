@@ -180,24 +180,28 @@ void TMainForm::DoReadHwRevision(uint8_t show) {
     if (b < 0) return;
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
-    RvUSB_Device h = slot.handle;
     SetStatusPanelText("Start reading hardware revision from " + slot.serialNumber, 1);
-    StopReadAndPurge(board, 50);
-
-    const gv::RequestPacket& request = slot.requests[gv::READ_SW_VERSION];
-    SetLastResult(gv::SendRequestPacket(h, request.data(), kTimeout));
-    LogByteArray("Send request ", request.data(), 64, false);
-    DispOperationError(board, LastResult, "Send READ_SW_VERSION request");
-    if (LastResult < 0) return;
-    sys::sleepMs(50);
-
-    auto& answer = slot.receiveBlock;
-    answer.fill(0);
-    SetLastResult(gv::ReadBoardBytes(h, answer.data(), 64, kTimeout, 0).result);
-    DispOperationError(board, LastResult, "Get revision data");
-    if (LastResult < 0) return;
-    LogByteArray("Software version: ", answer.data(), 64, false);
-    slot.firmwareVersion = R4O3_GlobalVars::FormatFirmwareVersion(answer.data() + 10);
+    const boardcore::ExchangeResult r = boardcore::ReadHardwareRevision(
+        slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+            switch (step) {
+                case boardcore::Step::Stopping:
+                    DispCommStatus("Send STOP READ request and purge device");
+                    break;
+                case boardcore::Step::RequestSent:
+                    SetLastResult(code);
+                    LogByteArray("Send request ", bytes, size, false);
+                    DispOperationError(board, LastResult, "Send READ_SW_VERSION request");
+                    break;
+                case boardcore::Step::AnswerRead:
+                    SetLastResult(code);
+                    DispOperationError(board, LastResult, "Get revision data");
+                    if (code >= 0) LogByteArray("Software version: ", bytes, size, false);
+                    break;
+                default:
+                    break;
+            }
+        });
+    if (r.stage != boardcore::Stage::Done) return;
     if (!show) return;
     const std::string line(89, '-');
     const std::string text = line + "\r\n" + "Hardware revision of board [ " + slot.serialNumber +
