@@ -118,6 +118,51 @@ void BM_BareFftwPlan(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFftwPlan);
 
+// What NV_FftFwd on the block is made of, each alone: the split plan the object runs there
+// (from the machine's wisdom, estimated in the process without it), and a pass multiplying the
+// 2n singles of a hot block in place, in blocks of 16 as the library's 1/n pass does. The
+// pass is bound by its stores: about the cost of writing the block once.
+void BM_BareSplitPlan(benchmark::State& state) {
+    Blocks b;
+    fftwf_iodim dim{kN, 1, 1};
+    fftwf_plan p = fftwf_plan_guru_split_dft(
+        1, &dim, 0, nullptr, b.in, b.in + kN, b.out, b.out + kN,
+        mvbench::withoutWisdom() ? FFTW_ESTIMATE : FFTW_WISDOM_ONLY | FFTW_PATIENT);
+    if (!p) {
+        state.SkipWithError("no plan for the block");
+        return;
+    }
+    for (auto _ : state) {
+        fftwf_execute_split_dft(p, b.in, b.in + kN, b.out, b.out + kN);
+        benchmark::DoNotOptimize(b.out);
+        benchmark::ClobberMemory();
+    }
+    fftwf_destroy_plan(p);
+}
+BENCHMARK(BM_BareSplitPlan);
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void scaleBlock(float* __restrict re,
+                                                                             float* __restrict im,
+                                                                             int n, float scale) {
+    for (int k = 0; k + 16 <= n; k += 16)
+        for (int j = 0; j < 16; ++j) {
+            re[k + j] *= scale;
+            im[k + j] *= scale;
+        }
+}
+
+void BM_BareScalePass(benchmark::State& state) {
+    Blocks b;
+    float scale = 1.0f / kN;
+    for (auto _ : state) {
+        scaleBlock(b.in, b.in + kN, kN, scale);
+        scale = 1.0f / scale;  // powers of two: the values come back exactly
+        benchmark::DoNotOptimize(b.in);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BareScalePass);
+
 // Full convolution of 2048 points with a kernel of state.range(0) taps: the smoothers of the
 // calculation (5, 10, 20, 21 up to 101) and longer kernels. NV_Convolve with the work space it
 // asks for takes the faster path; without work space it always sums directly; the bare FFTW
@@ -252,6 +297,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"BM_NvFftFwdBlock", "BM_BareFftwPlan", 1.05},
          {"BM_NvFftInvBlock", "BM_BareFftwPlan", 1.05},
+         {"BM_BareSplitPlan", "BM_BareFftwPlan", 0},
+         {"BM_BareScalePass", "BM_BareFftwPlan", 0},
          {"BM_NvFftFwd", "BM_BareFftwPlan", 0},
          {"BM_NvFftInv", "BM_BareFftwPlan", 0},
          {"BM_NvFftFwdWithAxisAndPower", "BM_BareFftwPlan", 0}},

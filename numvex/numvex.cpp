@@ -44,10 +44,22 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void scaleCopy(
     }
 }
 
-// v times scale in place (one array, so the loop vectorises without overlap checks).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void scaleInPlace(float* v, int n,
-                                                                               float scale) {
-    for (int k = 0; k < n; ++k) v[k] *= scale;
+// Both parts times scale in place, in one pass of whole blocks of 16 (two registers of each
+// part with AVX2, one with AVX-512). The parts do not overlap. The pass is bound by its
+// stores: it costs about as much as writing the 2n singles once.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void scaleInPlace(float* __restrict re,
+                                                                               float* __restrict im,
+                                                                               int n, float scale) {
+    int k = 0;
+    for (; k + 16 <= n; k += 16)
+        for (int j = 0; j < 16; ++j) {
+            re[k + j] *= scale;
+            im[k + j] *= scale;
+        }
+    for (; k < n; ++k) {
+        re[k] *= scale;
+        im[k] *= scale;
+    }
 }
 
 bool apart(const float* a, const float* b, int n) {
@@ -84,7 +96,13 @@ struct NvFft {
     fftwf_plan fwd = nullptr;
     fftwf_plan inv = nullptr;
     std::vector<Plans> layouts;  // most recent last
-    bool wise = false;           // the block plans come from the machine's wisdom
+    // The arrays of the last call and the plans it ran on them (null: through the blocks);
+    // the same four arrays again need no checks. Points into layouts, set whenever that
+    // changes.
+    const float* lastArrays[4] = {};
+    const Plans* lastPlans = nullptr;
+    bool lastKnown = false;
+    bool wise = false;  // the block plans come from the machine's wisdom
     float period = 0.0f;
     std::vector<float> axis;
 
@@ -117,6 +135,8 @@ struct NvFft {
         if (inv) fftwf_destroy_plan(inv);
         for (Plans& p : layouts) destroy(p);
         layouts.clear();
+        lastPlans = nullptr;
+        lastKnown = false;
         fftwf_free(work);
         fwd = inv = nullptr;
         work = outBlock = nullptr;
@@ -137,13 +157,11 @@ struct NvFft {
     // caller may take the scale into a pass of its own: false when it is left to it.
     bool run(const float* re, const float* im, float* reOut, float* imOut, bool inverse,
              float scale, bool deferScale = false) {
-        const Plans* p = fits(re, im, reOut, imOut) ? plansFor(re, im, reOut, imOut) : nullptr;
-        if (p) {
+        if (const Plans* p = direct(re, im, reOut, imOut)) {
             execute(*p, re, im, reOut, imOut, inverse);
             if (scale == 1.0f) return true;
             if (deferScale) return false;
-            scaleInPlace(reOut, n, scale);
-            scaleInPlace(imOut, n, scale);
+            scaleInPlace(reOut, imOut, n, scale);
             return true;
         }
         std::copy_n(re, n, work);
@@ -154,6 +172,18 @@ struct NvFft {
     }
 
   private:
+    // The plans for running on the callers' arrays themselves; null when they go through the
+    // blocks.
+    const Plans* direct(const float* re, const float* im, float* reOut, float* imOut) {
+        const float* arrays[4] = {re, im, reOut, imOut};
+        if (lastKnown && std::equal(arrays, arrays + 4, lastArrays)) return lastPlans;
+        const Plans* p = fits(re, im, reOut, imOut) ? plansFor(re, im, reOut, imOut) : nullptr;
+        std::copy_n(arrays, 4, lastArrays);
+        lastPlans = p;
+        lastKnown = true;
+        return p;
+    }
+
     void planBlock(unsigned flags) {
         Plans p{{}, fwd, inv};
         destroy(p);

@@ -478,6 +478,62 @@ TEST(NumvexFft, BlockLayoutAndSeparateArraysGiveTheSameValues) {
     expectBlockAndSeparateArraysAgree({2048, 1000, 7});
 }
 
+// An object keeps plans for its last few layouts and takes the last call's again without
+// checks: arrays used again after more layouts than it keeps, and the same inputs written in
+// place right after a call that wrote elsewhere, give the values of arrays through its own
+// block, bit for bit, forward and inverse.
+TEST(NumvexFft, ArraysUsedAgainAfterOtherLayoutsGiveTheSameValues) {
+    for (int n : {2048, 1000}) {
+        SCOPED_TRACE(n);
+        Fft f(n);
+        const Vec re = randomVec(n, 51), im = randomVec(n, 52);
+        // Through the object's block: one spare float in front puts them off the alignment.
+        Vec sep(2 * n + 4);
+        float* sRe = sep.data() + 1;
+        float* sIm = sRe + n + 1;
+        std::copy(re.begin(), re.end(), sRe);
+        std::copy(im.begin(), im.end(), sIm);
+        Vec fwdRe(n), fwdIm(n), invRe(n), invIm(n);
+        ASSERT_EQ(NV_FftFwd(f.obj, sRe, sIm, 40, fwdRe.data(), fwdIm.data(), nullptr, nullptr),
+                  NV_OK);
+        ASSERT_EQ(NV_FftInv(f.obj, sRe, sIm, invRe.data(), invIm.data()), NV_OK);
+        // Six placements, re and im of each part `gap` singles apart, all aligned.
+        const int gaps[] = {n, n + 16, n + 32, n + 48, n + 64, n + 80};
+        std::vector<Vec> store(std::size(gaps));
+        for (int step : {0, 0, 1, 0, 2, 3, 4, 5, 0, 5, 1, 1, 4, 0}) {
+            const int gap = gaps[step];
+            Vec& v = store[static_cast<size_t>(step)];
+            if (v.empty()) v.resize(static_cast<size_t>(4 * gap + 16));
+            float* in = aligned64(v);
+            for (bool inPlace : {false, true})
+                for (bool inverse : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "step " << step << " in place " << inPlace
+                                                      << " inverse " << inverse);
+                    float* out = inPlace ? in : in + 2 * gap;
+                    std::fill_n(in + 2 * gap, 2 * gap, -1.0f);
+                    std::copy(re.begin(), re.end(), in);
+                    std::copy(im.begin(), im.end(), in + gap);
+                    if (inverse)
+                        ASSERT_EQ(NV_FftInv(f.obj, in, in + gap, out, out + gap), NV_OK);
+                    else
+                        ASSERT_EQ(
+                            NV_FftFwd(f.obj, in, in + gap, 40, out, out + gap, nullptr, nullptr),
+                            NV_OK);
+                    const Vec& wantRe = inverse ? invRe : fwdRe;
+                    const Vec& wantIm = inverse ? invIm : fwdIm;
+                    for (int k = 0; k < n; ++k) {
+                        ASSERT_EQ(std::bit_cast<uint32_t>(out[k]),
+                                  std::bit_cast<uint32_t>(wantRe[k]))
+                            << k;
+                        ASSERT_EQ(std::bit_cast<uint32_t>(out[gap + k]),
+                                  std::bit_cast<uint32_t>(wantIm[k]))
+                            << k;
+                    }
+                }
+        }
+    }
+}
+
 // With the machine's wisdom the block layout takes the stored plan and every other layout
 // goes through the block: the values still agree bit for bit. (The process must not have
 // planned before: ctest runs each test in a process of its own.)
