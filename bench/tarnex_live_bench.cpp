@@ -8,8 +8,9 @@
 //
 // The live phase may begin where a measurement of some minutes would be: its first pass holds
 // the seconds of those minutes, evaluated, stored and drawn through the per-second calls of the
-// data loop, with warnings in the comment strip. Given several starting points, it runs once
-// for each, in a process of its own.
+// data loop, with warnings in the comment strip; the screen's first drawing of that state and
+// the seconds the boards delivered meanwhile are a phase of their own before the live phase.
+// Given several starting points, it runs once for each, in a process of its own.
 //
 //   build/release/bench/tarnex_live_bench [live seconds] [idle seconds] [minutes[,minutes...]]
 
@@ -195,6 +196,25 @@ bool allAtSecond(int64_t s) {
     return true;
 }
 
+// Each slot back to about a second per second of wall time (at most three in the last two),
+// at least two seconds after the phase began. Polled by the script's timer.
+bool caughtUp() {
+    struct Seen {
+        double wall;
+        std::vector<int32_t> last;
+    };
+    static std::vector<Seen> seen;
+    const double now = wallSeconds();
+    std::vector<int32_t> last(3);
+    for (int k = 0; k < 3; ++k) last[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
+    seen.push_back({now, last});
+    while (seen.size() > 1 && now - seen[1].wall >= 2.0) seen.erase(seen.begin());
+    if (since() < 2.0 || now - seen.front().wall < 2.0) return false;
+    for (int k = 0; k < 3; ++k)
+        if (last[size_t(k)] - seen.front().last[size_t(k)] > 3) return false;
+    return true;
+}
+
 bool allEvaluated(int32_t s) {
     for (int k = 0; k < 3; ++k)
         if (trx->boardchannels[size_t(k)]->rtc_lasttime < s) return false;
@@ -357,6 +377,15 @@ int main(int argc, char** argv) {
                       },
                       [&] {
                           prefill(startMinute);
+                          if (startMinute > 0) begin("catching up after the prefill");
+                      }},
+                     // The screen draws the prefilled state for the first time and the loop
+                     // evaluates the seconds the boards delivered meanwhile: once, not what a
+                     // measurement of that length costs per second. The live phase begins when
+                     // each slot is back to one second per second.
+                     {[&] { return startMinute <= 0 || caughtUp(); },
+                      [&] {
+                          if (startMinute > 0) end();
                           rss0 = residentMiB();
                           for (int k = 0; k < 3; ++k)
                               first[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;

@@ -90,6 +90,11 @@ class Tmeasureview final : public engine_view,
             }
             f->scope_tc->Channels(c).SetXYData(ch.vtime.data(), a->data(), n);
         }
+        // The axis spans the arrays' seconds: once they were shifted on, the view moves with
+        // them.
+        ui::TScopeAxis& x = f->scope_tc->XAxis();
+        const double x0 = ch.tcshifted, x1 = double(ch.tcshifted) + tc_anz;
+        if (!x.AutoScale() && (x.Min() != x0 || x.Max() != x1)) x.SetRange(x0, x1);
     }
 
     void frame_tccursors(Tvexdatacalc& ch, int32_t n, double x) override {

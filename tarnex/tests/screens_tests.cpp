@@ -251,6 +251,33 @@ TEST_F(ScreensTest, SecondsWithoutDataAreGapsOnTheTimeCourseAndKeepTheirMarkers)
     EXPECT_EQ(c.vflow[6], ut_quen::nanflow);
 }
 
+// A live time course that outgrew its width is shifted: the view moves on with it, so the
+// newest second stays in sight, and so does the comment strip above the frames.
+TEST_F(ScreensTest, ALiveTimeCourseShiftedOnKeepsItsNewestSecondInSight) {
+    Tvexdatacalc& c = slot(0);
+    auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+    ASSERT_NE(f, nullptr);
+    probe(0).typ = 1;
+    f->set_messchannel(c.vex.get());
+    const int32_t width = tc_anz;
+    for (const int32_t last : {width / 2, width + 1, width + tc_shift + 7, 3 * width}) {
+        SCOPED_TRACE("second " + std::to_string(last));
+        while (c.rtc_lasttime < last) {
+            c.vex->sumsec[ut_quen::ENoutpara::bubanz] = 1;
+            c.eval_sec(c.rtc_lasttime + 1);
+        }
+        f_comments->draw_tc();
+        ASSERT_EQ(c.rtc_lasttime, last);
+        double x0, x1, y0, y1;
+        f->scope_tc->ShownRange(x0, x1, y0, y1);
+        EXPECT_LE(x0, c.vtime[0]);
+        EXPECT_GE(x1, last);
+        EXPECT_DOUBLE_EQ(x1 - x0, width);
+        f_comments->scope_tc->ShownRange(x0, x1, y0, y1);
+        EXPECT_GE(x1, last);
+    }
+}
+
 TEST_F(ScreensTest, FramesTakeTheProbeColourAndTheProbeInfoGroupHoldsOneButton) {
     probe(1).typ = 1;
     probe(1).selected_col = -2;
