@@ -32,17 +32,13 @@ struct Table {
     }
 };
 
-// Each target is opened once, at its first entry, and stays loaded for the process.
-void* lookUp(const char* library, const char* name) {
-    static auto* targets = new sys::BindTargets(reinterpret_cast<const void*>(&lookUp));
-    return targets->symbol(library, name);
-}
-
 Table bindAll() {
     Table t;
     for (const char* name : runvel::kBindNames) t.entries.push_back({kRunvel, name, nullptr});
     for (const char* name : kOvapNames) t.entries.push_back({kOvap, name, nullptr});
-    for (Entry& e : t.entries) e.fn = lookUp(e.library, e.name);
+    // Each target is opened once, at its first entry, and stays loaded for the process.
+    sys::BindTargets targets(reinterpret_cast<const void*>(&bindAll));
+    for (Entry& e : t.entries) e.fn = targets.symbol(e.library, e.name);
     t.bound.ovapCalc = reinterpret_cast<OvapCalc>(t.find("_ovap_calc"));
     t.bound.adMsgDlg = reinterpret_cast<AdMsgDlg>(t.find("AdMsgDlg"));
     return t;

@@ -129,7 +129,10 @@ void TRvSQLiteViewDlg::ImportRvdfHeader(const std::string& path) {
         &rvdf::RvdfHdr2::GetRecIdent,  &rvdf::RvdfHdr2::GetNote,    &rvdf::RvdfHdr2::GetNumber};
     for (int i = 0; i < 12; ++i) {
         char buffer[256 + 1] = {};
-        ((*hdr).*getters[i])(buffer);
+        // Taken out first: GCC's bounds check miscompiles a member call whose pointer is
+        // an element picked by a run-time index.
+        const Getter get = getters[i];
+        ((*hdr).*get)(buffer);
         HeaderValues[static_cast<size_t>(i)] = buffer;
     }
     WriteHeaderRows(path);

@@ -13,8 +13,8 @@ constexpr const char* kRunvel = "libRunvel.so";
 constexpr const char* kOvap = "libOvap.so";
 
 sys::BindTargets& targets() {
-    static auto* t = new sys::BindTargets(reinterpret_cast<const void*>(&targets));
-    return *t;
+    static sys::BindTargets t(reinterpret_cast<const void*>(&targets));
+    return t;
 }
 
 template <class F>

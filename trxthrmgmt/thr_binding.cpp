@@ -97,9 +97,9 @@ Table bindAll() {
     // One handle per target library, opened at its first entry and never closed: the
     // targets stay loaded for the life of the process. A library that did not load is not
     // tried again.
-    static auto* targets = new sys::BindTargets(reinterpret_cast<const void*>(&bindAll));
+    sys::BindTargets targets(reinterpret_cast<const void*>(&bindAll));
     for (std::size_t i = 0; i < kTable.size(); ++i)
-        t.fn[i] = targets->symbol(kTable[i].library, kTable[i].name);
+        t.fn[i] = targets.symbol(kTable[i].library, kTable[i].name);
     take(t.bound.read, t, "DSK_Read");
     take(t.bound.resetWatchDog, t, "DSK_ResetWatchDog");
     take(t.bound.startMeasuring, t, "DSK_StartMeasuring");

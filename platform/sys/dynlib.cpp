@@ -52,16 +52,16 @@ void* DynLib::symbol(const char* name) const {
     return dlsym(handle_, name);
 }
 
+BindTargets::~BindTargets() {
+    for (Target& t : targets_) t.lib.keepLoaded();
+}
+
 void* BindTargets::symbol(const std::string& library, const char* name) {
     for (const Target& t : targets_)
-        if (t.library == library) return t.lib ? t.lib->symbol(name) : nullptr;
-    Target t{library, new DynLib};
-    if (!t.lib->openBeside(caller_, library)) {
-        delete t.lib;
-        t.lib = nullptr;
-    }
-    targets_.push_back(t);
-    return t.lib ? t.lib->symbol(name) : nullptr;
+        if (t.library == library) return t.lib.symbol(name);
+    Target& t = targets_.emplace_back(Target{library, {}});
+    t.lib.openBeside(caller_, library);
+    return t.lib.symbol(name);
 }
 
 }  // namespace sys

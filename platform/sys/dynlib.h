@@ -23,6 +23,8 @@ class DynLib {
     bool openBeside(const void* caller, const std::string& fileName);
     bool open(const std::filesystem::path& path);
     void close();
+    // Forgets the handle without closing it: the library stays loaded for the process.
+    void keepLoaded() { handle_ = nullptr; }
     bool isOpen() const { return handle_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }
     const std::string& lastError() const { return error_; }
@@ -43,11 +45,13 @@ class DynLib {
 };
 
 // The target libraries of one binding library: each file is opened beside `caller` at its
-// first lookup and never closed, so the targets stay loaded for the life of the process; a
-// file that did not open is not tried again. Not thread-safe: used while a library loads.
+// first lookup and never closed, so the targets stay loaded for the life of the process (also
+// after this object and the library that made it are gone); a file that did not open is not
+// tried again. Not thread-safe: used while a library loads.
 class BindTargets {
   public:
     explicit BindTargets(const void* caller) : caller_(caller) {}
+    ~BindTargets();
     BindTargets(const BindTargets&) = delete;
     BindTargets& operator=(const BindTargets&) = delete;
 
@@ -62,7 +66,7 @@ class BindTargets {
   private:
     struct Target {
         std::string library;
-        DynLib* lib = nullptr;  // never closed
+        DynLib lib;  // closed never, see keepLoaded
     };
     const void* caller_;
     std::vector<Target> targets_;

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +190,28 @@ TEST(SysDynLib, BindsPresentNamesAndLeavesMissingOnesEmpty) {
     EXPECT_FALSE(none.bind(answer, "tl_answer"));
     EXPECT_EQ(sys::callOr(answer, 0), 0);
     EXPECT_FALSE(none.openBeside(nullptr, "../libsys_testlib.so"));
+}
+
+// A binding library's targets outlive the binder that opened them (and the library that
+// made it): the bound pointers stay callable, a missing file is tried once.
+TEST(SysDynLib, BoundTargetsStayLoadedWhenTheirBinderIsGone) {
+    int (*add)(int, int) = nullptr;
+    int (*answer)() = nullptr;
+    {
+        sys::BindTargets targets(reinterpret_cast<const void*>(&sys::localNow));
+        EXPECT_TRUE(targets.bind(add, "libsys_testlib.so", "tl_add"));
+        EXPECT_TRUE(targets.bind(answer, "libsys_testlib.so", "tl_answer"));
+        EXPECT_EQ(targets.symbol("libnothing.so", "tl_add"), nullptr);
+        EXPECT_EQ(targets.symbol("libnothing.so", "tl_answer"), nullptr);
+    }
+    const fs::path path = sys::programDir() / "libsys_testlib.so";
+    void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr);
+    if (still) dlclose(still);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(add(2, 3), 5);
+    EXPECT_EQ(answer(), 42);
 }
 
 TEST(SysExportGuard, ExceptionsBecomeTheFailureCode) {
