@@ -95,6 +95,52 @@ void SwitchAudio(TMainForm& form, bool on, bool loop) {
         });
 }
 
+// The board or standard set read by the board's protocol; the older boards' read is the form's.
+void ReadBoardSet(TMainForm& form, bool standardSet) {
+    form.RunBoardHandler(
+        [&] { standardSet ? form.DoReadBoardParamStd() : form.DoReadBoardParamLT66(); },
+        [&] {
+            form.ShowBoardRead().Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::ReadParameterSet(slot, standardSet, sink);
+            });
+        });
+}
+
+#if !PLOVSET_BUILD
+// The calibration read or write by the board's protocol, as the calibration buttons choose it
+// (an undefined identity leaves the result as it was); the older boards' are the form's.
+template <class Old, class Stm7>
+void ByCalibrationProtocol(const Old& old, const Stm7& stm7) {
+    const int32_t identity = gv::FirmwareIdentity.load();
+    if (adc::IsStm7(identity))
+        stm7();
+    else if (adc::IsOldProtocol(identity))
+        old();
+    else
+        adc::ShowQurimBox(UndefinedIdentityText(identity));
+}
+
+void ReadCalibration(TMainForm& form) {
+    ByCalibrationProtocol(
+        [&] { form.DoReadCalib(); },
+        [&] {
+            form.ShowCalibRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::ReadCalibration(slot, sink);
+            });
+        });
+}
+
+void WriteCalibration(TMainForm& form) {
+    ByCalibrationProtocol(
+        [&] { form.DoWriteCalib(); },
+        [&] {
+            form.ShowCalibWrite().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::WriteCalibration(slot, gv::calib_arr_ref->data(), sink);
+            });
+        });
+}
+#endif
+
 }  // namespace
 
 // The older build has its own calibration read and value-taking writes.
@@ -109,8 +155,8 @@ MV_API int32_t DSK_IndentifyBoard(void* device) {
 
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
     return BoardCommand(
-        "DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device, [](TMainForm& f) { f.ReadCalib(); },
-        values, count, Fields::Calib);
+        "DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device,
+        [](TMainForm& f) { ReadCalibration(f); }, values, count, Fields::Calib);
 }
 #endif
 
@@ -123,13 +169,13 @@ MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count) {
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count) {
     return BoardCommand(
         "DSK_ReadBoard", SDK::SDK_ERR_READ_PARAM_SET, device,
-        [](TMainForm& f) { f.ReadBoardParams(false); }, values, count, Fields::Board);
+        [](TMainForm& f) { ReadBoardSet(f, false); }, values, count, Fields::Board);
 }
 
 MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
     return BoardCommand(
         "DSK_ReadBoardStd", SDK::SDK_ERR_READ_PARAM_SET, device,
-        [](TMainForm& f) { f.ReadBoardParams(true); }, values, count, Fields::Board);
+        [](TMainForm& f) { ReadBoardSet(f, true); }, values, count, Fields::Board);
 }
 
 #if !PLOVSET_BUILD
@@ -156,7 +202,7 @@ MV_API int32_t DSK_WriteBoardStd(void* device) {
 MV_API int32_t DSK_WriteBoardCalib(void* device) {
     return BoardCommand(
         "DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-        [](TMainForm& f) { f.WriteCalib(); }, nullptr, nullptr, Fields::None, Fields::Calib);
+        [](TMainForm& f) { WriteCalibration(f); }, nullptr, nullptr, Fields::None, Fields::Calib);
 }
 #endif
 

@@ -198,14 +198,6 @@ class TMainForm : public ui::TForm {
     // ---- members of the firmware-7 command set and the old-protocol board access ----
     // A device handle is spelled `struct LvxDevice_*`, the type behind linkvex.h's RvUSB_Device.
 
-    // ---- firmware-7 command set (ADC_Stm7.cpp) ----
-    // 16-bit sum of para_arr; its high and low byte go to bytes 52 and 53.
-    static uint16_t BoardChecksum();
-    // The unsigned 16-bit sum of the 31 calibration bytes.
-    static uint16_t CalibChecksum(const uint8_t* calib);
-    void DoReadBoardParamStm7(uint8_t standardSet);
-    int32_t DoConnectStm7(struct LvxDevice_* handle);
-    void DoWriteSingleBoardStm7(uint8_t board, bool standardSet);
     // What the form shows around one whole board exchange that its command or an export runs
     // in the core: with `slot` set, the opening was shown, the steps go to `sink` and the
     // outcome to `close`; without it the form refused before anything was sent. `held` lasts
@@ -221,11 +213,28 @@ class TMainForm : public ui::TForm {
             if (slot) close(exchange(*slot, sink));
         }
     };
+
+    // ---- firmware-7 command set (ADC_Stm7.cpp) ----
+    // 16-bit sum of para_arr; its high and low byte go to bytes 52 and 53.
+    static uint16_t BoardChecksum();
+    // The unsigned 16-bit sum of the 31 calibration bytes.
+    static uint16_t CalibChecksum(const uint8_t* calib);
+    // The firmware-7 board or standard set read of the selected board.
+    ShownExchange ShowBoardRead();
+    void DoReadBoardParamStm7(uint8_t standardSet);
+    int32_t DoConnectStm7(struct LvxDevice_* handle);
+    void DoWriteSingleBoardStm7(uint8_t board, bool standardSet);
     ShownExchange ShowWatchdogInterval(struct LvxDevice_* handle);
     void SetWatchDogInterval(struct LvxDevice_* handle, uint16_t interval);
     // Audio on the selected board; `loop` is the measuring-loop request.
     ShownExchange ShowAudio(bool on, bool loop);
     void SetAudio(bool on, bool loop);
+    // The firmware-7 calibration read of the selected board (the older build has its own); the
+    // write sends the record of the fields, taken into the calibration array by the opening.
+#if !PLOVSET_BUILD
+    ShownExchange ShowCalibRead();
+#endif
+    ShownExchange ShowCalibWrite();
     void DoReadCalibStm7();
     void DoWriteCalibStm7();
     void DoReadProbeParamStm7();

@@ -159,20 +159,30 @@ int32_t TMainForm::SelectedBoardOrRefuse(const char* selectionText) {
 
 // ---- board and standard set read -------------------------------------------------------------
 
-void TMainForm::DoReadBoardParamStm7(uint8_t standardSet) {
+TMainForm::ShownExchange TMainForm::ShowBoardRead() {
     static const char* const tag = "TMainForm::DoReadBoardParamStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
-    if (b < 0) return;
+    if (b < 0) return {};
+    ShownExchange shown;
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    shown.slot = &slot;
     SetStatusPanelText("Start reading board parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board " + slot.serialNumber + " (0x75/0x79)"));
     gv::GetUsbTimeOutMs();  // logged; the request has its own time-out
 
-    const fw7::Shown shown{"Send request read board", "Read board",
+    const fw7::Shown texts{"Send request read board", "Read board",
                            "Read parameter from board failed"};
-    TakeParamArray(
-        *this, boardcore::ReadParameterSet(slot, standardSet != 0, OpeningSink(*this, b, shown)),
-        shown);
+    shown.sink = OpeningSink(*this, b, texts);
+    shown.close = [this, texts](const boardcore::ExchangeResult& r) {
+        TakeParamArray(*this, r, texts);
+    };
+    return shown;
+}
+
+void TMainForm::DoReadBoardParamStm7(uint8_t standardSet) {
+    ShowBoardRead().Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadParameterSet(slot, standardSet != 0, sink);
+    });
 }
 
 // ---- connect -----------------------------------------------------------------------------------
@@ -419,26 +429,38 @@ void TMainForm::SetAudio(bool on, bool loop) {
 
 #if !PLOVSET_BUILD
 // The older build has its own calibration read.
-void TMainForm::DoReadCalibStm7() {
+TMainForm::ShownExchange TMainForm::ShowCalibRead() {
     static const char* const tag = "TMainForm::DoReadCalibStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
-    if (b < 0) return;
+    if (b < 0) return {};
+    ShownExchange shown;
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    RvUSB_Device h = slot.handle;
+    shown.slot = &slot;
     SetStatusPanelText("Start reading calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Calib " + slot.serialNumber + " (0x69)"));
+    gv::GetUsbTimeOutMs();  // logged; the exchanges have their own time-outs
 
-    if (!fw7::ReadCalibAnswer(*this, b, h, tag)) return;
-    std::copy_n(slot.receiveBlock.begin(), 31, gv::calib_arr_ref->begin());
+    shown.sink = fw7::CalibAnswerSink(*this, b);
+    shown.close = [this, b, &slot](const boardcore::ExchangeResult& r) {
+        if (!fw7::CalibAnswerTaken(*this, r, tag)) return;
+        std::copy_n(slot.receiveBlock.begin(), 31, gv::calib_arr_ref->begin());
 
-    cvtUsbArray2UiInput();
-    SetUpdateEnabled(false);
-    SetInputParamToUiFields(true, true);
-    SetUpdateEnabled(true);
-    itemMenuWritecalib.SetEnabled(true);
-    CalibFieldsBoard = b;
-    SetStatusPanelText("Read calib completed...", 1);
-    SetLastResult(0);
+        cvtUsbArray2UiInput();
+        SetUpdateEnabled(false);
+        SetInputParamToUiFields(true, true);
+        SetUpdateEnabled(true);
+        itemMenuWritecalib.SetEnabled(true);
+        CalibFieldsBoard = b;
+        SetStatusPanelText("Read calib completed...", 1);
+        SetLastResult(0);
+    };
+    return shown;
+}
+
+void TMainForm::DoReadCalibStm7() {
+    ShowCalibRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadCalibration(slot, sink);
+    });
 }
 #endif
 
@@ -454,19 +476,29 @@ bool fw7::RefusedHandshake(TMainForm& m, const boardcore::ExchangeResult& r) {
     return true;
 }
 
+namespace {
+const fw7::Shown kCalibReadTexts{"Send request read calib", "Read calib", "Read calib failed"};
+}  // namespace
+
+boardcore::StepSink fw7::CalibAnswerSink(TMainForm& m, int32_t b) {
+    return [&m, b](Step step, const uint8_t* bytes, uint32_t, int32_t code) {
+        if (step == Step::RequestSent) RequestSent(m, b, kCalibReadTexts, bytes, code);
+        if (step != Step::AnswerRead) return;
+        m.SetLastResult(code);
+        m.LogByteArray("Get calibration data", bytes, 31, true);
+        m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, "Get calibration data");
+    };
+}
+
+bool fw7::CalibAnswerTaken(TMainForm& m, const boardcore::ExchangeResult& r, const char* tag) {
+    if (EndedUnopened(m, r, kCalibReadTexts) || r.stage != boardcore::Stage::Done) return false;
+    return !CalibBlockShort(m, static_cast<int32_t>(r.read.size()), kSource, tag);
+}
+
 bool fw7::ReadCalibAnswer(TMainForm& m, int32_t b, RvUSB_Device h, const char* tag) {
     gv::GetUsbTimeOutMs();  // logged; the exchanges have their own time-outs
-    const Shown shown{"Send request read calib", "Read calib", "Read calib failed"};
-    const boardcore::ExchangeResult r = boardcore::ReadCalibration(
-        gv::ContextOf(h), [&](Step step, const uint8_t* bytes, uint32_t, int32_t code) {
-            if (step == Step::RequestSent) RequestSent(m, b, shown, bytes, code);
-            if (step != Step::AnswerRead) return;
-            m.SetLastResult(code);
-            m.LogByteArray("Get calibration data", bytes, 31, true);
-            m.DispOperationError(static_cast<uint8_t>(b), m.LastResult, "Get calibration data");
-        });
-    if (EndedUnopened(m, r, shown) || r.stage != boardcore::Stage::Done) return false;
-    return !CalibBlockShort(m, static_cast<int32_t>(r.read.size()), kSource, tag);
+    return CalibAnswerTaken(m, boardcore::ReadCalibration(gv::ContextOf(h), CalibAnswerSink(m, b)),
+                            tag);
 }
 
 bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {
@@ -479,35 +511,45 @@ bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, co
     return true;
 }
 
-void TMainForm::DoWriteCalibStm7() {
+TMainForm::ShownExchange TMainForm::ShowCalibWrite() {
     static const char* const tag = "TMainForm::DoWriteCalibStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
-    if (b < 0) return;
+    if (b < 0) return {};
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start writing calib data to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Board Calib (0x67)"));
     gv::GetUsbTimeOutMs();
 
+    // The fields' record goes into the calibration array that the write sends.
     UpdateAll();
-    if (RefusedUnconvertedWrite(kSource, tag)) return;
-    const fw7::Shown shown{"Send request write calib", "Write calib", "Write calib failed\n", true};
-    const boardcore::ExchangeResult r = boardcore::WriteCalibration(
-        slot, gv::calib_arr_ref->data(),
-        [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            if (step == Step::RequestSent) {
-                fw7::RequestSent(*this, b, shown, bytes, code);
-            } else if (step == Step::DataSent) {
-                SetLastResult(code);
-                LogByteArray("Send calib data", bytes, size, false);
-                if constexpr (sdktraits::kCalibBlockDecimalDump)
-                    LogByteArray("Send calib data", bytes, size, true);
-            } else if (step == Step::Confirmation) {
-                if (!Confirmed(*this, code, "Write calib data completed..."))
-                    fw7::ErrorDialog(std::string("Write calib failed\n") +
-                                     SDK::ErrorTextOfCode(LastResult));
-            }
-        });
-    fw7::EndedUnopened(*this, r, shown);
+    if (RefusedUnconvertedWrite(kSource, tag)) return {};
+    ShownExchange shown;
+    shown.slot = &slot;
+    const fw7::Shown texts{"Send request write calib", "Write calib", "Write calib failed\n", true};
+    shown.sink = [this, b, texts](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        if (step == Step::RequestSent) {
+            fw7::RequestSent(*this, b, texts, bytes, code);
+        } else if (step == Step::DataSent) {
+            SetLastResult(code);
+            LogByteArray("Send calib data", bytes, size, false);
+            if constexpr (sdktraits::kCalibBlockDecimalDump)
+                LogByteArray("Send calib data", bytes, size, true);
+        } else if (step == Step::Confirmation) {
+            if (!Confirmed(*this, code, "Write calib data completed..."))
+                fw7::ErrorDialog(std::string("Write calib failed\n") +
+                                 SDK::ErrorTextOfCode(LastResult));
+        }
+    };
+    shown.close = [this, texts](const boardcore::ExchangeResult& r) {
+        fw7::EndedUnopened(*this, r, texts);
+    };
+    return shown;
+}
+
+void TMainForm::DoWriteCalibStm7() {
+    ShowCalibWrite().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::WriteCalibration(slot, gv::calib_arr_ref->data(), sink);
+    });
 }
 
 // ---- probe parameters --------------------------------------------------------------------------

@@ -84,6 +84,10 @@ bool RefusedHandshake(TMainForm& m, const boardcore::ExchangeResult& r);
 // after a failure, which is reported; a refused handshake or a short answer leave the
 // calibration read's code.
 bool ReadCalibAnswer(TMainForm& m, int32_t b, struct LvxDevice_* h, const char* tag);
+// Its two halves around the core's read: the steps shown, and the answer taken (false when the
+// read failed or fell short, after the form was told).
+boardcore::StepSink CalibAnswerSink(TMainForm& m, int32_t b);
+bool CalibAnswerTaken(TMainForm& m, const boardcore::ExchangeResult& r, const char* tag);
 
 // True after refusing a calibration block of fewer than 31 bytes: an ERR line under `source` and
 // `tag`, the last result -2780 and, unless quiet, "Read calib failed".
