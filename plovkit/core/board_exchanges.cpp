@@ -231,6 +231,33 @@ ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink) {
         {0x80, SDK::SDK_ERR_START_MEASURING, Send::Write, /*endAtFailedSend=*/false}, sink);
 }
 
+ConnectResult ConnectBoard(DeviceSlot& board) {
+    std::array<char, 128> serial{};
+    const int32_t connected = R4O3_GlobalVars::connect(board.handle, serial.data());
+    serial.back() = 0;
+    if (connected < 0)
+        return ConnectResult(
+            SDK::SDK_ERR_CONNECT,
+            connected == SDK::SDK_ERR_WRITE_DATA ? Stage::Request : Stage::Handshake, connected);
+    const auto& response = R4O3_GlobalVars::UsbConnectResponse;
+    const uint8_t status = response[0];
+    ConnectResult r(status == 250 ? 0
+                    : status != 0 ? SDK::SDK_ERR_CONNECT_HW_STATUS
+                                  : SDK::SDK_ERR_CONNECT,
+                    Stage::Done);
+    r.read.assign(response.begin(), response.end());
+    r.serialNumber = serial.data();
+    board.serialNumber = r.serialNumber;
+    board.uiState = 0;
+    auto& record = board.connectionSummary;
+    record[0] = response[1];
+    record[1] = response[2];
+    record[2] = response[0];
+    record[4] = response[3];
+    record[5] = response[4];
+    return r;
+}
+
 ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t headerBytes,
                               int32_t count, const StepSink& sink) {
     headerBytes = std::clamp<int32_t>(headerBytes, 0, gv::kHeaderBufferBytes);

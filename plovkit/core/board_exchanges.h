@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Globalvariables.h"
@@ -132,6 +133,20 @@ ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
 // The firmware-7 start (0x80): the prepared start request written (a failed write still waits
 // for the handshake) and the board's handshake. Code 0 started; SDK_ERR_START_MEASURING refused.
 ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink = {});
+
+// The firmware-7 connect (0x63) of the board in `board`, as R4O3_GlobalVars::connect runs it.
+// The exchange failed: SDK_ERR_CONNECT with connect's code as the cause, Stage::Request when the
+// request could not be written, else Stage::Handshake (the handshake or the connection data).
+// Else the connection data into `read`, its serial number into `serialNumber` and the slot's,
+// the slot connected (state 0) with its connection summary (bytes 0, 1, 2, 4 and 5: the
+// application, the hardware number, the hardware status, the trigger line and the IDT circuit),
+// and the code of the hardware status byte: 0 for 250 (HW OK), SDK_ERR_CONNECT for 0,
+// SDK_ERR_CONNECT_HW_STATUS for any other.
+struct ConnectResult : ExchangeResult {
+    using ExchangeResult::ExchangeResult;
+    std::string serialNumber;
+};
+ConnectResult ConnectBoard(DeviceSlot& board);
 
 // The header data request (0x26) for the caller's request identity `requestId` (bytes 10..62 of
 // the packet; sink: RequestSent), the handshake, then the board's header of `headerBytes` bytes

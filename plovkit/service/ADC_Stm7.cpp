@@ -193,28 +193,24 @@ int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
     if (b < 0) return SDK::SDK_ERR_CONNECT;
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
 
-    char serial[128];
-    std::memset(serial, 0, sizeof serial);
-    SetLastResult(R4O3_GlobalVars::connect(gv::I2H(b), serial));
-    serial[sizeof serial - 1] = 0;
-    if (LastResult < 0) {
+    const boardcore::ConnectResult r = boardcore::ConnectBoard(slot);
+    if (r.stage != boardcore::Stage::Done) {
+        SetLastResult(r.cause);
         DispOperationError(static_cast<uint8_t>(b), LastResult, "Connect to device");
         UiStateDisconnectedAfterFailure();
         DispOperationError(static_cast<uint8_t>(b), LastResult, "Connection");
         return SDK::SDK_ERR_CONNECT;
     }
+    SetLastResult(0);
 
-    const auto& response = R4O3_GlobalVars::UsbConnectResponse;
+    const std::vector<uint8_t>& response = r.read;
     const uint8_t status = response[0];
     if (status == 250) {
         DispCommStatusAndPanel("Connection etablished...");
     } else {
         fw7::ErrorDialog(std::string(sdktraits::kConnectFailedHead) + ConnectFailureText(status));
     }
-
-    slot.serialNumber = serial;
     AddDeviceListEntry(slot.serialNumber);
-    slot.uiState = 0;
 
     const std::string title = "Connect response array to " + slot.serialNumber;
     MsgStream.str(std::string());
@@ -231,19 +227,15 @@ int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
     }
     DispCommStatus(MsgStream.str());
 
-    auto& record = slot.connectionSummary;
-    record[0] = response[1];
-    if (!SimulatedHardwareNumber(record[1], "TMainForm::DoConnectStm7")) record[1] = response[2];
-    record[2] = response[0];
-    record[4] = response[3];
-    record[5] = response[4];
+    // The hardware number the control panel simulates stands in the board's.
+    SimulatedHardwareNumber(slot.connectionSummary[1], "TMainForm::DoConnectStm7");
 
-    if (status != 0) return status == 250 ? 0 : SDK::SDK_ERR_CONNECT_HW_STATUS;
+    if (status != 0) return r.code;
     UiStateHardwareFault();
     if (!gv::QuietFlag.load())
         ui::MessageDlg("Hardware check failed.\nPlease see connection response for details!",
                        ui::mtWarning, ui::mbOK, 0);
-    return SDK::SDK_ERR_CONNECT;
+    return r.code;
 }
 
 // ---- board and standard set write ------------------------------------------------------------
