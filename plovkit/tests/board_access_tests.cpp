@@ -151,4 +151,172 @@ TEST_F(BoardAccess, PacketedBlockRestAndFailedPacket) {
     }
 }
 
+using S = boardcore::Step;
+struct Heard {
+    std::vector<S> steps;
+    boardcore::StepSink sink() {
+        return [this](S s, const uint8_t*, uint32_t, int32_t) { steps.push_back(s); };
+    }
+};
+
+Bytes Of(const RequestPacket& p) {
+    return Bytes(p.begin(), p.end());
+}
+
+// An older board read by one core call each: the probe answers the board read with its record
+// and the board part from byte 54, or with its status alone, after which the board's parameter
+// block is read (here one byte longer than its first 64); the probe read gets the same answer.
+TEST_F(BoardAccess, OlderBoardAndProbeReadByOneCoreCall) {
+    struct Case {
+        uint8_t probeStatus;
+        int length;  // N of the board part
+    };
+    for (const Case& c : {Case{0x36, 100}, Case{0x32, 65}}) {
+        SCOPED_TRACE(c.probeStatus);
+        LVX_Deinit();
+        FirmwareIdentity = 6;
+        boardsim::BoardConfig cfg = boardsim::BoardConfig::oldBoard(0);
+        cfg.scene.probes[0].status = c.probeStatus;
+        attach({cfg});
+        auto params = board(0)->parameters();
+        for (size_t i = 56; i < 256; ++i) params[i] = static_cast<uint8_t>(i);
+        params[54] = 0;
+        params[55] = static_cast<uint8_t>(c.length);
+        board(0)->setParameters(params);
+        const auto n = static_cast<long>(c.length);
+        DeviceSlot& slot = ContextOf(handle(0));
+
+        board(0)->clearReceived();
+        Heard heard;
+        const boardcore::OldReadResult r = boardcore::ReadOldBoardSet(slot, heard.sink());
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.stage, boardcore::Stage::Done);
+        EXPECT_EQ(heard.steps, (std::vector<S>{S::Stopping, S::RequestSent, S::AnswerRead}));
+        ASSERT_FALSE(board(0)->received().empty());
+        EXPECT_EQ(board(0)->received().back(), Of(slot.requests[READ_BOARD_OLD]));
+        if (c.probeStatus == 0x36) {
+            EXPECT_EQ(r.probe.kind, OldProbeRead::Block);
+            ASSERT_EQ(r.read.size(), static_cast<size_t>(n + 54));
+            EXPECT_EQ(Bytes(r.read.begin() + 54, r.read.end()),
+                      Bytes(params.begin() + 54, params.begin() + 54 + n));
+            const auto record = board(0)->probeMemory(1);
+            EXPECT_EQ(Bytes(r.read.begin(), r.read.begin() + 52),
+                      Bytes(record.begin(), record.begin() + 52));
+        } else {
+            EXPECT_EQ(r.probe.kind, OldProbeRead::Status);
+            ASSERT_EQ(r.read.size(), 64u);
+            EXPECT_EQ(r.read[5], 0x32);
+
+            Heard block;
+            const boardcore::OldReadResult b = boardcore::ReadOldParameterBlock(slot, block.sink());
+            EXPECT_EQ(b.code, 0);
+            EXPECT_TRUE(b.block.whole);
+            EXPECT_EQ(b.read, Bytes(params.begin() + 54, params.begin() + 54 + n));
+            EXPECT_EQ(block.steps, (std::vector<S>{S::Stopping, S::RequestSent, S::RequestAnswered,
+                                                   S::AnswerRead, S::AnswerRead}));
+        }
+
+        Heard probe;
+        const boardcore::OldReadResult p = boardcore::ReadOldProbeSet(slot, 500, probe.sink());
+        EXPECT_EQ(p.code, 0);
+        EXPECT_EQ(p.read, r.read);
+        EXPECT_EQ(probe.steps,
+                  (std::vector<S>{S::Stopping, S::RequestSent, S::RequestAnswered, S::AnswerRead}));
+    }
+    // A silent board: no usable answer, whichever read.
+    board(0)->inject(Fault::NoAnswer, 2);
+    const boardcore::OldReadResult silent = boardcore::ReadOldBoardSet(ContextOf(handle(0)));
+    EXPECT_EQ(silent.code, SDK::SDK_ERR_READ_PARAM_SET);
+    EXPECT_EQ(silent.stage, boardcore::Stage::Data);
+    EXPECT_TRUE(silent.read.empty());
+}
+
+// The older board's standard set (stored, erased, refused), calibration (written, read back,
+// refused by a wrong echo) and hardware revision, one core call each.
+TEST_F(BoardAccess, OlderBoardStandardSetCalibrationAndRevisionByOneCoreCall) {
+    FirmwareIdentity = 6;
+    const boardsim::BoardConfig cfg = boardsim::BoardConfig::oldBoard(0);
+    attach({cfg});
+    DeviceSlot& slot = ContextOf(handle(0));
+    // The stop before each read drains what a refused one left, as after DSK_Init.
+    PurgeBuffer.assign(5 * static_cast<size_t>(FrameLayout.frameSize), 0);
+
+    std::array<uint8_t, 256> set{};
+    for (size_t i = 0; i < 256; ++i) set[i] = static_cast<uint8_t>(255 - i);
+    set[54] = 0;
+    set[55] = 80;
+    board(0)->setStandardSet(set);
+    const boardcore::OldReadResult stored = boardcore::ReadOldStandardSet(slot);
+    EXPECT_EQ(stored.code, 0);
+    EXPECT_EQ(stored.read, Bytes(set.begin() + 54, set.begin() + 134));
+    board(0)->inject(Fault::WrongChecksum);
+    const boardcore::OldReadResult refused = boardcore::ReadOldStandardSet(slot);
+    EXPECT_EQ(refused.code, SDK::SDK_ERR_READ_PARAM_SET);
+    EXPECT_EQ(refused.stage, boardcore::Stage::Handshake);
+    board(0)->eraseStandardSet();
+    const boardcore::OldReadResult erased = boardcore::ReadOldStandardSet(slot);
+    EXPECT_TRUE(erased.emptyFlash);
+    EXPECT_EQ(erased.code, SDK::SDK_ERR_READ_PARAM_SET);
+
+    std::array<uint8_t, 31> calib{};
+    for (size_t i = 0; i < calib.size(); ++i) calib[i] = static_cast<uint8_t>(3 * i + 1);
+    Heard heard;
+    const boardcore::ExchangeResult written =
+        boardcore::WriteOldCalibration(slot, calib.data(), heard.sink());
+    EXPECT_GE(written.code, 0);
+    EXPECT_EQ(written.stage, boardcore::Stage::Done);
+    EXPECT_EQ(board(0)->calibration(), calib);
+    EXPECT_EQ(heard.steps, (std::vector<S>{S::Stopping, S::RequestSent, S::RequestAnswered,
+                                           S::Accepted, S::AnswerRead, S::AnswerRead}));
+    const boardcore::ExchangeResult read = boardcore::ReadOldCalibration(slot);
+    EXPECT_GE(read.code, 0);
+    ASSERT_GE(read.read.size(), 31u);
+    EXPECT_EQ(Bytes(read.read.begin(), read.read.begin() + 31), Bytes(calib.begin(), calib.end()));
+    board(0)->inject(Fault::WrongChecksum);
+    const boardcore::ExchangeResult notEchoed = boardcore::WriteOldCalibration(slot, calib.data());
+    EXPECT_EQ(notEchoed.code, SDK::SDK_ERR_WRITE_CALIB);
+    EXPECT_EQ(notEchoed.stage, boardcore::Stage::Handshake);
+
+    slot.firmwareVersion.clear();
+    const boardcore::ExchangeResult revision = boardcore::ReadHardwareRevision(slot);
+    EXPECT_GE(revision.code, 0);
+    EXPECT_EQ(slot.firmwareVersion, R4O3_GlobalVars::FormatFirmwareVersion(cfg.firmware.data()));
+}
+
+// A firmware-7 board's external command, serial number and header read by one core call each.
+TEST_F(BoardAccess, CommandSerialNumberAndHeaderByOneCoreCall) {
+    attach(1);
+    DeviceSlot& slot = ContextOf(handle(0));
+    board(0)->clearReceived();
+    const boardcore::ExchangeResult command = boardcore::SendExCommand(slot, 100);
+    EXPECT_EQ(command.code, SDK::SDK_CONFIRMATION_OK);
+    Bytes block(64, 0);
+    block[0] = 100;
+    block[10] = 0x0A;
+    EXPECT_EQ(board(0)->received(),
+              (std::vector<Bytes>{WithChecksum(Packet(0x90), Sum(block.data(), 64)), block}));
+    board(0)->inject(Fault::RefusedStatus);
+    EXPECT_EQ(boardcore::SendExCommand(slot, 100).code, SDK::SDK_ERR_EX_COMMAND);
+
+    const boardcore::ExchangeResult serial = boardcore::ReadBoardSerialNumber(slot);
+    EXPECT_EQ(serial.code, 0);
+    const auto calib = board(0)->calibration();
+    ASSERT_EQ(serial.read.size(), 64u);
+    EXPECT_EQ(Bytes(serial.read.begin() + 6, serial.read.begin() + 14),
+              Bytes(calib.begin() + 6, calib.begin() + 14));
+
+    const int32_t hdr = FrameLayout.Hdr;
+    const int32_t count = hdr + 20;
+    slot.commandBuffer.fill(0xEE);
+    const boardcore::ExchangeResult header = boardcore::ReadHeaderData(slot, 7, hdr, count);
+    EXPECT_GE(header.code, 0);
+    ASSERT_EQ(header.read.size(), static_cast<size_t>(count));
+    // Past the header nothing left from before.
+    for (int32_t i = hdr; i < count; ++i) EXPECT_EQ(header.read[static_cast<size_t>(i)], 0) << i;
+    board(0)->inject(Fault::RefusedStatus);
+    const boardcore::ExchangeResult refused = boardcore::ReadHeaderData(slot, 7, hdr, count);
+    EXPECT_EQ(refused.code, SDK::SDK_ERR_READ_HEADER);
+    EXPECT_EQ(refused.stage, boardcore::Stage::Handshake);
+}
+
 }  // namespace
