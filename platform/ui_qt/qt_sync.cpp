@@ -556,7 +556,7 @@ void QtView::SyncStatusBar(Binding& b, ui::TStatusBar* s) {
         for (auto& p : b.parts) delete p.data();
         b.parts.clear();
         for (int i = 0; i < n; ++i) {
-            auto* l = new QLabel(w);
+            QLabel* l = newStatusPanel(w);
             l->setFrameShape(QFrame::StyledPanel);
             l->show();
             b.parts.push_back(l);

@@ -26,6 +26,7 @@
 #include "ui.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QCPAxis;
@@ -66,6 +67,9 @@ constexpr const char* kFiltered = "mvViewFiltered";
 constexpr const char* kAppliedState = "mvAppliedState";
 
 void applyWindowState(QWidget* win, ui::TWindowState s);
+
+// A status bar's panel: a text of one font tag around plain words is laid out once per text.
+QLabel* newStatusPanel(QWidget* parent);
 
 // ---- plots ----
 // The layer a scope's curves, cursors and marks move to once its points change alone.

@@ -1102,6 +1102,72 @@ TEST_F(QtView, HtmlFontTagsTakeFaceSizeAndColourNames) {
     f.Hide();
 }
 
+// A live status line of one font tag around plain words is drawn from a layout of its own;
+// what shows is what Qt's rich text draws of the same text, and other texts are still that.
+TEST_F(QtView, StatusPanelsShowTheirHtmlAsRichTextDrawsIt) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 700, 200);
+    TStatusBar bar(&f);
+    bar.SetParent(&f);
+    bar.SetAlign(alTop);
+    bar.SetHtml(true);
+    bar.SetSizeGrip(false);
+    bar.AddPanel().SetStyle(psHTML);
+    const std::string font = "<FONT face=\"Segoe UI\" size=\"11\">";
+    const std::string live =
+        "TRX_A  [0/324]  [I: 2048.0  1.2][Q: 2048.0  1.2][M: 1.6 0.7 0.0 2.8][REF1: 4095.0 0.0]";
+    struct Case {
+        int height;
+        std::string text;
+    };
+    // Words in one font tag (laid out by the panel), then texts left to rich text.
+    const Case cases[] = {
+        {36, font + live + "</FONT>"},
+        {60, font + live + live + live + "</FONT>"},  // three lines
+        {36, font + live + live + live + "</FONT>"},  // the third line cut
+        {36, "<FONT face=\"Tahoma\">short</FONT>"},
+        {36, font + "[\xB5T\xB0: 58] " + live + "</FONT>"},
+        {36, "<FONT size=\"14\">" + live + live + "</FONT>"},
+        {36, font + "[Audio:1->ON] " + live + "</FONT>"},
+        {36, font + " leading and trailing </FONT>"},
+        {36, font + "a &amp; b</FONT>"},
+        {36, font + "<b>bold</b> and not</FONT>"},
+        {36, "<FONT color=\"clRed\" face=\"Segoe UI\">red</FONT>"},
+        {36, "plain words"},
+        {20, font + live + "</FONT>"},  // one line, centred
+    };
+    f.Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bar.SetHeight(c.height);
+        bar.Panels(0).SetText(c.text);
+        Application::ProcessMessages();
+        QWidget* w = ui_qt::widgetOf(&bar);
+        ASSERT_NE(w, nullptr);
+        const QList<QLabel*> parts = w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(parts.size(), 1);
+        QLabel* q = parts.front();
+        auto picture = [](QLabel* l) {
+            QImage img(l->size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            l->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+            return img;
+        };
+        const QImage shown = picture(q);
+        QLabel ref;
+        ref.setFont(q->font());
+        ref.setPalette(q->palette());
+        ref.setFrameShape(q->frameShape());
+        ref.resize(q->size());
+        ref.setWordWrap(q->wordWrap());
+        ref.setAlignment(q->alignment());
+        ref.setTextFormat(q->textFormat());
+        ref.setText(q->text());
+        EXPECT_TRUE(shown == picture(&ref));
+    }
+    f.Hide();
+}
+
 // Captions wider or higher than the room their control gives them are listed by control;
 // hidden controls and captions that fit are not.
 TEST_F(QtView, CaptionsThatDoNotFitTheirControlAreListed) {
