@@ -48,6 +48,25 @@ class CurveGraph : public QCPGraph {
         if (!line_.draw(painter, kept, along)) ui_qt::strokeLine(painter, kept, along);
     }
 
+    // Copies of one point pixmap (a disc, see cheapScatter): the clip is the same for every
+    // point, so it is asked for once instead of once a point; the same points are copied to the
+    // same places.
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& points,
+                         const QCPScatterStyle& style) const override {
+        if (style.shape() != QCPScatterStyle::ssPixmap) {
+            QCPGraph::drawScatterPlot(painter, points, style);
+            return;
+        }
+        applyScattersAntialiasingHint(painter);
+        style.applyTo(painter, mPen);
+        const QPixmap pixmap = style.pixmap();
+        const double w = pixmap.width() * 0.5, h = pixmap.height() * 0.5;
+        const QRectF clip = painter->clipBoundingRect().adjusted(-w, -h, w, h);
+        for (const QPointF& p : points)
+            if (clip.contains(p.x(), p.y()))
+                painter->drawPixmap(qRound(p.x() - w), qRound(p.y() - h), pixmap);
+    }
+
     // An impulse runs along one pixel axis from the zero line to its value: its ends beyond the
     // plot are moved to a border well outside it, along the line itself (the same edges, and
     // every impulse stays in its place among the others).

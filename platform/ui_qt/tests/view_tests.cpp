@@ -675,6 +675,36 @@ TEST_F(QtView, LinesThroughRunsOfEqualValuesDrawAsQCustomPlotsOwnGraphDrawsThem)
     f.Hide();
 }
 
+// A live scope's line with a disc at each point, points beyond the plot included, and other
+// point shapes.
+TEST_F(QtView, PointsDrawAsQCustomPlotsOwnGraphDrawsThem) {
+    ScopeForm f(nullptr);
+    oneChannel(f, 700, 300);
+    f.Scope.XAxis().SetRange(0, 1024);
+    f.Scope.YAxis().SetRange(-2, 2);
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 1100; ++i) {
+        xs.push_back(i - 20);
+        ys.push_back(i % 97 == 0 ? 3.5 : (i * 7919 % 5) - 2);
+    }
+    f.Scope.Channels(0).SetXYData(xs, ys);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    for (const TScopePointShape shape : {psDisc, psPlus})
+        for (const int size : {5, 9}) {
+            SCOPED_TRACE(std::to_string(size) + (shape == psDisc ? " disc" : " plus"));
+            f.Scope.Channels(0).SetPointShape(shape);
+            f.Scope.Channels(0).SetPointSize(size);
+            Application::ProcessMessages();
+            EXPECT_EQ(plot->graph(0)->scatterStyle().shape() == QCPScatterStyle::ssPixmap,
+                      shape == psDisc);
+            EXPECT_EQ(differingFromPlainGraph(plot, 0), 0);
+        }
+    f.Hide();
+}
+
 // A plot that does not show (hidden, or covered all over by a panel) is not drawn while its
 // points change; once it shows it is drawn with the newest points, as a full replot draws them.
 TEST_F(QtView, APlotThatDoesNotShowIsDrawnWithItsNewestPointsWhenItShows) {
