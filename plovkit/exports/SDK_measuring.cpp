@@ -13,6 +13,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_exchanges.h"
 #include "board_lock.h"
 #include "board_start.h"
 #include "dialogs.h"
@@ -129,7 +130,10 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
         }
         sdkframe::CleanPipe(device);
         if (Firmware7(gv::FirmwareIdentity.load())) {
-            form->StartMeasuringStm7(Dev(device));
+            form->ShowStart(Dev(device))
+                .Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                    return boardcore::StartMeasuring(slot, sink);
+                });
         } else {
             // Old-protocol boards take the start without an answer.
             form->SetLastResult(gv::SendStartRequest(

@@ -300,6 +300,8 @@ class TMainForm : public ui::TForm {
     void btnHwVerClick(ui::TObject* sender);
 
     // ---- start of measuring, firmware-7 family (ADC_Stm7_start.cpp) ----
+    // The firmware-7 start of the board of `handle`: the handshake's result into the form.
+    ShownExchange ShowStart(struct LvxDevice_* handle);
     // Start request 0x80 to one board: 0, or -2794 when the board did not accept it.
     int32_t StartMeasuringStm7(struct LvxDevice_* handle);
     // The service window's start for identities 3, 5 and 7: -2794 when refused or failed.

@@ -61,16 +61,25 @@ void StopStartedBoards(int32_t started) {
 
 }  // namespace
 
-int32_t TMainForm::StartMeasuringStm7(RvUSB_Device handle) {
+TMainForm::ShownExchange TMainForm::ShowStart(RvUSB_Device handle) {
     const char* tag = "TMainForm::StartMeasuringStm7";
     Info(tag, fw7::TaggedText("Start Measurement 0x" + sdktrace::handleHex(handle)));
-    const boardcore::ExchangeResult r = boardcore::StartMeasuring(
-        gv::ContextOf(handle), [&](boardcore::Step, const uint8_t* bytes, uint32_t, int32_t code) {
-            fw7::HandshakeStep(*this, "Send request start measurement", bytes, code);
-        });
-    if (fw7::RefusedHandshake(*this, r)) return kStartFailed;
-    SetLastResult(0);  // the handshake's
-    return 0;
+    ShownExchange shown;
+    shown.slot = &gv::ContextOf(handle);
+    shown.sink = [this](boardcore::Step, const uint8_t* bytes, uint32_t, int32_t code) {
+        fw7::HandshakeStep(*this, "Send request start measurement", bytes, code);
+    };
+    shown.close = [this](const boardcore::ExchangeResult& r) {
+        if (!fw7::RefusedHandshake(*this, r)) SetLastResult(0);  // the handshake's
+    };
+    return shown;
+}
+
+int32_t TMainForm::StartMeasuringStm7(RvUSB_Device handle) {
+    ShowStart(handle).Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::StartMeasuring(slot, sink);
+    });
+    return LastResult == 0 ? 0 : kStartFailed;
 }
 
 bool TMainForm::CheckUsbConnectionBeforeStartMeasuring() {
