@@ -94,11 +94,12 @@ class StatusPanel : public QLabel {
         return cr;
     }
 
-    // The layout of the text, made again when the text, size or font changed; false when the
-    // text is left to rich text.
+    // The layout of the word-wrapped text, made again when the text, size or font changed;
+    // false when the text is left to rich text.
     bool prepare() {
         const Qt::Alignment a = alignment();
-        if (textFormat() != Qt::RichText || (a & Qt::AlignHorizontal_Mask) != Qt::AlignLeft ||
+        if (textFormat() != Qt::RichText || !wordWrap() ||
+            (a & Qt::AlignHorizontal_Mask) != Qt::AlignLeft ||
             (a & Qt::AlignVertical_Mask) != Qt::AlignTop || layoutDirection() != Qt::LeftToRight)
             return false;
         const QRect r = documentRect();
@@ -113,13 +114,13 @@ class StatusPanel : public QLabel {
         layout_.setText(words->first);
         layout_.setFont(words->second);
         QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        option.setWrapMode(QTextOption::WordWrap);
         layout_.setTextOption(option);
         layout_.setCacheEnabled(true);
         layout_.beginLayout();
         qreal y = 0;
         for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
-            if (wordWrap()) line.setLineWidth(r.width());
+            line.setLineWidth(r.width());
             // Rich text steps by the whole pixels of ascent, descent and leading (which may be
             // negative), not by a line's own height.
             line.setPosition(QPointF(0, y));
