@@ -106,6 +106,13 @@ void ReadBoardSet(TMainForm& form, bool standardSet) {
         });
 }
 
+// The firmware-7 connect of the board of `handle`, shown by the form.
+int32_t ConnectStm7(TMainForm& form, RvUSB_Device handle) {
+    gv::DeviceSlot* slot = form.ConnectSlotStm7(handle);
+    return slot ? form.TakeConnectStm7(*slot, boardcore::ConnectBoard(*slot))
+                : SDK::SDK_ERR_CONNECT;
+}
+
 #if !PLOVSET_BUILD
 // The calibration read or write by the board's protocol, as the calibration buttons choose it
 // (an undefined identity leaves the result as it was); the older boards' are the form's.
@@ -234,13 +241,13 @@ MV_API int32_t DSK_Connect(void* device) {
         // connect refuses it itself.
         if (!sdkframe::KnownHandle(device)) {
             if (sdktraits::kOlderBuild && adc::IsStm7(identity))
-                return SetLast(form->DoConnectStm7(Dev(device)));
+                return SetLast(ConnectStm7(*form, Dev(device)));
             return SetLast(SDK::SDK_ERR_INVALID_HANDLE);
         }
         if (adc::IsOldProtocol(identity))
             return SetLast(
                 form->DoConnect(static_cast<uint8_t>(gv::H2I(Dev(device))), Dev(device)));
-        if (adc::IsStm7(identity)) return SetLast(form->DoConnectStm7(Dev(device)));
+        if (adc::IsStm7(identity)) return SetLast(ConnectStm7(*form, Dev(device)));
         return SetLast(adc::kUndefinedIdentityResult);
     });
 }

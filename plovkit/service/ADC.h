@@ -222,6 +222,11 @@ class TMainForm : public ui::TForm {
     // The firmware-7 board or standard set read of the selected board.
     ShownExchange ShowBoardRead();
     void DoReadBoardParamStm7(uint8_t standardSet);
+    // The firmware-7 connect of the board of `handle`: its slot (none for a handle of no slot,
+    // which fails with SDK_ERR_CONNECT), the core's exchange, and what the form takes of its
+    // result.
+    Globalvariables::DeviceSlot* ConnectSlotStm7(struct LvxDevice_* handle);
+    int32_t TakeConnectStm7(Globalvariables::DeviceSlot& slot, const boardcore::ConnectResult& r);
     int32_t DoConnectStm7(struct LvxDevice_* handle);
     void DoWriteSingleBoardStm7(uint8_t board, bool standardSet);
     ShownExchange ShowWatchdogInterval(struct LvxDevice_* handle);

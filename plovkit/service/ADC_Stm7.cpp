@@ -187,13 +187,19 @@ void TMainForm::DoReadBoardParamStm7(uint8_t standardSet) {
 
 // ---- connect -----------------------------------------------------------------------------------
 
-int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
+gv::DeviceSlot* TMainForm::ConnectSlotStm7(RvUSB_Device handle) {
     const int32_t b = gv::H2I(handle);
     gv::CurrentBoardIndex.store(b);
-    if (b < 0) return SDK::SDK_ERR_CONNECT;
-    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    return b < 0 ? nullptr : &gv::DeviceSlots[static_cast<size_t>(b)];
+}
 
-    const boardcore::ConnectResult r = boardcore::ConnectBoard(slot);
+int32_t TMainForm::DoConnectStm7(RvUSB_Device handle) {
+    gv::DeviceSlot* slot = ConnectSlotStm7(handle);
+    return slot ? TakeConnectStm7(*slot, boardcore::ConnectBoard(*slot)) : SDK::SDK_ERR_CONNECT;
+}
+
+int32_t TMainForm::TakeConnectStm7(gv::DeviceSlot& slot, const boardcore::ConnectResult& r) {
+    const int32_t b = static_cast<int32_t>(&slot - gv::DeviceSlots.data());
     if (r.stage != boardcore::Stage::Done) {
         SetLastResult(r.cause);
         DispOperationError(static_cast<uint8_t>(b), LastResult, "Connect to device");
