@@ -145,7 +145,7 @@ bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChan
     for (int i = 0; i < s.MarkCount(); ++i) {
         const ui::TScopeMark& m = s.Marks(i);
         auto* t = item((QCPItemText*)nullptr);
-        t->position->setCoords(m.X, m.Y);
+        t->position->setCoords(m.X + m.TextDX, m.Y);
         t->setText(toQt(m.Text));
         t->setColor(toQColor(m.Color));
         if (m.Angle != 0) {

@@ -119,6 +119,7 @@ uint64_t scopeMarksSignature(ui::TScope& s) {
         const ui::TScopeMark& m = s.Marks(i);
         h.num(m.X);
         h.num(m.Y);
+        h.num(m.TextDX);
         h.text(m.Text);
         for (int v : {int(m.Color), m.Angle, m.FontSize}) h.num(int64_t(v));
         h.flag(m.Bold);

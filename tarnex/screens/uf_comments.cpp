@@ -34,7 +34,7 @@ using uf_parts::panel;
 constexpr int32_t log_lines = 40;
 // Comment labels: their size, and the heights (of the strip's 0 to 10) their lanes start at.
 constexpr int label_fontsize = 12;
-constexpr std::array<double, 2> label_lanes{0.3, 4.9};
+constexpr std::array<double, 2> label_lanes{0.3, 5.3};
 
 }  // namespace
 
@@ -270,22 +270,72 @@ void Tf_comments::place_labels() {
     scope_tc->ShownRange(x0, x1, y0, y1);
     const int width = scope_tc->Width() - scope_tc->Margins().Left - scope_tc->Margins().Right;
     if (width <= 0 || x1 <= x0) return;
-    // A turned label is about one text line thick.
-    const double thick = (x1 - x0) / width * (label_fontsize * 3 / 2);
+    // A turned label is one text line thick; labels closer than that (and a little room) touch.
+    ui::TCanvas cv;
+    cv.Font().SetName(LFont.Name());
+    cv.Font().SetSize(label_fontsize);
+    cv.Font().SetStyle(ui::fsBold);
+    const int line = std::max(cv.TextHeight("Ag"), label_fontsize * 4 / 3);
+    const double thick = (x1 - x0) / width * (line + 3);
+    constexpr size_t lanes = label_lanes.size();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return scope_tc->Marks(a).X < scope_tc->Marks(b).X; });
+    // Labels in the order of their times, in groups: a group of as many labels as there are
+    // lanes keeps each label at its second, one lane above the other; a larger group stands in
+    // columns a label's thickness apart (or spread over its seconds), centred on them and kept
+    // inside the shown range. Groups that would touch become one.
+    struct Group {
+        size_t first, count;
+        double lo, hi, start = 0, step = 0;
+        size_t columns() const { return (count + lanes - 1) / lanes; }
+        double left(double x) const { return columns() > 1 ? start : x; }
+    };
+    auto x_of = [&](size_t k) { return scope_tc->Marks(order[k]).X; };
+    auto layout = [&](Group& g) {
+        const size_t cols = g.columns();
+        if (cols <= 1) return;
+        g.step = std::max(thick, (g.hi - g.lo) / static_cast<double>(cols - 1));
+        const double span = g.step * static_cast<double>(cols - 1);
+        g.start = (g.lo + g.hi - span) / 2;
+        if (g.hi <= x1) g.start = std::min(g.start, x1 - thick / 2 - span);
+        if (g.lo >= x0) g.start = std::max(g.start, x0 + thick / 2);
+    };
+    auto right = [&](const Group& g) {
+        return g.columns() > 1 ? g.start + g.step * static_cast<double>(g.columns() - 1) : g.hi;
+    };
+    std::vector<Group> groups;
+    for (size_t k = 0; k < order.size(); ++k) {
+        groups.push_back({k, 1, x_of(k), x_of(k)});
+        while (groups.size() > 1) {
+            Group& b = groups.back();
+            Group& a = groups[groups.size() - 2];
+            if (b.left(b.lo) - right(a) >= thick) break;
+            a.count += b.count;
+            a.hi = b.hi;
+            groups.pop_back();
+            layout(groups.back());
+        }
+    }
+    std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    for (const Group& g : groups)
+        for (size_t j = 0; j < g.count; ++j) {
+            const auto i = static_cast<size_t>(order[g.first + j]);
+            xs[i] = g.columns() > 1 ? g.start + g.step * static_cast<double>(j / lanes)
+                                    : scope_tc->Marks(static_cast<int>(i)).X;
+            ys[i] = label_lanes[j % lanes];
+        }
     std::vector<ui::TScopeMark> marks;
     bool moved = false;
-    std::array<double, label_lanes.size()> last;
-    last.fill(-1e300);
     for (int i = 0; i < n; ++i) {
         ui::TScopeMark m = scope_tc->Marks(i);
-        // The lowest lane that is free here, else the one taken longest ago.
-        size_t lane = 0;
-        while (lane < last.size() && m.X - last[lane] < thick) ++lane;
-        if (lane == last.size())
-            lane = static_cast<size_t>(std::min_element(last.begin(), last.end()) - last.begin());
-        last[lane] = m.X;
-        moved = moved || m.Y != label_lanes[lane];
-        m.Y = label_lanes[lane];
+        const auto k = static_cast<size_t>(i);
+        // The mark keeps its second; its label is drawn where it can be read.
+        const double dx = xs[k] - m.X;
+        moved = moved || m.Y != ys[k] || m.TextDX != dx;
+        m.Y = ys[k];
+        m.TextDX = dx;
         marks.push_back(std::move(m));
     }
     if (!moved) return;

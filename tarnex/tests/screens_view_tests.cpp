@@ -10,6 +10,7 @@
 #include "loopview.h"
 #include "mv_ostrings.h"
 #include "png_support.h"
+#include "qcustomplot.h"
 #include "screens_support.h"
 #include "u_fileconvert.h"
 #include "ui_qt.h"
@@ -142,6 +143,97 @@ TEST_F(ScreensView, CommentLabelsStandApartAboveTheTicksBesideTheTimeFormat) {
     ASSERT_TRUE(f_mess->SaveToPng(png));
     keep(png, "tarnex_comment_strip.png");
     f_mess->Hide();
+}
+
+// Comments close together on the strip, as many as a clinician may set within a few seconds:
+// every label lies whole on the strip, above the ticks, apart from every other, in the order of
+// its time and near it; a lone label sits at its own second.
+TEST_F(ScreensView, EveryCommentLabelOnTheStripIsReadable) {
+    const struct {
+        const char* name;
+        std::vector<int> seconds;  // besides the fixture's comment at 83
+    } cases[] = {
+        {"three in one second", {150, 150, 150}},
+        {"five within two seconds", {150, 150, 151, 151, 152}},
+        {"eight at the end", {292, 293, 294, 295, 296, 297, 298, 299}},
+        {"four at the start", {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        for (size_t i = 0; i < c.seconds.size(); ++i)
+            f_comments->add_comment(255, "C" + std::to_string(i % 10) + char('a' + i / 10),
+                                    "Comment", c.seconds[i], false);
+        f_mess->SetBounds(0, 0, 1600, 1000);
+        f_mess->p_main->SetVisible(true);
+        f_mess->p_bleft->SetVisible(true);
+        f_mess->p_messen->SetVisible(true);
+        f_mess->Show();
+        f_mess->FormResize(f_mess);
+        f_mess->show_it(f_mess);
+        ui::Application::ProcessMessages();
+        f_comments->draw_tc();
+        ui::Application::ProcessMessages();
+        auto* plot = qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
+        ASSERT_NE(plot, nullptr);
+        plot->replot();
+        struct Label {
+            std::string text;
+            double time;
+            QRectF box;
+        };
+        std::vector<Label> labels;
+        for (int i = 0; i < plot->itemCount(); ++i) {
+            auto* t = qobject_cast<QCPItemText*>(plot->item(i));
+            if (!t || t->text().isEmpty()) continue;
+            QRectF box;
+            for (QCPItemAnchor* a : {t->topLeft, t->topRight, t->bottomLeft, t->bottomRight})
+                box |= QRectF(a->pixelPosition(), QSizeF(0.01, 0.01));
+            labels.push_back({t->text().toStdString(), 0, box});
+        }
+        ui::TScope& strip = *f_comments->scope_tc;
+        ASSERT_EQ(labels.size(), c.seconds.size() + 1);
+        ASSERT_EQ(strip.MarkCount(), int(labels.size()));
+        std::map<std::string, double> time{{"Co1", 83}};
+        for (size_t i = 0; i < c.seconds.size(); ++i)
+            time["C" + std::to_string(i % 10) + char('a' + i / 10)] = c.seconds[i];
+        const QRect area = plot->axisRect()->rect();
+        const auto lone = std::find_if(labels.begin(), labels.end(),
+                                       [](const Label& l) { return l.text == "Co1"; });
+        ASSERT_NE(lone, labels.end());
+        const double thick = lone->box.width();
+        for (Label& l : labels) {
+            SCOPED_TRACE(l.text);
+            l.time = time[l.text];
+            const QRectF& b = l.box;
+            EXPECT_GE(b.left(), 0);
+            EXPECT_LE(b.right(), plot->width());
+            EXPECT_GE(b.top(), 0);
+            EXPECT_LE(b.bottom(), area.bottom() + 1) << "on the ticks";
+            // Near its second: within a label's thickness per label sharing that place.
+            const double at = plot->xAxis->coordToPixel(l.time);
+            EXPECT_LE(std::abs(b.center().x() - at), thick * double(c.seconds.size()) / 2 + 1);
+        }
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j) {
+                EXPECT_FALSE(labels[i].box.adjusted(1, 1, -1, -1).intersects(labels[j].box))
+                    << labels[i].text << " on " << labels[j].text;
+                // Their order is that of their times.
+                const auto& [a, b] = labels[i].time <= labels[j].time
+                                         ? std::pair{labels[i], labels[j]}
+                                         : std::pair{labels[j], labels[i]};
+                if (a.time < b.time) {
+                    EXPECT_LE(a.box.center().x(), b.box.center().x() + 1) << a.text << b.text;
+                }
+            }
+        // The fixture's lone comment at its own second.
+        EXPECT_NEAR(lone->box.center().x(), plot->xAxis->coordToPixel(83), 1);
+        const std::string png = dir.file("strip_close.png");
+        ASSERT_TRUE(f_mess->SaveToPng(png));
+        keep(png, std::string("tarnex_comment_strip_") + std::to_string(c.seconds.size()) + ".png");
+        f_mess->Hide();
+        f_comments->clear_alllabel();
+    }
 }
 
 TEST_F(ScreensView, TheStatusScreenAndTheCommentSelectionRender) {
