@@ -477,8 +477,27 @@ bool grab(ui::TControl* c, ui::TBitmap& out) {
     return ok;
 }
 
+// Marks drawn in the scope's font colour (the comment labels) follow it to `to`.
+void marks_follow_font(ui::TScope* s, ui::TColor to) {
+    const ui::TColor from = s->Font().Color();
+    if (from == to) return;
+    std::vector<ui::TScopeMark> marks;
+    bool any = false;
+    for (int i = 0; i < s->MarkCount(); ++i) {
+        marks.push_back(s->Marks(i));
+        if (marks.back().Color == from) {
+            marks.back().Color = to;
+            any = true;
+        }
+    }
+    if (!any) return;
+    s->ClearMarks();
+    for (const ui::TScopeMark& m : marks) s->AddMark(m);
+}
+
 void set_scope(ui::TScope* s, bool recolour, ui::TColor fg, ui::TColor bg) {
     if (!s) return;
+    marks_follow_font(s, fg);
     s->SetVisible(true);
     s->SetAlign(ui::alClient);
     if (recolour)
@@ -536,6 +555,7 @@ void restore_scopes() {
         s->SetColor(v.color);
         s->SetPlotColor(v.plot);
         s->SetGridColor(v.grid);
+        marks_follow_font(s, v.font);
         s->Font().SetColor(v.font);
         s->SetAlign(v.align);
         s->XAxis().SetVisible(v.xaxis);

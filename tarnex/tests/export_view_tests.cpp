@@ -386,6 +386,32 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
     }
 }
 
+// The comment labels of the strip take the report's colours with the strip's font: dark on the
+// report's light strip, light again on the screen after it.
+TEST_F(ExportTest, TheReportsCommentStripShowsItsLabels) {
+    loadMeasurement(30, {5, 20});
+    showScreen();
+    ui::TScope& strip = *f_comments->scope_tc;
+    ASSERT_EQ(strip.MarkCount(), 2);
+    const ui::TColor screen = strip.Marks(0).Color;
+    EXPECT_NE(screen, strip.PlotColor());
+    std::vector<ui::TColor> inReport;
+    ui::TColor reportPlot = 0, reportFont = 0;
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        for (int i = 0; i < strip.MarkCount(); ++i) inReport.push_back(strip.Marks(i).Color);
+        reportPlot = strip.PlotColor();
+        reportFont = strip.Font().Color();
+        dynamic_cast<Tf_report&>(f).bs_back->Click();
+    }));
+    f_report->start_it(true, true, true);
+    ASSERT_EQ(inReport.size(), 2u);
+    for (ui::TColor c : inReport) {
+        EXPECT_EQ(c, reportFont);
+        EXPECT_NE(c, reportPlot) << "labels in the strip's own colour";
+    }
+    for (int i = 0; i < strip.MarkCount(); ++i) EXPECT_EQ(strip.Marks(i).Color, screen);
+}
+
 TEST_F(ExportTest, AnEditedTemplateIsUsedAndAnUnreadableOneIsReported) {
     loadMeasurement(10, {});
     const std::string tmpl = dir.file("TRX_Report.fr3");
