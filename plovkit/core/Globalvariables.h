@@ -146,6 +146,13 @@ struct DeviceSlot {
     RequestPacket sendBlock{};
     RequestPacket receiveBlock{};
     std::array<uint8_t, 1024> commandBuffer{};
+    // The board's last answer of each kind: its parameter array, handshake, confirmation and
+    // connection data; the bytes the last transfer that reports into it moved.
+    std::array<uint8_t, 256> paramArray{};
+    std::array<uint8_t, 64> handshakeAnswer{};
+    std::array<uint8_t, 64> confirmationAnswer{};
+    std::array<uint8_t, 64> connectResponse{};
+    int32_t transferCount = 0;
     std::recursive_mutex lock;
 };
 

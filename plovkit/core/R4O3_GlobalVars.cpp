@@ -1,6 +1,7 @@
 #include "R4O3_GlobalVars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -23,14 +24,16 @@ using sdktrace::hexLower;
 using sdktrace::hexUpper;
 using sdktrace::transportText;
 
-std::array<uint8_t, 256> UsbParamByteArray{};
-std::array<uint8_t, 64> UsbHandShakeArray{};
-std::array<uint8_t, 64> UsbConfirmationStatusArray{};
-std::array<uint8_t, 64> UsbConnectResponse{};
-int32_t UsbTransferCount = 0;
-
 namespace {
 constexpr const char* kSource = "R4O3_GlobalVars";
+
+// The slot whose parameter array was read last, -1 for none.
+std::atomic<int32_t> lastParamBoard{-1};
+
+int32_t SlotIndex(const DeviceSlot& slot) {
+    const DeviceSlot* first = DeviceSlots.data();
+    return &slot >= first && &slot < first + kMaxDevices ? static_cast<int32_t>(&slot - first) : -1;
+}
 
 // INFO line of an exchange, also into the data explorer's log; the older build's line number.
 #define INFO_AND_GUI(tag, olderLine, text)                        \
@@ -43,10 +46,20 @@ constexpr const char* kSource = "R4O3_GlobalVars";
 }  // namespace
 
 void ClearProtocolBuffers() {
-    UsbParamByteArray.fill(0);
-    UsbHandShakeArray.fill(0);
-    UsbConfirmationStatusArray.fill(0);
-    UsbConnectResponse.fill(0);
+    for (DeviceSlot& slot : DeviceSlots) {
+        slot.paramArray.fill(0);
+        slot.handshakeAnswer.fill(0);
+        slot.confirmationAnswer.fill(0);
+        slot.connectResponse.fill(0);
+    }
+    lastParamBoard = -1;
+}
+
+const std::array<uint8_t, 256>& LastParamArray() {
+    static const std::array<uint8_t, 256> kNone{};
+    const int32_t board = lastParamBoard.load();
+    return board >= 0 && board < kMaxDevices ? DeviceSlots[static_cast<size_t>(board)].paramArray
+                                             : kNone;
 }
 
 // ---- parameter array ----
@@ -70,8 +83,10 @@ int32_t getAndProcessUsbParamByteArray(RvUSB_Device handle) {
         tag, 32,
         "Get 256 bytes data" + std::string(": ") + dumpDec(received.data(), received.size()));
     if (result >= 0 && count == static_cast<int32_t>(received.size())) {
-        UsbParamByteArray = received;
-        if (coreSinks.paramsRead) coreSinks.paramsRead(UsbParamByteArray.data());
+        DeviceSlot& slot = ContextOf(handle);
+        slot.paramArray = received;
+        lastParamBoard = SlotIndex(slot);
+        if (coreSinks.paramsRead) coreSinks.paramsRead(slot.paramArray.data());
         return 0;
     }
     std::ostringstream& m = ResetProtocolTextStream();
@@ -135,7 +150,7 @@ int32_t getAndCheckConfirmationStatusArray(RvUSB_Device handle, uint16_t expecte
           << " UsbHandle: 0x" << handleHex(handle) << ", USB timeout: " << timeout << " ms";
         INFO_AND_GUI(tag, 81, m.str());
     }
-    auto& arr = UsbConfirmationStatusArray;
+    auto& arr = ContextOf(handle).confirmationAnswer;
     arr.fill(0);
     int32_t count = 0;
     const int32_t result = LVX_Read(handle, arr.data(), 64, &count, UsableTimeout(timeout), 0);
@@ -237,7 +252,7 @@ int32_t getAndCheckHandShakeArray(RvUSB_Device handle, uint8_t command) {
         ShowErrorUnlessQuiet(text);
     };
 
-    auto& arr = UsbHandShakeArray;
+    auto& arr = slot.handshakeAnswer;
     arr.fill(0);  // never judge bytes of an earlier answer
     int32_t count = 0;
     const int32_t result = LVX_Read(handle, arr.data(), 64, &count, 6000, 0);
@@ -391,11 +406,14 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
     SetBoardConnected(handle, false);
     if (serialNumber) std::memset(serialNumber, 0, 128);
     PurgeUsb(handle);
-    const RequestPacket& request = ContextOf(handle).requests[CONNECT];
+    DeviceSlot& slot = ContextOf(handle);
+    const RequestPacket& request = slot.requests[CONNECT];
+    auto& response = slot.connectResponse;
+    int32_t& transferred = slot.transferCount;
     INFO_AND_GUI(
         tag, 280,
         "Send CONNECT request" + std::string(": ") + dumpHex(request.data(), request.size()));
-    const int32_t written = SendConnectRequest(handle, &UsbTransferCount);
+    const int32_t written = SendConnectRequest(handle, &transferred);
     if (written < 0) {
         SDK_TRACE_AT(rvlog::ERR, kSource, tag, 283)
             << "Can not write data to usb device: " << LVX_CvtErrMsg(written);
@@ -403,12 +421,11 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         return SDK::SDK_ERR_WRITE_DATA;
     }
     if (getAndCheckHandShakeArray(handle, 0x63) != 0) return SDK::SDK_ERR_CONNECT;
-    const int32_t read =
-        LVX_Read(handle, UsbConnectResponse.data(), 64, &UsbTransferCount, 2000, 0);
+    const int32_t read = LVX_Read(handle, response.data(), 64, &transferred, 2000, 0);
     {
         std::ostringstream m;
-        m << "Received " << UsbTransferCount << " bytes "
-          << ": " << dumpHex(UsbConnectResponse.data(), UsbConnectResponse.size());
+        m << "Received " << transferred << " bytes "
+          << ": " << dumpHex(response.data(), response.size());
         INFO_AND_GUI(tag, 294, m.str());
     }
     if (read < 0) {
@@ -420,12 +437,12 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         INFO_AND_GUI(tag, 297, m.str());
         return SDK::SDK_ERR_CONNECT;
     }
-    const std::string serial = SerialNumberText(UsbConnectResponse.data());
+    const std::string serial = SerialNumberText(response.data());
     if (serialNumber)
         std::memcpy(serialNumber, serial.data(), std::min<size_t>(serial.size(), 128));
     INFO_AND_GUI(tag, 321,
                  "Found SN: " + std::string(serialNumber ? serialNumber : serial.c_str()));
-    LogConnectionData(UsbConnectResponse.data());
+    LogConnectionData(response.data());
     SetBoardConnected(handle, true);
     return 0;
 }

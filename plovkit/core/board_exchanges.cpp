@@ -62,9 +62,7 @@ int32_t WriteBlock(DeviceSlot& board, const StepSink& sink) {
 ExchangeResult TakeParameterArray(DeviceSlot& board, ExchangeResult opened) {
     if (opened.stage != Stage::Done) return opened;
     opened.code = R4O3_GlobalVars::getAndProcessUsbParamByteArray(board.handle);
-    if (opened.code >= 0)
-        opened.read.assign(R4O3_GlobalVars::UsbParamByteArray.begin(),
-                           R4O3_GlobalVars::UsbParamByteArray.end());
+    if (opened.code >= 0) opened.read.assign(board.paramArray.begin(), board.paramArray.end());
     return opened;
 }
 
@@ -239,7 +237,8 @@ ConnectResult ConnectBoard(DeviceSlot& board) {
         return ConnectResult(
             SDK::SDK_ERR_CONNECT,
             connected == SDK::SDK_ERR_WRITE_DATA ? Stage::Request : Stage::Handshake, connected);
-    const auto& response = R4O3_GlobalVars::UsbConnectResponse;
+    // Where connect put it: the slot of the board's handle.
+    const auto& response = gv::ContextOf(board.handle).connectResponse;
     const uint8_t status = response[0];
     ConnectResult r(status == 250 ? 0
                     : status != 0 ? SDK::SDK_ERR_CONNECT_HW_STATUS
@@ -272,7 +271,7 @@ ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t head
     std::fill_n(received.begin(), std::max(count, headerBytes), 0);
     const gv::TransferResult read =
         gv::ReadBoardBytes(board.handle, received.data(), headerBytes, kHeaderTimeoutMs, 1);
-    R4O3_GlobalVars::UsbTransferCount = read.count;
+    board.transferCount = read.count;
     Tell(sink, Step::AnswerRead, received.data(), static_cast<uint32_t>(headerBytes), read.result);
     ExchangeResult r(read.result, read.result < 0 ? Stage::Data : Stage::Done);
     r.read.assign(received.begin(), received.begin() + count);
@@ -295,7 +294,7 @@ ExchangeResult SendExBlock(DeviceSlot& board, gv::RequestPacketId packet, int32_
         {gv::RequestCode(packet), refused, Send::Request, /*endAtFailedSend=*/false}, sink);
     if (r.stage != Stage::Done) return r;
     const int32_t data = gv::WriteBoardBytes(board.handle, block.data(), 64, kRequestTimeoutMs, 0,
-                                             &R4O3_GlobalVars::UsbTransferCount);
+                                             &board.transferCount);
     Tell(sink, Step::DataSent, block.data(), 64, data);
     return Confirm(board, sum, 0, sink);
 }
@@ -463,7 +462,7 @@ ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const Ste
         gv::PurgeUsb(handle);
         return {written, Stage::Request};
     }
-    auto& answer = R4O3_GlobalVars::UsbConnectResponse;
+    auto& answer = board.connectResponse;
     answer.fill(0);
     const gv::TransferResult read =
         gv::ReadBoardBytes(handle, answer.data(), 64, kRequestTimeoutMs, 0);

@@ -91,7 +91,7 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
         }
         sdkframe::CleanPipe(device);
         form->SetLastResult(
-            gv::SendStartRequest(Dev(device), request, &R4O3_GlobalVars::UsbTransferCount));
+            gv::SendStartRequest(Dev(device), request, &gv::ContextOf(Dev(device)).transferCount));
         SDK_LOG(rvlog::INFO, tag,
                 "Send request start simulated measurement Byte[10] = 1 (DEC): " +
                     DumpDecimal(request.data(), request.size()));
@@ -138,7 +138,7 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
             // Old-protocol boards take the start without an answer.
             form->SetLastResult(gv::SendStartRequest(
                 Dev(device), gv::ContextOf(Dev(device)).requests[gv::START_MEASURING],
-                &R4O3_GlobalVars::UsbTransferCount));
+                &gv::ContextOf(Dev(device)).transferCount));
         }
         SetLast(form->LastResult);
         // A late answer of a failed start is dropped before the board's next exchange.
@@ -163,7 +163,7 @@ MV_API int32_t DSK_StopMeasuring(void* device) {
             return Last();
         }
         SDK_LOG(rvlog::INFO, tag, std::string("DSK_StopMeasuring") + " Send STOP_REQUEST");
-        gv::SendStopRequest(Dev(device), 50, &R4O3_GlobalVars::UsbTransferCount);
+        gv::SendStopRequest(Dev(device), 50, &gv::ContextOf(Dev(device)).transferCount);
         // The older build purges at once.
         if constexpr (!sdktraits::kOlderBuild) sys::sleepMs(250);
         gv::PurgeUsb(Dev(device));

@@ -414,7 +414,7 @@ MV_API const char* DSK_GetLastProbeStatus(void) {
             SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
             return 0;
         }
-        gv::LastProbeStatus = R4O3_GlobalVars::UsbParamByteArray[51];
+        gv::LastProbeStatus = R4O3_GlobalVars::LastParamArray()[51];
         f->DispProbeStatus(gv::LastProbeStatus, true);
         text = TMainForm::LastProbeStatusText();
         result = text.c_str();

@@ -150,11 +150,11 @@ MV_API int32_t DSK_GetAndCheckConfirmationStatusArray(void* device, uint16_t che
             const Globalvariables::BoardLock boardLock(device);
             if (!KnownHandle(device)) return kInvalid;
             if (status64) std::memset(status64, 0, 64);
-            R4O3_GlobalVars::UsbConfirmationStatusArray.fill(0);
+            gv::ContextOf(Dev(device)).confirmationAnswer.fill(0);
             const int32_t result =
                 R4O3_GlobalVars::getAndCheckConfirmationStatusArray(Dev(device), checksum);
             if (status64)
-                std::memcpy(status64, R4O3_GlobalVars::UsbConfirmationStatusArray.data(), 64);
+                std::memcpy(status64, gv::ContextOf(Dev(device)).confirmationAnswer.data(), 64);
             return result;
         });
 }

@@ -277,7 +277,7 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
             fw7::ErrorDialog("Write parameter failed");
             return;
         }
-        std::copy_n(R4O3_GlobalVars::UsbParamByteArray.begin(), 52, merged.begin());
+        std::copy_n(slot.paramArray.begin(), 52, merged.begin());
         UpdateUiAfterReadParam(merged.data());
     }
     PrepareInputParamForWriting();

@@ -141,7 +141,7 @@ int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
         });
     if (r.stage == boardcore::Stage::Request) return kWriteFailed;
     if (r.stage != boardcore::Stage::Done) return kConnectFailed;
-    const auto& answer = R4O3_GlobalVars::UsbConnectResponse;
+    const auto& answer = slot.connectResponse;
     // Five characters (ending at a zero), "_", then three groups of four bytes in hexadecimal.
     std::string sn;
     for (int k = 46; k <= 50 && answer[static_cast<size_t>(k)] != 0; ++k)

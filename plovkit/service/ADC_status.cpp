@@ -546,7 +546,7 @@ void TMainForm::DispFlowSensorParam() {
 }
 
 void TMainForm::UpdateUiAfterReadParam() {
-    UpdateUiAfterReadParam(R4O3_GlobalVars::UsbParamByteArray.data());
+    UpdateUiAfterReadParam(R4O3_GlobalVars::LastParamArray().data());
 }
 
 void TMainForm::UpdateUiAfterReadParam(const uint8_t* received) {

@@ -87,7 +87,7 @@ TEST_F(Confirmation, AnswerIsDumpedAndSummarisedInOneLine) {
     ASSERT_EQ(info.size(), 4u);
     EXPECT_EQ(info[0], "getAndCheckConfirmationStatusArray UsbHandle: 0x" +
                            sdktrace::handleHex(handle(0)) + ", USB timeout: 2000 ms");
-    const auto& a = R4O3_GlobalVars::UsbConfirmationStatusArray;
+    const auto& a = ContextOf(handle(0)).confirmationAnswer;
     EXPECT_EQ(info[1], "Get confirmation status array (DEC): " + sdktrace::dumpDec(a.data(), 64));
     EXPECT_EQ(info[2], "Get confirmation status array (HEX): " + sdktrace::dumpHex(a.data(), 64));
     EXPECT_EQ(info[3],
@@ -137,7 +137,7 @@ TEST_F(Confirmation, ShortAnswerIsJudgedOnWhatArrivedAndAMissingOneIsAReadFailur
     EXPECT_EQ(getAndCheckConfirmationStatusArray(handle(0), sum), -2773);
     sum = writeInterval([&] { board(0)->inject(Fault::ShortAnswer, 1, 10); });
     EXPECT_EQ(getAndCheckConfirmationStatusArray(handle(0), sum), -2733);
-    for (size_t i = 10; i < 64; ++i) EXPECT_EQ(R4O3_GlobalVars::UsbConfirmationStatusArray[i], 0);
+    for (size_t i = 10; i < 64; ++i) EXPECT_EQ(ContextOf(handle(0)).confirmationAnswer[i], 0);
     // Missing, with the quiet flag set: no box, the ERR line all the same.
     QuietFlag = true;
     clearTrace();
@@ -147,7 +147,7 @@ TEST_F(Confirmation, ShortAnswerIsJudgedOnWhatArrivedAndAMissingOneIsAReadFailur
               std::vector<std::string>{"Read confirmation status array failed. Error code -7: " +
                                        std::string(LVX_CvtErrMsg(-7))});
     EXPECT_TRUE(dialogTexts().empty());
-    for (uint8_t b : R4O3_GlobalVars::UsbConfirmationStatusArray) EXPECT_EQ(b, 0);
+    for (uint8_t b : ContextOf(handle(0)).confirmationAnswer) EXPECT_EQ(b, 0);
 }
 
 TEST(ConfirmationSummary, UndefinedStateBytesAndWordsAreShownAsReceived) {

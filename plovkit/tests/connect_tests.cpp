@@ -83,7 +83,7 @@ TEST_F(Connect, ExchangeGivesTheSerialNumberTheRecordAndItsFieldLog) {
     for (size_t i = 32; i < 128; ++i) ASSERT_EQ(sn[i], 0);
 
     // The record is the board's answer: status, application, hardware number, states, name.
-    const auto& r = R4O3_GlobalVars::UsbConnectResponse;
+    const auto& r = ContextOf(handle(0)).connectResponse;
     EXPECT_EQ(r[0], 250);
     EXPECT_EQ(r[1], 2);
     EXPECT_EQ(r[2], 2);

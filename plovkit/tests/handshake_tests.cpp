@@ -137,7 +137,7 @@ TEST_F(Handshake, BadFramingAndShortAnswersAreRefusedAndNeverJudgeStaleBytes) {
     board(0)->inject(Fault::ShortAnswer, 1, 40);
     ASSERT_EQ(send(0, DeviceSlots[0].requests[BOARD_IDENTIFY]), 0);
     EXPECT_EQ(getAndCheckHandShakeArray(handle(0), 0x62), -2758);
-    for (size_t i = 40; i < 64; ++i) EXPECT_EQ(R4O3_GlobalVars::UsbHandShakeArray[i], 0) << i;
+    for (size_t i = 40; i < 64; ++i) EXPECT_EQ(ContextOf(handle(0)).handshakeAnswer[i], 0) << i;
     EXPECT_EQ(DeviceSlots[0].firmwareVersion, "kept");
     EXPECT_EQ(messages(kSrc, kTag, "ERR"),
               (std::vector<std::string>{"Hand shake data array has wrong format.",
