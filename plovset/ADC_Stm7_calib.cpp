@@ -26,16 +26,31 @@ std::string WorkingBoardSerial() {
 
 }  // namespace
 
-void TMainForm::DoReadCalibStm7() {
+TMainForm::ShownExchange TMainForm::ShowCalibRead() {
     static const char* const tag = "TMainForm::DoReadCalibStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);
-    if (b < 0) return;
+    if (b < 0) return {};
+    ShownExchange shown;
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
-    RvUSB_Device h = slot.handle;
+    shown.slot = &slot;
     SetStatusPanelText("Start reading calib data to " + slot.serialNumber, 1);
     fw7::Info(tag, fw7::TaggedText("Read Board Calib " + WorkingBoardSerial() + " (0x69)"));
-    if (!fw7::ReadCalibAnswer(*this, b, h, tag)) return;
+    gv::GetUsbTimeOutMs();  // logged; the exchanges have their own time-outs
+    shown.sink = fw7::CalibAnswerSink(*this, b);
+    shown.close = [this, &slot](const boardcore::ExchangeResult& r) {
+        if (fw7::CalibAnswerTaken(*this, r, tag)) TakeCalibration(slot);
+    };
+    return shown;
+}
 
+void TMainForm::DoReadCalibStm7() {
+    ShowCalibRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadCalibration(slot, sink);
+    });
+}
+
+void TMainForm::TakeCalibration(gv::DeviceSlot& slot) {
+    static const char* const tag = "TMainForm::DoReadCalibStm7";
     GetAllParamFromUiFields();
     std::copy_n(slot.receiveBlock.begin(), 31, gv::calib_arr_ref->begin());
     cvtUsbArray2UiInput();

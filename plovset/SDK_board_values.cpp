@@ -5,6 +5,7 @@
 #include "ADC.h"
 #include "Globalvariables.h"
 #include "SDK.h"
+#include "SDK_board.h"
 #include "SDK_frame.h"
 #include "SetFormParameterValues.h"
 #include "plovset.h"
@@ -24,7 +25,7 @@ MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
         const int32_t r = sdkframe::RunHandler(device, [&](TMainForm& form) {
             form.SelectBoardByHandle(Dev(device));
             ran = true;
-            form.ReadCalib();
+            sdkboard::ReadCalibration(form);
         });
         if (!ran || !values) return r;
         if (count) *count = 13;
@@ -73,5 +74,5 @@ MV_API int32_t DSK_WriteBoardStd(void* device, const float* values, int32_t coun
 MV_API int32_t DSK_WriteBoardCalib(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-        [](TMainForm& f) { f.WriteCalib(); }, values, count);
+        [](TMainForm& f) { sdkboard::WriteCalibration(f); }, values, count);
 }

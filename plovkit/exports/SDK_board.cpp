@@ -1,6 +1,8 @@
 // The board command exports: each runs one board command for the board of the handle, the whole
 // exchange in the core, shown by the hidden service form as its button shows it; the reads hand
 // out the parameter value array.
+#include "SDK_board.h"
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -113,7 +115,6 @@ int32_t ConnectStm7(TMainForm& form, RvUSB_Device handle) {
                 : SDK::SDK_ERR_CONNECT;
 }
 
-#if !PLOVSET_BUILD
 // The calibration read or write by the board's protocol, as the calibration buttons choose it
 // (an undefined identity leaves the result as it was); the older boards' are the form's.
 template <class Old, class Stm7>
@@ -126,6 +127,10 @@ void ByCalibrationProtocol(const Old& old, const Stm7& stm7) {
     else
         adc::ShowQurimBox(UndefinedIdentityText(identity));
 }
+
+}  // namespace
+
+namespace sdkboard {
 
 void ReadCalibration(TMainForm& form) {
     ByCalibrationProtocol(
@@ -146,9 +151,8 @@ void WriteCalibration(TMainForm& form) {
             });
         });
 }
-#endif
 
-}  // namespace
+}  // namespace sdkboard
 
 // The older build has its own calibration read and value-taking writes.
 #if !PLOVSET_BUILD
@@ -163,7 +167,7 @@ MV_API int32_t DSK_IndentifyBoard(void* device) {
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
     return BoardCommand(
         "DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device,
-        [](TMainForm& f) { ReadCalibration(f); }, values, count, Fields::Calib);
+        [](TMainForm& f) { sdkboard::ReadCalibration(f); }, values, count, Fields::Calib);
 }
 #endif
 
@@ -209,7 +213,8 @@ MV_API int32_t DSK_WriteBoardStd(void* device) {
 MV_API int32_t DSK_WriteBoardCalib(void* device) {
     return BoardCommand(
         "DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-        [](TMainForm& f) { WriteCalibration(f); }, nullptr, nullptr, Fields::None, Fields::Calib);
+        [](TMainForm& f) { sdkboard::WriteCalibration(f); }, nullptr, nullptr, Fields::None,
+        Fields::Calib);
 }
 #endif
 

@@ -234,12 +234,14 @@ class TMainForm : public ui::TForm {
     // Audio on the selected board; `loop` is the measuring-loop request.
     ShownExchange ShowAudio(bool on, bool loop);
     void SetAudio(bool on, bool loop);
-    // The firmware-7 calibration read of the selected board (the older build has its own); the
-    // write sends the record of the fields, taken into the calibration array by the opening.
-#if !PLOVSET_BUILD
+    // The firmware-7 calibration read of the selected board (each build its own); the write sends
+    // the record of the fields, taken into the calibration array by the opening.
     ShownExchange ShowCalibRead();
-#endif
     ShownExchange ShowCalibWrite();
+#if PLOVSET_BUILD
+    // The older build's take of the board's calibration block into the fields.
+    void TakeCalibration(Globalvariables::DeviceSlot& slot);
+#endif
     void DoReadCalibStm7();
     void DoWriteCalibStm7();
     void DoReadProbeParamStm7();

@@ -493,12 +493,6 @@ bool fw7::CalibAnswerTaken(TMainForm& m, const boardcore::ExchangeResult& r, con
     return !CalibBlockShort(m, static_cast<int32_t>(r.read.size()), kSource, tag);
 }
 
-bool fw7::ReadCalibAnswer(TMainForm& m, int32_t b, RvUSB_Device h, const char* tag) {
-    gv::GetUsbTimeOutMs();  // logged; the exchanges have their own time-outs
-    return CalibAnswerTaken(m, boardcore::ReadCalibration(gv::ContextOf(h), CalibAnswerSink(m, b)),
-                            tag);
-}
-
 bool fw7::CalibBlockShort(TMainForm& m, int32_t received, const char* source, const char* tag) {
     if (received >= 31) return false;
     // Missing bytes would become calibration values that a later write stores on the board.

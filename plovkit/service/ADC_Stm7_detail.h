@@ -79,13 +79,9 @@ void HandshakeStep(TMainForm& m, const char* title, const uint8_t* request, int3
 // process-wide last result; else false.
 bool RefusedHandshake(TMainForm& m, const boardcore::ExchangeResult& r);
 
-// The calibration read up to a usable answer, for board `b` of the selection: the time-out
-// logged, the 0x69 request and its handshake, the answer read into the USB answer buffer. False
-// after a failure, which is reported; a refused handshake or a short answer leave the
-// calibration read's code.
-bool ReadCalibAnswer(TMainForm& m, int32_t b, struct LvxDevice_* h, const char* tag);
-// Its two halves around the core's read: the steps shown, and the answer taken (false when the
-// read failed or fell short, after the form was told).
+// The calibration read of board `b` of the selection shown around the core's read: the 0x69
+// request and the answer's steps, then the answer taken: false after a failure, which is
+// reported; a refused handshake or a short answer leave the calibration read's code.
 boardcore::StepSink CalibAnswerSink(TMainForm& m, int32_t b);
 bool CalibAnswerTaken(TMainForm& m, const boardcore::ExchangeResult& r, const char* tag);
 

@@ -1,0 +1,14 @@
+// The board commands both builds' exports run: the whole exchange in the core, shown by the
+// service form as its buttons show it. The caller holds the board's lock and the form's.
+#pragma once
+
+class TMainForm;
+
+namespace sdkboard {
+
+// The calibration read or write of the selected board by its protocol; the write sends the
+// calibration record of the form's fields.
+void ReadCalibration(TMainForm& form);
+void WriteCalibration(TMainForm& form);
+
+}  // namespace sdkboard
