@@ -97,10 +97,20 @@ void SwitchAudio(TMainForm& form, bool on, bool loop) {
         });
 }
 
-// The board or standard set read by the board's protocol; the older boards' read is the form's.
+// The board or standard set read by the board's protocol; the older boards' board set read is
+// the form's.
 void ReadBoardSet(TMainForm& form, bool standardSet) {
     form.RunBoardHandler(
-        [&] { standardSet ? form.DoReadBoardParamStd() : form.DoReadBoardParamLT66(); },
+        [&] {
+            if (!standardSet) {
+                form.DoReadBoardParamLT66();
+                return;
+            }
+            form.ShowOldStandardRead().Run(
+                [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                    return boardcore::ReadOldStandardSet(slot, sink);
+                });
+        },
         [&] {
             form.ShowBoardRead().Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
                 return boardcore::ReadParameterSet(slot, standardSet, sink);

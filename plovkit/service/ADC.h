@@ -201,11 +201,13 @@ class TMainForm : public ui::TForm {
     // What the form shows around one whole board exchange that its command or an export runs
     // in the core: with `slot` set, the opening was shown, the steps go to `sink` and the
     // outcome to `close`; without it the form refused before anything was sent. `held` lasts
-    // as long as the exchange needs the frame processing held.
-    struct ShownExchange {
+    // as long as the exchange needs the frame processing held. `Result` is what the exchange
+    // returns.
+    template <class Result>
+    struct ShownExchangeOf {
         Globalvariables::DeviceSlot* slot = nullptr;
         boardcore::StepSink sink;
-        std::function<void(const boardcore::ExchangeResult&)> close;
+        std::function<void(const Result&)> close;
         std::shared_ptr<void> held;
         // The exchange run between the opening and the close; nothing after a refusal.
         template <class Exchange>
@@ -213,6 +215,8 @@ class TMainForm : public ui::TForm {
             if (slot) close(exchange(*slot, sink));
         }
     };
+    using ShownExchange = ShownExchangeOf<boardcore::ExchangeResult>;
+    using ShownOldRead = ShownExchangeOf<boardcore::OldReadResult>;
 
     // ---- firmware-7 command set (ADC_Stm7.cpp) ----
     // 16-bit sum of para_arr; its high and low byte go to bytes 52 and 53.
@@ -275,6 +279,8 @@ class TMainForm : public ui::TForm {
     void btnReadProbeParamClick(ui::TObject* sender);
     void ReadBoardParams(bool standardSet);
     void ReadProbeParams();
+    // The older boards' standard set read of the selected board.
+    ShownOldRead ShowOldStandardRead();
     void DoReadBoardParamStd();
     void btnWriteBoardParamClick(ui::TObject* sender);
     void btnWriteBoardStdParamClick(ui::TObject* sender);

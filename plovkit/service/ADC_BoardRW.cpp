@@ -96,75 +96,85 @@ void TMainForm::ReadProbeParams() {
 
 // ---- old-protocol standard set read ------------------------------------------------------------
 
-void TMainForm::DoReadBoardParamStd() {
+TMainForm::ShownOldRead TMainForm::ShowOldStandardRead() {
     static const char* const tag = "TMainForm::DoReadBoardParamStd";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
-    if (b < 0) return;
+    if (b < 0) return {};
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    ShownOldRead shown;
+    shown.slot = &slot;
     SetStatusPanelText("Start reading board standard parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Board Std " + slot.serialNumber));
-    int answers = 0;
-    const boardcore::OldReadResult r = boardcore::ReadOldStandardSet(
-        slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            switch (step) {
-                case boardcore::Step::Stopping:
-                    DispCommStatus("Send STOP READ request and purge device");
-                    break;
-                case boardcore::Step::RequestSent:
-                    SetLastResult(code);
-                    LogByteArray("Send request read board std", bytes, size, true);
-                    break;
-                case boardcore::Step::RequestAnswered:
-                    LogByteArray("Received confirmation", bytes, size, true);
-                    DispOperationError(board, LastResult, "Read standard parameter");
-                    break;
-                case boardcore::Step::AnswerRead:
-                    if (answers++ == 0)
-                        Info(tag, "Read std param array 64 bytes: " + sdktrace::dumpDec(bytes, 64));
-                    else
-                        Info(tag, "Read std param array rests: " + sdktrace::dumpDec(bytes, 255));
-                    break;
-                default:
-                    break;
-            }
-        });
-    if (r.stage == boardcore::Stage::Request) return;
+    shown.sink = [this, board, answers = 0](boardcore::Step step, const uint8_t* bytes,
+                                            uint32_t size, int32_t code) mutable {
+        switch (step) {
+            case boardcore::Step::Stopping:
+                DispCommStatus("Send STOP READ request and purge device");
+                break;
+            case boardcore::Step::RequestSent:
+                SetLastResult(code);
+                LogByteArray("Send request read board std", bytes, size, true);
+                break;
+            case boardcore::Step::RequestAnswered:
+                LogByteArray("Received confirmation", bytes, size, true);
+                DispOperationError(board, LastResult, "Read standard parameter");
+                break;
+            case boardcore::Step::AnswerRead:
+                if (answers++ == 0)
+                    Info(tag, "Read std param array 64 bytes: " + sdktrace::dumpDec(bytes, 64));
+                else
+                    Info(tag, "Read std param array rests: " + sdktrace::dumpDec(bytes, 255));
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this](const boardcore::OldReadResult& r) {
+        if (r.stage == boardcore::Stage::Request) return;
 
-    bool read = false;
-    if (r.stage == boardcore::Stage::Handshake) {
-        DispCommStatus(
-            "\xB5"
-            "C is not ready for receiving data: Checksum failed");
-    } else if (r.emptyFlash) {
-        LogByteArray("Standard parameter", r.part.data(), 64, true);
-        DispCommStatus("--->Empty flash memory");
-    } else if (!r.block.whole) {
-        // The block holds at least its length and the size entry, fits para_arr and arrives
-        // whole; silence is no parameter set.
-        SDK_TRACE(rvlog::ERR, kSource, tag)
-            << "No complete standard parameter block received (length byte " << r.block.length
-            << ")";
-        DispCommStatus(
-            "Read board standard parameter failed: no complete parameter block received");
-    } else {
-        const uint32_t length = static_cast<uint32_t>(r.block.length);
-        gv::ClearParameterArrays();
-        GetBoardCalibParamFromUiFields();
-        U_vextypes::para_arr& p = *gv::para_arr_ref;
-        gv::PlaceOldParameterBlock(r.part.data(), r.rest.data(), r.block.length);
-        fw7::ConvertWithTrace(*this, kSource, tag);
-        SetUpdateEnabled(false);
-        SetInputParamToUiFields(false, false);
-        SetUpdateEnabled(true);
-        ExplorerShowUiParams(true);
-        LogByteArray("Standard parameter", p.data(), length + 54, true);
-        SetStatusPanelText("Read board standard parameter completed...", 1);
-        read = true;
-    }
-    RefreshAll(this);
-    // A refused, empty or incomplete answer must not read as success after the refresh.
-    if (!read) SetLastResult(kReadFailed);
+        bool read = false;
+        if (r.stage == boardcore::Stage::Handshake) {
+            DispCommStatus(
+                "\xB5"
+                "C is not ready for receiving data: Checksum failed");
+        } else if (r.emptyFlash) {
+            LogByteArray("Standard parameter", r.part.data(), 64, true);
+            DispCommStatus("--->Empty flash memory");
+        } else if (!r.block.whole) {
+            // The block holds at least its length and the size entry, fits para_arr and arrives
+            // whole; silence is no parameter set.
+            SDK_TRACE(rvlog::ERR, kSource, tag)
+                << "No complete standard parameter block received (length byte " << r.block.length
+                << ")";
+            DispCommStatus(
+                "Read board standard parameter failed: no complete parameter block received");
+        } else {
+            const uint32_t length = static_cast<uint32_t>(r.block.length);
+            gv::ClearParameterArrays();
+            GetBoardCalibParamFromUiFields();
+            U_vextypes::para_arr& p = *gv::para_arr_ref;
+            gv::PlaceOldParameterBlock(r.part.data(), r.rest.data(), r.block.length);
+            fw7::ConvertWithTrace(*this, kSource, tag);
+            SetUpdateEnabled(false);
+            SetInputParamToUiFields(false, false);
+            SetUpdateEnabled(true);
+            ExplorerShowUiParams(true);
+            LogByteArray("Standard parameter", p.data(), length + 54, true);
+            SetStatusPanelText("Read board standard parameter completed...", 1);
+            read = true;
+        }
+        RefreshAll(this);
+        // A refused, empty or incomplete answer must not read as success after the refresh.
+        if (!read) SetLastResult(kReadFailed);
+    };
+    return shown;
+}
+
+void TMainForm::DoReadBoardParamStd() {
+    ShowOldStandardRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadOldStandardSet(slot, sink);
+    });
 }
 
 // ---- write handlers ----------------------------------------------------------------------------
