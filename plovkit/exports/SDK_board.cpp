@@ -97,13 +97,21 @@ void SwitchAudio(TMainForm& form, bool on, bool loop) {
         });
 }
 
-// The board or standard set read by the board's protocol; the older boards' board set read is
-// the form's.
+// The board or standard set read by the board's protocol; the older boards' board set read
+// takes the board's parameter block next when the probe's status asks for it.
 void ReadBoardSet(TMainForm& form, bool standardSet) {
     form.RunBoardHandler(
         [&] {
             if (!standardSet) {
-                form.DoReadBoardParamLT66();
+                std::optional<TMainForm::ShownOldRead> block;
+                form.ShowOldBoardRead(block).Run(
+                    [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                        return boardcore::ReadOldBoardSet(slot, sink);
+                    });
+                if (block)
+                    block->Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                        return boardcore::ReadOldParameterBlock(slot, sink);
+                    });
                 return;
             }
             form.ShowOldStandardRead().Run(

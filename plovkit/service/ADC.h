@@ -254,6 +254,11 @@ class TMainForm : public ui::TForm {
     int32_t SelectedBoardOrRefuse(const char* selectionText);
 
     // ---- old protocol (ADC_BackwardLT66.cpp) ----
+    // The older boards' board set read of the selected board: the board read, which the probe
+    // answers. When the probe's status asks for the board's parameter block, the close sets
+    // `block` to the block's read, to be run next (`block` outlasts the close).
+    ShownOldRead ShowOldBoardRead(std::optional<ShownOldRead>& block);
+    ShownOldRead ShowOldParameterBlockRead(Globalvariables::DeviceSlot& slot, uint8_t status);
     void DoReadBoardParamLT66();
     // Takes in the answer to a read request: 1 a full block, 0 a short probe status answer,
     // -1 an answer that is neither (nothing is changed then).

@@ -3,6 +3,7 @@
 // it; the core's exchanges run them, the form shows what came.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <sstream>
 
 #include "ADC.h"
@@ -100,64 +101,79 @@ int32_t TMainForm::ProcessProbeParamLT66(const gv::OldProbeAnswer& answer) {
     return 1;
 }
 
-void TMainForm::DoReadBoardParamLT66() {
+TMainForm::ShownOldRead TMainForm::ShowOldBoardRead(std::optional<ShownOldRead>& block) {
     static const char* const tag = "TMainForm::DoReadBoardParamLT66";
+    block.reset();
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
-    if (b < 0) return;
+    if (b < 0) return {};
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    ShownOldRead shown;
+    shown.slot = &slot;
     SetStatusPanelText("Start reading board parameter from " + slot.serialNumber, 1);
     Info(tag, "--------------Read Board " + slot.serialNumber + "--------------------");
     Info(tag, "Use old ReadBoard (STM < 6.6)");
-
-    const boardcore::OldReadResult probeRead = boardcore::ReadOldBoardSet(
-        slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            if (step == boardcore::Step::Stopping) {
-                DispCommStatus(kStopText);
-            } else if (step == boardcore::Step::RequestSent) {
-                LogByteArray("Send request read board", bytes, size, false);
-                DispOperationError(board, code, "Read board");
-                if (code >= 0) SetStatusPanelText("", 1);
-            }
-        });
-    if (probeRead.stage == boardcore::Stage::Request) {
-        SetLastResult(probeRead.code);
-        return;
-    }
-    const int32_t probe = ProcessProbeParamLT66(probeRead.probe);
-    if (probe < 0) {
-        // A silent board leaves the arrays and fields as they were.
+    shown.sink = [this, board](boardcore::Step step, const uint8_t* bytes, uint32_t size,
+                               int32_t code) {
+        if (step == boardcore::Step::Stopping) {
+            DispCommStatus(kStopText);
+        } else if (step == boardcore::Step::RequestSent) {
+            LogByteArray("Send request read board", bytes, size, false);
+            DispOperationError(board, code, "Read board");
+            if (code >= 0) SetStatusPanelText("", 1);
+        }
+    };
+    shown.close = [this, &block, &slot](const boardcore::OldReadResult& probeRead) {
+        if (probeRead.stage == boardcore::Stage::Request) {
+            SetLastResult(probeRead.code);
+            return;
+        }
+        const int32_t probe = ProcessProbeParamLT66(probeRead.probe);
+        if (probe < 0) {
+            // A silent board leaves the arrays and fields as they were.
+            UpdateAllIfEnabled();
+            SetLastResult(SDK::SDK_ERR_READ_PARAM_SET);
+            return;
+        }
+        const uint8_t status = gv::LastProbeStatus;
+        if (probe == 1) {
+            SetStatusPanelText("Read parameter from board completed...", 1);
+        } else if (status == 0x32 || status == 0x34) {
+            block = ShowOldParameterBlockRead(slot, status);
+            return;
+        }
         UpdateAllIfEnabled();
-        SetLastResult(SDK::SDK_ERR_READ_PARAM_SET);
-        return;
-    }
-    const uint8_t status = gv::LastProbeStatus;
-    if (probe == 1) {
-        SetStatusPanelText("Read parameter from board completed...", 1);
-    } else if (status == 0x32 || status == 0x34) {
-        int answers = 0;
-        const boardcore::OldReadResult r = boardcore::ReadOldParameterBlock(
-            slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t) {
-                switch (step) {
-                    case boardcore::Step::Stopping:
-                        DispCommStatus(kStopText);
-                        break;
-                    case boardcore::Step::RequestSent:
-                        LogByteArray("Send request READ PARAMETER", bytes, size, false);
-                        break;
-                    case boardcore::Step::RequestAnswered:
-                        LogByteArray("Received confirmation ", bytes, size, false);
-                        break;
-                    case boardcore::Step::AnswerRead:
-                        if (answers++ == 0)
-                            LogByteArrayTitled("USB data 64 bytes", bytes, size, true);
-                        else
-                            LogByteArrayTitled("USB data rest", bytes, size, true);
-                        break;
-                    default:
-                        break;
-                }
-            });
+    };
+    return shown;
+}
+
+TMainForm::ShownOldRead TMainForm::ShowOldParameterBlockRead(gv::DeviceSlot& slot, uint8_t status) {
+    static const char* const tag = "TMainForm::DoReadBoardParamLT66";
+    ShownOldRead shown;
+    shown.slot = &slot;
+    shown.sink = [this, answers = 0](boardcore::Step step, const uint8_t* bytes, uint32_t size,
+                                     int32_t) mutable {
+        switch (step) {
+            case boardcore::Step::Stopping:
+                DispCommStatus(kStopText);
+                break;
+            case boardcore::Step::RequestSent:
+                LogByteArray("Send request READ PARAMETER", bytes, size, false);
+                break;
+            case boardcore::Step::RequestAnswered:
+                LogByteArray("Received confirmation ", bytes, size, false);
+                break;
+            case boardcore::Step::AnswerRead:
+                if (answers++ == 0)
+                    LogByteArrayTitled("USB data 64 bytes", bytes, size, true);
+                else
+                    LogByteArrayTitled("USB data rest", bytes, size, true);
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this, status](const boardcore::OldReadResult& r) {
         const int32_t n = r.block.length;
         if (!r.block.whole) {
             SDK_TRACE(rvlog::ERR, kSource, tag)
@@ -182,8 +198,20 @@ void TMainForm::DoReadBoardParamLT66() {
                 "Probe error code 0x34: The probe has a wrong parameter set. The displaying "
                 "parateters "
                 "are board (or board standard) parameters, but NOT probe parameters");
-    }
-    UpdateAllIfEnabled();
+        UpdateAllIfEnabled();
+    };
+    return shown;
+}
+
+void TMainForm::DoReadBoardParamLT66() {
+    std::optional<ShownOldRead> block;
+    ShowOldBoardRead(block).Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadOldBoardSet(slot, sink);
+    });
+    if (block)
+        block->Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+            return boardcore::ReadOldParameterBlock(slot, sink);
+        });
 }
 
 void TMainForm::DoReadProbeParamLT66() {
