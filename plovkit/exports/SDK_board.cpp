@@ -134,7 +134,7 @@ int32_t ConnectStm7(TMainForm& form, RvUSB_Device handle) {
 }
 
 // The calibration read or write by the board's protocol, as the calibration buttons choose it
-// (an undefined identity leaves the result as it was); the older boards' are the form's.
+// (an undefined identity leaves the result as it was).
 template <class Old, class Stm7>
 void ByCalibrationProtocol(const Old& old, const Stm7& stm7) {
     const int32_t identity = gv::FirmwareIdentity.load();
@@ -152,7 +152,11 @@ namespace sdkboard {
 
 void ReadCalibration(TMainForm& form) {
     ByCalibrationProtocol(
-        [&] { form.DoReadCalib(); },
+        [&] {
+            form.ShowOldCalibRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::ReadOldCalibration(slot, sink);
+            });
+        },
         [&] {
             form.ShowCalibRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
                 return boardcore::ReadCalibration(slot, sink);
@@ -162,7 +166,11 @@ void ReadCalibration(TMainForm& form) {
 
 void WriteCalibration(TMainForm& form) {
     ByCalibrationProtocol(
-        [&] { form.DoWriteCalib(); },
+        [&] {
+            form.ShowOldCalibWrite().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::WriteOldCalibration(slot, gv::calib_arr_ref->data(), sink);
+            });
+        },
         [&] {
             form.ShowCalibWrite().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
                 return boardcore::WriteCalibration(slot, gv::calib_arr_ref->data(), sink);

@@ -446,7 +446,10 @@ class TMainForm : public ui::TForm {
     void btnPurgeDeviceClick(ui::TObject* sender);
     // A gain adjustment in dB as two bytes: sign and integer part, then hundredths.
     static void CvtGainDbToBytes(double value, uint8_t* out);
-    // Calibration read and write of old-protocol boards (ADC_calib.cpp).
+    // Calibration read and write of old-protocol boards on the selected board (ADC_calib.cpp);
+    // the write sends the calibration array.
+    ShownExchange ShowOldCalibRead();
+    ShownExchange ShowOldCalibWrite();
     void DoReadCalib();
     void DoWriteCalib();
 
