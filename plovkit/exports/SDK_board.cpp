@@ -126,6 +126,18 @@ void ReadBoardSet(TMainForm& form, bool standardSet) {
         });
 }
 
+// The probe read by the board's protocol; the firmware-7 boards' read by connector is the
+// form's.
+void ReadProbeSet(TMainForm& form) {
+    form.RunBoardHandler(
+        [&] {
+            form.ShowOldProbeRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::ReadOldProbeSet(slot, gv::GetUsbTimeOutMs(), sink);
+            });
+        },
+        [&] { form.DoReadProbeParamKelvra(); });
+}
+
 // The firmware-7 connect of the board of `handle`, shown by the form.
 int32_t ConnectStm7(TMainForm& form, RvUSB_Device handle) {
     gv::DeviceSlot* slot = form.ConnectSlotStm7(handle);
@@ -199,8 +211,8 @@ MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
 
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count) {
     return BoardCommand(
-        "DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device,
-        [](TMainForm& f) { f.ReadProbeParams(); }, values, count, Fields::Probe);
+        "DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device, [](TMainForm& f) { ReadProbeSet(f); },
+        values, count, Fields::Probe);
 }
 
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count) {

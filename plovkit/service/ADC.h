@@ -263,6 +263,9 @@ class TMainForm : public ui::TForm {
     // Takes in the answer to a read request: 1 a full block, 0 a short probe status answer,
     // -1 an answer that is neither (nothing is changed then).
     int32_t ProcessProbeParamLT66(const Globalvariables::OldProbeAnswer& answer);
+    // The older boards' probe read of the selected board; the exchange takes the USB time-out,
+    // which is logged, as its confirmation's time-out.
+    ShownOldRead ShowOldProbeRead();
     void DoReadProbeParamLT66();
 
     // ---- probe read by connector (ADC_Kelvra.cpp; the older build's read has its own unit) ----

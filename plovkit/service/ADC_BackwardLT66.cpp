@@ -214,10 +214,10 @@ void TMainForm::DoReadBoardParamLT66() {
         });
 }
 
-void TMainForm::DoReadProbeParamLT66() {
+TMainForm::ShownOldRead TMainForm::ShowOldProbeRead() {
     static const char* const tag = "TMainForm::DoReadProbeParamLT66";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
-    if (b < 0) return;
+    if (b < 0) return {};
     const uint8_t board = static_cast<uint8_t>(b);
     rbConnector1.SetChecked(true);
     rbConnector1.SetEnabled(false);
@@ -227,34 +227,43 @@ void TMainForm::DoReadProbeParamLT66() {
     AdvGroupBox_FlowSensor.SetVisible(false);
 
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    ShownOldRead shown;
+    shown.slot = &slot;
     SetStatusPanelText("Start reading probe parameter from " + slot.serialNumber, 1);
     Info(tag, "--------------Read Probe " + slot.serialNumber + "--------------------");
     Info(tag, "Use old ReadProbe (STM < 6.6)");
-    const int32_t timeout = gv::GetUsbTimeOutMs();
-    const boardcore::OldReadResult r = boardcore::ReadOldProbeSet(
-        slot, timeout,
-        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            switch (step) {
-                case boardcore::Step::Stopping:
-                    DispCommStatus(kStopText);
-                    break;
-                case boardcore::Step::RequestSent:
-                    LogByteArray("Send request read probe", bytes, size, false);
-                    break;
-                case boardcore::Step::RequestAnswered:
-                    LogByteArray("Received confirmation", bytes, size, false);
-                    DispOperationError(board, code, "Read probe parameter");
-                    if (code >= 0) SetStatusPanelText("", 1);
-                    break;
-                default:
-                    break;
-            }
-        });
-    if (r.stage == boardcore::Stage::Request) {
-        SetLastResult(r.code);
-        return;
-    }
-    const int32_t got = ProcessProbeParamLT66(r.probe);
-    SetStatusPanelText("Read probe parameter completed...", 1);
-    if (got < 0) SetLastResult(SDK::SDK_ERR_READ_PROBE);
+    shown.sink = [this, board](boardcore::Step step, const uint8_t* bytes, uint32_t size,
+                               int32_t code) {
+        switch (step) {
+            case boardcore::Step::Stopping:
+                DispCommStatus(kStopText);
+                break;
+            case boardcore::Step::RequestSent:
+                LogByteArray("Send request read probe", bytes, size, false);
+                break;
+            case boardcore::Step::RequestAnswered:
+                LogByteArray("Received confirmation", bytes, size, false);
+                DispOperationError(board, code, "Read probe parameter");
+                if (code >= 0) SetStatusPanelText("", 1);
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this](const boardcore::OldReadResult& r) {
+        if (r.stage == boardcore::Stage::Request) {
+            SetLastResult(r.code);
+            return;
+        }
+        const int32_t got = ProcessProbeParamLT66(r.probe);
+        SetStatusPanelText("Read probe parameter completed...", 1);
+        if (got < 0) SetLastResult(SDK::SDK_ERR_READ_PROBE);
+    };
+    return shown;
+}
+
+void TMainForm::DoReadProbeParamLT66() {
+    ShowOldProbeRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadOldProbeSet(slot, gv::GetUsbTimeOutMs(), sink);
+    });
 }
