@@ -316,6 +316,8 @@ class TMainForm : public ui::TForm {
     void TakeWriteAnswer(uint8_t board, int answer, const uint8_t* bytes, uint16_t checksum);
     // Answer `answer` (1 the write's confirmation, 2 the STM's) of an older board's probe write.
     void TakeProbeWriteAnswer(uint8_t board, int answer, const uint8_t* bytes, int32_t code);
+    // The older boards' hardware revision read of the selected board; `show` shows the text.
+    ShownExchange ShowHwRevisionRead(uint8_t show);
     void DoReadHwRevision(uint8_t show);
     void DispHwRevision(uint8_t show);
     void btnHwVerClick(ui::TObject* sender);

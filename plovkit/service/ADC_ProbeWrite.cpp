@@ -175,38 +175,50 @@ void TMainForm::TakeProbeWriteAnswer(uint8_t board, int answer, const uint8_t* b
 
 // ---- firmware version ----------------------------------------------------------------------
 
-void TMainForm::DoReadHwRevision(uint8_t show) {
+TMainForm::ShownExchange TMainForm::ShowHwRevisionRead(uint8_t show) {
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
-    if (b < 0) return;
+    if (b < 0) return {};
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    ShownExchange shown;
+    shown.slot = &slot;
     SetStatusPanelText("Start reading hardware revision from " + slot.serialNumber, 1);
-    const boardcore::ExchangeResult r = boardcore::ReadHardwareRevision(
-        slot, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            switch (step) {
-                case boardcore::Step::Stopping:
-                    DispCommStatus("Send STOP READ request and purge device");
-                    break;
-                case boardcore::Step::RequestSent:
-                    SetLastResult(code);
-                    LogByteArray("Send request ", bytes, size, false);
-                    DispOperationError(board, LastResult, "Send READ_SW_VERSION request");
-                    break;
-                case boardcore::Step::AnswerRead:
-                    SetLastResult(code);
-                    DispOperationError(board, LastResult, "Get revision data");
-                    if (code >= 0) LogByteArray("Software version: ", bytes, size, false);
-                    break;
-                default:
-                    break;
-            }
-        });
-    if (r.stage != boardcore::Stage::Done) return;
-    if (!show) return;
-    const std::string line(89, '-');
-    const std::string text = line + "\r\n" + "Hardware revision of board [ " + slot.serialNumber +
-                             " ]\r\n" + line + "\r\n\r\n" + slot.firmwareVersion;
-    RvAsciiDlg("Hardware Revision", text.c_str(), 0);
+    shown.sink = [this, board](boardcore::Step step, const uint8_t* bytes, uint32_t size,
+                               int32_t code) {
+        switch (step) {
+            case boardcore::Step::Stopping:
+                DispCommStatus("Send STOP READ request and purge device");
+                break;
+            case boardcore::Step::RequestSent:
+                SetLastResult(code);
+                LogByteArray("Send request ", bytes, size, false);
+                DispOperationError(board, LastResult, "Send READ_SW_VERSION request");
+                break;
+            case boardcore::Step::AnswerRead:
+                SetLastResult(code);
+                DispOperationError(board, LastResult, "Get revision data");
+                if (code >= 0) LogByteArray("Software version: ", bytes, size, false);
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this, show, &slot](const boardcore::ExchangeResult& r) {
+        if (r.stage != boardcore::Stage::Done) return;
+        if (!show) return;
+        const std::string line(89, '-');
+        const std::string text = line + "\r\n" + "Hardware revision of board [ " +
+                                 slot.serialNumber + " ]\r\n" + line + "\r\n\r\n" +
+                                 slot.firmwareVersion;
+        RvAsciiDlg("Hardware Revision", text.c_str(), 0);
+    };
+    return shown;
+}
+
+void TMainForm::DoReadHwRevision(uint8_t show) {
+    ShowHwRevisionRead(show).Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadHardwareRevision(slot, sink);
+    });
 }
 
 void TMainForm::DispHwRevision(uint8_t show) {
