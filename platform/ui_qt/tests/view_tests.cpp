@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QImage>
 #include <QInputDialog>
@@ -26,6 +27,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -778,6 +781,80 @@ TEST_F(QtView, NewPointsOfAScopeFedOnceASecondWaitForItsPeriodACursorDoesNot) {
     Application::ProcessMessages();
     EXPECT_EQ(plot->graph(0)->dataCount(), 61);
     EXPECT_EQ(points(62), 61);
+    f.Hide();
+}
+
+// A live scope fed a burst of frames from a reading thread: it is painted at the display's
+// rate, not once a frame, and once the burst is over it shows the last frame, drawn by the
+// loop's own pending redraw.
+TEST_F(QtView, AScopeFedABurstOfFramesIsPaintedAtTheDisplaysRateAndShowsTheLastFrame) {
+    ScopeForm f(nullptr);
+    oneChannel(f, 400, 300);
+    f.Scope.XAxis().SetRange(0, 60);
+    f.Scope.YAxis().SetRange(0, 120);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* n;
+        explicit PaintCounter(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*n;
+            return false;
+        }
+    } counter(&paints);
+    plot->installEventFilter(&counter);
+
+    constexpr int kFrames = 100;
+    // Frame k: a ramp from k / 2 over the 50 points, so no two frames draw the same picture.
+    auto frame = [](int k) {
+        std::vector<double> ys(50);
+        for (size_t i = 0; i < ys.size(); ++i) ys[i] = 0.5 * k + 0.4 * double(i);
+        return ys;
+    };
+    // Handed over by a reading thread, each frame in a turn of the loop of its own.
+    std::atomic<int> fed{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread reader([&] {
+        for (int k = 1; k <= kFrames; ++k)
+            Application::Synchronize([&, k] { f.Scope.Channels(0).SetData(frame(k)); });
+        fed = kFrames;
+    });
+    // Qt's loop alone (the check is a Qt timer of its own): only the view's pending redraw can
+    // bring the last frame.
+    const double last = frame(kFrames).front();
+    auto lastShown = [&] {
+        return fed == kFrames && plot->graph(0)->dataCount() == 50 &&
+               plot->graph(0)->data()->at(0)->value == last;
+    };
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (lastShown()) loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);  // a lost frame fails, never hangs
+    loop.exec();
+    reader.join();
+    plot->removeEventFilter(&counter);
+    ASSERT_EQ(fed.load(), kFrames);
+    ASSERT_EQ(plot->graph(0)->dataCount(), 50);
+    EXPECT_EQ(plot->graph(0)->data()->at(0)->value, last);
+    EXPECT_EQ(plot->graph(0)->data()->at(49)->value, frame(kFrames).back());
+    // The picture shown is the last frame's, as a full replot draws it.
+    QCoreApplication::processEvents();
+    const QImage shown = plot->grab().toImage();
+    plot->replot();
+    EXPECT_TRUE(shown == plot->grab().toImage());
+    // Frames come faster than the display's rate: at most about 25 paints a second of the
+    // burst (generously bounded), however long the burst took.
+    const auto burstMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    EXPECT_GE(paints, 1);
+    EXPECT_LE(paints, 3 + burstMs / 25) << "burst of " << burstMs << " ms";
     f.Hide();
 }
 
