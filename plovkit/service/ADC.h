@@ -248,6 +248,8 @@ class TMainForm : public ui::TForm {
 #endif
     void DoReadCalibStm7();
     void DoWriteCalibStm7();
+    // The firmware-7 probe read of the selected board.
+    ShownExchange ShowProbeReadStm7();
     void DoReadProbeParamStm7();
     void DoWriteProbeParamStm7();
     // Step (1) of the firmware-7 exchange: the one selected board, or -1 after the refusal.
@@ -276,6 +278,7 @@ class TMainForm : public ui::TForm {
 #endif
     // The steps of the reads by connector: the firmware-7 probe read of connector 1 or 2, and
     // the probe group boxes for what that connector's read found.
+    ShownExchange ShowProbeReadOfConnector(int connector);
     void ReadProbeOfConnector(int connector);
     void ShowSensorBoxesOfConnector(int connector);
 
@@ -501,6 +504,15 @@ class TMainForm : public ui::TForm {
     // Command 0x54 with the connector number to the one selected board, the wait of the control
     // panel, the answer's byte 14 as result code (-2743 adjusted); -2788 when refused.
     int32_t DoFlowSensorAutoZeroAdjust(uint8_t connector);
+    // Its steps: the board chosen (kFlowZeroSelectionText refuses another selection, which
+    // gives -2788); the probe read of connector 1 or 2 and then FlowZeroProbeRefusal, 0 when
+    // that connector holds a flow sensor, else SDK_ERR_FLOW_UNDEFINED after the report; the
+    // adjustment of `board` shown, its result code into `code` (-2788 until the close), which
+    // outlasts the close.
+    static constexpr const char* kFlowZeroSelectionText =
+        "Data can only be to ONE device. Please select one device!";
+    int32_t FlowZeroProbeRefusal(uint8_t connector);
+    ShownExchange ShowFlowZero(int32_t board, int32_t& code);
     // The control panel's wait in milliseconds (a negative one is 0); throws for a text that is
     // no whole number.
     int32_t FlowZeroWaitMs() const;

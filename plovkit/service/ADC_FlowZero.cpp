@@ -78,78 +78,91 @@ int32_t TMainForm::FlowZeroWaitMs() const {
     return std::max(*ms, 0);
 }
 
+int32_t TMainForm::FlowZeroProbeRefusal(uint8_t connector) {
+    const bool read = LastResult >= 0;
+    const uint8_t status = gv::LastProbeStatus;
+    const bool flowSensor = status == 0x37 || (status >= 0x93 && status <= 0x99);
+    if (read && flowSensor) return 0;
+    bool error = true;
+    const std::string why =
+        read ? " holds no flow sensor (" + ProbeStatusCodeText(status, error) + ")"
+             : ": its probe could not be read";
+    const std::string report = "Flow sensor auto adjust not done: connector " +
+                               std::to_string(connector) + why +
+                               ".\n\n    --> Nicht erfolgreich!!!";
+    if (!gv::QuietFlag.load()) InfoDlg(report.c_str());
+    Info(report);
+    return SDK::SDK_ERR_FLOW_UNDEFINED;
+}
+
+TMainForm::ShownExchange TMainForm::ShowFlowZero(int32_t board, int32_t& code) {
+    code = kRefused;
+    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(board)];
+    ShownExchange shown;
+    shown.slot = &slot;
+    SetStatusPanelText("Start flow sensor auto adjust on " + slot.serialNumber, 1);
+    Info(fw7::TaggedText("Flow Sensor Auto Adjust " + slot.serialNumber));
+    gv::GetUsbTimeOutMs();
+    shown.sink = [this](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t result) {
+        switch (step) {
+            case boardcore::Step::RequestSent:
+                SetLastResult(result);
+                LogByteArray("Send request flow zero auto adjust", bytes, size, false);
+                break;
+            case boardcore::Step::Waiting:
+                Info("Sleep " + std::to_string(result) + " milliseconds");
+                break;
+            case boardcore::Step::AnswerRead:
+                SetLastResult(result);
+                Info("Flow zero auto adjust response data (DEC): " +
+                     DumpWithSpaces(bytes, 64, false));
+                Info("Flow zero auto adjust response data (HEX): " +
+                     DumpWithSpaces(bytes, 64, true));
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this, &code](const boardcore::ExchangeResult& r) {
+        if (r.stage == boardcore::Stage::Handshake) {
+            SetLastResult(kRefused);
+            gv::LastResult.exchange(kRefused);
+            code = kRefused;
+            return;
+        }
+        const uint8_t byte14 = r.read.data()[14];
+        code = SDK::SDK_ERR_FLOW_UNDEFINED;
+        const char* message = "Undefined Byte14";
+        for (const FlowOutcome& o : kOutcomes)
+            if (o.byte14 == byte14) {
+                code = o.code;
+                message = o.message;
+            }
+        const std::string report =
+            std::string("Set flow sensor auto adjust returned:\n    - Byte 14: ") +
+            std::to_string(byte14) + "\n    - Message: " + message + "\n\n    " +
+            (byte14 == 250 ? "--> Erfolgreich!!!" : "--> Nicht erfolgreich!!!");
+        if (!gv::QuietFlag.load()) InfoDlg(report.c_str());
+        Info(report);
+    };
+    return shown;
+}
+
 int32_t TMainForm::DoFlowSensorAutoZeroAdjust(uint8_t connector) {
-    const int32_t b =
-        SelectedBoardOrRefuse("Data can only be to ONE device. Please select one device!");
+    const int32_t b = SelectedBoardOrRefuse(kFlowZeroSelectionText);
     if (b < 0) return kRefused;
-    gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     // The board answers success whatever the connector holds: the probe there is asked first,
     // and without a flow sensor nothing is adjusted.
     if (connector == 1 || connector == 2) {
         ReadProbeOfConnector(connector);
-        const bool read = LastResult >= 0;
-        const uint8_t status = gv::LastProbeStatus;
-        const bool flowSensor = status == 0x37 || (status >= 0x93 && status <= 0x99);
-        if (!read || !flowSensor) {
-            bool error = true;
-            const std::string why =
-                read ? " holds no flow sensor (" + ProbeStatusCodeText(status, error) + ")"
-                     : ": its probe could not be read";
-            const std::string report = "Flow sensor auto adjust not done: connector " +
-                                       std::to_string(connector) + why +
-                                       ".\n\n    --> Nicht erfolgreich!!!";
-            if (!gv::QuietFlag.load()) InfoDlg(report.c_str());
-            Info(report);
-            return SDK::SDK_ERR_FLOW_UNDEFINED;
-        }
+        if (const int32_t refused = FlowZeroProbeRefusal(connector)) return refused;
     }
-    SetStatusPanelText("Start flow sensor auto adjust on " + slot.serialNumber, 1);
-    Info(fw7::TaggedText("Flow Sensor Auto Adjust " + slot.serialNumber));
-    gv::GetUsbTimeOutMs();
-
-    const boardcore::ExchangeResult r = boardcore::AdjustFlowZero(
-        slot, connector, [this] { return FlowZeroWaitMs(); },
-        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            switch (step) {
-                case boardcore::Step::RequestSent:
-                    SetLastResult(code);
-                    LogByteArray("Send request flow zero auto adjust", bytes, size, false);
-                    break;
-                case boardcore::Step::Waiting:
-                    Info("Sleep " + std::to_string(code) + " milliseconds");
-                    break;
-                case boardcore::Step::AnswerRead:
-                    SetLastResult(code);
-                    Info("Flow zero auto adjust response data (DEC): " +
-                         DumpWithSpaces(bytes, 64, false));
-                    Info("Flow zero auto adjust response data (HEX): " +
-                         DumpWithSpaces(bytes, 64, true));
-                    break;
-                default:
-                    break;
-            }
+    int32_t code = kRefused;
+    ShowFlowZero(b, code).Run(
+        [this, connector](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+            return boardcore::AdjustFlowZero(
+                slot, connector, [this] { return FlowZeroWaitMs(); }, sink);
         });
-    if (r.stage == boardcore::Stage::Handshake) {
-        SetLastResult(kRefused);
-        gv::LastResult.exchange(kRefused);
-        return kRefused;
-    }
-    const uint8_t* answer = r.read.data();
-
-    const uint8_t byte14 = answer[14];
-    int32_t code = SDK::SDK_ERR_FLOW_UNDEFINED;
-    const char* message = "Undefined Byte14";
-    for (const FlowOutcome& o : kOutcomes)
-        if (o.byte14 == byte14) {
-            code = o.code;
-            message = o.message;
-        }
-    const std::string report =
-        std::string("Set flow sensor auto adjust returned:\n    - Byte 14: ") +
-        std::to_string(byte14) + "\n    - Message: " + message + "\n\n    " +
-        (byte14 == 250 ? "--> Erfolgreich!!!" : "--> Nicht erfolgreich!!!");
-    if (!gv::QuietFlag.load()) InfoDlg(report.c_str());
-    Info(report);
     return code;
 }
 

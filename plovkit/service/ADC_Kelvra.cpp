@@ -32,13 +32,25 @@ void ShowOnly(ui::TGroupBox& shown, ui::TGroupBox& hidden) {
 
 }  // namespace
 
-void TMainForm::ReadProbeOfConnector(int connector) {
+TMainForm::ShownExchange TMainForm::ShowProbeReadOfConnector(int connector) {
     if (connector == 1)
         R4b4_globalvars::SelectProbeConnector1();
     else
         R4b4_globalvars::SelectProbeConnector2();
-    DoReadProbeParamStm7();
-    if (LastResult >= 0 && SelectedBoards.size() == 1) ProbeFieldsBoard = SelectedBoards.front();
+    ShownExchange shown = ShowProbeReadStm7();
+    shown.close = [this, take = std::move(shown.close)](const boardcore::ExchangeResult& r) {
+        take(r);
+        if (LastResult >= 0 && SelectedBoards.size() == 1)
+            ProbeFieldsBoard = SelectedBoards.front();
+    };
+    return shown;
+}
+
+void TMainForm::ReadProbeOfConnector(int connector) {
+    ShowProbeReadOfConnector(connector).Run(
+        [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+            return boardcore::ReadProbeSet(slot, sink);
+        });
 }
 
 void TMainForm::ShowSensorBoxesOfConnector(int connector) {

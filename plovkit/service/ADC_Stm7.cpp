@@ -546,17 +546,29 @@ void TMainForm::DoWriteCalibStm7() {
 
 // ---- probe parameters --------------------------------------------------------------------------
 
-void TMainForm::DoReadProbeParamStm7() {
+TMainForm::ShownExchange TMainForm::ShowProbeReadStm7() {
     static const char* const tag = "TMainForm::DoReadProbeParamStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kReadOneText);
-    if (b < 0) return;
+    if (b < 0) return {};
+    ShownExchange shown;
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
+    shown.slot = &slot;
     SetStatusPanelText("Start reading probe parameter from " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Read Probe " + slot.serialNumber + "(0x39)"));
     gv::GetUsbTimeOutMs();
 
-    const fw7::Shown shown{"Send request read probe", "Read probe", "Read probe parameter failed"};
-    TakeParamArray(*this, boardcore::ReadProbeSet(slot, OpeningSink(*this, b, shown)), shown);
+    const fw7::Shown texts{"Send request read probe", "Read probe", "Read probe parameter failed"};
+    shown.sink = OpeningSink(*this, b, texts);
+    shown.close = [this, texts](const boardcore::ExchangeResult& r) {
+        TakeParamArray(*this, r, texts);
+    };
+    return shown;
+}
+
+void TMainForm::DoReadProbeParamStm7() {
+    ShowProbeReadStm7().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::ReadProbeSet(slot, sink);
+    });
 }
 
 void TMainForm::DoWriteProbeParamStm7() {
