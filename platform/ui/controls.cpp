@@ -191,7 +191,12 @@ void TControl::SetPopupMenu(TPopupMenu* m) {
 }
 
 void TControl::BringToFront() {
-    if (!parent_) return;
+    if (!parent_) {
+        // A shown window comes up over the others and takes the keyboard.
+        if (auto* f = dynamic_cast<TForm*>(this); f && f->Visible())
+            if (View* v = Application::GetView()) v->RaiseForm(f);
+        return;
+    }
     auto& v = parent_->controls_;
     v.erase(std::find(v.begin(), v.end(), this));
     v.push_back(this);

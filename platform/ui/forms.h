@@ -194,6 +194,8 @@ class UI_API View {
     virtual void Changed(TComponent* c, std::string_view property) = 0;
     virtual void Destroyed(TComponent* c) = 0;
     virtual void FormVisibilityChanged(TForm* f) = 0;
+    // Puts a shown form's window over the others and activates it.
+    virtual void RaiseForm(TForm* f) { (void)f; }
     // Shows a dialog for real; nullopt when the view cannot show that kind.
     virtual std::optional<DialogAnswer> ShowDialog(const DialogRequest& req) = 0;
     virtual bool SaveFormPng(TForm* f, const std::string& fileName) = 0;

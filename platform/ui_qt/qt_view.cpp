@@ -317,6 +317,14 @@ bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
     return !px.isNull() && px.save(toQt(fileName), "PNG");
 }
 
+void QtView::RaiseForm(ui::TForm* f) {
+    auto it = map_.find(f);
+    if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return;
+    SyncGuard g;
+    it->second.w->raise();
+    it->second.w->activateWindow();
+}
+
 void QtView::SetFocus(ui::TWinControl* c) {
     if (g_syncing) return;
     auto it = map_.find(c);

@@ -159,6 +159,7 @@ class QtView : public ui::View, public QObject {
     void Changed(ui::TComponent* c, std::string_view prop) override;
     void Destroyed(ui::TComponent* c) override;
     void FormVisibilityChanged(ui::TForm* f) override;
+    void RaiseForm(ui::TForm* f) override;
     std::optional<ui::DialogAnswer> ShowDialog(const ui::DialogRequest& r) override;
     bool SaveFormPng(ui::TForm* f, const std::string& fileName) override;
     bool SaveControlPng(ui::TControl* c, const std::string& fileName) override;

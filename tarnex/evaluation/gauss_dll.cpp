@@ -50,9 +50,10 @@ int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px
 
 void gauss_show(int32_t an) {
     if (!f_gauss) return;
-    if (an != 0)
+    if (an != 0) {
         f_gauss->Show();
-    else
+        f_gauss->BringToFront();  // a shown window may lie behind the screens
+    } else
         f_gauss->Hide();
 }
 

@@ -273,6 +273,45 @@ TEST_F(ShownProgram, ShortcutsReachTheMainWindowWhateverWasTapped) {
     ui::Responder::SetHandler(nullptr);
 }
 
+TEST_F(ShownProgram, CtrlAltGBringsTheGaussWindowBackFromBehindTheMainWindow) {
+    ASSERT_NE(f_gauss, nullptr);
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const auto active = [] {
+        for (int i = 0; i < 200 && !QApplication::activeWindow(); ++i) {
+            ui::Application::ProcessMessages();
+            QTest::qWait(10);
+        }
+        return QApplication::activeWindow();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::keyClick(window->windowHandle(), Qt::Key_G, ctrlAlt);
+        ui::Application::ProcessMessages();
+        ASSERT_TRUE(f_gauss->Visible());
+        QWidget* gauss = ui_qt::widgetOf(f_gauss);
+        ASSERT_NE(gauss, nullptr);
+        EXPECT_EQ(active(), gauss);
+        // A tap on the main screen puts the still shown window behind it; the key brings it up.
+        QWidget* tapped = ui_qt::widgetOf(f_main->bs_proberefresh);
+        ASSERT_NE(tapped, nullptr);
+        window->raise();
+        window->activateWindow();
+        QTest::mouseClick(tapped, Qt::LeftButton, {}, QPoint(2, 2));
+        ui::Application::ProcessMessages();
+        ASSERT_EQ(active(), window);
+        QTest::keyClick(window->windowHandle(), Qt::Key_G, ctrlAlt);
+        ui::Application::ProcessMessages();
+        EXPECT_TRUE(f_gauss->Visible());
+        EXPECT_EQ(active(), gauss);
+        // Closed by its button, the key opens it again.
+        f_gauss->b_close->Click();
+        ui::Application::ProcessMessages();
+        EXPECT_FALSE(f_gauss->Visible());
+        window->activateWindow();
+        ui::Application::ProcessMessages();
+    }
+}
+
 TEST_F(ShownProgram, TheMainWindowComesBackUnminimisedFromBehindTheDefinitionForm) {
     for (int i = 0; i < 2; ++i) {
         f_main->pause(true);
