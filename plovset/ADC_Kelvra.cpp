@@ -1,6 +1,7 @@
 // The older build's probe read by connector: connector 1, then independently connector 2, each
 // with its time-stamped start record, the firmware-7 probe read and the probe group boxes for
 // what it found. A read of both connectors at once does not exist here.
+#include <functional>
 #include <string>
 
 #include "ADC.h"
@@ -23,15 +24,15 @@ void RecordStart(const std::string& message) {
 
 }  // namespace
 
-void TMainForm::DoReadProbeParamKelvra() {
+void TMainForm::ReadProbeByConnector(const std::function<void(int connector)>& read) {
     if (rbConnector1.Checked()) {
         RecordStart("Start reading probe data from connector 1 (Probe could be VOK or Flow)");
-        ReadProbeOfConnector(1);
+        read(1);
         ShowSensorBoxesOfConnector(1);
     }
     if (rbConnector2.Checked()) {
         RecordStart("Start reading probe data from connector 2  (Probe can only be Flow)");
-        ReadProbeOfConnector(2);
+        read(2);
         ShowSensorBoxesOfConnector(2);
     }
 }

@@ -126,8 +126,8 @@ void ReadBoardSet(TMainForm& form, bool standardSet) {
         });
 }
 
-// The probe read by the board's protocol; the firmware-7 boards' read by connector is the
-// form's.
+// The probe read by the board's protocol; the firmware-7 boards' read goes by the form's
+// connectors.
 void ReadProbeSet(TMainForm& form) {
     form.RunBoardHandler(
         [&] {
@@ -135,7 +135,14 @@ void ReadProbeSet(TMainForm& form) {
                 return boardcore::ReadOldProbeSet(slot, gv::GetUsbTimeOutMs(), sink);
             });
         },
-        [&] { form.DoReadProbeParamKelvra(); });
+        [&] {
+            form.ReadProbeByConnector([&form](int connector) {
+                form.ShowProbeReadOfConnector(connector).Run(
+                    [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                        return boardcore::ReadProbeSet(slot, sink);
+                    });
+            });
+        });
 }
 
 // The firmware-7 connect of the board of `handle`, shown by the form.

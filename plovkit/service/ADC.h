@@ -272,6 +272,9 @@ class TMainForm : public ui::TForm {
 
     // ---- probe read by connector (ADC_Kelvra.cpp; the older build's read has its own unit) ----
     void DoReadProbeParamKelvra();
+    // The same with each connector's probe read run by `read` (each build its own choice of
+    // connectors, records and group boxes).
+    void ReadProbeByConnector(const std::function<void(int connector)>& read);
 #if !PLOVSET_BUILD
     void DoReadProbeParamKelvraC1();
     void DoReadProbeParamKelvraC2();

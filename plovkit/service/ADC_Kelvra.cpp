@@ -3,6 +3,7 @@
 // serve the older build's read too, which chooses the connectors in its own unit. Also the
 // header read of the first selected board with a fresh request ID.
 #include <algorithm>
+#include <functional>
 
 #include "ADC.h"
 #include "FormExports.h"
@@ -67,34 +68,53 @@ void TMainForm::ShowSensorBoxesOfConnector(int connector) {
     }
 }
 
+void TMainForm::DoReadProbeParamKelvra() {
+    ReadProbeByConnector([this](int connector) { ReadProbeOfConnector(connector); });
+}
+
 #if !PLOVSET_BUILD
+namespace {
+
+void RecordStart(int connector) {
+    if (connector == 1)
+        Info("TMainForm::DoReadProbeParamKelvraC1",
+             "Start reading probe data from connector 1 (Probe could be VOK or Flow)");
+    else
+        Info("TMainForm::DoReadProbeParamKelvraC2",
+             "Start reading probe data from connector 2  (Probe can only be Flow)");
+}
+
+}  // namespace
+
 void TMainForm::DoReadProbeParamKelvraC1() {
-    Info("TMainForm::DoReadProbeParamKelvraC1",
-         "Start reading probe data from connector 1 (Probe could be VOK or Flow)");
+    RecordStart(1);
     ReadProbeOfConnector(1);
 }
 
 void TMainForm::DoReadProbeParamKelvraC2() {
-    Info("TMainForm::DoReadProbeParamKelvraC2",
-         "Start reading probe data from connector 2  (Probe can only be Flow)");
+    RecordStart(2);
     ReadProbeOfConnector(2);
 }
 
-void TMainForm::DoReadProbeParamKelvra() {
+void TMainForm::ReadProbeByConnector(const std::function<void(int connector)>& read) {
+    const auto readConnector = [&](int connector) {
+        RecordStart(connector);
+        read(connector);
+    };
     if (rbConnector1.Checked()) {
-        DoReadProbeParamKelvraC1();
+        readConnector(1);
         ShowSensorBoxesOfConnector(1);
         return;
     }
     if (rbConnector2.Checked()) {
-        DoReadProbeParamKelvraC2();
+        readConnector(2);
         ShowSensorBoxesOfConnector(2);
         return;
     }
     Info("TMainForm::DoReadProbeParamKelvra", "Start reading probe data from connector 1 and 2");
-    DoReadProbeParamKelvraC1();
+    readConnector(1);
     const int32_t first = LastResult;
-    DoReadProbeParamKelvraC2();
+    readConnector(2);
     // A failed connector-1 read is not hidden by a good connector-2 read.
     if (first < 0 && LastResult >= 0) SetLastResult(first);
     AdvGroupBox_VOKSensor.SetVisible(true);
