@@ -15,6 +15,7 @@
 #include "ADC.h"
 #include "Globalvariables.h"
 #include "SDK.h"
+#include "SDK_board.h"
 #include "SDK_frame.h"
 #include "plovset.h"
 
@@ -61,7 +62,7 @@ int32_t SelectedBoard(const TMainForm& form) {
 // The board's parameter set read into the fields; false when the read failed or was refused.
 bool ReadIntoFields(TMainForm& form) {
     form.GetParamState = 0;
-    form.ReadBoardParams(false);
+    sdkboard::ReadBoardSet(form, false);
     const bool read = form.LastResult >= 0 && form.GetParamState == 4;
     if (read) gHeld = Shown(form, SelectedBoard(form));
     return read;

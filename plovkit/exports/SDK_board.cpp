@@ -97,35 +97,6 @@ void SwitchAudio(TMainForm& form, bool on, bool loop) {
         });
 }
 
-// The board or standard set read by the board's protocol; the older boards' board set read
-// takes the board's parameter block next when the probe's status asks for it.
-void ReadBoardSet(TMainForm& form, bool standardSet) {
-    form.RunBoardHandler(
-        [&] {
-            if (!standardSet) {
-                std::optional<TMainForm::ShownOldRead> block;
-                form.ShowOldBoardRead(block).Run(
-                    [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                        return boardcore::ReadOldBoardSet(slot, sink);
-                    });
-                if (block)
-                    block->Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                        return boardcore::ReadOldParameterBlock(slot, sink);
-                    });
-                return;
-            }
-            form.ShowOldStandardRead().Run(
-                [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                    return boardcore::ReadOldStandardSet(slot, sink);
-                });
-        },
-        [&] {
-            form.ShowBoardRead().Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::ReadParameterSet(slot, standardSet, sink);
-            });
-        });
-}
-
 // The probe read by the board's protocol; the firmware-7 boards' read goes by the form's
 // connectors.
 void ReadProbeSet(TMainForm& form) {
@@ -168,6 +139,35 @@ void ByCalibrationProtocol(const Old& old, const Stm7& stm7) {
 }  // namespace
 
 namespace sdkboard {
+
+// The board or standard set read by the board's protocol; the older boards' board set read
+// takes the board's parameter block next when the probe's status asks for it.
+void ReadBoardSet(TMainForm& form, bool standardSet) {
+    form.RunBoardHandler(
+        [&] {
+            if (!standardSet) {
+                std::optional<TMainForm::ShownOldRead> block;
+                form.ShowOldBoardRead(block).Run(
+                    [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                        return boardcore::ReadOldBoardSet(slot, sink);
+                    });
+                if (block)
+                    block->Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                        return boardcore::ReadOldParameterBlock(slot, sink);
+                    });
+                return;
+            }
+            form.ShowOldStandardRead().Run(
+                [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                    return boardcore::ReadOldStandardSet(slot, sink);
+                });
+        },
+        [&] {
+            form.ShowBoardRead().Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::ReadParameterSet(slot, standardSet, sink);
+            });
+        });
+}
 
 void ReadCalibration(TMainForm& form) {
     ByCalibrationProtocol(
@@ -225,13 +225,13 @@ MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count) {
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count) {
     return BoardCommand(
         "DSK_ReadBoard", SDK::SDK_ERR_READ_PARAM_SET, device,
-        [](TMainForm& f) { ReadBoardSet(f, false); }, values, count, Fields::Board);
+        [](TMainForm& f) { sdkboard::ReadBoardSet(f, false); }, values, count, Fields::Board);
 }
 
 MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
     return BoardCommand(
         "DSK_ReadBoardStd", SDK::SDK_ERR_READ_PARAM_SET, device,
-        [](TMainForm& f) { ReadBoardSet(f, true); }, values, count, Fields::Board);
+        [](TMainForm& f) { sdkboard::ReadBoardSet(f, true); }, values, count, Fields::Board);
 }
 
 #if !PLOVSET_BUILD

@@ -6,6 +6,9 @@ class TMainForm;
 
 namespace sdkboard {
 
+// The board or standard set read of the selected board by its protocol.
+void ReadBoardSet(TMainForm& form, bool standardSet);
+
 // The calibration read or write of the selected board by its protocol; the write sends the
 // calibration record of the form's fields.
 void ReadCalibration(TMainForm& form);
