@@ -67,7 +67,8 @@ class StatusPanel : public QLabel {
             QLabel::paintEvent(e);
             return;
         }
-        QFrame::paintEvent(e);  // the frame alone
+        // The frame alone: the label's own painting would draw the text as rich text again.
+        QFrame::paintEvent(e);  // NOLINT(bugprone-parent-virtual-call)
         QPainter p(this);
         p.setClipRect(rect_);
         p.setPen(palette().color(isEnabled() ? foregroundRole() : QPalette::Text));
