@@ -6,6 +6,7 @@
 #include "SDK.h"
 #include "board_access.h"
 #include "board_scan.h"
+#include "board_steps.h"
 #include "sys.h"
 
 namespace gv = Globalvariables;
@@ -13,19 +14,12 @@ namespace gv = Globalvariables;
 namespace boardcore {
 namespace {
 
-constexpr int32_t kRequestTimeoutMs = 500;
 constexpr int32_t kConfirmationTimeoutMs = 1500;
 constexpr int32_t kAfterWriteTimeoutMs = 500;
 constexpr int32_t kProbeConfirmationTimeoutMs = 1000;
 constexpr int32_t kCalibConfirmationTimeoutMs = 5000;
 constexpr int32_t kFlowZeroAnswerTimeoutMs = 200;
-constexpr size_t kCalibBytes = 31;
-constexpr int32_t kStopTimeoutMs = 50;
 constexpr int32_t kHeaderTimeoutMs = 200;
-
-void Tell(const StepSink& sink, Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-    if (sink) sink(step, bytes, size, code);
-}
 
 // The checksum into bytes 52 and 53; the sum the board then finds over the whole set.
 uint16_t PlaceChecksum(std::array<uint8_t, 256>& p) {

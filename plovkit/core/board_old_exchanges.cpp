@@ -6,6 +6,7 @@
 #include "SDK.h"
 #include "board_access.h"
 #include "board_exchanges.h"
+#include "board_steps.h"
 #include "request_packets.h"
 #include "sys.h"
 
@@ -14,14 +15,7 @@ namespace gv = Globalvariables;
 namespace boardcore {
 namespace {
 
-constexpr int32_t kRequestTimeoutMs = 500;
-constexpr int32_t kStopTimeoutMs = 50;
-constexpr size_t kCalibBytes = 31;
 constexpr int32_t kRevisionWaitMs = 50;
-
-void Tell(const StepSink& sink, Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-    if (sink) sink(step, bytes, size, code);
-}
 
 void StopAndDrain(DeviceSlot& board, const StepSink& sink) {
     Tell(sink, Step::Stopping, nullptr, 0, 0);
