@@ -56,19 +56,19 @@ int32_t WriteWithValues(const char* tag, int32_t failure, void* device, Command 
 MV_API int32_t DSK_WriteProbe(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-        [](TMainForm& f) { f.WriteProbeParams(); }, values, count);
+        [](TMainForm& f) { sdkboard::WriteProbeSet(f); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { f.WriteBoardParams(false); }, values, count);
+        [](TMainForm& f) { sdkboard::WriteBoardSet(f, false); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { f.WriteBoardParams(true); }, values, count);
+        [](TMainForm& f) { sdkboard::WriteBoardSet(f, true); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoardCalib(void* device, const float* values, int32_t count) {

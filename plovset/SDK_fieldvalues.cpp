@@ -87,7 +87,7 @@ int32_t Setter(const char* tag, void* device, const std::function<void(TMainForm
                 }
                 put(form);
                 form.RefreshAll(nullptr);
-                form.WriteBoardParams(false);
+                sdkboard::WriteBoardSet(form, false);
                 gHeld = Shown(form, SelectedBoard(form));
                 sdkframe::KeepFormFailure(form.LastResult);
             },

@@ -97,6 +97,14 @@ void SwitchAudio(TMainForm& form, bool on, bool loop) {
         });
 }
 
+// The firmware-7 probe read of one connector of the selected board.
+void ReadProbeOfConnector(TMainForm& form, int connector) {
+    form.ShowProbeReadOfConnector(connector).Run(
+        [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+            return boardcore::ReadProbeSet(slot, sink);
+        });
+}
+
 // The probe read by the board's protocol; the firmware-7 boards' read goes by the form's
 // connectors.
 void ReadProbeSet(TMainForm& form) {
@@ -107,12 +115,8 @@ void ReadProbeSet(TMainForm& form) {
             });
         },
         [&] {
-            form.ReadProbeByConnector([&form](int connector) {
-                form.ShowProbeReadOfConnector(connector).Run(
-                    [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                        return boardcore::ReadProbeSet(slot, sink);
-                    });
-            });
+            form.ReadProbeByConnector(
+                [&form](int connector) { ReadProbeOfConnector(form, connector); });
         });
 }
 
@@ -197,6 +201,45 @@ void WriteCalibration(TMainForm& form) {
         });
 }
 
+void WriteBoardSet(TMainForm& form, bool standardSet) {
+    form.WriteSelectedBoards(standardSet, [&](uint8_t board) {
+        form.RunBoardHandler(
+            [&] {
+                const TMainForm::ShownOldWrite shown = form.ShowOldBoardWrite(board);
+                shown.Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                    return boardcore::WriteOldParameterSet(
+                        slot, shown.data, shown.length, standardSet, shown.answerTimeoutMs, sink);
+                });
+            },
+            [&] {
+                form.ShowBoardWriteStm7(
+                        board, [&form](int connector) { ReadProbeOfConnector(form, connector); })
+                    .Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                        return boardcore::WriteParameterSet(slot, *gv::para_arr_ref, standardSet,
+                                                            sink);
+                    });
+                form.CheckGainRangeAfterWrite();
+            });
+    });
+}
+
+void WriteProbeSet(TMainForm& form) {
+    form.RunBoardHandler(
+        [&] {
+            const TMainForm::ShownOldWrite shown = form.ShowOldProbeWrite();
+            shown.Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::WriteOldProbeSet(slot, shown.data, shown.length, shown.checksum,
+                                                   shown.answerTimeoutMs, sink);
+            });
+        },
+        [&] {
+            form.ShowProbeWriteStm7().Run(
+                [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                    return boardcore::WriteProbeSet(slot, *gv::para_arr_ref, sink);
+                });
+        });
+}
+
 }  // namespace sdkboard
 
 // The older build has its own calibration read and value-taking writes.
@@ -238,20 +281,21 @@ MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
 MV_API int32_t DSK_WriteProbe(void* device) {
     return BoardCommand(
         "DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-        [](TMainForm& f) { f.WriteProbeParams(); }, nullptr, nullptr, Fields::None, Fields::Probe);
+        [](TMainForm& f) { sdkboard::WriteProbeSet(f); }, nullptr, nullptr, Fields::None,
+        Fields::Probe);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device) {
     return BoardCommand(
         "DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { f.WriteBoardParams(false); }, nullptr, nullptr, Fields::None,
+        [](TMainForm& f) { sdkboard::WriteBoardSet(f, false); }, nullptr, nullptr, Fields::None,
         Fields::Board);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device) {
     return BoardCommand(
         "DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { f.WriteBoardParams(true); }, nullptr, nullptr, Fields::None,
+        [](TMainForm& f) { sdkboard::WriteBoardSet(f, true); }, nullptr, nullptr, Fields::None,
         Fields::Board);
 }
 

@@ -14,4 +14,10 @@ void ReadBoardSet(TMainForm& form, bool standardSet);
 void ReadCalibration(TMainForm& form);
 void WriteCalibration(TMainForm& form);
 
+// The board or standard set write of each selected board by its protocol (the standard set
+// write asks before each board), and the probe write of the selected board, of the values of
+// the form's fields.
+void WriteBoardSet(TMainForm& form, bool standardSet);
+void WriteProbeSet(TMainForm& form);
+
 }  // namespace sdkboard

@@ -232,6 +232,12 @@ class TMainForm : public ui::TForm {
     Globalvariables::DeviceSlot* ConnectSlotStm7(struct LvxDevice_* handle);
     int32_t TakeConnectStm7(Globalvariables::DeviceSlot& slot, const boardcore::ConnectResult& r);
     int32_t DoConnectStm7(struct LvxDevice_* handle);
+    // The firmware-7 board or standard set write to `board`, of the fields taken into the
+    // parameter array by the opening. When the probe fields do not belong to that board, the
+    // opening first reads its probe by connector, each connector by `readProbe`, keeping the
+    // window's board part; it refuses the write when that read fails.
+    ShownExchange ShowBoardWriteStm7(uint8_t board,
+                                     const std::function<void(int connector)>& readProbe);
     void DoWriteSingleBoardStm7(uint8_t board, bool standardSet);
     ShownExchange ShowWatchdogInterval(struct LvxDevice_* handle);
     void SetWatchDogInterval(struct LvxDevice_* handle, uint16_t interval);
@@ -251,6 +257,9 @@ class TMainForm : public ui::TForm {
     // The firmware-7 probe read of the selected board.
     ShownExchange ShowProbeReadStm7();
     void DoReadProbeParamStm7();
+    // The firmware-7 probe write to the selected board, of the fields taken into the parameter
+    // array by the opening.
+    ShownExchange ShowProbeWriteStm7();
     void DoWriteProbeParamStm7();
     // Step (1) of the firmware-7 exchange: the one selected board, or -1 after the refusal.
     int32_t SelectedBoardOrRefuse(const char* selectionText);
@@ -298,9 +307,23 @@ class TMainForm : public ui::TForm {
     void DoReadBoardParamStd();
     void btnWriteBoardParamClick(ui::TObject* sender);
     void btnWriteBoardStdParamClick(ui::TObject* sender);
-    // The standard set write asks before each board.
-    void WriteBoardParams(bool standardSet, ui::TObject* sender = nullptr);
-    void writeSingleBoard(ui::TObject* sender, uint8_t board, bool standardSet);
+    void WriteBoardParams(bool standardSet);
+    // The write of each selected board by `write`; the standard set write asks before each
+    // board, and a board answered "No" is not written.
+    void WriteSelectedBoards(bool standardSet, const std::function<void(uint8_t board)>& write);
+    void writeSingleBoard(uint8_t board, bool standardSet);
+    // The board's gain check after a firmware-7 board write, also a failed one, unless quiet.
+    void CheckGainRangeAfterWrite();
+    // An older board's write as its opening prepared it: the bytes to send, their checksum and
+    // the time-out of the board's answers.
+    struct ShownOldWrite : ShownExchange {
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        uint16_t checksum = 0;
+        int32_t answerTimeoutMs = 0;
+    };
+    // The older boards' board or standard set write to `board`, of the write buffer.
+    ShownOldWrite ShowOldBoardWrite(uint8_t board);
     void DoWriteSingleBoard(uint8_t board, bool standardSet);
     // The status line of an STM confirmation of the old-protocol board write.
     static std::string StmConfirmationStatusLine(const uint8_t* answer);
@@ -315,6 +338,9 @@ class TMainForm : public ui::TForm {
     bool RefusedUnconvertedWrite(const char* source, const char* tag) const;
     void btnWriteProbeParamClick(ui::TObject* sender);
     void WriteProbeParams();
+    // The older boards' probe write to the selected board: the probe part with its checksum and
+    // the board part after it.
+    ShownOldWrite ShowOldProbeWrite();
     void DoWriteProbeParam();
     void CheckFlowSensorConfirmation(const uint8_t* answer);
     // Answer `answer` (1 the write's confirmation, 2 the STM's, 3 the ATX's) of an older board's
@@ -476,6 +502,7 @@ class TMainForm : public ui::TForm {
     void itemMenuSetWatchDogIntervalClick(ui::TObject* sender);
     // The board's gain check for the one selected board; its result is not looked at.
     void itemMenuCheckGainRangeClick(ui::TObject* sender);
+    void CheckGainRange();
     // The typed list of the configuration data command: whole decimal numbers separated by
     // commas, each kept as its low 8 bits; the list ends at the first text that is none.
     static std::vector<uint8_t> ParseByteList(const std::string& text);
@@ -667,8 +694,9 @@ class TMainForm : public ui::TForm {
     void MarkParamGiven(int32_t index);
     // The one selected board, -1 for none or several.
     int32_t SingleSelectedBoard() const;
-    // Reads the probe of one board into the probe fields (the selection is kept); true when read.
-    bool ReadProbeFieldsOf(uint8_t board);
+    // Reads the probe of one board into the probe fields by connector, each connector by `read`
+    // (the selection is kept); true when read.
+    bool ReadProbeFieldsOf(uint8_t board, const std::function<void(int connector)>& read);
     void Timing_Freq_MHzSelect(ui::TObject* sender);
     void Timing_Sender_EnabledClick(ui::TObject* sender);
     void Timing_Receiver_EnabledClick(ui::TObject* sender);

@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
@@ -179,15 +182,20 @@ void TMainForm::DoReadBoardParamStd() {
 
 // ---- write handlers ----------------------------------------------------------------------------
 
-void TMainForm::btnWriteBoardParamClick(ui::TObject* sender) {
-    WriteBoardParams(false, sender);
+void TMainForm::btnWriteBoardParamClick(ui::TObject*) {
+    WriteBoardParams(false);
 }
 
-void TMainForm::btnWriteBoardStdParamClick(ui::TObject* sender) {
-    WriteBoardParams(true, sender);
+void TMainForm::btnWriteBoardStdParamClick(ui::TObject*) {
+    WriteBoardParams(true);
 }
 
-void TMainForm::WriteBoardParams(bool standardSet, ui::TObject* sender) {
+void TMainForm::WriteBoardParams(bool standardSet) {
+    WriteSelectedBoards(standardSet, [&](uint8_t board) { writeSingleBoard(board, standardSet); });
+}
+
+void TMainForm::WriteSelectedBoards(bool standardSet,
+                                    const std::function<void(uint8_t board)>& write) {
     if (gv::deviceCount.load() <= 0) {
         adc::ShowQurimBox(fw7::kNoBoardText);
         return;
@@ -196,7 +204,7 @@ void TMainForm::WriteBoardParams(bool standardSet, ui::TObject* sender) {
     if (!standardSet) {
         SetStatusPanelText(
             "Start writing parameter on " + std::to_string(boards.size()) + " board(s)", 1);
-        for (uint8_t b : boards) writeSingleBoard(sender, b, false);
+        for (uint8_t b : boards) write(b);
         return;
     }
     SetStatusPanelText(
@@ -205,20 +213,22 @@ void TMainForm::WriteBoardParams(bool standardSet, ui::TObject* sender) {
         const std::string serial =
             b < gv::kMaxDevices ? gv::DeviceSlots[b].serialNumber : std::string();
         const std::string question = "Write parameter to \"" + serial + "\" as STANDRAD PARAMETER?";
-        if (ui::MessageDlg(question, ui::mtConfirmation, ui::mbYesNo, 0) == ui::mrYes)
-            writeSingleBoard(sender, b, true);
+        if (ui::MessageDlg(question, ui::mtConfirmation, ui::mbYesNo, 0) == ui::mrYes) write(b);
     }
 }
 
-void TMainForm::writeSingleBoard(ui::TObject* sender, uint8_t board, bool standardSet) {
+void TMainForm::writeSingleBoard(uint8_t board, bool standardSet) {
     RunBoardHandler([&] { DoWriteSingleBoard(board, standardSet); },
                     [&] {
                         DoWriteSingleBoardStm7(board, standardSet);
-                        // The board's verdict on the gains it now applies, also after a failed
-                        // write; the older build has no gain range check.
-                        if constexpr (sdktraits::kHasSdkOnlyControls)
-                            if (!gv::QuietFlag.load()) itemMenuCheckGainRangeClick(sender);
+                        CheckGainRangeAfterWrite();
                     });
+}
+
+void TMainForm::CheckGainRangeAfterWrite() {
+    // The board's verdict on the gains it now applies; the older build has no gain range check.
+    if constexpr (sdktraits::kHasSdkOnlyControls)
+        if (!gv::QuietFlag.load()) CheckGainRange();
 }
 
 // ---- old-protocol board write ------------------------------------------------------------------
@@ -262,9 +272,9 @@ void TMainForm::TakeWriteAnswer(uint8_t board, int answer, const uint8_t* bytes,
     }
 }
 
-void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
+TMainForm::ShownOldWrite TMainForm::ShowOldBoardWrite(uint8_t board) {
     static const char* const tag = "TMainForm::DoWriteSingleBoard";
-    if (!fw7::WritableBoard(board)) return;
+    if (!fw7::WritableBoard(board)) return {};
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     Info(tag, fw7::TaggedText("Write Board / Write Board Std"));
     const int32_t timeout = gv::GetUsbTimeOutMs();
@@ -273,62 +283,72 @@ void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
     StopReadAndPurge(board, 50);
 
     PrepareInputParamForWriting();
-    if (RefusedUnconvertedWrite(kSource, tag)) return;
+    if (RefusedUnconvertedWrite(kSource, tag)) return {};
     const uint32_t length = gv::UsbWriteDataCount;
     if (length > kMaxBlock) {
         SDK_TRACE(rvlog::ERR, kSource, tag)
             << "Write refused: parameter set of " << length << " bytes";
         SetLastResult(kWriteFailed);
-        return;
+        return {};
     }
-    const uint8_t* data = gv::UsbWriteDataBuffer.data();
+    ShownOldWrite shown;
+    shown.slot = &slot;
+    shown.data = gv::UsbWriteDataBuffer.data();
+    shown.length = length;
+    shown.checksum = gv::DataBlockChecksum(shown.data, length);
+    shown.answerTimeoutMs = sdktraits::kWriteConfirmsWithUsbTimeout ? gv::UsableTimeout(timeout)
+                                                                    : fw7::kAfterWriteTimeoutMs;
+    shown.sink = [this, board, checksum = shown.checksum, answers = 0](
+                     boardcore::Step step, const uint8_t* bytes, uint32_t size,
+                     int32_t code) mutable {
+        switch (step) {
+            case boardcore::Step::RequestAnswered:
+                LogByteArray("Received confirmation", bytes, 64, false);
+                CheckFlowSensorConfirmation(bytes);
+                break;
+            case boardcore::Step::Accepted:
+                SetStatusPanelText("Parameter written on board....", 1);
+                break;
+            case boardcore::Step::BlockSent:
+                LogByteArray(code ? "last bytes buffer " : "64 bytes buffer ", bytes, size, true);
+                break;
+            case boardcore::Step::DataSent:
+                SetLastResult(code);
+                LogByteArray("Send WRITE PARAM request", bytes, size, false);
+                LogByteArray("Send WRITE PARAM request (DEC)", bytes, size, true);
+                DispOperationError(board, LastResult, "Write board parameter");
+                break;
+            case boardcore::Step::AnswerRead:
+                SetLastResult(code);
+                TakeWriteAnswer(board, ++answers, bytes, checksum);
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this](const boardcore::ExchangeResult& r) {
+        if (r.stage == boardcore::Stage::Handshake) {
+            DispCommStatusAndPanel(
+                "Write parameter failed. \xB5"
+                "C is not ready for receiving data. Checksum failed");
+            SetLastResult(kWriteFailed);
+            return;
+        }
+        if (r.stage == boardcore::Stage::Data) return;
+        if (r.stage == boardcore::Stage::Confirmation) {
+            // The board did not take the pages it was sent: no completion.
+            if (r.code == kWriteFailed) SetLastResult(kWriteFailed);
+            return;
+        }
+        SetStatusPanelText("Write parameter completed...", 1);
+    };
+    return shown;
+}
 
-    const uint16_t checksum = gv::DataBlockChecksum(data, length);
-    const int32_t confirmTimeout = sdktraits::kWriteConfirmsWithUsbTimeout
-                                       ? gv::UsableTimeout(timeout)
-                                       : fw7::kAfterWriteTimeoutMs;
-    int answers = 0;
-    const boardcore::ExchangeResult r = boardcore::WriteOldParameterSet(
-        slot, data, length, standardSet, confirmTimeout,
-        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            switch (step) {
-                case boardcore::Step::RequestAnswered:
-                    LogByteArray("Received confirmation", bytes, 64, false);
-                    CheckFlowSensorConfirmation(bytes);
-                    break;
-                case boardcore::Step::Accepted:
-                    SetStatusPanelText("Parameter written on board....", 1);
-                    break;
-                case boardcore::Step::BlockSent:
-                    LogByteArray(code ? "last bytes buffer " : "64 bytes buffer ", bytes, size,
-                                 true);
-                    break;
-                case boardcore::Step::DataSent:
-                    SetLastResult(code);
-                    LogByteArray("Send WRITE PARAM request", bytes, size, false);
-                    LogByteArray("Send WRITE PARAM request (DEC)", bytes, size, true);
-                    DispOperationError(board, LastResult, "Write board parameter");
-                    break;
-                case boardcore::Step::AnswerRead:
-                    SetLastResult(code);
-                    TakeWriteAnswer(board, ++answers, bytes, checksum);
-                    break;
-                default:
-                    break;
-            }
-        });
-    if (r.stage == boardcore::Stage::Handshake) {
-        DispCommStatusAndPanel(
-            "Write parameter failed. \xB5"
-            "C is not ready for receiving data. Checksum failed");
-        SetLastResult(kWriteFailed);
-        return;
-    }
-    if (r.stage == boardcore::Stage::Data) return;
-    if (r.stage == boardcore::Stage::Confirmation) {
-        // The board did not take the pages it was sent: no completion.
-        if (r.code == kWriteFailed) SetLastResult(kWriteFailed);
-        return;
-    }
-    SetStatusPanelText("Write parameter completed...", 1);
+void TMainForm::DoWriteSingleBoard(uint8_t board, bool standardSet) {
+    const ShownOldWrite shown = ShowOldBoardWrite(board);
+    shown.Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::WriteOldParameterSet(slot, shown.data, shown.length, standardSet,
+                                               shown.answerTimeoutMs, sink);
+    });
 }

@@ -72,10 +72,10 @@ void TMainForm::WriteProbeParams() {
     RunBoardHandler([this] { DoWriteProbeParam(); }, [this] { DoWriteProbeParamStm7(); });
 }
 
-void TMainForm::DoWriteProbeParam() {
+TMainForm::ShownOldWrite TMainForm::ShowOldProbeWrite() {
     static const char* const tag = "TMainForm::DoWriteProbeParam";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteToText);
-    if (b < 0) return;
+    if (b < 0) return {};
     const uint8_t board = static_cast<uint8_t>(b);
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     SetStatusPanelText("Start writing probe parameter to " + slot.serialNumber, 1);
@@ -83,13 +83,13 @@ void TMainForm::DoWriteProbeParam() {
     const int32_t timeout = gv::UsableTimeout(gv::GetUsbTimeOutMs());
 
     PrepareInputParamForWriting();
-    if (RefusedUnconvertedWrite(kSource, tag)) return;
+    if (RefusedUnconvertedWrite(kSource, tag)) return {};
     const uint32_t size = gv::UsbWriteDataCount;
     if (size > kMaxBoardPart) {
         SDK_TRACE(rvlog::ERR, kSource, tag)
             << "Write refused: parameter set of " << size << " bytes";
         SetLastResult(kProbeWriteFailed);
-        return;
+        return {};
     }
     U_vextypes::para_arr& p = *gv::para_arr_ref;
     p[52] = 0;
@@ -101,58 +101,71 @@ void TMainForm::DoWriteProbeParam() {
     p[53] = static_cast<uint8_t>(checksum & 0xFF);
     StopReadAndPurge(board, 50);
 
-    const uint32_t frame = 54 + size;
-    int answers = 0;
-    const boardcore::ExchangeResult r = boardcore::WriteOldProbeSet(
-        slot, p.data(), frame, checksum, timeout,
-        [&](boardcore::Step step, const uint8_t* bytes, uint32_t count, int32_t code) {
-            switch (step) {
-                case boardcore::Step::RequestSent:
-                    LogByteArray("Send request", bytes, 64, false);
-                    break;
-                case boardcore::Step::RequestAnswered:
-                    LogByteArray("Received confirmation", bytes, 64, false);
-                    CheckFlowSensorConfirmation(bytes);
-                    break;
-                case boardcore::Step::Accepted:
-                    DispCommStatus(
-                        "###- - ->\xB5"
-                        "C ready for writing!");
-                    break;
-                case boardcore::Step::BlockSent:
-                    LogByteArray(code ? "last bytes buffer " : "64 bytes buffer ", bytes, count,
-                                 true);
-                    break;
-                case boardcore::Step::DataSent:
-                    SetLastResult(code);
-                    DispOperationError(board, LastResult, "Write probe parameter");
-                    if (code < 0) break;
-                    LogByteArray("Send data buffer", bytes, count, false);
-                    LogByteArray("Send data buffer", bytes, count, true);
-                    break;
-                case boardcore::Step::AnswerRead:
-                    TakeProbeWriteAnswer(board, ++answers, bytes, code);
-                    break;
-                default:
-                    break;
-            }
-        });
-    if (r.stage == boardcore::Stage::Handshake) {
-        if (fw7::Be16(r.read.data() + 1) != checksum)
-            DispCommStatus(
-                "###- - ->\xB5"
-                "C not ready for writing: Wrong checksum");
-        else
-            DispCommStatus(
-                "###- - ->write probe failed: \xB5"
-                "C send wrong confirmation byte");
-        SetLastResult(kProbeWriteFailed);
-        return;
-    }
-    if (r.stage == boardcore::Stage::Data) return;
-    if (r.stage == boardcore::Stage::Confirmation && r.code != kProbeWriteFailed) return;
-    DispProbeStatus(r.read[10], true);
-    if (r.code == kProbeWriteFailed) SetLastResult(kProbeWriteFailed);
+    ShownOldWrite shown;
+    shown.slot = &slot;
+    shown.data = p.data();
+    shown.length = 54 + size;
+    shown.checksum = checksum;
+    shown.answerTimeoutMs = timeout;
+    shown.sink = [this, board, answers = 0](boardcore::Step step, const uint8_t* bytes,
+                                            uint32_t count, int32_t code) mutable {
+        switch (step) {
+            case boardcore::Step::RequestSent:
+                LogByteArray("Send request", bytes, 64, false);
+                break;
+            case boardcore::Step::RequestAnswered:
+                LogByteArray("Received confirmation", bytes, 64, false);
+                CheckFlowSensorConfirmation(bytes);
+                break;
+            case boardcore::Step::Accepted:
+                DispCommStatus(
+                    "###- - ->\xB5"
+                    "C ready for writing!");
+                break;
+            case boardcore::Step::BlockSent:
+                LogByteArray(code ? "last bytes buffer " : "64 bytes buffer ", bytes, count, true);
+                break;
+            case boardcore::Step::DataSent:
+                SetLastResult(code);
+                DispOperationError(board, LastResult, "Write probe parameter");
+                if (code < 0) break;
+                LogByteArray("Send data buffer", bytes, count, false);
+                LogByteArray("Send data buffer", bytes, count, true);
+                break;
+            case boardcore::Step::AnswerRead:
+                TakeProbeWriteAnswer(board, ++answers, bytes, code);
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this, checksum](const boardcore::ExchangeResult& r) {
+        if (r.stage == boardcore::Stage::Handshake) {
+            if (fw7::Be16(r.read.data() + 1) != checksum)
+                DispCommStatus(
+                    "###- - ->\xB5"
+                    "C not ready for writing: Wrong checksum");
+            else
+                DispCommStatus(
+                    "###- - ->write probe failed: \xB5"
+                    "C send wrong confirmation byte");
+            SetLastResult(kProbeWriteFailed);
+            return;
+        }
+        if (r.stage == boardcore::Stage::Data) return;
+        if (r.stage == boardcore::Stage::Confirmation && r.code != kProbeWriteFailed) return;
+        DispProbeStatus(r.read[10], true);
+        if (r.code == kProbeWriteFailed) SetLastResult(kProbeWriteFailed);
+    };
+    return shown;
+}
+
+void TMainForm::DoWriteProbeParam() {
+    const ShownOldWrite shown = ShowOldProbeWrite();
+    shown.Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::WriteOldProbeSet(slot, shown.data, shown.length, shown.checksum,
+                                           shown.answerTimeoutMs, sink);
+    });
 }
 
 void TMainForm::TakeProbeWriteAnswer(uint8_t board, int answer, const uint8_t* bytes,

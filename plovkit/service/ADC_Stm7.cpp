@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
@@ -246,20 +247,21 @@ int32_t TMainForm::TakeConnectStm7(gv::DeviceSlot& slot, const boardcore::Connec
 
 // ---- board and standard set write ------------------------------------------------------------
 
-bool TMainForm::ReadProbeFieldsOf(uint8_t board) {
+bool TMainForm::ReadProbeFieldsOf(uint8_t board, const std::function<void(int connector)>& read) {
     const std::vector<uint8_t> selection = SelectedBoards;
     const int32_t before = LastResult;
     SelectedBoards.assign(1, board);
-    DoReadProbeParamKelvra();
+    ReadProbeByConnector(read);
     SelectedBoards = selection;
-    const bool read = ProbeFieldsBoard == board;
-    if (read) SetLastResult(before);
-    return read;
+    const bool taken = ProbeFieldsBoard == board;
+    if (taken) SetLastResult(before);
+    return taken;
 }
 
-void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
+TMainForm::ShownExchange TMainForm::ShowBoardWriteStm7(
+    uint8_t board, const std::function<void(int connector)>& readProbe) {
     static const char* const tag = "TMainForm::DoWriteSingleBoardStm7";
-    if (!fw7::WritableBoard(board)) return;
+    if (!fw7::WritableBoard(board)) return {};
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
     Info(tag, fw7::TaggedText("Write Board / Write Board Std (0x77/0x78)"));
     Info(tag, "USB timeout: " + std::to_string(gv::GetUsbTimeOutMs()) + " ms");
@@ -268,55 +270,67 @@ void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
     // from the user for it). The board's own is read first; the board part stays the window's.
     if (ProbeFieldsBoard != board) {
         PrepareInputParamForWriting();
-        if (RefusedUnconvertedWrite(kSource, tag)) return;
+        if (RefusedUnconvertedWrite(kSource, tag)) return {};
         std::array<uint8_t, 256> merged = *gv::para_arr_ref;
-        if (!ReadProbeFieldsOf(board)) {
+        if (!ReadProbeFieldsOf(board, readProbe)) {
             SDK_TRACE(rvlog::ERR, kSource, tag)
                 << "Write refused: the probe parameter of the board could not be read";
             SetLastResult(SDK::SDK_ERR_WRITE_PARAM_SET);
             fw7::ErrorDialog("Write parameter failed");
-            return;
+            return {};
         }
         std::copy_n(slot.paramArray.begin(), 52, merged.begin());
         UpdateUiAfterReadParam(merged.data());
     }
     PrepareInputParamForWriting();
     // A half converted array must not reach the board; the conversion's code stays.
-    if (RefusedUnconvertedWrite(kSource, tag)) return;
+    if (RefusedUnconvertedWrite(kSource, tag)) return {};
 
-    const boardcore::ExchangeResult written = boardcore::WriteParameterSet(
-        slot, *gv::para_arr_ref, standardSet,
-        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            switch (step) {
-                case boardcore::Step::RequestSent:
-                    LogByteArray("Send WRITE PARAM request", bytes, size, false);
-                    break;
-                case boardcore::Step::RequestFailed:
-                    SDK_TRACE(rvlog::ERR, kSource, tag)
-                        << "Can not write data to usb device: " << sdktrace::transportText(code);
-                    break;
-                case boardcore::Step::BlockSent:
-                    LogByteArray("64 bytes buffer ", bytes, size, true);
-                    break;
-                case boardcore::Step::DataSent:
-                    SetLastResult(code);
-                    LogByteArray("Send WRITE PARAM request", bytes, size, false);
-                    LogByteArray("Send WRITE PARAM request", bytes, size, true);
-                    DispOperationError(board, LastResult, "Write board parameter");
-                    break;
-                case boardcore::Step::Confirmation:
-                    SetLastResult(code);
-                    if (code == SDK::SDK_CONFIRMATION_OK)
-                        DispCommStatusAndPanel("Write parameter completed...");
-                    else
-                        fw7::ErrorDialog("Write parameter failed");
-                    break;
-                default:
-                    break;
-            }
-        });
-    if (written.stage == boardcore::Stage::Request || written.stage == boardcore::Stage::Handshake)
-        HandshakeFailed(*this, written.code);
+    ShownExchange shown;
+    shown.slot = &slot;
+    shown.sink = [this, board](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        switch (step) {
+            case Step::RequestSent:
+                LogByteArray("Send WRITE PARAM request", bytes, size, false);
+                break;
+            case Step::RequestFailed:
+                SDK_TRACE(rvlog::ERR, kSource, tag)
+                    << "Can not write data to usb device: " << sdktrace::transportText(code);
+                break;
+            case Step::BlockSent:
+                LogByteArray("64 bytes buffer ", bytes, size, true);
+                break;
+            case Step::DataSent:
+                SetLastResult(code);
+                LogByteArray("Send WRITE PARAM request", bytes, size, false);
+                LogByteArray("Send WRITE PARAM request", bytes, size, true);
+                DispOperationError(board, LastResult, "Write board parameter");
+                break;
+            case Step::Confirmation:
+                SetLastResult(code);
+                if (code == SDK::SDK_CONFIRMATION_OK)
+                    DispCommStatusAndPanel("Write parameter completed...");
+                else
+                    fw7::ErrorDialog("Write parameter failed");
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this](const boardcore::ExchangeResult& written) {
+        if (written.stage == boardcore::Stage::Request ||
+            written.stage == boardcore::Stage::Handshake)
+            HandshakeFailed(*this, written.code);
+    };
+    return shown;
+}
+
+void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
+    ShowBoardWriteStm7(board, [this](int connector) {
+        ReadProbeOfConnector(connector);
+    }).Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::WriteParameterSet(slot, *gv::para_arr_ref, standardSet, sink);
+    });
 }
 
 // ---- watchdog interval -------------------------------------------------------------------------
@@ -571,55 +585,61 @@ void TMainForm::DoReadProbeParamStm7() {
     });
 }
 
-void TMainForm::DoWriteProbeParamStm7() {
+TMainForm::ShownExchange TMainForm::ShowProbeWriteStm7() {
     static const char* const tag = "TMainForm::DoWriteProbeParamStm7";
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteToText);
-    if (b < 0) return;
+    if (b < 0) return {};
     gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(b)];
     SetStatusPanelText("Start writing probe parameter to " + slot.serialNumber, 1);
     Info(tag, fw7::TaggedText("Write Probe (0x37)"));
 
     PrepareInputParamForWriting();
-    if (RefusedUnconvertedWrite(kSource, tag)) return;
+    if (RefusedUnconvertedWrite(kSource, tag)) return {};
+    ShownExchange shown;
+    shown.slot = &slot;
     const auto board = static_cast<uint8_t>(b);
-    const boardcore::ExchangeResult written = boardcore::WriteProbeSet(
-        slot, *gv::para_arr_ref,
-        [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            switch (step) {
-                case boardcore::Step::RequestSent:
-                    SetLastResult(code);
-                    LogByteArray("Send write probe request", bytes, size, false);
-                    DispOperationError(board, LastResult, "Write probe");
-                    break;
-                case boardcore::Step::RequestFailed:
-                    break;
-                case boardcore::Step::BlockSent:
-                    LogByteArray("64 bytes buffer ", bytes, size, true);
-                    break;
-                case boardcore::Step::DataSent:
-                    SetLastResult(code);
-                    DispOperationError(board, LastResult, "Write probe parameter");
-                    if (code < 0) break;
-                    LogByteArray("Send data buffer", bytes, size, false);
-                    LogByteArray("Send data buffer", bytes, size, true);
-                    break;
-                case boardcore::Step::Confirmation:
-                    SetLastResult(code);
-                    if (code == SDK::SDK_CONFIRMATION_OK) {
-                        DispCommStatusAndPanel("Write parameter to probe completed...");
-                        if (!gv::QuietFlag.load())
-                            ui::MessageDlg("Write parameter to probe completed", ui::mtInformation,
-                                           ui::mbOK, 0);
-                    } else {
-                        fw7::ErrorDialog("Write parameter to probe failed");
-                    }
-                    break;
-                default:
-                    break;
-            }
-        });
-    if (written.stage == boardcore::Stage::Handshake) {
+    shown.sink = [this, board](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        switch (step) {
+            case Step::RequestSent:
+                SetLastResult(code);
+                LogByteArray("Send write probe request", bytes, size, false);
+                DispOperationError(board, LastResult, "Write probe");
+                break;
+            case Step::BlockSent:
+                LogByteArray("64 bytes buffer ", bytes, size, true);
+                break;
+            case Step::DataSent:
+                SetLastResult(code);
+                DispOperationError(board, LastResult, "Write probe parameter");
+                if (code < 0) break;
+                LogByteArray("Send data buffer", bytes, size, false);
+                LogByteArray("Send data buffer", bytes, size, true);
+                break;
+            case Step::Confirmation:
+                SetLastResult(code);
+                if (code == SDK::SDK_CONFIRMATION_OK) {
+                    DispCommStatusAndPanel("Write parameter to probe completed...");
+                    if (!gv::QuietFlag.load())
+                        ui::MessageDlg("Write parameter to probe completed", ui::mtInformation,
+                                       ui::mbOK, 0);
+                } else {
+                    fw7::ErrorDialog("Write parameter to probe failed");
+                }
+                break;
+            default:
+                break;
+        }
+    };
+    shown.close = [this](const boardcore::ExchangeResult& written) {
+        if (written.stage != boardcore::Stage::Handshake) return;
         HandshakeFailed(*this, written.code);
         fw7::ErrorDialog("Write probe parameter failed");
-    }
+    };
+    return shown;
+}
+
+void TMainForm::DoWriteProbeParamStm7() {
+    ShowProbeWriteStm7().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+        return boardcore::WriteProbeSet(slot, *gv::para_arr_ref, sink);
+    });
 }

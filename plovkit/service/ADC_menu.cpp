@@ -133,6 +133,10 @@ void TMainForm::itemMenuSetWatchDogIntervalClick(ui::TObject*) {
 }
 
 void TMainForm::itemMenuCheckGainRangeClick(ui::TObject*) {
+    CheckGainRange();
+}
+
+void TMainForm::CheckGainRange() {
     // The older build has neither the menu item nor the check.
 #if !PLOVSET_BUILD
     const int32_t b = SelectedBoardOrRefuse(fw7::kWriteOnText);

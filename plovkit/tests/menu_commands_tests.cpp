@@ -1179,16 +1179,16 @@ TEST_F(GainCheck, MenuCommandAndTheCheckAfterABoardWrite) {
     // After a firmware-7 board write, unless quiet; also when the write failed.
     MenuCommands::board(0)->clearReceived();
     boards_.clear();
-    form().writeSingleBoard(nullptr, 0, false);
+    form().writeSingleBoard(0, false);
     EXPECT_EQ(boards_.size(), 1u);
     EXPECT_EQ(requestsTo(0, 0x26).size(), 1u);
     gv::QuietFlag = true;
-    form().writeSingleBoard(nullptr, 0, false);
+    form().writeSingleBoard(0, false);
     EXPECT_EQ(boards_.size(), 1u);
     EXPECT_EQ(requestsTo(0, 0x26).size(), 1u);
     gv::QuietFlag = false;
     MenuCommands::board(0)->inject(boardsim::Fault::RefusedStatus);
-    form().writeSingleBoard(nullptr, 0, false);
+    form().writeSingleBoard(0, false);
     EXPECT_EQ(boards_.size(), 2u);
 
     gv::QuietFlag = true;

@@ -222,7 +222,7 @@ TEST_F(OldIo, WorkingAndStandardSetGoOutInPiecesAndAreConfirmed) {
         oldBoard();
         m().Gain_Filter_Doppler_Gain.SetFloatValue(standardSet ? 23 : 19);
         m().SetLastResult(-1);
-        m().writeSingleBoard(nullptr, 0, standardSet);
+        m().writeSingleBoard(0, standardSet);
         EXPECT_EQ(m().LastResult, 0);
         EXPECT_EQ(panel1(), "Write parameter completed...");
 
@@ -284,7 +284,7 @@ TEST_F(OldIo, ARefusedRequestOrAWrongPageChecksumFailsTheWrite) {
         oldBoard();
         board(0)->inject(c.fault, c.count);
         m().SetLastResult(0);
-        m().writeSingleBoard(nullptr, 0, false);
+        m().writeSingleBoard(0, false);
         EXPECT_EQ(m().LastResult, -2786);
         EXPECT_THAT(comm(), Contains(c.text));
         EXPECT_NE(panel1(), "Write parameter completed...");
@@ -304,7 +304,7 @@ TEST_F(OldIo, ASilentConfirmationEndsTheWriteAfterTheFixedTimeOutNotTheUsbTimeOu
             board(0)->inject(Fault::ReadTimeout);
     });
     const auto start = std::chrono::steady_clock::now();
-    m().writeSingleBoard(nullptr, 0, false);
+    m().writeSingleBoard(0, false);
     const auto took = std::chrono::steady_clock::now() - start;
     setTraceHook({});
     EXPECT_LT(took, std::chrono::seconds(15));
