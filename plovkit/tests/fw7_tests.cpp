@@ -594,6 +594,63 @@ TEST_F(Fw7, StandardSetWriteAsksForEveryBoard) {
     EXPECT_EQ(panel1(), "Write parameter completed...");
 }
 
+// The standard set write export asks as the button does: a board answered "No" hears nothing.
+TEST_F(Fw7, StandardSetWriteExportAnsweredNoSendsNothing) {
+    int asked = 0;
+    ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+        if (r.type != ui::mtConfirmation) return ui::DialogAnswer::Result(ui::mrOk);
+        ++asked;
+        return ui::DialogAnswer::Result(ui::mrNo);
+    });
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "older board" : "firmware 7");
+        LVX_Deinit();
+        if (old)
+            oldBoards(boardsim::BoardConfig::oldBoard(0));
+        else
+            fw7Boards();
+        float values[49];
+        int32_t count = 0;
+        ASSERT_EQ(DSK_ReadBoardStd(handle(0), values, &count), 0);  // the fields hold its set
+        board(0)->clearReceived();
+        const auto stored = board(0)->standardSet();
+        asked = 0;
+        EXPECT_EQ(DSK_WriteBoardStd(handle(0)), 0);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(board(0)->received().empty());
+        EXPECT_EQ(board(0)->standardSet(), stored);
+    }
+}
+
+// The board write export on fields that hold no probe of that board: the board's own probe
+// record is read first and written with the fields' board part.
+TEST_F(Fw7, BoardWriteExportSendsTheBoardsOwnProbeRecord) {
+    fw7Boards();
+    gv::QuietFlag = true;  // no gain range check
+    float values[49];
+    int32_t count = 0;
+    ASSERT_EQ(DSK_ReadBoard(handle(0), values, &count), 0);
+    m().ProbeFieldsBoard = -1;
+    m().Probe_Parameter_Serial.SetFloatValue(0);
+    m().Probe_Parameter_Number.SetFloatValue(0);
+    m().Gain_Filter_Doppler_Gain.SetFloatValue(17);
+    board(0)->clearReceived();
+    EXPECT_EQ(DSK_WriteBoard(handle(0)), SDK::SDK_CONFIRMATION_OK);
+    const auto out = sentAll();
+    ASSERT_EQ(out.size(), 6u);  // the probe read, then the request and its four blocks
+    EXPECT_EQ(out[0][3], 0x39);
+    EXPECT_EQ(out[1][3], 0x77);
+    // What the board holds now, read back.
+    m().Probe_Parameter_Serial.SetFloatValue(0);
+    m().Probe_Parameter_Number.SetFloatValue(0);
+    m().Gain_Filter_Doppler_Gain.SetFloatValue(3);
+    ASSERT_EQ(DSK_ReadBoard(handle(0), values, &count), 0);
+    const rawgen::Scene scene = boardsim::BoardConfig::firmware7(0).scene;
+    EXPECT_EQ(m().Probe_Parameter_Serial.FloatValue(), scene.probeSeries);
+    EXPECT_EQ(m().Probe_Parameter_Number.FloatValue(), scene.probeNumber);
+    EXPECT_NEAR(m().Gain_Filter_Doppler_Gain.FloatValue(), 17, 0.1);
+}
+
 // ---- old protocol --------------------------------------------------------------------------
 
 TEST_F(Fw7, OldBoardReadByProbeStatus) {

@@ -283,6 +283,33 @@ TEST_F(OlderExports, AWriteWithoutValuesTouchesNothing) {
     EXPECT_EQ(board(0)->received().size(), 0u);
 }
 
+// The standard set write asks before it writes: "No" takes the values into the fields and sends
+// nothing, "Yes" writes them into the board's standard set.
+TEST_F(OlderExports, TheStandardSetWriteWritesOnlyWhenAnsweredYes) {
+    boards(1);
+    std::vector<float> v = readBoard(0);
+    int asked = 0;
+    int answer = ui::mrNo;
+    ui::Responder::SetHandler([&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+        if (r.type != ui::mtConfirmation) return ui::DialogAnswer::Result(ui::mrOk);
+        ++asked;
+        return ui::DialogAnswer::Result(answer);
+    });
+    board(0)->clearReceived();
+    const auto stored = board(0)->standardSet();
+    v[8] = 0.5f;  // sender ticked
+    EXPECT_EQ(DSK_WriteBoardStd(dev(0), v.data(), 39), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form().Timing_Sender_Enabled.Checked());
+    EXPECT_TRUE(board(0)->received().empty());
+    EXPECT_EQ(board(0)->standardSet(), stored);
+
+    answer = ui::mrYes;
+    EXPECT_EQ(DSK_WriteBoardStd(dev(0), v.data(), 39), SDK::SDK_CONFIRMATION_OK);
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(board(0)->standardSet(), stored);
+}
+
 // ---- connector buttons, window --------------------------------------------------------------
 
 TEST_F(OlderExports, TheIdentitySetsTheConnectorButtonsWhileTheFormExists) {
