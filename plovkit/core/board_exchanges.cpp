@@ -454,7 +454,7 @@ ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const Ste
     if (written < 0) {
         Tell(sink, Step::RequestFailed, nullptr, 0, written);
         gv::PurgeUsb(handle);
-        return {written, Stage::Request};
+        return {SDK::SDK_ERR_WRITE_DATA, Stage::Request, written};
     }
     auto& answer = board.connectResponse;
     answer.fill(0);
@@ -462,8 +462,24 @@ ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const Ste
         gv::ReadBoardBytes(handle, answer.data(), 64, kRequestTimeoutMs, 0);
     Tell(sink, Step::AnswerRead, answer.data(), static_cast<uint32_t>(std::max(read.count, 0)),
          read.result);
-    ExchangeResult r(read.result, read.result < 0 ? Stage::Data : Stage::Done);
+    ExchangeResult r(read.result < 0 ? SDK::SDK_ERR_CONNECT : 0,
+                     read.result < 0 ? Stage::Data : Stage::Done, std::min(read.result, 0));
     r.read.assign(answer.begin(), answer.end());
+    if (read.result < 0) return r;
+    // Five characters (ending at a zero), "_", then three groups of four bytes in hexadecimal.
+    std::string sn;
+    for (size_t k = 46; k <= 50 && answer[k] != 0; ++k) sn += static_cast<char>(answer[k]);
+    if (sn.size() == 5) sn += "_" + R4O3_GlobalVars::SerialIdHex(answer.data() + 51);
+    board.serialNumber = sn;
+    gv::SetBoardConnected(handle, true);
+    board.uiState = 0;
+    auto& record = board.connectionSummary;
+    record[0] = answer[17];
+    record[1] = answer[18];
+    record[2] = answer[19];
+    record[4] = answer[20];
+    record[5] = answer[21];
+    if (record[2] == 0) r.code = SDK::SDK_ERR_CONNECT;
     return r;
 }
 

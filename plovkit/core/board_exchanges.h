@@ -19,8 +19,8 @@ namespace boardcore {
 using Globalvariables::DeviceSlot;
 using Globalvariables::RequestPacket;
 
-// Where an exchange ended.
-enum class Stage { Done, Request, Handshake, Data, Confirmation };
+// Where an exchange ended; the scan and open of the boards have stages of their own.
+enum class Stage { Done, Request, Handshake, Data, Confirmation, Scan, Open };
 
 struct ExchangeResult {
     ExchangeResult() = default;
@@ -36,7 +36,8 @@ struct ExchangeResult {
 // data written (the last block's result), the confirmation read (its code), the wait before an
 // answer (its milliseconds in `code`), an answer read (its bytes, the transport's result), the
 // answer a request was sent with (its bytes, the transport's result), the request taken, a
-// request about to be written (its bytes), and an older board about to be stopped and drained.
+// request about to be written (its bytes), an older board about to be stopped and drained, the
+// boards a scan found (their number), and a board opened (the transport's result).
 enum class Step {
     RequestReady,
     RequestSent,
@@ -48,7 +49,9 @@ enum class Step {
     Confirmation,
     Waiting,
     AnswerRead,
-    Stopping
+    Stopping,
+    Scanned,
+    Opened
 };
 using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t size, int32_t code)>;
 
@@ -217,9 +220,15 @@ ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink = 
 
 // The older protocol's connect of the board `handle` in slot `board`: marked disconnected, the
 // stop request (500 ms), the purge, the connect request (sink: RequestReady, RequestSent; one
-// that could not be written: RequestFailed, the purge, Stage::Request), the 64-byte connection
-// data (500 ms) into the connect response (sink: AnswerRead, its byte count in `size`) and into
-// `read`. Code: the read's transport result; a failed read ends at Stage::Data.
+// that could not be written: RequestFailed, the purge, SDK_ERR_WRITE_DATA at Stage::Request),
+// the 64-byte connection data (500 ms) into the connect response (sink: AnswerRead, its byte
+// count in `size`) and into `read`; a failed read ends at Stage::Data with SDK_ERR_CONNECT. The
+// transport's code of a failure is the cause. Else the board marked connected, its serial
+// number into the slot (bytes 46..50 up to a zero; of five characters, "_" and bytes 51..62 as
+// three groups of four in hexadecimal follow), the slot connected (state 0) with its connection
+// summary (bytes 17, 18, 19, 20 and 21: the application, the hardware number, the hardware
+// status, the trigger line and the IDT circuit), and code 0, or SDK_ERR_CONNECT for a hardware
+// status 0.
 ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const StepSink& sink = {});
 
 // ---- the older protocol's reads ----

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "Globalvariables.h"
+#include "SDK.h"
 #include "board_exchange.h"
+#include "board_steps.h"
 
 namespace Globalvariables {
 
@@ -108,3 +110,43 @@ int32_t SetTransportLogCallback(LoggingCallback callback) {
 }
 
 }  // namespace Globalvariables
+
+namespace boardcore {
+
+namespace gv = Globalvariables;
+
+ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink) {
+    gv::deviceCount = 0;
+    for (DeviceSlot& s : slots) {
+        s.serialNumber.clear();
+        s.handle = nullptr;
+        s.connectionSummary.fill(0);
+    }
+    gv::GetUsbTimeOutMs();
+    gv::ReinitUsbLibrary();
+    ScanResult r;
+    r.found = gv::ScanBoards();
+    if (r.found <= 0 || r.found > gv::kMaxDevices) {
+        r.code = SDK::SDK_ERR_SCAN_NO_DEVICE;
+        r.stage = Stage::Scan;
+        return r;
+    }
+    gv::deviceCount = r.found;
+    Tell(sink, Step::Scanned, nullptr, 0, r.found);
+    for (int32_t i = 0; i < r.found; ++i) {
+        const RvUSB_Device h = gv::ScannedBoard(static_cast<uint8_t>(i));
+        slots[static_cast<size_t>(i)].handle = h;
+        const int32_t opened = gv::ReopenBoard(h);
+        Tell(sink, Step::Opened, nullptr, 0, opened);
+        if (opened < 0) {
+            r.code = SDK::SDK_ERR_SCAN_OPEN;
+            r.stage = Stage::Open;
+            r.cause = opened;
+            return r;
+        }
+        r.opened = i + 1;
+    }
+    return r;
+}
+
+}  // namespace boardcore

@@ -1,11 +1,15 @@
 // Finding the boards and asking the transport about them: its start, the bus scan, the open,
 // close and connect state of a board, the connect request, the USB descriptors, a short check
-// of the data pipe, the transport's error texts and its trace sink.
+// of the data pipe, the transport's error texts and its trace sink; the scan and open of the
+// boards as a whole exchange.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "Globalvariables.h"
+#include "board_exchanges.h"
 #include "linkvex.h"
 
 namespace Globalvariables {
@@ -56,3 +60,27 @@ int32_t GetTransportErrorMessage(int32_t code, char* buffer, int32_t* length);
 int32_t SetTransportLogCallback(LoggingCallback callback);
 
 }  // namespace Globalvariables
+
+namespace boardcore {
+
+// The slots of the boards, which the scan fills.
+using BoardSlots = std::array<DeviceSlot, Globalvariables::kMaxDevices>;
+
+// What the scan found: the transport's answer to the bus scan (the number of boards or its
+// error) and how many boards, from slot 0 on, were opened.
+struct ScanResult : ExchangeResult {
+    using ExchangeResult::ExchangeResult;
+    int32_t found = 0;
+    int32_t opened = 0;
+};
+
+// The scan and open of the boards: the device count 0, every slot's serial number, handle and
+// connection summary emptied, the USB time-out asked for (its trace record), the transport
+// started afresh and the bus scanned. With one to three boards found the device count is their
+// number (sink: Scanned, the number in `code`), and each board's handle goes into its slot and
+// the board is opened afresh (sink: Opened, the open's transport result in `code`) until an open
+// fails. Codes: 0; SDK_ERR_SCAN_NO_DEVICE at Stage::Scan for no board, more than three or the
+// scan's error; SDK_ERR_SCAN_OPEN at Stage::Open for a failed open, its result the cause.
+ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink = {});
+
+}  // namespace boardcore

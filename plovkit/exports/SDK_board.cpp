@@ -14,6 +14,7 @@
 #include "SDK_frame.h"
 #include "board_exchanges.h"
 #include "board_lock.h"
+#include "board_scan.h"
 #include "linkvex.h"
 #include "rvlog.h"
 #include "sdk_exports.h"
@@ -125,6 +126,16 @@ int32_t ConnectStm7(TMainForm& form, RvUSB_Device handle) {
     gv::DeviceSlot* slot = form.ConnectSlotStm7(handle);
     return slot ? form.TakeConnectStm7(*slot, boardcore::ConnectBoard(*slot))
                 : SDK::SDK_ERR_CONNECT;
+}
+
+// The older boards' connect of the board of `handle` (one of the slots), shown by the form.
+int32_t ConnectOld(TMainForm& form, RvUSB_Device handle) {
+    const std::optional<boardcore::ExchangeResult> r =
+        form.ShowOldConnect(static_cast<uint8_t>(gv::H2I(handle)), handle)
+            .Run([handle](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                return boardcore::ConnectOldBoard(slot, handle, sink);
+            });
+    return r ? r->code : SDK::SDK_ERR_CONNECT;
 }
 
 // The calibration read or write by the board's protocol, as the calibration buttons choose it
@@ -313,7 +324,15 @@ MV_API int32_t DSK_ScanDevice(void) {
         const gv::FormLock formLock;
         try {
             TMainForm* form = MainForm;
-            SetLast(form ? form->DoScan() : SDK::SDK_ERR_NO_MAIN_FORM);
+            if (!form) {
+                SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
+            } else {
+                const std::optional<boardcore::ScanResult> r = form->ShowScan().Run(
+                    [](boardcore::BoardSlots& slots, const boardcore::StepSink& sink) {
+                        return boardcore::ScanAndOpenBoards(slots, sink);
+                    });
+                SetLast(r ? r->code : SDK::SDK_ERR_SCAN_NO_DEVICE);
+            }
         } catch (...) {
             SetLast(SDK::SDK_ERR_SCAN_NO_DEVICE);
             throw;
@@ -338,9 +357,7 @@ MV_API int32_t DSK_Connect(void* device) {
                 return SetLast(ConnectStm7(*form, Dev(device)));
             return SetLast(SDK::SDK_ERR_INVALID_HANDLE);
         }
-        if (adc::IsOldProtocol(identity))
-            return SetLast(
-                form->DoConnect(static_cast<uint8_t>(gv::H2I(Dev(device))), Dev(device)));
+        if (adc::IsOldProtocol(identity)) return SetLast(ConnectOld(*form, Dev(device)));
         if (adc::IsStm7(identity)) return SetLast(ConnectStm7(*form, Dev(device)));
         return SetLast(adc::kUndefinedIdentityResult);
     });

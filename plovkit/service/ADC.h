@@ -20,6 +20,7 @@
 #include "RvEdit.h"
 #include "RvIniFile.h"
 #include "board_exchanges.h"
+#include "board_scan.h"
 #include "comctrls.h"
 #include "dialogs.h"
 #include "extctrls.h"
@@ -199,24 +200,30 @@ class TMainForm : public ui::TForm {
     // A device handle is spelled `struct LvxDevice_*`, the type behind linkvex.h's RvUSB_Device.
 
     // What the form shows around one whole board exchange that its command or an export runs
-    // in the core: with `slot` set, the opening was shown, the steps go to `sink` and the
-    // outcome to `close`; without it the form refused before anything was sent. `held` lasts
-    // as long as the exchange needs the frame processing held. `Result` is what the exchange
-    // returns.
-    template <class Result>
+    // in the core: with `slot` set (the board's slot, or the slots of every board), the opening
+    // was shown, the steps go to `sink` and the outcome to `close`; without it the form refused
+    // before anything was sent. `held` lasts as long as the exchange needs the frame processing
+    // held. `Result` is what the exchange returns.
+    template <class Result, class Slot = Globalvariables::DeviceSlot>
     struct ShownExchangeOf {
-        Globalvariables::DeviceSlot* slot = nullptr;
+        Slot* slot = nullptr;
         boardcore::StepSink sink;
         std::function<void(const Result&)> close;
         std::shared_ptr<void> held;
-        // The exchange run between the opening and the close; nothing after a refusal.
+        // The exchange run between the opening and the close, its result handed on; nothing
+        // after a refusal.
         template <class Exchange>
-        void Run(Exchange&& exchange) const {
-            if (slot) close(exchange(*slot, sink));
+        std::optional<Result> Run(Exchange&& exchange) const {
+            if (!slot) return std::nullopt;
+            Result r = exchange(*slot, sink);
+            close(r);
+            return r;
         }
     };
     using ShownExchange = ShownExchangeOf<boardcore::ExchangeResult>;
     using ShownOldRead = ShownExchangeOf<boardcore::OldReadResult>;
+    // The scan, an exchange with every board.
+    using ShownScan = ShownExchangeOf<boardcore::ScanResult, boardcore::BoardSlots>;
 
     // ---- firmware-7 command set (ADC_Stm7.cpp) ----
     // 16-bit sum of para_arr; its high and low byte go to bytes 52 and 53.
@@ -433,14 +440,16 @@ class TMainForm : public ui::TForm {
     void BindMeasuringEvents();
 
     // ---- scan, connect, board selection (ADC_scan.cpp) ----
-    // 0, -2790 (no board, a transport error or more than three) or -2789 (an open failed).
-    int32_t DoScan();
+    // The scan and open of the boards (code 0, -2790 for no board, a transport error or more
+    // than three, -2789 for a failed open); reading threads are stopped first.
+    ShownScan ShowScan();
     void btnScanAndConnectClick(ui::TObject* sender);
     // The scan, the connect of every board found and the check that they belong together.
     void ScanAndConnect();
     void FirstSelection(ui::TObject* sender);
-    // The old-protocol connect of one board: 0, -2788 or -2787.
-    int32_t DoConnect(uint8_t board, struct LvxDevice_* handle);
+    // The old-protocol connect of the board `board` of `handle` (code 0, -2788 or -2787); a
+    // board index beyond the slots is refused.
+    ShownExchange ShowOldConnect(uint8_t board, struct LvxDevice_* handle);
     // True when the connected boards belong together.
     bool ValidateHardware();
     void AdvPanel_General_Device_ListBoxItemClick(ui::TObject* sender, int32_t index);

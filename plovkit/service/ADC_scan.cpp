@@ -13,7 +13,6 @@
 #include "ADC_detail.h"
 #include "ControlPanelDlg.h"
 #include "Globalvariables.h"
-#include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "ThreadReadRawData.h"
 #include "board_scan.h"
@@ -33,13 +32,8 @@ std::atomic<int32_t> CurrentBoardIndex{0};
 namespace {
 
 constexpr const char* kSource = "ADC";
-constexpr int32_t kScanNoDevice = SDK::SDK_ERR_SCAN_NO_DEVICE;
-constexpr int32_t kScanOpenFailed = SDK::SDK_ERR_SCAN_OPEN;
-constexpr int32_t kWriteFailed = SDK::SDK_ERR_WRITE_DATA;
 constexpr int32_t kConnectFailed = SDK::SDK_ERR_CONNECT;
 constexpr int32_t kHwStatusRefused = SDK::SDK_ERR_CONNECT_HW_STATUS;
-// Boards the last scan opened; a connect never reaches the transport with any other.
-int32_t gOpenedBoards = 0;
 
 void Info(const char* tag, const std::string& text) {
     SDK_TRACE(rvlog::INFO, kSource, tag) << text;
@@ -58,34 +52,41 @@ std::string Red(const std::string& text) {
 
 // ---- device scan ------------------------------------------------------------------------------
 
-int32_t TMainForm::DoScan() {
-    const char* tag = "TMainForm::DoScan";
+TMainForm::ShownScan TMainForm::ShowScan() {
+    static const char* const tag = "TMainForm::DoScan";
     // The scan closes the transport's devices: reading threads are stopped before.
     if (ThreadReadRawData::Running() > 0 || AcquisitionFlag.load() == 1)
         btnStopReadRawDataClick(nullptr);
     SetStatusPanelText("", 1);
     AdvPanel_General_Device_ListBox.Items().Clear();
     SetStatusPanelText("Please wait a while...Scanning connecting and opeing device(s)", 1);
-    gv::deviceCount = 0;
-    gOpenedBoards = 0;
     // The slots are filled anew: the probe fields belong to no board of the new scan.
     ProbeFieldsBoard = -1;
     BoardFieldsBoard = -1;
     CalibFieldsBoard = -1;
     SetLastResult(0);
-    for (gv::DeviceSlot& s : gv::DeviceSlots) {
-        s.serialNumber.clear();
-        s.handle = nullptr;
-        s.connectionSummary.fill(0);
-    }
-    gv::GetUsbTimeOutMs();
-    gv::ReinitUsbLibrary();
-    const int32_t scanned = gv::ScanBoards();
-    // The older build keeps the transport's result as the last result and tests that.
-    if constexpr (sdktraits::kScanResultIsLastResult) SetLastResult(scanned);
-    const int32_t n = sdktraits::kScanResultIsLastResult ? LastResult : scanned;
-    if (n <= 0 || n > gv::kMaxDevices) {
-        const bool none = n <= 0;
+    ShownScan shown;
+    shown.slot = &gv::DeviceSlots;
+    shown.sink = [this](boardcore::Step step, const uint8_t*, uint32_t, int32_t code) {
+        if (step == boardcore::Step::Scanned) {
+            MsgStream.str("");
+            MsgStream << "Found " << code << " usb device(s)";
+            SetStatusPanelText(MsgStream.str(), 1);
+            Info(tag, MsgStream.str());
+        } else if (step == boardcore::Step::Opened) {
+            SetLastResult(code);
+        }
+    };
+    shown.close = [this](const boardcore::ScanResult& r) {
+        if (r.stage == boardcore::Stage::Open) {
+            DispOperationError(static_cast<uint8_t>(r.opened), LastResult, "Open device");
+            UiStateDisconnectedAfterFailure();
+            return;
+        }
+        if (r.stage != boardcore::Stage::Scan) return;
+        // The older build keeps the transport's result as the last result.
+        if constexpr (sdktraits::kScanResultIsLastResult) SetLastResult(r.found);
+        const bool none = r.found <= 0;
         const std::string text = none ? "No device(s) found" : "More than 3 devices found.";
         SetStatusPanelText(text, 1);
         SDK_TRACE(rvlog::ERR, kSource, tag) << text;
@@ -96,115 +97,88 @@ int32_t TMainForm::DoScan() {
                         : "More than 3 devices found. Maximal 3 devices are supported. Please "
                           "remove the deives and "
                           "start again!");
-        return kScanNoDevice;
-    }
-    gv::deviceCount = n;
-    MsgStream.str("");
-    MsgStream << "Found " << n << " usb device(s)";
-    SetStatusPanelText(MsgStream.str(), 1);
-    Info(tag, MsgStream.str());
-    for (int32_t i = 0; i < n; ++i) {
-        const RvUSB_Device h = gv::ScannedBoard(static_cast<uint8_t>(i));
-        gv::DeviceSlots[static_cast<size_t>(i)].handle = h;
-        SetLastResult(gv::ReopenBoard(h));
-        if (LastResult < 0) {
-            DispOperationError(static_cast<uint8_t>(i), LastResult, "Open device");
-            UiStateDisconnectedAfterFailure();
-            return kScanOpenFailed;
-        }
-        gOpenedBoards = i + 1;
-    }
-    return 0;
+    };
+    return shown;
 }
 
 // ---- old-protocol connect -----------------------------------------------------------------
 
-int32_t TMainForm::DoConnect(uint8_t board, RvUSB_Device h) {
-    const char* tag = "TMainForm::DoConnect";
-    if (board >= gv::kMaxDevices) return kConnectFailed;
+TMainForm::ShownExchange TMainForm::ShowOldConnect(uint8_t board, RvUSB_Device h) {
+    static const char* const tag = "TMainForm::DoConnect";
+    if (board >= gv::kMaxDevices) return {};
+    ShownExchange shown;
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
+    shown.slot = &slot;
     Info(tag, fw7::TaggedText("Connect to 0x" + sdktrace::handleHex(h)));
-    const boardcore::ExchangeResult r = boardcore::ConnectOldBoard(
-        slot, h, [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
-            if (step == boardcore::Step::RequestReady) {
-                Info(tag, "Send CONNECT request: " + sdktrace::dumpHex(bytes, 64));
-            } else if (step == boardcore::Step::RequestFailed) {
-                SDK_TRACE(rvlog::ERR, kSource, tag)
-                    << "Can not write data to usb device: " << sdktrace::transportText(code);
-            } else if (step == boardcore::Step::AnswerRead) {
-                Info(tag, "Received " + std::to_string(size) +
-                              " bytes: " + sdktrace::dumpHex(bytes, 64));
-                if (code < 0)
-                    Info(tag, "Can not read " + std::to_string(64) +
-                                  " bytes data from usb device: " + sdktrace::transportText(code));
-            }
-        });
-    if (r.stage == boardcore::Stage::Request) return kWriteFailed;
-    if (r.stage != boardcore::Stage::Done) return kConnectFailed;
-    const auto& answer = slot.connectResponse;
-    // Five characters (ending at a zero), "_", then three groups of four bytes in hexadecimal.
-    std::string sn;
-    for (int k = 46; k <= 50 && answer[static_cast<size_t>(k)] != 0; ++k)
-        sn += static_cast<char>(answer[static_cast<size_t>(k)]);
-    if (sn.size() == 5) sn += "_" + R4O3_GlobalVars::SerialIdHex(answer.data() + 51);
-    slot.serialNumber = sn;
-    gv::SetBoardConnected(h, true);
-    AddDeviceListEntry(slot.serialNumber);
-    slot.uiState = 0;
-    DispConnectErrorBytes(answer.data());
-    MsgStream.str("");
-    MsgStream << "Connect response array to " << slot.serialNumber;
-    const std::string title = MsgStream.str();
-    LogByteArray(title.c_str(), answer.data(), 64, false);
-    LogByteArray(title.c_str(), answer.data(), 64, true);
-    MsgStream << " (STRING): ";
-    for (uint8_t c : answer) {
-        if (c >= 32)
-            MsgStream << static_cast<char>(c) << ",";
-        else
-            MsgStream << "?,";
-    }
-    DispCommStatus(MsgStream.str());
-
-    auto& record = slot.connectionSummary;
-    record[0] = answer[17];
-    if (!SimulatedHardwareNumber(record[1], tag)) record[1] = answer[18];
-    record[2] = answer[19];
-    record[4] = answer[20];
-    record[5] = answer[21];
-
-    Info(tag, "Hardware Information of " + slot.serialNumber);
-    struct Line {
-        const char* label;
-        uint8_t value;
-        const char* text;
+    shown.sink = [](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        if (step == boardcore::Step::RequestReady) {
+            Info(tag, "Send CONNECT request: " + sdktrace::dumpHex(bytes, 64));
+        } else if (step == boardcore::Step::RequestFailed) {
+            SDK_TRACE(rvlog::ERR, kSource, tag)
+                << "Can not write data to usb device: " << sdktrace::transportText(code);
+        } else if (step == boardcore::Step::AnswerRead) {
+            Info(tag,
+                 "Received " + std::to_string(size) + " bytes: " + sdktrace::dumpHex(bytes, 64));
+            if (code < 0)
+                Info(tag, "Can not read " + std::to_string(64) +
+                              " bytes data from usb device: " + sdktrace::transportText(code));
+        }
     };
-    const char* const noLine =
-        " (0->keine Leitung d.h. entweder HW1 oder HW2 oder die Leitung ist kaputt; 1->die Leitung "
-        "ist da->HW2)";
-    const Line lines[] = {
-        {" +anwendung:        ", record[0], " (1->Halbrin; 2->Tembra; 3->Quillo)"},
-        {" +hardwarenummer:   ", record[1],
-         " (1->Rev.1.5 ohne IDT; 2->Rev.1.5 mit IDT und Aenderungen fuer Sender und "
-         "Trigger_HW2_PC9)"},
-        {" +hardwareOK:       ", record[2],
-         " (0->Hardware nicht ok! Die Anwendung passt nicht zu Hardware oder falsche ATX, STM "
-         "Firmware zu Hardware; "
-         "255->Hardware OK)"},
-        {" +trigger_HW2_PC9:  ", record[4], noLine},
-        {" +idt:              ", record[5], noLine},
+    shown.close = [this, &slot](const boardcore::ExchangeResult& r) {
+        if (r.stage != boardcore::Stage::Done) return;
+        const auto& answer = slot.connectResponse;
+        AddDeviceListEntry(slot.serialNumber);
+        DispConnectErrorBytes(answer.data());
+        MsgStream.str("");
+        MsgStream << "Connect response array to " << slot.serialNumber;
+        const std::string title = MsgStream.str();
+        LogByteArray(title.c_str(), answer.data(), 64, false);
+        LogByteArray(title.c_str(), answer.data(), 64, true);
+        MsgStream << " (STRING): ";
+        for (uint8_t c : answer) {
+            if (c >= 32)
+                MsgStream << static_cast<char>(c) << ",";
+            else
+                MsgStream << "?,";
+        }
+        DispCommStatus(MsgStream.str());
+
+        auto& record = slot.connectionSummary;
+        SimulatedHardwareNumber(record[1], tag);
+
+        Info(tag, "Hardware Information of " + slot.serialNumber);
+        struct Line {
+            const char* label;
+            uint8_t value;
+            const char* text;
+        };
+        const char* const noLine =
+            " (0->keine Leitung d.h. entweder HW1 oder HW2 oder die Leitung ist kaputt; 1->die "
+            "Leitung ist da->HW2)";
+        const Line lines[] = {
+            {" +anwendung:        ", record[0], " (1->Halbrin; 2->Tembra; 3->Quillo)"},
+            {" +hardwarenummer:   ", record[1],
+             " (1->Rev.1.5 ohne IDT; 2->Rev.1.5 mit IDT und Aenderungen fuer Sender und "
+             "Trigger_HW2_PC9)"},
+            {" +hardwareOK:       ", record[2],
+             " (0->Hardware nicht ok! Die Anwendung passt nicht zu Hardware oder falsche ATX, STM "
+             "Firmware zu Hardware; "
+             "255->Hardware OK)"},
+            {" +trigger_HW2_PC9:  ", record[4], noLine},
+            {" +idt:              ", record[5], noLine},
+        };
+        for (const Line& l : lines) {
+            char value[8];
+            std::snprintf(value, sizeof value, "%3u", static_cast<unsigned>(l.value));
+            Info(tag, std::string(l.label) + value + l.text);
+        }
+        if (record[2] != 0) return;
+        UiStateHardwareFault();
+        if (!gv::QuietFlag.load())
+            ui::MessageDlg("Hardware check failed.\nPlease see connection response for details!",
+                           ui::mtWarning, ui::mbOK, 0);
     };
-    for (const Line& l : lines) {
-        char value[8];
-        std::snprintf(value, sizeof value, "%3u", static_cast<unsigned>(l.value));
-        Info(tag, std::string(l.label) + value + l.text);
-    }
-    if (record[2] != 0) return 0;
-    UiStateHardwareFault();
-    if (!gv::QuietFlag.load())
-        ui::MessageDlg("Hardware check failed.\nPlease see connection response for details!",
-                       ui::mtWarning, ui::mbOK, 0);
-    return kConnectFailed;
+    return shown;
 }
 
 void TMainForm::AddDeviceListEntry(const std::string& caption) {
@@ -241,21 +215,35 @@ void TMainForm::btnScanAndConnectClick(ui::TObject*) {
 void TMainForm::ScanAndConnect() {
     ScanConnectResults = {};
     ScanConnectedAll = false;
-    DoScan();
+    const std::optional<boardcore::ScanResult> scan =
+        ShowScan().Run([](boardcore::BoardSlots& slots, const boardcore::StepSink& sink) {
+            return boardcore::ScanAndOpenBoards(slots, sink);
+        });
     const int32_t n = BoardCount();
     if (n <= 0) return;
+    // A board the scan did not open fails its connect without reaching the transport.
+    const int32_t openedBoards = scan ? scan->opened : 0;
     bool all = true;
     int32_t identity = 0;
     for (int32_t i = 0; i < n; ++i) {
         identity = gv::FirmwareIdentity.load();
         const RvUSB_Device h = gv::DeviceSlots[static_cast<size_t>(i)].handle;
-        // A board the scan did not open fails its connect without reaching the transport.
-        const bool opened = i < gOpenedBoards && h;
+        const bool opened = i < openedBoards && h;
         int32_t r = kConnectFailed;
         if (identity == 1 || identity == 2 || identity == 4 || identity == 6) {
-            if (opened) r = DoConnect(static_cast<uint8_t>(i), h);
+            if (opened) {
+                const std::optional<boardcore::ExchangeResult> connected =
+                    ShowOldConnect(static_cast<uint8_t>(i), h)
+                        .Run([h](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+                            return boardcore::ConnectOldBoard(slot, h, sink);
+                        });
+                r = connected ? connected->code : kConnectFailed;
+            }
         } else if (adc::IsStm7(identity)) {
-            if (opened) r = DoConnectStm7(h);
+            if (opened) {
+                gv::DeviceSlot* slot = ConnectSlotStm7(h);
+                r = slot ? TakeConnectStm7(*slot, boardcore::ConnectBoard(*slot)) : kConnectFailed;
+            }
         } else {
             adc::ShowQurimBox(UndefinedIdentityText(identity));
             return;
