@@ -19,8 +19,9 @@ namespace boardcore {
 using Globalvariables::DeviceSlot;
 using Globalvariables::RequestPacket;
 
-// Where an exchange ended; the scan and open of the boards have stages of their own.
-enum class Stage { Done, Request, Handshake, Data, Confirmation, Scan, Open };
+// Where an exchange ended; the scan and open of the boards and their close have stages of their
+// own.
+enum class Stage { Done, Request, Handshake, Data, Confirmation, Scan, Open, Close };
 
 struct ExchangeResult {
     ExchangeResult() = default;
@@ -37,7 +38,8 @@ struct ExchangeResult {
 // answer (its milliseconds in `code`), an answer read (its bytes, the transport's result), the
 // answer a request was sent with (its bytes, the transport's result), the request taken, a
 // request about to be written (its bytes), an older board about to be stopped and drained, the
-// boards a scan found (their number), and a board opened (the transport's result).
+// boards a scan found (their number), a board opened (the transport's result), and a board
+// about to be closed.
 enum class Step {
     RequestReady,
     RequestSent,
@@ -51,7 +53,8 @@ enum class Step {
     AnswerRead,
     Stopping,
     Scanned,
-    Opened
+    Opened,
+    Closing
 };
 using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t size, int32_t code)>;
 

@@ -1,10 +1,12 @@
 #include "board_scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "board_exchange.h"
+#include "board_legacy.h"
 #include "board_steps.h"
 
 namespace Globalvariables {
@@ -146,6 +148,29 @@ ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink) {
         }
         r.opened = i + 1;
     }
+    return r;
+}
+
+void PurgeBoard(DeviceSlot& board, Purge purge, int32_t timeoutMs) {
+    if (purge == Purge::StopAndDrain)
+        gv::SendStopAndDrain(board.handle, timeoutMs);
+    else if (purge == Purge::Pipe)
+        gv::PurgeUsb(board.handle);
+}
+
+ExchangeResult DisconnectBoards(BoardSlots& slots, Purge purge, const StepSink& sink) {
+    ExchangeResult r;
+    const int32_t n = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
+    for (int32_t b = 0; b < n; ++b) {
+        DeviceSlot& slot = slots[static_cast<size_t>(b)];
+        Tell(sink, Step::Stopping, nullptr, 0, b);
+        PurgeBoard(slot, purge, kStopTimeoutMs);
+        Tell(sink, Step::Closing, nullptr, 0, b);
+        const int32_t closed = gv::CloseBoard(slot.handle);
+        slot.serialNumber.clear();
+        if (closed < 0 && r.stage == Stage::Done) r = {closed, Stage::Close};
+    }
+    gv::deviceCount = 0;
     return r;
 }
 

@@ -1,7 +1,7 @@
 // Finding the boards and asking the transport about them: its start, the bus scan, the open,
 // close and connect state of a board, the connect request, the USB descriptors, a short check
 // of the data pipe, the transport's error texts and its trace sink; the scan and open of the
-// boards as a whole exchange.
+// boards and their disconnect as whole exchanges.
 #pragma once
 
 #include <array>
@@ -63,7 +63,7 @@ int32_t SetTransportLogCallback(LoggingCallback callback);
 
 namespace boardcore {
 
-// The slots of the boards, which the scan fills.
+// The slots of the boards: the scan fills them, the disconnect empties them.
 using BoardSlots = std::array<DeviceSlot, Globalvariables::kMaxDevices>;
 
 // What the scan found: the transport's answer to the bus scan (the number of boards or its
@@ -82,5 +82,18 @@ struct ScanResult : ExchangeResult {
 // fails. Codes: 0; SDK_ERR_SCAN_NO_DEVICE at Stage::Scan for no board, more than three or the
 // scan's error; SDK_ERR_SCAN_OPEN at Stage::Open for a failed open, its result the cause.
 ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink = {});
+
+// What a board is sent before its close: nothing, the older protocol's stop request and drain,
+// or the firmware-7 purge of its pipe.
+enum class Purge { None, StopAndDrain, Pipe };
+
+// The board stopped or purged by `purge`, the stop request within `timeoutMs`.
+void PurgeBoard(DeviceSlot& board, Purge purge, int32_t timeoutMs);
+
+// The boards of the device count disconnected one after the other: each stopped or purged by
+// `purge` (sink: Stopping; the stop request 50 ms), then closed (sink: Closing) and its serial
+// number emptied; the sink hears the board's slot index in `code`. Then the device count 0.
+// Code: the first failed close's transport result at Stage::Close, else 0.
+ExchangeResult DisconnectBoards(BoardSlots& slots, Purge purge, const StepSink& sink = {});
 
 }  // namespace boardcore

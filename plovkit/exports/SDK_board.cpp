@@ -413,7 +413,11 @@ MV_API int32_t DSK_DisconnectAndClose(void) {
         SetLast(0);
         if (TMainForm* form = MainForm) {
             form->SetLastResult(0);
-            form->DisconnectAndClose();
+            const boardcore::Purge purge = adc::PurgeOf(gv::FirmwareIdentity.load());
+            form->ShowDisconnect(purge).Run(
+                [purge](boardcore::BoardSlots& slots, const boardcore::StepSink& sink) {
+                    return boardcore::DisconnectBoards(slots, purge, sink);
+                });
             SetLast(form->LastResult);
         }
         return Last();

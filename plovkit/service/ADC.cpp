@@ -45,6 +45,10 @@ bool IsOldProtocol(int32_t id) {
 bool IsStm7(int32_t id) {
     return id == 3 || id == 5 || id == 7;
 }
+boardcore::Purge PurgeOf(int32_t id) {
+    if (IsOldProtocol(id)) return boardcore::Purge::StopAndDrain;
+    return IsStm7(id) ? boardcore::Purge::Pipe : boardcore::Purge::None;
+}
 
 }  // namespace adc
 

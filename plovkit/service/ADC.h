@@ -222,8 +222,9 @@ class TMainForm : public ui::TForm {
     };
     using ShownExchange = ShownExchangeOf<boardcore::ExchangeResult>;
     using ShownOldRead = ShownExchangeOf<boardcore::OldReadResult>;
-    // The scan, an exchange with every board.
+    // The scan and the disconnect, exchanges with every board.
     using ShownScan = ShownExchangeOf<boardcore::ScanResult, boardcore::BoardSlots>;
+    using ShownDisconnect = ShownExchangeOf<boardcore::ExchangeResult, boardcore::BoardSlots>;
 
     // ---- firmware-7 command set (ADC_Stm7.cpp) ----
     // 16-bit sum of para_arr; its high and low byte go to bytes 52 and 53.
@@ -569,6 +570,9 @@ class TMainForm : public ui::TForm {
     // Stops, purges and closes every connected board; device count 0.
     void btnDisconnectClick(ui::TObject* sender);
     void DisconnectAndClose();
+    // The disconnect of every board, each stopped or purged by `purge`; a running acquisition
+    // is stopped first.
+    ShownDisconnect ShowDisconnect(boardcore::Purge purge);
     void StopReadAndPurge(uint8_t slot, int32_t timeoutMs);
     // Old protocol: the stop request and one read of five frames (announced in the
     // communication log when `announce` is set); firmware 7: PurgeUsb; any other identity: the

@@ -9,6 +9,7 @@
 #include "QurimBox.h"
 #include "SDK.h"
 #include "board_exchange.h"
+#include "board_scan.h"
 #include "sdk_trace.h"
 
 namespace adc {
@@ -19,6 +20,9 @@ inline constexpr int32_t kUndefinedIdentityResult = SDK::SDK_ERR_HW_IDENT_UNDEFI
 
 bool IsOldProtocol(int32_t identity);
 bool IsStm7(int32_t identity);
+// How a board of the identity is stopped before its close: stopped and drained (old protocol),
+// its pipe purged (firmware 7), neither for any other identity.
+boardcore::Purge PurgeOf(int32_t identity);
 // The control panel's decimal comma choice at this moment.
 bool UseCommaDecimal();
 // The data explorer's refresh, when that window exists.

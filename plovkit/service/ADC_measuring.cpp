@@ -20,7 +20,6 @@
 #include "SdkWindows.h"
 #include "ThreadReadRawData.h"
 #include "board_exchanges.h"
-#include "board_legacy.h"
 #include "board_scan.h"
 #include "runvel.h"
 #include "sdk_trace.h"
@@ -171,6 +170,14 @@ void TMainForm::btnDisconnectClick(ui::TObject*) {
 }
 
 void TMainForm::DisconnectAndClose() {
+    const boardcore::Purge purge = adc::PurgeOf(FirmwareIdentity.load());
+    ShowDisconnect(purge).Run(
+        [purge](boardcore::BoardSlots& slots, const boardcore::StepSink& sink) {
+            return boardcore::DisconnectBoards(slots, purge, sink);
+        });
+}
+
+TMainForm::ShownDisconnect TMainForm::ShowDisconnect(boardcore::Purge purge) {
     SetStatusPanelText("Cleaning, disconnecting and closing device(s)", 1);
     // No device is closed under a running reading thread: a running acquisition is stopped
     // first, which also tells the boards to stop sending.
@@ -179,22 +186,28 @@ void TMainForm::DisconnectAndClose() {
         for (auto& f : StopFlag) f.exchange(1);
         WaitForReadingThreads(kMaxDevices);
     }
-    const char* top = "Disconnecting and closing device";
+    static const char* const top = "Disconnecting and closing device";
     if (!QuietFlag.load()) RvBusyDlg(1, top, "Please wait. It may take a few seconds", 2);
-    for (int32_t i = 0; i < boardCount(); ++i) {
-        DeviceSlot& slot = DeviceSlots[static_cast<size_t>(i)];
-        const std::string name = slot.serialNumber.substr(0, 5);
-        if (!QuietFlag.load()) RvBusyDlg(1, top, ("Purging device " + name).c_str(), 2);
-        StopReadAndPurge(static_cast<uint8_t>(i), 50);
-        if (!QuietFlag.load()) RvBusyDlg(1, top, ("Closing device " + name).c_str(), 2);
-        CloseBoard(slot.handle);
-        slot.serialNumber.clear();
-    }
-    deviceCount = 0;
-    UiStateDisconnected();
-    AdvPanel_General_Device_ListBox.Items().Clear();
-    SetStatusPanelText("Device(s) disconnected", 1);
-    RvBusyDlg(0, "", "", 0);
+    ShownDisconnect shown;
+    shown.slot = &DeviceSlots;
+    shown.sink = [this, purge](boardcore::Step step, const uint8_t*, uint32_t, int32_t board) {
+        const std::string name = DeviceSlots[static_cast<size_t>(board)].serialNumber.substr(0, 5);
+        if (step == boardcore::Step::Stopping) {
+            if (!QuietFlag.load()) RvBusyDlg(1, top, ("Purging device " + name).c_str(), 2);
+            DispCommStatus("Send STOP READ request and purge device");
+            if (purge == boardcore::Purge::None)
+                adc::ShowQurimBox(UndefinedIdentityText(FirmwareIdentity.load()));
+        } else if (step == boardcore::Step::Closing) {
+            if (!QuietFlag.load()) RvBusyDlg(1, top, ("Closing device " + name).c_str(), 2);
+        }
+    };
+    shown.close = [this](const boardcore::ExchangeResult&) {
+        UiStateDisconnected();
+        AdvPanel_General_Device_ListBox.Items().Clear();
+        SetStatusPanelText("Device(s) disconnected", 1);
+        RvBusyDlg(0, "", "", 0);
+    };
+    return shown;
 }
 
 void TMainForm::StopReadAndPurge(uint8_t slot, int32_t timeoutMs) {
@@ -205,14 +218,14 @@ void TMainForm::StopReadAndPurge(uint8_t slot, int32_t timeoutMs) {
 void TMainForm::PurgeByProtocol(uint8_t slot, int32_t timeoutMs, bool announce) {
     if (slot >= kMaxDevices) return;
     const int32_t identity = FirmwareIdentity.load();
-    if (identity == 1 || identity == 4 || identity == 6) {
-        if (announce) DispCommStatus("Send STOP READ request and purge device");
-        SendStopAndDrain(DeviceSlots[slot].handle, timeoutMs);
-    } else if (identity == 3 || identity == 5 || identity == 7) {
-        PurgeUsb(I2H(slot));
-    } else {
+    const boardcore::Purge purge = adc::PurgeOf(identity);
+    if (purge == boardcore::Purge::None) {
         adc::ShowQurimBox(UndefinedIdentityText(identity));
+        return;
     }
+    if (announce && purge == boardcore::Purge::StopAndDrain)
+        DispCommStatus("Send STOP READ request and purge device");
+    boardcore::PurgeBoard(DeviceSlots[slot], purge, timeoutMs);
 }
 
 void TMainForm::ResetAcquisitionState() {
