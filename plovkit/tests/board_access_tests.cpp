@@ -7,6 +7,7 @@
 #include "SDK.h"
 #include "board_access.h"
 #include "board_exchanges.h"
+#include "board_scan.h"
 #include "sdk_fixture.h"
 
 using boardsim::Fault;
@@ -317,6 +318,130 @@ TEST_F(BoardAccess, CommandSerialNumberAndHeaderByOneCoreCall) {
     const boardcore::ExchangeResult refused = boardcore::ReadHeaderData(slot, 7, hdr, count);
     EXPECT_EQ(refused.code, SDK::SDK_ERR_READ_HEADER);
     EXPECT_EQ(refused.stage, boardcore::Stage::Handshake);
+}
+
+// Older boards found and opened by one core call, each connected by one, all disconnected by one:
+// the scan fills the slots with the opened boards' handles, the connect takes each board's
+// connection data into its slot, the disconnect stops, drains and closes every board.
+TEST_F(BoardAccess, OlderBoardsScannedConnectedAndDisconnectedByOneCoreCallEach) {
+    FirmwareIdentity = 6;
+    boardsim::Bench::instance().configure(
+        {boardsim::BoardConfig::oldBoard(0), boardsim::BoardConfig::oldBoard(1)});
+    boardsim::Bench::instance().setSpeed(20.0);
+    DeviceSlots[2].serialNumber = "left from before";
+    DeviceSlots[2].handle = reinterpret_cast<RvUSB_Device>(&DeviceSlots[2]);
+    Heard scanned;
+    const boardcore::ScanResult scan = boardcore::ScanAndOpenBoards(DeviceSlots, scanned.sink());
+    EXPECT_EQ(scan.code, 0);
+    EXPECT_EQ(scan.stage, boardcore::Stage::Done);
+    EXPECT_EQ(scan.found, 2);
+    EXPECT_EQ(scan.opened, 2);
+    EXPECT_EQ(scanned.steps, (std::vector<S>{S::Scanned, S::Opened, S::Opened}));
+    EXPECT_EQ(deviceCount.load(), 2);
+    EXPECT_EQ(DeviceSlots[2].handle, nullptr);
+    EXPECT_TRUE(DeviceSlots[2].serialNumber.empty());
+    for (size_t b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        DeviceSlot& slot = DeviceSlots[b];
+        ASSERT_NE(slot.handle, nullptr);
+        EXPECT_EQ(H2I(slot.handle), static_cast<int32_t>(b));
+        const boardcore::ExchangeResult connected =
+            boardcore::ConnectOldBoard(slot, slot.handle, {});
+        EXPECT_EQ(connected.code, 0);
+        EXPECT_EQ(connected.stage, boardcore::Stage::Done);
+        const boardsim::BoardConfig& cfg = board(b)->config();
+        EXPECT_EQ(slot.serialNumber.substr(0, 6), cfg.name + "_");
+        EXPECT_EQ(slot.serialNumber.size(), 6u + 26u);
+        EXPECT_EQ(slot.connectionSummary[0], cfg.application);
+        EXPECT_EQ(slot.connectionSummary[1], cfg.hardwareNumber);
+        EXPECT_EQ(slot.connectionSummary[2], connected.read[19]);
+        EXPECT_NE(slot.connectionSummary[2], 0);
+        EXPECT_EQ(slot.uiState, 0);
+        board(b)->clearReceived();
+    }
+
+    Heard disconnected;
+    std::vector<int32_t> boards;
+    const boardcore::ExchangeResult r =
+        boardcore::DisconnectBoards(DeviceSlots, boardcore::Purge::StopAndDrain,
+                                    [&](S step, const uint8_t* bytes, uint32_t size, int32_t code) {
+                                        disconnected.sink()(step, bytes, size, code);
+                                        boards.push_back(code);
+                                    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.stage, boardcore::Stage::Done);
+    EXPECT_EQ(disconnected.steps,
+              (std::vector<S>{S::Stopping, S::Closing, S::Stopping, S::Closing}));
+    EXPECT_EQ(boards, (std::vector<int32_t>{0, 0, 1, 1}));
+    EXPECT_EQ(deviceCount.load(), 0);
+    for (size_t b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(board(b)->received(),
+                  std::vector<Bytes>{Of(DeviceSlots[b].requests[STOP_REQUEST])});
+        EXPECT_TRUE(DeviceSlots[b].serialNumber.empty());
+        int32_t moved = 0;
+        EXPECT_EQ(LVX_Write(DeviceSlots[b].handle, DeviceSlots[b].requests[STOP_REQUEST].data(), 64,
+                            &moved, 50, 0),
+                  LVX_ERR_DEVICE_NOT_OPEN);
+    }
+}
+
+// A scan that finds nothing usable or cannot open a board ends there; a firmware-7 board's
+// disconnect purges its pipe and sends nothing, a board of no known protocol is only closed.
+TEST_F(BoardAccess, ScanThatEndsEarlyAndDisconnectByPurge) {
+    struct Case {
+        const char* what;
+        int boards;
+        int failingOpen;  // -1 none
+        int32_t code;
+        boardcore::Stage stage;
+        int32_t found, opened, cause;
+        std::vector<S> steps;
+    };
+    const Case cases[] = {
+        {"no board", 0, -1, SDK::SDK_ERR_SCAN_NO_DEVICE, boardcore::Stage::Scan, 0, 0, 0, {}},
+        {"the open of board 1 fails",
+         3,
+         1,
+         SDK::SDK_ERR_SCAN_OPEN,
+         boardcore::Stage::Open,
+         3,
+         1,
+         LVX_ERR_OPEN_ACCESS,
+         {S::Scanned, S::Opened, S::Opened}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<boardsim::BoardConfig> configs;
+        for (int i = 0; i < c.boards; ++i) configs.push_back(boardsim::BoardConfig::firmware7(i));
+        boardsim::Bench::instance().configure(configs);
+        if (c.failingOpen >= 0)
+            board(static_cast<size_t>(c.failingOpen))->inject(Fault::OpenFails, 1, -3);
+        Heard heard;
+        const boardcore::ScanResult r = boardcore::ScanAndOpenBoards(DeviceSlots, heard.sink());
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.stage, c.stage);
+        EXPECT_EQ(r.found, c.found);
+        EXPECT_EQ(r.opened, c.opened);
+        EXPECT_EQ(r.cause, c.cause);
+        EXPECT_EQ(heard.steps, c.steps);
+        EXPECT_EQ(deviceCount.load(), c.stage == boardcore::Stage::Scan ? 0 : c.found);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(DeviceSlots[static_cast<size_t>(i)].handle != nullptr, i <= c.failingOpen)
+                << i;
+    }
+
+    for (const boardcore::Purge purge : {boardcore::Purge::Pipe, boardcore::Purge::None}) {
+        SCOPED_TRACE(static_cast<int>(purge));
+        LVX_Deinit();
+        attach(1);
+        board(0)->clearReceived();
+        EXPECT_EQ(boardcore::DisconnectBoards(DeviceSlots, purge).code, 0);
+        EXPECT_TRUE(board(0)->received().empty());
+        int32_t moved = 0;
+        EXPECT_EQ(LVX_Read(handle(0), UsbSpareBuffer.data(), 64, &moved, 50, 0),
+                  LVX_ERR_DEVICE_NOT_OPEN);
+    }
 }
 
 }  // namespace
