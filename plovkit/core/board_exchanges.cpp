@@ -429,16 +429,37 @@ ExchangeResult StopBoard(DeviceSlot& board) {
     return {stopped, stopped < 0 ? Stage::Request : Stage::Done};
 }
 
-ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink) {
-    const auto n = static_cast<size_t>(std::clamp(count, 0, gv::kMaxDevices));
-    ExchangeResult r;
-    for (size_t b = 0; b < n; ++b) {
-        const int32_t stopped = gv::SendStopRequest(gv::DeviceSlots[b].handle, kStopTimeoutMs);
-        if (stopped < 0 && r.stage == Stage::Done) r = {stopped, Stage::Request};
+StopResult StopMeasuring(std::span<DeviceSlot> boards, const StopOptions& options,
+                         const StepSink& sink) {
+    StopResult r;
+    for (size_t b = 0; b < boards.size(); ++b) {
+        DeviceSlot& board = boards[b];
+        Tell(sink, Step::RequestReady, board.requests[gv::STOP_REQUEST].data(), 64,
+             static_cast<int32_t>(b));
+        const int32_t stopped =
+            gv::SendStopRequest(board.handle, kStopTimeoutMs, &board.transferCount);
+        if (stopped < 0 && r.stopRequest == 0) r.stopRequest = stopped;
     }
-    Tell(sink, Step::Waiting, nullptr, 0, waitMs);
-    sys::sleepMs(waitMs);
-    for (size_t b = 0; b < n; ++b) gv::PurgeUsb(gv::DeviceSlots[b].handle);
+    Tell(sink, Step::Waiting, nullptr, 0, options.waitMs);
+    if (options.waitMs > 0) sys::sleepMs(options.waitMs);
+    for (DeviceSlot& board : boards) gv::PurgeUsb(board.handle);
+    Tell(sink, Step::Stopped, nullptr, 0, static_cast<int32_t>(boards.size()));
+    for (DeviceSlot& board : boards) {
+        if (options.after == AfterStop::HeaderRequest) {
+            gv::SendHeaderRequest(board.handle, adc::kStopRequestId);
+            continue;
+        }
+        if (options.after != AfterStop::HeaderCheck) continue;
+        int received = 0;
+        const adc::StopCheck check = adc::CheckHeaderAfterStop(board.handle, received);
+        const auto id = static_cast<uint8_t>(received);
+        Tell(sink, Step::Checked, &id, 1, static_cast<int32_t>(check));
+        if (check == adc::StopCheck::Ok || r.code != 0) continue;
+        r.code = SDK::SDK_ERR_STOP_HANDSHAKE;
+        r.stage = check == adc::StopCheck::Handshake ? Stage::Handshake : Stage::Data;
+        r.check = check;
+        r.receivedId = received;
+    }
     return r;
 }
 

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Globalvariables.h"
+#include "board_exchange.h"
 #include "board_legacy.h"
 #include "linkvex.h"
 
@@ -38,8 +40,9 @@ struct ExchangeResult {
 // answer (its milliseconds in `code`), an answer read (its bytes, the transport's result), the
 // answer a request was sent with (its bytes, the transport's result), the request taken, a
 // request about to be written (its bytes), an older board about to be stopped and drained, the
-// boards a scan found (their number), a board opened (the transport's result), and a board
-// about to be closed.
+// boards a scan found (their number), a board opened (the transport's result), a board about
+// to be closed, the boards of a stop stopped and purged (their number), and a stopped board's
+// header check (its adc::StopCheck in `code`, the ID byte received).
 enum class Step {
     RequestReady,
     RequestSent,
@@ -54,7 +57,9 @@ enum class Step {
     Stopping,
     Scanned,
     Opened,
-    Closing
+    Closing,
+    Stopped,
+    Checked
 };
 using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t size, int32_t code)>;
 
@@ -216,10 +221,29 @@ ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_
 // request's transport result.
 ExchangeResult StopBoard(DeviceSlot& board);
 
-// The boards of the first `count` slots stopped together: the stop request to each (50 ms), the
-// wait of `waitMs` while they end their frames (sink: Waiting), then each board's pipe purged.
-// Code: the first failed stop request's transport result, else 0.
-ExchangeResult StopBoards(int32_t count, int32_t waitMs, const StepSink& sink = {});
+// What follows the stop and purge of a measuring board: nothing (the old protocol's boards give
+// no handshake), the header request with the stop ID alone (no answer is read), or the header
+// check with the stop ID (adc::CheckHeaderAfterStop).
+enum class AfterStop { Nothing, HeaderRequest, HeaderCheck };
+struct StopOptions {
+    int32_t waitMs = 0;  // between the stop requests and the purges
+    AfterStop after = AfterStop::Nothing;
+};
+struct StopResult : ExchangeResult {
+    using ExchangeResult::ExchangeResult;
+    adc::StopCheck check = adc::StopCheck::Ok;  // the first failed check's outcome, else Ok
+    int32_t receivedId = 0;                     // the ID that board's header carried
+    int32_t stopRequest = 0;  // the first failed stop request's transport result, else 0
+};
+
+// The measurement stop of `boards` together: the stop request to each (sink: RequestReady before
+// it, the board's index in `code`; 50 ms, the bytes sent into its transfer count), the wait of
+// `options.waitMs` while they end their frames (sink: Waiting; no wait for 0), each board's pipe
+// purged (sink: Stopped), then each board in turn the step of `options.after` (sink: Checked
+// after a header check). Code 0; SDK_ERR_STOP_HANDSHAKE when a check failed, at Stage::Handshake
+// for a refused handshake, at Stage::Data for a header without the stop ID.
+StopResult StopMeasuring(std::span<DeviceSlot> boards, const StopOptions& options,
+                         const StepSink& sink = {});
 
 // The older protocol's connect of the board `handle` in slot `board`: marked disconnected, the
 // stop request (500 ms), the purge, the connect request (sink: RequestReady, RequestSent; one

@@ -46,6 +46,20 @@ bool OldProtocolBoard(int32_t identity) {
     return identity == 1 || identity == 2 || identity == 4 || identity == 6;
 }
 
+// The stop waits while the board ends its frame; the older build purges at once.
+constexpr int32_t kStopWaitMs = sdktraits::kOlderBuild ? 0 : 250;
+
+// Old-protocol boards give no handshake: stop and purge are all they take. The older build still
+// sends them the header request, but only firmware-7 boards answer it with a handshake, so only
+// theirs is checked.
+boardcore::AfterStop AfterStopOf(int32_t identity) {
+    if constexpr (sdktraits::kOlderBuild)
+        return Firmware7(identity) ? boardcore::AfterStop::HeaderCheck
+                                   : boardcore::AfterStop::HeaderRequest;
+    return OldProtocolBoard(identity) ? boardcore::AfterStop::Nothing
+                                      : boardcore::AfterStop::HeaderCheck;
+}
+
 std::string DumpDecimal(const uint8_t* bytes, size_t n) {
     std::ostringstream s;
     for (size_t k = 0; k < n; ++k) s << static_cast<unsigned>(bytes[k]) << ", ";
@@ -162,40 +176,29 @@ MV_API int32_t DSK_StopMeasuring(void* device) {
             SetLast(SDK::SDK_ERR_INVALID_HANDLE);
             return Last();
         }
-        SDK_LOG(rvlog::INFO, tag, std::string("DSK_StopMeasuring") + " Send STOP_REQUEST");
-        gv::SendStopRequest(Dev(device), 50, &gv::ContextOf(Dev(device)).transferCount);
-        // The older build purges at once.
-        if constexpr (!sdktraits::kOlderBuild) sys::sleepMs(250);
-        gv::PurgeUsb(Dev(device));
-        const int32_t identity = gv::FirmwareIdentity.load();
-        // Old-protocol boards give no handshake: stop and drain are all they take. The older
-        // build still sends them the header request, but only firmware-7 boards answer it with
-        // a handshake, so only theirs is checked.
-        if constexpr (!sdktraits::kOlderBuild) {
-            if (OldProtocolBoard(identity)) return Last();
-        }
-        if constexpr (sdktraits::kOlderBuild) {
-            if (!Firmware7(identity)) {
-                gv::SendHeaderRequest(Dev(device), adc::kStopRequestId);
-                return Last();
-            }
-        }
-        int received = 0;
-        const adc::StopCheck check = adc::CheckHeaderAfterStop(device, received);
+        const boardcore::StopOptions options{kStopWaitMs, AfterStopOf(gv::FirmwareIdentity.load())};
+        const boardcore::StopResult r =
+            boardcore::StopMeasuring({&gv::ContextOf(Dev(device)), 1}, options,
+                                     [](boardcore::Step step, const uint8_t*, uint32_t, int32_t) {
+                                         if (step == boardcore::Step::RequestReady)
+                                             SDK_LOG(rvlog::INFO, "DSK_StopMeasuring",
+                                                     "DSK_StopMeasuring Send STOP_REQUEST");
+                                     });
+        if (options.after != boardcore::AfterStop::HeaderCheck) return Last();
         constexpr const char* kFailed = "Read handshake after stopped measurement failed";
-        if (check == adc::StopCheck::Ok) {
+        if (r.code == 0) {
             SDK_LOG(rvlog::INFO, tag, "Check status_id ok -> Stop read successed");
             return Last();
         }
         if constexpr (sdktraits::kOlderBuild) {
             // Both failures show the one box, unless quiet; nothing goes to the logs.
             if (!gv::QuietFlag.load()) ErrDlg(kFailed);
-        } else if (check == adc::StopCheck::Handshake) {
+        } else if (r.check == adc::StopCheck::Handshake) {
             SDK_LOG(rvlog::INFO, tag, kFailed);
         } else if (!gv::QuietFlag.load()) {
             ui::MessageDlg(kFailed, ui::mtWarning, ui::mbOK);
         }
-        SetLast(SDK::SDK_ERR_STOP_HANDSHAKE);
+        SetLast(r.code);
         // The rest of a cut answer is dropped before the board's next exchange.
         return sdkframe::Exchanged(device, Last());
     });

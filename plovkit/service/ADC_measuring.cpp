@@ -36,6 +36,30 @@ void stopInfo(const std::string& text) {
     GuiLog(text);
 }
 
+// The boards end their frames meanwhile.
+constexpr int32_t kStopWaitMs = 500;
+
+// A stopped board's header check: a box for a failure (unless quiet), which is the last result.
+void ShowStopCheck(adc::StopCheck check, int receivedId) {
+    switch (check) {
+        case adc::StopCheck::Ok:
+            stopInfo("Check status_id ok->Stop read successed");
+            return;
+        case adc::StopCheck::Handshake:
+            if (!QuietFlag.load()) ErrDlg("Read handshake after stopped measurement failed");
+            break;
+        case adc::StopCheck::WrongId:
+            if (!QuietFlag.load()) {
+                const std::string text =
+                    "Check ID failed: Send ID=" + std::to_string(adc::kStopRequestId) +
+                    " Received ID=" + std::to_string(receivedId);
+                ErrDlg(text.c_str());
+            }
+            break;
+    }
+    Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
+}
+
 int32_t boardCount() {
     return std::clamp(deviceCount.load(), 0, kMaxDevices);
 }
@@ -129,35 +153,21 @@ void TMainForm::ExeBtnStopClicked() {
         stopInfo(std::string(stamp) +
                  "Stop Measurement: Send (0x82) -> Purge -> Get header data and check HS");
     }
-    // 3.-5.
-    boardcore::StopBoards(n, 500, [&](boardcore::Step, const uint8_t*, uint32_t, int32_t ms) {
-        stopInfo("Sleep " + std::to_string(ms) + " milliseconds");
-    });
-    RvBusyDlg(0, "", "", 0);
-    // Each firmware-7 board must answer a header-data request with the stop ID. Other boards
-    // give no handshake: stop and purge are all they take.
-    const int32_t n7 = adc::IsStm7(FirmwareIdentity.load()) ? n : 0;
-    for (int32_t b = 0; b < n7; ++b) {
-        int received = 0;
-        switch (adc::CheckHeaderAfterStop(DeviceSlots[static_cast<size_t>(b)].handle, received)) {
-            case adc::StopCheck::Ok:
-                stopInfo("Check status_id ok->Stop read successed");
-                break;
-            case adc::StopCheck::Handshake:
-                if (!QuietFlag.load()) ErrDlg("Read handshake after stopped measurement failed");
-                Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
-                break;
-            case adc::StopCheck::WrongId:
-                if (!QuietFlag.load()) {
-                    const std::string text =
-                        "Check ID failed: Send ID=" + std::to_string(adc::kStopRequestId) +
-                        " Received ID=" + std::to_string(received);
-                    ErrDlg(text.c_str());
-                }
-                Globalvariables::LastResult.exchange(SDK::SDK_ERR_STOP_HANDSHAKE);
-                break;
-        }
-    }
+    // 3.-5. Each firmware-7 board must answer a header-data request with the stop ID. Other
+    // boards give no handshake: stop and purge are all they take.
+    const boardcore::AfterStop after = adc::IsStm7(FirmwareIdentity.load())
+                                           ? boardcore::AfterStop::HeaderCheck
+                                           : boardcore::AfterStop::Nothing;
+    boardcore::StopMeasuring(
+        {DeviceSlots.data(), static_cast<size_t>(n)}, {kStopWaitMs, after},
+        [](boardcore::Step step, const uint8_t* bytes, uint32_t, int32_t code) {
+            if (step == boardcore::Step::Waiting)
+                stopInfo("Sleep " + std::to_string(code) + " milliseconds");
+            else if (step == boardcore::Step::Stopped)
+                RvBusyDlg(0, "", "", 0);
+            else if (step == boardcore::Step::Checked)
+                ShowStopCheck(static_cast<adc::StopCheck>(code), bytes[0]);
+        });
     UiStateMeasurementStopped();
     SetStatusPanelText("Acquiring raw data stopped", 1);
     ui::Application::ProcessMessages();
