@@ -6,6 +6,7 @@
 #include "SDK.h"
 #include "board_access.h"
 #include "board_scan.h"
+#include "board_start.h"
 #include "board_steps.h"
 #include "sys.h"
 
@@ -58,6 +59,13 @@ ExchangeResult TakeParameterArray(DeviceSlot& board, ExchangeResult opened) {
     opened.code = R4O3_GlobalVars::getAndProcessUsbParamByteArray(board.handle);
     if (opened.code >= 0) opened.read.assign(board.paramArray.begin(), board.paramArray.end());
     return opened;
+}
+
+// A firmware-7 start request: a failed write still waits for the handshake.
+ExchangeResult StartWith(DeviceSlot& board, const RequestPacket& request, const StepSink& sink) {
+    return OpenExchange(
+        board, request,
+        {0x80, SDK::SDK_ERR_START_MEASURING, Send::Write, /*endAtFailedSend=*/false}, sink);
 }
 
 }  // namespace
@@ -218,9 +226,21 @@ ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
 }
 
 ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink) {
-    return OpenExchange(
-        board, board.requests[gv::START_MEASURING],
-        {0x80, SDK::SDK_ERR_START_MEASURING, Send::Write, /*endAtFailedSend=*/false}, sink);
+    return StartWith(board, board.requests[gv::START_MEASURING], sink);
+}
+
+ExchangeResult StartSimulatedMeasuring(DeviceSlot& board, const SimulatedSignal& signal,
+                                       const StepSink& sink) {
+    return StartWith(board,
+                     gv::SimulatedStartRequest(signal.amplitude, signal.slope,
+                                               signal.bubbleFrequency, signal.dopplerFrequency),
+                     sink);
+}
+
+ExchangeResult StartOldMeasuring(DeviceSlot& board) {
+    const int32_t sent = gv::SendStartRequest(board.handle, board.requests[gv::START_MEASURING],
+                                              &board.transferCount);
+    return {sent, sent < 0 ? Stage::Request : Stage::Done};
 }
 
 ConnectResult ConnectBoard(DeviceSlot& board) {

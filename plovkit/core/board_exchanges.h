@@ -145,6 +145,22 @@ ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
 // for the handshake) and the board's handshake. Code 0 started; SDK_ERR_START_MEASURING refused.
 ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink = {});
 
+// The same start asking for the board's own simulated signal (byte 10 = 1, the four values
+// big-endian in bytes 11 to 18 of a copy of the prepared request; sink: RequestSent).
+struct SimulatedSignal {
+    uint16_t amplitude = 0;
+    uint16_t slope = 0;
+    uint16_t bubbleFrequency = 0;
+    uint16_t dopplerFrequency = 0;
+};
+ExchangeResult StartSimulatedMeasuring(DeviceSlot& board, const SimulatedSignal& signal,
+                                       const StepSink& sink = {});
+
+// The old protocol's start: the prepared start request alone (500 ms, the bytes sent into the
+// slot's transfer count); the board gives no answer. Code: the transport's result, at
+// Stage::Request when it failed.
+ExchangeResult StartOldMeasuring(DeviceSlot& board);
+
 // The firmware-7 connect (0x63) of the board in `board`, as R4O3_GlobalVars::connect runs it.
 // The exchange failed: SDK_ERR_CONNECT with connect's code as the cause, Stage::Request when the
 // request could not be written, else Stage::Handshake (the handshake or the connection data).

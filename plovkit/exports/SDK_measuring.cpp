@@ -1,27 +1,21 @@
-// Measurement start and stop of one board: the SDK sends the request and checks the answer; the
-// host reads the frames.
+// Measurement start and stop of one board, each a whole exchange of the core with the export's
+// traces and boxes between its steps; the host reads the frames.
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <sstream>
 
 #include "ADC.h"
 #include "ADC_detail.h"
 #include "DataExplorer.h"
 #include "Globalvariables.h"
-#include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
 #include "board_exchanges.h"
 #include "board_lock.h"
-#include "board_start.h"
 #include "dialogs.h"
 #include "runvel.h"
 #include "rvlog.h"
 #include "sdk_exports.h"
 #include "sdk_trace.h"
-#include "sys.h"
 
 namespace gv = Globalvariables;
 using sdkframe::Dev;
@@ -89,9 +83,6 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
              << ", doppfreq: " << dopplerFrequency;
         SDK_LOG(rvlog::INFO, tag, line.str());
 
-        const gv::RequestPacket request =
-            gv::SimulatedStartRequest(amplitude, slope, bubbleFrequency, dopplerFrequency);
-
         TMainForm* form = MainForm;
         const int32_t identity = gv::FirmwareIdentity.load();
         // The simulated signal is a feature of identities 3 and 5 only.
@@ -104,19 +95,18 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
             return Last();
         }
         sdkframe::CleanPipe(device);
-        form->SetLastResult(
-            gv::SendStartRequest(Dev(device), request, &gv::ContextOf(Dev(device)).transferCount));
-        SDK_LOG(rvlog::INFO, tag,
-                "Send request start simulated measurement Byte[10] = 1 (DEC): " +
-                    DumpDecimal(request.data(), request.size()));
-        SDK_LOG(rvlog::INFO, tag,
-                "Send request start simulated measurement Byte[10] = 1 (HEX): " +
-                    DumpHexadecimal(request.data(), request.size()));
-        form->SetLastResult(R4O3_GlobalVars::getAndCheckHandShakeArray(Dev(device), 0x80));
-        if (form->LastResult != 0) {
-            form->SetLastResult(SDK::SDK_ERR_START_MEASURING);
-            SetLast(SDK::SDK_ERR_START_MEASURING);
-        }
+        const boardcore::ExchangeResult r = boardcore::StartSimulatedMeasuring(
+            gv::ContextOf(Dev(device)), {amplitude, slope, bubbleFrequency, dopplerFrequency},
+            [](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t) {
+                if (step != boardcore::Step::RequestSent) return;
+                SDK_LOG(rvlog::INFO, "DSK_StartSimulatedMeasuring",
+                        "Send request start simulated measurement Byte[10] = 1 (DEC): " +
+                            DumpDecimal(bytes, size));
+                SDK_LOG(rvlog::INFO, "DSK_StartSimulatedMeasuring",
+                        "Send request start simulated measurement Byte[10] = 1 (HEX): " +
+                            DumpHexadecimal(bytes, size));
+            });
+        form->SetLastResult(r.code);
         SetLast(form->LastResult);
         // A late answer of a failed start is dropped before the board's next exchange.
         return sdkframe::Exchanged(device, Last());
@@ -150,9 +140,7 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
                 });
         } else {
             // Old-protocol boards take the start without an answer.
-            form->SetLastResult(gv::SendStartRequest(
-                Dev(device), gv::ContextOf(Dev(device)).requests[gv::START_MEASURING],
-                &gv::ContextOf(Dev(device)).transferCount));
+            form->SetLastResult(boardcore::StartOldMeasuring(gv::ContextOf(Dev(device))).code);
         }
         SetLast(form->LastResult);
         // A late answer of a failed start is dropped before the board's next exchange.
