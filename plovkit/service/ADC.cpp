@@ -26,7 +26,7 @@ namespace {
         if (MainForm) MainForm->UpdateUiAfterReadParam(params);
     };
     s.stopMeasuring = [] {
-        if (MainForm) MainForm->btnStopReadRawDataClick(nullptr);
+        if (MainForm) MainForm->StopAcquisition();
     };
     s.disconnect = [] {
         if (MainForm) MainForm->btnDisconnectClick(nullptr);

@@ -566,6 +566,10 @@ class TMainForm : public ui::TForm {
 
     // ---- raw-data reading start and stop, disconnect (ADC_measuring.cpp) ----
     void btnStopReadRawDataClick(ui::TObject* sender);
+    // The stop of a measurement: the reading threads told to stop and the raw-data saving
+    // ended, then the stop sequence.
+    void StopAcquisition();
+    // The stop sequence: the wait for the reading threads, the core's stop of every board.
     void ExeBtnStopClicked();
     // Stops, purges and closes every connected board; device count 0.
     void btnDisconnectClick(ui::TObject* sender);

@@ -119,6 +119,10 @@ void TMainForm::DoStartMeasuring() {
 }
 
 void TMainForm::btnStopReadRawDataClick(ui::TObject*) {
+    StopAcquisition();
+}
+
+void TMainForm::StopAcquisition() {
     RawSaveFlag.exchange(0);
     for (int b = 0; b < kMaxDevices; ++b) {
         RawHeaderWritten[static_cast<size_t>(b)] = 0;
@@ -192,7 +196,7 @@ TMainForm::ShownDisconnect TMainForm::ShowDisconnect(boardcore::Purge purge) {
     // No device is closed under a running reading thread: a running acquisition is stopped
     // first, which also tells the boards to stop sending.
     if (ThreadReadRawData::Running() > 0 || AcquisitionFlag.load() == 1) {
-        btnStopReadRawDataClick(nullptr);
+        StopAcquisition();
         for (auto& f : StopFlag) f.exchange(1);
         WaitForReadingThreads(kMaxDevices);
     }

@@ -31,7 +31,7 @@ void TMainForm::itemMenuReadHeaderDataClick(ui::TObject*) {
 }
 
 void TMainForm::StopDisconnectExitClick(ui::TObject*) {
-    if (AcquisitionFlag.load() == 1) btnStopReadRawDataClick(this);
+    if (AcquisitionFlag.load() == 1) StopAcquisition();
     btnDisconnectClick(this);
     if (DiagramForm && DiagramForm->Visible()) DiagramForm->Close();
     Close();

@@ -55,8 +55,7 @@ std::string Red(const std::string& text) {
 TMainForm::ShownScan TMainForm::ShowScan() {
     static const char* const tag = "TMainForm::DoScan";
     // The scan closes the transport's devices: reading threads are stopped before.
-    if (ThreadReadRawData::Running() > 0 || AcquisitionFlag.load() == 1)
-        btnStopReadRawDataClick(nullptr);
+    if (ThreadReadRawData::Running() > 0 || AcquisitionFlag.load() == 1) StopAcquisition();
     SetStatusPanelText("", 1);
     AdvPanel_General_Device_ListBox.Items().Clear();
     SetStatusPanelText("Please wait a while...Scanning connecting and opeing device(s)", 1);
