@@ -1,5 +1,6 @@
 // The board reads and writes of the protocol core on their own, without the service form,
 // against simulated boards through the real transport.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -441,6 +442,130 @@ TEST_F(BoardAccess, ScanThatEndsEarlyAndDisconnectByPurge) {
         int32_t moved = 0;
         EXPECT_EQ(LVX_Read(handle(0), UsbSpareBuffer.data(), 64, &moved, 50, 0),
                   LVX_ERR_DEVICE_NOT_OPEN);
+    }
+}
+
+// The measurement stop of two firmware-7 boards by one core call: the stop request to each, the
+// wait, the purges, then each board's header check with the stop ID, or the header request alone,
+// or nothing. A refused handshake and a header that answers another request (a late answer left
+// after the purge) fail the check, and the other board is still checked.
+TEST_F(BoardAccess, MeasuringBoardsStoppedAndCheckedByOneCoreCall) {
+    using adc::StopCheck;
+    using boardcore::AfterStop;
+    struct Case {
+        const char* what;
+        AfterStop after;
+        int refused;     // the board whose header handshake is refused, -1 none
+        int lateAnswer;  // the board with a late header answer of request 7, -1 none
+        int32_t code;
+        boardcore::Stage stage;
+        StopCheck check;
+        int32_t receivedId;
+        std::vector<int32_t> checked;  // the Checked steps' outcomes
+    };
+    const auto ok = static_cast<int32_t>(StopCheck::Ok);
+    const Case cases[] = {
+        {"both answer",
+         AfterStop::HeaderCheck,
+         -1,
+         -1,
+         0,
+         boardcore::Stage::Done,
+         StopCheck::Ok,
+         0,
+         {ok, ok}},
+        {"board 0 refuses",
+         AfterStop::HeaderCheck,
+         0,
+         -1,
+         SDK::SDK_ERR_STOP_HANDSHAKE,
+         boardcore::Stage::Handshake,
+         StopCheck::Handshake,
+         0,
+         {static_cast<int32_t>(StopCheck::Handshake), ok}},
+        {"board 1 answers late",
+         AfterStop::HeaderCheck,
+         -1,
+         1,
+         SDK::SDK_ERR_STOP_HANDSHAKE,
+         boardcore::Stage::Data,
+         StopCheck::WrongId,
+         7,
+         {ok, static_cast<int32_t>(StopCheck::WrongId)}},
+        {"header request alone",
+         AfterStop::HeaderRequest,
+         -1,
+         -1,
+         0,
+         boardcore::Stage::Done,
+         StopCheck::Ok,
+         0,
+         {}},
+        {"nothing after",
+         AfterStop::Nothing,
+         -1,
+         -1,
+         0,
+         boardcore::Stage::Done,
+         StopCheck::Ok,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LVX_Deinit();
+        attach(2);
+        // The header the boards send, which carries the ID in byte 120.
+        const auto& l = board(0)->config().layout;
+        ASSERT_TRUE(SetRawFrameLayout(l.i, l.q, l.ref, l.header));
+        for (size_t b = 0; b < 2; ++b) {
+            ASSERT_EQ(boardcore::StartMeasuring(DeviceSlots[b]).code, 0);
+            ASSERT_TRUE(board(b)->streaming());
+            board(b)->clearReceived();
+        }
+        if (c.refused >= 0) board(static_cast<size_t>(c.refused))->inject(Fault::RefusedStatus);
+        std::vector<S> steps;
+        std::vector<int32_t> codes, checked, ids;
+        const boardcore::StopResult r = boardcore::StopMeasuring(
+            {DeviceSlots.data(), 2}, {20, c.after},
+            [&](S step, const uint8_t* bytes, uint32_t size, int32_t code) {
+                steps.push_back(step);
+                if (step == S::Checked) {
+                    checked.push_back(code);
+                    ASSERT_EQ(size, 1u);
+                    ids.push_back(bytes[0]);
+                    return;
+                }
+                codes.push_back(code);
+                if (step == S::Stopped && c.lateAnswer >= 0)
+                    SendHeaderRequest(handle(static_cast<size_t>(c.lateAnswer)), 7);
+            });
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.stage, c.stage);
+        EXPECT_EQ(r.check, c.check);
+        EXPECT_EQ(r.receivedId, c.receivedId);
+        EXPECT_EQ(r.stopRequest, 0);
+        std::vector<S> want{S::RequestReady, S::RequestReady, S::Waiting, S::Stopped};
+        want.insert(want.end(), c.checked.size(), S::Checked);
+        EXPECT_EQ(steps, want);
+        EXPECT_EQ(codes, (std::vector<int32_t>{0, 1, 20, 2}));
+        EXPECT_EQ(checked, c.checked);
+        if (c.lateAnswer >= 0) {
+            EXPECT_EQ(ids, (std::vector<int32_t>{0x42, 7}));
+        }
+        for (size_t b = 0; b < 2; ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_FALSE(board(b)->streaming());
+            std::vector<Bytes> sent{Of(DeviceSlots[b].requests[STOP_REQUEST])};
+            Bytes header = Of(DeviceSlots[b].requests[READ_HEADER_DATA]);
+            if (static_cast<int>(b) == c.lateAnswer) {
+                std::fill(header.begin() + 10, header.begin() + 63, 7);
+                sent.push_back(header);
+            }
+            std::fill(header.begin() + 10, header.begin() + 63, adc::kStopRequestId);
+            if (c.after != AfterStop::Nothing) sent.push_back(header);
+            EXPECT_EQ(board(b)->received(), sent);
+        }
     }
 }
 
