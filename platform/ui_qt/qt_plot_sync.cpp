@@ -52,6 +52,22 @@ class PlotWidget : public QCustomPlot {
     // show is drawn now.
     std::function<void()> exposed;
 
+    // The layer drawn again over the buffers of the rest, and the plot painted again only
+    // where the layer's layerables draw (a plot whose buffers were invalidated replots and is
+    // painted in full).
+    void replotLayer(QCPLayer* layer) {
+        if (hasInvalidatedPaintBuffers() || !updatesEnabled()) {
+            layer->replot();
+            return;
+        }
+        // The layer's replot asks for the whole plot; updates are held for it alone (the plot
+        // has no child widgets for them to reach).
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+        layer->replot();
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        update(drawnArea(layer));
+    }
+
   protected:
     // A plot shrunk to nothing (a board's scope the diagram window leaves out) is not replotted
     // into empty buffers; its next real size replots it.
@@ -84,6 +100,25 @@ class PlotWidget : public QCustomPlot {
             for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
                 buffer->draw(&painter);
         }
+    }
+
+  private:
+    // Where the layer's layerables may draw: each in its clip, which QCPLayer::draw moves a
+    // pixel up; hidden ones too (what they drew before goes), and one of another kind anywhere.
+    // A pixel more all round for the rounding of a fractional pixel ratio.
+    QRect drawnArea(const QCPLayer* layer) const {
+        QRect area;
+        for (const QCPLayerable* l : layer->children()) {
+            QRect clip = rect();
+            if (const auto* p = qobject_cast<const QCPAbstractPlottable*>(l)) {
+                if (p->keyAxis() && p->valueAxis())
+                    clip = p->keyAxis()->axisRect()->rect() & p->valueAxis()->axisRect()->rect();
+            } else if (const auto* it = qobject_cast<const QCPAbstractItem*>(l)) {
+                if (it->clipToAxisRect() && it->clipAxisRect()) clip = it->clipAxisRect()->rect();
+            }
+            area |= clip.translated(0, -1);
+        }
+        return area.adjusted(-1, -1, 1, 1) & rect();
     }
 };
 
@@ -398,7 +433,7 @@ std::optional<bool> QtView::SyncScopePlot(Binding& b, QCustomPlot* plot, ui::TSc
                 if (s.Channels(i).Visible()) setCurve(plot->graph(i), s.Channels(i));
         if (newCursors || newMarks) remade = syncItems(plot, s, curves, newMarks) || remade;
         if (!remade) {
-            if (drawable) curves->replot();
+            if (drawable) static_cast<PlotWidget*>(plot)->replotLayer(curves);
             return true;
         }
         relayout = false;

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -647,6 +648,89 @@ TEST_F(QtView, NewPointsOrAMovedCursorRedrawTheCurvesAloneAsAFullReplotWouldDraw
     const auto& data = *plot->graph(2)->data();
     ASSERT_EQ(data.size(), 40);
     for (int k = 0; k < 40; ++k) EXPECT_EQ((data.constBegin() + k)->value, 150 + (k % 5) * 20);
+    f.Hide();
+}
+
+// What the window holds of a scope after each frame is what a full replot paints, to the
+// pixel: new points or a moved cursor paint the plot area alone, new axis ranges the whole
+// plot.
+TEST_F(QtView, AScopesFramesShowInTheWindowAsAFullReplotPaintsThem) {
+    ScopeForm f(nullptr);
+    f.SetBounds(0, 0, 500, 320);
+    f.Scope.SetPlotColor(clNavy);
+    f.Scope.Channels(0).SetStyle(slLinePoints);
+    f.Scope.Channels(0).SetPointSize(5);
+    f.Scope.XAxis().SetAutoScale(false);
+    f.Scope.XAxis().SetRange(0, 60);
+    f.Scope.YAxis().SetAutoScale(false);
+    f.Scope.YAxis().SetRange(0, 300);
+    f.Scope.AddCursor(ckVertical, 10, clYellow);
+    f.Show();
+    Application::ProcessMessages();
+    QCustomPlot* plot = f.Plot();
+    ASSERT_NE(plot, nullptr);
+    QWidget* window = ui_qt::widgetOf(&f);
+    std::vector<QRect> painted;
+    struct PaintLog : QObject {
+        std::vector<QRect>* rects;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                rects->push_back(static_cast<QPaintEvent*>(e)->region().boundingRect());
+            return false;
+        }
+    } log;
+    log.rects = &painted;
+    plot->installEventFilter(&log);
+    // Points from edge to edge of the value range, so that the curves reach the plot's borders.
+    auto frame = [&](int seed) {
+        for (int i = 0; i < 3; ++i) {
+            f.Scope.Channels(i).Clear();
+            for (int k = 0; k <= 60; ++k)
+                f.Scope.Channels(i).AddPoint(((k * 7 + seed * 13 + i * 5) % 11) * 30.0);
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool whole;  // the whole plot is painted
+    };
+    const Step steps[] = {
+        // The first points alone move the curves to a layer of their own: a full replot.
+        {"first points", [&] { frame(1); }, true},
+        {"next frame", [&] { frame(2); }, false},
+        {"moved cursor", [&] { f.Scope.SetCursorPosition(0, 45); }, false},
+        {"new value range", [&] { f.Scope.YAxis().SetRange(-30, 200); }, true},
+        {"frame in the new range", [&] { frame(3); }, false},
+        {"frame after it", [&] { frame(4); }, false},
+        {"new key range", [&] { f.Scope.XAxis().SetRange(10, 50); }, true},
+        {"frame in the new key range", [&] { frame(5); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        painted.clear();
+        step.change();
+        Application::ProcessMessages();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(painted.empty());
+        QRect all;
+        for (const QRect& r : painted) all |= r;
+        if (step.whole)
+            EXPECT_EQ(all, plot->rect());
+        else
+            EXPECT_TRUE(plot->axisRect()->rect().adjusted(-2, -2, 2, 2).contains(all));
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        plot->replot();
+        const QImage replotted = plot->grab().toImage();
+        const QPoint at = plot->mapTo(window, QPoint(0, 0));
+        int differing = 0;
+        for (int y = 0; y < replotted.height(); ++y)
+            for (int x = 0; x < replotted.width(); ++x)
+                differing += shown.pixel(at + QPoint(x, y)) != replotted.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        // The replot's own painting, before the next frame.
+        QCoreApplication::processEvents();
+    }
+    plot->removeEventFilter(&log);
     f.Hide();
 }
 
