@@ -28,7 +28,6 @@ namespace gv = Globalvariables;
 namespace {
 
 constexpr const char* kSource = "ADC";
-constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
 constexpr uint32_t kMaxBlock = gv::kOldBlockMax;
 constexpr int32_t kWriteFailed = SDK::SDK_ERR_WRITE_PARAM_SET;
 constexpr int32_t kReadFailed = SDK::SDK_ERR_READ_PARAM_SET;

@@ -22,7 +22,6 @@ namespace gv = Globalvariables;
 namespace {
 
 constexpr const char* kSource = "ADC";
-constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
 constexpr uint32_t kMaxBoardPart = gv::kOldBlockMax;
 constexpr int32_t kProbeWriteFailed = SDK::SDK_ERR_WRITE_PROBE;
 
@@ -216,7 +215,7 @@ TMainForm::ShownExchange TMainForm::ShowHwRevisionRead(uint8_t show) {
                 break;
         }
     };
-    shown.close = [this, show, &slot](const boardcore::ExchangeResult& r) {
+    shown.close = [show, &slot](const boardcore::ExchangeResult& r) {
         if (r.stage != boardcore::Stage::Done) return;
         if (!show) return;
         const std::string line(89, '-');

@@ -89,7 +89,6 @@ boardcore::StepSink OpeningSink(TMainForm& m, int32_t b, const Shown& shown) {
 namespace {
 
 constexpr const char* kSource = "ADC_Stm7";
-constexpr int32_t kTimeout = fw7::kRequestTimeoutMs;
 
 using fw7::Info;
 using fw7::OpeningSink;
