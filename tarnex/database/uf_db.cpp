@@ -647,7 +647,9 @@ void Tf_db::patChanged() {
 
 void Tf_db::recChanged() {
     if (!f_tabboth) return;
-    if (fnewrec == 1) f_tabboth->b_select->SetEnabled(!tabRec.IsEmpty());
+    // Loading needs a record to load; a new measurement needs only its patient (the temporary
+    // record follows the patient).
+    f_tabboth->b_select->SetEnabled(fnewrec == 1 ? !tabRec.IsEmpty() : !tabPat.IsEmpty());
     f_tabboth->p_rectop->SetCaption("Measurement  " + std::to_string(tabRec.RecNo() + 1) + "|" +
                                     std::to_string(tabRec.RecordCount()));
     f_tabboth->b_recmark->SetDown(

@@ -62,6 +62,23 @@ TEST_F(DbTest, NewMeasurementOnAnEmptyTableMakesAPatientAndConfirmsTheRecord) {
     EXPECT_FALSE(exists(r.path + ".trx"));
 }
 
+// A new measurement cancelled leaves its patient without records; the next new measurement
+// still offers the patient's record view to start from.
+TEST_F(DbTest, ANewMeasurementAfterACancelledOneCanStillBeStarted) {
+    dialog(true, [&] { EXPECT_EQ(db->tabRec.RecordCount(), 1); });
+    EXPECT_EQ(count(rows("SELECT COUNT(*) FROM Record")), "0");
+    int32_t result = dialog(true, [&] {
+        ASSERT_EQ(db->tabPat.RecordCount(), 1);
+        EXPECT_TRUE(tab().b_edit->Enabled());
+        EXPECT_TRUE(tab().b_select->Enabled());
+        tab().b_select->Click();
+        EXPECT_TRUE(edit().Visible());
+        EXPECT_TRUE(edit().b_start->Visible());
+        edit().b_start->Click();
+    });
+    EXPECT_EQ(result, 0);
+}
+
 // Identities are creation times: rows made in one clock tick still get identities of their own.
 TEST_F(DbTest, RowsMadeInOneClockTickGetIdentitiesOfTheirOwn) {
     for (int i = 0; i < 4; ++i) db->addpat();
