@@ -239,10 +239,7 @@ void TMainForm::ScanAndConnect() {
                 r = connected ? connected->code : kConnectFailed;
             }
         } else if (adc::IsStm7(identity)) {
-            if (opened) {
-                gv::DeviceSlot* slot = ConnectSlotStm7(h);
-                r = slot ? TakeConnectStm7(*slot, boardcore::ConnectBoard(*slot)) : kConnectFailed;
-            }
+            if (opened) r = DoConnectStm7(h);
         } else {
             adc::ShowQurimBox(UndefinedIdentityText(identity));
             return;
