@@ -292,10 +292,6 @@ class TMainForm : public ui::TForm {
     // The same with each connector's probe read run by `read` (each build its own choice of
     // connectors, records and group boxes).
     void ReadProbeByConnector(const std::function<void(int connector)>& read);
-#if !PLOVSET_BUILD
-    void DoReadProbeParamKelvraC1();
-    void DoReadProbeParamKelvraC2();
-#endif
     // The steps of the reads by connector: the firmware-7 probe read of connector 1 or 2, and
     // the probe group boxes for what that connector's read found.
     ShownExchange ShowProbeReadOfConnector(int connector);

@@ -86,16 +86,6 @@ void RecordStart(int connector) {
 
 }  // namespace
 
-void TMainForm::DoReadProbeParamKelvraC1() {
-    RecordStart(1);
-    ReadProbeOfConnector(1);
-}
-
-void TMainForm::DoReadProbeParamKelvraC2() {
-    RecordStart(2);
-    ReadProbeOfConnector(2);
-}
-
 void TMainForm::ReadProbeByConnector(const std::function<void(int connector)>& read) {
     const auto readConnector = [&](int connector) {
         RecordStart(connector);

@@ -505,7 +505,7 @@ TEST_F(Fw7, ProbeWriteThenReadBackOnTheChosenConnector) {
 
     m().Probe_Parameter_Serial.SetFloatValue(1);
     board(0)->clearReceived();
-    m().DoReadProbeParamKelvraC1();
+    m().ReadProbeOfConnector(1);
     EXPECT_EQ(m().LastResult, 0);
     EXPECT_EQ(m().Probe_Parameter_Serial.FloatValue(), 211);
 
