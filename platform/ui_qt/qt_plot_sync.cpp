@@ -103,21 +103,19 @@ class PlotWidget : public QCustomPlot {
     }
 
   private:
+    // A layerable's own clip, the one its layer draws it in: a plottable's plot area, an
+    // item's clip rectangle, else the whole plot.
+    struct Clip : QCPLayerable {
+        using QCPLayerable::clipRect;
+    };
+
     // Where the layer's layerables may draw: each in its clip, which QCPLayer::draw moves a
-    // pixel up; hidden ones too (what they drew before goes), and one of another kind anywhere.
-    // A pixel more all round for the rounding of a fractional pixel ratio.
+    // pixel up; hidden ones too (what they drew before goes). A pixel more all round for the
+    // rounding of a fractional pixel ratio.
     QRect drawnArea(const QCPLayer* layer) const {
         QRect area;
-        for (const QCPLayerable* l : layer->children()) {
-            QRect clip = rect();
-            if (const auto* p = qobject_cast<const QCPAbstractPlottable*>(l)) {
-                if (p->keyAxis() && p->valueAxis())
-                    clip = p->keyAxis()->axisRect()->rect() & p->valueAxis()->axisRect()->rect();
-            } else if (const auto* it = qobject_cast<const QCPAbstractItem*>(l)) {
-                if (it->clipToAxisRect() && it->clipAxisRect()) clip = it->clipAxisRect()->rect();
-            }
-            area |= clip.translated(0, -1);
-        }
+        for (const QCPLayerable* l : layer->children())
+            area |= (l->*&Clip::clipRect)().translated(0, -1);
         return area.adjusted(-1, -1, 1, 1) & rect();
     }
 };
