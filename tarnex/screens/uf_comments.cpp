@@ -278,10 +278,12 @@ void Tf_comments::place_labels() {
     const int line = std::max(cv.TextHeight("Ag"), label_fontsize * 4 / 3);
     const double thick = (x1 - x0) / width * (line + 3);
     constexpr size_t lanes = label_lanes.size();
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    std::vector<ui::TScopeMark> marks;
+    for (int i = 0; i < n; ++i) marks.push_back(scope_tc->Marks(i));
+    std::vector<size_t> order(marks.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return scope_tc->Marks(a).X < scope_tc->Marks(b).X; });
+                     [&](size_t a, size_t b) { return marks[a].X < marks[b].X; });
     // Labels in the order of their times, in groups: a group of as many labels as there are
     // lanes keeps each label at its second, one lane above the other; a larger group stands in
     // columns a label's thickness apart (or spread over its seconds), centred on them and kept
@@ -290,9 +292,11 @@ void Tf_comments::place_labels() {
         size_t first, count;
         double lo, hi, start = 0, step = 0;
         size_t columns() const { return (count + lanes - 1) / lanes; }
-        double left(double x) const { return columns() > 1 ? start : x; }
+        double left() const { return columns() > 1 ? start : lo; }
+        double right() const {
+            return columns() > 1 ? start + step * static_cast<double>(columns() - 1) : hi;
+        }
     };
-    auto x_of = [&](size_t k) { return scope_tc->Marks(order[k]).X; };
     auto layout = [&](Group& g) {
         const size_t cols = g.columns();
         if (cols <= 1) return;
@@ -302,42 +306,32 @@ void Tf_comments::place_labels() {
         if (g.hi <= x1) g.start = std::min(g.start, x1 - thick / 2 - span);
         if (g.lo >= x0) g.start = std::max(g.start, x0 + thick / 2);
     };
-    auto right = [&](const Group& g) {
-        return g.columns() > 1 ? g.start + g.step * static_cast<double>(g.columns() - 1) : g.hi;
-    };
     std::vector<Group> groups;
     for (size_t k = 0; k < order.size(); ++k) {
-        groups.push_back({k, 1, x_of(k), x_of(k)});
+        const double x = marks[order[k]].X;
+        groups.push_back({k, 1, x, x});
         while (groups.size() > 1) {
             Group& b = groups.back();
             Group& a = groups[groups.size() - 2];
-            if (b.left(b.lo) - right(a) >= thick) break;
+            if (b.left() - a.right() >= thick) break;
             a.count += b.count;
             a.hi = b.hi;
             groups.pop_back();
             layout(groups.back());
         }
     }
-    std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    // Each mark keeps its second; its label is drawn where it can be read.
+    bool moved = false;
     for (const Group& g : groups)
         for (size_t j = 0; j < g.count; ++j) {
-            const auto i = static_cast<size_t>(order[g.first + j]);
-            xs[i] = g.columns() > 1 ? g.start + g.step * static_cast<double>(j / lanes)
-                                    : scope_tc->Marks(static_cast<int>(i)).X;
-            ys[i] = label_lanes[j % lanes];
+            ui::TScopeMark& m = marks[order[g.first + j]];
+            const double x =
+                g.columns() > 1 ? g.start + g.step * static_cast<double>(j / lanes) : m.X;
+            const double y = label_lanes[j % lanes];
+            moved = moved || m.Y != y || m.TextDX != x - m.X;
+            m.Y = y;
+            m.TextDX = x - m.X;
         }
-    std::vector<ui::TScopeMark> marks;
-    bool moved = false;
-    for (int i = 0; i < n; ++i) {
-        ui::TScopeMark m = scope_tc->Marks(i);
-        const auto k = static_cast<size_t>(i);
-        // The mark keeps its second; its label is drawn where it can be read.
-        const double dx = xs[k] - m.X;
-        moved = moved || m.Y != ys[k] || m.TextDX != dx;
-        m.Y = ys[k];
-        m.TextDX = dx;
-        marks.push_back(std::move(m));
-    }
     if (!moved) return;
     scope_tc->ClearMarks();
     for (const ui::TScopeMark& m : marks) scope_tc->AddMark(m);
