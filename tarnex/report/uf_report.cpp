@@ -477,8 +477,8 @@ bool grab(ui::TControl* c, ui::TBitmap& out) {
     return ok;
 }
 
-// Marks drawn in the scope's font colour (the comment labels) follow it to `to`.
-void marks_follow_font(ui::TScope* s, ui::TColor to) {
+// The scope's font colour, and with it that of the marks drawn in it (the comment labels).
+void set_font_colour(ui::TScope* s, ui::TColor to) {
     const ui::TColor from = s->Font().Color();
     if (from == to) return;
     std::vector<ui::TScopeMark> marks;
@@ -490,14 +490,15 @@ void marks_follow_font(ui::TScope* s, ui::TColor to) {
             any = true;
         }
     }
-    if (!any) return;
-    s->ClearMarks();
-    for (const ui::TScopeMark& m : marks) s->AddMark(m);
+    if (any) {
+        s->ClearMarks();
+        for (const ui::TScopeMark& m : marks) s->AddMark(m);
+    }
+    s->Font().SetColor(to);
 }
 
 void set_scope(ui::TScope* s, bool recolour, ui::TColor fg, ui::TColor bg) {
     if (!s) return;
-    marks_follow_font(s, fg);
     s->SetVisible(true);
     s->SetAlign(ui::alClient);
     if (recolour)
@@ -505,7 +506,7 @@ void set_scope(ui::TScope* s, bool recolour, ui::TColor fg, ui::TColor bg) {
     s->SetColor(bg);
     s->SetPlotColor(bg);
     s->SetGridColor(fg);
-    s->Font().SetColor(fg);
+    set_font_colour(s, fg);
 }
 
 // What the report run changes on a scope, to give it back exactly.
@@ -555,8 +556,7 @@ void restore_scopes() {
         s->SetColor(v.color);
         s->SetPlotColor(v.plot);
         s->SetGridColor(v.grid);
-        marks_follow_font(s, v.font);
-        s->Font().SetColor(v.font);
+        set_font_colour(s, v.font);
         s->SetAlign(v.align);
         s->XAxis().SetVisible(v.xaxis);
         if (v.zoomed)
