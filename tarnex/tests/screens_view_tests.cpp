@@ -81,18 +81,22 @@ class ScreensView : public ScreensTest {
         f_comments->add_comment(0, "War", "data lost", 60, true);
         f_comments->draw_tc();
     }
+    // The measurement screen shown as the program shows it.
+    void showScreen() {
+        f_mess->SetBounds(0, 0, 1600, 1000);
+        f_mess->p_main->SetVisible(true);
+        f_mess->p_bleft->SetVisible(true);
+        f_mess->p_messen->SetVisible(true);
+        f_mess->Show();
+        f_mess->FormResize(f_mess);
+        f_mess->show_it(f_mess);
+        ui::Application::ProcessMessages();
+    }
 };
 
 TEST_F(ScreensView, TheMeasurementScreenShowsBubbleFlowAndEmptyFrames) {
     fill();
-    f_mess->SetBounds(0, 0, 1600, 1000);
-    f_mess->p_main->SetVisible(true);
-    f_mess->p_bleft->SetVisible(true);
-    f_mess->p_messen->SetVisible(true);
-    f_mess->Show();
-    f_mess->FormResize(f_mess);
-    f_mess->show_it(f_mess);
-    ui::Application::ProcessMessages();
+    showScreen();
     const std::string png = dir.file("mess.png");
     ASSERT_TRUE(f_mess->SaveToPng(png));
     EXPECT_GT(colours(png), 8u);
@@ -110,14 +114,7 @@ TEST_F(ScreensView, CommentLabelsStandApartAboveTheTicksBesideTheTimeFormat) {
     f_comments->add_comment(255, "Co2", "Comment2", 150, false);
     f_comments->add_comment(255, "Co3", "Comment3", 151, false);
     f_comments->add_comment(255, "Co4", "Comment4", 250, false);
-    f_mess->SetBounds(0, 0, 1600, 1000);
-    f_mess->p_main->SetVisible(true);
-    f_mess->p_bleft->SetVisible(true);
-    f_mess->p_messen->SetVisible(true);
-    f_mess->Show();
-    f_mess->FormResize(f_mess);
-    f_mess->show_it(f_mess);
-    ui::Application::ProcessMessages();
+    showScreen();
     f_comments->draw_tc();
     ui::Application::ProcessMessages();
     ui::TScope& strip = *f_comments->scope_tc;
@@ -158,20 +155,13 @@ TEST_F(ScreensView, EveryCommentLabelOnTheStripIsReadable) {
         {"eight at the end", {292, 293, 294, 295, 296, 297, 298, 299}},
         {"four at the start", {0, 0, 1, 1}},
     };
+    auto text = [](size_t i) { return "C" + std::to_string(i % 10) + char('a' + i / 10); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fill();
         for (size_t i = 0; i < c.seconds.size(); ++i)
-            f_comments->add_comment(255, "C" + std::to_string(i % 10) + char('a' + i / 10),
-                                    "Comment", c.seconds[i], false);
-        f_mess->SetBounds(0, 0, 1600, 1000);
-        f_mess->p_main->SetVisible(true);
-        f_mess->p_bleft->SetVisible(true);
-        f_mess->p_messen->SetVisible(true);
-        f_mess->Show();
-        f_mess->FormResize(f_mess);
-        f_mess->show_it(f_mess);
-        ui::Application::ProcessMessages();
+            f_comments->add_comment(255, text(i), "Comment", c.seconds[i], false);
+        showScreen();
         f_comments->draw_tc();
         ui::Application::ProcessMessages();
         auto* plot = qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
@@ -195,8 +185,7 @@ TEST_F(ScreensView, EveryCommentLabelOnTheStripIsReadable) {
         ASSERT_EQ(labels.size(), c.seconds.size() + 1);
         ASSERT_EQ(strip.MarkCount(), int(labels.size()));
         std::map<std::string, double> time{{"Co1", 83}};
-        for (size_t i = 0; i < c.seconds.size(); ++i)
-            time["C" + std::to_string(i % 10) + char('a' + i / 10)] = c.seconds[i];
+        for (size_t i = 0; i < c.seconds.size(); ++i) time[text(i)] = c.seconds[i];
         const QRect area = plot->axisRect()->rect();
         const auto lone = std::find_if(labels.begin(), labels.end(),
                                        [](const Label& l) { return l.text == "Co1"; });
