@@ -86,13 +86,7 @@ class ExportTest : public MeasfileTest {
     }
     // The measurement screen as the program shows a loaded measurement.
     void showScreen() {
-        f_mess->SetBounds(0, 0, 1280, 800);
-        f_mess->p_main->SetVisible(true);
-        f_mess->p_bleft->SetVisible(true);
-        f_mess->p_messen->SetVisible(true);
-        f_mess->Show();
-        f_mess->FormResize(f_mess);
-        f_mess->show_it(f_mess);
+        showMeasurementScreen(1280, 800);
         f_comments->Show();
         // The values of the probes set above, drawn as the end of a load draws them.
         scopes->b_zoomoffClick(nullptr);

@@ -45,6 +45,16 @@ class ScreensTest : public TrxTest {
     }
     r_probe& probe(int slot) { return trx->boardchannels[slot]->vex->rheaderakt.headerprobe; }
     Tvexdatacalc& slot(int k) { return *trx->boardchannels[k]; }
+    // The measurement screen at the given size with its frames, as the program shows it.
+    void showMeasurementScreen(int width, int height) {
+        f_mess->SetBounds(0, 0, width, height);
+        f_mess->p_main->SetVisible(true);
+        f_mess->p_bleft->SetVisible(true);
+        f_mess->p_messen->SetVisible(true);
+        f_mess->Show();
+        f_mess->FormResize(f_mess);
+        f_mess->show_it(f_mess);
+    }
     // A loaded measurement of `seconds` seconds: each slot's time array 0, 1, 2, ... with
     // values that tell second and slot apart.
     void loadSeconds(int seconds) {

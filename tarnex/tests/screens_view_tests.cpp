@@ -83,13 +83,7 @@ class ScreensView : public ScreensTest {
     }
     // The measurement screen shown as the program shows it.
     void showScreen() {
-        f_mess->SetBounds(0, 0, 1600, 1000);
-        f_mess->p_main->SetVisible(true);
-        f_mess->p_bleft->SetVisible(true);
-        f_mess->p_messen->SetVisible(true);
-        f_mess->Show();
-        f_mess->FormResize(f_mess);
-        f_mess->show_it(f_mess);
+        showMeasurementScreen(1600, 1000);
         ui::Application::ProcessMessages();
     }
 };
