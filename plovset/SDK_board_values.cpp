@@ -5,7 +5,6 @@
 #include "ADC.h"
 #include "Globalvariables.h"
 #include "SDK.h"
-#include "SDK_board.h"
 #include "SDK_frame.h"
 #include "SetFormParameterValues.h"
 #include "plovset.h"
@@ -25,7 +24,7 @@ MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
         const int32_t r = sdkframe::RunHandler(device, [&](TMainForm& form) {
             form.SelectBoardByHandle(Dev(device));
             ran = true;
-            sdkboard::ReadCalibration(form);
+            form.ReadCalib();
         });
         if (!ran || !values) return r;
         if (count) *count = 13;
@@ -56,23 +55,23 @@ int32_t WriteWithValues(const char* tag, int32_t failure, void* device, Command 
 MV_API int32_t DSK_WriteProbe(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-        [](TMainForm& f) { sdkboard::WriteProbeSet(f); }, values, count);
+        [](TMainForm& f) { f.WriteProbeParams(); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { sdkboard::WriteBoardSet(f, false); }, values, count);
+        [](TMainForm& f) { f.WriteBoardParams(false); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { sdkboard::WriteBoardSet(f, true); }, values, count);
+        [](TMainForm& f) { f.WriteBoardParams(true); }, values, count);
 }
 
 MV_API int32_t DSK_WriteBoardCalib(void* device, const float* values, int32_t count) {
     return WriteWithValues(
         "DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-        [](TMainForm& f) { sdkboard::WriteCalibration(f); }, values, count);
+        [](TMainForm& f) { f.WriteCalib(); }, values, count);
 }

@@ -15,7 +15,6 @@
 #include "ADC.h"
 #include "Globalvariables.h"
 #include "SDK.h"
-#include "SDK_board.h"
 #include "SDK_frame.h"
 #include "plovset.h"
 
@@ -62,7 +61,7 @@ int32_t SelectedBoard(const TMainForm& form) {
 // The board's parameter set read into the fields; false when the read failed or was refused.
 bool ReadIntoFields(TMainForm& form) {
     form.GetParamState = 0;
-    sdkboard::ReadBoardSet(form, false);
+    form.ReadBoardParams(false);
     const bool read = form.LastResult >= 0 && form.GetParamState == 4;
     if (read) gHeld = Shown(form, SelectedBoard(form));
     return read;
@@ -87,7 +86,7 @@ int32_t Setter(const char* tag, void* device, const std::function<void(TMainForm
                 }
                 put(form);
                 form.RefreshAll(nullptr);
-                sdkboard::WriteBoardSet(form, false);
+                form.WriteBoardParams(false);
                 gHeld = Shown(form, SelectedBoard(form));
                 sdkframe::KeepFormFailure(form.LastResult);
             },

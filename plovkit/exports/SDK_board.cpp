@@ -1,8 +1,6 @@
 // The board command exports: each runs one board command for the board of the handle, the whole
 // exchange in the core, shown by the hidden service form as its button shows it; the reads hand
 // out the parameter value array.
-#include "SDK_board.h"
-
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -98,29 +96,6 @@ void SwitchAudio(TMainForm& form, bool on, bool loop) {
         });
 }
 
-// The firmware-7 probe read of one connector of the selected board.
-void ReadProbeOfConnector(TMainForm& form, int connector) {
-    form.ShowProbeReadOfConnector(connector).Run(
-        [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-            return boardcore::ReadProbeSet(slot, sink);
-        });
-}
-
-// The probe read by the board's protocol; the firmware-7 boards' read goes by the form's
-// connectors.
-void ReadProbeSet(TMainForm& form) {
-    form.RunBoardHandler(
-        [&] {
-            form.ShowOldProbeRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::ReadOldProbeSet(slot, gv::GetUsbTimeOutMs(), sink);
-            });
-        },
-        [&] {
-            form.ReadProbeByConnector(
-                [&form](int connector) { ReadProbeOfConnector(form, connector); });
-        });
-}
-
 // The firmware-7 connect of the board of `handle`, shown by the form.
 int32_t ConnectStm7(TMainForm& form, RvUSB_Device handle) {
     gv::DeviceSlot* slot = form.ConnectSlotStm7(handle);
@@ -138,120 +113,7 @@ int32_t ConnectOld(TMainForm& form, RvUSB_Device handle) {
     return r ? r->code : SDK::SDK_ERR_CONNECT;
 }
 
-// The calibration read or write by the board's protocol, as the calibration buttons choose it
-// (an undefined identity leaves the result as it was).
-template <class Old, class Stm7>
-void ByCalibrationProtocol(const Old& old, const Stm7& stm7) {
-    const int32_t identity = gv::FirmwareIdentity.load();
-    if (adc::IsStm7(identity))
-        stm7();
-    else if (adc::IsOldProtocol(identity))
-        old();
-    else
-        adc::ShowQurimBox(UndefinedIdentityText(identity));
-}
-
 }  // namespace
-
-namespace sdkboard {
-
-// The board or standard set read by the board's protocol; the older boards' board set read
-// takes the board's parameter block next when the probe's status asks for it.
-void ReadBoardSet(TMainForm& form, bool standardSet) {
-    form.RunBoardHandler(
-        [&] {
-            if (!standardSet) {
-                std::optional<TMainForm::ShownOldRead> block;
-                form.ShowOldBoardRead(block).Run(
-                    [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                        return boardcore::ReadOldBoardSet(slot, sink);
-                    });
-                if (block)
-                    block->Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                        return boardcore::ReadOldParameterBlock(slot, sink);
-                    });
-                return;
-            }
-            form.ShowOldStandardRead().Run(
-                [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                    return boardcore::ReadOldStandardSet(slot, sink);
-                });
-        },
-        [&] {
-            form.ShowBoardRead().Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::ReadParameterSet(slot, standardSet, sink);
-            });
-        });
-}
-
-void ReadCalibration(TMainForm& form) {
-    ByCalibrationProtocol(
-        [&] {
-            form.ShowOldCalibRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::ReadOldCalibration(slot, sink);
-            });
-        },
-        [&] {
-            form.ShowCalibRead().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::ReadCalibration(slot, sink);
-            });
-        });
-}
-
-void WriteCalibration(TMainForm& form) {
-    ByCalibrationProtocol(
-        [&] {
-            form.ShowOldCalibWrite().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::WriteOldCalibration(slot, gv::calib_arr_ref->data(), sink);
-            });
-        },
-        [&] {
-            form.ShowCalibWrite().Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::WriteCalibration(slot, gv::calib_arr_ref->data(), sink);
-            });
-        });
-}
-
-void WriteBoardSet(TMainForm& form, bool standardSet) {
-    form.WriteSelectedBoards(standardSet, [&](uint8_t board) {
-        form.RunBoardHandler(
-            [&] {
-                const TMainForm::ShownOldWrite shown = form.ShowOldBoardWrite(board);
-                shown.Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                    return boardcore::WriteOldParameterSet(
-                        slot, shown.data, shown.length, standardSet, shown.answerTimeoutMs, sink);
-                });
-            },
-            [&] {
-                form.ShowBoardWriteStm7(
-                        board, [&form](int connector) { ReadProbeOfConnector(form, connector); })
-                    .Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                        return boardcore::WriteParameterSet(slot, *gv::para_arr_ref, standardSet,
-                                                            sink);
-                    });
-                form.CheckGainRangeAfterWrite();
-            });
-    });
-}
-
-void WriteProbeSet(TMainForm& form) {
-    form.RunBoardHandler(
-        [&] {
-            const TMainForm::ShownOldWrite shown = form.ShowOldProbeWrite();
-            shown.Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                return boardcore::WriteOldProbeSet(slot, shown.data, shown.length, shown.checksum,
-                                                   shown.answerTimeoutMs, sink);
-            });
-        },
-        [&] {
-            form.ShowProbeWriteStm7().Run(
-                [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                    return boardcore::WriteProbeSet(slot, *gv::para_arr_ref, sink);
-                });
-        });
-}
-
-}  // namespace sdkboard
 
 // The older build has its own calibration read and value-taking writes.
 #if !PLOVSET_BUILD
@@ -265,56 +127,54 @@ MV_API int32_t DSK_IndentifyBoard(void* device) {
 
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
     return BoardCommand(
-        "DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device,
-        [](TMainForm& f) { sdkboard::ReadCalibration(f); }, values, count, Fields::Calib);
+        "DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, device, [](TMainForm& f) { f.ReadCalib(); },
+        values, count, Fields::Calib);
 }
 #endif
 
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count) {
     return BoardCommand(
-        "DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device, [](TMainForm& f) { ReadProbeSet(f); },
-        values, count, Fields::Probe);
+        "DSK_ReadProbe", SDK::SDK_ERR_READ_PARAM_SET, device,
+        [](TMainForm& f) { f.ReadProbeParams(); }, values, count, Fields::Probe);
 }
 
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count) {
     return BoardCommand(
         "DSK_ReadBoard", SDK::SDK_ERR_READ_PARAM_SET, device,
-        [](TMainForm& f) { sdkboard::ReadBoardSet(f, false); }, values, count, Fields::Board);
+        [](TMainForm& f) { f.ReadBoardParams(false); }, values, count, Fields::Board);
 }
 
 MV_API int32_t DSK_ReadBoardStd(void* device, float* values, int32_t* count) {
     return BoardCommand(
         "DSK_ReadBoardStd", SDK::SDK_ERR_READ_PARAM_SET, device,
-        [](TMainForm& f) { sdkboard::ReadBoardSet(f, true); }, values, count, Fields::Board);
+        [](TMainForm& f) { f.ReadBoardParams(true); }, values, count, Fields::Board);
 }
 
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_WriteProbe(void* device) {
     return BoardCommand(
         "DSK_WriteProbe", SDK::SDK_ERR_WRITE_PROBE, device,
-        [](TMainForm& f) { sdkboard::WriteProbeSet(f); }, nullptr, nullptr, Fields::None,
-        Fields::Probe);
+        [](TMainForm& f) { f.WriteProbeParams(); }, nullptr, nullptr, Fields::None, Fields::Probe);
 }
 
 MV_API int32_t DSK_WriteBoard(void* device) {
     return BoardCommand(
         "DSK_WriteBoard", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { sdkboard::WriteBoardSet(f, false); }, nullptr, nullptr, Fields::None,
+        [](TMainForm& f) { f.WriteBoardParams(false); }, nullptr, nullptr, Fields::None,
         Fields::Board);
 }
 
 MV_API int32_t DSK_WriteBoardStd(void* device) {
     return BoardCommand(
         "DSK_WriteBoardStd", SDK::SDK_ERR_WRITE_PARAM_SET, device,
-        [](TMainForm& f) { sdkboard::WriteBoardSet(f, true); }, nullptr, nullptr, Fields::None,
+        [](TMainForm& f) { f.WriteBoardParams(true); }, nullptr, nullptr, Fields::None,
         Fields::Board);
 }
 
 MV_API int32_t DSK_WriteBoardCalib(void* device) {
     return BoardCommand(
         "DSK_WriteBoardCalib", SDK::SDK_ERR_WRITE_CALIB, device,
-        [](TMainForm& f) { sdkboard::WriteCalibration(f); }, nullptr, nullptr, Fields::None,
-        Fields::Calib);
+        [](TMainForm& f) { f.WriteCalib(); }, nullptr, nullptr, Fields::None, Fields::Calib);
 }
 #endif
 
@@ -413,11 +273,7 @@ MV_API int32_t DSK_DisconnectAndClose(void) {
         SetLast(0);
         if (TMainForm* form = MainForm) {
             form->SetLastResult(0);
-            const boardcore::Purge purge = adc::PurgeOf(gv::FirmwareIdentity.load());
-            form->ShowDisconnect(purge).Run(
-                [purge](boardcore::BoardSlots& slots, const boardcore::StepSink& sink) {
-                    return boardcore::DisconnectBoards(slots, purge, sink);
-                });
+            form->DisconnectAndClose();
             SetLast(form->LastResult);
         }
         return Last();

@@ -174,10 +174,7 @@ MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* lengt
             form->SelectBoardByHandle(Dev(device));
             const int32_t identity = gv::FirmwareIdentity.load();
             if (adc::IsOldProtocol(identity))
-                form->ShowHwRevisionRead(0).Run(
-                    [](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                        return boardcore::ReadHardwareRevision(slot, sink);
-                    });
+                form->DoReadHwRevision(0);
             else if (adc::IsStm7(identity))
                 form->DispHwRevision(0);
             else
