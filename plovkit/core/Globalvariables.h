@@ -147,12 +147,11 @@ struct DeviceSlot {
     RequestPacket receiveBlock{};
     std::array<uint8_t, 1024> commandBuffer{};
     // The board's last answer of each kind: its parameter array, handshake, confirmation and
-    // connection data; the bytes the last transfer that reports into it moved.
+    // connection data.
     std::array<uint8_t, 256> paramArray{};
     std::array<uint8_t, 64> handshakeAnswer{};
     std::array<uint8_t, 64> confirmationAnswer{};
     std::array<uint8_t, 64> connectResponse{};
-    int32_t transferCount = 0;
     std::recursive_mutex lock;
 };
 

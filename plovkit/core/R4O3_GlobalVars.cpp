@@ -409,7 +409,7 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
     DeviceSlot& slot = ContextOf(handle);
     const RequestPacket& request = slot.requests[CONNECT];
     auto& response = slot.connectResponse;
-    int32_t& transferred = slot.transferCount;
+    int32_t transferred = 0;
     INFO_AND_GUI(
         tag, 280,
         "Send CONNECT request" + std::string(": ") + dumpHex(request.data(), request.size()));

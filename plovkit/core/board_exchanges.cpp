@@ -238,8 +238,8 @@ ExchangeResult StartSimulatedMeasuring(DeviceSlot& board, const SimulatedSignal&
 }
 
 ExchangeResult StartOldMeasuring(DeviceSlot& board) {
-    const int32_t sent = gv::SendStartRequest(board.handle, board.requests[gv::START_MEASURING],
-                                              &board.transferCount);
+    const int32_t sent =
+        gv::SendStartRequest(board.handle, board.requests[gv::START_MEASURING], nullptr);
     return {sent, sent < 0 ? Stage::Request : Stage::Done};
 }
 
@@ -285,7 +285,6 @@ ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t head
     std::fill_n(received.begin(), std::max(count, headerBytes), 0);
     const gv::TransferResult read =
         gv::ReadBoardBytes(board.handle, received.data(), headerBytes, kHeaderTimeoutMs, 1);
-    board.transferCount = read.count;
     Tell(sink, Step::AnswerRead, received.data(), static_cast<uint32_t>(headerBytes), read.result);
     ExchangeResult r(read.result, read.result < 0 ? Stage::Data : Stage::Done);
     r.read.assign(received.begin(), received.begin() + count);
@@ -307,8 +306,7 @@ ExchangeResult SendExBlock(DeviceSlot& board, gv::RequestPacketId packet, int32_
         board, request,
         {gv::RequestCode(packet), refused, Send::Request, /*endAtFailedSend=*/false}, sink);
     if (r.stage != Stage::Done) return r;
-    const int32_t data = gv::WriteBoardBytes(board.handle, block.data(), 64, kRequestTimeoutMs, 0,
-                                             &board.transferCount);
+    const int32_t data = gv::WriteBoardBytes(board.handle, block.data(), 64, kRequestTimeoutMs);
     Tell(sink, Step::DataSent, block.data(), 64, data);
     return Confirm(board, sum, 0, sink);
 }
@@ -456,8 +454,7 @@ StopResult StopMeasuring(std::span<DeviceSlot> boards, const StopOptions& option
         DeviceSlot& board = boards[b];
         Tell(sink, Step::RequestReady, board.requests[gv::STOP_REQUEST].data(), 64,
              static_cast<int32_t>(b));
-        const int32_t stopped =
-            gv::SendStopRequest(board.handle, kStopTimeoutMs, &board.transferCount);
+        const int32_t stopped = gv::SendStopRequest(board.handle, kStopTimeoutMs);
         if (stopped < 0 && r.stopRequest == 0) r.stopRequest = stopped;
     }
     Tell(sink, Step::Waiting, nullptr, 0, options.waitMs);

@@ -156,9 +156,8 @@ struct SimulatedSignal {
 ExchangeResult StartSimulatedMeasuring(DeviceSlot& board, const SimulatedSignal& signal,
                                        const StepSink& sink = {});
 
-// The old protocol's start: the prepared start request alone (500 ms, the bytes sent into the
-// slot's transfer count); the board gives no answer. Code: the transport's result, at
-// Stage::Request when it failed.
+// The old protocol's start: the prepared start request alone (500 ms); the board gives no
+// answer. Code: the transport's result, at Stage::Request when it failed.
 ExchangeResult StartOldMeasuring(DeviceSlot& board);
 
 // The firmware-7 connect (0x63) of the board in `board`, as R4O3_GlobalVars::connect runs it.
@@ -253,11 +252,11 @@ struct StopResult : ExchangeResult {
 };
 
 // The measurement stop of `boards` together: the stop request to each (sink: RequestReady before
-// it, the board's index in `code`; 50 ms, the bytes sent into its transfer count), the wait of
-// `options.waitMs` while they end their frames (sink: Waiting; no wait for 0), each board's pipe
-// purged (sink: Stopped), then each board in turn the step of `options.after` (sink: Checked
-// after a header check). Code 0; SDK_ERR_STOP_HANDSHAKE when a check failed, at Stage::Handshake
-// for a refused handshake, at Stage::Data for a header without the stop ID.
+// it, the board's index in `code`; 50 ms), the wait of `options.waitMs` while they end their
+// frames (sink: Waiting; no wait for 0), each board's pipe purged (sink: Stopped), then each
+// board in turn the step of `options.after` (sink: Checked after a header check). Code 0;
+// SDK_ERR_STOP_HANDSHAKE when a check failed, at Stage::Handshake for a refused handshake, at
+// Stage::Data for a header without the stop ID.
 StopResult StopMeasuring(std::span<DeviceSlot> boards, const StopOptions& options,
                          const StepSink& sink = {});
 
