@@ -61,6 +61,19 @@ ExchangeResult TakeParameterArray(DeviceSlot& board, ExchangeResult opened) {
     return opened;
 }
 
+// A connected board's serial number and connection summary into its slot: the application,
+// the hardware number, the hardware status, the trigger line and the IDT circuit.
+void TakeConnection(DeviceSlot& board, std::string serial, const std::array<uint8_t, 5>& summary) {
+    board.serialNumber = std::move(serial);
+    board.uiState = 0;
+    auto& record = board.connectionSummary;
+    record[0] = summary[0];
+    record[1] = summary[1];
+    record[2] = summary[2];
+    record[4] = summary[3];
+    record[5] = summary[4];
+}
+
 // A firmware-7 start request: a failed write still waits for the handshake.
 ExchangeResult StartWith(DeviceSlot& board, const RequestPacket& request, const StepSink& sink) {
     return OpenExchange(
@@ -260,14 +273,8 @@ ConnectResult ConnectBoard(DeviceSlot& board) {
                     Stage::Done);
     r.read.assign(response.begin(), response.end());
     r.serialNumber = serial.data();
-    board.serialNumber = r.serialNumber;
-    board.uiState = 0;
-    auto& record = board.connectionSummary;
-    record[0] = response[1];
-    record[1] = response[2];
-    record[2] = response[0];
-    record[4] = response[3];
-    record[5] = response[4];
+    TakeConnection(board, r.serialNumber,
+                   {response[1], response[2], response[0], response[3], response[4]});
     return r;
 }
 
@@ -508,16 +515,10 @@ ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const Ste
     std::string sn;
     for (size_t k = 46; k <= 50 && answer[k] != 0; ++k) sn += static_cast<char>(answer[k]);
     if (sn.size() == 5) sn += "_" + R4O3_GlobalVars::SerialIdHex(answer.data() + 51);
-    board.serialNumber = sn;
+    TakeConnection(board, std::move(sn),
+                   {answer[17], answer[18], answer[19], answer[20], answer[21]});
     gv::SetBoardConnected(handle, true);
-    board.uiState = 0;
-    auto& record = board.connectionSummary;
-    record[0] = answer[17];
-    record[1] = answer[18];
-    record[2] = answer[19];
-    record[4] = answer[20];
-    record[5] = answer[21];
-    if (record[2] == 0) r.code = SDK::SDK_ERR_CONNECT;
+    if (answer[19] == 0) r.code = SDK::SDK_ERR_CONNECT;
     return r;
 }
 
