@@ -150,7 +150,7 @@ MV_API int32_t DSK_GetAndCheckConfirmationStatusArray(void* device, uint16_t che
             const Globalvariables::BoardLock boardLock(device);
             if (!KnownHandle(device)) return kInvalid;
             if (status64) std::memset(status64, 0, 64);
-            gv::ContextOf(Dev(device)).confirmationAnswer.fill(0);
+            // The read empties the board's confirmation answer before it fills it.
             const int32_t result =
                 R4O3_GlobalVars::getAndCheckConfirmationStatusArray(Dev(device), checksum);
             if (status64)
