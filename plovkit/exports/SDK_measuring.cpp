@@ -97,12 +97,12 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
         sdkframe::CleanPipe(device);
         const boardcore::ExchangeResult r = boardcore::StartSimulatedMeasuring(
             gv::ContextOf(Dev(device)), {amplitude, slope, bubbleFrequency, dopplerFrequency},
-            [](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t) {
+            [&](boardcore::Step step, const uint8_t* bytes, uint32_t size, int32_t) {
                 if (step != boardcore::Step::RequestSent) return;
-                SDK_LOG(rvlog::INFO, "DSK_StartSimulatedMeasuring",
+                SDK_LOG(rvlog::INFO, tag,
                         "Send request start simulated measurement Byte[10] = 1 (DEC): " +
                             DumpDecimal(bytes, size));
-                SDK_LOG(rvlog::INFO, "DSK_StartSimulatedMeasuring",
+                SDK_LOG(rvlog::INFO, tag,
                         "Send request start simulated measurement Byte[10] = 1 (HEX): " +
                             DumpHexadecimal(bytes, size));
             });
@@ -165,13 +165,12 @@ MV_API int32_t DSK_StopMeasuring(void* device) {
             return Last();
         }
         const boardcore::StopOptions options{kStopWaitMs, AfterStopOf(gv::FirmwareIdentity.load())};
-        const boardcore::StopResult r =
-            boardcore::StopMeasuring({&gv::ContextOf(Dev(device)), 1}, options,
-                                     [](boardcore::Step step, const uint8_t*, uint32_t, int32_t) {
-                                         if (step == boardcore::Step::RequestReady)
-                                             SDK_LOG(rvlog::INFO, "DSK_StopMeasuring",
-                                                     "DSK_StopMeasuring Send STOP_REQUEST");
-                                     });
+        const boardcore::StopResult r = boardcore::StopMeasuring(
+            {&gv::ContextOf(Dev(device)), 1}, options,
+            [&](boardcore::Step step, const uint8_t*, uint32_t, int32_t) {
+                if (step == boardcore::Step::RequestReady)
+                    SDK_LOG(rvlog::INFO, tag, "DSK_StopMeasuring Send STOP_REQUEST");
+            });
         if (options.after != boardcore::AfterStop::HeaderCheck) return Last();
         constexpr const char* kFailed = "Read handshake after stopped measurement failed";
         if (r.code == 0) {
