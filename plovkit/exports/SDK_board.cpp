@@ -96,13 +96,6 @@ void SwitchAudio(TMainForm& form, bool on, bool loop) {
         });
 }
 
-// The firmware-7 connect of the board of `handle`, shown by the form.
-int32_t ConnectStm7(TMainForm& form, RvUSB_Device handle) {
-    gv::DeviceSlot* slot = form.ConnectSlotStm7(handle);
-    return slot ? form.TakeConnectStm7(*slot, boardcore::ConnectBoard(*slot))
-                : SDK::SDK_ERR_CONNECT;
-}
-
 // The older boards' connect of the board of `handle` (one of the slots), shown by the form.
 int32_t ConnectOld(TMainForm& form, RvUSB_Device handle) {
     const std::optional<boardcore::ExchangeResult> r =
@@ -214,11 +207,11 @@ MV_API int32_t DSK_Connect(void* device) {
         // connect refuses it itself.
         if (!sdkframe::KnownHandle(device)) {
             if (sdktraits::kOlderBuild && adc::IsStm7(identity))
-                return SetLast(ConnectStm7(*form, Dev(device)));
+                return SetLast(form->DoConnectStm7(Dev(device)));
             return SetLast(SDK::SDK_ERR_INVALID_HANDLE);
         }
         if (adc::IsOldProtocol(identity)) return SetLast(ConnectOld(*form, Dev(device)));
-        if (adc::IsStm7(identity)) return SetLast(ConnectStm7(*form, Dev(device)));
+        if (adc::IsStm7(identity)) return SetLast(form->DoConnectStm7(Dev(device)));
         return SetLast(adc::kUndefinedIdentityResult);
     });
 }

@@ -134,10 +134,7 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
         }
         sdkframe::CleanPipe(device);
         if (Firmware7(gv::FirmwareIdentity.load())) {
-            form->ShowStart(Dev(device))
-                .Run([](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
-                    return boardcore::StartMeasuring(slot, sink);
-                });
+            form->StartMeasuringStm7(Dev(device));
         } else {
             // Old-protocol boards take the start without an answer.
             form->SetLastResult(boardcore::StartOldMeasuring(gv::ContextOf(Dev(device))).code);
