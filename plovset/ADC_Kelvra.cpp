@@ -1,7 +1,6 @@
 // The older build's probe read by connector: connector 1, then independently connector 2, each
 // with its time-stamped start record, the firmware-7 probe read and the probe group boxes for
 // what it found. A read of both connectors at once does not exist here.
-#include <functional>
 #include <string>
 
 #include "ADC.h"
@@ -24,15 +23,15 @@ void RecordStart(const std::string& message) {
 
 }  // namespace
 
-void TMainForm::ReadProbeByConnector(const std::function<void(int connector)>& read) {
+void TMainForm::DoReadProbeParamKelvra() {
     if (rbConnector1.Checked()) {
         RecordStart("Start reading probe data from connector 1 (Probe could be VOK or Flow)");
-        read(1);
+        ReadProbeOfConnector(1);
         ShowSensorBoxesOfConnector(1);
     }
     if (rbConnector2.Checked()) {
         RecordStart("Start reading probe data from connector 2  (Probe can only be Flow)");
-        read(2);
+        ReadProbeOfConnector(2);
         ShowSensorBoxesOfConnector(2);
     }
 }

@@ -244,8 +244,7 @@ class TMainForm : public ui::TForm {
     // parameter array by the opening. When the probe fields do not belong to that board, the
     // opening first reads its probe by connector, each connector by `readProbe`, keeping the
     // window's board part; it refuses the write when that read fails.
-    ShownExchange ShowBoardWriteStm7(uint8_t board,
-                                     const std::function<void(int connector)>& readProbe);
+    ShownExchange ShowBoardWriteStm7(uint8_t board);
     void DoWriteSingleBoardStm7(uint8_t board, bool standardSet);
     ShownExchange ShowWatchdogInterval(struct LvxDevice_* handle);
     void SetWatchDogInterval(struct LvxDevice_* handle, uint16_t interval);
@@ -288,10 +287,8 @@ class TMainForm : public ui::TForm {
     void DoReadProbeParamLT66();
 
     // ---- probe read by connector (ADC_Kelvra.cpp; the older build's read has its own unit) ----
+    // Each build its own choice of connectors, records and group boxes.
     void DoReadProbeParamKelvra();
-    // The same with each connector's probe read run by `read` (each build its own choice of
-    // connectors, records and group boxes).
-    void ReadProbeByConnector(const std::function<void(int connector)>& read);
     // The steps of the reads by connector: the firmware-7 probe read of connector 1 or 2, and
     // the probe group boxes for what that connector's read found.
     ShownExchange ShowProbeReadOfConnector(int connector);
@@ -709,7 +706,7 @@ class TMainForm : public ui::TForm {
     int32_t SingleSelectedBoard() const;
     // Reads the probe of one board into the probe fields by connector, each connector by `read`
     // (the selection is kept); true when read.
-    bool ReadProbeFieldsOf(uint8_t board, const std::function<void(int connector)>& read);
+    bool ReadProbeFieldsOf(uint8_t board);
     void Timing_Freq_MHzSelect(ui::TObject* sender);
     void Timing_Sender_EnabledClick(ui::TObject* sender);
     void Timing_Receiver_EnabledClick(ui::TObject* sender);

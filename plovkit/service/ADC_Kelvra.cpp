@@ -3,7 +3,6 @@
 // serve the older build's read too, which chooses the connectors in its own unit. Also the
 // header read of the first selected board with a fresh request ID.
 #include <algorithm>
-#include <functional>
 
 #include "ADC.h"
 #include "FormExports.h"
@@ -68,10 +67,6 @@ void TMainForm::ShowSensorBoxesOfConnector(int connector) {
     }
 }
 
-void TMainForm::DoReadProbeParamKelvra() {
-    ReadProbeByConnector([this](int connector) { ReadProbeOfConnector(connector); });
-}
-
 #if !PLOVSET_BUILD
 namespace {
 
@@ -86,10 +81,10 @@ void RecordStart(int connector) {
 
 }  // namespace
 
-void TMainForm::ReadProbeByConnector(const std::function<void(int connector)>& read) {
-    const auto readConnector = [&](int connector) {
+void TMainForm::DoReadProbeParamKelvra() {
+    const auto readConnector = [this](int connector) {
         RecordStart(connector);
-        read(connector);
+        ReadProbeOfConnector(connector);
     };
     if (rbConnector1.Checked()) {
         readConnector(1);

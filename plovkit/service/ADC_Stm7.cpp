@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "ADC.h"
 #include "ADC_Stm7_detail.h"
@@ -246,19 +245,18 @@ int32_t TMainForm::TakeConnectStm7(gv::DeviceSlot& slot, const boardcore::Connec
 
 // ---- board and standard set write ------------------------------------------------------------
 
-bool TMainForm::ReadProbeFieldsOf(uint8_t board, const std::function<void(int connector)>& read) {
+bool TMainForm::ReadProbeFieldsOf(uint8_t board) {
     const std::vector<uint8_t> selection = SelectedBoards;
     const int32_t before = LastResult;
     SelectedBoards.assign(1, board);
-    ReadProbeByConnector(read);
+    DoReadProbeParamKelvra();
     SelectedBoards = selection;
     const bool taken = ProbeFieldsBoard == board;
     if (taken) SetLastResult(before);
     return taken;
 }
 
-TMainForm::ShownExchange TMainForm::ShowBoardWriteStm7(
-    uint8_t board, const std::function<void(int connector)>& readProbe) {
+TMainForm::ShownExchange TMainForm::ShowBoardWriteStm7(uint8_t board) {
     static const char* const tag = "TMainForm::DoWriteSingleBoardStm7";
     if (!fw7::WritableBoard(board)) return {};
     gv::DeviceSlot& slot = gv::DeviceSlots[board];
@@ -271,7 +269,7 @@ TMainForm::ShownExchange TMainForm::ShowBoardWriteStm7(
         PrepareInputParamForWriting();
         if (RefusedUnconvertedWrite(kSource, tag)) return {};
         std::array<uint8_t, 256> merged = *gv::para_arr_ref;
-        if (!ReadProbeFieldsOf(board, readProbe)) {
+        if (!ReadProbeFieldsOf(board)) {
             SDK_TRACE(rvlog::ERR, kSource, tag)
                 << "Write refused: the probe parameter of the board could not be read";
             SetLastResult(SDK::SDK_ERR_WRITE_PARAM_SET);
@@ -325,9 +323,7 @@ TMainForm::ShownExchange TMainForm::ShowBoardWriteStm7(
 }
 
 void TMainForm::DoWriteSingleBoardStm7(uint8_t board, bool standardSet) {
-    ShowBoardWriteStm7(board, [this](int connector) {
-        ReadProbeOfConnector(connector);
-    }).Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
+    ShowBoardWriteStm7(board).Run([&](gv::DeviceSlot& slot, const boardcore::StepSink& sink) {
         return boardcore::WriteParameterSet(slot, *gv::para_arr_ref, standardSet, sink);
     });
 }
