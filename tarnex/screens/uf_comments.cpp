@@ -621,7 +621,7 @@ void Tf_comments::p_scopeResize(ui::TObject*) {
     vl_timeright->SetAlign(ui::alClient);
 }
 
-void Tf_comments::scope_tcXAxisCustomLabel(ui::TObject*, double value, std::string& label) {
+void Tf_comments::scope_tcXAxisCustomLabel(ui::TObject* sender, double value, std::string& label) {
     double x0, x1, y0, y1;
     scope_tc->ShownRange(x0, x1, y0, y1);
     const auto ref = static_cast<int32_t>(std::lround(x1));
@@ -638,6 +638,17 @@ void Tf_comments::scope_tcXAxisCustomLabel(ui::TObject*, double value, std::stri
             if (s) s->SetMargins({0, 0, longhours ? 30 : 25, 0});
     }
     p_xaxis->SetCaption(label);
+    // The strip's time format stands over its right end: a tick label that would run under it
+    // is left out.
+    if (sender == scope_tc) {
+        const int width = scope_tc->Width() - scope_tc->Margins().Left - scope_tc->Margins().Right;
+        if (width <= 0 || x1 <= x0) return;
+        ui::TCanvas cv;
+        cv.Font().SetName(scope_tc->Font().Name());
+        cv.Font().SetSize(scope_tc->Font().Size());
+        const double at = (value - x0) / (x1 - x0) * width;
+        if (at + cv.TextWidth(label) / 2.0 > width - vl_timeright->Width()) label.clear();
+    }
 }
 
 void Tf_comments::zoom_changed(ui::TObject* sender) {

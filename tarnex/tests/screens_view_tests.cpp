@@ -139,6 +139,24 @@ TEST_F(ScreensView, CommentLabelsStandApartAboveTheTicksBesideTheTimeFormat) {
 // Comments close together on the strip, as many as a clinician may set within a few seconds:
 // every label lies whole on the strip, above the ticks, apart from every other, in the order of
 // its time and near it; a lone label sits at its own second.
+// The time format covers the strip's right end: the tick label there is left out, not cut;
+// the labels before it and the frames' time courses keep theirs.
+TEST_F(ScreensView, TheStripsLastTickLabelGivesWayToTheTimeFormat) {
+    fill();
+    showScreen();
+    f_comments->draw_tc();
+    ui::Application::ProcessMessages();
+    ui::TScope& strip = *f_comments->scope_tc;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    strip.ShownRange(x0, x1, y0, y1);
+    ASSERT_GT(x1, x0);
+    EXPECT_EQ(strip.XAxis().TickLabel(x1), "");
+    EXPECT_NE(strip.XAxis().TickLabel(x0 + (x1 - x0) / 2), "");
+    ui::TScope* frame = Tscopes::channelscopes().front();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->XAxis().TickLabel(x1), "");
+}
+
 TEST_F(ScreensView, EveryCommentLabelOnTheStripIsReadable) {
     const struct {
         const char* name;
