@@ -22,12 +22,16 @@ MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count) {
     return sdkframe::GuardLast("DSK_ReadBoardCalib", SDK::SDK_ERR_READ_CALIB, [&] {
         bool ran = false;
         const int32_t r = sdkframe::RunHandler(device, [&](TMainForm& form) {
+            if (!values || !count) {
+                form.SetLastResult(SDK::SDK_ERR_DATA_FORMAT);  // nowhere to hand the values
+                return;
+            }
             form.SelectBoardByHandle(Dev(device));
             ran = true;
             form.ReadCalib();
         });
-        if (!ran || !values) return r;
-        if (count) *count = 13;
+        if (!ran) return r;
+        *count = 13;
         const U_vextypes::ftrans_arr& f = *gv::ftrans_arr_ref;
         for (size_t k = 0; k < 13; ++k) values[k] = f[26 + k];
         return Last();

@@ -2,7 +2,11 @@
 /* The DSK_ exports of the older device SDK build (libPlovset.so). C-compatible.
    Results are signed 32-bit: 0 success, the build's own codes -2799..-2735 (texts through
    DSK_GetErrorMessage; they are numbered otherwise than libPlovkit.so's) or a code of the USB
-   transport passed through. A device handle is the transport's device object of a board the
+   transport passed through. Exceptions to "0 is success": a write the board confirmed gives
+   -2775 ("Read confirmation status array from usb device successfully"): DSK_WriteBoard,
+   DSK_WriteBoardStd, DSK_WriteProbe, DSK_WriteBoardCalib and DSK_SetWatchDogInterval (on boards
+   of identities 3, 5 and 7); DSK_ScanDevice and DSK_ScanAndConnect give the device count;
+   DSK_GetUsbDescriptors the length of the last text read. A device handle is the transport's device object of a board the
    SDK's scan holds; a null handle, or one no device slot holds, gives -2797 ("Index of the
    device is either < 0 or exceeded max number of connected devices") before anything is sent.
    Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with their
@@ -96,7 +100,7 @@ MV_API int32_t DSK_Request(void* device, uint8_t* request, int32_t requestLength
 MV_API int32_t DSK_ResetWatchDog(void* device);
 /* Drains the board; a handle no device slot holds is skipped. No result. */
 MV_API void DSK_PurgeDevice(void* device);
-/* -2779 when the board refuses the interval. */
+/* -2775 when the board confirmed the interval, -2779 when it refuses it. */
 MV_API int32_t DSK_SetWatchDogInterval(void* device, uint16_t interval);
 
 /* ---- external command (0x90) to a firmware-7 board ----
@@ -111,8 +115,9 @@ MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int
 
 /* ---- board parameter sets through the service window ----
    Reads: values room for 49 (count 49), the calibration read 13 (count 13); the values are
-   handed out also when the read fails. Writes: values 6..38 of a 39-value array go into the
-   window's fields first; the count is not used; a null array gives -2793. */
+   handed out also when the read fails; a null values or count pointer gives -2793 before
+   anything is sent. Writes: values 6..38 of a 39-value array go into the window's fields first;
+   the count is not used; a null array gives -2793. */
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count);
 MV_API int32_t DSK_ReadBoard(void* device, float* values, int32_t* count);

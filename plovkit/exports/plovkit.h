@@ -6,7 +6,7 @@
    device successfully"): DSK_WriteBoard, DSK_WriteBoardStd, DSK_WriteProbe, DSK_WriteBoardCalib,
    DSK_SetWatchDogInterval, DSK_SendConfigData, DSK_SendExCommand and
    DSK_GetAndCheckConfirmationStatusArray; DSK_ScanDevice and DSK_ScanAndConnect give the device
-   count.
+   count; DSK_GetUsbDescriptors the length of the last text read.
    A device handle is the transport's device object of a board the SDK's scan holds. A null
    handle gives -2797; so does a handle the scan does not hold (one of an earlier scan, say),
    except DSK_GetSN (-2796, the device index is out of range) and DSK_GetDeviceIndex (-2).
@@ -200,11 +200,12 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device);
    A read hands out the values of the parameter value array; a read that succeeded leaves the
    service form's fields holding that board's values (the board part for DSK_ReadBoard and
    DSK_ReadBoardStd, the probe for DSK_ReadProbe, the calibration for DSK_ReadBoardCalib).
-   A write sends the form's fields: only when they hold values read from that board or given for
-   it (DSK_SetParam/DSK_SetParams while it was the board of the last board command), otherwise
-   it is refused with -2792 and nothing is sent. DSK_WriteBoard and DSK_WriteBoardStd need the
-   board part, DSK_WriteProbe the probe, DSK_WriteBoardCalib the calibration. The probe status
-   byte written is the one the board reported. */
+   A write sends the form's fields: only when each field it sends holds a value read from that
+   board or given for it (that one field by DSK_SetParam/DSK_SetParams while it was the board of
+   the last board command), otherwise it is refused with -2792 and nothing is sent. DSK_WriteBoard
+   and DSK_WriteBoardStd send the board part (0..19), DSK_WriteProbe the probe (20..25),
+   DSK_WriteBoardCalib the calibration (26..38). The probe status byte written is the one the
+   board reported. A refused command changes nothing, the board of the last command included. */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count);
@@ -233,7 +234,8 @@ MV_API int32_t DSK_CheckConnection(void* device, char* buffer);
 MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode);
 MV_API void* DSK_GetDeviceHandle(int32_t index);
 MV_API int32_t DSK_GetDeviceIndex(void* device);
-/* Each text at most 127 characters. */
+/* Each text at most 127 characters. The length of the last text read (0 without a buffer), or
+   a negative code: -1992 without the device descriptor, else the USB library's code. */
 MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* manufacturerLength,
                                      char* product, int32_t* productLength, char* serialNumber,
                                      int32_t* serialNumberLength);
