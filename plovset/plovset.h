@@ -6,13 +6,13 @@
    -2775 ("Read confirmation status array from usb device successfully"): DSK_WriteBoard,
    DSK_WriteBoardStd, DSK_WriteProbe, DSK_WriteBoardCalib and DSK_SetWatchDogInterval (on boards
    of identities 3, 5 and 7); DSK_ScanDevice and DSK_ScanAndConnect give the device count;
-   DSK_GetUsbDescriptors the length of the last text read. A device handle is the transport's device object of a board the
-   SDK's scan holds; a null handle, or one no device slot holds, gives -2797 ("Index of the
-   device is either < 0 or exceeded max number of connected devices") before anything is sent.
-   Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with their
-   length in a length out. Every trace line an export writes itself names the source "RvVexDopp"
-   (where libPlovkit.so's name "SDK") and ends with "\n"; the lines of the service window's units
-   that an export runs name those units, as in libPlovkit.so.
+   DSK_GetUsbDescriptors the length of the last text read. A device handle is the transport's device
+   object of a board the SDK's scan holds; a null handle, or one no device slot holds, gives -2797
+   ("Index of the device is either < 0 or exceeded max number of connected devices") before anything
+   is sent. Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with
+   their length in a length out. Every trace line an export writes itself names the source
+   "RvVexDopp" (where libPlovkit.so's name "SDK") and ends with "\n"; the lines of the service
+   window's units that an export runs name those units, as in libPlovkit.so.
 
    Start-up sequence of a host:
      DSK_SetLoggingCallback(sink)     first; NULL drops the records
