@@ -289,6 +289,12 @@ void QtView::FormVisibilityChanged(ui::TForm* f) {
         win->raise();
         win->activateWindow();
         keepMapped(QPointer<QWidget>(win));
+        // The frame is known once the window manager has framed the window.
+        QPointer<FormWindow> fw(win);
+        for (int ms : {0, 100, 400, 1500})
+            QTimer::singleShot(ms, qApp, [this, fw] {
+                if (fw) FitToWorkArea(fw.data());
+            });
     } else if (auto it = map_.find(f); it != map_.end() && it->second.w) {
         SyncGuard g;
         QWidget* gone = it->second.w.data();
@@ -405,8 +411,44 @@ ui::TSize QtView::TextExtentAt(const std::string& text, const ui::TFont& font, i
     return textExtentAt(text, font, ppi);
 }
 
+void QtView::FitSoon(FormWindow* w) {
+    if (w->property("mvFitPending").toBool()) return;
+    w->setProperty("mvFitPending", true);
+    QPointer<FormWindow> fw(w);
+    QTimer::singleShot(0, qApp, [this, fw] {
+        if (!fw) return;
+        fw->setProperty("mvFitPending", false);
+        FitToWorkArea(fw.data());
+    });
+}
+
+void QtView::FitToWorkArea(FormWindow* w) {
+    // The offscreen platform's screen is a stand-in of no size of its own: windows there keep
+    // the size the program gives them.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    if (!w->f_ || !w->isVisible() || !w->isWindow() ||
+        (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry(), frame = w->frameGeometry(), inner = w->geometry();
+    const int fw = frame.width() - inner.width(), fh = frame.height() - inner.height();
+    const QSize size = inner.size().boundedTo(
+        QSize(std::max(1, area.width() - fw), std::max(1, area.height() - fh)));
+    const int x = std::clamp(frame.left(), area.left(),
+                             std::max(area.left(), area.left() + area.width() - size.width() - fw));
+    const int y = std::clamp(frame.top(), area.top(),
+                             std::max(area.top(), area.top() + area.height() - size.height() - fh));
+    if (size == inner.size() && x == frame.left() && y == frame.top()) return;
+    // The form takes the size that fits and lays itself out for it; the window follows it.
+    const int mh = w->menuBar ? w->menuBar->sizeHint().height() : 0;
+    ui::Application::Guarded(
+        [&] { w->f_->SetBounds(x, y, size.width(), std::max(1, size.height() - mh)); });
+}
+
 void QtView::FormGeometryFromWindow(FormWindow* w) {
     if (g_syncing || !w->f_ || !w->isVisible()) return;
+    FitSoon(w);
     ui::TForm* f = w->f_;
     const ui::TFormBorderStyle bs = f->BorderStyle();
     if (bs != ui::bsDialog && bs != ui::bsSingle && bs != ui::bsToolWindow) {

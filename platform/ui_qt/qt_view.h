@@ -189,6 +189,9 @@ class QtView : public ui::View, public QObject {
     }
     std::vector<std::string> ClippedCaptions(const ui::TForm* f);
     void FormGeometryFromWindow(FormWindow* w);
+    // Keeps a shown window's frame, title bar included, inside its screen's work area.
+    void FitToWorkArea(FormWindow* w);
+    void FitSoon(FormWindow* w);
 
   protected:
     bool eventFilter(QObject* obj, QEvent* e) override;

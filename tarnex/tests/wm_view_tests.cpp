@@ -24,6 +24,8 @@
 #include "forms.h"
 #include "mymessage.h"
 #include "test_util.h"
+#include "uf_autoeval.h"
+#include "uf_explorer.h"
 #include "uf_message.h"
 #include "ui_qt.h"
 #include "wait_for.h"
@@ -144,6 +146,25 @@ class WindowManagerTest : public UiTest {
         free(r);
         return v;
     }
+    // The frame the window manager put around a window, from the X server: the window's
+    // ancestor that is a child of the root.
+    bool frameOf(QWidget* w, QRect& frame) {
+        if (!w || !w->windowHandle()) return false;
+        xcb_window_t id = xcb_window_t(w->windowHandle()->winId());
+        for (;;) {
+            auto* t = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, id), nullptr);
+            if (!t) return false;
+            const xcb_window_t parent = t->parent, root = t->root;
+            free(t);
+            if (parent == root) break;
+            id = parent;
+        }
+        auto* g = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, id), nullptr);
+        if (!g) return false;
+        frame = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        free(g);
+        return true;
+    }
     pid_t server = -1, manager = -1;
     std::string display;
     xcb_connection_t* xcb = nullptr;
@@ -220,6 +241,41 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
         EXPECT_FALSE(f_message->Visible());
         ui::Application::ProcessMessages();
     }
+}
+
+// Windows the program sizes to the whole screen and shows with a title bar: the frame the
+// window manager gives them, title bar included, lies inside the screen's work area.
+TEST_F(WindowManagerTest, EveryFramedWindowLiesInsideTheWorkArea) {
+    const QRect area(0, 0, 1280, 800);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), area);
+    std::vector<ui::TForm*> forms = {ui::Application::CreateForm<Tf_explorer>(nullptr),
+                                     ui::Application::CreateForm<Tf_autoeval>(nullptr)};
+    for (ui::TForm* f : forms) {
+        SCOPED_TRACE(f->Caption());
+        f->Show();
+        QRect frame;
+        QWidget* win = nullptr;
+        // The frame settles once the manager has framed the window and the form took its size.
+        const bool inside = mvtest::waitFor(
+            [&] {
+                ui::Application::ProcessMessages();
+                win = ui_qt::widgetOf(f);
+                return viewable(win) && frameOf(win, frame) && frame.height() > win->height() &&
+                       area.contains(frame);
+            },
+            30000);
+        EXPECT_TRUE(inside) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                            << frame.height();
+        ASSERT_NE(win, nullptr);
+        // The form lays itself out for the size it got.
+        EXPECT_EQ(f->ClientHeight(), win->height());
+        EXPECT_EQ(f->ClientWidth(), win->width());
+        f->Hide();
+        ui::Application::ProcessMessages();
+    }
+    for (ui::TForm* f : forms) ui::Free(f);
+    f_explorer = nullptr;
+    f_autoeval = nullptr;
 }
 
 }  // namespace
