@@ -147,6 +147,17 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
         b->SetAlign(ui::alTop);
         b->Font().SetSize(12);
         b->OnClick = [this](ui::TObject* s) { bcClick(s); };
+        // A press on a shown button is a tap even when the countdown ends before its release.
+        b->OnMouseDown = [this, b, down = b->OnMouseDown](ui::TObject* s, ui::TMouseButton m,
+                                                          ui::TShiftState sh, int x, int y) {
+            if (down) down(s, m, sh, x, y);
+            if (Visible()) held = b;
+        };
+        b->OnMouseUp = [this, up = b->OnMouseUp](ui::TObject* s, ui::TMouseButton m,
+                                                 ui::TShiftState sh, int x, int y) {
+            if (up) up(s, m, sh, x, y);
+            held = nullptr;
+        };
         set_comments(static_cast<int32_t>(i) + 1, "Co" + std::to_string((i + 1) % 10),
                      "Comment " + std::to_string(i + 1));
     }
@@ -550,6 +561,7 @@ void Tf_comments::b_freecommentClick(ui::TObject*) {
 }
 
 void Tf_comments::hide_selection(ui::TObject*) {
+    held = nullptr;
     Timer->SetEnabled(false);
     Hide();
     if (f_mess) f_mess->b_comments->SetDown(false);
@@ -559,6 +571,7 @@ void Tf_comments::FormShow(ui::TObject*) {
     Timer->SetInterval(200);
     Timer->SetEnabled(true);
     ctimer->init(0);
+    held = nullptr;
     for (Tbswitch* b : butarr) b->SetDown(false);
     p_freecomment->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
     TimerTimer(this);
@@ -566,8 +579,16 @@ void Tf_comments::FormShow(ui::TObject*) {
 
 void Tf_comments::TimerTimer(ui::TObject*) {
     const int64_t s = ctimer->lz_sec();
-    p_top->SetCaption("Comments Selection: " + std::to_string(Formshowsec - s) + "s");
-    if (s >= Formshowsec) hide_selection(this);
+    p_top->SetCaption(
+        "Comments Selection: " + std::to_string(std::max<int64_t>(0, Formshowsec - s)) + "s");
+    // A button held down is tapped on its release, which closes the selection.
+    if (s >= Formshowsec && !held) {
+        hide_selection(this);
+        return;
+    }
+    // The next tick comes just after the next whole second: the countdown is never behind.
+    const int64_t ms = ctimer->laufz();
+    Timer->SetInterval(static_cast<int>(std::clamp<int64_t>(1001 - ms % 1000, 1, 200)));
 }
 
 void Tf_comments::e_freecommentChange(ui::TObject*) {

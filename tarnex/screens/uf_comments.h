@@ -30,6 +30,8 @@ class Tf_comments : public TFautoform, public comment_view {
     int32_t roistat = 0;
     std::array<Tbswitch*, 10> butarr{};
     bool write_memo = true;
+    // The comment button held down: the selection stays until it is released.
+    Tbswitch* held = nullptr;
 
     // Selection window
     Tbswitch* b_cancel = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -395,6 +396,54 @@ TEST_F(ScreensView, EveryCommentTapIsStoredOrTheUserIsToldWhyNot) {
     EXPECT_TRUE(f_message->Visible());
     EXPECT_EQ(f_message->message, "Comment \"Co2\" not stored: no measurement is running");
     f_message->Hide();
+}
+
+// A tap on a shown comment button counts, also one whose press comes just before the countdown
+// ends and whose release comes after it: the selection waits for the release.
+TEST_F(ScreensView, ATapPressedAtTheCountdownsLastMomentIsStored) {
+    const std::string file = dir.file("M0003.trx");
+    ASSERT_TRUE(blockfile->new_(file));
+    trx->allchavar.pavo_running = true;
+    slot(0).vtime[0] = 0;
+    slot(0).rtc.time = 42;
+    f_mess->b_comments->SetDown(true);
+    f_comments->Show();
+    ui::Application::ProcessMessages();
+    QWidget* b = ui_qt::widgetOf(f_comments->bc4);
+    ASSERT_NE(b, nullptr);
+    QWindow* win = b->window()->windowHandle();
+    ASSERT_NE(win, nullptr);
+    const QPoint at = b->mapTo(b->window(), b->rect().center());
+    auto until = [&](int64_t ms) {
+        while (f_comments->Visible() && f_comments->ctimer->laufz() < ms) {
+            ui::Application::ProcessMessages();
+            QTest::qWait(5);
+        }
+    };
+    until(4900);
+    ASSERT_TRUE(f_comments->Visible());
+    EXPECT_EQ(f_comments->p_top->Caption(), "Comments Selection: 1s");
+    QTest::mousePress(win, Qt::LeftButton, {}, at);
+    until(5400);
+    // An unmapped window gets no release: X hands it to the window under the finger.
+    if (win->isVisible()) QTest::mouseRelease(win, Qt::LeftButton, {}, at);
+    ui::Application::ProcessMessages();
+    EXPECT_FALSE(f_comments->Visible());
+    ASSERT_EQ(f_comments->scope_tc->MarkCount(), 1);
+    EXPECT_EQ(f_comments->scope_tc->Marks(0).Text, "Co4");
+    blockfile->close();
+    ASSERT_GE(blockfile->open(file), 0);
+    int32_t kind = 0, board = 0, second = 0;
+    ASSERT_EQ(blockfile->read_it(), 0);
+    blockfile->get_kennung(kind, board, second);
+    EXPECT_EQ(second, 42);
+    blockfile->close();
+    // Without a press the selection closes when no second is left.
+    f_mess->b_comments->SetDown(true);
+    f_comments->Show();
+    until(7000);
+    EXPECT_FALSE(f_comments->Visible());
+    EXPECT_LE(f_comments->ctimer->laufz(), 7000);
 }
 
 // The live size histogram: a class holding one bubble is drawn with a height.
