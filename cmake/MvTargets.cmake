@@ -109,6 +109,26 @@ function(mv_library target kind)
   endif()
 endfunction()
 
+# mv_link_check(<layer> [BELOW <layer> ...]): the layer's objects and those of the layers below
+# it, linked alone into a throw-away shared object with --no-undefined (not installed). A
+# function that a low layer declares and only a higher one defines fails the build here; a seam a
+# higher layer fills is a table of functions set at start-up instead.
+function(mv_link_check layer)
+  cmake_parse_arguments(A "" "" "BELOW" ${ARGN})
+  if(MV_BUILD_FUZZ)
+    return()
+  endif()
+  set(_objects "")
+  foreach(_below IN LISTS A_BELOW)
+    list(APPEND _objects "$<TARGET_OBJECTS:${_below}>")
+  endforeach()
+  add_library(${layer}_linkcheck SHARED ${_objects})
+  target_link_libraries(${layer}_linkcheck PRIVATE ${layer})
+  target_link_options(${layer}_linkcheck PRIVATE -Wl,--no-undefined)
+  set_target_properties(${layer}_linkcheck PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/linkcheck")
+endfunction()
+
 # mv_program(<target> SOURCES ... [PRODUCT text] [DESCRIPTION text])
 function(mv_program target)
   cmake_parse_arguments(A "" "PRODUCT;DESCRIPTION" "SOURCES" ${ARGN})

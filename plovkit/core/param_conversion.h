@@ -1,6 +1,7 @@
 #pragma once
 // The parameter conversion a build works with: the current build's own conversion units, the
-// older build's outside conversion library. Each build lists one unit that defines these.
+// older build's outside conversion library. Each build lists one unit of this layer that
+// defines these.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 # parameter array, connect, USB read and reset, trace macros.
 set(PLOVKIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sdk_trace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SDK.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Globalvariables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/R4O3_GlobalVars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/R4b4_globalvars.cpp

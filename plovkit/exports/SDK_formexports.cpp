@@ -4,7 +4,9 @@
 
 namespace sdkform {
 
-constinit FormExports formExports {
+namespace {
+
+constexpr FormExports kFormExports {
     .getBoardSerialNumber = &DSK_GetBoardSerialNumber, .readHeaderData = &DSK_ReadHeaderData,
     .startMeasuring = &DSK_StartMeasuring, .startSimulatedMeasuring = &DSK_StartSimulatedMeasuring,
 #if !PLOVSET_BUILD
@@ -15,5 +17,10 @@ constinit FormExports formExports {
     .checkGainsOutOfRange = &DSK_CheckGainsOutOfRange,
 #endif
 };
+
+// Filled when the export layer is loaded, before any export runs.
+[[maybe_unused]] const bool kHanded = (formExports = kFormExports, true);
+
+}  // namespace
 
 }  // namespace sdkform

@@ -4,7 +4,9 @@
 
 namespace sdkwin {
 
-constinit FormLink formLink{
+namespace {
+
+constexpr FormLink kFormLink{
     .acquiring = [] { return MainForm && MainForm->AcquisitionFlag.load() > 0; },
     .readingButtons =
         [](bool& start, bool& stop) {
@@ -48,5 +50,10 @@ constinit FormLink formLink{
             if (MainForm) MainForm->btnExitClick(sender);
         },
 };
+
+// Filled when the form's layer is loaded, before any window exists.
+[[maybe_unused]] const bool kLinked = (formLink = kFormLink, true);
+
+}  // namespace
 
 }  // namespace sdkwin

@@ -1,6 +1,6 @@
 // The exports the service form runs itself (its start of measuring, header reads, board serial
-// number and menu commands), reached without knowing the export layer: the export layer defines
-// the entries. A call whose entry is not there fails with the undefined status.
+// number and menu commands), reached without knowing the export layer: the export layer fills
+// the entries when it is loaded. A call whose entry is not there fails with the undefined status.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct FormExports {
     int32_t (*checkGainsOutOfRange)(void* device) = nullptr;
 };
 
-extern constinit FormExports formExports;
+extern FormExports formExports;
 
 // Calls `entry` of formExports with `args`.
 template <class Entry, class... Args>

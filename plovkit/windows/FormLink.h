@@ -1,6 +1,6 @@
 // What the SDK's windows ask of the service main form, without knowing it: the form's layer
-// defines the entries. Every call does nothing (or answers false or null) while no form is
-// there.
+// fills the entries when it is loaded. Every call does nothing (or answers false or null) while no
+// form is there.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct FormLink {
     void (*exit)(ui::TObject* sender) = nullptr;
 };
 
-extern constinit FormLink formLink;
+extern FormLink formLink;
 
 inline bool FormAcquiring() {
     return formLink.acquiring && formLink.acquiring();

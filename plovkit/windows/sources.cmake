@@ -6,6 +6,7 @@ set(PLOVKIT_WINDOWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ControlPanelDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HexGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RvHexViewer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HdrRawDataExplorer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HexEdit.cpp

@@ -1,0 +1,7 @@
+#include "FormExports.h"
+
+namespace sdkform {
+
+constinit FormExports formExports{};
+
+}  // namespace sdkform

@@ -1,0 +1,7 @@
+#include "FormLink.h"
+
+namespace sdkwin {
+
+constinit FormLink formLink{};
+
+}  // namespace sdkwin
