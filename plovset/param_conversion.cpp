@@ -1,6 +1,7 @@
 // The older build's conversion: the outside conversion library, which owns the four arrays.
-#include "Globalvariables.h"
 #include "param_conversion.h"
+
+#include "Globalvariables.h"
 #include "vexconvert.h"
 
 namespace paramconv {

@@ -1,7 +1,8 @@
 // The current build's conversion: the SDK's own conversion units. Only this build lists it.
+#include "param_conversion.h"
+
 #include "Globalvariables.h"
 #include "U_vexconvert_zu.h"
-#include "param_conversion.h"
 
 namespace paramconv {
 
