@@ -73,6 +73,15 @@ void show_status(TTrx& t) {
     if (loop_view* v = t.draw) v->show_status(false);
 }
 
+// A flag set for as long as the object lives.
+struct Raised {
+    bool& flag;
+    explicit Raised(bool& f) : flag(f) { flag = true; }
+    ~Raised() { flag = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+};
+
 // The last pass read a record or took a live frame: another may follow at once.
 bool lastpass_new = true;
 
@@ -146,7 +155,9 @@ int32_t getdata(TTrx& t) {
                         std::max<int32_t>(t.duration, static_cast<int32_t>(second(v.rheaderakt)));
                 }
                 v.overtimer->init(overtout * 1000);
-            } else if (v.overtimer->over()) {
+            } else if (v.overtimer->over() && (a.simul || v.usbHandle)) {
+                // Only a board falls silent: a virtual device (a lost board's slot) may deliver
+                // nothing, and a restart for it would cost the boards that measure.
                 if (a.simul) {
                     a.messcanceled = false;
                     v.hasnewdats = false;
@@ -232,8 +243,12 @@ int32_t neustart(TTrx& t) {
     if (result != 0) {
         h_pavo::pavo_errortxt(result);
         result = 20;
-        // A rescan that kept only some of the boards (2) goes on with those.
-        const int32_t found = refresh_devices(t);
+        // A rescan that kept only some of the boards (2) goes on with those, each in the
+        // slot and on the channel it had.
+        const int32_t found = [&t] {
+            const Raised restarting(t.restarting);
+            return refresh_devices(t);
+        }();
         result = found == 0 || found == 2 ? 0 : (a.vorcheck ? 24 : 25);
         lost = t.lost_boards(had);
         if (!a.vorcheck) {

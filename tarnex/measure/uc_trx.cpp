@@ -216,11 +216,15 @@ int32_t TTrx::reset(bool showmessage) {
     if (anzopen <= 0) {
         state = 3;
         anzopen = 0;
+        device_sn_ = {};
     } else {
+        std::array<void*, 3> handles{};
+        for (int p = 0; p < 3; ++p) handles[p] = pavo_DSK_GetDeviceHandle(p);
+        if (restarting) handles = former_positions(handles);
         for (int p = 0; p < 3; ++p) {
             progress("Check device \r" + std::to_string(p));
             Tvex& v = *fchannels[p]->vex;
-            v.usbHandle = pavo_DSK_GetDeviceHandle(p);
+            v.usbHandle = handles[p];
             pavo_DSK_SetWatchDogInterval(v.usbHandle, watchdogcounts);
             _quen_setvirtualdevice(p, v.usbHandle == nullptr);
             v.rnr.devid = static_cast<uint8_t>(p);
@@ -236,6 +240,7 @@ int32_t TTrx::reset(bool showmessage) {
                 pavo_DSK_GetVirtualSN(p, h_pavo::barr.data(), &h_pavo::sl);
             }
             v.rboarddesc.USBsn = h_pavo::text();
+            device_sn_[p] = v.usbHandle ? v.rboarddesc.USBsn : std::string();
             h_pavo::sl = 0;
             pavo_DSK_GetFirmwareVersion(v.usbHandle, h_pavo::barr.data(), &h_pavo::sl);
             v.rboarddesc.firmwares = h_pavo::text();
@@ -315,6 +320,40 @@ int32_t TTrx::reset(bool showmessage) {
     return state;
 }
 
+std::array<void*, 3> TTrx::former_positions(const std::array<void*, 3>& found) const {
+    std::array<std::string, 3> sn;
+    for (size_t q = 0; q < 3; ++q) {
+        if (!found[q]) continue;
+        h_pavo::sl = 0;
+        pavo_DSK_GetSN(found[q], h_pavo::barr.data(), &h_pavo::sl);
+        sn[q] = h_pavo::text();
+    }
+    std::array<void*, 3> out{};
+    std::array<bool, 3> placed{};
+    for (size_t p = 0; p < 3; ++p)
+        for (size_t q = 0; q < 3 && !device_sn_[p].empty(); ++q)
+            if (found[q] && !placed[q] && sn[q] == device_sn_[p]) {
+                out[p] = found[q];
+                placed[q] = true;
+                break;
+            }
+    for (size_t q = 0; q < 3; ++q) {
+        if (!found[q] || placed[q]) continue;
+        for (size_t p = 0; p < 3; ++p)
+            if (!out[p] && device_sn_[p].empty()) {
+                out[p] = found[q];
+                placed[q] = true;
+                break;
+            }
+        for (size_t p = 0; p < 3 && !placed[q]; ++p)
+            if (!out[p]) {
+                out[p] = found[q];
+                placed[q] = true;
+            }
+    }
+    return out;
+}
+
 std::array<std::string, 3> TTrx::board_serials() const {
     std::array<std::string, 3> serials;
     for (size_t k = 0; k < 3; ++k) {
@@ -324,11 +363,13 @@ std::array<std::string, 3> TTrx::board_serials() const {
     return serials;
 }
 
+// Serials before and after a rescan need not be alike (the USB serial shown, the board's own
+// after the rescan): a slot's board is lost when the slot had a board and has none now.
 std::string TTrx::lost_boards(const std::array<std::string, 3>& had) const {
     const std::array<std::string, 3> now = board_serials();
     std::string text;
     for (size_t k = 0; k < 3; ++k) {
-        if (had[k].empty() || std::find(now.begin(), now.end(), had[k]) != now.end()) continue;
+        if (had[k].empty() || !now[k].empty()) continue;
         if (!text.empty()) text += "\r";
         text += std::string("board ") + char('A' + k) + ": " + had[k];
     }

@@ -43,6 +43,9 @@ class TTrx {
     // program's start gives it the screens'); without them nothing is shown.
     engine_view* view = nullptr;
     loop_view* draw = nullptr;
+    // Set while an automatic restart rescans: each board still there keeps its device
+    // position, so that its slot keeps its channel and what it measured so far.
+    bool restarting = false;
 
     // Binds the channels to the measurement screen's frames "Cha0".."Cha2", then clear_all.
     void init(const std::array<ui::TFrame*, 3>& frames);
@@ -58,8 +61,8 @@ class TTrx {
     int32_t reset(bool showmessage);
     // Per slot the serial of its board; empty for a virtual device.
     std::array<std::string, 3> board_serials() const;
-    // The boards of `had` (from board_serials) that sit in no slot now, one line each
-    // ("board A: " and its serial); empty when none was lost.
+    // The boards of `had` (from board_serials) whose slot has no board now, one line each
+    // ("board A: " and the serial it had); empty when none was lost.
     std::string lost_boards(const std::array<std::string, 3>& had) const;
     int32_t pavo_start();
     int32_t pavo_stop(bool quiet);
@@ -80,7 +83,11 @@ class TTrx {
     // Waits, serving posted calls, until no reading thread runs; with `always` false only
     // when no measurement is running (threads left over from a stop that timed out).
     void end_threads(bool always);
+    // The handles of a rescan, each board at the device position it had at the last discovery;
+    // a board new to them takes a position that had none, else the first one left.
+    std::array<void*, 3> former_positions(const std::array<void*, 3>& found) const;
     bool frawsave = false;
+    std::array<std::string, 3> device_sn_;  // per device position its board's serial, or empty
 };
 
 extern TTrx* trx;

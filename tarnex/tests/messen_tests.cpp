@@ -1,7 +1,7 @@
 // The data loop's pass on three simulated boards through the real SDK, transport, thread
 // manager and calculation: every second of every board evaluated once into the block file, a
-// silent board restarting the threads, an unplugged one ending the loop; and a file
-// simulation without boards.
+// silent board restarting the threads, a lost board left out while the others go on, no
+// board left ending the loop; and a file simulation without boards.
 
 #include <cstring>
 #include <filesystem>
@@ -290,61 +290,81 @@ TEST_F(Messen, ALaggingRecordWaitsOnBoardsAndIsPulledInASimulation) {
     }
 }
 
-// A board that stalls for good (every read times out) is left out at the restart: the boards
-// that still answer go on, its slot goes on as a virtual device, and the user is told which
-// board was lost. An unplugged one leaves the others without a slot order, so the restart
-// cannot go on: the user is told which board was lost and why the measurement ended.
-TEST_F(Messen, ALostBoardIsNamedAndAStalledOneIsLeftOutAtTheRestart) {
-    for (const bool unplug : {false, true}) {
-        SCOPED_TRACE(unplug ? "unplugged" : "stalled");
+// A board that stalls for good (every read times out) or is unplugged is left out at the
+// restart: the boards that still answer go on in their slots on their own channels, storing
+// every second from the end of the restart on, the lost board's slot goes on as a virtual
+// device (which delivers nothing and restarts nothing), and the box names that board alone.
+TEST_F(Messen, ALostBoardIsLeftOutAndTheOthersStoreEverySecondAfterTheRestart) {
+    struct Case {
+        const char* name;
+        size_t lost;
+        bool unplug;
+    };
+    for (const Case& c : {Case{"A stalls", 0, false}, Case{"B is unplugged", 1, true}}) {
+        SCOPED_TRACE(c.name);
         TTrx& t = make(boardsNamed({"TRX_A", "TRX_B", "TRX_C"}));
         ASSERT_EQ(t.reset(false), 0);
+        // As the program's device refresh: the boards show their USB serials.
+        for (auto* ch : t.boardchannels) ASSERT_EQ(ch->vex->get_boardinfo(), 0);
         startMeasurement(t);
         ASSERT_TRUE(
             loop([&] { return evaluated(0) >= 1 && evaluated(1) >= 1 && evaluated(2) >= 1; }, 30000)
                 .empty());
-        const int before = std::max(evaluated(1), evaluated(2));
-        const std::string serialA = t.boardchannels[0]->vex->rboarddesc.USBsn;
-        boardsim::Board& a = *boardsim::Bench::instance().board(0);
-        if (unplug)
-            a.unplug();
+        const std::array<Tvexdatacalc*, 3> slots = t.boardchannels;
+        const std::string serial = slots[c.lost]->vex->rboarddesc.USBsn;
+        std::vector<size_t> others;
+        for (size_t k = 0; k < 3; ++k)
+            if (k != c.lost) others.push_back(k);
+        boardsim::Board& lost = *boardsim::Bench::instance().board(c.lost);
+        if (c.unplug)
+            lost.unplug();
         else
-            a.inject(boardsim::Fault::ReadTimeout, 1000000);
+            lost.inject(boardsim::Fault::ReadTimeout, 1000000);
+        // Through the restart, then eight seconds more: a restart every few seconds would
+        // leave gaps there.
+        int restarted = -1;
         const auto results = loop(
             [&] {
-                return t.allchavar.offsetmisec > 0 && evaluated(1) >= before + 3 &&
-                       evaluated(2) >= before + 3;
+                if (t.allchavar.offsetmisec == 0) return false;
+                if (restarted < 0) restarted = std::lround(t.allchavar.offsetmisec / 1000.0);
+                return evaluated(int(others[0])) >= restarted + 8 &&
+                       evaluated(int(others[1])) >= restarted + 8;
             },
             120000);
+        EXPECT_FALSE(t.allchavar.messcanceled) << testing::PrintToString(results);
+        EXPECT_TRUE(results.empty()) << testing::PrintToString(results);
+        EXPECT_EQ(t.boardchannels, slots) << "each slot on its own channel";
+        EXPECT_EQ(slots[c.lost]->vex->usbHandle, nullptr) << "a virtual device in its slot";
+        std::array<int, 3> last{};
+        for (size_t k : others) {
+            EXPECT_NE(slots[k]->vex->usbHandle, nullptr);
+            last[k] = evaluated(int(k));
+        }
+        EXPECT_FALSE(t.allchavar.simul);
         const std::string said = f_message ? f_message->message : std::string();
         EXPECT_NE(said.find("20: Lost reconnection to board(s)\r(pavoerror="), std::string::npos)
             << said;
-        EXPECT_NE(said.find("\rboard A: " + serialA), std::string::npos) << said;
-        if (unplug) {
-            EXPECT_TRUE(t.allchavar.messcanceled);
-            EXPECT_EQ(results, std::vector<int32_t>{25});
-            const auto shown = ui::Responder::Shown();
-            ASSERT_FALSE(shown.empty());
-            EXPECT_EQ(shown.back().request.text, said)
-                << "the end of the measurement waits for the user";
-            EXPECT_NE(said.find("\r25: No automatic rescan while measurement possible"),
-                      std::string::npos)
-                << said;
-        } else {
-            EXPECT_FALSE(t.allchavar.messcanceled) << testing::PrintToString(results);
-            EXPECT_GE(evaluated(1), before + 3);
-            EXPECT_GE(evaluated(2), before + 3);
-            EXPECT_FALSE(t.allchavar.simul);
-            EXPECT_EQ(t.boardchannels[0]->vex->usbHandle, nullptr)
-                << "slot A goes on as a virtual device";
-            EXPECT_NE(t.boardchannels[1]->vex->usbHandle, nullptr);
-            EXPECT_NE(t.boardchannels[2]->vex->usbHandle, nullptr);
-            EXPECT_EQ(t.anzopen, 2) << "not all boards connected";
-            EXPECT_NE(said.find("\rThe measurement goes on with the other boards."),
-                      std::string::npos)
-                << said;
-        }
+        const std::string named = std::string("\rboard ") + char('A' + c.lost) + ": " + serial;
+        EXPECT_NE(said.find(named), std::string::npos) << said;
+        EXPECT_EQ(said.find("\rboard "), said.find(named)) << "that board alone: " << said;
+        EXPECT_EQ(said.find("\rboard ", said.find(named) + 1), std::string::npos) << said;
+        EXPECT_NE(said.find("\rThe measurement goes on with the other boards."), std::string::npos)
+            << said;
         t.pavo_stop(true);
+        const auto stored = storedSeconds();
+        for (size_t k : others) {
+            SCOPED_TRACE(k);
+            const auto it = stored.find(int(k));
+            ASSERT_NE(it, stored.end());
+            std::vector<int> after;
+            for (int s : it->second)
+                if (s >= restarted) after.push_back(s);
+            SCOPED_TRACE(testing::PrintToString(it->second));
+            ASSERT_FALSE(after.empty());
+            EXPECT_LE(after.front(), restarted + 2) << "the first second after the restart";
+            EXPECT_TRUE(increasingByOne(after));
+            EXPECT_GE(after.back(), last[k]);
+        }
         t.close();
         delete trx;
         trx = nullptr;
