@@ -670,7 +670,7 @@ int32_t mymessage(bool amodal, bool left, const std::string& title, const std::s
 }
 
 void mymessage_hide() {
-    if (f_message && !f_message->modal) f_message->Hide();
+    if (f_message) f_message->hide_message();
 }
 
 bool mymessage_shown() {

@@ -38,12 +38,16 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 }  // namespace
 
-Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
-    SetName("f_message");
+Tf_message::Tf_message(ui::TComponent* owner) : Tf_message(owner, nullptr) {}
+
+Tf_message::Tf_message(ui::TComponent* owner, Tf_message* besideof)
+    : ui::TForm(owner), besideof_(besideof) {
+    SetName(besideof ? "" : "f_message");
     SetCaption("Message");
     SetBorderStyle(ui::bsDialog);
     SetFormStyle(ui::fsStayOnTop);
-    SetPosition(ui::poScreenCenter);
+    // A window beside another is placed by hand, next to it.
+    SetPosition(besideof ? ui::poDesigned : ui::poScreenCenter);
     SetColor(cback);
     Font().SetColor(cfont);
     SetBounds(0, 0, 500, 200);
@@ -67,13 +71,7 @@ Tf_message::Tf_message(ui::TComponent* owner) : ui::TForm(owner) {
         b->Font().SetColor(rgb(34, 34, 34));
         b->SetColor(butcol);
         b->SetHeight(50);
-        b->OnClick = [this, r = r](ui::TObject*) {
-            buttonerg = r;
-            if (Modal())
-                SetModalResult(r);
-            else
-                Hide();
-        };
+        b->OnClick = [this, r = r](ui::TObject*) { answered(r); };
     }
     // The focus button takes the focus as soon as the window is up, so Enter answers also a
     // modal message.
@@ -173,21 +171,88 @@ void Tf_message::layout(ui::TMsgDlgButtons buttons, bool left) {
     CenterOnScreen();
 }
 
+void Tf_message::answered(int32_t r) {
+    buttonerg = r;
+    if (Modal()) {
+        SetModalResult(r);
+    } else {
+        Hide();
+        show_waiting();
+    }
+}
+
+bool Tf_message::waits() const {
+    // A notice with OK alone gives way to the next message; a question waits for its answer.
+    return Modal() || modal || (Visible() && (shownbuttons & ~ui::TMsgDlgButtons(ui::mbOK)) != 0);
+}
+
+Tf_message* Tf_message::beside() {
+    if (!aside_) aside_ = new Tf_message(nullptr, this);
+    return aside_;
+}
+
+void Tf_message::show_waiting() {
+    if (waits() || waiting.empty()) return;
+    const request r = waiting.front();
+    waiting.pop_front();
+    show_here(false, r.left, r.text, r.type, r.buttons);
+}
+
+void Tf_message::hide_message() {
+    if (aside_ && aside_->Visible() && !aside_->waits()) {
+        aside_->Hide();
+        return;
+    }
+    if (modal || !Visible()) return;
+    Hide();
+    show_waiting();
+}
+
 int32_t Tf_message::show_its(bool amodal, bool left, const std::string&, const std::string& text,
                              ui::TMsgDlgType type, ui::TMsgDlgButtons buttons) {
+    // A modal window needs a button: it has no other way to be closed.
+    if (amodal && buttons == 0) buttons = ui::mbOK;
+    if (!waits()) return show_here(amodal, left, text, type, buttons);
+    // The message up waits for its answer: a modal message is answered beside it, a note
+    // beside it stays until hidden or replaced, anything else comes after it.
+    if (amodal || buttons == 0) return beside()->show_its(amodal, left, "", text, type, buttons);
+    const auto same = [&](const request& r) { return r.text == text && r.buttons == buttons; };
+    // Asked again while on screen or waiting: it is there once.
+    if (same({left, message, type, shownbuttons}) && !Modal() && !modal) return 0;
+    if (std::none_of(waiting.begin(), waiting.end(), same))
+        waiting.push_back({left, text, type, buttons});
+    return 0;
+}
+
+int32_t Tf_message::show_here(bool amodal, bool left, const std::string& text, ui::TMsgDlgType type,
+                              ui::TMsgDlgButtons buttons) {
     int32_t result = 0;
+    // A newer message replaces a note beside this window.
+    if (aside_ && aside_->Visible() && !aside_->waits()) aside_->Hide();
     try {
         SetCaption("Message");
         buttons &= ui::mbOK | ui::mbYes | ui::mbNo | ui::mbCancel;
-        // A modal window needs a button: it has no other way to be closed.
         if (amodal && buttons == 0) buttons = ui::mbOK;
         message = text;
+        shownbuttons = buttons;
         // Laid out before it is shown: a window manager may lose a window that is mapped,
         // unmapped and mapped again at once, so a modal message is shown once and stays shown.
         layout(buttons, left);
+        if (besideof_) {
+            // Below the window it stands beside, else above it, else centred over it.
+            const ui::TRect wa = ui::Screen().WorkAreaRect();
+            const int below = besideof_->Top() + besideof_->Height() + 10;
+            const int above = besideof_->Top() - 10 - Height();
+            if (below + Height() <= wa.Bottom)
+                SetTop(below);
+            else if (above >= wa.Top)
+                SetTop(above);
+        }
         modal = amodal;
-        buttonerg = -1;
         if (amodal) {
+            // The answer to a non-modal question stays readable after a modal message.
+            const int32_t kept = buttonerg;
+            buttonerg = -1;
             // A message still up without a modal loop gives way to this one.
             if (Visible()) Hide();
             if (Visible()) {
@@ -200,9 +265,11 @@ int32_t Tf_message::show_its(bool amodal, bool left, const std::string&, const s
                 // the record carry caption, text and buttons.
                 result = ui::MessageDlgCaption("Message", message, type, buttons);
             }
-            buttonerg = 0;
+            buttonerg = kept;
             modal = false;
         } else {
+            // A question waits for a new answer; a notice leaves the last answer readable.
+            if ((buttons & ~ui::TMsgDlgButtons(ui::mbOK)) != 0) buttonerg = -1;
             Show();
             BringToFront();
             result = 0;
@@ -214,9 +281,12 @@ int32_t Tf_message::show_its(bool amodal, bool left, const std::string&, const s
     }
     if (focusbutton && Visible()) focusbutton->SetFocus();
     Repaint();
+    // What came while a modal message was up follows it.
+    if (amodal) show_waiting();
     return result;
 }
 
 Tf_message::~Tf_message() {
+    delete aside_;
     if (f_message == this) f_message = nullptr;
 }

@@ -3,6 +3,8 @@
 // warning, error and question of the main program goes through it (uf_def::mymessage).
 
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "dialogs.h"
 #include "extctrls.h"
@@ -27,14 +29,40 @@ class Tf_message : public ui::TForm {
     ui::TButton* focusbutton = nullptr;
     bool modal = false;
     int32_t buttonerg = 0;
-    std::string message;  // the text last shown
+    std::string message;                  // the text last shown
+    ui::TMsgDlgButtons shownbuttons = 0;  // its buttons
 
-    // Lays out and shows the window; the result as uf_def::mymessage gives it.
+    // Lays out and shows the window; the result as uf_def::mymessage gives it. While the
+    // window waits for an answer a later message never takes its place: a modal message or a
+    // note without buttons is shown in a window beside it, anything else after it.
     int32_t show_its(bool amodal, bool left, const std::string& title, const std::string& text,
                      ui::TMsgDlgType type, ui::TMsgDlgButtons buttons);
+    // True while the window waits for its answer: modal, or a question (more than OK).
+    bool waits() const;
+    // Hides a non-modal message (a note beside this window first), then shows what waited.
+    void hide_message();
+
+    // A message that came while the window waited, shown after the answer.
+    struct request {
+        bool left = false;
+        std::string text;
+        ui::TMsgDlgType type = ui::mtInformation;
+        ui::TMsgDlgButtons buttons = 0;
+    };
+    std::deque<request> waiting;
 
   private:
     void layout(ui::TMsgDlgButtons buttons, bool left);
+    int32_t show_here(bool amodal, bool left, const std::string& text, ui::TMsgDlgType type,
+                      ui::TMsgDlgButtons buttons);
+    // The window beside this one, made on first use.
+    Tf_message* beside();
+    void show_waiting();
+    void answered(int32_t r);
+    Tf_message(ui::TComponent* owner, Tf_message* besideof);
+
+    Tf_message* aside_ = nullptr;     // shows a note or modal message while this window waits
+    Tf_message* besideof_ = nullptr;  // the window this one stands beside
 };
 
 extern Tf_message* f_message;

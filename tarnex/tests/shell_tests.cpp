@@ -276,6 +276,58 @@ TEST_F(ShellTest, MessageWindowResultsAndWidths) {
     f_message = nullptr;
 }
 
+// A question stays on screen until it is answered: a later notice comes after it, a modal
+// message and a note are shown beside it, and its answer outlives them.
+TEST_F(ShellTest, QuestionStaysUntilAnsweredWhatComesMeanwhileFollows) {
+    const auto question = [] {
+        return f_message && f_message->Visible() && f_message->message == "Finish measurement?" &&
+               f_message->b_yes->Visible() && f_message->b_no->Visible();
+    };
+    uf_def::mymessage(false, false, "Question ?", "Finish measurement?", ui::mtConfirmation,
+                      ui::mbYes | ui::mbNo);
+    ASSERT_TRUE(question());
+    // A notice, twice (shown once), and a second notice, all after the question.
+    for (const char* t : {"Board B lost", "Board B lost", "Board C lost"})
+        EXPECT_EQ(uf_def::mymessage(false, false, "Error !!!", t, ui::mtError, ui::mbOK), 0);
+    EXPECT_TRUE(question());
+    // The same question asked again is the one on screen.
+    uf_def::mymessage(false, false, "Question ?", "Finish measurement?", ui::mtConfirmation,
+                      ui::mbYes | ui::mbNo);
+    // A modal message is answered beside the question.
+    ui::Responder::PushResult(ui::mrOk);
+    EXPECT_EQ(uf_def::mymessage(true, false, "Error !!!", "Restart failed", ui::mtError, ui::mbOK),
+              1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].request.text, "Restart failed");
+    EXPECT_TRUE(question());
+    EXPECT_FALSE(uf_def::mymessage_modal());
+    // A note without buttons stands beside it until hidden; the question stays.
+    uf_def::mymessage(false, false, "Moment please", "Restart measurement", ui::mtInformation, 0);
+    EXPECT_TRUE(question());
+    uf_def::mymessage_hide();
+    EXPECT_TRUE(question());
+    // Yes answers the question; the notices follow in their order, the answer stays readable.
+    f_message->b_yes->Click();
+    EXPECT_EQ(uf_def::mymessage_result(), ui::mrYes);
+    ASSERT_TRUE(f_message->Visible());
+    EXPECT_EQ(f_message->message, "Board B lost");
+    EXPECT_TRUE(f_message->b_ok->Visible());
+    EXPECT_FALSE(f_message->b_yes->Visible());
+    EXPECT_EQ(uf_def::mymessage_result(), ui::mrYes);
+    f_message->b_ok->Click();
+    EXPECT_EQ(f_message->message, "Board C lost");
+    f_message->b_ok->Click();
+    EXPECT_FALSE(f_message->Visible());
+    // Without a question up a message takes the window as before.
+    uf_def::mymessage(false, false, "Moment please", "Working", ui::mtInformation, 0);
+    uf_def::mymessage(false, false, "Information", "Done", ui::mtInformation, ui::mbOK);
+    EXPECT_EQ(f_message->message, "Done");
+    uf_def::mymessage_hide();
+    EXPECT_FALSE(f_message->Visible());
+    delete f_message;
+    f_message = nullptr;
+}
+
 TEST_F(ShellTest, ExitScreenPartsByModeExpertViewAndGestures) {
     ASSERT_EQ(startProgram(), 0);
     struct Case {
