@@ -609,7 +609,8 @@ int32_t vorcheck_messung(TTrx& t) {
         if (code != 0) {
             uf_def::mymessage(false, false, "Error !!!", "Error while pre check", ui::mtError,
                               ui::mbOK);
-            code = 4;
+            // A missing or unreadable simulation file keeps its own code, whose text names it.
+            if (code != 10 && code != 11) code = 4;
         } else {
             code = precheck_loop(t, v, *draw);
         }

@@ -196,6 +196,21 @@ TEST_F(Procedure, ARawDataSimulationWithoutBoardsIsMeasuredLikeBoards) {
     for (int k = 0; k < 3; ++k) EXPECT_GT(trx->boardchannels[size_t(k)]->rtc.sum_num, 0.0f) << k;
 }
 
+// Without boards and without the simulation file the pre check cannot start: the final
+// message names the file, and the record goes.
+TEST_F(Procedure, APreCheckWithoutBoardsOrSimulationFileNamesTheFile) {
+    start(0);
+    const std::string missing = PatDB->readstr(2) + "gone0.rawvo3";
+    trx->allchavar.simdat = missing;
+    f_settings->fr_pathsim->set_value(missing);
+    Script user({confirmNewRecord()}, 120000, bail());
+    f_main->bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    EXPECT_EQ(shown(), "-10: Simulation file not found\r" + missing);
+    EXPECT_EQ(records(), 0);
+    EXPECT_FALSE(trx->allchavar.pavo_running);
+}
+
 TEST_F(Procedure, ACancelledPreCheckOrAnUnwritableFolderDeletesTheRecord) {
     start(3);
     Tf_main& m = *f_main;
