@@ -139,7 +139,10 @@ bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChan
         rects.push_back({&l, {std::min(a.Position, c.Position), std::max(a.Position, c.Position)}});
     }
     const int cursorItems = int(lines.size() + rects.size());
-    bool inPlace = !marksChanged && plot->itemCount() == cursorItems + s.MarkCount();
+    int leaders = 0;
+    for (int i = 0; i < s.MarkCount(); ++i)
+        if (s.Marks(i).TextDX != 0) ++leaders;
+    bool inPlace = !marksChanged && plot->itemCount() == cursorItems + s.MarkCount() + leaders;
     for (int i = 0; inPlace && i < cursorItems; ++i)
         inPlace = i < int(lines.size())
                       ? qobject_cast<QCPItemStraightLine*>(plot->item(i)) != nullptr
@@ -192,6 +195,14 @@ bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChan
             t->setFont(f);
         }
         t->setClipToAxisRect(false);
+        // A text drawn beside its X is tied to it by a line from the axis.
+        if (m.TextDX != 0) {
+            auto* line = item((QCPItemLine*)nullptr);
+            line->setPen(QPen(toQColor(m.Color)));
+            line->start->setCoords(m.X, plot->yAxis->range().lower);
+            line->end->setCoords(m.X + m.TextDX, m.Y);
+            line->setClipToAxisRect(false);
+        }
     }
     return true;
 }

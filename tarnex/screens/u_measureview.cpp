@@ -433,6 +433,8 @@ class Tmeasureview final : public engine_view,
                 if (c) c->Show();
             if (f_mess->p_loaded) f_mess->p_loaded->Hide();
         }
+        // The strip takes the layout of the columns now shown.
+        if (f_comments) f_comments->p_scopeResize(f_comments->p_scope);
     }
     void show_stopped() override {
         set_measure_down(false);

@@ -279,7 +279,8 @@ void Tf_comments::place_labels() {
     if (n == 0) return;
     double x0, x1, y0, y1;
     scope_tc->ShownRange(x0, x1, y0, y1);
-    const int width = scope_tc->Width() - scope_tc->Margins().Left - scope_tc->Margins().Right;
+    const ui::TRect area = scope_tc->PlotArea();
+    const int width = area.Width();
     if (width <= 0 || x1 <= x0) return;
     // A turned label is one text line thick; labels closer than that (and a little room) touch.
     ui::TCanvas cv;
@@ -288,61 +289,83 @@ void Tf_comments::place_labels() {
     cv.Font().SetStyle(ui::fsBold);
     const int line = std::max(cv.TextHeight("Ag"), label_fontsize * 4 / 3);
     const double thick = (x1 - x0) / width * (line + 3);
-    constexpr size_t lanes = label_lanes.size();
+    // Labels stand inside the shown range and never right of the current time.
+    double hi = x1 - thick / 2;
+    if (trx && trx->allchavar.pavo_running) hi = std::min(hi, static_cast<double>(trx->duration));
+    const double lo = std::min(x0 + thick / 2, hi);
     std::vector<ui::TScopeMark> marks;
     for (int i = 0; i < n; ++i) marks.push_back(scope_tc->Marks(i));
     std::vector<size_t> order(marks.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return marks[a].X < marks[b].X; });
-    // Labels in the order of their times, in groups: a group of as many labels as there are
-    // lanes keeps each label at its second, one lane above the other; a larger group stands in
-    // columns a label's thickness apart (or spread over its seconds), centred on them and kept
-    // inside the shown range. Groups that would touch become one.
-    struct Group {
+    // Each lane holds labels a label's thickness apart, each as near its time as that allows:
+    // runs of labels that would touch stand side by side, centred on their times and kept
+    // between lo and hi (closer together where that leaves too little room). A label goes to
+    // the lane where it (and the lane) moves least.
+    struct Run {
         size_t first, count;
-        double lo, hi, start = 0, step = 0;
-        size_t columns() const { return (count + lanes - 1) / lanes; }
-        double left() const { return columns() > 1 ? start : lo; }
-        double right() const {
-            return columns() > 1 ? start + step * static_cast<double>(columns() - 1) : hi;
-        }
+        double sum;  // of the members' times
+        double start = 0, step = 0;
+        double end() const { return start + step * static_cast<double>(count - 1); }
     };
-    auto layout = [&](Group& g) {
-        const size_t cols = g.columns();
-        if (cols <= 1) return;
-        g.step = std::max(thick, (g.hi - g.lo) / static_cast<double>(cols - 1));
-        const double span = g.step * static_cast<double>(cols - 1);
-        g.start = (g.lo + g.hi - span) / 2;
-        if (g.hi <= x1) g.start = std::min(g.start, x1 - thick / 2 - span);
-        if (g.lo >= x0) g.start = std::max(g.start, x0 + thick / 2);
+    struct Lane {
+        std::vector<size_t> ids;
+        std::vector<Run> runs;
+        double moved = 0;
     };
-    std::vector<Group> groups;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const double x = marks[order[k]].X;
-        groups.push_back({k, 1, x, x});
-        while (groups.size() > 1) {
-            Group& b = groups.back();
-            Group& a = groups[groups.size() - 2];
-            if (b.left() - a.right() >= thick) break;
+    auto settle = [&](Run& r) {
+        const double gaps = static_cast<double>(r.count - 1);
+        r.step = r.count > 1 ? std::min(thick, (hi - lo) / gaps) : thick;
+        r.start = std::clamp(r.sum / static_cast<double>(r.count) - r.step * gaps / 2, lo,
+                             hi - r.step * gaps);
+    };
+    auto add = [&](Lane& l, size_t id) {
+        l.runs.push_back({l.ids.size(), 1, marks[id].X});
+        l.ids.push_back(id);
+        settle(l.runs.back());
+        while (l.runs.size() > 1) {
+            Run& b = l.runs.back();
+            Run& a = l.runs[l.runs.size() - 2];
+            if (a.end() + thick <= b.start + 1e-9) break;
+            a.sum += b.sum;
             a.count += b.count;
-            a.hi = b.hi;
-            groups.pop_back();
-            layout(groups.back());
+            l.runs.pop_back();
+            settle(l.runs.back());
         }
+        l.moved = 0;
+        for (const Run& r : l.runs)
+            for (size_t j = 0; j < r.count; ++j)
+                l.moved += std::abs(r.start + r.step * static_cast<double>(j) -
+                                    marks[l.ids[r.first + j]].X);
+    };
+    std::array<Lane, label_lanes.size()> lanes;
+    for (size_t id : order) {
+        size_t best = 0;
+        double cost = 0;
+        for (size_t k = 0; k < lanes.size(); ++k) {
+            Lane trial = lanes[k];
+            add(trial, id);
+            const double c = trial.moved - lanes[k].moved;
+            if (k == 0 || c < cost - 1e-9) {
+                best = k;
+                cost = c;
+            }
+        }
+        add(lanes[best], id);
     }
-    // Each mark keeps its second; its label is drawn where it can be read.
     bool moved = false;
-    for (const Group& g : groups)
-        for (size_t j = 0; j < g.count; ++j) {
-            ui::TScopeMark& m = marks[order[g.first + j]];
-            const double x =
-                g.columns() > 1 ? g.start + g.step * static_cast<double>(j / lanes) : m.X;
-            const double y = label_lanes[j % lanes];
-            moved = moved || m.Y != y || m.TextDX != x - m.X;
-            m.Y = y;
-            m.TextDX = x - m.X;
-        }
+    for (size_t k = 0; k < lanes.size(); ++k)
+        for (const Run& r : lanes[k].runs)
+            for (size_t j = 0; j < r.count; ++j) {
+                ui::TScopeMark& m = marks[lanes[k].ids[r.first + j]];
+                double dx = r.start + r.step * static_cast<double>(j) - m.X;
+                // A label that stands at its time is drawn there, with no leader.
+                if (std::abs(dx) < thick / (line + 3)) dx = 0;
+                moved = moved || m.Y != label_lanes[k] || m.TextDX != dx;
+                m.Y = label_lanes[k];
+                m.TextDX = dx;
+            }
     if (!moved) return;
     scope_tc->ClearMarks();
     for (const ui::TScopeMark& m : marks) scope_tc->AddMark(m);
@@ -421,6 +444,7 @@ void Tf_comments::draw_tc() {
         hi = std::max(hi, x1);
         lo = std::min(lo, x0);
     }
+    fit_scale();
     if (lo <= hi) scope_tc->ZoomTo(lo, hi, 0, 10);
     const Tvexdatacalc* a = trx->boardchannels[0];
     if (a && scope_tc->CursorCount() > 0 && a->aktpos >= 0 &&
@@ -465,6 +489,23 @@ void Tf_comments::show_cursor_times() {
     const int size = l_times1->Caption().size() < 9 ? 14 : 12;
     for (ui::TLabel* l : {l_times1, l_times2, l_times3}) l->Font().SetSize(size);
     place_labels();
+}
+
+void Tf_comments::fit_scale() {
+    const ui::TScope* below = nullptr;
+    for (ui::TScope* s : Tscopes::channelscopes())
+        if (s && s->Visible() && s->PlotArea().Width() > 0) {
+            below = s;
+            break;
+        }
+    const bool longhours = vl_timeright->Caption() == "hhh:mm";
+    const int right = vl_timeright->Width() + 4;
+    int left = longhours ? 20 : 30;
+    if (below) left = std::max(0, scope_tc->Width() - right - below->PlotArea().Width());
+    const ui::TRect m{left, 2, right, 2};
+    const ui::TRect was = scope_tc->Margins();
+    if (was.Left != m.Left || was.Top != m.Top || was.Right != m.Right || was.Bottom != m.Bottom)
+        scope_tc->SetMargins(m);
 }
 
 void Tf_comments::set_totalshow(int32_t mode) {
@@ -640,6 +681,7 @@ void Tf_comments::p_scopeResize(ui::TObject*) {
                              p_scope->ClientHeight() - static_cast<int>(vl_timeright->Tag()));
     vl_timeleft->SetAlign(ui::alClient);
     vl_timeright->SetAlign(ui::alClient);
+    fit_scale();
 }
 
 void Tf_comments::scope_tcXAxisCustomLabel(ui::TObject* sender, double value, std::string& label) {
@@ -653,22 +695,23 @@ void Tf_comments::scope_tcXAxisCustomLabel(ui::TObject* sender, double value, st
     if (vl_timeright->Caption() != fmt) {
         vl_timeright->SetCaption(fmt);
         vl_timeright->SetTag(longhours ? 0 : 20);
-        scope_tc->SetMargins({longhours ? 20 : 30, 2, 0, 2});
+        fit_scale();
         if (!longhours) p_xaxis->SetWidth(70);
         for (ui::TScope* s : Tscopes::channelscopes())
             if (s) s->SetMargins({0, 0, longhours ? 30 : 25, 0});
     }
     p_xaxis->SetCaption(label);
-    // The strip's time format stands over its right end: a tick label that would run under it
+    // The strip's time format stands right of its plot: a tick label that would run under it
     // is left out.
     if (sender == scope_tc) {
-        const int width = scope_tc->Width() - scope_tc->Margins().Left - scope_tc->Margins().Right;
-        if (width <= 0 || x1 <= x0) return;
+        const ui::TRect area = scope_tc->PlotArea();
+        if (area.Width() <= 0 || x1 <= x0) return;
         ui::TCanvas cv;
         cv.Font().SetName(scope_tc->Font().Name());
         cv.Font().SetSize(scope_tc->Font().Size());
-        const double at = (value - x0) / (x1 - x0) * width;
-        if (at + cv.TextWidth(label) / 2.0 > width - vl_timeright->Width()) label.clear();
+        const double at = area.Left + (value - x0) / (x1 - x0) * area.Width();
+        if (at + cv.TextWidth(label) / 2.0 > scope_tc->Width() - vl_timeright->Width())
+            label.clear();
     }
 }
 

@@ -74,6 +74,9 @@ class Tf_comments : public TFautoform, public comment_view {
     // Labels closer than a label's thickness on screen stand one above the other, all above the
     // time axis and its tick texts.
     void place_labels();
+    // The strip's plot as wide as the time courses' below it (the same seconds per pixel),
+    // ending before the time format at its right end.
+    void fit_scale();
     void l_activityClick(ui::TObject* sender);
     void l_totalClick(ui::TObject* sender);
     void vl_timeleftclick(ui::TObject* sender);

@@ -2,9 +2,11 @@
 // running measurement screen and the stored measurement loaded into it, rendered offscreen.
 
 #include <cstdlib>
+#include <map>
 
 #include "png_support.h"
 #include "procedure_support.h"
+#include "qcustomplot.h"
 #include "u_scopes.h"
 #include "uc_db.h"
 #include "uf_comments.h"
@@ -184,4 +186,96 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     ASSERT_TRUE(f_main->SaveToPng(opened));
     for (const auto& line : ui_qt::clippedCaptions(f_main)) ADD_FAILURE() << "opened: " << line;
     keep(opened, "tarnex_opened.png");
+}
+
+// Comments and a break while measuring: each label on the strip stands near its time and none
+// right of the current time; the strip shows the time courses' range on their scale, with its
+// time format beside the plot, not over it, also after an info panel opened and closed.
+TEST_F(Procedure, LiveCommentLabelsStandAtTheirTimesOnTheScaleOfTheTimeCourses) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    start(0);
+    writeSimulationSet(40);
+    Tf_main& m = *f_main;
+    const auto at = [](int second, std::function<void()> act) {
+        return Script::Step{[second] {
+                                return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
+                                       trx->duration >= second;
+                            },
+                            std::move(act)};
+    };
+    const auto tap = [](Tbswitch* b) {
+        return [b] {
+            f_mess->b_comments->Click();
+            b->Click();
+        };
+    };
+    const auto strip = [] {
+        return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
+    };
+    const auto below = [] {
+        return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_mess->fr_channelmess1->scope_tc));
+    };
+    // The strip's plot against the time course's below it: the same range and width.
+    const auto sameScale = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ui::Application::ProcessMessages();
+        QCustomPlot* s = strip();
+        QCustomPlot* b = below();
+        ASSERT_TRUE(s && b);
+        s->replot();
+        b->replot();
+        EXPECT_NEAR(s->xAxis->range().lower, b->xAxis->range().lower, 1e-6);
+        EXPECT_NEAR(s->xAxis->range().upper, b->xAxis->range().upper, 1e-6);
+        EXPECT_NEAR(s->axisRect()->width(), b->axisRect()->width(), 2);
+        // The time format stands right of the plot.
+        QWidget* unit = ui_qt::widgetOf(f_comments->vl_timeright);
+        ASSERT_NE(unit, nullptr);
+        const QPoint left = unit->mapTo(s->window(), QPoint(0, 0));
+        const QPoint plotEnd = s->mapTo(s->window(), QPoint(s->axisRect()->right(), 0));
+        EXPECT_LE(plotEnd.x(), left.x()) << "the plot's end lies under the time format";
+    };
+    int width = 0;
+    Script::Step look{[] { return false; }, [] {}};
+    look = at(14, [&] {
+        sameScale("measuring");
+        QCustomPlot* s = strip();
+        width = s->axisRect()->width();
+        std::map<std::string, double> time;
+        for (int i = 0; i < f_comments->scope_tc->MarkCount(); ++i)
+            time[f_comments->scope_tc->Marks(i).Text] = f_comments->scope_tc->Marks(i).X;
+        EXPECT_EQ(time.size(), 5u);
+        const double now = s->xAxis->coordToPixel(trx->duration);
+        int labels = 0;
+        for (int i = 0; i < s->itemCount(); ++i) {
+            auto* t = qobject_cast<QCPItemText*>(s->item(i));
+            if (!t || t->text().isEmpty()) continue;
+            ++labels;
+            const std::string text = t->text().toStdString();
+            SCOPED_TRACE(text);
+            ASSERT_TRUE(time.count(text));
+            QRectF box;
+            for (QCPItemAnchor* a : {t->topLeft, t->topRight, t->bottomLeft, t->bottomRight})
+                box |= QRectF(a->pixelPosition(), QSizeF(0.01, 0.01));
+            EXPECT_LE(std::abs(box.center().x() - s->xAxis->coordToPixel(time[text])),
+                      box.width() + 1);
+            EXPECT_LE(box.center().x(), now + 1) << "right of the current time";
+        }
+        EXPECT_EQ(labels, 5);
+        f_mess->bs_probeinfo->Click();
+        ui::Application::ProcessMessages();
+        f_mess->bs_probeinfo->Click();
+        sameScale("after the probe info opened and closed");
+        EXPECT_NEAR(strip()->axisRect()->width(), width, 2);
+        ASSERT_TRUE(f_main->SaveToPng(dir.file("live.png")));
+        keep(dir.file("live.png"), "tarnex_live_comments.png");
+        f_mess->b_stop->Click();
+    });
+    const auto breakAt = [&](int second) { return at(second, [] { f_mess->bs_break->Click(); }); };
+    Script user({confirmNewRecord(), endPreCheck(m.b_simul), breakAt(3), breakAt(5),
+                 at(8, tap(f_comments->bc1)), at(8, tap(f_comments->bc2)),
+                 at(11, tap(f_comments->bc3)), look, answerYes()},
+                120000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
 }
