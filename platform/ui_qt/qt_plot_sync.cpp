@@ -1,6 +1,7 @@
 // The view's plots: a scope or waterfall in step with its model, redrawn only where and when
 // what it shows changed.
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -285,6 +286,10 @@ void syncScopeAxes(QCustomPlot* plot, ui::TScope& s, QCPAxis* kx, QCPAxis* vy) {
     vy->setScaleType(s.YAxis().Logarithmic() ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
     applyAxis(s.XAxis(), kx, s.GridColor());
     applyAxis(s.YAxis(), vy, s.GridColor());
+    // With both axes shown, the first time label keeps clear of the lowest value label beside
+    // it at the corner.
+    if (!s.Vertical() && kx->visible() && vy->visible())
+        kx->setTickLabelPadding(std::max(5, QFontMetrics(vy->tickLabelFont()).height() / 2 + 4));
     applyMargins(plot);
 }
 

@@ -317,8 +317,16 @@ bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
     auto it = map_.find(c);
     if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
     FlushAll();
-    if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data()))
-        return plot->savePng(toQt(fileName));
+    if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data())) {
+        const bool ok = plot->savePng(toQt(fileName));
+        // The plot area of the picture, for callers that map its times.
+        if (auto* s = dynamic_cast<ui::TScope*>(c)) {
+            const QRect ar = plot->axisRect()->rect();
+            if (ar.width() > 0 && ar.height() > 0)
+                s->SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
+        }
+        return ok;
+    }
     QPixmap px = it->second.w->grab();
     return !px.isNull() && px.save(toQt(fileName), "PNG");
 }

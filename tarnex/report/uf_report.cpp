@@ -518,6 +518,7 @@ struct SavedScope {
     ui::TAlign align = ui::alNone;
     bool zoomed = false, xaxis = true;
     double zx0 = 0, zx1 = 0, zy0 = 0, zy1 = 0;
+    ui::TRect margins{};
 };
 std::vector<SavedScope> g_saved;
 
@@ -535,6 +536,7 @@ void save_scope(ui::TScope* s) {
     v.zoomed = s->Zoomed();
     v.xaxis = s->XAxis().Visible();
     s->ZoomRange(v.zx0, v.zx1, v.zy0, v.zy1);
+    v.margins = s->Margins();
     g_saved.push_back(v);
 }
 
@@ -558,6 +560,7 @@ void restore_scopes() {
         s->SetGridColor(v.grid);
         set_font_colour(s, v.font);
         s->SetAlign(v.align);
+        s->SetMargins(v.margins);
         s->XAxis().SetVisible(v.xaxis);
         if (v.zoomed)
             s->ZoomTo(v.zx0, v.zx1, v.zy0, v.zy1);
@@ -566,6 +569,36 @@ void restore_scopes() {
         s->SetVisible(v.visible);
     }
     g_saved.clear();
+}
+
+// The strip's picture cut, or widened with its background, so that drawn in its box its plot
+// area covers the page's x range of the chart's plot area: one time mapping for both.
+std::shared_ptr<ui::TBitmap> aligned_strip(const ui::TBitmap& strip, const ui::TRect& sa,
+                                           const report::Object& box, const ui::TBitmap& chart,
+                                           const ui::TRect& ca, const report::Object& under) {
+    const int w0 = strip.Width(), h = strip.Height();
+    if (strip.Raster().size() != size_t(w0) * size_t(h) || sa.Width() <= 0 || ca.Width() <= 0 ||
+        chart.Width() <= 0 || box.width <= 0)
+        return nullptr;
+    const double l = under.left + under.width * ca.Left / chart.Width();
+    const double r = under.left + under.width * ca.Right / chart.Width();
+    if (r <= l) return nullptr;
+    const double k = sa.Width() / (r - l);  // strip pixels per page unit
+    const long u0 = std::lround(sa.Left - (l - box.left) * k);
+    const long w = std::lround(box.width * k);
+    if (w <= 0 || w > 16 * std::max(w0, 1)) return nullptr;
+    const std::vector<uint32_t>& src = strip.Raster();
+    const uint32_t bg = src[size_t(h - 1) * size_t(w0)];
+    std::vector<uint32_t> out(size_t(w) * size_t(h), bg);
+    for (int y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            const long u = u0 + x;
+            if (u >= 0 && u < w0)
+                out[size_t(y) * size_t(w) + size_t(x)] = src[size_t(y) * size_t(w0) + size_t(u)];
+        }
+    auto bmp = std::make_shared<ui::TBitmap>();
+    bmp->SetRaster(int(w), h, std::move(out));
+    return bmp;
 }
 
 Tfr_channelmess* frame_of(int slot) {
@@ -673,6 +706,13 @@ void Tf_report::scope_colors(bool bright) {
             for (int c = 12; c <= 14 && c < f->scope_tc->ChannelCount(); ++c)
                 f->scope_tc->Channels(c).SetColor(cwarn);
         if (bright) whole_run(f->scope_tc);
+        // The time charts of a page keep one plot area whatever their value labels' width.
+        if (bright && f->scope_tc) {
+            ui::TRect m = f->scope_tc->Margins();
+            m.Left = std::max(m.Left, 80);
+            m.Right = std::max(m.Right, 25);
+            f->scope_tc->SetMargins(m);
+        }
     }
     if (f_comments) set_scope(f_comments->scope_tc, false, fg, bg);
     if (f_comments && bright) whole_run(f_comments->scope_tc);
@@ -771,18 +811,32 @@ void Tf_report::channelsides() {
              {caption(f ? f->l_probename : nullptr) + " " + caption(f ? f->l_pos2 : nullptr) + " " +
               caption(f ? f->l_probesize : nullptr) + " " + caption(f ? f->l_probesn : nullptr)});
         for (const char* key : {"num", "vol", "hinum", "hivol"}) setit(f, n, key, "", -1);
-        if (report::Object* pic = report.find("p_tc" + d)) {
-            auto bmp = std::make_shared<ui::TBitmap>();
-            if (f_comments && grab(f_comments->scope_tc, *bmp)) pic->picture = bmp;
+        report::Object* tc = report.find("p_tc" + d);
+        ui::TBitmap strip;
+        ui::TRect stripArea{};
+        if (tc && f_comments && grab(f_comments->scope_tc, strip)) {
+            tc->picture = std::make_shared<ui::TBitmap>(strip);
+            stripArea = f_comments->scope_tc->PlotArea();
         }
+        // The strip over the first time chart, on its time mapping.
+        const auto align = [&] {
+            const report::Object* chart = report.find("p_num" + d);
+            if (!tc || !tc->picture || !chart || !chart->picture || !f || !f->scope_tc) return;
+            if (auto bmp = aligned_strip(strip, stripArea, *tc, *chart->picture,
+                                         f->scope_tc->PlotArea(), *chart))
+                tc->picture = bmp;
+        };
         const int typ = c->vex->rheaderakt.headerprobe.typ;
         if (typ == 1) {
             setit(f, n, "num", "Bubble number", 0);
+            align();
             setit(f, n, "vol", "Volume in nl", 1);
             setit(f, n, "hinum", "Number Histogram", 3);
             setit(f, n, "hivol", "Volume Histogram in nl", 4);
-        } else if (typ == 2)
+        } else if (typ == 2) {
             setit(f, n, "num", "Flow in l/min", 2);
+            align();
+        }
     }
     lastpagenr = 4;
 }

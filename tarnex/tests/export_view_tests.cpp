@@ -406,6 +406,64 @@ TEST_F(ExportTest, TheReportsCommentStripShowsItsLabels) {
     for (int i = 0; i < strip.MarkCount(); ++i) EXPECT_EQ(strip.Marks(i).Color, screen);
 }
 
+// The PDF's channel page: the comment strip and the time charts under it on one time mapping,
+// found on the page rendered at 80 dpi as the columns of their vertical grid lines (the ticks).
+TEST_F(ExportTest, TheReportsStripAndItsTimeChartsShareOneTimeMapping) {
+    loadMeasurement(240, {30, 120, 200});
+    showScreen();
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        auto& r = dynamic_cast<Tf_report&>(f);
+        ui::Responder::PushResult(ui::mrOk);
+        r.b_pdf->Click();
+        r.bs_back->Click();
+    }));
+    f_report->start_it(true, false, false);
+    const std::string pdf = exported(".pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string base = dir.file("page");
+    ASSERT_EQ(std::system(("pdftoppm -r 80 -f 2 -l 2 -png '" + pdf + "' '" + base + "'").c_str()),
+              0);
+    std::string png;
+    for (const auto& e : fs::directory_iterator(dir.folder()))
+        if (e.path().filename().string().rfind("page-", 0) == 0) png = e.path().string();
+    ASSERT_FALSE(png.empty());
+    keep(png, "tarnex_report_channel_page.png");
+    const QImage img(QString::fromStdString(png));
+    ASSERT_FALSE(img.isNull());
+    // Where the pictures lie on the page, at 80 dpi.
+    const report::Page* page = f_report->report.page("Page2");
+    const report::Object* tc = f_report->report.find("p_tc2");
+    const report::Object* num = f_report->report.find("p_num2");
+    ASSERT_TRUE(page && tc && num);
+    const double mm = 80 / 25.4;
+    const auto band = [&](const report::Object* o, double from, double to) {
+        return std::pair{int((page->marginTop + o->top + o->height * from) * mm),
+                         int((page->marginTop + o->top + o->height * to) * mm)};
+    };
+    // A column is a grid line where most of a band's rows are dark.
+    const auto lines = [&](std::pair<int, int> rows) {
+        std::vector<int> at;
+        for (int x = 0; x < img.width(); ++x) {
+            int dark = 0;
+            for (int y = rows.first; y < rows.second; ++y) dark += qGray(img.pixel(x, y)) < 185;
+            if (dark * 10 >= (rows.second - rows.first) * 3 && (at.empty() || at.back() < x - 1))
+                at.push_back(x);
+        }
+        return at;
+    };
+    const std::vector<int> strip = lines(band(tc, 0.05, 0.6));
+    const std::vector<int> chart = lines(band(num, 0.1, 0.8));
+    ASSERT_GE(strip.size(), 2u) << ::testing::PrintToString(strip);
+    ASSERT_GE(chart.size(), 2u) << ::testing::PrintToString(chart);
+    // Each tick of the strip has the chart's tick at its x.
+    for (int x : strip) {
+        int best = 1 << 20;
+        for (int c : chart) best = std::min(best, std::abs(c - x));
+        EXPECT_LE(best, 1) << "strip tick at " << x << ", chart's "
+                           << ::testing::PrintToString(chart);
+    }
+}
+
 TEST_F(ExportTest, AnEditedTemplateIsUsedAndAnUnreadableOneIsReported) {
     loadMeasurement(10, {});
     const std::string tmpl = dir.file("TRX_Report.fr3");
