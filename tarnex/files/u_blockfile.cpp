@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <numbers>
 
-#include "commenttext.h"
 #include "commentview.h"
 #include "fileview.h"
 #include "mv_ostrings.h"
@@ -502,15 +501,6 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
         if (ch->vex) ch->vex->hisec.fill(0);
     }
     int32_t hsec = 0;
-    // A board's second with the break warning is left out of the totals, and so out of the
-    // histograms too.
-    std::array<int32_t, 3> breaksec{-1, -1, -1};
-    const auto write_hst = [&](int32_t s) {
-        for (size_t b = 0; b < 3; ++b)
-            if (breaksec[b] == s && engine_->boardchannels[b]->vex)
-                engine_->boardchannels[b]->vex->hisec.fill(0);
-        return fileconvert->add_hst(s);
-    };
     fileconvert->track_classes();
     const double thresh = settingvalues().thresh_display;
     if (error == 0) {
@@ -542,18 +532,14 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
                 if (k > 0) continue;
                 Tvexdatacalc& ch = *engine_->boardchannels[static_cast<size_t>(board)];
                 if (kind == 1) {
-                    if (work_warn(true, ch.rwarning, second, board) == 0) {
+                    if (work_warn(true, ch.rwarning, second, board) == 0)
                         fileconvert->tfilecmt->add(second, ch);
-                        if (ch.rwarning.warn &&
-                            ch.rwarning.txt == bubbreakwarn.substr(0, r_warning::txtlen))
-                            breaksec[static_cast<size_t>(board)] = second;
-                    }
                 } else if (kind == 2) {
                     const int32_t r = work_rtc(true, ch.rtc, second, board);
                     Tvexdatacalc::doppler_check(&ch.rtc.rbub.doppler, &ch.rtc_lastdoppler);
                     if (r == 0) fileconvert->add_rtc(second, board);
                 } else if (kind == 3) {
-                    if (hsec < second) write_hst(hsec);
+                    if (hsec < second) fileconvert->add_hst(hsec);
                     hsec = second;
                     get_hst(board, thresh);
                 } else {
@@ -568,7 +554,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
         }
         f.seek(at);
     }
-    int32_t last = write_hst(hsec);
+    int32_t last = fileconvert->add_hst(hsec);
     if (!fileconvert->flush() && last == 0) last = 1;  // the rows held back could not be written
     int32_t result = error != 0 ? error : last;
     fileconvert->set_hiallsums();

@@ -391,22 +391,31 @@ int32_t Tf_export::xls_tc() {
                 ++c;
                 const Tvexdatacalc* ch = channel_for(i);
                 const int32_t typ = typ_of(ch);
+                // A second without bubble or flow values (a break, a gap, no flow sensor)
+                // leaves those cells empty, where the screen's curves have their gap; the
+                // marker value stays out of the sheet.
+                const bool nobub = at(ch->vnum, s) == ut_quen::nanbub,
+                           noflow = at(ch->vflow, s) == ut_quen::nanflow;
+                const auto value = [row](int32_t col, float v, bool gap,
+                                         const std::string& format = "") {
+                    if (!gap) number(row, col, v, format);
+                };
                 if (typ == 1) {
-                    number(row, c, at(ch->vnum, s));
-                    number(row, c + 1, at(ch->vvol, s), "#######0.00");
-                    number(row, c + 2, at(ch->vover, s));
-                    number(row, c + 3, at(ch->vacc, s), "##0.0");
+                    value(c, at(ch->vnum, s), nobub);
+                    value(c + 1, at(ch->vvol, s), nobub, "#######0.00");
+                    value(c + 2, at(ch->vover, s), nobub);
+                    value(c + 3, at(ch->vacc, s), nobub, "##0.0");
                     if (all) {
-                        number(row, c + 4, at(ch->vdop, s), "####0.00");
+                        value(c + 4, at(ch->vdop, s), nobub, "####0.00");
                         number(row, c + 5, at(ch->vtemp_stm, s), "##0.0");
                         number(row, c + 6, at(ch->vtemp_pro, s), "##0.0");
                         number(row, c + 7, at(ch->vfails, s));
-                        number(row, c + 8, at(ch->vscat, s), "######0.0");
-                        number(row, c + 9, at(ch->vsensorbub, s), "######0.0");
+                        value(c + 8, at(ch->vscat, s), nobub, "######0.0");
+                        value(c + 9, at(ch->vsensorbub, s), noflow, "######0.0");
                     }
                     c += all ? 10 : 4;
                 } else if (typ == 2) {
-                    number(row, c, at(ch->vflow, s), "#0.00");
+                    value(c, at(ch->vflow, s), noflow, "#0.00");
                     c += 1;
                 }
             }

@@ -132,30 +132,32 @@ TEST_F(ConvertTest, ConvertingAtTheEndOfAMeasurementAndLaterGivesTheSameFiles) {
     EXPECT_EQ(convert(), first);
 }
 
-TEST_F(ConvertTest, BreakSecondsAreLeftOutOfTheHistogramsAsOutOfTheTotals) {
+TEST_F(ConvertTest, BreakSecondsStayInTheHistogramsAndOutOfTheTotals) {
     writeBlocks({.last = 20, .breaks = {5, 6, 7, 20}});
     ASSERT_EQ(blockfile->load(dat), 0);
-    // Two bubbles counted a second (10 um lies below the display threshold).
+    // Two bubbles counted a second (10 um lies below the display threshold); a break second's
+    // record has no bubble values, so it counts for no total.
     EXPECT_EQ(slot(0).rtc.sum_num, 40);
     EXPECT_EQ(slot(1).rtc.sum_num, 32);
+    // The histograms hold every second's bubbles, the break seconds' too.
     for (int k = 0; k < 3; ++k) {
         const Tvexdatacalc& c = slot(k);
         float drawn = 0;
         for (float v : c.all_rhidraw.hidrawbub) drawn += v;
-        EXPECT_EQ(drawn, c.rtc.sum_num) << k;
+        EXPECT_EQ(drawn, 40) << k;
         float classes = 0;
-        for (int d = 0; d <= ut_quen::his_over; ++d) classes += c.hiall[size_t(d)];
-        EXPECT_EQ(classes, c.rtc.sum_num) << k;
-        EXPECT_EQ(c.hiall[25], k == 1 ? 16 : 20) << k;
+        for (int d = 0; d <= 2000; ++d) classes += c.hiall[size_t(d)];
+        EXPECT_EQ(classes, 40) << k;
+        EXPECT_EQ(c.hiall[25], 20) << k;
     }
     ASSERT_EQ(fileconvert->open(dat), 0);
     r_zeilehst row;
     ASSERT_TRUE(fileconvert->tfilehst->read_row(6, row));
     EXPECT_EQ(row.hinumsec[0][2], 1);
-    EXPECT_EQ(row.hinumsec[1][2], 0);
-    EXPECT_EQ(row.hinumsec[2][4], 1);
-    ASSERT_TRUE(fileconvert->tfilehst->read_row(8, row));
     EXPECT_EQ(row.hinumsec[1][2], 1);
+    EXPECT_EQ(row.hinumsec[2][4], 1);
+    ASSERT_TRUE(fileconvert->tfilehst->read_row(20, row));
+    EXPECT_EQ(row.hinumsec[1][4], 1);
     fileconvert->close();
     // The break seconds stay in the comment list.
     EXPECT_NE(readAll(dat + ".cmt").find(bubbreakwarn), std::string::npos);
@@ -300,7 +302,8 @@ TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {
 }
 
 // The derived files of a fixed measurement keep their bytes, whatever way they are read and
-// written (digests of the files as the conversion wrote them one record at a time).
+// written (digests of the files as the conversion wrote them one record at a time; the break
+// seconds' bubbles in the histograms).
 TEST_F(ConvertTest, DerivedFilesKeepTheirBytes) {
     writeBlocks({.last = 90,
                  .finalComment = true,
@@ -317,9 +320,9 @@ TEST_F(ConvertTest, DerivedFilesKeepTheirBytes) {
         size_t size;
         uint64_t digest;
     };
-    const File files[] = {{".tc", 26782, 0x7ea8cf31c724c282ull},
-                          {".his", 449384, 0x13bd04f5df4e91d7ull},
-                          {".his2000", 24924, 0xc0fa04a6b9c20ce2ull},
+    const File files[] = {{".tc", 26782, 0xdc60559f8fbf67f9ull},
+                          {".his", 449384, 0x6ef6a634ed400b11ull},
+                          {".his2000", 24924, 0x737f06bcb2fe2f62ull},
                           {".cmt", 560, 0xc986d89cfc6589bbull}};
     for (const File& f : files) {
         SCOPED_TRACE(f.ext);

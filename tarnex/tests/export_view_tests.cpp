@@ -221,6 +221,8 @@ TEST_F(ExportTest, WorkbookOfThreeBubbleChannelsWithBlocksAndAdditionalValues) {
 
 TEST_F(ExportTest, WithoutBlocksAFlowChannelHasOneTcColumnAndTheTextExportHasBubbleChannels) {
     loadMeasurement(10, {}, {1, 2, 1});
+    // The flow channel has flow in second 1 only.
+    slot(1).vflow[1] = 1.25f;
     f_export->cb_patdata->SetChecked(false);
     f_export->cb_probedata->SetChecked(false);
     f_export->mcb_tchist->set_checked(true);
@@ -236,7 +238,10 @@ TEST_F(ExportTest, WithoutBlocksAFlowChannelHasOneTcColumnAndTheTextExportHasBub
     EXPECT_EQ(tc.text(0, 13), "Warnings/Comments");
     ASSERT_NE(tc.at(1, 0), nullptr);
     EXPECT_EQ(tc.at(1, 0)->number, 0.0);
+    ASSERT_NE(tc.at(2, 6), nullptr);
     EXPECT_EQ(tc.at(2, 6)->format, "#0.00");
+    EXPECT_EQ(tc.at(2, 6)->number, 1.25);
+    EXPECT_EQ(tc.at(3, 6), nullptr);  // no flow measured
     const XlsxSheet& hst = sheets[1];
     EXPECT_EQ(hst.text(1, 0), "Time ranges in s");
     EXPECT_EQ(hst.text(5, 1), "Cha1 Number");

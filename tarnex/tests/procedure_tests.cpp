@@ -7,11 +7,19 @@
 
 #include <unistd.h>
 
+#include <bit>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "procedure_support.h"
+#include "settingvalues.h"
 #include "u_blockfile.h"
+#include "u_fileconvert.h"
+#include "uf_comments.h"
+#include "uf_export.h"
 #include "uf_volume.h"
+#include "xlsx_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -130,44 +138,148 @@ TEST_F(Procedure, SecondsWaitingWhenTheMeasurementEndsAreStored) {
     EXPECT_GE(trx->duration, delivered);
 }
 
-TEST_F(Procedure, BreakSecondsStayOutOfTheStoredHistogramsAndALaterConversionGivesTheSameFiles) {
-    start(3, true);
-    Tf_main& m = *f_main;
-    const auto measuring = [](int s) {
-        return [s] {
-            return !trx->allchavar.vorcheck && trx->allchavar.pavo_running && trx->duration >= s;
+namespace {
+
+// What the block file holds, read byte by byte as it is laid out: per board the sizes of every
+// stored bubble by second, and the seconds whose time-course record has no bubble values.
+struct StoredBoard {
+    std::map<int32_t, std::vector<int32_t>> bubbles;
+    std::set<int32_t> nodata;
+};
+std::array<StoredBoard, 3> readBlocks(const std::string& trxfile) {
+    std::array<StoredBoard, 3> boards;
+    const int64_t first = blockfile->open(trxfile);
+    blockfile->close();
+    const std::string bytes = readAll(trxfile);
+    const auto u8 = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
+    const auto i32 = [&](size_t i) {
+        return u8(i) | u8(i + 1) << 8 | u8(i + 2) << 16 | u8(i + 3) << 24;
+    };
+    for (size_t at = size_t(first); at + 64 <= bytes.size(); at += 64) {
+        if (u8(at) + u8(at + 1) + u8(at + 61) + u8(at + 62) + u8(at + 63) != 1262) continue;
+        const uint32_t kind = u8(at + 2) % 80, board = u8(at + 2) / 80;
+        const auto second = int32_t(i32(at + 3));
+        if (board > 2) continue;
+        StoredBoard& b = boards[board];
+        if (kind == 3)
+            for (uint32_t e = 0; e < u8(at + 7); ++e)
+                b.bubbles[second].push_back(int32_t(u8(at + 8 + 4 * e) | u8(at + 9 + 4 * e) << 8));
+        if (kind == 2 && u8(at + 8) == 1 && std::bit_cast<float>(i32(at + 21)) == ut_quen::nanbub)
+            b.nodata.insert(second);
+    }
+    return boards;
+}
+
+// The singles at the end of a file.
+std::vector<float> tailFloats(const std::string& file, size_t n) {
+    const std::string bytes = readAll(file);
+    if (bytes.size() < 4 * n) return {};
+    std::vector<float> v(n);
+    const size_t at = bytes.size() - 4 * n;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t u = 0;
+        for (size_t k = 0; k < 4; ++k) u |= uint32_t(uint8_t(bytes[at + 4 * i + k])) << (8 * k);
+        v[i] = std::bit_cast<float>(u);
+    }
+    return v;
+}
+
+}  // namespace
+
+// A measurement as a nurse makes it on three boards whose probes see the demo bubbles: a
+// bubble break over a few seconds and two comments, stopped and loaded.
+class StoredMeasurement : public Procedure {
+  protected:
+    void measure() {
+        start(3, true);
+        Tf_main& m = *f_main;
+        const auto at = [](int s, std::function<void()> act) {
+            return Script::Step{[s] {
+                                    return !trx->allchavar.vorcheck &&
+                                           trx->allchavar.pavo_running && trx->duration >= s;
+                                },
+                                std::move(act)};
         };
-    };
-    const auto press = [] { f_mess->bs_break->Click(); };
-    Script user({confirmNewRecord(),
-                 endPreCheck(m.bs_measure),
-                 {measuring(3), press},
-                 {measuring(7), press},
-                 askToStop(10),
-                 answerYes()},
-                120000, bail());
-    m.bs_measure->Click();
-    EXPECT_TRUE(user.through());
-    EXPECT_EQ(shown(), "");
-    expectLoaded(10);
-    const std::string trxfile = PatDB->readstr(5) + ".trx";
-    EXPECT_NE(readAll(trxfile + ".cmt").find("Bubble Break On"), std::string::npos);
-    const auto totalsAndHistograms = [] {
-        for (int k = 0; k < 3; ++k) {
-            const Tvexdatacalc& c = *trx->boardchannels[size_t(k)];
-            EXPECT_GT(c.rtc.sum_num, 0.0f) << k;
-            float drawn = 0, classes = 0;
-            for (float v : c.all_rhidraw.hidrawbub) drawn += v;
-            for (int d = 0; d <= ut_quen::his_over; ++d) classes += c.hiall[size_t(d)];
-            EXPECT_EQ(drawn, c.rtc.sum_num) << k;
-            EXPECT_EQ(classes, c.rtc.sum_num) << k;
-            int breaks = 0;
-            for (int s = 0; s <= trx->duration && size_t(s) < c.vnum.size(); ++s)
-                breaks += c.vnum[size_t(s)] == ut_quen::nanbub;
-            EXPECT_GE(breaks, 3) << k;
+        const auto breakButton = [] { f_mess->bs_break->Click(); };
+        Script user({confirmNewRecord(), endPreCheck(m.bs_measure), at(3, breakButton),
+                     at(4, [] { f_comments->bc2->Click(); }), at(7, breakButton),
+                     at(8, [] { f_comments->bc3->Click(); }), askToStop(11), answerYes()},
+                    120000, bail());
+        m.bs_measure->Click();
+        ASSERT_TRUE(user.through());
+        EXPECT_EQ(shown(), "");
+        expectLoaded(11);
+        trxfile = PatDB->readstr(5) + ".trx";
+        blocks = readBlocks(trxfile);
+        thresh = int32_t(std::lround(settingvalues().thresh_display));
+        for (size_t b = 0; b < 3; ++b) {
+            limit[b] = ut_quen::overrangesize(
+                trx->boardchannels[b]->vex->rheaderakt.headerprobe.probesize);
+            ASSERT_GE(blocks[b].nodata.size(), 3u) << b;  // the break seconds
         }
+    }
+    // The bubbles of a board that count (from the display threshold on), of every second or of
+    // the seconds with bubble values only; the last class is the over-range one.
+    std::array<double, 2002> counted(size_t b, bool everySecond) const {
+        std::array<double, 2002> h{};
+        for (const auto& [second, sizes] : blocks[b].bubbles) {
+            if (!everySecond && blocks[b].nodata.count(second)) continue;
+            for (int32_t c : sizes)
+                if (c >= thresh && c <= 2010) h[size_t(c < limit[b] ? c : 2001)] += 1;
+        }
+        return h;
+    }
+    static double sum(const std::array<double, 2002>& h) {
+        double s = 0;
+        for (double v : h) s += v;
+        return s;
+    }
+    std::string trxfile;
+    std::array<StoredBoard, 3> blocks;
+    int32_t thresh = 0;
+    std::array<int32_t, 3> limit{};
+    r_zeilehst row_;
+};
+
+// The histograms hold the bubbles of every stored second, the break's too; the totals count
+// the seconds with bubble values only. The files, the loaded screen and a later conversion say
+// the same.
+TEST_F(StoredMeasurement, BreakSecondsStayInTheHistogramsAndOutOfTheTotals) {
+    ASSERT_NO_FATAL_FAILURE(measure());
+    double inBreaks = 0;
+    const auto check = [&] {
+        const std::vector<float> his2000 = tailFloats(trxfile + ".his2000", 3 * 2011),
+                                 tc = tailFloats(trxfile + ".tc", 3 * 406);
+        ASSERT_EQ(his2000.size(), 3u * 2011);
+        ASSERT_EQ(tc.size(), 3u * 406);
+        ASSERT_EQ(fileconvert->open(trxfile), 0);
+        for (size_t b = 0; b < 3; ++b) {
+            const Tvexdatacalc& c = *trx->boardchannels[b];
+            const std::array<double, 2002> all = counted(b, true), totals = counted(b, false);
+            inBreaks += sum(all) - sum(totals);
+            std::array<double, 203> tens{}, rows{};
+            for (size_t d = 0; d <= 2000; ++d) {
+                EXPECT_EQ(his2000[2011 * b + d], all[d]) << b << " " << d;
+                EXPECT_EQ(c.hiall[d], all[d]) << b << " " << d;
+                tens[d / 10] += all[d];
+            }
+            tens[201] = all[2001];
+            for (int32_t r = 0; fileconvert->tfilehst->read_row(r, row_); ++r)
+                for (size_t k = 0; k < 201; ++k) rows[k] += row_.hinumsec[b][k];
+            for (size_t k = 0; k < 202; ++k) {
+                EXPECT_EQ(tc[406 * b + k], tens[k]) << b << " " << k;
+                EXPECT_EQ(c.all_rhidraw.hidrawbub[k], tens[k]) << b << " " << k;
+                if (k < 201) {
+                    EXPECT_EQ(rows[k], tens[k]) << b << " " << k;
+                }
+            }
+            EXPECT_EQ(c.rtc.sum_num, sum(totals)) << b;
+            EXPECT_EQ(c.rtc.sum_over, totals[2001]) << b;
+        }
+        fileconvert->close();
     };
-    totalsAndHistograms();
+    check();
+    EXPECT_GT(inBreaks, 0);  // the break seconds had bubbles
     // Converted again from the block file, long after the measurement: the same bytes.
     std::vector<std::string> first;
     const std::vector<std::string> exts = {".tc", ".his", ".his2000", ".cmt"};
@@ -178,7 +290,59 @@ TEST_F(Procedure, BreakSecondsStayOutOfTheStoredHistogramsAndALaterConversionGiv
     ASSERT_EQ(blockfile->load(trxfile), 0);
     for (size_t i = 0; i < exts.size(); ++i)
         EXPECT_TRUE(readAll(trxfile + exts[i]) == first[i]) << exts[i];
-    totalsAndHistograms();
+    check();
+}
+
+// The workbook's time-course sheet: each Number column sums to the channel's bubble count, a
+// break second's bubble cells are empty (its comment cell names the break), and no cell holds
+// the marker of a missing value.
+TEST_F(StoredMeasurement, TheWorkbookSumsToTheBubbleCountAndLeavesBreakSecondsEmpty) {
+    ASSERT_NO_FATAL_FAILURE(measure());
+    ui::Responder::PushResult(ui::mrOk);
+    f_export->b_excelClick();
+    ASSERT_EQ(f_export->last_result, 0);
+    const std::vector<XlsxSheet> sheets = readXlsx(Tf_export::get_expname() + ".xlsx");
+    ASSERT_EQ(sheets.size(), 2u);
+    const XlsxSheet& tc = sheets[0];
+    int header = -1, comments = -1;
+    for (const auto& [at, c] : tc.cells) {
+        if (at.second == 0 && c.isText && c.text == "Time in s") header = at.first;
+        if (c.isText && c.text == "Warnings/Comments") comments = at.second;
+        if (c.isText) continue;
+        for (float marker : {ut_quen::nanbub, ut_quen::nanflow}) {
+            EXPECT_GT(std::fabs(c.number - double(marker)), 1e-6)
+                << "row " << at.first << " column " << at.second;
+        }
+    }
+    ASSERT_GE(header, 0);
+    ASSERT_GT(comments, 0);
+    int columns = 0;
+    for (int col = 1; col < comments; ++col) {
+        const std::string name = tc.text(header, col);
+        if (name.size() < 4 || name.substr(name.size() - 6) != "Number") continue;
+        ++columns;
+        // The channel of the column's number, as the sheet picks it.
+        const auto k = uint8_t(name[3] - '1');
+        size_t b = 0;
+        for (size_t i = 0; i < 3; ++i)
+            if (trx->boardchannels[i]->vex->rnr.chanr == k) b = i;
+        double column = 0;
+        for (int s = 0; s <= trx->duration; ++s) {
+            const XlsxCell* c = tc.at(header + 1 + s, col);
+            if (blocks[b].nodata.count(s)) {
+                EXPECT_EQ(c, nullptr) << name << " second " << s;
+                EXPECT_EQ(tc.at(header + 1 + s, col + 1), nullptr) << name << " second " << s;
+            } else if (c) {
+                column += c->number;
+            }
+        }
+        EXPECT_EQ(column, sum(counted(b, false))) << name;
+        EXPECT_EQ(column, trx->boardchannels[b]->rtc.sum_num) << name;
+    }
+    EXPECT_EQ(columns, 3);
+    // The break is named in the comments of its seconds.
+    const int32_t s = *std::next(blocks[0].nodata.begin());
+    EXPECT_NE(tc.text(header + 1 + s, comments).find("Bubble Break On"), std::string::npos);
 }
 
 TEST_F(Procedure, ARawDataSimulationWithoutBoardsIsMeasuredLikeBoards) {
