@@ -121,6 +121,8 @@ stat_rec calc_stat(dat_rec& d, double q1, double q2, double chw) {
         const double y = d.yh[size_t(i)];
         st.flaeche += y * width;
         maxy = std::max(maxy, y);
+        // Whole units only; a value no count can be (a damaged file) counts for nothing.
+        if (!(y <= double(std::numeric_limits<int32_t>::max() - destat.Count()))) continue;
         for (int64_t k = 1; k <= y; ++k) destat.NextValue(x);
     }
     st.count = destat.Count();

@@ -322,6 +322,14 @@ void Tf_gausshist::source_get() {
         d.gr.ya.fill(0);
         d.gryint = 0;
         d.xsanz = 0;
+        // Nothing of the last source's fit outlives it: a channel that gets no data shows none.
+        d.gr.para.fill(0);
+        d.gr.chisquare = 0;
+        d.gr.esd = d.gr.esdl = d.gr.esdr = d.gr.my = d.gr.SEM = 0;
+        d.gr.SDn = 0;
+        d.stat = stat_rec{};
+        d.curpos = {0, 2000};
+        d.prunder = d.prin = d.prover = 0;
         for (auto* v :
              {&d.xw, &d.yh, &d.xw_shift, &d.xws, &d.yp, &d.yp1, &d.yp2, &d.yp3, &d.gausspara})
             v->clear();
@@ -460,7 +468,21 @@ int32_t Tf_gausshist::get_balkenwidth() {
 }
 
 void Tf_gausshist::refresh_it() {
-    if (chw == 0) return;
+    // The plot and the table keep nothing of a channel without data.
+    for (int k = 1; k <= 3; ++k) {
+        const dat_rec& d = ch(k);
+        if (chw != 0 && d.gryint != 0 && d.datanz > 0) continue;
+        for (int j : {k - 1, k + 2, k + 5, k + 8, k + 11, k + 14}) {
+            scope->Channels(j).Clear();
+            scope->Channels(j).SetVisible(false);
+        }
+        for (int c = 2 * k - 2; c <= 2 * k - 1; ++c) scope->Cursors(c).Visible = false;
+    }
+    if (chw == 0) {
+        fill_table();
+        scope->Touch();
+        return;
+    }
     for (int n = 1; n <= 3; ++n) {
         dat_rec& d = ch(n);
         d.an = d.datanz > 0;
@@ -537,10 +559,8 @@ void Tf_gausshist::refresh_it() {
 }
 
 void Tf_gausshist::set_fitted(bool volume) {
-    const bool changed = volume != fitted_volume;
     fitted_volume = volume;
     SetCaption(volume ? "gauss fit: Volume histogram in nl" : "gauss fit: Number histogram");
-    if (changed) fill_table();
 }
 
 void Tf_gausshist::fill_table() {
@@ -563,7 +583,6 @@ void Tf_gausshist::fill_table() {
                               "sigma1",
                               "Amp1"};
     for (int r = 1; r <= 9; ++r) labels[size_t(r)] = common[r];
-    if (fitted_volume) labels[3] = "Sum in nl";  // a volume histogram sums nl, not bubbles
     auto set = [&](int r, const std::string& s) { labels[size_t(r)] = s; };
     if (layout == 0) {
         const char* v1[] = {"peak2",

@@ -103,8 +103,7 @@ class Tf_gausshist : public TFautoform {
     // Reads an ".hst" file into the import arrays; false (arrays untouched) when it cannot.
     bool import_hst(const std::string& filename);
 
-    // Which histogram the sources hold: the window's caption names it and the table's sum row
-    // takes its unit.
+    // Which histogram the sources hold: the window's caption names it.
     void set_fitted(bool volume);
     bool fitted_volume = false;
 

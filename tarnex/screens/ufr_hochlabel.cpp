@@ -125,9 +125,13 @@ void Tfr_hochlabel::finish() {
 }
 
 void Tfr_hochlabel::set_num_string(float value) {
-    // The plain number rounds halves to the even neighbour.
-    Label0->SetCaption(
-        std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(value)))));
+    // A value that is no count (a damaged record: not finite, or below zero) shows no number.
+    if (!std::isfinite(value) || std::nearbyint(value) < 0) {
+        set_leer();
+        p_hoch->SetVisible(false);
+        finish();
+        return;
+    }
     double x = value;
     int e = 0;
     if (value > 10000) {
@@ -144,6 +148,9 @@ void Tfr_hochlabel::set_num_string(float value) {
         Label1->SetCaption("10");
         Label2->SetCaption(std::to_string(e));
     } else {
+        // The plain number rounds halves to the even neighbour.
+        Label0->SetCaption(
+            std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(value)))));
         p_hoch->SetVisible(false);
     }
     finish();
@@ -153,7 +160,9 @@ void Tfr_hochlabel::set_vol_string(float value) {
     std::string t;
     int e = 0;
     double v = value;
-    if (v == 0)
+    if (!(std::isfinite(v) || v < 0))
+        t = "";  // no volume (a damaged record)
+    else if (v == 0)
         t = pic("0.000", v);
     else if (v < 0.0001)
         t = " < 0,1 nl";

@@ -281,15 +281,16 @@ class AutoEval : public GaussView {
     std::function<void(int)> onwalk;
 };
 
-// The window says which histogram it fits: counts or volumes, whose sum row is in nl.
-TEST_F(GaussView, TheWindowNamesTheFittedHistogramAndTheUnitOfItsSum) {
+// The window says which histogram it fits: counts or volumes; the table's "Count" row counts
+// the whole units of the classes for either.
+TEST_F(GaussView, TheWindowNamesTheFittedHistogramAndKeepsItsCountRow) {
     loadThreePeaks();
     Tf_gausshist& g = *f_gauss;
     g.Show();
     const struct {
         bool counts;
         const char *caption, *sumrow;
-    } cases[] = {{false, "gauss fit: Volume histogram in nl", "Sum in nl"},
+    } cases[] = {{false, "gauss fit: Volume histogram in nl", "Count"},
                  {true, "gauss fit: Number histogram", "Count"}};
     for (const auto& c : cases) {
         uf_def::gauss_view = [&c] {

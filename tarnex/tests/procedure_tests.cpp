@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "gauss_dll.h"
+#include "mv_ostrings.h"
 #include "procedure_support.h"
 #include "settingvalues.h"
 #include "u_blockfile.h"
@@ -19,6 +21,8 @@
 #include "uf_comments.h"
 #include "uf_export.h"
 #include "uf_volume.h"
+#include "ufr_channelmess.h"
+#include "ufr_hochlabel.h"
 #include "xlsx_reader.h"
 
 namespace fs = std::filesystem;
@@ -343,6 +347,105 @@ TEST_F(StoredMeasurement, TheWorkbookSumsToTheBubbleCountAndLeavesBreakSecondsEm
     // The break is named in the comments of its seconds.
     const int32_t s = *std::next(blocks[0].nodata.begin());
     EXPECT_NE(tc.text(header + 1 + s, comments).find("Bubble Break On"), std::string::npos);
+}
+
+// The Gauss window over the loaded measurement's volume histogram: its "Count" row counts the
+// whole units of the classes it is handed (each class's nl, the over-range bubbles as the last
+// class), read here from the time-course file's trailing histograms.
+TEST_F(StoredMeasurement, TheGaussCountRowCountsTheWholeUnitsOfTheHistogramItFits) {
+    ASSERT_NO_FATAL_FAILURE(measure());
+    gauss_show(1);
+    gauss_refresh();
+    Tf_gausshist& g = *f_gauss;
+    ASSERT_TRUE(g.fitted_volume);
+    EXPECT_EQ(g.colgrid->Cells(0, 3), "Count");
+    const std::vector<float> tc = tailFloats(trxfile + ".tc", 3 * 406);
+    ASSERT_EQ(tc.size(), 3u * 406);
+    for (size_t b = 0; b < 3; ++b) {
+        double units = std::floor(counted(b, false)[2001]);  // the over-range bubbles
+        for (size_t k = 0; k <= 200; ++k) units += std::floor(tc[406 * b + 203 + k]);
+        const int col = trx->boardchannels[b]->vex->rnr.chanr + 1;
+        EXPECT_EQ(g.colgrid->Cells(col, 3), floatToStrFixed(units, 4, 0)) << b;
+    }
+    gauss_show(0);
+}
+
+// "refresh" after the measurement's data is gone: nothing of its fit stays in the table or
+// in the plot.
+TEST_F(StoredMeasurement, TheGaussWindowKeepsNoFitOfAMeasurementNoLongerLoaded) {
+    ASSERT_NO_FATAL_FAILURE(measure());
+    gauss_show(1);
+    gauss_refresh();
+    Tf_gausshist& g = *f_gauss;
+    const auto fitted = [&] {
+        int cells = 0, curves = 0;
+        for (int k = 1; k <= 3; ++k) {
+            for (int r : {4, 6, 8, 9}) {
+                const std::string v = g.colgrid->Cells(k, r);
+                cells += !v.empty() && v.find_first_not_of("0.,-") != std::string::npos;
+            }
+            for (int c : {k - 1, k + 11, k + 14}) curves += g.scope->Channels(c).Count() > 0;
+        }
+        return std::pair{cells, curves};
+    };
+    EXPECT_GT(fitted().first, 0);
+    EXPECT_GT(fitted().second, 0);
+    trx->clear_all();  // as the start of the next measurement empties the channels
+    g.b_refresh->Click();
+    EXPECT_EQ(fitted(), std::pair(0, 0));
+    gauss_show(0);
+}
+
+// A block file damaged on disc: time-course records whose counts no measurement gives (far
+// below zero, not a number). The measurement loads and its totals show no number.
+TEST_F(StoredMeasurement, ADamagedBlockFileLoadsAndItsImpossibleCountsShowNoNumber) {
+    ASSERT_NO_FATAL_FAILURE(measure());
+    std::string bytes = readAll(trxfile);
+    const int64_t first = blockfile->open(trxfile);
+    blockfile->close();
+    const auto put = [&](size_t at, float v) {
+        const auto u = std::bit_cast<uint32_t>(v);
+        for (size_t k = 0; k < 4; ++k) bytes[at + k] = char(u >> (8 * k));
+    };
+    // Board 0 a count of -1.7e38; board 1 a negative count with over-ranges that sum to NaN;
+    // board 2 a negative count with a volume that is not a number.
+    std::array<int, 3> damaged{};
+    for (size_t at = size_t(first); at + 64 <= bytes.size(); at += 64) {
+        const auto kind = uint8_t(bytes[at + 2]) % 80, board = uint8_t(bytes[at + 2]) / 80;
+        if (kind != 2 || board > 2 || uint8_t(bytes[at + 8]) != 1 || damaged[board] == 2) continue;
+        const float inf = std::numeric_limits<float>::infinity();
+        if (board == 0) put(at + 21, -1.7e38f);
+        if (board == 1) {
+            put(at + 21, -1);
+            put(at + 29, damaged[1] == 0 ? inf : -inf);
+        }
+        if (board == 2) {
+            put(at + 21, -1);
+            put(at + 25, std::numeric_limits<float>::quiet_NaN());
+        }
+        ++damaged[board];
+    }
+    ASSERT_EQ(damaged, (std::array<int, 3>{2, 2, 2}));
+    writeAll(trxfile, bytes);
+    for (const char* e : {".tc", ".his", ".his2000", ".cmt"}) fs::remove(trxfile + e);
+    ASSERT_EQ(blockfile->load(trxfile), 0);
+    const auto frames = f_mess->frames();
+    const auto caption = [&](size_t b, Tfr_hochlabel* Tfr_channelmess::*label) {
+        for (Tfr_channelmess* f : frames)
+            if (f && f->fpvex == trx->boardchannels[b]->vex.get())
+                return (f->*label)->Label0->Caption() + (f->*label)->Label2->Caption();
+        return std::string("no frame");
+    };
+    EXPECT_EQ(caption(0, &Tfr_channelmess::hl_number), "");
+    EXPECT_EQ(caption(1, &Tfr_channelmess::hl_over), "");
+    EXPECT_EQ(caption(2, &Tfr_channelmess::hl_volume), "");
+    // The other counts of the boards still show.
+    EXPECT_NE(caption(0, &Tfr_channelmess::hl_over), "");
+    EXPECT_NE(caption(2, &Tfr_channelmess::hl_number), "");
+    // The Gauss window takes the damaged sums as well.
+    gauss_show(1);
+    gauss_refresh();
+    gauss_show(0);
 }
 
 TEST_F(Procedure, ARawDataSimulationWithoutBoardsIsMeasuredLikeBoards) {
