@@ -65,6 +65,8 @@ void Tblockfile::tell(bool modal, const std::string& text) const {
 bool Tblockfile::new_(const std::string& dat) {
     writeerror_shown = false;
     notstored_from = -1;
+    unit_ = {};
+    lost_.fill({-1, -1});
     save_header(*fheader);
     return fheader->fnew(dat);
 }
@@ -221,25 +223,49 @@ int32_t Tblockfile::work_blase(int32_t, bool get, int32_t& pos, uint16_t& pclass
     return r;
 }
 
+// A board's second (its histogram blocks, the warnings written meanwhile and its time-course
+// block) is whole in the file or not there: a block that cannot be written cuts the file back
+// to where that second began, and the rest of the second is not written. Once writing works
+// again, the seconds not stored get their "data lost" warnings, as a gap in the run does.
 int32_t Tblockfile::write_it() {
     blockarray[0] = blockarray[1] = kStart;
     blockarray[61] = blockarray[62] = blockarray[63] = kEnd;
     ufile& f = fheader->ff;
+    const int32_t kind = blockarray[2] % chasize, board = blockarray[2] / chasize;
+    uint32_t s = 0;
+    for (int i = 0; i < 4; ++i) s |= uint32_t(blockarray[3 + i]) << (8 * i);
+    const auto second = static_cast<int32_t>(s);
+    const bool opens =
+        (kind == 2 || kind == 3) && !(unit_.open && unit_.board == board && unit_.second == second);
+    if (opens) {
+        // Room left by a second cut back is no sign that writing works again.
+        if (unit_.whole) write_lost();
+        unit_ = {true, false, unit_.whole, board, second, f.filepos()};
+    }
+    const bool inunit = unit_.open;
+    if (kind == 2) unit_.open = false;  // the time-course block ends the board's second
+    if (inunit && unit_.failed) return lasterr = 1;
     const int64_t at = f.filepos();
     try {
         lasterr = f.blockwrite(blockarray.data(), blocklen) == blocklen ? 0 : 1;
     } catch (...) {
         lasterr = 2;
     }
-    uint32_t s = 0;
-    for (int i = 0; i < 4; ++i) s |= uint32_t(blockarray[3 + i]) << (8 * i);
-    const auto second = static_cast<int32_t>(s);
     if (lasterr != 0) {
-        // A block is whole or not there: the file ends on a block boundary, so the blocks
-        // written once there is room again can be read.
-        if (f.is_open() && f.filesize() > at && f.seek(at)) f.truncate();
-        f.seek(at);
+        const int64_t back = inunit ? unit_.at : at;
+        if (f.is_open() && f.filesize() > back && f.seek(back)) f.truncate();
+        f.seek(back);
+        if (inunit) {
+            unit_.failed = true;
+            unit_.whole = false;
+            if (board <= 2) {
+                auto& l = lost_[static_cast<size_t>(board)];
+                if (l.first < 0) l.first = second;
+                l.second = std::max(l.second, second);
+            }
+        }
     }
+    if (lasterr == 0 && inunit && kind == 2) unit_.whole = true;
     // The user learns from which second on the measurement is not stored, and from which
     // second on it is stored again.
     if (lasterr != 0 && !writeerror_shown) {
@@ -257,6 +283,45 @@ int32_t Tblockfile::write_it() {
                         std::to_string(second) + " are incomplete.");
     }
     return lasterr;
+}
+
+// Each second g not stored gets a "data lost" warning at the second before it, as the data
+// loop marks a gap; written once a second was stored whole again, kept while they do not fit.
+void Tblockfile::write_lost() {
+    ufile& f = fheader->ff;
+    const std::array<uint8_t, blocklen> pending = blockarray;
+    for (size_t b = 0; b < lost_.size(); ++b) {
+        auto& l = lost_[b];
+        if (l.first < 0) continue;
+        const int64_t at = f.filepos();
+        bool whole = true;
+        for (int32_t g = l.first; g <= l.second && whole; ++g) {
+            r_warning w;
+            w.warn = true;
+            w.shrt = "War";
+            w.txt = "data lost";
+            int32_t pos = posi_start;
+            uint8_t warn = 1;
+            whole = set_kennung(1, static_cast<int32_t>(b), std::max(g - 1, 0)) == 0 &&
+                    work_byte(false, pos, warn) == 0 &&
+                    work_text(false, pos, w.shrt, r_warning::shrtlen) == 0 &&
+                    work_text(false, pos, w.txt, r_warning::txtlen) == 0;
+            blockarray[0] = blockarray[1] = kStart;
+            blockarray[61] = blockarray[62] = blockarray[63] = kEnd;
+            try {
+                whole = whole && f.blockwrite(blockarray.data(), blocklen) == blocklen;
+            } catch (...) {
+                whole = false;
+            }
+        }
+        if (whole) {
+            l = {-1, -1};
+        } else {
+            if (f.is_open() && f.filesize() > at && f.seek(at)) f.truncate();
+            f.seek(at);
+        }
+    }
+    blockarray = pending;
 }
 
 int32_t Tblockfile::read_it() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "measurefile.h"
 #include "mv_files.h"
@@ -98,6 +99,19 @@ class Tblockfile final : public measure_file {
     // An error message (modal: waits for the user).
     void tell(bool modal, const std::string& text) const;
     int32_t write_it();
+    void write_lost();
+    // The board's second being written: where it began in the file, whether a block of it
+    // could not be written, and whether the last second ended was stored whole.
+    struct Unit {
+        bool open = false;
+        bool failed = false;
+        bool whole = true;
+        int32_t board = -1, second = -1;
+        int64_t at = 0;
+    };
+    Unit unit_;
+    // Per board the first and last second not stored since the last "data lost" warnings.
+    std::array<std::pair<int32_t, int32_t>, 3> lost_{{{-1, -1}, {-1, -1}, {-1, -1}}};
     int32_t set_kennung(int32_t kind, int32_t board, int32_t second);
     int32_t work_value(bool get, int32_t& pos, int32_t n, uint8_t* p);
     int32_t work_single(bool get, int32_t& pos, float& v);

@@ -300,6 +300,21 @@ int32_t t_filertc::load_all() {
     const int32_t rows = rowcount();
     r_zeilertc row;
     int32_t k = 0;
+    // Seconds a board did not store (a gap in the run, a disc that was full) are gap points,
+    // as in the running measurement: seconds without a row for every board, a row's second
+    // without a record for a board that had records before it.
+    int32_t lastpoint = -1;
+    std::array<bool, 3> seen{};
+    const auto gapped = [](r_tc r) {
+        const r_nr n = r.rnr;
+        const uint8_t typ = r.typ;
+        r = r_tc{};
+        r.rnr = n;
+        r.typ = typ;
+        r.rbub.num = ut_quen::nanbub;
+        r.rflow.flow = r.rflow.largestbub = ut_quen::nanflow;
+        return r;
+    };
     if (rows > 0 && read_row(0, row)) {
         int32_t wstart = row.sectime;
         while (true) {
@@ -328,10 +343,24 @@ int32_t t_filertc::load_all() {
                     while (a[1].rnr.bid == a[0].rnr.bid) next(a[1].rnr.bid);
                     while (a[2].rnr.bid == a[0].rnr.bid || a[2].rnr.bid == a[1].rnr.bid)
                         next(a[2].rnr.bid);
+                    for (int32_t g = lastpoint + 1; meandauer == 1 && lastpoint >= 0 && g < psec;
+                         ++g) {
+                        for (const r_tc& r : a) {
+                            Tvexdatacalc* ch = boardchannel(engine_, r.rnr.bid);
+                            if (!ch) continue;
+                            ch->rtc = gapped(r);
+                            ch->add2tc(pointcounter, g);
+                        }
+                        ++pointcounter;
+                    }
+                    lastpoint = psec;
                     for (const r_tc& r : a) {
                         Tvexdatacalc* ch = boardchannel(engine_, r.rnr.bid);
                         if (!ch) continue;
-                        ch->rtc = r;
+                        bool& had = seen[std::min<size_t>(r.rnr.bid, 2)];
+                        const bool here = meandauer != 1 || r.time == psec;
+                        ch->rtc = here || !had ? r : gapped(r);
+                        had = had || here;
                         ch->add2tc(pointcounter, psec);
                         ch->rlastruninfo.savedtyp = r.typ;
                     }

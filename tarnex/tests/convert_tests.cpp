@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "commenttext.h"
 #include "measfile_support.h"
@@ -390,8 +392,107 @@ TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) 
     blockfile->close();
     std::vector<int> want;
     for (int s = 1; s < full; ++s) want.push_back(s);
-    for (int s = again; s < again + 40; ++s) want.push_back(s);
+    want.push_back(again);
+    // Once a second is stored again, the "data lost" warnings of the seconds that were not,
+    // each at the second before.
+    for (int s = full; s < again; ++s) want.push_back(s - 1);
+    for (int s = again + 1; s < again + 40; ++s) want.push_back(s);
     EXPECT_EQ(blockSeconds(d), want);
+}
+
+// A disc that fills in the middle of the seconds of three boards: each board's second is
+// whole in the file (its histogram blocks with its time-course block) or not there at all;
+// once there is room again, every second not stored has its "data lost" warning (at the
+// second before, as a gap in the run), the file reads and converts, and the loaded time
+// course has a gap there.
+TEST_F(ConvertTest, ASecondThatDoesNotFitIsLeftOutWholeAndMarkedAsLost) {
+    mvtest::SmallFs disc(dir.path() / "disc", 24 * 1024);
+    if (!disc.mounted()) GTEST_SKIP() << disc.why();
+    const std::string d = (disc.path() / "M0001.trx").string();
+    trx->anzdev = 3;
+    ASSERT_TRUE(blockfile->new_(d));
+    std::set<std::pair<int, int>> stored;  // (board, second)
+    const auto second = [&](int s) {
+        bool any = false;
+        for (int b = 0; b < 3; ++b) {
+            std::array<float, ut_quen::hiseclen> hs{};
+            hs[25] = 30;  // three histogram blocks
+            blockfile->save_hisec(b, s, hs.data());
+            r_tc r;
+            r.rnr = {uint8_t(b), uint8_t(b), uint8_t(b)};
+            r.typ = 1;
+            r.time = s;
+            r.rbub = {30, 9, 9, 50, 1, 2};
+            if (blockfile->work_rtc(false, r, s, b) == 0) {
+                stored.insert({b, s});
+                any = true;
+            }
+        }
+        return any;
+    };
+    int s = 1;
+    while (s < 2000 && second(s) && stored.size() == size_t(3 * s)) ++s;
+    ASSERT_LT(s, 2000) << "the disc never filled";
+    const int full = s;
+    for (++s; s < full + 5; ++s) EXPECT_FALSE(second(s));
+    ASSERT_TRUE(disc.resize(512 * 1024));
+    const int again = s;
+    for (; s < again + 20; ++s) ASSERT_TRUE(second(s)) << s;
+    const int last = s - 1;
+    blockfile->close();
+
+    std::map<std::pair<int, int>, std::array<int, 4>> blocks;  // count by kind
+    std::set<std::pair<int, int>> lostmarks;
+    ASSERT_GT(blockfile->open(d), 0);
+    ufile& f = blockfile->fheader->ff;
+    const int64_t size = f.filesize();
+    while (f.filepos() + blocklen <= size) {
+        int32_t kind = 0, board = 0, sec = 0;
+        ASSERT_EQ(blockfile->read_it(), 0) << "every block whole";
+        ASSERT_EQ(blockfile->get_kennung(kind, board, sec), 0);
+        ASSERT_TRUE(kind >= 1 && kind <= 3) << kind;
+        ++blocks[{board, sec}][size_t(kind)];
+        if (kind == 1) {
+            r_warning w;
+            ASSERT_EQ(blockfile->work_warn(true, w, sec, board), 0);
+            EXPECT_TRUE(w.warn);
+            EXPECT_EQ(w.shrt, "War");
+            EXPECT_EQ(w.txt, "data lost");
+            lostmarks.insert({board, sec});
+        }
+    }
+    blockfile->close();
+    EXPECT_EQ(size % blocklen, headerEnd(d) % blocklen);
+    std::set<std::pair<int, int>> lost;
+    for (int b = 0; b < 3; ++b)
+        for (int t = 1; t <= last; ++t) {
+            const auto it = blocks.find({b, t});
+            const std::array<int, 4> n = it == blocks.end() ? std::array<int, 4>{} : it->second;
+            if (stored.count({b, t})) {
+                EXPECT_EQ(n[2], 1) << b << " " << t;
+                EXPECT_EQ(n[3], 3) << b << " " << t;
+            } else {
+                EXPECT_EQ(n[2] + n[3], 0) << "a second left in part: " << b << " " << t;
+                lost.insert({b, t - 1});
+            }
+        }
+    ASSERT_FALSE(lost.empty());
+    EXPECT_EQ(lostmarks, lost);
+
+    ASSERT_EQ(blockfile->load(d), 0);
+    EXPECT_EQ(trx->duration, last);
+    for (int b = 0; b < 3; ++b) {
+        const Tvexdatacalc& c = *trx->boardchannels[size_t(b)];
+        for (int t = 1; t <= last; ++t) {
+            SCOPED_TRACE(testing::Message() << b << " " << t);
+            ASSERT_LT(size_t(t), c.vtime.size());
+            EXPECT_EQ(c.vtime[size_t(t)], float(t)) << "one point per second";
+            if (stored.count({b, t}))
+                EXPECT_NE(c.vnum[size_t(t)], ut_quen::nanbub);
+            else
+                EXPECT_EQ(c.vnum[size_t(t)], ut_quen::nanbub) << "a gap";
+        }
+    }
 }
 
 // A conversion that cannot write its files says so before anything else and leaves none of
