@@ -236,6 +236,7 @@ void rest() {
 int32_t neustart(TTrx& t) {
     r_allchavar& a = t.allchavar;
     if (a.simul) return 0;
+    const Raised restarting(t.restarting);
     const std::array<std::string, 3> had = t.board_serials();
     std::string lost;
     int32_t result = 0;
@@ -245,10 +246,7 @@ int32_t neustart(TTrx& t) {
         result = 20;
         // A rescan that kept only some of the boards (2) goes on with those, each in the
         // slot and on the channel it had.
-        const int32_t found = [&t] {
-            const Raised restarting(t.restarting);
-            return refresh_devices(t);
-        }();
+        const int32_t found = refresh_devices(t);
         result = found == 0 || found == 2 ? 0 : (a.vorcheck ? 24 : 25);
         lost = t.lost_boards(had);
         if (!a.vorcheck) {

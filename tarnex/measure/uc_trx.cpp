@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -28,6 +29,30 @@
 TTrx* trx = nullptr;
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A board call that can block for seconds (a stop or a scan with a board that does not answer).
+// During a restart it runs on a thread of its own while the GUI thread serves its messages, so
+// the screen keeps painting and the wait window shows what is waited for.
+template <class F>
+auto blocking(bool serve, F&& call) -> decltype(call()) {
+    if (!serve || !ui::Application::IsGuiThread()) return call();
+    decltype(call()) result{};
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            result = call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    ui::Application::JoinServing(worker);
+    if (error) std::rethrow_exception(error);
+    return result;
+}
+
+}  // namespace
 
 namespace {
 
@@ -212,7 +237,7 @@ int32_t TTrx::reset(bool showmessage) {
     if (settingvalues().forcesimul)
         anzopen = 0;
     else
-        anzopen = pavo_DSK_ScanAndConnect();
+        anzopen = blocking(restarting, [] { return pavo_DSK_ScanAndConnect(); });
     if (anzopen <= 0) {
         state = 3;
         anzopen = 0;
@@ -483,8 +508,9 @@ int32_t TTrx::pavo_stop_slow(bool quiet) {
     livegate.stopping = true;
     livegate.changed();
     try {
-        result = ThrMgmt_Stop(boardchannels[0]->vex->usbHandle, boardchannels[1]->vex->usbHandle,
-                              boardchannels[2]->vex->usbHandle, 0);
+        void* h[3] = {boardchannels[0]->vex->usbHandle, boardchannels[1]->vex->usbHandle,
+                      boardchannels[2]->vex->usbHandle};
+        result = blocking(restarting, [&h] { return ThrMgmt_Stop(h[0], h[1], h[2], 0); });
         last_error = result;
         allchavar.pavo_running = false;
     } catch (...) {
@@ -497,7 +523,7 @@ int32_t TTrx::pavo_stop_slow(bool quiet) {
 int32_t TTrx::pavo_stop(bool quiet) {
     try {
         int32_t result = pavo_stop_slow(quiet);
-        if (result == -64994) result = ThrMgmt_Kill();
+        if (result == -64994) result = blocking(restarting, [] { return ThrMgmt_Kill(); });
         return result;
     } catch (...) {
         return -1000;

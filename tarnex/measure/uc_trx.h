@@ -43,8 +43,9 @@ class TTrx {
     // program's start gives it the screens'); without them nothing is shown.
     engine_view* view = nullptr;
     loop_view* draw = nullptr;
-    // Set while an automatic restart rescans: each board still there keeps its device
-    // position, so that its slot keeps its channel and what it measured so far.
+    // Set while an automatic restart stops, rescans and starts: each board still there keeps
+    // its device position (so that its slot keeps its channel and what it measured so far),
+    // and the GUI thread serves its messages while a board call blocks.
     bool restarting = false;
 
     // Binds the channels to the measurement screen's frames "Cha0".."Cha2", then clear_all.

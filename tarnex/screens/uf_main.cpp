@@ -520,7 +520,9 @@ void Tf_main::bs_exitClick() {
 }
 
 void Tf_main::bs_refreshboardsClick() {
-    if (f_sysinfo && !f_sysinfo->frefreshactiv) f_sysinfo->sysrefresh(true, true);
+    // Not while a restart stops and rescans the boards itself.
+    if (f_sysinfo && !f_sysinfo->frefreshactiv && !(trx && trx->restarting))
+        f_sysinfo->sysrefresh(true, true);
 }
 
 void Tf_main::bs_proberefreshClick() {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "mv_datetime.h"
+#include "mv_omess.h"
 #include "rawgen.h"
 #include "trx_support.h"
 #include "trxthrmgmt.h"
@@ -315,6 +316,22 @@ TEST_F(Messen, ALostBoardIsLeftOutAndTheOthersStoreEverySecondAfterTheRestart) {
         std::vector<size_t> others;
         for (size_t k = 0; k < 3; ++k)
             if (k != c.lost) others.push_back(k);
+        // While the restart stops and rescans, the GUI thread keeps serving its messages (the
+        // screen paints) and the wait window says what is waited for.
+        using clock = std::chrono::steady_clock;
+        clock::time_point tick = clock::now();
+        clock::duration longest{};
+        std::set<std::string> waits;
+        ui::TTimer timer(nullptr);
+        timer.SetInterval(50);
+        timer.OnTimer = [&](ui::TObject*) {
+            longest = std::max(longest, clock::now() - tick);
+            tick = clock::now();
+            if (t.restarting && mvtools::omessage && mvtools::omessage->visible() &&
+                mvtools::omessage->fmymessage)
+                waits.insert(mvtools::omessage->fmymessage->ltxt);
+        };
+        timer.SetEnabled(true);
         boardsim::Board& lost = *boardsim::Bench::instance().board(c.lost);
         if (c.unplug)
             lost.unplug();
@@ -331,8 +348,12 @@ TEST_F(Messen, ALostBoardIsLeftOutAndTheOthersStoreEverySecondAfterTheRestart) {
                        evaluated(int(others[1])) >= restarted + 8;
             },
             120000);
+        timer.SetEnabled(false);
         EXPECT_FALSE(t.allchavar.messcanceled) << testing::PrintToString(results);
         EXPECT_TRUE(results.empty()) << testing::PrintToString(results);
+        EXPECT_LT(longest, std::chrono::seconds(3)) << "the screen froze";
+        EXPECT_TRUE(waits.count("Stop data")) << testing::PrintToString(waits);
+        EXPECT_TRUE(waits.count("Count devices")) << testing::PrintToString(waits);
         EXPECT_EQ(t.boardchannels, slots) << "each slot on its own channel";
         EXPECT_EQ(slots[c.lost]->vex->usbHandle, nullptr) << "a virtual device in its slot";
         std::array<int, 3> last{};
