@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "seam.h"
+
 class comment_view {
   public:
     virtual ~comment_view() = default;
@@ -25,4 +27,7 @@ class comment_view {
 };
 
 // The comment window; null when there is none.
-comment_view* commentview();
+inline constinit seam<comment_view*()> commentview_entry{};
+inline comment_view* commentview() {
+    return commentview_entry();
+}

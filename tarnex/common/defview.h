@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "seam.h"
+
 namespace ui {
 class TComponent;
 class TControl;
@@ -45,21 +47,41 @@ class def_view {
 };
 
 // The definition form; null before the main window makes it and after the program's close.
-def_view* defview();
+inline constinit seam<def_view*()> defview_entry{};
+inline def_view* defview() {
+    return defview_entry();
+}
 // Makes the definition form as the main window's child, when there is none.
-void defview_create(ui::TComponent* owner);
+inline constinit seam<void(ui::TComponent*)> defview_create_entry{};
+inline void defview_create(ui::TComponent* owner) {
+    defview_create_entry(owner);
+}
 // Closes the definition form at the program's end and frees it.
-void defview_close();
+inline constinit seam<void()> defview_close_entry{};
+inline void defview_close() {
+    defview_close_entry();
+}
 
 namespace uf_def {
 
 // The common layout of a screen's four standard panels: main and middle fill their parent,
 // top and left are aligned, no inner margins; main and left hidden; they and the exit
 // screen's side panels take cback / cfont and no captions.
-void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop);
+inline constinit seam<void(ui::TControl*, ui::TControl*, ui::TControl*, ui::TControl*)>
+    defpanels_entry{};
+inline void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft,
+                      ui::TControl* ptop) {
+    defpanels_entry(pmain, pmitte, pleft, ptop);
+}
 
 // True when the last close of the main form went through (the program is ending).
-bool closed_through();
-void set_closed_through(bool v);
+inline constinit seam<bool()> closed_through_entry{};
+inline bool closed_through() {
+    return closed_through_entry();
+}
+inline constinit seam<void(bool)> set_closed_through_entry{};
+inline void set_closed_through(bool v) {
+    set_closed_through_entry(v);
+}
 
 }  // namespace uf_def

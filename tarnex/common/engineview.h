@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "seam.h"
+
 class Tvexdatacalc;
 
 class engine_view {
@@ -28,4 +30,7 @@ class engine_view {
 };
 
 // The screens' view of the measurement system (the program has one).
-engine_view* engineview();
+inline constinit seam<engine_view*()> engineview_entry{};
+inline engine_view* engineview() {
+    return engineview_entry();
+}

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "seam.h"
+
 // The archive window's evaluation walk as the evaluation uses it: registering the routine
 // called for each marked measurement, the walk itself (0, or 102 when cancelled) and its
 // cancel flag. Unbound parts do nothing; a missing walk ends the rounds at once.
@@ -14,7 +16,10 @@ struct r_evalwalk {
     std::function<bool()> canceled;
     std::function<void(bool)> setcanceled;
 };
-extern r_evalwalk evalwalk;
+extern r_evalwalk evalwalk;  // the archive window's unit holds it
 
 // Shows the automatic evaluation window, or hides it when shown.
-void autoeval_toggle();
+inline constinit seam<void()> autoeval_toggle_entry{};
+inline void autoeval_toggle() {
+    autoeval_toggle_entry();
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "seam.h"
+
 class Tvexdatacalc;
 
 class file_view {
@@ -39,4 +41,7 @@ class file_view {
 };
 
 // The screens' view of the measurement files (the program has one).
-file_view* fileview();
+inline constinit seam<file_view*()> fileview_entry{};
+inline file_view* fileview() {
+    return fileview_entry();
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gaussrecord.h"
+#include "seam.h"
 #include "ui_types.h"
 
 void gauss_create();
@@ -17,8 +18,17 @@ int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px
                         int32_t srclen = -1);
 int32_t gauss_setsource2024(int32_t nr, int32_t anz, ui::TColor col, const float* px,
                             const float* py, const float* pgp, int32_t srclen = -1);
-void gauss_show(int32_t an);
+inline constinit seam<void(int32_t)> gauss_show_entry{};
+inline void gauss_show(int32_t an) {
+    gauss_show_entry(an);
+}
 // Re-reads the data source, recomputes and redraws the window.
-void gauss_refresh();
+inline constinit seam<void()> gauss_refresh_entry{};
+inline void gauss_refresh() {
+    gauss_refresh_entry();
+}
 // Channel nr (1 to 3) of the window; null without the window.
-const dat_rec* gauss_channel(int32_t nr);
+inline constinit seam<const dat_rec*(int32_t)> gauss_channel_entry{};
+inline const dat_rec* gauss_channel(int32_t nr) {
+    return gauss_channel_entry(nr);
+}

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "seam.h"
+
 class Tvexdatacalc;
 
 class loop_view {
@@ -51,4 +53,7 @@ class loop_view {
 };
 
 // The screens' view of the data loop (the program has one).
-loop_view* loopview();
+inline constinit seam<loop_view*()> loopview_entry{};
+inline loop_view* loopview() {
+    return loopview_entry();
+}

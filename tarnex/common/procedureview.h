@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "seam.h"
+
 class procedure_view {
   public:
     virtual ~procedure_view() = default;
@@ -67,4 +69,7 @@ class procedure_view {
 };
 
 // The screens' view of the measurement procedure (the program has one).
-procedure_view* procedureview();
+inline constinit seam<procedure_view*()> procedureview_entry{};
+inline procedure_view* procedureview() {
+    return procedureview_entry();
+}

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "seam.h"
+
 struct r_settingvalues {
     bool view = false;   // the settings view is there
     double mindist = 0;  // the least distance of two bubbles
@@ -27,4 +29,7 @@ struct r_settingvalues {
 };
 
 // The values as the settings view holds them now.
-r_settingvalues settingvalues();
+inline constinit seam<r_settingvalues()> settingvalues_entry{};
+inline r_settingvalues settingvalues() {
+    return settingvalues_entry();
+}

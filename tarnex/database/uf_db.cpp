@@ -18,6 +18,7 @@
 #include "uf_tabboth.h"
 
 Tf_db* f_db = nullptr;
+r_evalwalk evalwalk;
 
 namespace {
 

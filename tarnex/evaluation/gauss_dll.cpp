@@ -48,7 +48,7 @@ int32_t gauss_setsource(int32_t nr, int32_t anz, ui::TColor col, const float* px
     return taken(nr, anz, col);
 }
 
-void gauss_show(int32_t an) {
+static void fill_gauss_show(int32_t an) {
     if (!f_gauss) return;
     if (an != 0) {
         f_gauss->Show();
@@ -57,11 +57,16 @@ void gauss_show(int32_t an) {
         f_gauss->Hide();
 }
 
-void gauss_refresh() {
+static void fill_gauss_refresh() {
     if (f_gauss) f_gauss->b_refreshClick(nullptr);
 }
 
-const dat_rec* gauss_channel(int32_t nr) {
+static const dat_rec* fill_gauss_channel(int32_t nr) {
     if (!f_gauss) return nullptr;
     return &f_gauss->ch(nr);
 }
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (gauss_show_entry.fill = &fill_gauss_show, gauss_refresh_entry.fill = &fill_gauss_refresh,
+     gauss_channel_entry.fill = &fill_gauss_channel, true);

@@ -18,9 +18,8 @@
 #include "uf_settings.h"
 
 Tf_autoeval* f_autoeval = nullptr;
-r_evalwalk evalwalk;
 
-void autoeval_toggle() {
+static void fill_autoeval_toggle() {
     if (f_autoeval) f_autoeval->SetVisible(!f_autoeval->Visible());
 }
 
@@ -750,3 +749,7 @@ void Tf_autoeval::cp_set1Resize(ui::TObject*) {
     rg_name->SetBounds(2 * w, 0, w, 78);
     rg_fit->SetBounds(3 * w, 0, cp_set1->ClientWidth() - 3 * w, 78);
 }
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (autoeval_toggle_entry.fill = &fill_autoeval_toggle, true);

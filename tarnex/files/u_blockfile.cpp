@@ -23,7 +23,7 @@
 float ablockfileversion = 0;
 Tblockfile* blockfile = nullptr;
 
-measure_file* measurefile() {
+static measure_file* fill_measurefile() {
     return blockfile;
 }
 
@@ -729,3 +729,7 @@ int32_t Tblockfile::load_hst2000(const std::string& dat) {
         return 20;
     }
 }
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (measurefile_entry.fill = &fill_measurefile, true);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "seam.h"
 #include "ut_trx.h"
 
 class measure_file {
@@ -23,4 +24,7 @@ class measure_file {
 };
 
 // The block file; null before the program's start made it and after its end.
-measure_file* measurefile();
+inline constinit seam<measure_file*()> measurefile_entry{};
+inline measure_file* measurefile() {
+    return measurefile_entry();
+}

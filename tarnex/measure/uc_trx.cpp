@@ -621,3 +621,38 @@ bool TTrx::flowsensorpause(int32_t milliseconds) {
     }
     return flow;
 }
+
+namespace uf_def {
+
+std::string get_timestr(bool mitoffset, int32_t wie, int32_t sec, bool& plong, int32_t gesamt) {
+    plong = false;
+    char t[64];
+    if (mitoffset && trx && trx->allchavar.daytime) {
+        const int32_t off = static_cast<int32_t>(std::lround(trx->allchavar.abs_offsettime));
+        sec += off;
+        gesamt += off;
+        int32_t s = sec % 86400;
+        if (s < 0) s += 86400;
+        const int h = s / 3600, m = (s / 60) % 60, ss = s % 60;
+        if (wie == 1)
+            std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
+        else if (wie == 2)
+            std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, ss);
+        else
+            return {};
+        return t;
+    }
+    const int32_t days = sec / 86400, rest = sec % 86400;
+    const int h = days * 24 + rest / 3600, m = (rest / 60) % 60, s = rest % 60;
+    if (wie == 1)
+        std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
+    else if (wie == 2)
+        std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, s);
+    else {
+        std::snprintf(t, sizeof t, "%.3d:%.2d:%.2d", h, m, s);
+        plong = true;
+    }
+    return t;
+}
+
+}  // namespace uf_def

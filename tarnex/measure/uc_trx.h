@@ -92,3 +92,11 @@ class TTrx {
 };
 
 extern TTrx* trx;
+
+namespace uf_def {
+
+// The time texts of the comment window and the comment file; with the day time of the
+// measurement's start where `mitoffset` and the engine's day time are on.
+std::string get_timestr(bool mitoffset, int32_t wie, int32_t sec, bool& plong, int32_t gesamt);
+
+}  // namespace uf_def

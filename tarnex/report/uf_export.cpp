@@ -28,7 +28,7 @@
 
 Tf_export* f_export = nullptr;
 
-void export_show() {
+static void fill_export_show() {
     if (f_export) f_export->ShowModal();
 }
 
@@ -619,3 +619,7 @@ void Tf_export::b_reportClick(ui::TObject*) {
     Close();
     if (f_main) f_main->Show();
 }
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (export_show_entry.fill = &fill_export_show, true);

@@ -521,15 +521,20 @@ Tmeasureview& theview() {
 
 }  // namespace
 
-engine_view* engineview() {
+static engine_view* fill_engineview() {
     return &theview();
 }
-loop_view* loopview() {
+static loop_view* fill_loopview() {
     return &theview();
 }
-file_view* fileview() {
+static file_view* fill_fileview() {
     return &theview();
 }
-procedure_view* procedureview() {
+static procedure_view* fill_procedureview() {
     return &theview();
 }
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (engineview_entry.fill = &fill_engineview, loopview_entry.fill = &fill_loopview,
+     fileview_entry.fill = &fill_fileview, procedureview_entry.fill = &fill_procedureview, true);

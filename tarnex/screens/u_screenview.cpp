@@ -9,53 +9,53 @@
 
 namespace screenview {
 
-ui::TForm* mainwindow() {
+static ui::TForm* fill_mainwindow() {
     return f_main;
 }
 
-void leave_settings() {
+static void fill_leave_settings() {
     if (!f_main) return;
     f_main->bs_settings->SetDown(false);
     f_main->show_status(false);
 }
 
-void refresh_boards() {
+static void fill_refresh_boards() {
     if (f_main) f_main->bs_refreshboardsClick();
 }
 
-void pause(bool an) {
+static void fill_pause(bool an) {
     if (f_main) f_main->pause(an);
 }
 
-void lock_navigation(bool on) {
+static void fill_lock_navigation(bool on) {
     if (!f_main) return;
     f_main->p_bleft->SetEnabled(!on);
     f_main->p_bright->SetEnabled(!on);
 }
 
-void close_main() {
+static void fill_close_main() {
     if (f_main) f_main->Close();
 }
 
-ui::TTimer* status_timer() {
+static ui::TTimer* fill_status_timer() {
     return f_status ? f_status->fStatustimer : nullptr;
 }
 
-void set_status_refresh(double seconds) {
+static void fill_set_status_refresh(double seconds) {
     if (f_status && f_status->fStatustimer)
         f_status->fStatustimer->SetInterval(
             static_cast<unsigned>(Tf_status::refresh_interval(seconds)));
 }
 
-void status_tick(ui::TTimer* timer) {
+static void fill_status_tick(ui::TTimer* timer) {
     if (f_status) f_status->fStatustimerTimer(timer);
 }
 
-void live_algo(float* values) {
+static void fill_live_algo(float* values) {
     if (f_live) f_live->algo(0, values);
 }
 
-void show_filter(bool on) {
+static void fill_show_filter(bool on) {
     if (!f_filter) return;
     if (on)
         f_filter->Show();
@@ -63,24 +63,43 @@ void show_filter(bool on) {
         f_filter->Hide();
 }
 
-void set_comments(int32_t nr, const std::string& shorttext, const std::string& text) {
+static void fill_set_comments(int32_t nr, const std::string& shorttext, const std::string& text) {
     if (f_comments) f_comments->set_comments(nr, shorttext, text);
 }
 
-uint8_t checkfreespace(uint8_t was) {
+static uint8_t fill_checkfreespace(uint8_t was) {
     return f_sysinfo ? f_sysinfo->checkfreespace(was) : 0;
 }
 
-void freespace_message(uint8_t was, uint8_t code) {
+static void fill_freespace_message(uint8_t was, uint8_t code) {
     if (f_sysinfo) f_sysinfo->freespace_message(was, code);
 }
 
-int32_t discspace_limit() {
+static int32_t fill_discspace_limit() {
     return f_sysinfo ? f_sysinfo->discspacegrenze1 : 3;
 }
 
-void set_discspace_limit(int32_t gb) {
+static void fill_set_discspace_limit(int32_t gb) {
     if (f_sysinfo) f_sysinfo->discspacegrenze1 = gb;
 }
 
 }  // namespace screenview
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (screenview::mainwindow_entry.fill = &screenview::fill_mainwindow,
+     screenview::leave_settings_entry.fill = &screenview::fill_leave_settings,
+     screenview::refresh_boards_entry.fill = &screenview::fill_refresh_boards,
+     screenview::pause_entry.fill = &screenview::fill_pause,
+     screenview::lock_navigation_entry.fill = &screenview::fill_lock_navigation,
+     screenview::close_main_entry.fill = &screenview::fill_close_main,
+     screenview::status_timer_entry.fill = &screenview::fill_status_timer,
+     screenview::set_status_refresh_entry.fill = &screenview::fill_set_status_refresh,
+     screenview::status_tick_entry.fill = &screenview::fill_status_tick,
+     screenview::live_algo_entry.fill = &screenview::fill_live_algo,
+     screenview::show_filter_entry.fill = &screenview::fill_show_filter,
+     screenview::set_comments_entry.fill = &screenview::fill_set_comments,
+     screenview::checkfreespace_entry.fill = &screenview::fill_checkfreespace,
+     screenview::freespace_message_entry.fill = &screenview::fill_freespace_message,
+     screenview::discspace_limit_entry.fill = &screenview::fill_discspace_limit,
+     screenview::set_discspace_limit_entry.fill = &screenview::fill_set_discspace_limit, true);

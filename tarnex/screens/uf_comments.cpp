@@ -21,7 +21,7 @@
 
 Tf_comments* f_comments = nullptr;
 
-comment_view* commentview() {
+static comment_view* fill_commentview() {
     return f_comments;
 }
 
@@ -743,3 +743,7 @@ void Tf_comments::def_colors() {
     scope_tc->SetPlotColor(cback);
     SetColor(cfont);
 }
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (commentview_entry.fill = &fill_commentview, true);

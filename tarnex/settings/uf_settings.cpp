@@ -21,7 +21,7 @@
 
 Tf_settings* f_settings = nullptr;
 
-r_settingvalues settingvalues() {
+static r_settingvalues fill_settingvalues() {
     r_settingvalues v;
     const Tf_settings* s = f_settings;
     if (!s) return v;
@@ -802,3 +802,7 @@ Tf_settings::~Tf_settings() {
     fis_init_ = false;
     if (f_settings == this) f_settings = nullptr;
 }
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (settingvalues_entry.fill = &fill_settingvalues, true);

@@ -57,15 +57,15 @@
 Tf_def* f_def = nullptr;
 o_timer* starttimer = nullptr;
 
-def_view* defview() {
+static def_view* fill_defview() {
     return f_def;
 }
 
-void defview_create(ui::TComponent* owner) {
+static void fill_defview_create(ui::TComponent* owner) {
     if (!f_def) f_def = ui::Application::CreateForm<Tf_def>(owner);
 }
 
-void defview_close() {
+static void fill_defview_close() {
     if (!f_def) return;
     f_def->inclosing = true;
     f_def->Close();
@@ -663,33 +663,34 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
 
 namespace uf_def {
 
-int32_t mymessage(bool amodal, bool left, const std::string& title, const std::string& text,
-                  ui::TMsgDlgType type, ui::TMsgDlgButtons buttons) {
+namespace {
+
+int32_t show_message(bool amodal, bool left, const std::string& title, const std::string& text,
+                     ui::TMsgDlgType type, ui::TMsgDlgButtons buttons) {
     if (!f_message) f_message = new Tf_message(f_def);
     return f_message->show_its(amodal, left, title, text, type, buttons);
 }
 
-void mymessage_hide() {
-    if (f_message) f_message->hide_message();
-}
+[[maybe_unused]] const bool kMessageWindow =
+    (message_window =
+         {
+             .show = {&show_message},
+             .hide = {[] {
+                 if (f_message) f_message->hide_message();
+             }},
+             .shown = {[] { return f_message && f_message->Visible(); }},
+             .result = {[] { return f_message ? f_message->buttonerg : 0; }},
+             .clear_result = {[] {
+                 if (f_message) f_message->buttonerg = 0;
+             }},
+             .modal = {[] { return f_message && f_message->modal; }},
+         },
+     true);
 
-bool mymessage_shown() {
-    return f_message && f_message->Visible();
-}
+}  // namespace
 
-int32_t mymessage_result() {
-    return f_message ? f_message->buttonerg : 0;
-}
-
-void mymessage_clear_result() {
-    if (f_message) f_message->buttonerg = 0;
-}
-
-bool mymessage_modal() {
-    return f_message && f_message->modal;
-}
-
-void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft, ui::TControl* ptop) {
+static void fill_defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft,
+                           ui::TControl* ptop) {
     if (pmain) pmain->SetAlign(ui::alClient);
     if (pmitte) pmitte->SetAlign(ui::alClient);
     if (ptop) ptop->SetAlign(ui::alTop);
@@ -716,37 +717,6 @@ std::string GetUser() {
     } catch (...) {
         return {};
     }
-}
-
-std::string get_timestr(bool mitoffset, int32_t wie, int32_t sec, bool& plong, int32_t gesamt) {
-    plong = false;
-    char t[64];
-    if (mitoffset && trx && trx->allchavar.daytime) {
-        const int32_t off = static_cast<int32_t>(std::lround(trx->allchavar.abs_offsettime));
-        sec += off;
-        gesamt += off;
-        int32_t s = sec % 86400;
-        if (s < 0) s += 86400;
-        const int h = s / 3600, m = (s / 60) % 60, ss = s % 60;
-        if (wie == 1)
-            std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
-        else if (wie == 2)
-            std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, ss);
-        else
-            return {};
-        return t;
-    }
-    const int32_t days = sec / 86400, rest = sec % 86400;
-    const int h = days * 24 + rest / 3600, m = (rest / 60) % 60, s = rest % 60;
-    if (wie == 1)
-        std::snprintf(t, sizeof t, "%.2d:%.2d", h, m);
-    else if (wie == 2)
-        std::snprintf(t, sizeof t, "%.2d:%.2d:%.2d", h, m, s);
-    else {
-        std::snprintf(t, sizeof t, "%.3d:%.2d:%.2d", h, m, s);
-        plong = true;
-    }
-    return t;
 }
 
 std::function<r_gaussview()> gauss_view;
@@ -810,11 +780,19 @@ void callback_gauss() {
                        ui::Application::Title(), ui::MB_OK);
 }
 
-bool closed_through() {
+static bool fill_closed_through() {
     return g_closedThrough;
 }
-void set_closed_through(bool v) {
+static void fill_set_closed_through(bool v) {
     g_closedThrough = v;
 }
 
 }  // namespace uf_def
+
+// The entries this unit fills for the layers below it.
+[[maybe_unused]] static const bool kEntriesFilled =
+    (defview_entry.fill = &fill_defview, defview_create_entry.fill = &fill_defview_create,
+     defview_close_entry.fill = &fill_defview_close,
+     uf_def::defpanels_entry.fill = &uf_def::fill_defpanels,
+     uf_def::closed_through_entry.fill = &uf_def::fill_closed_through,
+     uf_def::set_closed_through_entry.fill = &uf_def::fill_set_closed_through, true);
