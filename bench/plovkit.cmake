@@ -1,2 +1,2 @@
 mv_bench(plovkit_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/plovkit_bench.cpp
-  LIBS PlovkitCore BoardSim)
+  LIBS PlovkitCoreWhole BoardSim)

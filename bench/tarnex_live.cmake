@@ -3,7 +3,7 @@
 if(TARGET PlatformUiQt)
   add_executable(tarnex_live_bench ${CMAKE_CURRENT_LIST_DIR}/tarnex_live_bench.cpp)
   mv_warnings(tarnex_live_bench)
-  target_link_libraries(tarnex_live_bench PRIVATE TarnexLib BoardSim PlatformUiQt)
+  target_link_libraries(tarnex_live_bench PRIVATE TarnexWhole BoardSim PlatformUiQt)
   target_compile_definitions(tarnex_live_bench PRIVATE MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(tarnex_live_bench PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench"
