@@ -111,6 +111,43 @@ TEST_F(Procedure, OnThreeBoardsAMeasurementIsStoredLoadedAndShown) {
     EXPECT_TRUE(m.bs_proberefresh->Down());     // the auto refresh is back
 }
 
+// A board lost while "Finish measurement?" waits for its answer: the question stays until it
+// is answered (the restart's message waits behind it), the measurement goes on meanwhile, and
+// the answer still ends it; the restart's message follows.
+TEST_F(Procedure, AnOpenQuestionOutlivesTheMessageOfARestart) {
+    start(3);
+    Tf_main& m = *f_main;
+    const auto asked = [] {
+        return f_message && f_message->Visible() && f_message->message == "Finish measurement?";
+    };
+    bool stillAsked = false;
+    int64_t restartedAt = -1;
+    Script user({confirmNewRecord(),
+                 endPreCheck(m.bs_measure),
+                 askToStop(3),
+                 {asked, [] { boardsim::Bench::instance().board(1)->unplug(); }},
+                 {[] { return f_message && !f_message->waiting.empty(); },
+                  [&] {
+                      restartedAt = trx->allchavar.offsetmisec;
+                      stillAsked =
+                          asked() && f_message->buttonerg != 6 && trx->allchavar.pavo_running;
+                  }},
+                 {[] { return trx->duration >= std::lround(trx->allchavar.offsetmisec / 1e3) + 3; },
+                  [] { f_message->b_yes->Click(); }}},
+                120000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    EXPECT_TRUE(stillAsked) << "the question was replaced";
+    EXPECT_GT(restartedAt, 0);
+    EXPECT_TRUE(trx->allchavar.loaded) << "the answer ended the measurement";
+    EXPECT_EQ(records(), 1);
+    const std::string after = shown();
+    EXPECT_EQ(after.rfind("20: Lost reconnection to board(s)", 0), 0u) << after;
+    EXPECT_NE(after.find("\rboard B: "), std::string::npos) << after;
+    EXPECT_NE(after.find("\rThe measurement goes on with the other boards."), std::string::npos)
+        << after;
+}
+
 // The screen far behind when "Yes" is pressed (the GUI thread kept busy while the boards go on
 // delivering): every second delivered up to the press is still evaluated and stored.
 TEST_F(Procedure, SecondsWaitingWhenTheMeasurementEndsAreStored) {
