@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,23 +26,37 @@ struct Ratio {
     double goal;  // at most; 0 for none
 };
 
-// The least real time per iteration of every benchmark of one run; prints nothing.
+// The least real time per iteration of every benchmark of one run, in seconds whatever unit
+// the benchmark reports in; prints nothing.
 class MinimumReporter : public benchmark::BenchmarkReporter {
   public:
     std::map<std::string, double> least;
-    std::string unit;
     bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            unit = benchmark::GetTimeUnitString(r.time_unit);
             const std::string name = r.run_name.str();
-            const double t = r.GetAdjustedRealTime();
+            const double t =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
             const auto it = least.find(name);
             if (it == least.end() || t < it->second) least[name] = t;
         }
     }
 };
+
+// A time in seconds in the unit that gives it one to three whole digits, with four
+// significant digits ("862.4 us", "25.31 ms").
+inline std::string timeText(double seconds) {
+    static constexpr struct {
+        double scale;
+        const char* unit;
+    } kUnits[] = {{1, "s"}, {1e3, "ms"}, {1e6, "us"}, {1e9, "ns"}};
+    size_t u = 0;
+    while (u + 1 < std::size(kUnits) && seconds * kUnits[u].scale < 1) ++u;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g %s", seconds * kUnits[u].scale, kUnits[u].unit);
+    return text;
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -76,12 +91,10 @@ inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     std::vector<std::map<std::string, double>> least;
-    std::string unit;
     for (int r = 0; r < runs; ++r) {
         MinimumReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         least.push_back(reporter.least);
-        unit = reporter.unit;
         std::printf("run %d of %d done%s\n", r + 1, runs, label);
         std::fflush(stdout);
     }
@@ -92,8 +105,9 @@ inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
         for (const auto& [name, t] : run) byName[name].push_back(t);
     std::printf("%-48s %14s %14s%s\n", "benchmark (minimum of each run)", "least", "median", label);
     for (const auto& [name, v] : byName)
-        std::printf("%-48s %11.0f %s %11.0f %s\n", name.c_str(),
-                    *std::min_element(v.begin(), v.end()), unit.c_str(), median(v), unit.c_str());
+        std::printf("%-48s %14s %14s\n", name.c_str(),
+                    timeText(*std::min_element(v.begin(), v.end())).c_str(),
+                    timeText(median(v)).c_str());
     for (const Ratio& q : ratios) {
         std::vector<double> per;
         for (const auto& run : least) {
