@@ -251,6 +251,12 @@ class StoredMeasurement : public Procedure {
         EXPECT_EQ(shown(), "");
         expectLoaded(11);
         trxfile = PatDB->readstr(5) + ".trx";
+        // The break's on and off and the two comments, for all boards.
+        const std::string cmt = readAll(trxfile + ".cmt");
+        int general = 0;
+        for (size_t at = 0; at + 140 <= cmt.size(); at += 140)
+            general += uint8_t(cmt[at + 4]) == 255;
+        EXPECT_EQ(general, 4);
         blocks = readBlocks(trxfile);
         thresh = int32_t(std::lround(settingvalues().thresh_display));
         for (size_t b = 0; b < 3; ++b) {
