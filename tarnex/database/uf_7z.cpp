@@ -15,6 +15,7 @@
 #include "colours.h"
 #include "libutilvo.h"
 #include "mv_int2bit.h"
+#include "mv_oreg.h"
 #include "mv_ostrings.h"
 #include "mvtools.h"
 #include "mvvar.h"
@@ -28,6 +29,20 @@ namespace fs = std::filesystem;
 TCallbackEval callbackeval = nullptr;
 
 namespace {
+
+// A folder as the user finds it: below the program folder it is named from there
+// ("Archives"), elsewhere in full.
+std::string shownfolder(const std::string& folder) {
+    const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
+    if (program.empty()) return folder;
+    const std::filesystem::path rel =
+        sys::pathFromCp1252(folder).lexically_normal().lexically_relative(
+            sys::pathFromCp1252(program).lexically_normal());
+    std::string shown = sys::pathToCp1252(rel.generic_string());
+    while (!shown.empty() && shown.back() == '/') shown.pop_back();
+    if (shown.empty() || shown == "." || shown.rfind("..", 0) == 0) return folder;
+    return shown;
+}
 
 constexpr char tab = '\t';
 
@@ -471,7 +486,7 @@ int Tf_7z::schleife(bool zipit) {
             pb_file->SetPosition(pb_file->Max());
             pb_mess->SetPosition(pb_mess->Max());
         }
-        std::string text = "Archivepath: " + db_->archivedir + "\r\n\r\n";
+        std::string text = "Archivepath: " + shownfolder(db_->archivedir) + "\r\n\r\n";
         if (canceled)
             text += c_trxdb::errortxt(102);
         else if (lasterror_ == 0)

@@ -520,7 +520,7 @@ void Tf_mess::b_screenshotClick(ui::TObject*) {
         f_settings && f_settings->rg_screenshots ? f_settings->rg_screenshots->ItemIndex() : 0;
     if (taken && pics_save(format, folder, saved, picture, base))
         uf_def::mymessage(false, false, "Information",
-                          "Screenshot saved to: \r\n" + folder + "/" + extractFileName(saved),
+                          "Screenshot saved to: \r\n" + Exportdir + "/" + extractFileName(saved),
                           ui::mtInformation, ui::mbOK);
     else
         uf_def::mymessage(false, false, "Error !!!", "Error saving Screenshot", ui::mtError,

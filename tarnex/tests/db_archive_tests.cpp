@@ -10,6 +10,7 @@
 #include "db_support.h"
 #include "libutilvo.h"
 #include "mv_int2bit.h"
+#include "mv_oreg.h"
 #include "mvtools.h"
 #include "uf_7z.h"
 #include "uf_import.h"
@@ -105,6 +106,10 @@ TEST_F(ArchiveTest, MarkedMeasurementsArePackedWithoutDerivedFilesAndUnmarked) {
     const std::string b = addMeasurement(45000.25, 45000.75, "Anna Smith", "second, run", true);
     const std::string c = addMeasurement(45001.25, 45001.5, "Bert", "not marked", false);
     exec("UPDATE Patient SET State = 8 WHERE PID = 45000.25");
+    mvtools::mvtools_init();
+    delete mvtools::oreg;
+    mvtools::oreg = new oreg_tool(dir.file("tarnex"));
+    mvtools::oreg->programpath = dir.folder();
     archiveMarked(false);
     const std::string nameA = "Anna_Smith-first_run-" + a + ".7z";
     const std::string nameB = "Anna_Smith-second._run-" + b + ".7z";
@@ -128,6 +133,8 @@ TEST_F(ArchiveTest, MarkedMeasurementsArePackedWithoutDerivedFilesAndUnmarked) {
     std::getline(log, line);
     EXPECT_NE(line.find("\tOK, archived\t0\t" + nameA + "\t"), std::string::npos) << line;
     EXPECT_NE(shown().back().find("Ok, archiving finished"), std::string::npos);
+    // The folder is named from the program folder, as the exports name theirs.
+    EXPECT_EQ(shown().back().rfind("Archivepath: Archives\r\n\r\n", 0), 0u) << shown().back();
     // With raw files, the raw-data file goes in too.
     exec("UPDATE Record SET State = 12 WHERE MID = ?1", {45001.5});
     fs::remove(archives() + nameA);

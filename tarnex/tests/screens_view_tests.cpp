@@ -293,8 +293,8 @@ TEST_F(ScreensView, ScreenshotsAreNumberedAndSkipTakenNumbers) {
     ui::Application::ProcessMessages();
     f_mess->b_screenshotClick(f_mess->b_screenshot);
     ASSERT_NE(f_message, nullptr);
-    EXPECT_EQ(f_message->message.rfind("Screenshot saved to: \r\n" + dir.folder() + "Exports/", 0),
-              0u)
+    // Named from the program folder, as the workbook and PDF messages name their files.
+    EXPECT_EQ(f_message->message.rfind("Screenshot saved to: \r\nExports/image_", 0), 0u)
         << f_message->message;
     f_main->Hide();
 }
