@@ -160,6 +160,8 @@ void omessage_tool::showText(const std::string& title, const std::string& text,
     f.SetFocus();
     f.ltxt = text;
     f.ltitle = title;
+    // Painted now: the caller's work that follows keeps the loop from painting it.
+    f.Update();
 }
 
 void omessage_tool::redraw() {
@@ -229,7 +231,26 @@ void omessage_tool::pbar1(double total, double position) {
 }
 
 void omessage_tool::hide() {
-    if (fmymessage) fmymessage->Hide();
+    if (!fmymessage) return;
+    if (!held_.empty())
+        show(held_.back().first, held_.back().second);
+    else
+        fmymessage->Hide();
+}
+
+void omessage_tool::hold(const std::string& title, const std::string& text) {
+    held_.emplace_back(title, text);
+    show(title, text);
+}
+
+void omessage_tool::release() {
+    if (held_.empty()) return;
+    held_.pop_back();
+    if (held_.empty()) {
+        if (fmymessage) fmymessage->Hide();
+    } else {
+        show(held_.back().first, held_.back().second);
+    }
 }
 
 void omessage_tool::unhide() {
@@ -237,7 +258,11 @@ void omessage_tool::unhide() {
 }
 
 void omessage_tool::close() {
-    if (fmymessage) fmymessage->Close();
+    if (!fmymessage) return;
+    if (!held_.empty())
+        hide();
+    else
+        fmymessage->Close();
 }
 
 bool omessage_tool::visible() const {
@@ -251,4 +276,5 @@ void omessage_tool::free() {
     delete ot;
     ot = nullptr;
     chosenFont_.reset();
+    held_.clear();
 }

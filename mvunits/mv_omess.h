@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "forms.h"
 #include "graphics.h"
@@ -52,6 +54,10 @@ class omessage_tool {
     void hide();
     void unhide();
     void close();
+    // A wait of several steps is one window: from hold to its release a hide or close shows
+    // the held text again instead of taking the window down. Holds nest.
+    void hold(const std::string& title, const std::string& text);
+    void release();
     bool visible() const;
     void free();
 
@@ -60,4 +66,22 @@ class omessage_tool {
     void showText(const std::string& title, const std::string& text, bool sameTextShortcut);
     void redraw();
     std::unique_ptr<ui::TFont> chosenFont_;
+    std::vector<std::pair<std::string, std::string>> held_;  // title and text per hold
+};
+
+// Holds the window of a tool (if any) for one wait, shown with its text at once.
+class omessage_hold {
+  public:
+    omessage_hold(omessage_tool* tool, const std::string& title, const std::string& text)
+        : tool_(tool) {
+        if (tool_) tool_->hold(title, text);
+    }
+    ~omessage_hold() {
+        if (tool_) tool_->release();
+    }
+    omessage_hold(const omessage_hold&) = delete;
+    omessage_hold& operator=(const omessage_hold&) = delete;
+
+  private:
+    omessage_tool* tool_;
 };

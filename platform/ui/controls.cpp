@@ -215,6 +215,12 @@ void TControl::Invalidate() {
     Changed("Paint");
 }
 
+void TControl::Update() {
+    View* v = Application::GetView();
+    TForm* f = ParentForm();
+    if (v && f && f->Visible()) v->PaintNow(f);
+}
+
 void TControl::Click() {
     if (OnClick) OnClick(this);
 }

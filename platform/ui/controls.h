@@ -97,7 +97,8 @@ class UI_API TControl : public TComponent {
     void Invalidate();
     void Repaint() { Invalidate(); }
     void Refresh() { Invalidate(); }
-    void Update() {}
+    // Paints the control's form now when it is shown (headless nothing happens).
+    void Update();
 
     // Raise the event as a user's click would (buttons set their form's modal result first).
     virtual void Click();

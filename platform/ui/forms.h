@@ -196,6 +196,9 @@ class UI_API View {
     virtual void FormVisibilityChanged(TForm* f) = 0;
     // Puts a shown form's window over the others and activates it.
     virtual void RaiseForm(TForm* f) { (void)f; }
+    // Paints a shown form now, its window put on the screen first (within a bounded wait), so
+    // what it says is seen also while the GUI thread works on.
+    virtual void PaintNow(TForm* f) { (void)f; }
     // Shows a dialog for real; nullopt when the view cannot show that kind.
     virtual std::optional<DialogAnswer> ShowDialog(const DialogRequest& req) = 0;
     virtual bool SaveFormPng(TForm* f, const std::string& fileName) = 0;

@@ -145,10 +145,15 @@ void syncForm(Binding& b, ui::TForm* f) {
     if (!f->CloseEnabled())
         fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
               Qt::WindowMinMaxButtonsHint;
-    if (win->windowFlags() != fl) {
-        bool vis = win->isVisible();
-        win->setWindowFlags(fl);
-        if (vis) win->show();
+    // Qt adds flags of its own to a shown window, so the flags last set are compared: a
+    // change of flags takes the window down and up again, which no other change may cost.
+    if (win->property("mvWindowFlags").toUInt() != uint(fl.toInt())) {
+        win->setProperty("mvWindowFlags", uint(fl.toInt()));
+        if (win->windowFlags() != fl) {
+            bool vis = win->isVisible();
+            win->setWindowFlags(fl);
+            if (vis) win->show();
+        }
     }
     int mh = win->menuBar ? win->menuBar->sizeHint().height() : 0;
     win->move(f->Left(), f->Top());

@@ -167,8 +167,8 @@ QtView::QtView() {
     ui::TPopupMenu::ShowHook() = [this](ui::TPopupMenu* m, int x, int y) { Popup(m, x, y); };
     // The application's idle handler runs whenever the loop has nothing left to do.
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
-        idle_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
-            if (ui::Application::OnIdle())
+        idle_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
+            if (!painting_ && ui::Application::OnIdle())
                 ui::Application::Guarded([] {
                     if (auto& idle = ui::Application::OnIdle()) idle(nullptr);
                 });
@@ -331,6 +331,32 @@ bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
     return !px.isNull() && px.save(toQt(fileName), "PNG");
 }
 
+void QtView::PaintNow(ui::TForm* f) {
+    auto it = map_.find(f);
+    if (it == map_.end() || !it->second.w || !it->second.w->isVisible() || painting_) return;
+    QPointer<QWidget> win(it->second.w);
+    painting_ = true;
+    struct Done {
+        bool& p;
+        ~Done() { p = false; }
+    } done{painting_};
+    // A window just shown is put on the screen by the window manager first; until then a
+    // paint would go nowhere. Only window-system events are handled meanwhile: no input.
+    QElapsedTimer t;
+    t.start();
+    const auto exposed = [&] {
+        return !win || !win->windowHandle() || win->windowHandle()->isExposed();
+    };
+    if (!exposed()) {
+        while (!exposed() && win->isVisible() && t.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            if (!exposed()) QThread::msleep(2);
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (win && win->isVisible()) win->repaint();
+}
+
 void QtView::RaiseForm(ui::TForm* f) {
     auto it = map_.find(f);
     if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return;
@@ -486,6 +512,11 @@ void QtView::FormGeometryFromWindow(FormWindow* w) {
 }
 
 void QtView::Service() {
+    if (painting_) {
+        // Served once the window is painted: no timer or posted call runs inside a paint.
+        timer_.start(10);
+        return;
+    }
     ui::Application::ServiceModel();
     Flush(true);
     Rearm();
@@ -572,6 +603,10 @@ void QtView::Discard(QPointer<QWidget> w) {
     if (auto* fw = dynamic_cast<FormWindow*>(w.data())) fw->f_ = nullptr;
     if (w) {
         Disconnect(w);
+        // Hiding the focused widget would hand the focus on (an item view does so with a
+        // Tab key of its own, reported as the user's): a widget that goes drops it.
+        if (QWidget* f = QApplication::focusWidget(); f && (f == w || w->isAncestorOf(f)))
+            f->clearFocus();
         w->hide();
         w->deleteLater();
     }

@@ -160,6 +160,7 @@ class QtView : public ui::View, public QObject {
     void Destroyed(ui::TComponent* c) override;
     void FormVisibilityChanged(ui::TForm* f) override;
     void RaiseForm(ui::TForm* f) override;
+    void PaintNow(ui::TForm* f) override;
     std::optional<ui::DialogAnswer> ShowDialog(const ui::DialogRequest& r) override;
     bool SaveFormPng(ui::TForm* f, const std::string& fileName) override;
     bool SaveControlPng(ui::TControl* c, const std::string& fileName) override;
@@ -256,6 +257,7 @@ class QtView : public ui::View, public QObject {
     // they show again.
     std::set<ui::TComponent*> stalePlots_;
     bool drawHidden_ = false;
+    bool painting_ = false;  // PaintNow waits for its window: the model is not served
     bool menusDirty_ = false;
     friend class AppFilter;
     AppFilter appFilter_{this};

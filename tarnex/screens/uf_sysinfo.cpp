@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "colours.h"
 #include "defview.h"
@@ -203,6 +204,10 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
     frefreshactiv = true;
     if (def_view* d = defview()) d->set_atomic_status(1);
     int32_t result = 0;
+    // A refresh that reads the boards is one wait with one window, whatever its steps.
+    std::optional<omessage_hold> wait;
+    if (repeat && trx && (all || trx->anzopen != trx->anzdev))
+        wait.emplace(mvtools::omessage, "Moment please", "Refresh devices");
     try {
         if (!trx)
             result = 3;
@@ -224,6 +229,7 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
     }
     if (def_view* d = defview()) d->set_atomic_status(1);
     if (f_main) f_main->show_status(false);
+    wait.reset();
     if (mvtools::omessage) mvtools::omessage->hide();
     return result;
 }
@@ -403,6 +409,9 @@ void Tf_sysinfo::bs_exportClick() {
     bool failed = false;
     lastexport.clear();
     std::string shortname;
+    // The export reads the boards before and after: one wait window for all of it.
+    std::optional<omessage_hold> wait(std::in_place, mvtools::omessage, "Moment please",
+                                      "Export system info");
     try {
         const TDateTime now = nowDateTime();
         mvvar::koenner = true;
@@ -450,6 +459,7 @@ void Tf_sysinfo::bs_exportClick() {
     }
     mvvar::koenner = false;
     sysrefresh(true, false);
+    wait.reset();
     if (failed)
         uf_def::mymessage(true, false, "Error !!!", "Exception while export", ui::mtError,
                           ui::mbOK);

@@ -272,6 +272,8 @@ int32_t Tf_message::show_here(bool amodal, bool left, const std::string& text, u
             if ((buttons & ~ui::TMsgDlgButtons(ui::mbOK)) != 0) buttonerg = -1;
             Show();
             BringToFront();
+            // Painted now: a note is often followed by work that keeps the loop from it.
+            Update();
             result = 0;
         }
     } catch (...) {

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "forms.h"
+#include "mv_omess.h"
 #include "mymessage.h"
 #include "test_util.h"
 #include "uf_message.h"
@@ -111,4 +116,57 @@ TEST_F(MessageView, AQuestionStaysOnScreenWhileAModalMessageIsAnsweredBesideIt) 
         30000));
     EXPECT_FALSE(ui_qt::widgetOf(f_message->b_yes)->isVisible());
     EXPECT_EQ(uf_def::mymessage_result(), ui::mrYes);
+}
+
+// A wait window is on the screen with its text as soon as it is shown, before the work that
+// follows keeps the loop from painting; a held wait of several steps stays one window.
+TEST_F(MessageView, WaitWindowsArePaintedWithTheirTextBeforeTheWorkBegins) {
+    // What the screen holds of a form's window now, no event handled since it was shown.
+    const auto shades = [](ui::TForm* f) {
+        QWidget* w = ui_qt::widgetOf(f);
+        std::set<QRgb> c;
+        if (!w || !w->windowHandle()) return c.size();
+        const QImage img = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) c.insert(img.pixel(x, y));
+        return c.size();
+    };
+    omessage_tool tool;
+    tool.show("Moment please", "Refresh devices");
+    EXPECT_GT(shades(tool.fmymessage), 2u);
+    uf_def::mymessage(false, false, "Moment please", "Create PDF Report", ui::mtInformation, 0);
+    EXPECT_GT(shades(f_message), 2u);
+    uf_def::mymessage_hide();
+
+    int shows = 0, hides = 0;
+    struct Count : QObject {
+        int &shows, &hides;
+        Count(int& s, int& h) : shows(s), hides(h) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            shows += e->type() == QEvent::Show;
+            hides += e->type() == QEvent::Hide;
+            return false;
+        }
+    } count{shows, hides};
+    tool.hide();
+    ui::Application::ProcessMessages();
+    QWidget* win = ui_qt::widgetOf(tool.fmymessage);
+    ASSERT_NE(win, nullptr);
+    win->installEventFilter(&count);
+    tool.hold("Moment please", "Export system info");
+    for (int step = 0; step < 3; ++step) {
+        tool.show("Moment please", "get Probe information \r" + std::to_string(step));
+        EXPECT_EQ(tool.fmymessage->ltxt, "get Probe information \r" + std::to_string(step));
+        tool.hide();
+        EXPECT_TRUE(win->isVisible());
+        EXPECT_EQ(tool.fmymessage->ltxt, "Export system info");
+        tool.close();
+        EXPECT_TRUE(win->isVisible());
+    }
+    tool.release();
+    ui::Application::ProcessMessages();
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(hides, 1);
+    win->removeEventFilter(&count);
 }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "gauss_dll.h"
+#include "mv_omess.h"
 #include "mv_pw.h"
 #include "png_support.h"
 #include "shell_support.h"
@@ -82,6 +83,39 @@ TEST_F(ShellTest, MainWindowAndExitScreenRender) {
     EXPECT_EQ(f_main, nullptr);
     EXPECT_EQ(trx, nullptr);
     mvtools::release_doppelstart();
+    ui_qt::uninstall();
+}
+
+// The System Info export reads the boards before and after the file: one wait window, up from
+// the first read to the last, then the result.
+TEST_F(ShellTest, TheSystemInfoExportWaitsInOneWindow) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    ui::Application::ProcessMessages();
+    ASSERT_NE(mvtools::omessage, nullptr);
+    QWidget* win = ui_qt::widgetOf(mvtools::omessage->fmymessage);
+    ASSERT_NE(win, nullptr);
+    EXPECT_FALSE(win->isVisible());
+    struct Count : QObject {
+        int shows = 0, hides = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            shows += e->type() == QEvent::Show;
+            hides += e->type() == QEvent::Hide;
+            return false;
+        }
+    } count;
+    win->installEventFilter(&count);
+    ui::Responder::PushResult(ui::mrOk);
+    f_sysinfo->bs_exportClick();
+    win->removeEventFilter(&count);
+    EXPECT_FALSE(f_sysinfo->lastexport.empty());
+    EXPECT_EQ(count.shows, 1);
+    EXPECT_EQ(count.hides, 1);
+    EXPECT_FALSE(win->isVisible());
+    ASSERT_NE(f_message, nullptr);
+    EXPECT_EQ(f_message->message.rfind("Ok, data exported to:", 0), 0u);
+    ASSERT_TRUE(closeProgram());
     ui_qt::uninstall();
 }
 
