@@ -103,7 +103,7 @@ class TempArchive {
         for (int i = 0; i < 100 && fd_ < 0; ++i) {
             path_ = target;
             path_ += ".~" + std::to_string(::getpid()) + "_" + std::to_string(i) + ".tmp";
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = sys::openWrite(path_, O_WRONLY | O_CREAT | O_EXCL);
             if (fd_ < 0 && errno != EEXIST) break;
         }
         if (fd_ < 0) throw systemError(sys::pathToCp1252(target_), errno);

@@ -23,29 +23,24 @@ bool ufile::open(const std::string& name, Mode mode, int recordSize) {
         err_ = EINVAL;
         return false;
     }
-    int flags = O_CLOEXEC;
+    // Never through a FIFO, a device or (for writing) a link at the name: such a file would
+    // hold or redirect the program; what it makes is for its user alone.
+    const auto path = sys::pathFromCp1252(name);
     switch (mode) {
         case Mode::ReadOnly:
-            flags |= O_RDONLY;
+            fd_ = sys::openRegular(path, true);
             break;
         case Mode::ReadWrite:
-            flags |= O_RDWR;
+            fd_ = sys::openWrite(path, O_RDWR);
             break;
         case Mode::Create:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            fd_ = sys::openWrite(path, O_RDWR | O_CREAT | O_TRUNC);
             break;
     }
-    const std::string path = sys::pathFromCp1252(name).string();
-    fd_ = ::open(path.c_str(), flags, 0666);
     if (fd_ < 0) {
         err_ = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        err_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd_);
-        fd_ = -1;
+        std::error_code ec;
+        if (err_ == EINVAL && fs::is_directory(path, ec)) err_ = EISDIR;
         return false;
     }
     recsize_ = recordSize;
@@ -143,9 +138,15 @@ bool o_fchar::openMode(const std::string& name, const char* mode) {
     fclose();
     if (name.empty()) return false;
     const auto path = sys::pathFromCp1252(name);
+    const bool reading = mode[0] == 'r';
     for (int attempt = 0; attempt < 2 && !f_; ++attempt) {
-        f_ = std::fopen(path.c_str(), mode);
-        if (!f_) fclose();
+        const int fd =
+            reading
+                ? sys::openRegular(path, true)
+                : sys::openWrite(path, O_WRONLY | O_CREAT | (mode[0] == 'a' ? O_APPEND : O_TRUNC));
+        if (fd < 0) continue;
+        f_ = ::fdopen(fd, reading ? "rb" : mode[0] == 'a' ? "ab" : "wb");
+        if (!f_) ::close(fd);
     }
     if (!f_) return false;
     fis_open = true;
@@ -249,7 +250,7 @@ bool o_funt::nnew(const std::string& name, int recordSize) {
     if (name.empty()) return false;
     const auto path = sys::pathFromCp1252(name);
     std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (path.has_parent_path()) sys::makePrivateFolders(path.parent_path());
     fs::remove(path, ec);
     bool ok = ff.open(name, ufile::Mode::Create, recordSize);
     if (!ok) {

@@ -1,5 +1,7 @@
 #include "mvtools.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -93,6 +95,17 @@ bool check_doppelstart() {
     // The lock is kept until the process ends; asking again while holding it reports the
     // running instance, as a second creation of the named lock would.
     if (!g_instance.held() && g_instance.acquire(lockName)) return false;
+    if (!g_instance.held() && g_instance.error() != 0) {
+        const auto lock = sys::InstanceLock::lockPath(lockName);
+        ui::MessageBox(title + " cannot take its instance lock " + sys::pathToCp1252(lock) + " (" +
+                           (g_instance.error() == EPERM
+                                ? std::string("its folder belongs to another user or others can "
+                                              "write it")
+                                : std::string(std::strerror(g_instance.error()))) +
+                           "): the program does not start.",
+                       title, ui::MB_OK);
+        return true;
+    }
     ui::MessageBox(title + " is already running!!!!!", title, ui::MB_OK);
     return true;
 }

@@ -14,6 +14,7 @@
 struct Crafted7z {
     std::string name, data;
     int type = AE_IFREG;
+    unsigned perm = 0644;
 };
 
 inline void craft7z(const std::filesystem::path& file, const std::vector<Crafted7z>& entries) {
@@ -28,7 +29,7 @@ inline void craft7z(const std::filesystem::path& file, const std::vector<Crafted
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, c.name.c_str());
         archive_entry_set_filetype(e, static_cast<unsigned>(c.type));
-        archive_entry_set_perm(e, 0644);
+        archive_entry_set_perm(e, c.perm);
         if (c.type == AE_IFLNK)
             archive_entry_set_symlink(e, c.data.c_str());
         else

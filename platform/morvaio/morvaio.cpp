@@ -1,7 +1,10 @@
 #include "morvaio.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -15,6 +18,7 @@ struct State {
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
     std::map<std::string, lxw_format*> formats;
+    std::string path;
 };
 
 std::mutex g_mutex;
@@ -49,6 +53,7 @@ MV_API int32_t IOX_XlsCreateWorkbook(const char* fileName) {
         if (!fileName || !*fileName) return IOX_BAD_ARGUMENT;
         const std::string path = sys::pathFromCp1252(fileName).string();
         s.book = workbook_new(path.c_str());
+        s.path = path;
         if (!s.book) return IOX_WRITE_FAILED;
         s.sheet = nullptr;
         s.formats.clear();
@@ -110,6 +115,16 @@ MV_API int32_t IOX_XlsDestroyWorkbook(void) {
         s.book = nullptr;
         s.sheet = nullptr;
         s.formats.clear();
-        return workbook_close(book) == LXW_NO_ERROR ? IOX_OK : IOX_WRITE_FAILED;
+        // The workbook is written here: never into a FIFO, a device or through a link, and
+        // for its user alone.
+        struct stat st {};
+        const bool existed = ::lstat(s.path.c_str(), &st) == 0;
+        if (!sys::claimFile(s.path) && errno != ENOENT) {
+            lxw_workbook_free(book);
+            return IOX_WRITE_FAILED;
+        }
+        if (workbook_close(book) == LXW_NO_ERROR) return IOX_OK;
+        if (!existed) ::unlink(s.path.c_str());
+        return IOX_WRITE_FAILED;
     });
 }

@@ -1,11 +1,17 @@
 #include "sqldb.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <utility>
+
+#include "sys.h"
 
 namespace sqldb {
 
@@ -219,8 +225,22 @@ void Database::open(const std::filesystem::path& file, OpenMode mode) {
             flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
             break;
     }
+    // A FIFO or device in the database's place would hold the program; a database made here is
+    // its user's alone (SQLite gives its journals the database's mode).
+    const std::string name = file.string();
+    if (!name.empty() && name != ":memory:" && name.rfind("file:", 0) != 0) {
+        int fd = sys::openRegular(file, true);
+        if (fd < 0 && errno == EINVAL) throw Error(SQLITE_CANTOPEN, "not a plain file: " + name);
+        if (fd < 0 && errno == ENOENT && mode == OpenMode::ReadWriteCreate)
+            fd = sys::openWrite(file, O_RDWR | O_CREAT | O_EXCL);
+        struct stat st {};
+        if (fd >= 0 && mode != OpenMode::ReadOnly && ::fstat(fd, &st) == 0 &&
+            st.st_uid == ::geteuid() && (st.st_mode & 077))
+            ::fchmod(fd, st.st_mode & 07700);
+        if (fd >= 0) ::close(fd);
+    }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.string().c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         int code = db ? sqlite3_extended_errcode(db) : rc;

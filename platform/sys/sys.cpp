@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -106,9 +107,7 @@ std::filesystem::path InstanceLock::lockPath(std::string_view name) {
             dir = rt;
         } else {
             dir = std::filesystem::temp_directory_path() / ("morva-" + std::to_string(getuid()));
-            std::error_code ec;
-            std::filesystem::create_directories(dir, ec);
-            chmod(dir.c_str(), 0700);
+            ::mkdir(dir.c_str(), 0700);
         }
     }
     std::string safe;
@@ -127,9 +126,23 @@ InstanceLock::~InstanceLock() {
 
 bool InstanceLock::acquire(std::string_view name) {
     release();
+    error_ = 0;
     const auto path = lockPath(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    // Another user's folder, or one others can write, could hold a lock or a link of theirs.
+    struct stat dir {};
+    if (::lstat(path.parent_path().c_str(), &dir) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (!S_ISDIR(dir.st_mode) || dir.st_uid != ::geteuid() || (dir.st_mode & (S_IWGRP | S_IWOTH))) {
+        error_ = EPERM;
+        return false;
+    }
+    int fd = openWrite(path, O_RDWR | O_CREAT, kPrivateFile);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
@@ -289,6 +302,74 @@ int openRegular(const std::filesystem::path& file, bool follow) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+int openWrite(const std::filesystem::path& file, int flags, unsigned mode) {
+    // Checked before opening: opening a device can act on it.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+        return -1;
+    }
+    const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = EINVAL;  // a FIFO without reader
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const mode_t wider = st.st_mode & 077 & ~static_cast<mode_t>(mode);
+    if (wider && st.st_uid == ::geteuid()) ::fchmod(fd, st.st_mode & 07777 & ~wider);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool writeFile(const std::filesystem::path& file, std::string_view data, bool append) {
+    const int fd = openWrite(file, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const int e = done == data.size() ? 0 : (errno ? errno : ENOSPC);
+    if (::close(fd) != 0 && e == 0) return false;
+    errno = e;
+    return e == 0;
+}
+
+bool claimFile(const std::filesystem::path& file) {
+    const int fd = openWrite(file, O_WRONLY | O_CREAT);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool makePrivateFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const auto parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !makePrivateFolders(parent)) return false;
+    if (::mkdir(folder.c_str(), kPrivateFolder) == 0) return true;
+    return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string narrowFolder(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return {};
+    if (!(st.st_mode & 077)) return {};
+    char was[8];
+    std::snprintf(was, sizeof was, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    if (::chmod(folder.c_str(), (st.st_mode & 07700) | kPrivateFolder) != 0)
+        return folder.string() + " (mode " + was + ") cannot be narrowed: " + std::strerror(errno);
+    return folder.string() + " narrowed from mode " + was + " to 0700";
 }
 
 std::string userName() {

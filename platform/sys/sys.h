@@ -38,6 +38,10 @@ class InstanceLock {
     bool acquire(std::string_view name);
     void release();
     bool held() const { return fd_ >= 0; }
+    // Why the last acquire failed: 0 when another holder has the lock, else the errno of a
+    // lock that cannot be taken at all (a folder of another user or that others can write:
+    // EPERM; a link or no plain file at the lock's name: ELOOP or EINVAL).
+    int error() const { return error_; }
     static std::filesystem::path lockPath(std::string_view name);
     // Folder of the lock files from now on (empty: the user's runtime folder, else a private
     // folder in the temporary folder). Tests give their own folder so nothing stays behind.
@@ -45,6 +49,7 @@ class InstanceLock {
 
   private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 // ---- module paths -------------------------------------------------------------------------
@@ -80,6 +85,28 @@ std::string othersCanChange(const std::filesystem::path& path, unsigned owner, b
 // device never holds the caller), checked on the open file, then switched back to blocking
 // reads. A link at the name is refused unless follow. -1 with errno set (EINVAL: not a plain file).
 int openRegular(const std::filesystem::path& file, bool follow = false);
+
+// ---- files the program writes -----------------------------------------------------------
+// Patients' data is for the program's user alone: what the program writes is owner-only.
+inline constexpr unsigned kPrivateFile = 0600, kPrivateFolder = 0700;
+// Opens a file for writing (flags: O_WRONLY or O_RDWR, with O_CREAT, O_TRUNC, O_APPEND,
+// O_EXCL as wanted) without waiting and never through a link at its name: a FIFO, a device or
+// a link planted there is refused before anything is written (-1, errno EINVAL or ELOOP). A new
+// file gets mode; a file found wider than mode (group, others) is narrowed to it.
+int openWrite(const std::filesystem::path& file, int flags, unsigned mode = kPrivateFile);
+// Writes the whole text into the file (replaced, or appended to) through openWrite; false with
+// errno set.
+bool writeFile(const std::filesystem::path& file, std::string_view data, bool append = false);
+// Claims the file for a writer that opens it by name (a library's own writer): made a private
+// plain file (new: empty, mode 0600; a wider one narrowed) first, so that the writer keeps its
+// mode; false (errno) for a FIFO, a device or a link in its place.
+bool claimFile(const std::filesystem::path& file);
+// Makes the folder and those above it that are missing, the new ones 0700; whether it is a
+// folder now.
+bool makePrivateFolders(const std::filesystem::path& folder);
+// A folder of this user that group or others may enter is narrowed to 0700 (what was done, for
+// the log; empty when nothing was to do). A folder of another user or a link is left alone.
+std::string narrowFolder(const std::filesystem::path& folder);
 
 // ---- version records ----------------------------------------------------------------------
 struct ModuleVersion {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "forms.h"
+#include "sys.h"
 #include "sysutils.h"
 
 namespace ui {
@@ -530,11 +531,7 @@ bool TStringList::LoadFromFile(const std::string& fileName) {
     return true;
 }
 bool TStringList::SaveToFile(const std::string& fileName) const {
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    std::string t = Text();
-    f.write(t.data(), static_cast<std::streamsize>(t.size()));
-    return static_cast<bool>(f);
+    return sys::writeFile(fileName, Text());
 }
 
 bool TStringList::Assign(const TPersistent& source) {

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "sys.h"
 #include "sysutils.h"
 
 namespace ui {
@@ -88,11 +89,7 @@ bool readFile(const std::string& name, std::string& out) {
     return true;
 }
 bool writeFile(const std::string& name, const std::string& text) {
-    std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.close();
-    return !f.fail();
+    return sys::writeFile(name, text);
 }
 }  // namespace
 

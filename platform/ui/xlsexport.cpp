@@ -278,15 +278,10 @@ void WriteXlsWorkbook(const std::string& fileName, const std::string& sheetName,
     const std::filesystem::path target = sys::pathFromCp1252(fileName);
     std::filesystem::path tmp = target;
     tmp += ".part";
-    {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        if (o) o.write(file.data(), static_cast<std::streamsize>(file.size()));
-        if (o) o.close();
-        if (!o) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw std::runtime_error("Cannot create file " + fileName);
-        }
+    if (!sys::writeFile(tmp, file)) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        throw std::runtime_error("Cannot create file " + fileName);
     }
     std::error_code ec;
     std::filesystem::rename(tmp, target, ec);

@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 
 #include "qt_painter.h"
+#include "sys.h"
 
 namespace ui_qt {
 
@@ -85,7 +86,7 @@ bool printPages(const ui::PrintJob& job) {
 bool writePdf(const std::string& file,
               const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
               const ui::PdfInfo& info) {
-    if (pages.empty()) return false;
+    if (pages.empty() || !sys::claimFile(sys::pathFromCp1252(file))) return false;
     QPdfWriter w(toQt(file));
     w.setTitle(toQt(info.title));
     w.setCreator(toQt(info.creator.empty() ? info.author : info.creator));

@@ -22,6 +22,7 @@
 #include "qcustomplot.h"
 #include "qt_painter.h"
 #include "qt_print.h"
+#include "sys.h"
 
 namespace ui_qt {
 
@@ -310,7 +311,8 @@ bool QtView::SaveFormPng(ui::TForm* f, const std::string& fileName) {
     FlushAll();
     QCoreApplication::processEvents();
     QPixmap px = it->second.w->grab();
-    return !px.isNull() && px.save(toQt(fileName), "PNG");
+    return !px.isNull() && sys::claimFile(sys::pathFromCp1252(fileName)) &&
+           px.save(toQt(fileName), "PNG");
 }
 
 bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
@@ -318,7 +320,7 @@ bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
     if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
     FlushAll();
     if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data())) {
-        const bool ok = plot->savePng(toQt(fileName));
+        const bool ok = sys::claimFile(sys::pathFromCp1252(fileName)) && plot->savePng(toQt(fileName));
         // The plot area of the picture, for callers that map its times.
         if (auto* s = dynamic_cast<ui::TScope*>(c)) {
             const QRect ar = plot->axisRect()->rect();
@@ -328,7 +330,8 @@ bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
         return ok;
     }
     QPixmap px = it->second.w->grab();
-    return !px.isNull() && px.save(toQt(fileName), "PNG");
+    return !px.isNull() && sys::claimFile(sys::pathFromCp1252(fileName)) &&
+           px.save(toQt(fileName), "PNG");
 }
 
 void QtView::PaintNow(ui::TForm* f) {
@@ -404,14 +407,15 @@ void QtView::Beep() {
 
 bool QtView::SaveImage(const ui::TBitmap& bmp, const std::string& file) {
     QImage img = renderBitmap(bmp);
-    return !img.isNull() && img.save(toQt(file));
+    return !img.isNull() && sys::claimFile(sys::pathFromCp1252(file)) && img.save(toQt(file));
 }
 
 bool QtView::SaveImageAs(const ui::TBitmap& bmp, const std::string& file,
                          const std::string& format) {
     QImage img = renderBitmap(bmp);
     if (format == "BMP" || format == "bmp") img = img.convertToFormat(QImage::Format_RGB32);
-    return !img.isNull() && img.save(toQt(file), format.c_str());
+    return !img.isNull() && sys::claimFile(sys::pathFromCp1252(file)) &&
+           img.save(toQt(file), format.c_str());
 }
 
 std::vector<std::string> QtView::PrinterNames() {

@@ -499,10 +499,7 @@ bool TXMLSerialize::LoadFromFile(const std::string& fileName) {
 
 bool TXMLSerialize::SaveToFile(const std::string& fileName) {
     const std::string text = XMLText();
-    std::ofstream out(sys::pathFromCp1252(fileName), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    return static_cast<bool>(out);
+    return sys::writeFile(sys::pathFromCp1252(fileName), text);
 }
 
 pugi::xml_node TXMLSerialize::FindNode(const std::string& name) {

@@ -75,7 +75,7 @@ int32_t c_trxdb::open_db(const std::string& file, const std::string& datafolder,
         std::error_code ec;
         if (file.empty() || !fs::is_regular_file(sys::pathFromCp1252(file), ec)) return 2;
         dbdatadir = datafolder.empty() || datafolder.back() == '/' ? datafolder : datafolder + "/";
-        fs::create_directories(sys::pathFromCp1252(dbdatadir), ec);
+        if (!dbdatadir.empty()) sys::makePrivateFolders(sys::pathFromCp1252(dbdatadir));
         auto db = std::make_unique<sqldb::Database>();
         try {
             db->open(sys::pathFromCp1252(file), sqldb::OpenMode::ReadWrite);

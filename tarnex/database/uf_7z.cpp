@@ -212,7 +212,7 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
 int Tf_7z::init() {
     std::error_code ec;
     const fs::path folder = sys::pathFromCp1252(db_->archivedir);
-    fs::create_directories(folder, ec);
+    sys::makePrivateFolders(folder);
     if (db_->archivedir.empty() || !fs::is_directory(folder, ec)) return 101;
     reset(false);
     return 0;
@@ -524,17 +524,16 @@ int Tf_7z::evaluation(int was) {
 int Tf_7z::exp2ascii() {
     const std::string file = db_->archivedir + "/last_archive.log";
     try {
-        std::ofstream out(sys::pathFromCp1252(file), std::ios::binary | std::ios::trunc);
-        if (!out) {
+        if (!sys::claimFile(sys::pathFromCp1252(file))) {
             l_info->SetCaption(c_trxdb::errortxt(105) + ": " + file);
             return 105;
         }
+        std::string out;
         for (int r = 0; r < sg->RowCount(); ++r) {
-            for (int c = 0; c < sg->ColCount(); ++c) out << sg->Cells(c, r) << tab;
-            out << "\r\n";
+            for (int c = 0; c < sg->ColCount(); ++c) out += sg->Cells(c, r) + tab;
+            out += "\r\n";
         }
-        out.close();
-        if (!out) throw std::runtime_error("write");
+        if (!sys::writeFile(sys::pathFromCp1252(file), out)) throw std::runtime_error("write");
         l_info->SetCaption("Log written to  " + file);
         return 0;
     } catch (const std::exception&) {

@@ -584,7 +584,7 @@ void Tf_export::b_excelClick(ui::TObject*) {
     const std::string txt = base + ".txt";
     std::string xls = base + ".xlsx";
     std::error_code ec;
-    fs::create_directories(sys::pathFromCp1252(xls).parent_path(), ec);
+    sys::makePrivateFolders(sys::pathFromCp1252(xls).parent_path());
     if (mvtools::ostr) xls = mvtools::ostr->filename_hochzaehlen(xls);
     const ScreenView view = keep_view();
     int32_t a = write_excel(xls);

@@ -355,12 +355,7 @@ bool from_text(const std::string& text, Template& t) {
 bool save(const Template& t, const std::string& file) {
     const fs::path path = sys::pathFromCp1252(file);
     const fs::path tmp = path.string() + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << to_text(t);
-        if (!out.flush()) return false;
-    }
+    if (!sys::writeFile(tmp, to_text(t))) return false;
     std::error_code ec;
     fs::rename(tmp, path, ec);
     if (ec) fs::remove(tmp, ec);
@@ -1032,7 +1027,7 @@ void Tf_report::b_pdfClick(ui::TObject*) {
     last_pdf.clear();
     std::string file = Tf_export::get_expname() + ".pdf";
     std::error_code ec;
-    fs::create_directories(sys::pathFromCp1252(file).parent_path(), ec);
+    sys::makePrivateFolders(sys::pathFromCp1252(file).parent_path());
     if (mvtools::ostr) file = mvtools::ostr->filename_hochzaehlen(file);
     ui::PdfInfo info;
     info.title = "Tarnex Report";

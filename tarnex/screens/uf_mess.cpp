@@ -13,6 +13,7 @@
 #include "mvtools.h"
 #include "mymessage.h"
 #include "screenview.h"
+#include "sys.h"
 #include "u_fileconvert.h"
 #include "u_scopes.h"
 #include "uc_db.h"
@@ -466,8 +467,7 @@ bool Tf_mess::pics_save(int32_t format, const std::string& path, std::string& fi
                         const ui::TBitmap& picture, const std::string& name) {
     filename.clear();
     try {
-        std::error_code ec;
-        std::filesystem::create_directories(path, ec);
+        sys::makePrivateFolders(sys::pathFromCp1252(path));
         ostring_tool st;
         const std::string joined = st.substitute(
             "//", "/", includeTrailingPathDelimiter(path) + (name.empty() ? "image" : name));
@@ -508,7 +508,7 @@ void Tf_mess::b_screenshotClick(ui::TObject*) {
     const std::string folder =
         (mvtools::oreg ? mvtools::oreg->programpath : std::string()) + Exportdir;
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    sys::makePrivateFolders(sys::pathFromCp1252(folder));
     const std::string base = extractFileName(PatDB ? PatDB->readstr(5) : std::string());
     ui::TBitmap picture;
     ui::TForm* window = f_main ? static_cast<ui::TForm*>(f_main) : static_cast<ui::TForm*>(this);

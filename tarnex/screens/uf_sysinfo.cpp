@@ -419,7 +419,7 @@ void Tf_sysinfo::bs_exportClick() {
         const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
         const fs::path folder = sys::pathFromCp1252(program + "Exports");
         std::error_code ec;
-        fs::create_directories(folder, ec);
+        sys::makePrivateFolders(folder);
         const TDateParts t = decodeDateTime(now);
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d_%02d.%02d.%02d", t.year, t.month, t.day,
@@ -428,9 +428,8 @@ void Tf_sysinfo::bs_exportClick() {
         const fs::path file = folder / shortname;
         fs::remove(file, ec);
         b_readprobeClick();
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("create");
-        auto line = [&](const std::string& s) { out << s << "\r\n"; };
+        std::string out;
+        auto line = [&](const std::string& s) { out += s + "\r\n"; };
         line("datetime:\t" + dateToStr(now) + " " + timeToStr(now));
         line(p_software->Caption() + "\t" + l_software->Caption());
         line(p_dll1->Caption() + "\t" + l_dll1->Caption());
@@ -451,8 +450,7 @@ void Tf_sysinfo::bs_exportClick() {
             line(s);
         }
         line("");
-        out.close();
-        if (!out) throw std::runtime_error("write");
+        if (!sys::writeFile(file, out)) throw std::runtime_error("write");
         lastexport = sys::pathToCp1252(file);
     } catch (...) {
         failed = true;

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +303,38 @@ bool set(const std::string& name, const std::string& value) {
             "plain:" + hex(reinterpret_cast<const unsigned char*>(value.data()), value.size());
     }
     return save(e);
+}
+
+Tries tries() {
+    std::lock_guard lk(g_mu);
+    Tries t;
+    const fs::path folder = folderPath();
+    if (folder.empty()) return t;
+    const int fd = sys::openRegular(folder / tries_name);
+    if (fd < 0) return t;
+    char buf[256];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf - 1)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (n <= 0) return t;
+    buf[n] = '\0';
+    long long wrong = 0, last = 0;
+    if (std::sscanf(buf, "wrong=%lld\nlast=%lld", &wrong, &last) == 2 && wrong > 0 &&
+        wrong < 1000000) {
+        t.wrong = static_cast<int32_t>(wrong);
+        t.last = last;
+    }
+    return t;
+}
+
+bool set_tries(const Tries& t) {
+    std::lock_guard lk(g_mu);
+    const fs::path folder = folderPath();
+    if (folder.empty() || !sys::makePrivateFolders(folder)) return false;
+    if (t.wrong <= 0) return ::unlink((folder / tries_name).c_str()) == 0 || errno == ENOENT;
+    return sys::writeFile(folder / tries_name, "wrong=" + std::to_string(t.wrong) +
+                                                   "\nlast=" + std::to_string(t.last) + "\n");
 }
 
 }  // namespace u_secrets

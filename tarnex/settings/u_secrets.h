@@ -5,6 +5,7 @@
 // Secrets are never logged, shown or put on a command line. A password that is only ever
 // compared is kept as a salted hash; an unset secret matches nothing, not even an empty text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,5 +56,16 @@ bool is_set(const std::string& name);
 // Stores (a compare-only secret as a salted hash), creating the owner-only file; an empty
 // value removes the secret. False when the store cannot be written safely.
 bool set(const std::string& name, const std::string& value);
+
+// Wrong passwords typed one after another and the time of the last one (seconds since the
+// epoch), kept beside the store so that the wait they cost outlasts the program.
+struct Tries {
+    int32_t wrong = 0;
+    int64_t last = 0;
+};
+inline const std::string tries_name = "password_tries";
+Tries tries();
+// False when the record cannot be written safely.
+bool set_tries(const Tries& t);
 
 }  // namespace u_secrets

@@ -4,9 +4,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,52 +103,80 @@ std::string unsafe_file(int fd, const fs::path& name) {
 
 // Starts a program with an argument vector; standard input from a pipe that receives input,
 // output appended to logfile (or discarded), in folder when given. wait: its exit code; else its
-// pid.
+// pid. A child outside a session of its own ends with this process.
 int spawn(const std::vector<std::string>& args, const std::string& input,
           const std::string& logfile, bool wait, bool session, const std::string& folder,
           int& error) {
     error = 0;
     if (args.empty()) return -1;
+    // The log is opened here: a FIFO or device in its place is refused, never waited on.
+    const int out = logfile.empty() ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                    : sys::openWrite(logfile, O_WRONLY | O_CREAT | O_APPEND);
+    const int devnull = out >= 0 ? -1 : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error = errno;
+        for (const int fd : {out, devnull})
+            if (fd >= 0) ::close(fd);
         return -1;
     }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
-    const std::string out = logfile.empty() ? std::string("/dev/null") : logfile;
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
-    posix_spawnattr_t at;
-    posix_spawnattr_init(&at);
-    if (session) posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSID);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = 0;
-    {
-        // The children see the archive password and would write it into a core dump (the
-        // no-dump flag does not survive exec): they start with a core size limit of 0.
-        static std::mutex spawning;
-        std::lock_guard lock(spawning);
-        struct rlimit before {};
-        const bool known = ::getrlimit(RLIMIT_CORE, &before) == 0;
-        struct rlimit none = before;
-        none.rlim_cur = 0;
-        if (known) ::setrlimit(RLIMIT_CORE, &none);
-        rc = posix_spawnp(&pid, argv[0], &fa, &at, argv.data(), environ);
-        if (known) ::setrlimit(RLIMIT_CORE, &before);
+    fs::path exe;
+    if (!sys::findInPath(args[0], &exe)) exe = args[0];
+    const std::string exeName = exe.string();
+    const char* dir = folder.empty() ? nullptr : folder.c_str();
+    const pid_t parent = ::getpid();
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = errno;
+        for (const int fd : {out, devnull, fds[0], fds[1]})
+            if (fd >= 0) ::close(fd);
+        return -1;
     }
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&at);
-    close(fds[0]);
-    if (rc != 0) {
-        close(fds[1]);
-        error = rc;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec. The children see the archive password and
+        // would write it into a core dump (the no-dump flag does not survive exec).
+        if (!session) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+        } else {
+            ::setsid();
+        }
+        struct rlimit none {};
+        ::setrlimit(RLIMIT_CORE, &none);
+        const int o = out >= 0 ? out : devnull;
+        if (::dup2(fds[0], 0) < 0 || (o >= 0 && (::dup2(o, 1) < 0 || ::dup2(o, 2) < 0)) ||
+            (dir && ::chdir(dir) != 0)) {
+            const int e = errno;
+            (void)!::write(report[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execve(exeName.c_str(), argv.data(), environ);
+        const int e = errno;
+        (void)!::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    const int forkError = pid < 0 ? errno : 0;
+    for (const int fd : {out, devnull, fds[0], report[1]})
+        if (fd >= 0) ::close(fd);
+    int childError = 0;
+    if (pid > 0) {
+        ssize_t n = 0;
+        while ((n = ::read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+        }
+        if (n != static_cast<ssize_t>(sizeof childError)) childError = 0;
+    }
+    ::close(report[0]);
+    if (pid < 0 || childError != 0) {
+        ::close(fds[1]);
+        error = pid < 0 ? forkError : childError;
+        if (pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
         return -1;
     }
     // The text goes through the pipe only; a reader that left early must not end us.
@@ -158,6 +186,7 @@ int spawn(const std::vector<std::string>& args, const std::string& input,
     sigaction(SIGPIPE, &ignore, &previous);
     for (size_t done = 0; done < input.size();) {
         const ssize_t n = write(fds[1], input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
@@ -213,7 +242,7 @@ bool copy_new(const fs::path& from, const fs::path& to, mode_t mode, std::string
         why = errno == EINVAL ? from.string() + " is not a plain file" : std::strerror(errno);
         return false;
     }
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    Fd out(sys::openWrite(to, O_WRONLY | O_CREAT | O_EXCL, mode));
     if (out.fd < 0) {
         why = std::strerror(errno);
         return false;
@@ -283,14 +312,10 @@ bool read_record(const fs::path& file, std::string& text, std::string& why) {
 
 // Appends a line to a file of the records folder, made owner-only when new.
 bool append_record(const std::string& folder, const std::string& name, const std::string& line) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        ::chmod(folder.c_str(), 0700);
-    }
+    sys::makePrivateFolders(folder);
     if (!records_unsafe(folder).empty()) return false;
     const fs::path file = fs::path(folder) / name;
-    Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd fd(sys::openWrite(file, O_WRONLY | O_CREAT | O_APPEND));
     if (fd.fd < 0 || !unsafe_file(fd.fd, file).empty()) return false;
     return ::write(fd.fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
            ::fsync(fd.fd) == 0;
@@ -381,12 +406,18 @@ bool write_progress(const std::string& folder, const Progress& p, std::string& w
         text += "file\t" + field(f.rel.string()) + "\t" + (f.had ? "1" : "0") + "\t" + f.sum + "\n";
     why = records_unsafe(folder);
     if (!why.empty()) return false;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    sys::makePrivateFolders(folder);
     const fs::path file = fs::path(folder) / progress_name,
                    part = fs::path(folder) / (progress_name + ".part");
     ::unlink(part.c_str());
-    Fd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd fd(sys::openWrite(part, O_WRONLY | O_CREAT | O_EXCL));
+    // A FIFO or device as the record itself is never replaced by the rename.
+    struct stat st {};
+    if (fd.fd >= 0 && ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = file.string() + " is not a plain file";
+        ::unlink(part.c_str());
+        return false;
+    }
     bool ok = fd.fd >= 0 &&
               ::write(fd.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
               ::fsync(fd.fd) == 0 && ::rename(part.c_str(), file.c_str()) == 0;
@@ -445,19 +476,27 @@ bool read_progress(const std::string& folder, Progress& p, std::string& why) {
 }
 
 // The lock an update holds while it runs: released by the system when the process ends, even
-// when it is killed.
-int take_lock(const std::string& folder) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        ::chmod(folder.c_str(), 0700);
+// when it is killed. -1 when another holds it; -2 (why says so) when it cannot be taken at all.
+int take_lock(const std::string& folder, std::string& why) {
+    why.clear();
+    if (!sys::makePrivateFolders(folder)) {
+        why = "the records folder " + folder + " cannot be made (" + std::strerror(errno) + ")";
+        return -2;
     }
     const fs::path file = fs::path(folder) / lock_name;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    const int fd = sys::openWrite(file, O_RDWR | O_CREAT);
+    if (fd < 0) {
+        why = errno == EINVAL || errno == ELOOP
+                  ? file.string() + " is not a plain file"
+                  : file.string() + " cannot be opened (" + std::strerror(errno) + ")";
+        return -2;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
         ::close(fd);
-        return -1;
+        if (e == EWOULDBLOCK) return -1;
+        why = file.string() + " cannot be locked (" + std::strerror(e) + ")";
+        return -2;
     }
     return fd;
 }
@@ -599,13 +638,14 @@ void log_line(const std::string& program, const std::string& line) {
     char when[32];
     std::tm tm{};
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", ::localtime_r(&t, &tm));
-    std::ofstream(fs::path(program) / log_name, std::ios::app) << when << " " << line << "\n";
+    sys::writeFile(fs::path(program) / log_name, std::string(when) + " " + line + "\n", true);
 }
 
 std::string repair(const std::string& records) {
     if (records.empty() || !records_unsafe(records).empty()) return {};
     if (!exists_at(fs::path(records) / progress_name)) return {};
-    Fd lock(take_lock(records));
+    std::string why;
+    Fd lock(take_lock(records, why));
     // An update process still running keeps its record.
     if (lock.fd < 0) return {};
     return repair_locked(records, {});
@@ -857,7 +897,7 @@ Contents inspect(const std::string& archive, const std::string& password,
     std::remove(tmpl);
     if (rc != 0) {
         c.error = true;
-        std::ofstream(logfile, std::ios::app) << listing;
+        sys::writeFile(logfile, listing, true);
         return c;
     }
     // One block of "Key = value" lines per entry, blocks apart by an empty line.
@@ -950,7 +990,11 @@ int apply(const Plan& plan, const std::string& password,
     if (const std::string why = unwritable(plan.program); !why.empty())
         return fail(14, why + ": update stopped, nothing was replaced");
     // One update at a time; one cut off before is finished or rolled back first.
-    Fd lock(take_lock(records));
+    std::string lockWhy;
+    Fd lock(take_lock(records, lockWhy));
+    if (lock.fd == -2)
+        return fail(13, "the update lock cannot be taken (" + lockWhy +
+                            "): update stopped, nothing was replaced");
     if (lock.fd < 0) return fail(12, "another update is running: update stopped");
     if (const std::string before = repair_locked(records, log); !before.empty()) log(before);
     log("update " + plan.archive + " into " + plan.program);
@@ -1011,7 +1055,12 @@ int apply(const Plan& plan, const std::string& password,
     }
     if (ec) return fail(5, "the unpacked update cannot be read: update stopped");
     if (files.empty()) return fail(8, "The update archive holds no files: update stopped");
-    std::sort(files.begin(), files.end());
+    // The update process itself goes last: until every other file is in place, the one that
+    // repairs a cut-off update is the one that wrote its record.
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        const bool au = a == updater_name, bu = b == updater_name;
+        return au != bu ? bu : a < b;
+    });
 
     // 2. The backup: exactly the files the update replaces, a new archive written privately,
     // recorded, then put beside the update under a name of its own and renamed into place.
@@ -1024,10 +1073,9 @@ int apply(const Plan& plan, const std::string& password,
     if (!plan.backup.empty() && replaced.empty()) log("backup: the update replaces no file");
     if (!plan.backup.empty() && !replaced.empty()) {
         const fs::path list = own / "backup.list", made = own / "backup.7z";
-        {
-            std::ofstream out(list);
-            for (const fs::path& rel : replaced) out << rel.string() << "\n";
-        }
+        std::string names;
+        for (const fs::path& rel : replaced) names += rel.string() + "\n";
+        sys::writeFile(list, names);
         input = password.empty() ? std::string() : password + "\n" + password + "\n";
         ::unlink(made.c_str());
         std::vector<std::string> args = {sevenzip, "a", "-t7z", "-scsUTF-8"};
@@ -1086,8 +1134,11 @@ int apply(const Plan& plan, const std::string& password,
             built /= piece;
             struct stat st {};
             if (::lstat((program / built).c_str(), &st) != 0 &&
-                ::mkdir((program / built).c_str(), 0755) == 0)
+                ::mkdir((program / built).c_str(), 0755) == 0) {
+                ::chmod((program / built).c_str(),
+                        0755);  // whatever the umask, as a program folder
                 made_dirs.push_back(program / built);
+            }
         }
         struct stat st {};
         ::stat((staging / rel).c_str(), &st);

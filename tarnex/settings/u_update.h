@@ -119,7 +119,8 @@ int apply(const Plan& plan, const std::string& password,
 // finished when every new file is whole, else rolled back; the text for the user (empty when
 // there was none, or its update process still runs); what was done goes to the update log of the
 // program folder. The program does this at its start, the update process before an update of
-// its own.
+// its own, and "tarnexupd --repair" (which loads none of the program's libraries) for a program
+// that cannot start.
 std::string repair(const std::string& records);
 // Appends a line with the date and time to the program folder's update log.
 void log_line(const std::string& program, const std::string& line);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -42,7 +43,7 @@ std::string program_folder() {
 std::string exports_folder() {
     std::error_code ec;
     const fs::path p = fs::path(program_folder()) / Exportdir;
-    fs::create_directories(p, ec);
+    sys::makePrivateFolders(p);
     return fs::is_directory(p, ec) ? p.string() : program_folder();
 }
 
@@ -155,6 +156,15 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
     }
     for (;;) {
         pwid = 0;
+        // Wrong passwords of an earlier run count too: their wait is kept beside the store.
+        if (const u_secrets::Tries t = u_secrets::tries(); t.wrong > pw_wrong) {
+            pw_wrong = t.wrong;
+            const double left = double(t.last) + pw_delay(t.wrong) - double(std::time(nullptr));
+            // A clock set back cannot shorten the wait below a whole one from now.
+            const double wait = double(t.last) > double(std::time(nullptr)) ? pw_delay(t.wrong)
+                                                                            : std::max(0.0, left);
+            pw_next_try = std::max(pw_next_try, sys::monotonicSeconds() + wait);
+        }
         const int height = p_toolsnormal->Height();
         auto lock = [this](bool on) {
             screenview::lock_navigation(on);
@@ -226,6 +236,7 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
         if (!right) {
             ++pw_wrong;
             pw_next_try = sys::monotonicSeconds() + pw_delay(pw_wrong);
+            u_secrets::set_tries({pw_wrong, static_cast<int64_t>(std::time(nullptr))});
             unlock.fn();
             unlock.fn = [] {};
             uf_def::mymessage(true, false, "Error !!!", "Wrong password, try again", ui::mtError,
@@ -233,6 +244,7 @@ bool Tf_settings::check_pw(const std::string& expected, bool quiet) {
             continue;
         }
         pw_wrong = 0;
+        u_secrets::set_tries({});
         if (!quiet)
             uf_def::mymessage(true, false, "Warning !",
                               "!!! Be carefull by changing the following parameters !!!",

@@ -2,6 +2,8 @@
 // choice, creation of every object behind the progress bar, first device refresh, the
 // database check, auto refresh, the free-space test and the message loop.
 
+#include <sys/stat.h>
+
 #include "forms.h"
 #include "tarnex_start.h"
 
@@ -10,6 +12,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // What the program writes is its user's alone, whatever the umask it was started with.
+    ::umask(077);
 #ifdef TARNEX_QT_VIEW
     ui_qt::install(argc, argv);
 #else

@@ -129,6 +129,14 @@ int32_t startup() {
         uf_def::mymessage_hide();
         return 1;
     }
+    // Patients' data is for the program's user alone: a data folder of the user's found open to
+    // others is narrowed.
+    const std::string program =
+        mvtools::oreg ? mvtools::oreg->programpath : sys::pathToCp1252(sys::programDir()) + "/";
+    for (const std::string& d : {databasedir, databasedir + "/" + datadir, Exportdir, Archivedir})
+        if (const std::string done = sys::narrowFolder(sys::pathFromCp1252(program + d));
+            !done.empty())
+            std::fprintf(stderr, "%s\n", done.c_str());
     // An update cut off while it replaced the program's files is finished or rolled back
     // before anything of the program is loaded; the user is told which after the start.
     const std::string repaired = u_update::repair(u_update::records_folder());

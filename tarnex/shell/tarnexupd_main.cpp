@@ -1,7 +1,9 @@
 // The update process: started by the main program with an argument vector, it outlives it,
 // waits for its end, applies the update and logs the user off. A failing step stops before
 // the log-off, with every replaced file put back; its reason stays in the program folder's
-// "update.log" and is shown at the program's next start.
+// "update.log" and is shown at the program's next start. "--repair" finishes or rolls back an
+// update that was cut off; it needs none of the program's libraries, so it runs even when the
+// program cannot load a mix of old and new ones.
 
 #include <filesystem>
 #include <iostream>
@@ -14,10 +16,27 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--repair") {
+        std::string records = u_update::records_folder();
+        if (args.size() == 3 && args[1] == "--records")
+            records = args[2];
+        else if (args.size() != 1) {
+            std::cerr << "usage: tarnexupd --repair [--records FOLDER]\n";
+            return 64;
+        }
+        if (const std::string why = u_update::records_unsafe(records); !why.empty()) {
+            std::cerr << "The update records cannot be used: " << why << "\n";
+            return 1;
+        }
+        const std::string text = u_update::repair(records);
+        std::cout << (text.empty() ? std::string("No cut-off update to repair.") : text) << "\n";
+        return 0;
+    }
     u_update::Plan plan;
     if (!u_update::parse(args, plan)) {
         std::cerr << "usage: tarnexupd --wait PID --archive FILE --program FOLDER [--backup FILE] "
-                     "[--records FOLDER] [--password-on-stdin]\n";
+                     "[--records FOLDER] [--password-on-stdin]\n"
+                     "       tarnexupd --repair [--records FOLDER]\n";
         return 64;
     }
     // It holds the archive password: no core dump.

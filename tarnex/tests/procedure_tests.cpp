@@ -5,10 +5,16 @@
 // (no database, a cancelled record dialog, a data folder the block file cannot be written to).
 // The steps a user takes run from a timer inside the procedure's own message loop.
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -18,7 +24,9 @@
 #include "settingvalues.h"
 #include "u_blockfile.h"
 #include "u_fileconvert.h"
+#include "uf_7z.h"
 #include "uf_comments.h"
+#include "uf_db.h"
 #include "uf_export.h"
 #include "uf_volume.h"
 #include "ufr_channelmess.h"
@@ -558,4 +566,109 @@ TEST_F(Procedure, ACancelledPreCheckOrAnUnwritableFolderDeletesTheRecord) {
     EXPECT_FALSE(trx->allchavar.pavo_running);
     EXPECT_FALSE(trx->allchavar.loaded);
     fs::permissions(dir.path() / "Database", fs::perms::owner_all, fs::perm_options::add);
+}
+
+namespace {
+
+// Every file and folder below folder with its permission bits.
+std::map<std::string, unsigned> modes(const fs::path& folder) {
+    std::map<std::string, unsigned> m;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0)
+            m[fs::relative(it->path(), folder).string()] = st.st_mode & 07777;
+    }
+    return m;
+}
+
+// Whether another user (nobody) can open the file for reading; nullopt when this test cannot
+// become another user.
+std::optional<bool> otherUserReads(const fs::path& file) {
+    if (::geteuid() != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2) return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// Patients' data is the program's user's alone whatever the umask: a measurement, its export,
+// its archive and the settings are 0600 in folders of 0700, a data folder found open is
+// narrowed at the start, and another user reads none of it.
+TEST_F(Procedure, WhatAMeasurementAnExportAnArchiveAndTheSettingsWriteIsTheUsersAlone) {
+    const mode_t before = ::umask(022);
+    struct Restore {
+        mode_t m;
+        ~Restore() { ::umask(m); }
+    } restore{before};
+    ASSERT_EQ(::chmod(dir.file("Database").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("Database/TRX.rdb").c_str(), 0644), 0);
+    start(3);
+    EXPECT_EQ(fs::status(dir.file("Database")).permissions(), fs::perms(0700));
+    Tf_main& m = *f_main;
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), askToStop(3), answerYes()}, 120000,
+                bail());
+    m.bs_measure->Click();
+    ASSERT_TRUE(user.through());
+    expectLoaded(3);
+    // The export of the loaded measurement: the workbook and the text of its histograms.
+    ui::Responder::PushResult(ui::mrOk);
+    f_export->mcb_tchist->set_checked(true);
+    f_export->b_excelClick();
+    // Its archive, with the archive window's log.
+    {
+        sqldb::Database db(dir.file("Database/TRX.rdb"), sqldb::OpenMode::ReadWrite);
+        db.execute("UPDATE Record SET State = State | 8", {});
+    }
+    Tf_db& table = *PatDB->form();
+    table.tabPat.Refresh();
+    table.tabRec.Refresh();
+    ui::Responder::Push(
+        ui::DialogAnswer::Form(102, [&](ui::TForm&) { table.f_7z->b_start->Click(); }));
+    ui::Responder::PushResult(ui::mrOk);  // the final message
+    EXPECT_EQ(table.archiv_it(), 0);
+    // The settings, written at the close.
+    ASSERT_TRUE(closeProgram());
+
+    const auto made = modes(dir.path());
+    size_t files = 0;
+    bool workbook = false, archive = false;
+    for (const auto& [name, mode] : made) {
+        if (name.rfind("locks", 0) == 0 || name.rfind("secrets", 0) == 0) continue;
+        const bool folder = fs::is_directory(dir.path() / name);
+        EXPECT_EQ(mode, folder ? 0700u : 0600u) << name;
+        if (!folder) ++files;
+        workbook = workbook || name.ends_with(".xlsx");
+        archive = archive || (name.rfind("Archives/", 0) == 0 && name.ends_with(".7z"));
+    }
+    EXPECT_TRUE(workbook && archive) << files << " files";
+    EXPECT_TRUE(made.count("tarnex.ini") && made.count("Exports") && made.count("Database/Data"));
+    // Another user: a file open to all in the run folder (0755, as the program folder) is the
+    // control that the user gets that far.
+    ::chmod(dir.path().c_str(), 0755);
+    std::ofstream(dir.file("open.txt")) << "for all";
+    ::chmod(dir.file("open.txt").c_str(), 0644);
+    const auto control = otherUserReads(dir.path() / "open.txt");
+    if (!control || !*control) {
+        std::cout << "[  SKIPPED ] another user's read: "
+                  << (control ? "the test's folders are closed to others"
+                              : "the test cannot become another user (not root)")
+                  << "\n";
+        return;
+    }
+    for (const auto& [name, mode] : made) {
+        if (name.rfind("locks", 0) == 0 || name.rfind("secrets", 0) == 0) continue;
+        if (!fs::is_directory(dir.path() / name)) {
+            EXPECT_EQ(otherUserReads(dir.path() / name), std::optional<bool>(false)) << name;
+        }
+    }
 }

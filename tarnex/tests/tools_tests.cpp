@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -877,6 +878,139 @@ TEST(UpdateProcess, AnUpdateKilledAtAnyStepIsFinishedOrRolledBackAtTheNextStart)
     }
 }
 
+// Whether the dynamic linker loads the program with its libraries (it is not run): its exit code.
+static int loads(const std::string& program, const std::string& log) {
+    ::setenv("LD_TRACE_LOADED_OBJECTS", "1", 1);
+    const int rc = u_update::run7z({program}, "", log);
+    ::unsetenv("LD_TRACE_LOADED_OBJECTS");
+    return rc;
+}
+
+// A release whose libraries the old program cannot load, cut off at every replacement: the
+// program folder's own update process, which loads none of them, repairs it, and is itself
+// replaced last.
+TEST(UpdateProcess, AnUpdateCutOffAmongLibrariesTheOldProgramCannotLoadIsRepairedByTheUpdater) {
+    const fs::path dist(MV_DIST_DIR);
+    const std::string oldUpdater = readAll(updater), newUpdater = oldUpdater + "\nnew updater\n";
+    const struct {
+        const char* step;
+        bool updaterReplaced;
+    } cases[] = {{"staged", false},      {"replacing-1", false}, {"replacing-2", false},
+                 {"replacing-3", false}, {"replacing-4", false}, {"replacing-5", true},
+                 {"replaced", true}};
+    int unloadable = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        TempDir dir;
+        const fs::path program = dir.path() / "program", media = dir.path() / "media";
+        fs::create_directories(program);
+        fs::create_directories(media);
+        // The old program: a program of ours and the library it loads, and the update process.
+        for (const char* f : {"nvwisdom", "libNumvex.so", "libPlatformUi.so", "tarnexupd"})
+            fs::copy_file(dist / f, program / f);
+        const std::string oldTool = (program / "nvwisdom").string();
+        ASSERT_EQ(loads(oldTool, dir.file("run.log")), 0) << readAll(dir.file("run.log"));
+        // Sorted by name the update process would not come last.
+        craft7z(media / "update_TRX_8.7z",
+                {{"libNumvex.so", "a library the old program cannot load"},
+                 {"libPlatformUi.so", "another library it cannot load"},
+                 {"nvwisdom", "#!/bin/sh\nexit 0\n", AE_IFREG, 0755},
+                 {"tarnexupd", newUpdater, AE_IFREG, 0755},
+                 {"zz_notes.txt", "notes"}});
+        u_update::Plan plan;
+        plan.archive = (media / "update_TRX_8.7z").string();
+        plan.program = program.string() + "/";
+        plan.records = dir.file("records");
+        ASSERT_TRUE(killUpdaterAt(plan, c.step));
+        const bool oldLibrary = readAll((program / "libNumvex.so").string()) ==
+                                readAll((dist / "libNumvex.so").string()),
+                   oldProgram = readAll(oldTool) == readAll((dist / "nvwisdom").string());
+        EXPECT_EQ(readAll((program / "tarnexupd").string()),
+                  c.updaterReplaced ? newUpdater : oldUpdater);
+        if (!oldLibrary && oldProgram) {
+            // The old program does not load beside the new library.
+            EXPECT_EQ(loads(oldTool, dir.file("run.log")), 127);
+            ++unloadable;
+        }
+        // The user (or the program's start) runs the repair of the program folder.
+        const std::string out = dir.file("repair.txt");
+        ASSERT_EQ(
+            u_update::run7z(
+                {(program / "tarnexupd").string(), "--repair", "--records", plan.records}, "", out),
+            0)
+            << readAll(out);
+        EXPECT_NE(readAll(out).find("It has now been completed (5 files of the update in place)"),
+                  std::string::npos)
+            << readAll(out);
+        EXPECT_EQ(readAll((program / "tarnexupd").string()), newUpdater);
+        EXPECT_EQ(readAll((program / "libNumvex.so").string()),
+                  "a library the old program cannot load");
+        EXPECT_EQ(readAll((program / "zz_notes.txt").string()), "notes");
+        EXPECT_EQ(u_update::run7z({oldTool}, "", dir.file("run.log")), 0);
+        EXPECT_FALSE(fs::exists(fs::path(plan.records) / u_update::progress_name));
+        for (const auto& [name, content] : tree(program))
+            EXPECT_TRUE(!name.ends_with(".part") && !name.ends_with(".old")) << name;
+    }
+    EXPECT_GT(unloadable, 0);
+}
+
+// A FIFO in place of each record the update process writes is refused at once: the process
+// ends by itself with the reason, and nothing waits on the FIFO.
+TEST(UpdateProcess, AFifoInPlaceOfAnyUpdateRecordIsRefusedWithoutAHang) {
+    const struct {
+        std::string record;  // in the records folder, or "log": the program folder's update log
+        bool backup;
+        int code;  // exit code of the update process
+        const char* reason;
+    } cases[] = {
+        {u_update::backups_name, true, 2, "backup failed (the backup cannot be recorded)"},
+        {u_update::failed_name, false, 3, ""},
+        {u_update::progress_name, false, 13, "is not a plain file"},
+        {u_update::lock_name, false, 13, "the update lock cannot be taken"},
+        {"log", true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        CutUpdate u;
+        if (c.backup) u.plan.backup = (u.media / "Backup_Tarnex_1.0.7z").string();
+        if (c.record == u_update::failed_name)
+            u.plan.archive = (u.media / "missing.7z").string();  // a failure to record
+        fs::create_directories(u.plan.records);
+        ::chmod(u.plan.records.c_str(), 0700);
+        const fs::path fifo = c.record == "log" ? u.program / u_update::log_name
+                                                : fs::path(u.plan.records) / c.record;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        // Without the log-off at the end: a whole update stops at the step after the renames.
+        ::setenv("TARNEXUPD_STOP_AT", "cleaned", 1);
+        int error = 0;
+        const int pid = u_update::start(updater, u_update::arguments(u.plan), "", error);
+        ::unsetenv("TARNEXUPD_STOP_AT");
+        ASSERT_GT(pid, 0) << error;
+        int status = 0;
+        const bool ended = mvtest::waitFor(
+            [&] { return waitpid(pid, &status, WNOHANG | WUNTRACED) == pid; }, 60000);
+        if (!ended || WIFSTOPPED(status)) ::kill(pid, SIGKILL);
+        if (!ended) waitpid(pid, &status, 0);
+        ASSERT_TRUE(ended) << "the update process hangs";
+        if (c.code == 0) {
+            EXPECT_TRUE(WIFSTOPPED(status));  // went through to its end
+            waitpid(pid, &status, 0);
+            EXPECT_EQ(u.now().at("tarnex"), "new program");
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), c.code);
+            EXPECT_NE(readAll((u.program / u_update::log_name).string()).find(c.reason),
+                      std::string::npos)
+                << readAll((u.program / u_update::log_name).string());
+            auto want = u.before;
+            want.erase(u_update::log_name);
+            EXPECT_EQ(u.now(), want);
+        }
+        struct stat st {};
+        EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+}
+
 TEST(UpdateProcess, ARunningUpdateKeepsItsRecordAndTheNextUpdateRepairsFirst) {
     CutUpdate u;
     // Stopped, not killed: it still holds its lock, so a start leaves its files alone.
@@ -1206,6 +1340,45 @@ TEST_F(ShellTest, TheBackupOfAnUpdateIsNamedAfterTheRunningProgramsVersion) {
     }
     EXPECT_EQ(readAll((exports / ("Backup_Tarnex_" + version + ".7z")).string()),
               "the last backup");
+    EXPECT_TRUE(closeProgram());
+}
+
+// The count of wrong tools passwords and the time of the last one lie beside the secret store:
+// a restart of the program does not start the wait again at 1 s.
+TEST_F(ShellTest, TheWaitAfterWrongToolsPasswordsOutlastsTheProgram) {
+    ASSERT_EQ(startProgram(), 0);
+    ASSERT_TRUE(u_secrets::set(u_secrets::tools_password, "T"));
+    const auto t0 = static_cast<int64_t>(std::time(nullptr));
+    for (const char* guess : {"a", "b"}) {
+        ui::Responder::Push(typed(guess));
+        ui::Responder::PushResult(ui::mrOk);  // "Wrong password, try again"
+    }
+    ui::Responder::PushResult(ui::mrCancel);
+    EXPECT_FALSE(f_settings->check_pw(u_secrets::tools_password, false));
+    const u_secrets::Tries kept = u_secrets::tries();
+    EXPECT_EQ(kept.wrong, 2);
+    EXPECT_GE(kept.last, t0);
+    EXPECT_LE(kept.last, static_cast<int64_t>(std::time(nullptr)));
+    const fs::path record = fs::path(u_secrets::store_folder()) / u_secrets::tries_name;
+    EXPECT_EQ(fs::status(record).permissions(), fs::perms(0600));
+    ASSERT_TRUE(closeProgram());
+
+    // The next run, just after six wrong ones: the next try waits 32 s, not 1 s.
+    ASSERT_TRUE(u_secrets::set_tries({6, static_cast<int64_t>(std::time(nullptr))}));
+    useSettings();
+    ASSERT_EQ(startProgram(), 0);
+    EXPECT_EQ(f_settings->pw_wrong, 0);
+    ui::Responder::PushResult(ui::mrCancel);
+    EXPECT_FALSE(f_settings->check_pw(u_secrets::tools_password, false));
+    EXPECT_EQ(f_settings->pw_wrong, 6);
+    EXPECT_GT(f_settings->pw_next_try - sys::monotonicSeconds(), 20.0);
+    // A right password after its wait clears the record.
+    f_settings->pw_next_try = 0;
+    ui::Responder::Push(typed("T"));
+    ui::Responder::PushResult(ui::mrOk);  // the warning
+    EXPECT_TRUE(f_settings->check_pw(u_secrets::tools_password, false));
+    EXPECT_EQ(u_secrets::tries().wrong, 0);
+    EXPECT_FALSE(fs::exists(record));
     EXPECT_TRUE(closeProgram());
 }
 

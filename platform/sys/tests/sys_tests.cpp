@@ -1,11 +1,14 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -103,6 +106,129 @@ TEST_F(SysInstanceLock, NamesCannotEscapeTheLockFolder) {
     const auto p = sys::InstanceLock::lockPath("../../etc/passwd");
     EXPECT_EQ(p.filename().string().find('/'), std::string::npos);
     EXPECT_EQ(p.parent_path(), sys::InstanceLock::lockPath("x").parent_path());
+}
+
+// Without a runtime folder the lock lies in a folder of the temporary folder: one that another
+// user made, or that others can write, is refused, and so is a link at the lock's name.
+TEST(SysInstanceLockFolder, ForeignOrOpenFolderAndLinkAreRefused) {
+    TempDir dir;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keptRuntime = runtime ? runtime : "";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string keptTmp = tmp ? tmp : "";
+    struct Restore {
+        std::string runtime, tmp;
+        ~Restore() {
+            if (runtime.empty())
+                ::unsetenv("XDG_RUNTIME_DIR");
+            else
+                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            if (tmp.empty())
+                ::unsetenv("TMPDIR");
+            else
+                ::setenv("TMPDIR", tmp.c_str(), 1);
+        }
+    } restore{keptRuntime, keptTmp};
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    const auto name = uniqueName("foreign");
+    const fs::path folder = dir.path() / ("morva-" + std::to_string(::getuid()));
+    ASSERT_EQ(sys::InstanceLock::lockPath(name).parent_path(), folder);
+    const fs::path target = dir.path() / "planted";
+    {
+        SCOPED_TRACE("a link at the lock's name");
+        fs::create_symlink(target, sys::InstanceLock::lockPath(name));
+        sys::InstanceLock l;
+        EXPECT_FALSE(l.acquire(name));
+        EXPECT_EQ(l.error(), ELOOP);
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove(sys::InstanceLock::lockPath(name));
+    }
+    {
+        SCOPED_TRACE("a folder others can write");
+        ::chmod(folder.c_str(), 0777);
+        sys::InstanceLock l;
+        EXPECT_FALSE(l.acquire(name));
+        EXPECT_EQ(l.error(), EPERM);
+        ::chmod(folder.c_str(), 0700);
+        EXPECT_TRUE(l.acquire(name));
+        EXPECT_EQ(l.error(), 0);
+        l.release();
+        // Held by another: refused with no error of its own.
+        sys::InstanceLock a, b;
+        ASSERT_TRUE(a.acquire(name));
+        EXPECT_FALSE(b.acquire(name));
+        EXPECT_EQ(b.error(), 0);
+    }
+    if (::geteuid() != 0) {
+        std::cout << "[  SKIPPED ] a folder of another user: needs root to make one\n";
+        return;
+    }
+    SCOPED_TRACE("a folder of another user, with a lock and a link of theirs");
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ::chmod(folder.c_str(), 0755);
+    sys::InstanceLock l;
+    EXPECT_FALSE(l.acquire(name));
+    EXPECT_EQ(l.error(), EPERM);
+}
+
+// What the program writes: never through a link, a FIFO or a device, new files owner-only
+// whatever the umask, and a file found wider narrowed.
+TEST(SysFiles, WritesGoToPlainFilesOnlyAndAreOwnerOnly) {
+    TempDir dir;
+    const mode_t umaskBefore = ::umask(022);
+    struct Restore {
+        mode_t m;
+        ~Restore() { ::umask(m); }
+    } restore{umaskBefore};
+    const fs::path fifo = dir.path() / "fifo", link = dir.path() / "link",
+                   device = dir.path() / "null", target = dir.path() / "target";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(target, link);
+    fs::create_symlink("/dev/null", device);
+    const struct {
+        fs::path file;
+        int error;
+    } refused[] = {{fifo, EINVAL}, {link, ELOOP}, {device, ELOOP}, {"/dev/null", EINVAL}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file.string());
+        for (const int flags :
+             {O_WRONLY | O_CREAT | O_TRUNC, O_WRONLY | O_CREAT | O_APPEND, O_RDWR | O_CREAT}) {
+            const auto t0 = sys::monotonicSeconds();
+            errno = 0;
+            EXPECT_EQ(sys::openWrite(c.file, flags), -1);
+            EXPECT_EQ(errno, c.error);
+            EXPECT_LT(sys::monotonicSeconds() - t0, 5.0);
+        }
+        EXPECT_FALSE(sys::writeFile(c.file, "x"));
+    }
+    EXPECT_FALSE(fs::exists(target));
+    // A FIFO with a reader is refused too, and the reader gets nothing.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(sys::openWrite(fifo, O_WRONLY | O_APPEND), -1);
+    char c = 0;
+    EXPECT_LE(::read(reader, &c, 1), 0);
+    ::close(reader);
+
+    const fs::path plain = dir.path() / "plain.txt";
+    ASSERT_TRUE(sys::writeFile(plain, "one"));
+    ASSERT_TRUE(sys::writeFile(plain, "two", true));
+    EXPECT_EQ(readAll(plain), "onetwo");
+    EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0600));
+    ::chmod(plain.c_str(), 0644);
+    ASSERT_TRUE(sys::writeFile(plain, "three"));
+    EXPECT_EQ(readAll(plain), "three");
+    EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0600));
+
+    const fs::path deep = dir.path() / "a" / "b" / "c";
+    ASSERT_TRUE(sys::makePrivateFolders(deep));
+    for (const fs::path& f : {dir.path() / "a", dir.path() / "a" / "b", deep})
+        EXPECT_EQ(fs::status(f).permissions(), fs::perms(0700)) << f;
+    ::chmod(deep.c_str(), 0755);
+    EXPECT_NE(sys::narrowFolder(deep).find("narrowed from mode 0755"), std::string::npos);
+    EXPECT_EQ(fs::status(deep).permissions(), fs::perms(0700));
+    EXPECT_EQ(sys::narrowFolder(deep), "");
 }
 
 TEST(SysPaths, ProgramAndModuleFolders) {
