@@ -224,7 +224,11 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
     const std::string archive = dir + name;
     l_path->SetCaption(name);
     pb_file->SetPosition(0);
-    if (!own_tmpdir()) return 202;
+    why_not.clear();
+    if (!own_tmpdir()) {
+        why_not = "the import's temporary folder is no longer its own";
+        return 202;
+    }
     const int32_t rc = UTV_7zDecompress(archive.c_str(), tmpdir.c_str(), false);
     ui::Application::ProcessMessages();
     // Only plain files may come out of an archive; anything else refuses it whole.
@@ -238,6 +242,8 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
         names.push_back(sys::pathToCp1252(e.path().filename()));
     }
     if (!plain) {
+        why_not = rc != UTV_OK ? "no archive that can be unpacked"
+                               : "it holds more than plain files (a link or a folder)";
         empty_tmpdir();
         return 202;
     }
@@ -245,17 +251,21 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
     for (const auto& n : names)
         if (dbt.empty() && extractFileExt(n) == Tf_db::ext_dbt) dbt = n;
     if (dbt.empty()) {
+        why_not = "it holds no measurement (no " + Tf_db::ext_dbt + " file)";
         empty_tmpdir();
         return 201;
     }
     r_patient p;
     r_record r;
     int result = Tf_7z::read_dbt(tmpdir + dbt, p, r);
+    if (result != 0) why_not = "its " + dbt + " cannot be read";
     fs::remove(sys::pathFromCp1252(tmpdir + dbt), ec);
     // The archived files carry the name made of the record's two identities: nothing else
     // names files here.
-    if (result == 0 && r.path != "PID" + Tf_db::PID2str(r.PID) + "_MID" + Tf_db::PID2str(r.MID))
+    if (result == 0 && r.path != "PID" + Tf_db::PID2str(r.PID) + "_MID" + Tf_db::PID2str(r.MID)) {
         result = 104;
+        why_not = "its " + dbt + " names the files of another measurement";
+    }
     if (result == 0) {
         // The item file was written while the record was marked for archiving; what comes
         // back is archived already, so it comes back unmarked (and so does a new patient row).
@@ -269,18 +279,21 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
             }
             if (c_trxdb::has_record(c, r.MID)) {
                 result = 200;
+                why_not = "the measurement is in the database already";
             } else {
                 c_trxdb::insert_record(c, r);
                 // A measurement that cannot be moved whole is not imported: the archive stays.
                 if (!mvtools::moveallfiles(tmpdir + r.path + ".trx", db_->dbdatadir)) {
                     c_trxdb::delete_record(c, r.MID);
                     result = 104;
+                    why_not = "its files cannot be moved into the data folder";
                 }
                 db_->tabrec2.Refresh();
                 db_->tabRec.Refresh();
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             result = 104;
+            why_not = std::string("the database refused it (") + e.what() + ")";
         }
     }
     empty_tmpdir();
@@ -297,6 +310,7 @@ void Tf_import::b_importClick() {
     b_back->SetEnabled(false);
     b_cancel->SetEnabled(true);
     int imported = 0, ticked = 0;
+    std::string left;  // each file not imported and why
     try {
         l_info->SetCaption("");
         // A folder of the run's own: whatever lies at another name (a link, the user's files)
@@ -318,8 +332,14 @@ void Tf_import::b_importClick() {
             list_files->SetSelected(i, false);
             pb_all->SetPosition(int(std::lround(double(i + 1) / n * 100)));
             ui::Application::ProcessMessages();
-            if (r == 0) ++imported;
+            if (r == 0)
+                ++imported;
+            else
+                left += "\r\n" + list_files->Items()[i] + ": " + why_not;
         }
+        for (int i = 0; i < n && canceled; ++i)
+            if (list_files->Selected(i))
+                left += "\r\n" + list_files->Items()[i] + ": the import was cancelled";
         if (!canceled) pb_all->SetPosition(pb_all->Max());
         db_->del_temprecs();
         if (own_tmpdir()) {
@@ -339,6 +359,7 @@ void Tf_import::b_importClick() {
         "Import finished.\r\nimported: " + std::to_string(imported) + "|" + std::to_string(ticked);
     if (imported != ticked)
         text += "\r\n(maybe some of the measurements already exist in database)";
+    if (!left.empty()) text += "\r\nNot imported:" + left;
     uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
     for (ui::TProgressBar* pb : {pb_file, pb_mess, pb_all}) pb->SetPosition(0);
     // The folder listed again; entries left ticked (a cancelled run) stay ticked.

@@ -48,8 +48,9 @@ class Tf_import : public ui::TForm {
     void b_cancelClick();
     void b_importClick();
     // Imports one archive: 0, 104 item file unreadable or not matching, 200 record exists,
-    // 201 no item file, 202 archive refused.
+    // 201 no item file, 202 archive refused; why_not says why when it is not 0.
     int do_it(const std::string& dir, const std::string& name);
+    std::string why_not;
 
   private:
     // Makes a new folder for the run (never one that exists, only the user may enter it).

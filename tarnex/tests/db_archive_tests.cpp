@@ -191,7 +191,8 @@ TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
     importAll();
     EXPECT_EQ(shown().back(),
               "Import finished.\r\nimported: 0|1\r\n(maybe some of the measurements already exist "
-              "in database)");
+              "in database)\r\nNot imported:\r\n" +
+                  archive + ": the measurement is in the database already");
     EXPECT_TRUE(fs::exists(archives() + archive));
     EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "1");
     EXPECT_EQ(count(rows("SELECT count(*) FROM Patient")), "1");
@@ -205,6 +206,20 @@ TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {
     EXPECT_EQ(shown().back(), "Import finished.\r\nimported: 1|1");
     EXPECT_EQ(count(rows("SELECT State FROM Record WHERE MID = ?1", {45000.5})), "4");
     EXPECT_EQ(count(rows("SELECT State FROM Patient WHERE PID = ?1", {45000.25})), "0");
+}
+
+// The message names each file that was not imported and why.
+TEST_F(ArchiveTest, ImportNamesEachFileLeftOutAndWhy) {
+    fs::create_directories(archives());
+    std::ofstream(archives() + "notes.7z") << "a text, not an archive";
+    craft7z(archives() + "photos.7z", {{"holiday.jpg", "not a measurement"}});
+    importAll();
+    EXPECT_EQ(shown().back(),
+              "Import finished.\r\nimported: 0|2\r\n(maybe some of the measurements already exist "
+              "in database)\r\nNot imported:\r\nnotes.7z: no archive that can be unpacked\r\n"
+              "photos.7z: it holds no measurement (no .dbt file)");
+    EXPECT_TRUE(fs::exists(archives() + "notes.7z"));
+    EXPECT_TRUE(fs::exists(archives() + "photos.7z"));
 }
 
 TEST_F(ArchiveTest, CraftedArchivesWriteNothingOutsideTheTemporaryFolder) {
