@@ -1,6 +1,9 @@
 // Export mode: the selection marks of the rows, the archive folder picker and the archive run
 // that packs each marked record's measurement files into a 7z archive of its own.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -240,7 +243,9 @@ void TRvSQLiteViewDlg::ArchiveRecord(const std::string& pid, const std::string& 
     std::error_code ec;
     if (fs::symlink_status(stagingPath, ec).type() != fs::file_type::not_found)
         fs::remove_all(stagingPath);
-    fs::create_directory(stagingPath);
+    if (::mkdir(stagingPath.c_str(), sys::kPrivateFolder) != 0)
+        throw fs::filesystem_error("mkdir", stagingPath,
+                                   std::error_code(errno, std::generic_category()));
     // The staging folder goes whatever happens; the old archive stays until the new one is whole.
     struct Cleanup {
         fs::path staging, part;
@@ -296,7 +301,7 @@ void TRvSQLiteViewDlg::btnArchiveSelectedClick(ui::TObject*) {
             SetEnabled(true);
             return;
         }
-        fs::create_directories(dbl::FolderPath(folder), ec);
+        sys::makePrivateFolders(dbl::FolderPath(folder));
         if (!fs::is_directory(dbl::FolderPath(folder), ec)) {
             ui::MessageDlgCaption(
                 "Create new folder",

@@ -1,4 +1,6 @@
 // The browser's layout file and the edit page's write-back into the measurement file header.
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "RvSQLiteViewDlg.h"
@@ -92,6 +94,9 @@ void TRvSQLiteViewDlg::WriteEditsToHeader() {
     if (!dbl::SafeId(pid) || !dbl::SafeId(mid)) return;
     const fs::path file =
         dbl::JoinPath(dbl::State().DatabaseFolder, "rvdf/" + pid + "_" + mid + ".rvdf");
+    // Only a plain file of the user's: a FIFO or device there would hold the window.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
     if (!io) return;
     rvdf::RvdfHdr2 h;

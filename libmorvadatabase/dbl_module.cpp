@@ -99,7 +99,9 @@ bool CopyWhole(const fs::path& source, const fs::path& target, bool keepExisting
     ::close(fd);
     const fs::path tmp = tmpl;
     try {
-        fs::copy_file(source, tmp, fs::copy_options::overwrite_existing);
+        if (!sys::copyFile(source, tmp))
+            throw fs::filesystem_error("copy", source, tmp,
+                                       std::error_code(errno, std::generic_category()));
         if (keepExisting) {
             // A target made meanwhile is kept as well.
             if (::link(tmp.c_str(), target.c_str()) != 0) {

@@ -16,6 +16,7 @@
 #include "filemask.h"
 #include "libutilvo.h"
 #include "module_lookup.h"
+#include "sys.h"
 #include "utv_internal.h"
 
 namespace fs = std::filesystem;
@@ -45,18 +46,9 @@ void put(std::initializer_list<std::pair<int32_t*, int>> outs) {
         if (p) *p = v;
 }
 
-void setErrno(const std::error_code& ec) {
-    errno = ec ? ec.value() : 0;
-}
-
 bool copyFile(const fs::path& from, const fs::path& to, bool failIfExists) {
     std::error_code ec;
-    const auto opts = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-    if (!fs::copy_file(from, to, opts, ec)) {
-        // An existing target with fail-if-exists set is reported as such.
-        setErrno(ec ? ec : std::make_error_code(std::errc::file_exists));
-        return false;
-    }
+    if (!sys::copyFile(from, to, !failIfExists)) return false;
     // The system's copy keeps the modification time.
     const auto when = fs::last_write_time(from, ec);
     if (!ec) fs::last_write_time(to, when, ec);

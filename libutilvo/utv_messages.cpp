@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "libutilvo.h"
+#include "sys.h"
 #include "utv_internal.h"
 
 namespace {
@@ -117,7 +118,7 @@ MV_API int32_t UTV_GetErrorMessage(int32_t code, char* buffer, int32_t* length) 
 
 MV_API const char* UTV_GetLibVersion(void) {
     return utv::guard<const char*>("", "UTV_GetLibVersion", []() -> const char* {
-        if (FILE* f = std::fopen("libUtilvo_ChangeLog.txt", "wb")) {
+        if (FILE* f = sys::openStream("libUtilvo_ChangeLog.txt", false)) {
             const std::string log = changeLog();
             std::fwrite(log.data(), 1, log.size(), f);
             std::fclose(f);

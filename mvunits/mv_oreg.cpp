@@ -181,7 +181,7 @@ bool oreg_tool::moveToTmp(int& diag) {
     const std::string copy = tmpinipath + extractFileName(orgini);
     const fs::path cp = P(copy);
     if (fileExists(orgini)) {
-        fs::copy_file(P(orgini), cp, fs::copy_options::overwrite_existing, ec);
+        sys::copyFile(P(orgini), cp);
     } else if (!fs::exists(cp, ec)) {
         TRvmeminifile empty(copy);
         tryUpdate(empty);

@@ -151,7 +151,7 @@ bool moveallfiles(const std::string& name, const std::string& folder) {
         fs::rename(f, to, ec);
         if (ec) {  // another file system: copy, then remove; a copy cut short is not kept
             ec.clear();
-            if (fs::copy_file(f, to, fs::copy_options::overwrite_existing, ec)) {
+            if (sys::copyFile(f, to)) {
                 fs::remove(f, ec);
             } else {
                 all = false;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "nv_planner.h"
+#include "sys.h"
 
 namespace {
 
@@ -176,14 +177,9 @@ bool make(const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path(), ec);
     const std::filesystem::path tmp =
         path.string() + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
+    if (!sys::writeFile(tmp, text)) {
+        std::filesystem::remove(tmp, ec);
+        return false;
     }
     std::filesystem::rename(tmp, path, ec);
     if (ec) {

@@ -11,6 +11,7 @@
 
 #include "pavo.h"
 #include "raw_frame_layout.h"
+#include "sys.h"
 
 namespace RvBPP {
 namespace {
@@ -423,7 +424,7 @@ int32_t saveData(int s, const char* fileName) {
         errno = ENOENT;
         return pavo_system_error;
     }
-    std::FILE* f = std::fopen(fileName, "ab");
+    std::FILE* f = sys::openStream(fileName, true);
     if (!f) return pavo_system_error;
     const size_t n = std::fwrite(rec.data(), 1, rec.size(), f);
     const int closed = std::fclose(f);

@@ -14,7 +14,7 @@ namespace gv = Globalvariables;
 void TMainForm::tbtnTestFunctionClick(ui::TObject*) {
     // Rewritten at every run; a folder that does not exist leaves the run without a file.
     const std::string path = gv::SdkWorkingFolder + "/download/tempDir/2901/test.txt";
-    std::FILE* file = std::fopen(sys::pathFromCp1252(path).c_str(), "w+");
+    std::FILE* file = sys::openStream(sys::pathFromCp1252(path), false);
     TW_TimerStart();
     // The window is built hidden and not set up further; the one it replaces stays owned.
     auto* window = new TDiagramForm(nullptr);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "sys.h"
+
 namespace rawfile {
 namespace {
 
@@ -67,7 +69,7 @@ int64_t recordCount(const char* path) {
 
 bool appendRecord(const char* path, const uint8_t* record) {
     if (!path || !*path) return false;
-    Fd fd(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    Fd fd(sys::openWrite(path, O_WRONLY | O_APPEND | O_CREAT));
     if (!fd.ok()) return false;
     std::size_t done = 0;
     while (done < kRecordSize) {

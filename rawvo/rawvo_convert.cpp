@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rawdata.h"
+#include "sys.h"
 
 using namespace rawframe;
 
@@ -145,6 +146,8 @@ int32_t convertRawFile(const std::filesystem::path& in, const std::filesystem::p
     const auto size = std::filesystem::file_size(in, ec);
     if (!src || ec) return -1;
     std::filesystem::remove(out, ec);
+    // Made a private plain file first: the stream then writes into it.
+    if (!sys::claimFile(out)) return -2;
     std::ofstream dst(out, std::ios::binary | std::ios::trunc);
     if (!dst) return -2;
 

@@ -141,16 +141,15 @@ MV_API int32_t Rvdlmwrite(const char* fileName, char delimiter, const double* da
                           int32_t cols) {
     return sys::guardExport<int32_t>(-1, "Rvdlmwrite", [&]() -> int32_t {
         if (!data || rows < 0 || cols < 0) return -1;
-        std::ofstream out(P(fileName), std::ios::binary | std::ios::trunc);
-        if (!out) return -1;
+        std::string out;
         for (int32_t r = 0; r < rows; ++r) {
             for (int32_t c = 0; c < cols; ++c) {
-                if (c) out << delimiter;
-                out << number(data[static_cast<size_t>(r) * cols + c]);
+                if (c) out += delimiter;
+                out += number(data[static_cast<size_t>(r) * cols + c]);
             }
-            out << "\r\n";
+            out += "\r\n";
         }
-        return out ? 0 : -1;
+        return sys::writeFile(P(fileName), out) ? 0 : -1;
     });
 }
 
@@ -166,10 +165,10 @@ MV_API int32_t Rvbinread(const char* fileName, void* data, int32_t capacity) {
 MV_API int32_t Rvbinwrite(const char* fileName, const void* data, int32_t bytes) {
     return sys::guardExport<int32_t>(-1, "Rvbinwrite", [&]() -> int32_t {
         if (!data || bytes < 0) return -1;
-        std::ofstream out(P(fileName), std::ios::binary | std::ios::trunc);
-        if (!out) return -1;
-        out.write(static_cast<const char*>(data), bytes);
-        return out ? 0 : -1;
+        return sys::writeFile(P(fileName),
+                              std::string_view(static_cast<const char*>(data), size_t(bytes)))
+                   ? 0
+                   : -1;
     });
 }
 
@@ -196,14 +195,13 @@ MV_API int32_t Rvfmtwrite(const char* fileName, const char* format, const void* 
             i = j;
         }
         if (!ok || conversions != 1) fmt = "%g";
-        std::ofstream out(P(fileName), std::ios::binary | std::ios::trunc);
-        if (!out) return -1;
+        std::string out;
         char buf[128];
         for (double d : v) {
             std::snprintf(buf, sizeof buf, fmt.c_str(), d);
             fixDecimalPoint(buf);
-            out << buf << "\r\n";
+            out += std::string(buf) + "\r\n";
         }
-        return out ? 0 : -1;
+        return sys::writeFile(P(fileName), out) ? 0 : -1;
     });
 }

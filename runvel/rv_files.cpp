@@ -248,9 +248,7 @@ MV_API int32_t RvTouch(const char* fileName) {
     return guardFlag("RvTouch", [&] {
         const fs::path p = P(fileName);
         std::error_code ec;
-        if (!fs::exists(p, ec)) {
-            std::ofstream(p, std::ios::binary | std::ios::app);
-        }
+        if (!fs::exists(p, ec)) sys::claimFile(p);
         return ::utime(p.c_str(), nullptr) == 0;
     });
 }

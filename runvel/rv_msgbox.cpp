@@ -88,9 +88,7 @@ struct TRvMsgBox : public ui::TForm {
         dlg.DefaultExt = "txt";
         dlg.Options |= ui::ofOverwritePrompt;
         if (!dlg.Execute()) return;
-        std::ofstream out(sys::pathFromCp1252(dlg.FileName), std::ios::binary | std::ios::trunc);
-        out << AsText();
-        if (!out)
+        if (!sys::writeFile(sys::pathFromCp1252(dlg.FileName), AsText()))
             ui::MessageDlg("The file \"" + dlg.FileName + "\" cannot be written.", ui::mtError,
                            ui::mbOK);
     }

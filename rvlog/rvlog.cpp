@@ -90,6 +90,8 @@ void rvlogger::WriteToFile(int32_t level, const std::string& text) {
         fileName_ = name;
     }
     file_.clear();
+    // A FIFO or device in the log's place would hold every thread that logs.
+    if (!sys::claimFile(sys::pathFromCp1252(fileName_))) return;
     file_.open(sys::pathFromCp1252(fileName_), std::ios::out | std::ios::app | std::ios::ate);
     if (!file_.is_open()) return;  // this record is lost; the next one tries again
     assemble(file_, level, text);

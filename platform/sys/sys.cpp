@@ -343,6 +343,57 @@ bool writeFile(const std::filesystem::path& file, std::string_view data, bool ap
     return e == 0;
 }
 
+std::FILE* openStream(const std::filesystem::path& file, bool append) {
+    const int fd = openWrite(file, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
+    if (!f) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+    }
+    return f;
+}
+
+bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) {
+    const int in = openRegular(from, true);
+    if (in < 0) return false;
+    struct stat st {};
+    ::fstat(in, &st);
+    const unsigned mode = (st.st_mode & 0700) | 0600;
+    const int out = openWrite(to, O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL), mode);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        errno = e;
+        return false;
+    }
+    ::fchmod(out, mode);
+    char buf[65536];
+    int e = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) e = errno;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n && e == 0;) {
+            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) e = w < 0 ? errno : ENOSPC;
+            if (w > 0) done += w;
+        }
+        if (e != 0) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && e == 0) e = errno;
+    if (e != 0) {
+        ::unlink(to.c_str());
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
 bool claimFile(const std::filesystem::path& file) {
     const int fd = openWrite(file, O_WRONLY | O_CREAT);
     if (fd < 0) return false;

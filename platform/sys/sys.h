@@ -3,6 +3,7 @@
 // version records, text encoding and power actions.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -97,6 +98,13 @@ int openWrite(const std::filesystem::path& file, int flags, unsigned mode = kPri
 // Writes the whole text into the file (replaced, or appended to) through openWrite; false with
 // errno set.
 bool writeFile(const std::filesystem::path& file, std::string_view data, bool append = false);
+// openWrite as a stdio stream ("wb" or "ab"); nullptr with errno set.
+std::FILE* openStream(const std::filesystem::path& file, bool append);
+// Copies a plain file (a link at from is followed) to to through openWrite: replaced when
+// overwrite, else refused when it exists (EEXIST). The copy keeps the owner's permission bits of
+// the source only. False with errno set; a copy cut short is removed.
+bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+              bool overwrite = true);
 // Claims the file for a writer that opens it by name (a library's own writer): made a private
 // plain file (new: empty, mode 0600; a wider one narrowed) first, so that the writer keeps its
 // mode; false (errno) for a FIFO, a device or a link in its place.

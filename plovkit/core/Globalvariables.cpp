@@ -320,7 +320,7 @@ void GetLocalTimeParts(int32_t& year, int32_t& month, int32_t& day, int32_t& hou
 
 bool WriteDataFile(const char* path, const uint8_t* data, size_t size) {
     if (!path || (!data && size > 0)) return false;
-    std::FILE* f = std::fopen(sys::pathFromCp1252(path).c_str(), "ab+");
+    std::FILE* f = sys::openStream(sys::pathFromCp1252(path), true);
     if (!f) return false;
     const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
     // A full disc may show only when the buffered bytes go out.

@@ -114,7 +114,7 @@ void AppendTableLine(const std::string& (*name)(), const std::string& line) {
         file = name();
     }
     if (file.empty()) return;
-    std::FILE* f = std::fopen(sys::pathFromCp1252(file).c_str(), "ab");
+    std::FILE* f = sys::openStream(sys::pathFromCp1252(file), true);
     if (!f) return;
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);

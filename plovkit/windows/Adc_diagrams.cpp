@@ -76,8 +76,7 @@ bool NameTaken(const std::string& name) {
 
 // A value table made empty with its header line; a table that cannot be made stays absent.
 void CreateTable(const std::string& name, const std::string& header) {
-    std::ofstream f(sys::pathFromCp1252(name), std::ios::trunc);
-    f << header << "\n";
+    sys::writeFile(sys::pathFromCp1252(name), header + "\n");
 }
 
 std::string PressureHeader() {

@@ -292,10 +292,7 @@ void TDiagramForm::btnOfflineDataSaveCurrentFrmClick(ui::TObject*) {
         if (i < refSamples) text += sample(hdr + iBytes + qBytes + 2 * i) + ";";
         text += "\r\n";
     }
-    std::ofstream out(sys::pathFromCp1252(path), std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
+    if (!sys::writeFile(sys::pathFromCp1252(path), text)) {
         SDK_TRACE(rvlog::ERR, kSource, "TDiagramForm::btnOfflineDataSaveCurrentFrmClick")
             << "Export file not written: " << path;
         ErrDlg(("Export of the current frame failed. File could not be written:\n" + path).c_str());

@@ -46,10 +46,7 @@ void TFormDebugDataExplorer::SaveUiParamValuesTxtClick(ui::TObject*) {
     const std::string path = InWorkingFolder("UiInputValues.txt");
     std::string text;
     for (int r = 1; r <= kUiParamRows; ++r) text += SGUiInput.Cells(2, r) + "\r\n";
-    std::ofstream out(sys::pathFromCp1252(path), std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
+    if (!sys::writeFile(sys::pathFromCp1252(path), text)) {
         ui::MessageDlg("Cannot create file " + path, ui::mtError, ui::mbOK);
         return;
     }
@@ -79,10 +76,8 @@ void TFormDebugDataExplorer::SaveLogMemototxtFileClick(ui::TObject*) {
         trimmed.Add(l);
     }
     const std::string text = trimmed.Text();
-    std::ofstream out(sys::pathFromCp1252(SaveDialog.FileName), std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) throw std::runtime_error("Cannot create file " + SaveDialog.FileName);
+    if (!sys::writeFile(sys::pathFromCp1252(SaveDialog.FileName), text))
+        throw std::runtime_error("Cannot create file " + SaveDialog.FileName);
 }
 
 std::string TFormDebugDataExplorer::ScreenshotFileName(int year, int month, int day, int hour,

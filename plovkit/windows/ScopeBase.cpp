@@ -8,6 +8,7 @@
 #include "Globalvariables.h"
 #include "checked.h"
 #include "sdk_traits.h"
+#include "sys.h"
 
 namespace {
 // The channel boxes' width: 50 held the original's small box glyph; the view's indicator and
@@ -431,12 +432,6 @@ void TScopeBase::btnSaveCurrentDataClick(ui::TObject*) {
         for (size_t j = 0; j < n && j < ch.Count(); ++j) ys[size_t(c)][j] = ch.YAt(j);
     }
 
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        ui::MessageDlg("Open file for axporting data to ascii file failed!", ui::mtError, ui::mbOK,
-                       0);
-        return;
-    }
     std::string text = "x;";
     for (int c = 0; c < channelCount_; ++c) text += "y[" + std::to_string(c) + "];";
     text += "\r\n";
@@ -445,9 +440,7 @@ void TScopeBase::btnSaveCurrentDataClick(ui::TObject*) {
         for (int c = 0; c < channelCount_; ++c) text += printfG(ys[size_t(c)][j]) + ";";
         text += "\r\n";
     }
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.close();
-    if (!f) {
+    if (!sys::writeFile(path, text)) {
         ui::MessageDlg("Open file for axporting data to ascii file failed!", ui::mtError, ui::mbOK,
                        0);
         return;

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -371,13 +372,13 @@ int Tf_7z::compress(bool zipit, int64_t& size, const std::string& archive) {
     } cleanup{staging, part};
     fs::remove_all(staging, ec);
     fs::remove(part, ec);
-    if (!fs::create_directory(staging, ec)) return 107;
+    if (::mkdir(staging.c_str(), sys::kPrivateFolder) != 0) return 107;
     for (const auto& [name, n] : files) {
         const fs::path from = data / sys::pathFromCp1252(name),
                        to = staging / sys::pathFromCp1252(name);
         std::error_code le;
         fs::create_hard_link(from, to, le);
-        if (le && !fs::copy_file(from, to, le)) return 107;
+        if (le && !sys::copyFile(from, to, false)) return 107;
     }
     pb_file->SetMax(100);
     pb_file->SetPosition(0);

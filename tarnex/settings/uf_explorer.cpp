@@ -14,6 +14,7 @@
 #include "mvtools.h"
 #include "mymessage.h"
 #include "screenview.h"
+#include "sys.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +75,7 @@ bool copy_complete(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     const fs::path tmp = to.parent_path() / ("." + to.filename().string() + ".part");
     fs::remove(tmp, ec);
-    if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec) || ec) {
+    if (!sys::copyFile(from, tmp)) {
         fs::remove(tmp, ec);
         return false;
     }

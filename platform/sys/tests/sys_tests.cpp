@@ -221,6 +221,28 @@ TEST(SysFiles, WritesGoToPlainFilesOnlyAndAreOwnerOnly) {
     EXPECT_EQ(readAll(plain), "three");
     EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0600));
 
+    // Copies: never onto a FIFO or through a link, owner bits of the source only.
+    const fs::path program = dir.path() / "program";
+    ASSERT_TRUE(sys::writeFile(program, "#!/bin/sh\n"));
+    ::chmod(program.c_str(), 0755);
+    ASSERT_TRUE(sys::copyFile(program, dir.path() / "copy"));
+    EXPECT_EQ(readAll(dir.path() / "copy"), "#!/bin/sh\n");
+    EXPECT_EQ(fs::status(dir.path() / "copy").permissions(), fs::perms(0700));
+    EXPECT_FALSE(sys::copyFile(program, dir.path() / "copy", false));
+    EXPECT_EQ(errno, EEXIST);
+    for (const fs::path& to : {fifo, link}) EXPECT_FALSE(sys::copyFile(program, to)) << to;
+    EXPECT_FALSE(sys::copyFile(fifo, dir.path() / "from_fifo"));
+    EXPECT_FALSE(fs::exists(target));
+    std::FILE* f = sys::openStream(dir.path() / "stream.txt", true);
+    ASSERT_NE(f, nullptr);
+    std::fputs("line\n", f);
+    std::fclose(f);
+    EXPECT_EQ(fs::status(dir.path() / "stream.txt").permissions(), fs::perms(0600));
+    EXPECT_EQ(sys::openStream(fifo, true), nullptr);
+    EXPECT_TRUE(sys::claimFile(dir.path() / "claimed"));
+    EXPECT_EQ(fs::status(dir.path() / "claimed").permissions(), fs::perms(0600));
+    EXPECT_FALSE(sys::claimFile(link));
+
     const fs::path deep = dir.path() / "a" / "b" / "c";
     ASSERT_TRUE(sys::makePrivateFolders(deep));
     for (const fs::path& f : {dir.path() / "a", dir.path() / "a" / "b", deep})
