@@ -646,6 +646,7 @@ std::string repair(const std::string& records) {
     if (!exists_at(fs::path(records) / progress_name)) return {};
     std::string why;
     Fd lock(take_lock(records, why));
+    if (lock.fd == -2) return "The last update was cut off and cannot be repaired: " + why;
     // An update process still running keeps its record.
     if (lock.fd < 0) return {};
     return repair_locked(records, {});
