@@ -320,7 +320,8 @@ bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
     if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
     FlushAll();
     if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data())) {
-        const bool ok = sys::claimFile(sys::pathFromCp1252(fileName)) && plot->savePng(toQt(fileName));
+        const bool ok =
+            sys::claimFile(sys::pathFromCp1252(fileName)) && plot->savePng(toQt(fileName));
         // The plot area of the picture, for callers that map its times.
         if (auto* s = dynamic_cast<ui::TScope*>(c)) {
             const QRect ar = plot->axisRect()->rect();
