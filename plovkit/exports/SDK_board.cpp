@@ -29,19 +29,28 @@ using Command = void (*)(TMainForm& form);
 // Which fields of the form a command reads from the board or writes to it.
 enum class Fields { None, Board, Probe, Calib };
 
-int32_t& FieldsBoard(TMainForm& form, Fields fields) {
-    static int32_t none = -1;
+// The fields a read of `fields` leaves holding that board's values.
+void TakeFields(TMainForm& form, Fields fields, int32_t board) {
+    if (fields == Fields::Board) form.BoardFieldsBoard = board;
+    if (fields == Fields::Probe) form.ProbeFieldsBoard = board;
+    if (fields == Fields::Calib) form.CalibFieldsBoard = board;
+}
+
+// Each field a write of `fields` sends holds a value read from `board` or given for it. A board
+// write also sends the probe fields: those not read from that board or given for it it reads
+// from the board first.
+bool Sendable(const TMainForm& form, Fields fields, int32_t board) {
     switch (fields) {
         case Fields::Board:
-            return form.BoardFieldsBoard;
+            return form.BoardFieldsBoard.HoldsAll(board);
         case Fields::Probe:
-            return form.ProbeFieldsBoard;
+            return form.ProbeFieldsBoard.HoldsAll(board);
         case Fields::Calib:
-            return form.CalibFieldsBoard;
+            return form.CalibFieldsBoard.HoldsAll(board);
         case Fields::None:
             break;
     }
-    return none = -1;
+    return true;
 }
 
 // F1 to F8 around one command on the board of the handle; a read hands out the values of the
@@ -55,7 +64,7 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
     return sdkframe::GuardLast(tag, failure, [&] {
         bool ran = false;
         const int32_t r = sdkframe::RunHandler(device, [&](TMainForm& form) {
-            form.SelectBoardByHandle(Dev(device));
+            // A refused command changes nothing, the board selection included.
             const int32_t board = gv::H2I(Dev(device));
             if (read != Fields::None && (!values || !count)) {
                 form.SetLastResult(SDK::SDK_ERR_DATA_FORMAT);  // nowhere to hand the values
@@ -69,7 +78,7 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
                 int32_t local = 0;
                 gv::CopyOutParameterValues(values, count ? count : &local);
             };
-            if (written != Fields::None && FieldsBoard(form, written) != board) {
+            if (!Sendable(form, written, board)) {
                 SDK_LOG(rvlog::ERR, tag,
                         "Write refused: the fields hold no values read from this board or given "
                         "for it");
@@ -77,8 +86,9 @@ int32_t BoardCommand(const char* tag, int32_t failure, void* device, Command com
                 handOut();
                 return;
             }
+            form.SelectBoardByHandle(Dev(device));
             command(form);
-            if (read != Fields::None && form.LastResult >= 0) FieldsBoard(form, read) = board;
+            if (read != Fields::None && form.LastResult >= 0) TakeFields(form, read, board);
             handOut();
         });
         if (!ran || !values) return r;

@@ -336,8 +336,8 @@ MV_API int32_t DSK_SetParams(float* values) {
         const auto probe = f->ProbeFieldValues();
         for (int32_t i = 0; i < 26; ++i) sdkparams::Write(*f, i, values[i]);
         f->MarkProbeFieldsGiven(probe);
-        f->MarkParamGiven(0);
-        f->MarkParamGiven(26);
+        for (int32_t i = 0; i < 20; ++i) f->MarkParamGiven(i);
+        for (int32_t i = 26; i < sdkparams::kWriteCount; ++i) f->MarkParamGiven(i);
         // The serial number: the codes of 26 to 34 up to the first zero.
         std::string sn;
         for (int32_t i = 26; i <= 34; ++i) {

@@ -4,6 +4,7 @@
 // the state of boards, probes and communication.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -153,12 +154,39 @@ class TMainForm : public ui::TForm {
     uint8_t HeaderRequestId = 0;
     int32_t UiModeValue = 0;
     std::vector<uint8_t> SelectedBoards;
-    // The board whose probe the probe fields hold (read from it, or edited by the user while it
-    // was selected); -1 none. A board write sends the probe fields only to that board.
-    int32_t ProbeFieldsBoard = -1;
-    // The same for the board part of the parameter fields and for the calibration fields.
-    int32_t BoardFieldsBoard = -1;
-    int32_t CalibFieldsBoard = -1;
+    // The board whose values a group of parameter fields (indices first..last) holds: read from
+    // it, or edited by the user while it was selected (`board`, -1 none); and since then each
+    // field a host gave for a board, for itself alone. Setting `board` drops those.
+    template <int32_t first, int32_t last>
+    struct FieldsOwner {
+        int32_t board = -1;
+        std::array<int32_t, static_cast<size_t>(last - first + 1)> given;
+        FieldsOwner() { given.fill(-1); }
+        FieldsOwner& operator=(int32_t b) {
+            board = b;
+            given.fill(-1);
+            return *this;
+        }
+        operator int32_t() const { return board; }
+        static bool Covers(int32_t index) { return index >= first && index <= last; }
+        void Give(int32_t index, int32_t b) {
+            if (Covers(index)) given[static_cast<size_t>(index - first)] = b;
+        }
+        // Field `index` holds a value read from board `b` or given for it.
+        bool Holds(int32_t index, int32_t b) const {
+            return b >= 0 && (board == b || given[static_cast<size_t>(index - first)] == b);
+        }
+        bool HoldsAll(int32_t b) const {
+            for (int32_t i = first; i <= last; ++i)
+                if (!Holds(i, b)) return false;
+            return true;
+        }
+    };
+    // The probe fields (20..25): a board write sends them only to their board.
+    FieldsOwner<20, 25> ProbeFieldsBoard;
+    // The board part of the parameter fields (0..19) and the calibration fields (26..38).
+    FieldsOwner<0, 19> BoardFieldsBoard;
+    FieldsOwner<26, 38> CalibFieldsBoard;
     int32_t GetParamState = 0;  // 0 none, 3 failed, 4 completed
     int32_t SetParamState = 0;  // 0 none, 1 failed, 2 completed
     std::array<std::string, 3> MsgSlots;
@@ -695,12 +723,14 @@ class TMainForm : public ui::TForm {
     void ParamFieldKeyDown(ui::TObject* sender, uint16_t& key, ui::TShiftState shift);
     void ParamFieldUpDownClick(ui::TObject* sender);
     void MarkProbeFieldsEdited(ui::TObject* sender);
-    // The probe fields' values; a host's values that change them count as given for the one
-    // selected board.
+    // The probe fields' values; each probe field a host's values change counts as given for the
+    // one selected board.
     std::array<double, 6> ProbeFieldValues() const;
     void MarkProbeFieldsGiven(const std::array<double, 6>& before);
-    // A host gave parameter value `index` (the board part below 20, the calibration from 26 on):
-    // those fields now hold values for the one selected board.
+    // Probe field k (ProbeFieldValues order) := v, without the update cycle.
+    void SetProbeFieldValue(int32_t k, double v);
+    // A host gave parameter value `index` (0..38): that field, and no other, now holds a value
+    // for the one selected board.
     void MarkParamGiven(int32_t index);
     // The one selected board, -1 for none or several.
     int32_t SingleSelectedBoard() const;

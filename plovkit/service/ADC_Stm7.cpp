@@ -264,8 +264,11 @@ TMainForm::ShownExchange TMainForm::ShowBoardWriteStm7(uint8_t board) {
     Info(tag, "USB timeout: " + std::to_string(gv::GetUsbTimeOutMs()) + " ms");
 
     // The set carries the probe record: never one the window did not get from this board (or
-    // from the user for it). The board's own is read first; the board part stays the window's.
-    if (ProbeFieldsBoard != board) {
+    // from the user for it). The board's own is read first, and the probe fields a host gave for
+    // this board stay as given; the board part stays the window's.
+    if (!ProbeFieldsBoard.HoldsAll(board)) {
+        const std::array<double, 6> before = ProbeFieldValues();
+        const auto given = ProbeFieldsBoard;
         PrepareInputParamForWriting();
         if (RefusedUnconvertedWrite(kSource, tag)) return {};
         std::array<uint8_t, 256> merged = *gv::para_arr_ref;
@@ -278,6 +281,8 @@ TMainForm::ShownExchange TMainForm::ShowBoardWriteStm7(uint8_t board) {
         }
         std::copy_n(slot.paramArray.begin(), 52, merged.begin());
         UpdateUiAfterReadParam(merged.data());
+        for (int32_t k = 0; k < 6; ++k)
+            if (given.Holds(20 + k, board)) SetProbeFieldValue(k, before[static_cast<size_t>(k)]);
     }
     PrepareInputParamForWriting();
     // A half converted array must not reach the board; the conversion's code stays.

@@ -456,9 +456,39 @@ std::array<double, 6> TMainForm::ProbeFieldValues() const {
             Probe_Parameter_Calib_B.FloatValue()};
 }
 
+void TMainForm::SetProbeFieldValue(int32_t k, double v) {
+    const bool update = UpdateEnabled;
+    UpdateEnabled = false;
+    switch (k) {
+        case 0:
+            Probe_Parameter_Color.SetItemIndex(static_cast<int32_t>(v));
+            break;
+        case 1:
+            Probe_Parameter_Serial.SetFloatValue(v);
+            break;
+        case 2:
+            Probe_Parameter_Probe_Type.SetItemIndex(static_cast<int32_t>(v));
+            break;
+        case 3:
+            Probe_Parameter_Number.SetFloatValue(v);
+            break;
+        case 4:
+            Probe_Parameter_Calib_A.SetFloatValue(v);
+            break;
+        case 5:
+            Probe_Parameter_Calib_B.SetFloatValue(v);
+            break;
+        default:
+            break;
+    }
+    UpdateEnabled = update;
+}
+
 void TMainForm::MarkProbeFieldsGiven(const std::array<double, 6>& before) {
-    if (ProbeFieldValues() != before && SelectedBoards.size() == 1)
-        ProbeFieldsBoard = SelectedBoards.front();
+    const std::array<double, 6> now = ProbeFieldValues();
+    for (size_t k = 0; k < now.size(); ++k)
+        if (now[k] != before[k])
+            ProbeFieldsBoard.Give(20 + static_cast<int32_t>(k), SingleSelectedBoard());
 }
 
 int32_t TMainForm::SingleSelectedBoard() const {
@@ -466,8 +496,10 @@ int32_t TMainForm::SingleSelectedBoard() const {
 }
 
 void TMainForm::MarkParamGiven(int32_t index) {
-    if (index >= 0 && index < 20) BoardFieldsBoard = SingleSelectedBoard();
-    if (index >= 26 && index <= 38) CalibFieldsBoard = SingleSelectedBoard();
+    const int32_t board = SingleSelectedBoard();
+    BoardFieldsBoard.Give(index, board);
+    ProbeFieldsBoard.Give(index, board);
+    CalibFieldsBoard.Give(index, board);
 }
 
 void TMainForm::MarkProbeFieldsEdited(ui::TObject* sender) {

@@ -886,7 +886,7 @@ TEST_F(Fw7, OldBoardPartOfMoreThan64Bytes) {
 
 // Probe values the host gives count as given: the write sends them without reading the probe.
 // Values that leave the probe fields as they are give nothing.
-TEST_F(Fw7, ProbeValuesTheHostGivesAreWrittenWithoutAProbeRead) {
+TEST_F(Fw7, AProbeValueTheHostGivesIsWrittenWithTheRestOfTheBoardsOwnProbe) {
     fw7Boards();
     float v[50] = {};
     ASSERT_EQ(DSK_GetParams(v), 0);
@@ -894,10 +894,18 @@ TEST_F(Fw7, ProbeValuesTheHostGivesAreWrittenWithoutAProbeRead) {
     ASSERT_EQ(DSK_SetParams(v), 0);
     EXPECT_EQ(m().ProbeFieldsBoard, -1);
     ASSERT_EQ(DSK_SetParam(23, 777), 0);
-    EXPECT_EQ(m().ProbeFieldsBoard, 0);
+    // That one field is given for board 0, the other probe fields are not.
+    EXPECT_EQ(m().ProbeFieldsBoard, -1);
+    EXPECT_TRUE(m().ProbeFieldsBoard.Holds(23, 0));
+    EXPECT_FALSE(m().ProbeFieldsBoard.Holds(21, 0));
+    const auto probe = board(0)->probeMemory(1);
     gv::QuietFlag = true;  // no gain range check
     m().DoWriteSingleBoardStm7(0, false);
     EXPECT_EQ(m().LastResult, SDK::SDK_CONFIRMATION_OK);
     ASSERT_FALSE(sentAll().empty());
-    EXPECT_EQ(sentAll().at(0)[3], 0x77);  // the write itself, no probe read before it
+    EXPECT_EQ(sentAll().at(0)[3], 0x39);  // the board's probe is read first
+    const auto written = board(0)->parameters();
+    EXPECT_EQ(256 * written[2] + written[3], 777);  // the number given
+    EXPECT_EQ(written[0], probe[0]);                // the board's own serial
+    EXPECT_EQ(written[4], probe[4]);                // and colour
 }
