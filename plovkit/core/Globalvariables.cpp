@@ -167,10 +167,13 @@ void InitGlobalVariables() {
     if constexpr (sdktraits::kIdentityAtFormCreation >= 0)
         FirmwareIdentity.store(sdktraits::kIdentityAtFormCreation);
     for (DeviceSlot& s : DeviceSlots) {
-        s.serialNumber.clear();
-        s.firmwareVersion.clear();
+        {
+            const std::lock_guard held(s.held);
+            s.serialNumber.clear();
+            s.firmwareVersion.clear();
+            s.handle = nullptr;
+        }
         s.uiState = 1;
-        s.handle = nullptr;
         // A second start-up frees what the first one made.
         if (s.fft) NV_FftDeinit(s.fft);
         s.fft = nullptr;
@@ -214,6 +217,20 @@ int32_t H2I(RvUSB_Device handle) {
     return -2;
 }
 
+HeldBoard HeldOf(RvUSB_Device handle) {
+    std::array<std::unique_lock<std::mutex>, kMaxDevices> held;
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = std::unique_lock<std::mutex>(DeviceSlots[i].held);
+    HeldBoard b;
+    b.index = H2I(handle);
+    if (b.index >= 0) {
+        const DeviceSlot& s = DeviceSlots[static_cast<size_t>(b.index)];
+        b.serialNumber = s.serialNumber;
+        b.firmwareVersion = s.firmwareVersion;
+    }
+    return b;
+}
+
 RvUSB_Device I2H(int32_t index) {
     const int32_t n = deviceCount.load();
     if (index < 0 || index >= n || index >= kMaxDevices) {
@@ -239,6 +256,7 @@ RvUSB_Device GetDeviceHandleBySerialNumber(const char* text) {
     const int32_t n = std::clamp(deviceCount.load(), 0, kMaxDevices);
     for (int32_t i = 0; i < n; ++i) {
         const DeviceSlot& s = DeviceSlots[static_cast<size_t>(i)];
+        const std::lock_guard held(s.held);
         if (s.serialNumber.substr(0, 5) == wanted) return s.handle;
     }
     return nullptr;

@@ -153,6 +153,9 @@ struct DeviceSlot {
     std::array<uint8_t, 64> confirmationAnswer{};
     std::array<uint8_t, 64> connectResponse{};
     std::recursive_mutex lock;
+    // Guards what the status queries read of the slot (handle, serial number, firmware
+    // version): written under it, read under it without waiting for the board's exchange.
+    mutable std::mutex held;
 };
 
 // Byte counts of one raw frame.
@@ -244,6 +247,14 @@ void InitGlobalVariables();
 // Slot index 0..deviceCount-1 of a handle; -1 for null, -2 when no slot holds it.
 int32_t H2I(RvUSB_Device handle);
 RvUSB_Device I2H(int32_t index);
+// What the slots hold of the board `handle`, read under their `held` locks: its index as H2I
+// gives it and copies of its texts (empty for no slot).
+struct HeldBoard {
+    int32_t index = -1;
+    std::string serialNumber;
+    std::string firmwareVersion;
+};
+HeldBoard HeldOf(RvUSB_Device handle);
 // The exchange context of the board `handle` names: its slot, or for a handle no slot holds
 // (an exchange before the slots are filled) a context of its own, one per thread.
 DeviceSlot& ContextOf(RvUSB_Device handle);

@@ -257,7 +257,10 @@ int32_t getAndCheckHandShakeArray(RvUSB_Device handle, uint8_t command) {
     int32_t count = 0;
     const int32_t result = LVX_Read(handle, arr.data(), 64, &count, 6000, 0);
     if (result < 0) {
-        slot.firmwareVersion = "No firmware version available";
+        {
+            const std::lock_guard held(slot.held);
+            slot.firmwareVersion = "No firmware version available";
+        }
         std::ostringstream& m = ResetProtocolTextStream();
         m << "Read hand shake array failed. Error code " << result << ": " << LVX_CvtErrMsg(result);
         report(sdktraits::Line(213, __LINE__), m.str());
@@ -274,7 +277,10 @@ int32_t getAndCheckHandShakeArray(RvUSB_Device handle, uint8_t command) {
         report(sdktraits::Line(260, __LINE__), ProtocolTextStream().str());
         return SDK::SDK_ERR_HANDSHAKE_FORMAT;
     }
-    slot.firmwareVersion = FormatFirmwareVersion(arr.data() + 30);
+    {
+        const std::lock_guard held(slot.held);
+        slot.firmwareVersion = FormatFirmwareVersion(arr.data() + 30);
+    }
     const uint8_t status = arr[10];
     if (status == 0xFA) {
         INFO_AND_GUI(tag, 233, std::string("Hand shake check result: ") + SDK::ErrorTextOfCode(0));

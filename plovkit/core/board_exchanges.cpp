@@ -5,6 +5,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "board_access.h"
+#include "board_lock.h"
 #include "board_scan.h"
 #include "board_start.h"
 #include "board_steps.h"
@@ -64,7 +65,10 @@ ExchangeResult TakeParameterArray(DeviceSlot& board, ExchangeResult opened) {
 // A connected board's serial number and connection summary into its slot: the application,
 // the hardware number, the hardware status, the trigger line and the IDT circuit.
 void TakeConnection(DeviceSlot& board, std::string serial, const std::array<uint8_t, 5>& summary) {
-    board.serialNumber = std::move(serial);
+    {
+        const std::lock_guard held(board.held);
+        board.serialNumber = std::move(serial);
+    }
     board.uiState = 0;
     auto& record = board.connectionSummary;
     record[0] = summary[0];
@@ -85,6 +89,7 @@ ExchangeResult StartWith(DeviceSlot& board, const RequestPacket& request, const 
 
 ExchangeResult OpenExchange(DeviceSlot& board, const RequestPacket& request, const Opening& o,
                             const StepSink& sink) {
+    const gv::SlotLock hold(board);
     const int32_t sent =
         o.send == Send::Request
             ? gv::SendRequestPacket(board.handle, request.data(), kRequestTimeoutMs)
@@ -98,6 +103,7 @@ ExchangeResult OpenExchange(DeviceSlot& board, const RequestPacket& request, con
 
 ExchangeResult Confirm(DeviceSlot& board, uint16_t checksum, int32_t timeoutMs,
                        const StepSink& sink) {
+    const gv::SlotLock hold(board);
     if (timeoutMs > 0) gv::SetUsbTimeOutMs(timeoutMs);
     const int32_t confirmation =
         R4O3_GlobalVars::getAndCheckConfirmationStatusArray(board.handle, checksum);
@@ -108,6 +114,7 @@ ExchangeResult Confirm(DeviceSlot& board, uint16_t checksum, int32_t timeoutMs,
 }
 
 ExchangeResult ReadParameterSet(DeviceSlot& board, bool standardSet, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     board.sendBlock = board.requests[standardSet ? gv::READ_BOARD_STD : gv::READ_BOARD];
     const uint8_t echo = standardSet ? 0x79 : 0x75;
     return TakeParameterArray(
@@ -115,12 +122,14 @@ ExchangeResult ReadParameterSet(DeviceSlot& board, bool standardSet, const StepS
 }
 
 ExchangeResult ReadProbeSet(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     return TakeParameterArray(board, OpenExchange(board, board.requests[gv::READ_PROBE],
                                                   {0x39, SDK::SDK_ERR_READ_PARAM_SET}, sink));
 }
 
 ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                                  bool standardSet, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     const uint8_t code = standardSet ? 0x78 : 0x77;
     const uint16_t checksum = PlaceChecksum(params);
     board.sendBlock = reqpkt::WithChecksum(
@@ -138,6 +147,7 @@ ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& pa
 
 ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                              const StepSink& sink) {
+    const gv::SlotLock hold(board);
     const uint16_t checksum = PlaceChecksum(params);
     gv::PrepareProbeWriteRequest(board, checksum);
     const ExchangeResult r =
@@ -147,6 +157,7 @@ ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params
 }
 
 ExchangeResult ReadCalibration(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     ExchangeResult r = OpenExchange(board, board.requests[gv::READ_CALI_DAC_SN_INQUIRY],
                                     {0x69, SDK::SDK_ERR_READ_CALIB}, sink);
     if (r.stage != Stage::Done) return r;
@@ -165,6 +176,7 @@ ExchangeResult ReadCalibration(DeviceSlot& board, const StepSink& sink) {
 }
 
 ExchangeResult WriteCalibration(DeviceSlot& board, const uint8_t* calib, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     const uint16_t checksum = gv::DataBlockChecksum(calib, kCalibBytes);
     board.sendBlock = reqpkt::WithChecksum(board.requests[gv::WRITE_CALIB], checksum);
     const ExchangeResult r =
@@ -179,14 +191,28 @@ ExchangeResult WriteCalibration(DeviceSlot& board, const uint8_t* calib, const S
 }
 
 ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     RequestPacket block{};
     block[0] = static_cast<uint8_t>(interval >> 8);
     block[1] = static_cast<uint8_t>(interval & 0xFF);
     const uint16_t checksum = gv::DataBlockChecksum(block.data(), block.size());
     board.sendBlock = reqpkt::WithChecksum(board.requests[gv::WATCHDOG_INTERVAL], checksum);
+    int32_t sent = 0;
+    const StepSink opening = [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        if (step == Step::RequestSent) sent = code;
+        Tell(sink, step, bytes, size, code);
+    };
     const ExchangeResult r = OpenExchange(
         board, board.sendBlock,
-        {0x27, SDK::SDK_ERR_WATCHDOG_INTERVAL, Send::Request, /*endAtFailedSend=*/false}, sink);
+        {0x27, SDK::SDK_ERR_WATCHDOG_INTERVAL, Send::Request, /*endAtFailedSend=*/false}, opening);
+    if (r.stage == Stage::Handshake && sent >= 0 &&
+        (r.cause == SDK::SDK_ERR_HANDSHAKE_READ || r.cause == SDK::SDK_ERR_HANDSHAKE_FORMAT)) {
+        // The board took the request, but its handshake was lost or cut on the way: it waits for
+        // the block and would take the next request as one. It gets the block, and what it
+        // answers is dropped; the command has failed all the same.
+        gv::WriteBoardBytes(board.handle, block.data(), 64, kRequestTimeoutMs);
+        gv::PurgeUsb(board.handle);
+    }
     if (r.stage != Stage::Done) return r;
     board.sendBlock = block;
     WriteBlock(board, sink);
@@ -194,6 +220,7 @@ ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const S
 }
 
 ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     if (measuringLoop) {
         const RequestPacket& request = board.requests[on ? gv::AUDIO_ON : gv::AUDIO_OFF];
         const int32_t sent =
@@ -219,6 +246,7 @@ ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const St
 
 ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
                               const std::function<int32_t()>& waitMs, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     RequestPacket& request = board.requests[gv::FLOW_ZERO_ADJUST];
     request[10] = connector;
     ExchangeResult r =
@@ -239,11 +267,13 @@ ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
 }
 
 ExchangeResult StartMeasuring(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     return StartWith(board, board.requests[gv::START_MEASURING], sink);
 }
 
 ExchangeResult StartSimulatedMeasuring(DeviceSlot& board, const SimulatedSignal& signal,
                                        const StepSink& sink) {
+    const gv::SlotLock hold(board);
     return StartWith(board,
                      gv::SimulatedStartRequest(signal.amplitude, signal.slope,
                                                signal.bubbleFrequency, signal.dopplerFrequency),
@@ -251,12 +281,14 @@ ExchangeResult StartSimulatedMeasuring(DeviceSlot& board, const SimulatedSignal&
 }
 
 ExchangeResult StartOldMeasuring(DeviceSlot& board) {
+    const gv::SlotLock hold(board);
     const int32_t sent =
         gv::SendStartRequest(board.handle, board.requests[gv::START_MEASURING], nullptr);
     return {sent, sent < 0 ? Stage::Request : Stage::Done};
 }
 
 ConnectResult ConnectBoard(DeviceSlot& board) {
+    const gv::SlotLock hold(board);
     std::array<char, 128> serial{};
     const int32_t connected = R4O3_GlobalVars::connect(board.handle, serial.data());
     serial.back() = 0;
@@ -280,6 +312,7 @@ ConnectResult ConnectBoard(DeviceSlot& board) {
 
 ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t headerBytes,
                               int32_t count, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     headerBytes = std::clamp<int32_t>(headerBytes, 0, gv::kHeaderBufferBytes);
     count = std::clamp<int32_t>(count, 0, gv::kHeaderBufferBytes);
     const int32_t sent = gv::SendHeaderRequest(board.handle, requestId);
@@ -321,6 +354,7 @@ ExchangeResult SendExBlock(DeviceSlot& board, gv::RequestPacketId packet, int32_
 }  // namespace
 
 ExchangeResult SendExCommand(DeviceSlot& board, uint8_t command, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     board.sendBlock.fill(0);
     board.sendBlock[0] = command;
     board.sendBlock[10] = 0x0A;
@@ -329,12 +363,14 @@ ExchangeResult SendExCommand(DeviceSlot& board, uint8_t command, const StepSink&
 
 #if !PLOVSET_BUILD
 ExchangeResult SendConfigData(DeviceSlot& board, const uint8_t* block64, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     std::copy_n(block64, 64, board.sendBlock.begin());
     return SendExBlock(board, gv::EX_DATA, SDK::SDK_ERR_EX_CONFIG_DATA, sink);
 }
 #endif
 
 ExchangeResult ReadBoardSerialNumber(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     auto& answer = board.receiveBlock;
     answer.fill(0);
     const int32_t sent = gv::SendCalibrationInquiry(board.handle, answer.data(), kRequestTimeoutMs);
@@ -353,6 +389,7 @@ ExchangeResult ReadBoardSerialNumber(DeviceSlot& board, const StepSink& sink) {
 
 #if !PLOVSET_BUILD
 ExchangeResult IdentifyBoard(DeviceSlot& board, int32_t waitMs, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     ExchangeResult r =
         OpenExchange(board, board.requests[gv::BOARD_IDENTIFY],
                      {0x62, SDK::SDK_ERR_WRITE_DATA, Send::Write, /*endAtFailedSend=*/false}, sink);
@@ -373,6 +410,7 @@ ExchangeResult IdentifyBoard(DeviceSlot& board, int32_t waitMs, const StepSink& 
 ExchangeResult WriteOldParameterSet(DeviceSlot& board, const uint8_t* data, uint32_t length,
                                     bool standardSet, int32_t answerTimeoutMs,
                                     const StepSink& sink) {
+    const gv::SlotLock hold(board);
     const uint16_t checksum = gv::DataBlockChecksum(data, length);
     const int32_t sent =
         gv::RequestOldParamWrite(board.handle, standardSet, checksum, kRequestTimeoutMs);
@@ -408,6 +446,7 @@ ExchangeResult WriteOldParameterSet(DeviceSlot& board, const uint8_t* data, uint
 
 ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_t bytes,
                                 uint16_t checksum, int32_t answerTimeoutMs, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     auto& answer = board.receiveBlock;
     gv::PrepareProbeWriteRequest(board, checksum);
     const int32_t sent = gv::SendRequestPacket(board.handle, board.sendBlock.data(),
@@ -449,6 +488,7 @@ ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_
 }
 
 ExchangeResult StopBoard(DeviceSlot& board) {
+    const gv::SlotLock hold(board);
     const int32_t stopped = gv::SendStopRequest(board.handle, kStopTimeoutMs);
     gv::PurgeUsb(board.handle);
     return {stopped, stopped < 0 ? Stage::Request : Stage::Done};
@@ -456,6 +496,7 @@ ExchangeResult StopBoard(DeviceSlot& board) {
 
 StopResult StopMeasuring(std::span<DeviceSlot> boards, const StopOptions& options,
                          const StepSink& sink) {
+    const gv::SlotLock hold(boards);
     StopResult r;
     for (size_t b = 0; b < boards.size(); ++b) {
         DeviceSlot& board = boards[b];
@@ -488,6 +529,7 @@ StopResult StopMeasuring(std::span<DeviceSlot> boards, const StopOptions& option
 }
 
 ExchangeResult ConnectOldBoard(DeviceSlot& board, RvUSB_Device handle, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     gv::SetBoardConnected(handle, false);
     int32_t transferred = 0;
     gv::SendStopRequest(handle, kRequestTimeoutMs, &transferred);

@@ -1,7 +1,8 @@
 // Whole exchanges with one board: each runs every step of one command on the wire over the
 // board's context (its slot: its request packets and blocks) and returns a result record. What a
 // caller shows or traces between the steps it does in the step sink, which hears of each step in
-// the order of the exchange. The caller holds the board's lock.
+// the order of the exchange. Each exchange takes its board's lock itself (SlotLock), whoever
+// calls it.
 #pragma once
 
 #include <array>

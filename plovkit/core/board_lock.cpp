@@ -54,6 +54,16 @@ BoardLock::~BoardLock() {
         if (held_[i]) DeviceSlots[i].lock.unlock();
 }
 
+SlotLock::SlotLock(DeviceSlot& slot) : SlotLock(std::span<DeviceSlot>(&slot, 1)) {}
+
+SlotLock::SlotLock(std::span<DeviceSlot> slots) : slots_(slots) {
+    for (DeviceSlot& s : slots_) Take(s.lock);
+}
+
+SlotLock::~SlotLock() {
+    for (size_t i = slots_.size(); i-- > 0;) slots_[i].lock.unlock();
+}
+
 FormLock::FormLock() {
     Take(TheFormLock());
 }

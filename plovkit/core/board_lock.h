@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "Globalvariables.h"
 
@@ -24,6 +25,21 @@ class BoardLock {
 
   private:
     std::array<bool, kMaxDevices> held_{};
+};
+
+// One exchange's hold of its boards: every exchange of the core takes it itself, whoever calls it
+// (a caller that holds a board already takes it again at no cost). Boards are taken in the order
+// given, which is slot order wherever several are.
+class SlotLock {
+  public:
+    explicit SlotLock(DeviceSlot& slot);
+    explicit SlotLock(std::span<DeviceSlot> slots);
+    ~SlotLock();
+    SlotLock(const SlotLock&) = delete;
+    SlotLock& operator=(const SlotLock&) = delete;
+
+  private:
+    std::span<DeviceSlot> slots_;
 };
 
 // The service form's lock: the board commands that run through the one form (its fields, its

@@ -6,6 +6,7 @@
 #include "SDK.h"
 #include "board_access.h"
 #include "board_exchanges.h"
+#include "board_lock.h"
 #include "board_steps.h"
 #include "request_packets.h"
 #include "sys.h"
@@ -74,6 +75,7 @@ void TakeParameterRest(DeviceSlot& board, OldReadResult& r, const gv::TransferRe
 }  // namespace
 
 OldReadResult ReadOldBoardSet(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     StopAndDrain(board, sink);
     OldReadResult r;
     const int32_t sent = gv::SendOldBoardReadRequest(board.handle, kRequestTimeoutMs);
@@ -88,6 +90,7 @@ OldReadResult ReadOldBoardSet(DeviceSlot& board, const StepSink& sink) {
 }
 
 OldReadResult ReadOldProbeSet(DeviceSlot& board, int32_t timeoutMs, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     StopAndDrain(board, sink);
     OldReadResult r;
     const int32_t sent = RequestWithConfirmation(board, board.requests[gv::READ_PROBE],
@@ -102,6 +105,7 @@ OldReadResult ReadOldProbeSet(DeviceSlot& board, int32_t timeoutMs, const StepSi
 }
 
 OldReadResult ReadOldParameterBlock(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     StopAndDrain(board, sink);
     OldReadResult r;
     RequestWithConfirmation(board, board.requests[gv::READ_BOARD], kRequestTimeoutMs, sink);
@@ -113,6 +117,7 @@ OldReadResult ReadOldParameterBlock(DeviceSlot& board, const StepSink& sink) {
 }
 
 OldReadResult ReadOldStandardSet(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     StopAndDrain(board, sink);
     OldReadResult r;
     const RequestPacket& request = board.requests[gv::READ_BOARD_STD];
@@ -141,6 +146,7 @@ OldReadResult ReadOldStandardSet(DeviceSlot& board, const StepSink& sink) {
 }
 
 ExchangeResult ReadHardwareRevision(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     StopAndDrain(board, sink);
     const RequestPacket& request = board.requests[gv::READ_SW_VERSION];
     const int32_t sent = gv::SendRequestPacket(board.handle, request.data(), kRequestTimeoutMs);
@@ -154,13 +160,17 @@ ExchangeResult ReadHardwareRevision(DeviceSlot& board, const StepSink& sink) {
         gv::ReadBoardBytes(board.handle, answer.data(), 64, kRequestTimeoutMs, 0).result;
     Tell(sink, Step::AnswerRead, answer.data(), 64, read);
     if (read < 0) return {read, Stage::Data};
-    board.firmwareVersion = R4O3_GlobalVars::FormatFirmwareVersion(answer.data() + 10);
+    {
+        const std::lock_guard held(board.held);
+        board.firmwareVersion = R4O3_GlobalVars::FormatFirmwareVersion(answer.data() + 10);
+    }
     ExchangeResult r(read, Stage::Done);
     r.read.assign(answer.begin(), answer.end());
     return r;
 }
 
 ExchangeResult ReadOldCalibration(DeviceSlot& board, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     StopAndDrain(board, sink);
     const int32_t sent = RequestWithConfirmation(
         board, board.requests[gv::READ_CALI_DAC_SN_INQUIRY], kRequestTimeoutMs, sink);
@@ -177,6 +187,7 @@ ExchangeResult ReadOldCalibration(DeviceSlot& board, const StepSink& sink) {
 }
 
 ExchangeResult WriteOldCalibration(DeviceSlot& board, const uint8_t* calib, const StepSink& sink) {
+    const gv::SlotLock hold(board);
     const uint16_t checksum = gv::DataBlockChecksum(calib, kCalibBytes);
     gv::PrepareOldCalibWriteRequest(board, calib, checksum);
     StopAndDrain(board, sink);

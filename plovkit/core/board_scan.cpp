@@ -7,6 +7,7 @@
 #include "SDK.h"
 #include "board_exchange.h"
 #include "board_legacy.h"
+#include "board_lock.h"
 #include "board_steps.h"
 
 namespace Globalvariables {
@@ -75,6 +76,7 @@ int32_t GetUsbDescriptors(RvUSB_Device handle, char* manufacturer, int32_t* manu
 }
 
 ConnectionState CheckConnection(RvUSB_Device handle) {
+    const BoardLock hold(handle);
     ConnectionState c;
     c.result = ReadBoardBytes(handle, UsbSpareBuffer.data(), 64, 50, 0).result;
     switch (c.result) {
@@ -118,10 +120,14 @@ namespace boardcore {
 namespace gv = Globalvariables;
 
 ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink) {
+    const gv::SlotLock hold(slots);
     gv::deviceCount = 0;
     for (DeviceSlot& s : slots) {
-        s.serialNumber.clear();
-        s.handle = nullptr;
+        {
+            const std::lock_guard held(s.held);
+            s.serialNumber.clear();
+            s.handle = nullptr;
+        }
         s.connectionSummary.fill(0);
     }
     gv::GetUsbTimeOutMs();
@@ -137,7 +143,11 @@ ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink) {
     Tell(sink, Step::Scanned, nullptr, 0, r.found);
     for (int32_t i = 0; i < r.found; ++i) {
         const RvUSB_Device h = gv::ScannedBoard(static_cast<uint8_t>(i));
-        slots[static_cast<size_t>(i)].handle = h;
+        {
+            DeviceSlot& s = slots[static_cast<size_t>(i)];
+            const std::lock_guard held(s.held);
+            s.handle = h;
+        }
         const int32_t opened = gv::ReopenBoard(h);
         Tell(sink, Step::Opened, nullptr, 0, opened);
         if (opened < 0) {
@@ -152,6 +162,7 @@ ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink) {
 }
 
 void PurgeBoard(DeviceSlot& board, Purge purge, int32_t timeoutMs) {
+    const gv::SlotLock hold(board);
     if (purge == Purge::StopAndDrain)
         gv::SendStopAndDrain(board.handle, timeoutMs);
     else if (purge == Purge::Pipe)
@@ -159,6 +170,7 @@ void PurgeBoard(DeviceSlot& board, Purge purge, int32_t timeoutMs) {
 }
 
 ExchangeResult DisconnectBoards(BoardSlots& slots, Purge purge, const StepSink& sink) {
+    const gv::SlotLock hold(slots);
     ExchangeResult r;
     const int32_t n = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
     for (int32_t b = 0; b < n; ++b) {
@@ -167,7 +179,10 @@ ExchangeResult DisconnectBoards(BoardSlots& slots, Purge purge, const StepSink& 
         PurgeBoard(slot, purge, kStopTimeoutMs);
         Tell(sink, Step::Closing, nullptr, 0, b);
         const int32_t closed = gv::CloseBoard(slot.handle);
-        slot.serialNumber.clear();
+        {
+            const std::lock_guard held(slot.held);
+            slot.serialNumber.clear();
+        }
         if (closed < 0 && r.stage == Stage::Done) r = {closed, Stage::Close};
     }
     gv::deviceCount = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "R4b4_globalvars.h"
+#include "board_lock.h"
 #include "raw_frame_layout.h"
 #include "sys.h"
 
@@ -31,6 +32,7 @@ RequestPacket SimulatedStartRequest(uint16_t amplitude, uint16_t slope, uint16_t
 }
 
 StartConnectionCheck CheckConnectionBeforeStart(RvUSB_Device handle) {
+    const BoardLock hold(handle);
     StartConnectionCheck c;
     c.read =
         ReadBoardBytes(handle, ContextOf(handle).commandBuffer.data(), 64, kConnectionTimeoutMs, 0);

@@ -51,14 +51,15 @@ void IndexDialog(int32_t index) {
 
 MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length) {
     return sdkframe::GuardLast("DSK_GetSN", SDK::SDK_ERR_INDEX_RANGE, [&]() -> int32_t {
-        const Globalvariables::BoardLock boardLock(device);
         // The older build answers a null handle through its device index.
         if (!device && !sdktraits::kOlderBuild) return kInvalid;
         SetLast(0);
-        const int32_t index = gv::H2I(Dev(device));
+        // What the connect stored: no wait for an exchange with the board.
+        const gv::HeldBoard held = gv::HeldOf(Dev(device));
+        const int32_t index = held.index;
         if (index >= 0 && index < BoardCount()) {
             if (!buffer || !length) return SetLast(SDK::SDK_ERR_DATA_FORMAT);
-            CopyOut(gv::DeviceSlots[static_cast<size_t>(index)].serialNumber, buffer, length);
+            CopyOut(held.serialNumber, buffer, length);
             return Last();
         }
         IndexDialog(index);
@@ -131,9 +132,8 @@ MV_API void* DSK_GetDeviceHandle(int32_t index) {
 #if !PLOVSET_BUILD
 MV_API int32_t DSK_GetDeviceIndex(void* device) {
     return sdkframe::Guard("DSK_GetDeviceIndex", -2, [&]() -> int32_t {
-        const Globalvariables::BoardLock boardLock(device);
         if (!device) return kInvalid;
-        return gv::H2I(Dev(device));
+        return gv::HeldOf(Dev(device)).index;
     });
 }
 #endif
@@ -152,7 +152,11 @@ MV_API int32_t DSK_GetUsbDescriptors(void* device, char* manufacturer, int32_t* 
 MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* length) {
     return sdkframe::GuardLast(
         "DSK_GetFirmwareVersion", SDK::SDK_ERR_NO_MAIN_FORM, [&]() -> int32_t {
-            const Globalvariables::BoardLock boardLock(device);
+            // Only the older boards are asked; firmware-7 boards' version is the one their last
+            // handshake stored, read without waiting for an exchange with the board.
+            const bool asks = adc::IsOldProtocol(gv::FirmwareIdentity.load());
+            const Globalvariables::BoardLock boardLock(asks ? device : nullptr);
+            const Globalvariables::FormLock formLock;
             if (!device && !sdktraits::kOlderBuild) return kInvalid;
             // The older build refuses a handle of no device slot, which would act on an earlier
             // selection: nothing is copied.
@@ -180,10 +184,9 @@ MV_API int32_t DSK_GetFirmwareVersion(void* device, char* buffer, int32_t* lengt
             else
                 adc::ShowQurimBox(UndefinedIdentityText(identity));
             SetLast(form->LastResult);
-            const int32_t index = gv::H2I(Dev(device));
-            if (index >= 0)
-                CopyOut(gv::DeviceSlots[static_cast<size_t>(index)].firmwareVersion, buffer,
-                        length);
+            const gv::HeldBoard held = gv::HeldOf(Dev(device));
+            if (held.index >= 0)
+                CopyOut(held.firmwareVersion, buffer, length);
             else if (length)
                 *length = 0;
             return Last();

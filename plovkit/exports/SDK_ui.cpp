@@ -12,6 +12,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "runvel.h"
 #include "sdk_exports.h"
 #include "sys.h"
@@ -215,6 +216,9 @@ MV_API int32_t DSK_SetWorkingBoard(int32_t index) {
         if (index < 0 || index >= gv::deviceCount.load() || index >= gv::kMaxDevices)
             return SetLast(SDK::SDK_ERR_INDEX_RANGE);
         const auto slot = static_cast<uint8_t>(index & 0xFF);
+        // The board's exchange running now ends first; the selection is the board commands'.
+        const gv::BoardLock board(gv::DeviceSlots[slot].handle);
+        const gv::FormLock formLock;
         f->SelectedBoards.assign(1, slot);
         if (index < f->AdvPanel_General_Device_ListBox.Items().Count())
             f->AdvPanel_General_Device_ListBox.SetItemIndex(index);
