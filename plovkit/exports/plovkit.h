@@ -218,7 +218,9 @@ MV_API int32_t DSK_WriteBoardCalib(void* device);
 /* The device count of the scan; its outcome is the last result. */
 MV_API int32_t DSK_ScanDevice(void);
 MV_API int32_t DSK_Connect(void* device);
-/* The device count when every board found was connected, else a negative code. */
+/* The device count when every board found was connected, else a negative code. With every
+   board connected, the last result is the code of the parameter conversion that ends the scan:
+   0, or above 0 the number of a value it had to change (named in the trace log). */
 MV_API int32_t DSK_ScanAndConnect(void);
 MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop);
 MV_API int32_t DSK_DisconnectAndClose(void);

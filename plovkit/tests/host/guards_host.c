@@ -131,11 +131,21 @@ static void fields(void) {
         void* h1 = board(1);
         int32_t r = 0;
         switch (k) {
-            case 0: r = DSK_WriteBoard(h1); break;
-            case 1: r = DSK_WriteBoardStd(h1); break;
-            case 2: r = DSK_WriteProbe(h1); break;
-            case 3: r = DSK_WriteBoardCalib(h1); break;
-            default: r = DSK_ReadBoardCalib(h1, v, &n) == 0 ? -2792 : 0; break;
+            case 0:
+                r = DSK_WriteBoard(h1);
+                break;
+            case 1:
+                r = DSK_WriteBoardStd(h1);
+                break;
+            case 2:
+                r = DSK_WriteProbe(h1);
+                break;
+            case 3:
+                r = DSK_WriteBoardCalib(h1);
+                break;
+            default:
+                r = DSK_ReadBoardCalib(h1, v, &n) == 0 ? -2792 : 0;
+                break;
         }
         snprintf(what, sizeof what, "%s right after the scan", kBefore[k]);
         check(r == -2792, what);
@@ -311,13 +321,13 @@ static void codes(void) {
           "DSK_GetUsbDescriptors of the manufacturer alone: its length");
     check(DSK_GetUsbDescriptors(h0, NULL, NULL, NULL, NULL, NULL, NULL) == 0,
           "DSK_GetUsbDescriptors without a buffer: 0");
-    /* The last result of a scan is a code of the header, whatever the timing. */
-    int positive = 0;
+    /* Healthy boards: the conversion that ends each scan changes nothing, whatever the timing. */
+    int changed = 0;
     for (int i = 0; i < 60; ++i) {
         check(DSK_ScanAndConnect() == 2, "DSK_ScanAndConnect");
-        if (DSK_GetErrorCode() > 0) ++positive;
+        if (DSK_GetErrorCode() != 0) ++changed;
     }
-    check(positive == 0, "DSK_GetErrorCode after DSK_ScanAndConnect is never positive");
+    check(changed == 0, "DSK_GetErrorCode after DSK_ScanAndConnect of healthy boards is 0");
     printf("host: codes done\n");
 }
 
@@ -363,8 +373,7 @@ int main(int argc, char** argv) {
     DSK_Mute(1);
     const char* what = argv[1];
 #if GUARDS_HOST_OLDER_BUILD
-    if (strcmp(what, "older") == 0)
-        older();
+    if (strcmp(what, "older") == 0) older();
 #else
     if (strcmp(what, "fields") == 0)
         fields();

@@ -18,10 +18,10 @@ void RunCheck(const std::string& check) {
     const mvtest::TempDir tmp("guards_host");
     const fs::path host = tmp.path() / "guards_host";
     fs::copy_file(MV_GUARDS_HOST, host);
-    const auto r = testproc::run(
-        host.string(), {check}, tmp.path(),
-        {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
-        std::chrono::seconds(240));
+    const auto r =
+        testproc::run(host.string(), {check}, tmp.path(),
+                      {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+                      std::chrono::seconds(240));
     EXPECT_TRUE(r.exited) << "the host did not end: " << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "host: " + check + " done\n") << r.err;
@@ -50,7 +50,7 @@ TEST(GuardsHost, EachFaultOfTheWatchdogIntervalCostsOneCommand) {
     RunCheck("watchdog");
 }
 
-TEST(GuardsHost, CodesAreTheHeadersDescriptorLengthAndNoPositiveResultAfterAScan) {
+TEST(GuardsHost, CodesAreTheHeadersDescriptorLengthAndTheScansConversionCode) {
     RunCheck("codes");
 }
 #endif
