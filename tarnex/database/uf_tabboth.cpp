@@ -117,14 +117,17 @@ Tf_tabboth::Tf_tabboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_
     b_patmark->OnClick = [this](ui::TObject*) {
         db_->markpat(b_patmark->Down());
         mark_captions();
+        show_marks();
     };
     b_patmarkall->OnClick = [this](ui::TObject*) {
         db_->markallpat(b_patmarkall->Down());
         mark_captions();
+        show_marks();
     };
     b_recmark->OnClick = [this](ui::TObject*) {
         db_->markrec(b_recmark->Down());
         db_->Check_markpat();
+        show_marks();
     };
     OnResize = [this](ui::TObject*) { arrange(); };
     OnClose = [this](ui::TObject*, ui::TCloseAction&) { db_->Close(); };
@@ -135,6 +138,11 @@ void Tf_tabboth::release_buttons() {
     for (ui::TSpeedButton* b : {b_archive, b_patmark, b_patmarkall, b_recmark}) b->SetDown(false);
     db_->archiving = false;
     mark_captions();
+}
+
+void Tf_tabboth::show_marks() {
+    dbg_pat->Invalidate();
+    dbg_rec->Invalidate();
 }
 
 void Tf_tabboth::mark_captions() {

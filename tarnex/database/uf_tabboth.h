@@ -50,6 +50,8 @@ class Tf_tabboth : public ui::TForm {
     // Mark buttons up, archive mode off.
     void release_buttons();
     // The mark buttons' captions follow their state.
+    // Marks are written to the rows without the tables being read again: the grids draw them.
+    void show_marks();
     void mark_captions();
     void arrange();
 

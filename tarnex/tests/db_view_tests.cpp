@@ -1,8 +1,11 @@
 // The database's table, edit and archive windows rendered through the Qt view.
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <set>
@@ -147,4 +150,67 @@ TEST_F(DbTest, TheDatabaseWindowShowsTheRecordsTexts) {
     ASSERT_TRUE(db->SaveToPng(png));
     keep(png, "tarnex_db_window.png");
     db->Hide();
+}
+
+// "Backup Data": a tap on a mark button shows the mark on the rows it marks, on the screen as
+// it stands (nothing else drawn again meanwhile), and on no other row.
+TEST_F(DbTest, AMarkShowsOnItsRowsAtOnce) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    const char* names[] = {"Anna Smith", "Bert Jones", "Carla Diaz"};
+    for (int i = 0; i < 3; ++i) {
+        const double pid = 46000.25 + i;
+        exec("INSERT INTO Patient VALUES (?1, ?2, ?3, '12.03.1961', 'f', 'study', 'd', 0)",
+             {pid, "P-10" + std::to_string(i), std::string(names[i])});
+        for (int k = 0; k < 3; ++k)
+            exec("INSERT INTO Record VALUES (?1, ?2, 'Dr. Weber', 'note', 4, ?3, 'd', ?4)",
+                 {pid + 0.1 + k * 0.01, "run " + std::to_string(k + 1), pid,
+                  "x" + std::to_string(i) + std::to_string(k)});
+    }
+    dialog(false, [&] {
+        tab().b_archive->Click();
+        ui::Application::ProcessMessages();
+        QTest::qWait(50);
+        // Marked text on a grid row, counted on the screen's picture of the window.
+        const auto marked = [&](TRvDBGrid* g, int row) {
+            ui::Application::ProcessMessages();
+            QTest::qWait(50);
+            auto* view = qobject_cast<QAbstractScrollArea*>(ui_qt::widgetOf(g));
+            QWidget* win = view->window();
+            const QImage shot =
+                QGuiApplication::primaryScreen()->grabWindow(win->winId()).toImage();
+            const int top = g->RowHeights(0) + (row - 1) * g->DefaultRowHeight();
+            const QPoint at = view->viewport()->mapTo(win, QPoint(0, top));
+            int n = 0;
+            for (int y = at.y() + 2; y < at.y() + g->DefaultRowHeight() - 2; ++y)
+                for (int x = at.x(); x < at.x() + view->viewport()->width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    n += c.green() > c.red() + 50 && c.blue() > c.red() + 50;
+                }
+            return n;
+        };
+        auto tap = [](ui::TControl* b) {
+            QWidget* w = ui_qt::widgetOf(b);
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        };
+        // The second record of the first patient.
+        auto* view = qobject_cast<QAbstractScrollArea*>(ui_qt::widgetOf(tab().dbg_rec));
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {},
+            QPoint(300, tab().dbg_rec->RowHeights(0) + tab().dbg_rec->DefaultRowHeight() * 3 / 2));
+        ASSERT_EQ(db->tabRec.RecNo(), 1);
+        EXPECT_EQ(marked(tab().dbg_rec, 2), 0);
+        tap(tab().b_recmark);
+        EXPECT_GT(marked(tab().dbg_rec, 2), 50) << "the marked record";
+        EXPECT_GT(marked(tab().dbg_pat, 1), 50) << "its patient";
+        EXPECT_EQ(marked(tab().dbg_rec, 1), 0);
+        EXPECT_EQ(marked(tab().dbg_rec, 3), 0);
+        EXPECT_EQ(marked(tab().dbg_pat, 2), 0);
+        // Unmarked again: no mark left.
+        tap(tab().b_recmark);
+        EXPECT_EQ(marked(tab().dbg_rec, 2), 0);
+        EXPECT_EQ(marked(tab().dbg_pat, 1), 0);
+        tab().b_archback->Click();
+        tab().b_cancel->Click();
+    });
 }
