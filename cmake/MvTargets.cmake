@@ -2,9 +2,20 @@
 
 # A folder "tests" holds tests only: without MV_BUILD_TESTS it is not added at all, so its
 # CMake code may name its test targets freely.
+# With MV_TEST_LABELS only the tests of those top-level folders (their labels) are built.
 macro(add_subdirectory _mv_dir)
   get_filename_component(_mv_dir_name "${_mv_dir}" NAME)
-  if(MV_BUILD_TESTS OR NOT _mv_dir_name STREQUAL "tests")
+  set(_mv_add ON)
+  if(_mv_dir_name STREQUAL "tests")
+    set(_mv_add ${MV_BUILD_TESTS})
+    get_filename_component(_mv_abs "${_mv_dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH _mv_rel "${PROJECT_SOURCE_DIR}" "${_mv_abs}")
+    string(REGEX MATCH "^[^/]+" _mv_top "${_mv_rel}")
+    if(MV_TEST_LABELS AND NOT _mv_top IN_LIST MV_TEST_LABELS)
+      set(_mv_add OFF)
+    endif()
+  endif()
+  if(_mv_add)
     _add_subdirectory(${ARGV})
   endif()
 endmacro()
@@ -141,6 +152,21 @@ function(mv_program target)
     set(A_DESCRIPTION "${target} program")
   endif()
   mv_version_record(${target} "${A_PRODUCT}" "${A_DESCRIPTION}")
+endfunction()
+
+# mv_test_objects(<target> SOURCES ... LIBS ...): test code that several test executables of one
+# folder share (a fixture), compiled once; the executables list the target among their LIBS.
+function(mv_test_objects target)
+  if(NOT MV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} OBJECT ${A_SOURCES})
+  mv_warnings(${target})
+  target_link_libraries(${target} PUBLIC ${A_LIBS} MvTestSupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    MV_DIST_DIR="${MV_DIST_DIR}"
+    MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # mv_tests(<label> [NAME target] [PREFIX text] SOURCES ... LIBS ...): one test executable per
