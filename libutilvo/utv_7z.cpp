@@ -51,10 +51,9 @@ Job& gJob = *new Job;
 using utv::archiveError;
 using utv::ArchivePtr;
 using utv::check;
-using utv::checkEntry;
 using utv::JobError;
-using utv::openArchive;
 using utv::systemError;
+using utv::writeCheck;
 
 // libarchive converts entry names with the thread's character set: UTF-8 while a job runs.
 class Utf8Names {
@@ -89,11 +88,6 @@ void progress(uint64_t processed) {
     std::snprintf(line, sizeof line, "[%.1f%%] %s", pct, sys::utf8ToCp1252(gJob.item).c_str());
     setMessage(line);
     if (UTV_7zProgressCallback cb = gJob.callback.load()) cb(gJob.message);
-}
-
-// A write, header, finish or close step: libarchive reports a failed write(2) as a warning.
-void writeCheck(archive* a, int r, const std::string& context = {}) {
-    if (r != ARCHIVE_OK) throw archiveError(a, context);
 }
 
 // The archive is written under a name of its own beside its path and renamed on success.
@@ -221,8 +215,6 @@ void compressJob(const fs::path& source, const fs::path& archivePath, int level)
 // It runs in a child process, so a reader that never ends can be stopped; the child tells the
 // job what it made, and a failed extraction removes that again.
 
-constexpr uint64_t kDiscReserve = 32ull << 20;  // left free on the target's disc
-
 // Records of the child: a kind byte, a 4-byte length and the payload.
 enum RecordKind : char {
     kTotal = 'T',     // the entries' size (8 bytes)
@@ -261,100 +253,36 @@ class RecordWriter {
     int fd_;
 };
 
-// The first folder of path that exists.
-fs::path existingAncestor(fs::path p) {
-    std::error_code ec;
-    while (!p.empty() && !fs::exists(p, ec) && p != p.parent_path()) p = p.parent_path();
-    return p;
-}
-
-std::string bytesText(uint64_t n) {
-    return std::to_string(n) + " bytes";
-}
-
 // The child's work; never returns.
 [[noreturn]] void extractInChild(int out, const fs::path& archivePath, const fs::path& root,
                                  const std::string& archiveName) {
     const RecordWriter w(out);
+    // Each report becomes a record for the job.
+    class Records : public utv::ExtractReport {
+      public:
+        explicit Records(const RecordWriter& w) : w_(w) {}
+        void total(uint64_t bytes) override {
+            std::string t;
+            putU64(t, bytes);
+            w_.send(kTotal, t);
+        }
+        void made(const fs::path& path) override { w_.send(kMade, path.string()); }
+        void progress(uint64_t written, const std::string& item) override {
+            std::string p;
+            putU64(p, written);
+            p += item;
+            w_.send(kProgress, p);
+        }
+
+      private:
+        const RecordWriter& w_;
+    };
     try {
         Utf8Names utf8;
-        // First every entry is checked, so a refused archive writes nothing.
-        const uint64_t total = utv::checkedEntriesSize(archivePath, archiveName);
-        std::string t;
-        putU64(t, total);
-        w.send(kTotal, t);
-        const fs::path disc = existingAncestor(root);
-        if (const auto avail = sys::freeDiskBytes(disc)) {
-            const uint64_t usable = *avail > kDiscReserve ? *avail - kDiscReserve : 0;
-            if (total > usable)
-                throw JobError(ENOSPC, archiveName + " needs " + bytesText(total) +
-                                           " unpacked, more than the " + bytesText(usable) +
-                                           " free on the target's disc (less a reserve of " +
-                                           bytesText(kDiscReserve) + ")");
-        }
-
-        // The target and each folder above an entry are made here, so each is reported.
-        auto makeFolders = [&](const fs::path& folder) {
-            std::vector<fs::path> missing;
-            std::error_code ec;
-            for (fs::path p = folder; !fs::exists(p, ec) && p != p.parent_path();
-                 p = p.parent_path())
-                missing.push_back(p);
-            for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-                w.send(kMade, it->string());
-                if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
-                    throw systemError(sys::pathToCp1252(*it), errno);
-            }
-        };
-        makeFolders(root);
-
-        ArchivePtr a = openArchive(archivePath);
-        ArchivePtr d(archive_write_disk_new(), archive_write_free);
-        if (!d) throw JobError(ENOMEM, "disk writer");
-        check(d.get(), archive_write_disk_set_options(
-                           d.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                        ARCHIVE_EXTRACT_SECURE_SYMLINKS));
-        uint64_t done = 0;
-        archive_entry* e = nullptr;
-        int r;
-        while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
-            checkEntry(e);
-            const std::string item = archive_entry_pathname(e);
-            const fs::path full = root / item;
-            makeFolders(full.parent_path());
-            std::error_code ec;
-            if (!fs::exists(fs::symlink_status(full, ec))) w.send(kMade, full.string());
-            // The owner can always enter, read and remove what is made.
-            const bool folder = archive_entry_filetype(e) == AE_IFDIR;
-            archive_entry_set_perm(e, (archive_entry_perm(e) & 07777) | (folder ? 0700 : 0600));
-            archive_entry_set_pathname(e, full.c_str());
-            writeCheck(d.get(), archive_write_header(d.get(), e), item);
-            const void* block = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            std::string p;
-            auto report = [&] {
-                p.clear();
-                putU64(p, done);
-                p += item;
-                w.send(kProgress, p);
-            };
-            bool reported = false;
-            while ((r = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-                writeCheck(d.get(), int(archive_write_data_block(d.get(), block, size, offset)),
-                           item);
-                done += size;
-                if (done > total)
-                    throw JobError(EFBIG, archiveName + ": an entry is larger than listed");
-                report();
-                reported = true;
-            }
-            if (r != ARCHIVE_EOF) throw archiveError(a.get(), item);
-            writeCheck(d.get(), archive_write_finish_entry(d.get()), item);
-            if (!reported) report();
-        }
-        if (r != ARCHIVE_EOF) throw archiveError(a.get());
-        writeCheck(d.get(), archive_write_close(d.get()));
+        utv::ArchiveEntries listing(archivePath);
+        utv::ArchiveEntries data(archivePath);
+        Records records(w);
+        utv::extractEntries(listing, data, root, archiveName, records);
         ::_exit(0);
     } catch (const JobError& e) {
         std::string f;
