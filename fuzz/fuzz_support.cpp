@@ -58,8 +58,14 @@ void seed(const fs::path& dir, const std::string& name, std::string_view bytes) 
 
 }  // namespace fuzz
 
+// Present in a coverage build (fuzz/coverage) only.
+extern "C" void __llvm_profile_reset_counters(void) __attribute__((weak));
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzInit();
+    // What the set-up ran (the system's writers making a measurement, say) is not what the
+    // inputs reach.
+    if (__llvm_profile_reset_counters) __llvm_profile_reset_counters();
     if (const char* dir = std::getenv("MV_FUZZ_SEEDS"); dir && *dir) {
         fuzzSeeds(dir);
         std::fflush(nullptr);

@@ -2,7 +2,10 @@
 // derived files and those read into the channels and screens. MV_FUZZ_FILE names the file the
 // input becomes ("" the block file itself, ".tc", ".his", ".his2000", ".cmt"). A block file is
 // loaded without derived files, so the load converts it; a derived file is loaded beside the
-// genuine block file and other derived files of a measurement the system wrote.
+// genuine block file and other derived files of a measurement the system wrote. After the load
+// the ranges are read as the scopes and the exports read them: the histograms and the comments
+// of the whole measurement, of a zoomed part and of each second.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -55,6 +58,23 @@ void writeMeasurement(const std::string& dat) {
     blockfile->convert2pp(dat);
 }
 
+// The scopes: the histograms of the range shown and the log of every comment with its time;
+// the exports: each second's histograms and comments.
+void readRanges() {
+    const int32_t dur = trx->duration;
+    t_filehst& hst = *fileconvert->tfilehst;
+    t_filecmt& cmt = *fileconvert->tfilecmt;
+    ui::TMemo memo(nullptr);
+    (void)hst.load_range(0, dur);
+    (void)hst.load_range(dur / 2, dur);
+    (void)cmt.load_range(0, dur + 1, &memo, true);
+    // A block file's duration is input too: the seconds are capped to keep each run short.
+    for (int32_t s = 0; s <= std::min(dur, 64); ++s) {
+        (void)hst.load_range(s, s);
+        (void)cmt.load_range(s, s, &memo);
+    }
+}
+
 }  // namespace
 
 void fuzzInit() {
@@ -83,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     blockfile->close();
     (void)blockfile->load(env->dat());
+    readRanges();
     fileconvert->close();
     return 0;
 }
