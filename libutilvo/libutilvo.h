@@ -31,7 +31,7 @@ MV_API bool UTV_7zCompleted(void); /* 1 */
 MV_API int32_t UTV_7zCompress(const char* sourceFolder, const char* archivePath, int32_t level,
                               bool asynchronous); /* 2 */
 /* Extraction runs in a child process: refused (ENOSPC) before writing when the entries exceed the
- * free space of the target's disc less 32 MiB, stopped (ETIMEDOUT) after 60 s plus 1 s per MiB of
+ * free space of the target's disc less 32 MiB, stopped (ETIMEDOUT) after 5 s plus 1 s per MiB of
  * archive and entries (UTV_7Z_TIME_LIMIT_MS in the environment sets the limit in ms). A failed
  * extraction removes what it made; a synchronous call on the GUI thread serves its messages. */
 MV_API int32_t UTV_7zDecompress(const char* archivePath, const char* targetFolder,

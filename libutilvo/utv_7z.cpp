@@ -297,14 +297,15 @@ class RecordWriter {
     ::_exit(1);
 }
 
-// How long an extraction may take: a minute, and a second per MiB of archive and entries.
+// How long an extraction may take: five seconds, and a second per MiB of archive and entries
+// (a reader stuck in a small damaged archive is given up soon).
 int64_t timeLimitMs(uint64_t bytes) {
     if (const char* s = std::getenv("UTV_7Z_TIME_LIMIT_MS")) {
         char* end = nullptr;
         const long long v = std::strtoll(s, &end, 10);
         if (end != s && *end == '\0' && v > 0) return v;
     }
-    return 60'000 + int64_t(std::min<uint64_t>(bytes >> 20, uint64_t(1) << 40) * 1000);
+    return 5'000 + int64_t(std::min<uint64_t>(bytes >> 20, uint64_t(1) << 40) * 1000);
 }
 
 // Removes what a failed extraction made, newest first; the text names what stayed.

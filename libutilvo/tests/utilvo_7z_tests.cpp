@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <regex>
@@ -423,5 +424,28 @@ TEST_F(Utilvo7z, AnArchiveThatNeverEndsIsStoppedWhileTheWindowIsServed) {
     EXPECT_EQ(served, 1) << "posted calls wait while the archive is read";
     EXPECT_GE(took, std::chrono::milliseconds(1400));
     EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_TRUE(o.files.empty());
+}
+
+TEST_F(Utilvo7z, ASmallArchiveWhoseReaderNeverEndsIsGivenUpWithinSeconds) {
+    // The start of a real archive and then nothing, with the library's own time limit.
+    const fs::path good = dir.path() / "good.7z";
+    ASSERT_EQ(UTV_7zCompress(dir.file("src").c_str(), good.c_str(), 5, false), 0);
+    const fs::path arc = dir.path() / "stuck.7z";
+    ASSERT_EQ(::mkfifo(arc.c_str(), 0600), 0);
+    const int fd = ::open(arc.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::string start = readAll(good).substr(0, 40);
+    ASSERT_EQ(::write(fd, start.data(), start.size()), ssize_t(start.size()));
+    ASSERT_EQ(std::getenv("UTV_7Z_TIME_LIMIT_MS"), nullptr);
+    const auto t0 = Clock::now();
+    const Outcome o = extract(arc, dir.path() / "t");
+    const auto took = Clock::now() - t0;
+    ::close(fd);
+    EXPECT_EQ(o.err, ETIMEDOUT);
+    EXPECT_NE(o.message.find(": unpacking did not end within 5 s and was stopped"),
+              std::string::npos)
+        << o.message;
+    EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_TRUE(o.files.empty());
 }
