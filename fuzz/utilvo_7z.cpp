@@ -1,7 +1,10 @@
 // libUtilvo's 7z extraction of any bytes into a fresh folder, through the export the importers
 // call; the extraction's own time bound stops an archive the reader never finishes. The
-// extraction runs in a child process, where the fuzzer sees nothing, so the checks of the
-// entries it makes first also run here, in the fuzzer's own process.
+// extraction runs in a child process, where the fuzzer sees nothing, so unless the child was
+// stopped the same extraction (the checks of the entries, then the writing) also runs here, in
+// the fuzzer's own process, into a folder of its own.
+#include <locale.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +17,9 @@ namespace fs = std::filesystem;
 
 void fuzzInit() {
     ::setenv("UTV_7Z_TIME_LIMIT_MS", "3000", 1);
+    // The extraction's child reads names as UTF-8.
+    if (locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
+        uselocale(loc);
 }
 
 void fuzzSeeds(const fs::path& dir) {
@@ -29,14 +35,20 @@ void fuzzSeeds(const fs::path& dir) {
     }
 }
 
+namespace {
+
+class Quiet : public utv::ExtractReport {
+  public:
+    void total(uint64_t) override {}
+    void made(const fs::path&) override {}
+    void progress(uint64_t, const std::string&) override {}
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path arc = fuzz::inputFile(data, size, "input.7z");
-    try {
-        (void)utv::checkedEntriesSize(arc, "input.7z");
-    } catch (const utv::JobError&) {
-        // a refused entry or a damaged archive
-    }
-    const fs::path out = fuzz::workDir() / "out";
+    const fs::path out = fuzz::workDir() / "out", here = fuzz::workDir() / "here";
     std::error_code ec;
     fs::remove_all(out, ec);
     fs::create_directories(out);
@@ -45,5 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::strstr(UTV_7zMessage(), "ended without a result")) std::abort();
     fs::remove_all(out, ec);
     if (ec) std::abort();  // the owner could not remove what was made
+    if (std::strstr(UTV_7zMessage(), "was stopped")) return 0;  // the reader is stuck in it
+    try {
+        utv::ArchiveEntries listing(arc), entries(arc);
+        Quiet quiet;
+        utv::extractEntries(listing, entries, here, "input.7z", quiet);
+    } catch (const std::exception&) {
+        // a refused entry or a damaged archive
+    }
+    // Nothing was written beside the target folder.
+    for (const auto& e : fs::directory_iterator(fuzz::workDir()))
+        if (e.path() != arc && e.path() != here) std::abort();
+    fs::remove_all(here, ec);
+    if (ec) std::abort();
     return 0;
 }
