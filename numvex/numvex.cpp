@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export_guard.h"
+#include "nv_lanesum.h"
 #include "nv_planner.h"
 
 namespace {
@@ -398,18 +399,9 @@ int32_t extremeIndex(const float* src, int32_t n) {
     return hasAvx2 ? extremeIndexAvx2<Max>(src, n) : extremeIndexPlain<Max>(src, n, 0, 0);
 }
 
-// Sums in double over eight fixed lanes, so the loops vectorise and the order is the
-// same on every run.
 __attribute__((target_clones("avx512f", "avx2", "default"))) double sumOf(const float* src,
                                                                           int32_t n) {
-    double lane[8] = {};
-    const int32_t whole = n & ~7;
-    for (int32_t i = 0; i < whole; i += 8)
-        for (int l = 0; l < 8; ++l) lane[l] += static_cast<double>(src[i + l]);
-    double s = 0.0;
-    for (double v : lane) s += v;
-    for (int32_t i = whole; i < n; ++i) s += static_cast<double>(src[i]);
-    return s;
+    return numvex::laneSum(src, n);
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) double squaredDeviations(

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "pavo_state.h"
+#include "raw_frame_layout.h"
 
 namespace pavo {
 namespace {
 
 std::array<uint8_t, 512> makeHeader() {
     std::array<uint8_t, 512> h{};
-    h[0] = h[1] = h[2] = 0xFB;
+    rawframe::putSync(h.data());
     h[64] = 0x01;  // measure types of connectors 1..3
     h[65] = 0x02;
     h[66] = 0xFF;
@@ -22,7 +23,6 @@ std::array<uint8_t, 512> makeHeader() {
     h[118] = 0x1C;
     h[120] = 0x04;
     h[121] = 0x01;  // board status
-    h[125] = h[126] = h[127] = 0xFE;
     h[230] = 0x01;
     h[232] = h[234] = 0xA4;
     h[236] = h[238] = 0x0A;

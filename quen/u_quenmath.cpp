@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "nv_lanesum.h"
+
 namespace u_quenmath {
 
 // The row forms have AVX-512 and AVX2 clones: the same operations in wider registers (no
@@ -209,14 +211,7 @@ MV_ROWS bool zero_row(const float* v, int32_t n) {
 }
 
 MV_ROWS double sum_row(const float* v, int32_t n) {
-    double lane[8] = {};
-    const int32_t whole = n & ~7;
-    for (int32_t i = 0; i < whole; i += 8)
-        for (int l = 0; l < 8; ++l) lane[l] += static_cast<double>(v[i + l]);
-    double s = 0.0;
-    for (double x : lane) s += x;
-    for (int32_t i = whole; i < n; ++i) s += static_cast<double>(v[i]);
-    return s;
+    return numvex::laneSum(v, n);
 }
 
 namespace {

@@ -414,78 +414,178 @@ void syncScrollBox(Binding& b) {
 
 }  // namespace
 
+namespace {
+
+// What a control is to its sync, most derived kind first; found once per binding.
+SyncKind syncKindOf(ui::TControl* c) {
+    struct Rule {
+        SyncKind kind;
+        bool (*is)(ui::TControl*);
+    };
+    static constexpr Rule kRules[] = {
+        {SyncKind::Form, [](ui::TControl* c) { return dynamic_cast<ui::TForm*>(c) != nullptr; }},
+        {SyncKind::Edit, [](ui::TControl* c) { return dynamic_cast<ui::TEdit*>(c) != nullptr; }},
+        {SyncKind::Memo, [](ui::TControl* c) { return dynamic_cast<ui::TMemo*>(c) != nullptr; }},
+        {SyncKind::SpinEdit,
+         [](ui::TControl* c) { return dynamic_cast<ui::TSpinEdit*>(c) != nullptr; }},
+        {SyncKind::FloatSpinEdit,
+         [](ui::TControl* c) { return dynamic_cast<ui::TFloatSpinEdit*>(c) != nullptr; }},
+        {SyncKind::Button,
+         [](ui::TControl* c) { return dynamic_cast<ui::TButton*>(c) != nullptr; }},
+        {SyncKind::CheckBox,
+         [](ui::TControl* c) { return dynamic_cast<ui::TCheckBox*>(c) != nullptr; }},
+        {SyncKind::RadioButton,
+         [](ui::TControl* c) { return dynamic_cast<ui::TRadioButton*>(c) != nullptr; }},
+        {SyncKind::RadioGroup,
+         [](ui::TControl* c) { return dynamic_cast<ui::TRadioGroup*>(c) != nullptr; }},
+        {SyncKind::GroupBox,
+         [](ui::TControl* c) { return dynamic_cast<ui::TGroupBox*>(c) != nullptr; }},
+        {SyncKind::ComboBox,
+         [](ui::TControl* c) { return dynamic_cast<ui::TComboBox*>(c) != nullptr; }},
+        {SyncKind::ListBox,
+         [](ui::TControl* c) { return dynamic_cast<ui::TListBox*>(c) != nullptr; }},
+        {SyncKind::TrackBar,
+         [](ui::TControl* c) { return dynamic_cast<ui::TTrackBar*>(c) != nullptr; }},
+        {SyncKind::ProgressBar,
+         [](ui::TControl* c) { return dynamic_cast<ui::TProgressBar*>(c) != nullptr; }},
+        {SyncKind::PageControl,
+         [](ui::TControl* c) { return dynamic_cast<ui::TPageControl*>(c) != nullptr; }},
+        {SyncKind::DateTimePicker,
+         [](ui::TControl* c) { return dynamic_cast<ui::TDateTimePicker*>(c) != nullptr; }},
+        {SyncKind::Grid,
+         [](ui::TControl* c) { return dynamic_cast<ui::TStringGrid*>(c) != nullptr; }},
+        {SyncKind::Plot,
+         [](ui::TControl* c) {
+             return dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c);
+         }},
+        {SyncKind::StatusBar,
+         [](ui::TControl* c) { return dynamic_cast<ui::TStatusBar*>(c) != nullptr; }},
+        {SyncKind::UpDown,
+         [](ui::TControl* c) { return dynamic_cast<ui::TUpDown*>(c) != nullptr; }},
+        {SyncKind::Label, [](ui::TControl* c) { return dynamic_cast<ui::TLabel*>(c) != nullptr; }},
+        {SyncKind::SpeedButton,
+         [](ui::TControl* c) { return dynamic_cast<ui::TSpeedButton*>(c) != nullptr; }},
+        {SyncKind::ToolButton,
+         [](ui::TControl* c) { return dynamic_cast<ui::TToolButton*>(c) != nullptr; }},
+        {SyncKind::ScrollBox,
+         [](ui::TControl* c) { return dynamic_cast<ui::TScrollBox*>(c) != nullptr; }},
+        {SyncKind::Panel, [](ui::TControl* c) { return dynamic_cast<ui::TPanel*>(c) != nullptr; }},
+    };
+    for (const Rule& r : kRules)
+        if (r.is(c)) return r.kind;
+    return SyncKind::Other;
+}
+
+}  // namespace
+
 void QtView::Sync(Binding& b) {
     if (!b.w) return;
     SyncGuard guard;
     ui::TControl* c = b.c;
     SyncCommon(b);
     QWidget* w = b.w;
-    if (auto* f = dynamic_cast<ui::TForm*>(c)) {
-        syncForm(b, f);
-        return;
-    }
-    if (auto* e = dynamic_cast<ui::TEdit*>(c)) {
-        syncEdit(w, e);
-    } else if (auto* m = dynamic_cast<ui::TMemo*>(c)) {
-        syncMemo(w, m);
-    } else if (auto* s = dynamic_cast<ui::TSpinEdit*>(c)) {
-        syncSpinEdit(w, s);
-    } else if (auto* fs = dynamic_cast<ui::TFloatSpinEdit*>(c)) {
-        syncFloatSpinEdit(w, fs);
-    } else if (auto* bt = dynamic_cast<ui::TButton*>(c)) {
-        auto* q = static_cast<QPushButton*>(w);
-        q->setText(toQt(bt->Caption()));
-        q->setDefault(bt->Default());
-    } else if (auto* cb = dynamic_cast<ui::TCheckBox*>(c)) {
-        syncCheckBox(w, cb);
-    } else if (auto* rb = dynamic_cast<ui::TRadioButton*>(c)) {
-        auto* q = static_cast<QRadioButton*>(w);
-        q->setText(toQt(rb->Caption()));
-        q->setChecked(rb->Checked());
-    } else if (auto* rg = dynamic_cast<ui::TRadioGroup*>(c)) {
-        static_cast<QGroupBox*>(w)->setTitle(toQt(rg->Caption()));
-        SyncRadioGroup(b, rg);
-    } else if (auto* gb = dynamic_cast<ui::TGroupBox*>(c)) {
-        static_cast<QGroupBox*>(w)->setTitle(toQt(gb->Caption()));
-    } else if (auto* co = dynamic_cast<ui::TComboBox*>(c)) {
-        syncComboBox(w, co);
-    } else if (auto* lb = dynamic_cast<ui::TListBox*>(c)) {
-        syncListBox(w, lb);
-    } else if (auto* tb = dynamic_cast<ui::TTrackBar*>(c)) {
-        syncTrackBar(w, tb);
-    } else if (auto* pb = dynamic_cast<ui::TProgressBar*>(c)) {
-        auto* q = static_cast<QProgressBar*>(w);
-        q->setRange(pb->Min(), pb->Max());
-        q->setValue(pb->Position());
-    } else if (auto* pc = dynamic_cast<ui::TPageControl*>(c)) {
-        SyncPages(b, pc);
-    } else if (auto* dt = dynamic_cast<ui::TDateTimePicker*>(c)) {
-        syncDateTimePicker(w, dt);
-    } else if (auto* g = dynamic_cast<ui::TStringGrid*>(c)) {
-        SyncGrid(b, g);
-    } else if (dynamic_cast<ui::TScope*>(c) || dynamic_cast<ui::TWaterfall*>(c)) {
-        SyncPlot(b);
-    } else if (auto* sb = dynamic_cast<ui::TStatusBar*>(c)) {
-        SyncStatusBar(b, sb);
-    } else if (auto* ud = dynamic_cast<ui::TUpDown*>(c)) {
-        syncUpDown(b, ud);
-    } else if (auto* lab = dynamic_cast<ui::TLabel*>(c); lab && lab->PaintsCaption()) {
-        w->update();
-    } else if (auto* lab = dynamic_cast<ui::TLabel*>(c)) {
-        syncLabel(static_cast<QLabel*>(w), lab);
-    } else if (auto* spb = dynamic_cast<ui::TSpeedButton*>(c)) {
-        syncSpeedButton(w, spb);
-    } else if (auto* tbt = dynamic_cast<ui::TToolButton*>(c)) {
-        syncToolButton(w, tbt);
-    } else if (dynamic_cast<ui::TScrollBox*>(c)) {
-        syncScrollBox(b);
-    } else {
-        if (auto* panel = dynamic_cast<ui::TPanel*>(c)) {
-            auto* q = static_cast<QFrame*>(w);
-            q->setFrameShape(QFrame::NoFrame);
-            (void)panel;
+    if (b.kind == SyncKind::Unknown) b.kind = syncKindOf(c);
+    switch (b.kind) {
+        case SyncKind::Form:
+            syncForm(b, static_cast<ui::TForm*>(c));
+            return;
+        case SyncKind::Edit:
+            syncEdit(w, static_cast<ui::TEdit*>(c));
+            return;
+        case SyncKind::Memo:
+            syncMemo(w, static_cast<ui::TMemo*>(c));
+            return;
+        case SyncKind::SpinEdit:
+            syncSpinEdit(w, static_cast<ui::TSpinEdit*>(c));
+            return;
+        case SyncKind::FloatSpinEdit:
+            syncFloatSpinEdit(w, static_cast<ui::TFloatSpinEdit*>(c));
+            return;
+        case SyncKind::Button: {
+            auto* bt = static_cast<ui::TButton*>(c);
+            auto* q = static_cast<QPushButton*>(w);
+            q->setText(toQt(bt->Caption()));
+            q->setDefault(bt->Default());
+            return;
         }
-        w->update();
+        case SyncKind::CheckBox:
+            syncCheckBox(w, static_cast<ui::TCheckBox*>(c));
+            return;
+        case SyncKind::RadioButton: {
+            auto* rb = static_cast<ui::TRadioButton*>(c);
+            auto* q = static_cast<QRadioButton*>(w);
+            q->setText(toQt(rb->Caption()));
+            q->setChecked(rb->Checked());
+            return;
+        }
+        case SyncKind::RadioGroup: {
+            auto* rg = static_cast<ui::TRadioGroup*>(c);
+            static_cast<QGroupBox*>(w)->setTitle(toQt(rg->Caption()));
+            SyncRadioGroup(b, rg);
+            return;
+        }
+        case SyncKind::GroupBox:
+            static_cast<QGroupBox*>(w)->setTitle(toQt(static_cast<ui::TGroupBox*>(c)->Caption()));
+            return;
+        case SyncKind::ComboBox:
+            syncComboBox(w, static_cast<ui::TComboBox*>(c));
+            return;
+        case SyncKind::ListBox:
+            syncListBox(w, static_cast<ui::TListBox*>(c));
+            return;
+        case SyncKind::TrackBar:
+            syncTrackBar(w, static_cast<ui::TTrackBar*>(c));
+            return;
+        case SyncKind::ProgressBar: {
+            auto* pb = static_cast<ui::TProgressBar*>(c);
+            auto* q = static_cast<QProgressBar*>(w);
+            q->setRange(pb->Min(), pb->Max());
+            q->setValue(pb->Position());
+            return;
+        }
+        case SyncKind::PageControl:
+            SyncPages(b, static_cast<ui::TPageControl*>(c));
+            return;
+        case SyncKind::DateTimePicker:
+            syncDateTimePicker(w, static_cast<ui::TDateTimePicker*>(c));
+            return;
+        case SyncKind::Grid:
+            SyncGrid(b, static_cast<ui::TStringGrid*>(c));
+            return;
+        case SyncKind::Plot:
+            SyncPlot(b);
+            return;
+        case SyncKind::StatusBar:
+            SyncStatusBar(b, static_cast<ui::TStatusBar*>(c));
+            return;
+        case SyncKind::UpDown:
+            syncUpDown(b, static_cast<ui::TUpDown*>(c));
+            return;
+        case SyncKind::Label: {
+            auto* lab = static_cast<ui::TLabel*>(c);
+            if (lab->PaintsCaption())
+                w->update();
+            else
+                syncLabel(static_cast<QLabel*>(w), lab);
+            return;
+        }
+        case SyncKind::SpeedButton:
+            syncSpeedButton(w, static_cast<ui::TSpeedButton*>(c));
+            return;
+        case SyncKind::ToolButton:
+            syncToolButton(w, static_cast<ui::TToolButton*>(c));
+            return;
+        case SyncKind::ScrollBox:
+            syncScrollBox(b);
+            return;
+        case SyncKind::Panel:
+            static_cast<QFrame*>(w)->setFrameShape(QFrame::NoFrame);
+            w->update();
+            return;
+        case SyncKind::Unknown:
+        case SyncKind::Other:
+            w->update();
+            return;
     }
 }
 

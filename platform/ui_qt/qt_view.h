@@ -110,8 +110,40 @@ class FormWindow : public QWidget {
     void changeEvent(QEvent* e) override;
 };
 
+// What a bound control is to its sync (Unknown until its first sync finds it).
+enum class SyncKind : uint8_t {
+    Unknown,
+    Form,
+    Edit,
+    Memo,
+    SpinEdit,
+    FloatSpinEdit,
+    Button,
+    CheckBox,
+    RadioButton,
+    RadioGroup,
+    GroupBox,
+    ComboBox,
+    ListBox,
+    TrackBar,
+    ProgressBar,
+    PageControl,
+    DateTimePicker,
+    Grid,
+    Plot,
+    StatusBar,
+    UpDown,
+    Label,
+    SpeedButton,
+    ToolButton,
+    ScrollBox,
+    Panel,
+    Other
+};
+
 struct Binding {
     ui::TControl* c = nullptr;
+    SyncKind kind = SyncKind::Unknown;
     QPointer<QWidget> w;                   // the widget (for a form: its window)
     QPointer<QWidget> inner;               // where child widgets go
     std::vector<QPointer<QWidget>> parts;  // radio group buttons, status panels, up-down halves

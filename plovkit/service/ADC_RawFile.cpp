@@ -9,6 +9,7 @@
 
 #include "ADC.h"
 #include "Globalvariables.h"
+#include "raw_frame_layout.h"
 #include "sdk_trace.h"
 
 using namespace Globalvariables;
@@ -53,9 +54,8 @@ void TMainForm::WriteRawFrameToFile(uint8_t board) {
     if (RawHeaderWritten[board] == 0) {
         RawHeaderWritten[board] = 1;
         std::vector<uint8_t> block(f, 0);
-        std::fill_n(block.begin(), 3, 0xFB);
+        rawframe::putSync(block.data());
         std::memcpy(block.data() + 3, kDescriptionText, std::strlen(kDescriptionText) + 1);
-        std::fill_n(block.begin() + 125, 3, 0xFE);
         Written(board, file, WriteDataFile(file.c_str(), block.data(), block.size()));
     }
     const std::vector<uint8_t>& frame = DeviceSlots[board].frameBuffer;

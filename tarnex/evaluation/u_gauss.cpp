@@ -287,6 +287,22 @@ void calc_grs(dat_rec& d, int32_t ch, int32_t fktnr, bool neu, const gauss_modes
     gauss_rec& g = d.gr;
     auto& p = g.para;
     const int32_t sub = m.cb_mrfit ? 1 : 0;
+    // The fit of the window lo..hi around meanrek, shown; the user range and its data back,
+    // the window's share of the counts noted.
+    auto fit_window = [&](double lo, double hi, double meanrek) {
+        const std::array<double, 2> user = d.bereich;
+        d.bereich = {lo, hi};
+        set_gauss_daten(d);
+        calc_grs(d, ch, sub, neu, m);
+        show_daten(d, m);
+        my_chi(1, g);
+        d.curpos = {lo, hi};
+        d.bereich = user;
+        set_gauss_daten(d);
+        d.stat.meanrek = meanrek;
+        window_share(d, ch, user, lo, hi, m);
+        calc_range(d);
+    };
     switch (fktnr) {
         case 0: {
             g.panz = 3;
@@ -366,20 +382,8 @@ void calc_grs(dat_rec& d, int32_t ch, int32_t fktnr, bool neu, const gauss_modes
             const double meanrek = om.mean_rekursiv(d.datanz, std::nearbyint(m.ev_mrprozwidth),
                                                     std::nearbyint(m.ev_mrprozcancel),
                                                     m.rg_meanrek - 1, d.xw.data(), d.yh.data());
-            const std::array<double, 2> user = d.bereich;
             const double w = meanrek * std::nearbyint(m.ev_mrprozwidth) / 100;
-            const double lo = std::trunc(meanrek - w), hi = std::trunc(meanrek + w);
-            d.bereich = {lo, hi};
-            set_gauss_daten(d);
-            calc_grs(d, ch, sub, neu, m);
-            show_daten(d, m);
-            my_chi(1, g);
-            d.curpos = {lo, hi};
-            d.bereich = user;
-            set_gauss_daten(d);
-            d.stat.meanrek = meanrek;
-            window_share(d, ch, user, lo, hi, m);
-            calc_range(d);
+            fit_window(std::trunc(meanrek - w), std::trunc(meanrek + w), meanrek);
             return;
         }
         case 6: {
@@ -404,18 +408,7 @@ void calc_grs(dat_rec& d, int32_t ch, int32_t fktnr, bool neu, const gauss_modes
             const double meanrek = om.mean_symquantil(d.datanz, std::nearbyint(m.evp_quantil1),
                                                       std::nearbyint(m.ev_mrprozcancel),
                                                       d.xw.data(), d.yh.data(), lower, upper);
-            const std::array<double, 2> user = d.bereich;
-            d.bereich = {lower, upper};
-            set_gauss_daten(d);
-            calc_grs(d, ch, sub, neu, m);
-            show_daten(d, m);
-            my_chi(1, g);
-            d.curpos = {lower, upper};
-            d.bereich = user;
-            set_gauss_daten(d);
-            d.stat.meanrek = meanrek;
-            window_share(d, ch, user, lower, upper, m);
-            calc_range(d);
+            fit_window(lower, upper, meanrek);
             return;
         }
         default:
