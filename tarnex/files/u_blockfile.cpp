@@ -66,7 +66,7 @@ bool Tblockfile::new_(const std::string& dat) {
     writeerror_shown = false;
     notstored_from = -1;
     unit_ = {};
-    lost_.fill({-1, -1});
+    for (std::vector<int32_t>& l : lost_) l.clear();
     save_header(*fheader);
     return fheader->fnew(dat);
 }
@@ -258,11 +258,7 @@ int32_t Tblockfile::write_it() {
         if (inunit) {
             unit_.failed = true;
             unit_.whole = false;
-            if (board <= 2) {
-                auto& l = lost_[static_cast<size_t>(board)];
-                if (l.first < 0) l.first = second;
-                l.second = std::max(l.second, second);
-            }
+            if (board <= 2) lost_[static_cast<size_t>(board)].push_back(second);
         }
     }
     if (lasterr == 0 && inunit && kind == 2) unit_.whole = true;
@@ -291,21 +287,18 @@ void Tblockfile::write_lost() {
     ufile& f = fheader->ff;
     const std::array<uint8_t, blocklen> pending = blockarray;
     for (size_t b = 0; b < lost_.size(); ++b) {
-        auto& l = lost_[b];
-        if (l.first < 0) continue;
+        std::vector<int32_t>& l = lost_[b];
+        if (l.empty()) continue;
         const int64_t at = f.filepos();
         bool whole = true;
-        for (int32_t g = l.first; g <= l.second && whole; ++g) {
-            r_warning w;
-            w.warn = true;
-            w.shrt = "War";
-            w.txt = "data lost";
+        for (size_t i = 0; i < l.size() && whole; ++i) {
+            std::string shrt = "War", txt = "data lost";
             int32_t pos = posi_start;
             uint8_t warn = 1;
-            whole = set_kennung(1, static_cast<int32_t>(b), std::max(g - 1, 0)) == 0 &&
+            whole = set_kennung(1, static_cast<int32_t>(b), std::max(l[i] - 1, 0)) == 0 &&
                     work_byte(false, pos, warn) == 0 &&
-                    work_text(false, pos, w.shrt, r_warning::shrtlen) == 0 &&
-                    work_text(false, pos, w.txt, r_warning::txtlen) == 0;
+                    work_text(false, pos, shrt, r_warning::shrtlen) == 0 &&
+                    work_text(false, pos, txt, r_warning::txtlen) == 0;
             blockarray[0] = blockarray[1] = kStart;
             blockarray[61] = blockarray[62] = blockarray[63] = kEnd;
             try {
@@ -315,7 +308,7 @@ void Tblockfile::write_lost() {
             }
         }
         if (whole) {
-            l = {-1, -1};
+            l.clear();
         } else {
             if (f.is_open() && f.filesize() > at && f.seek(at)) f.truncate();
             f.seek(at);

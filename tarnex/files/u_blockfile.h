@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "measurefile.h"
 #include "mv_files.h"
@@ -110,8 +110,8 @@ class Tblockfile final : public measure_file {
         int64_t at = 0;
     };
     Unit unit_;
-    // Per board the first and last second not stored since the last "data lost" warnings.
-    std::array<std::pair<int32_t, int32_t>, 3> lost_{{{-1, -1}, {-1, -1}, {-1, -1}}};
+    // Per board the seconds not stored since its last "data lost" warnings.
+    std::array<std::vector<int32_t>, 3> lost_;
     int32_t set_kennung(int32_t kind, int32_t board, int32_t second);
     int32_t work_value(bool get, int32_t& pos, int32_t n, uint8_t* p);
     int32_t work_single(bool get, int32_t& pos, float& v);
