@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,30 @@ TEST_F(SystemFunctions, ParametersFlagsAndFolders) {
 }
 
 using ProgramTools = UiTest;
+
+// A lock folder others can write is refused: the start says why and does not go on, and
+// nothing claims another instance runs.
+TEST_F(ProgramTools, ALockFolderOthersCanWriteRefusesTheStart) {
+    TempDir locks;
+    ::chmod(locks.path().c_str(), 0777);
+    sys::InstanceLock::setFolder(locks.path());
+    struct Restore {
+        ~Restore() {
+            mvtools::release_doppelstart();
+            sys::InstanceLock::setFolder({});
+        }
+    } restore;
+    const std::string title = "tarnex-open-lock-" + std::to_string(::getpid());
+    ui::Application::SetTitle(title);
+    ui::Responder::PushResult(ui::IDOK);
+    EXPECT_TRUE(mvtools::check_doppelstart());
+    const auto shown = ui::Responder::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text.rfind(title + " cannot take its instance lock ", 0), 0u)
+        << shown[0].request.text;
+    EXPECT_NE(shown[0].request.text.find("others can write it"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(locks.path()));
+}
 
 TEST_F(ProgramTools, SingleInstanceRefusesASecondHolder) {
     TempDir locks;
