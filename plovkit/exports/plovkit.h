@@ -225,7 +225,10 @@ MV_API int32_t DSK_ScanAndConnect(void);
 MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop);
 MV_API int32_t DSK_DisconnectAndClose(void);
 
-/* ---- device handles and identity; texts without terminating zero ---- */
+/* ---- device handles and identity; texts without terminating zero ----
+   DSK_GetSN, DSK_GetDeviceIndex, DSK_GetDeviceHandle, DSK_GetDeviceHandleBySN and, for firmware-7
+   boards, DSK_GetFirmwareVersion answer from what the SDK holds, without waiting for a board's
+   exchange (a frame read, say). */
 /* Serial number text of the connect, up to 32 characters. */
 MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length);
 /* The 8 serial number bytes of the board's calibration data. */

@@ -1,5 +1,5 @@
 /* A plain C host of the SDK's guards, written from the public header alone and linked against the
-   library (libPlovkit.so, or libPlovset.so when built with GUARDS_HOST_OLDER_BUILD), on the
+   library (libPlovkit.so, or libPlovset.so when built with BOARD_GUARDS_OLDER_BUILD), on the
    simulated boards of LINKVEX_SIMULATE=2, without a display. The first argument names the check:
      fields    a refused command changes nothing; a write sends only fields read from its board
                or given for it, each field for itself
@@ -22,7 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#if GUARDS_HOST_OLDER_BUILD
+#if BOARD_GUARDS_OLDER_BUILD
 #include "plovset.h"
 #else
 #include "plovkit.h"
@@ -49,7 +49,7 @@ static void scan(void) {
     check(DSK_ScanAndConnect() == 2, "DSK_ScanAndConnect: two boards");
 }
 
-#if !GUARDS_HOST_OLDER_BUILD
+#if !BOARD_GUARDS_OLDER_BUILD
 
 static void pause_ms(long ms) {
     struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
     check(DSK_SetUsbRawDataSize(2000, 2000, 0, 512) == 0, "DSK_SetUsbRawDataSize");
     DSK_Mute(1);
     const char* what = argv[1];
-#if GUARDS_HOST_OLDER_BUILD
+#if BOARD_GUARDS_OLDER_BUILD
     if (strcmp(what, "older") == 0) older();
 #else
     if (strcmp(what, "fields") == 0)

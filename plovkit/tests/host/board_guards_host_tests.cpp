@@ -15,9 +15,9 @@ namespace {
 
 void RunCheck(const std::string& check) {
     // The SDK keeps its settings file beside the program: the host runs from a folder of its own.
-    const mvtest::TempDir tmp("guards_host");
-    const fs::path host = tmp.path() / "guards_host";
-    fs::copy_file(MV_GUARDS_HOST, host);
+    const mvtest::TempDir tmp("board_guards_host");
+    const fs::path host = tmp.path() / "board_guards_host";
+    fs::copy_file(MV_BOARD_GUARDS_HOST, host);
     const auto r =
         testproc::run(host.string(), {check}, tmp.path(),
                       {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
@@ -29,28 +29,28 @@ void RunCheck(const std::string& check) {
 
 }  // namespace
 
-#if GUARDS_HOST_OLDER_BUILD
-TEST(GuardsHost, WritesGiveTheConfirmationCodeAndTheCalibrationReadItsCount) {
+#if BOARD_GUARDS_OLDER_BUILD
+TEST(BoardGuardsHost, WritesGiveTheConfirmationCodeAndTheCalibrationReadItsCount) {
     RunCheck("older");
 }
 #else
-TEST(GuardsHost, ARefusedCommandChangesNothingAndAWriteSendsOnlyFieldsOfItsBoard) {
+TEST(BoardGuardsHost, ARefusedCommandChangesNothingAndAWriteSendsOnlyFieldsOfItsBoard) {
     RunCheck("fields");
 }
 
-TEST(GuardsHost, AnExchangeOutsideTheBoardCommandsWaitsForTheBoardsRunningExchange) {
+TEST(BoardGuardsHost, AnExchangeOutsideTheBoardCommandsWaitsForTheBoardsRunningExchange) {
     RunCheck("locks");
 }
 
-TEST(GuardsHost, StatusQueriesAnswerWhileAReadWaitsForTheBoard) {
+TEST(BoardGuardsHost, StatusQueriesAnswerWhileAReadWaitsForTheBoard) {
     RunCheck("status");
 }
 
-TEST(GuardsHost, EachFaultOfTheWatchdogIntervalCostsOneCommand) {
+TEST(BoardGuardsHost, EachFaultOfTheWatchdogIntervalCostsOneCommand) {
     RunCheck("watchdog");
 }
 
-TEST(GuardsHost, CodesAreTheHeadersDescriptorLengthAndTheScansConversionCode) {
+TEST(BoardGuardsHost, CodesAreTheHeadersDescriptorLengthAndTheScansConversionCode) {
     RunCheck("codes");
 }
 #endif
