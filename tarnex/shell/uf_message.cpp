@@ -19,6 +19,11 @@ T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr
     return c;
 }
 
+// Every member of a button set the window offers.
+constexpr ui::TMsgDlgButtons kAllButtons =
+    ui::mbOK | ui::mbYes | ui::mbNo | ui::mbCancel | ui::mbAbort | ui::mbRetry | ui::mbIgnore |
+    ui::mbAll | ui::mbNoToAll | ui::mbYesToAll | ui::mbHelp | ui::mbClose;
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::string cur;
@@ -59,19 +64,34 @@ Tf_message::Tf_message(ui::TComponent* owner, Tf_message* besideof)
     p_buttons = make<ui::TPanel>(this, "p_buttons");
     p_buttons->SetBevelOuter(ui::bvNone);
     p_buttons->SetColor(cback);
-    b_ok = make<ui::TButton>(p_buttons, "b_ok", "OK");
-    b_yes = make<ui::TButton>(p_buttons, "b_yes", "Yes");
-    b_no = make<ui::TButton>(p_buttons, "b_no", "No");
-    b_cancel = make<ui::TButton>(p_buttons, "b_cancel", "Cancel");
-    const std::pair<ui::TButton*, int32_t> answers[] = {
-        {b_ok, ui::mrOk}, {b_yes, ui::mrYes}, {b_no, ui::mrNo}, {b_cancel, ui::mrCancel}};
-    for (auto [b, r] : answers) {
+    struct Kind {
+        ui::TButton** member;
+        const char* name;
+        const char* caption;
+        ui::TMsgDlgButtons bit;
+    };
+    const Kind kinds[] = {{&b_ok, "b_ok", "OK", ui::mbOK},
+                          {&b_yes, "b_yes", "Yes", ui::mbYes},
+                          {&b_no, "b_no", "No", ui::mbNo},
+                          {&b_abort, "b_abort", "Abort", ui::mbAbort},
+                          {&b_retry, "b_retry", "Retry", ui::mbRetry},
+                          {&b_ignore, "b_ignore", "Ignore", ui::mbIgnore},
+                          {&b_all, "b_all", "All", ui::mbAll},
+                          {&b_notoall, "b_notoall", "No to All", ui::mbNoToAll},
+                          {&b_yestoall, "b_yestoall", "Yes to All", ui::mbYesToAll},
+                          {&b_help, "b_help", "Help", ui::mbHelp},
+                          {&b_close, "b_close", "Close", ui::mbClose},
+                          {&b_cancel, "b_cancel", "Cancel", ui::mbCancel}};
+    for (const Kind& k : kinds) {
+        ui::TButton* b = make<ui::TButton>(p_buttons, k.name, k.caption);
+        *k.member = b;
+        buttonset.emplace_back(b, k.bit);
         b->Font().SetHeight(-27);
         b->Font().SetStyle(ui::fsBold);
         b->Font().SetColor(rgb(34, 34, 34));
         b->SetColor(butcol);
         b->SetHeight(50);
-        b->OnClick = [this, r = r](ui::TObject*) { answered(r); };
+        b->OnClick = [this, r = ui::ButtonResult(k.bit)](ui::TObject*) { answered(r); };
     }
     // The focus button takes the focus as soon as the window is up, so Enter answers also a
     // modal message.
@@ -86,79 +106,96 @@ void Tf_message::layout(ui::TMsgDlgButtons buttons, bool left) {
     // long for the screen's height is shown in a smaller font, so the buttons stay on the screen.
     const int room = ui::Screen().WorkAreaHeight() > 0 ? ui::Screen().WorkAreaHeight() : 800;
     ui::TCanvas cv;
-    const std::string text = message;
-    int w = 0, lh = 1, rows = 0;
+    std::vector<std::string> lines;
+    int w = 0, lh = 1;
+    bool broken = false;
+    // Broken lines stay a little inside the label's 780, so the label never wraps one again.
+    constexpr int kBreakAt = 776;
     for (int fh = 19; fh >= 10; --fh) {
         l_message->Font().SetHeight(-fh);
         cv.Font().Assign(l_message->Font());
-        message = text;
-        const auto lines = linesOf(message);
+        lines = linesOf(message);
+        broken = false;
         w = 0;
-        lh = std::max(1, cv.TextHeight("Ag"));
+        // A label spaces its lines a little wider than the font's height.
+        lh = std::max(1, cv.TextHeight("Ag")) + 2;
         for (const auto& l : lines) w = std::max(w, cv.TextWidth(l.empty() ? " " : l));
-        rows = static_cast<int>(lines.size());
         if (w > wfix) {
-            // Long texts (paths) are broken after a path separator or a blank, so a path
-            // keeps its characters as they are.
-            std::string broken;
-            rows = 0;
-            for (const auto& l : linesOf(message)) {
+            // Long lines (paths) are broken after a path separator or a blank, so a path
+            // keeps its characters as they are; a part without either is broken where it
+            // reaches the width.
+            std::vector<std::string> parts;
+            for (const auto& l : lines) {
                 std::string cur, seg;
                 auto flush = [&] {
-                    if (!broken.empty()) broken += '\r';
-                    broken += cur;
-                    ++rows;
+                    parts.push_back(cur);
                     cur.clear();
                 };
                 for (size_t i = 0; i <= l.size(); ++i) {
                     if (i < l.size()) seg += l[i];
                     const bool end = i == l.size() || l[i] == '/' || l[i] == '\\' || l[i] == ' ';
-                    if (!end) continue;
-                    if (!cur.empty() && cv.TextWidth(cur + seg) > 780) flush();
+                    if (!end && cv.TextWidth(seg) <= kBreakAt) continue;
+                    if (!end) {
+                        // One part wider than the label: it ends before its last character.
+                        if (!cur.empty()) flush();
+                        cur = seg.substr(0, seg.size() - 1);
+                        flush();
+                        seg.erase(0, seg.size() - 1);
+                        continue;
+                    }
+                    if (!cur.empty() && cv.TextWidth(cur + seg) > kBreakAt) flush();
                     cur += seg;
                     seg.clear();
                 }
                 flush();
             }
-            message = broken;
+            lines = std::move(parts);
             w = 780;
+            broken = true;
         }
         // label, its margins and the button panel (as placed below)
-        if (20 + rows * lh + 4 + 20 + 80 <= room) break;
+        if (20 + static_cast<int>(lines.size()) * lh + 4 + 20 + 80 <= room) break;
     }
-    std::string shown = message;
-    for (char& c : shown)
-        if (c == '\r') c = '\n';
-    message = text;  // the text as given; only the label carries the line breaks
+    // One break per line whatever its spelling ("\r", "\n" or "\r\n"): the label shows as
+    // many lines as were counted.
+    std::string shown;
+    for (size_t i = 0; i < lines.size(); ++i) shown += (i ? "\n" : "") + lines[i];
     l_message->SetAutoSize(false);
     l_message->SetAlignment(left ? ui::taLeftJustify : ui::taCenter);
     l_message->SetCaption(shown);
-    const int lheight = rows * lh + 4;
+    const int lheight = static_cast<int>(lines.size()) * lh + 4;
+    // The label is a little wider than its widest line, so it never wraps one.
+    if (!broken) w += 4;
 
-    const std::pair<ui::TButton*, ui::TMsgDlgButtons> set[] = {
-        {b_ok, ui::mbOK}, {b_yes, ui::mbYes}, {b_no, ui::mbNo}, {b_cancel, ui::mbCancel}};
-    int n = 0;
-    for (auto [b, m] : set) {
+    int n = 0, need = 0;
+    ui::TCanvas bc;
+    bc.Font().Assign(b_ok->Font());
+    for (const auto& [b, m] : buttonset) {
         b->SetVisible((buttons & m) != 0);
-        n += b->Visible() ? 1 : 0;
+        if (!b->Visible()) continue;
+        ++n;
+        need = std::max(need, bc.TextWidth(b->Caption()) + 30);
     }
-    focusbutton = b_ok->Visible()       ? b_ok
-                  : b_cancel->Visible() ? b_cancel
-                  : b_yes->Visible()    ? b_yes
-                  : b_no->Visible()     ? b_no
-                                        : nullptr;
+    ui::TButton* const order[] = {b_ok, b_cancel, b_yes, b_no};
+    focusbutton = nullptr;
+    for (ui::TButton* b : order)
+        if (!focusbutton && b->Visible()) focusbutton = b;
+    for (const auto& [b, m] : buttonset)
+        if (!focusbutton && b->Visible()) focusbutton = b;
     // Enter presses the focus button also while the window has no focus widget yet.
-    for (auto [b, m] : set) b->SetDefault(b == focusbutton);
-    const int width = std::max({n * (n >= 3 ? 150 : 250), w + 20, wmin});
+    for (const auto& [b, m] : buttonset) b->SetDefault(b == focusbutton);
+    const int width =
+        std::max({n * (n >= 3 ? 150 : 250), n * (need + 2 * buttonmargin), w + 20, wmin});
     const int top = 20;
     l_message->SetBounds((width - w) / 2, top, w, lheight);
     const int ptop = top + lheight + 20;
     p_buttons->SetBounds(0, ptop, width, n > 0 ? 70 : 0);
     p_buttons->SetVisible(n > 0);
     if (n > 0) {
+        // From the left in their order; Cancel at the right.
         const int bw = (p_buttons->ClientWidth() - n * 2 * buttonmargin) / n;
         int x = buttonmargin;
-        for (auto [b, m] : set) {
+        for (const auto& [b, m] : buttonset) {
             if (!b->Visible() || b == b_cancel) continue;
             b->SetBounds(x, 10, bw, 50);
             x += bw + 2 * buttonmargin;
@@ -231,7 +268,7 @@ int32_t Tf_message::show_here(bool amodal, bool left, const std::string& text, u
     if (aside_ && aside_->Visible() && !aside_->waits()) aside_->Hide();
     try {
         SetCaption("Message");
-        buttons &= ui::mbOK | ui::mbYes | ui::mbNo | ui::mbCancel;
+        buttons &= kAllButtons;
         if (amodal && buttons == 0) buttons = ui::mbOK;
         message = text;
         shownbuttons = buttons;

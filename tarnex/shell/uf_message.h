@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogs.h"
 #include "extctrls.h"
@@ -26,6 +28,17 @@ class Tf_message : public ui::TForm {
     ui::TButton* b_yes = nullptr;
     ui::TButton* b_no = nullptr;
     ui::TButton* b_cancel = nullptr;
+    ui::TButton* b_abort = nullptr;
+    ui::TButton* b_retry = nullptr;
+    ui::TButton* b_ignore = nullptr;
+    ui::TButton* b_all = nullptr;
+    ui::TButton* b_notoall = nullptr;
+    ui::TButton* b_yestoall = nullptr;
+    ui::TButton* b_help = nullptr;
+    ui::TButton* b_close = nullptr;
+    // Every button with the member of the button set it stands for, in their order from the
+    // left (Cancel stands at the right).
+    std::vector<std::pair<ui::TButton*, ui::TMsgDlgButtons>> buttonset;
     ui::TButton* focusbutton = nullptr;
     bool modal = false;
     int32_t buttonerg = 0;

@@ -326,57 +326,6 @@ TEST_F(DbTest, PagingStopsAtTheEndsAndATitleClickSortsByItsColumn) {
     });
 }
 
-namespace {
-
-// Another program holding the database file: a process of its own in an exclusive transaction
-// until it is let go.
-class Holder {
-  public:
-    explicit Holder(const std::string& file) {
-        int up[2], down[2];
-        if (::pipe(up) != 0 || ::pipe(down) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(up[0]);
-            ::close(down[1]);
-            try {
-                sqldb::Database db(file, sqldb::OpenMode::ReadWrite);
-                db.executeScript("BEGIN EXCLUSIVE");
-                char c = 1;
-                if (::write(up[1], &c, 1) != 1) ::_exit(2);
-                (void)!::read(down[0], &c, 1);
-                db.executeScript("COMMIT");
-            } catch (...) {
-                ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        ::close(up[1]);
-        ::close(down[0]);
-        release_ = down[1];
-        char c = 0;
-        held_ = ::read(up[0], &c, 1) == 1;
-        ::close(up[0]);
-    }
-    ~Holder() { let_go(); }
-    bool held() const { return held_; }
-    void let_go() {
-        if (release_ >= 0) {
-            ::close(release_);
-            release_ = -1;
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
-
-}  // namespace
-
 TEST_F(DbTest, APatientTypedWhileAnotherProgramHoldsTheDatabaseIsKeptAndStoredOnRetry) {
     const std::string inUse =
         "The database is in use by another program: nothing was stored.\r\nWhat you typed is "

@@ -12,6 +12,7 @@
 
 #include "Crvdbgrid.h"
 #include "db_support.h"
+#include "modal_press.h"
 #include "png_support.h"
 #include "uf_7z.h"
 #include "ui_qt.h"
@@ -117,6 +118,38 @@ TEST_F(DbTest, OnScreenKeyboardTypesIntoTheTappedField) {
         EXPECT_EQ(edit().fr_mident->DBEdit->Text(), "run 1");
         edit().b_back->Click();
     });
+    ui_qt::uninstall();
+}
+
+// The locked-database question in its real window: it offers Retry and Cancel, and Retry
+// once the other program has let go stores what was typed.
+TEST_F(DbTest, TheLockedDatabaseQuestionIsAnsweredRetryInItsWindow) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    std::unique_ptr<Holder> holder;
+    QStringList offered;
+    bool pressed = false;
+    dialog(false, [&] {
+        tab().b_patadd->Click();
+        ASSERT_TRUE(edit().Visible());
+        edit().fr_name->DBEdit->UserSetText("Berta Typed");
+        holder = std::make_unique<Holder>(dbfile());
+        ASSERT_TRUE(holder->held());
+        ModalPress retry{"Retry", [&](QWidget* win) {
+                             for (QPushButton* b : win->findChildren<QPushButton*>())
+                                 if (b->isVisible()) offered << b->text();
+                             holder->let_go();
+                         }};
+        retry.run([&] { edit().b_back->Click(); });
+        pressed = retry.pressed;
+        EXPECT_TRUE(tab().Visible());
+    });
+    EXPECT_TRUE(pressed);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Cancel", "Retry"}));
+    const sqldb::Rows stored = rows("SELECT count(*) FROM Patient WHERE Name = 'Berta Typed'");
+    ASSERT_FALSE(stored.rows.empty());
+    EXPECT_EQ(stored.rows[0][0].value_or(""), "1");
     ui_qt::uninstall();
 }
 
