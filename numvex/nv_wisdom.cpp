@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -118,6 +119,19 @@ std::string cpuBrand() {
     return first == std::string::npos ? "unknown" : s.substr(first);
 }
 
+// Family, model and stepping (leaf 1) and the feature bits of leaves 1 and 7: two processors
+// of one brand string may differ in both, and plans timed on one need not suit the other.
+// (The rest of leaf 1 names the core that asks and is left out.)
+std::string cpuSignature() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return "unknown";
+    unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+    if (__get_cpuid_max(0, nullptr) >= 7) __cpuid_count(7, 0, a7, b7, c7, d7);
+    char text[96];
+    std::snprintf(text, sizeof text, "sig=%08x feat=%08x.%08x.%08x.%08x.%08x", a, c, d, b7, c7, d7);
+    return text;
+}
+
 }  // namespace
 
 namespace nv_planner {
@@ -189,10 +203,35 @@ bool make(const std::filesystem::path& path) {
     return true;
 }
 
+bool storable(const std::filesystem::path& path, std::string& why) {
+    if (path.empty()) {
+        why = "no cache folder";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    const std::filesystem::path probe =
+        path.string() + ".probe" + std::to_string(static_cast<long>(getpid()));
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            why = "it cannot be written";
+            return false;
+        }
+    }
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
 std::string machine() {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-    return std::string("host=") + host + " cpu=" + cpuBrand() + " fftw=" + fftwf_version;
+    return std::string("host=") + host + " cpu=" + cpuBrand() + " " + cpuSignature() +
+           " fftw=" + fftwf_version;
 }
 
 }  // namespace nv_wisdom

@@ -33,7 +33,12 @@ MV_CLASS_API bool valid(const std::filesystem::path& path);
 // new one. For a process of its own: its planner then holds measured plans.
 MV_CLASS_API bool make(const std::filesystem::path& path);
 
-// The machine line the file carries: host, processor and FFTW version.
+// True when the file at path can be written (its folder made, a file created there and
+// removed); else false with why.
+MV_CLASS_API bool storable(const std::filesystem::path& path, std::string& why);
+
+// The machine line the file carries: host, processor (brand, family, model, stepping and
+// feature bits) and FFTW version.
 MV_CLASS_API std::string machine();
 
 }  // namespace nv_wisdom

@@ -87,9 +87,13 @@ TEST(QuenWisdom, TwoProcessesGiveBitIdenticalFramesWithAndWithoutWisdom) {
     };
     std::string foreign = good;
     foreign.replace(foreign.find("host="), 5, "host=elsewhere-");
+    // The same host and brand string on another processor (a copied home or image).
+    std::string otherCpu = good;
+    otherCpu.replace(otherCpu.find("sig=") + 4, 8, "00000000");
     const Bad bad[] = {{"truncated", good.substr(0, good.size() / 2)},
                        {"not wisdom", std::string(good.size(), 'x')},
                        {"made elsewhere", foreign},
+                       {"another processor of the same brand", otherCpu},
                        {"empty", ""}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.what);

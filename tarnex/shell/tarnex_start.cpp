@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -51,11 +52,34 @@ std::string seconds(double micros) {
 }
 
 // The machine's transform plans (see nv_wisdom.h), made by the maker beside the program when
-// the user's cache holds none, behind the start-up notice and before anything plans. A maker
-// that takes longer than the wait finishes the file for the next start.
+// the user's cache holds none, behind the start-up notice and before anything plans; the
+// notice says so. A maker that takes longer than the wait finishes the file for the next
+// start. Where the cache cannot take the file the plans are not made at all (each start would
+// make them again): the plans are estimated, and standard error says where, once.
 void prepareTransforms() {
     if (nv_wisdom::load()) return;
-    const sys::RunResult r = sys::runProgram((sys::programDir() / "nvwisdom").string(), {}, false);
+    const std::filesystem::path file = nv_wisdom::file();
+    std::string why;
+    if (!nv_wisdom::storable(file, why)) {
+        const std::string line =
+            "Transform plans are estimated: they cannot be stored in " +
+            (file.empty() ? std::string("a cache folder") : file.parent_path().string()) + " (" +
+            why + ")\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        return;
+    }
+    uf_def::mymessage(false, false, "Information",
+                      "\r\nProgram starting\r\nPreparing the transforms for this computer"
+                      "\r\n(once, at the first start)\r\n",
+                      ui::mtInformation, 0);
+    struct Back {
+        ~Back() {
+            uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n",
+                              ui::mtInformation, 0);
+        }
+    } back;
+    const sys::RunResult r =
+        sys::runProgram((sys::programDir() / "nvwisdom").string(), {file.string()}, false);
     if (!r.started) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     int status = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 
 #include "colours.h"
@@ -226,6 +227,8 @@ TEST_F(ShellTest, MessageWindowResultsAndWidths) {
         {ui::mbYes | ui::mbNo, ui::mrNo, 7, 500},
         {ui::mbYes | ui::mbNo | ui::mbCancel, ui::mrCancel, 2, 450},
         {ui::mbOK | ui::mbYes | ui::mbNo | ui::mbCancel, ui::mrOk, 1, 600},
+        {ui::mbRetry | ui::mbCancel, ui::mrRetry, 4, 500},
+        {ui::mbAbortRetryIgnore, ui::mrIgnore, 5, 450},
     };
     for (const auto& c : cases) {
         ui::Responder::PushResult(c.answer);
@@ -326,6 +329,43 @@ TEST_F(ShellTest, QuestionStaysUntilAnsweredWhatComesMeanwhileFollows) {
     EXPECT_FALSE(f_message->Visible());
     delete f_message;
     f_message = nullptr;
+}
+
+// Where the cache folder cannot take the transform plans a start makes none: the second start
+// takes no longer than one with the plans present, and each says once where they could not go.
+TEST_F(ShellTest, AnUnwritableCacheFolderCostsTheStartNoPlanning) {
+    const char* was = std::getenv("XDG_CACHE_HOME");
+    const std::string present = was ? was : "";
+    // A file where the folder would be: no one can write there, root neither.
+    const fs::path blocked = dir.path() / "cachefile";
+    std::ofstream(blocked) << "x";
+    const auto timedStart = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(startProgram(), 0);
+        const auto took = std::chrono::steady_clock::now() - t0;
+        EXPECT_TRUE(closeProgram());
+        return took;
+    };
+    ::setenv("XDG_CACHE_HOME", (blocked / "cache").c_str(), 1);
+    testing::internal::CaptureStderr();
+    timedStart();
+    const auto second = timedStart();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (was)
+        ::setenv("XDG_CACHE_HOME", present.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+    const auto withPlans = timedStart();
+    EXPECT_LE(second, withPlans * 3 / 2 + std::chrono::seconds(2))
+        << std::chrono::duration<double>(second).count() << " s against "
+        << std::chrono::duration<double>(withPlans).count() << " s";
+    const std::string line = "Transform plans are estimated: they cannot be stored in " +
+                             (blocked / "cache" / "numvex").string();
+    size_t times = 0;
+    for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1))
+        ++times;
+    EXPECT_EQ(times, 2u) << said;
+    EXPECT_EQ(said.find("could not write"), std::string::npos) << said;
 }
 
 TEST_F(ShellTest, ExitScreenPartsByModeExpertViewAndGestures) {
