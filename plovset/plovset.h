@@ -24,6 +24,28 @@
      DSK_StartMeasuring ... DSK_StopMeasuring
      DSK_DisconnectAndClose(), DSK_Deinit()
 
+   Threads: no export waits for a thread of the host. Without a window up, a message the SDK would
+   show goes to the trace log and takes its default button, and its wait bars stay hidden, on the
+   calling thread, whichever thread ran DSK_Init (that thread may run no loop, or have ended).
+
+   Frames: after DSK_StartMeasuring a firmware-7 board sends 25 frames a second, each of the size
+   of the layout in force: 4512 bytes for DSK_SetUsbRawDataSize(2000, 2000, 0, 512), that is the
+   header (bytes 0..511: FB FB FB at 0..2, a 24-bit big-endian frame counter at 3..5 counting
+   from 1, the board status at 121, FE FE FE at 125..127), then the I block (512..2511) and the Q
+   block (2512..4511) of 1000 16-bit little-endian samples each. Read one frame per call:
+     DSK_Read(device, buffer, 4512, &moved, 500, 0)   0 with moved 4512: one whole frame
+   or in two reads, the 512 header bytes and then, when byte 121 is 2 or 130 (1: the board is not
+   measuring), the 4000 sample bytes. A read ends early when its count is smaller than what is
+   left of the frame, or at the time-out (-7, with moved what did arrive). Whatever part of a
+   frame such a read took, the rest of that frame comes first on the next read, which ends where
+   the frame ends (0, moved what was left); the read after it starts on a whole frame again. A
+   frame counter that is not one above the last one read tells of a frame missed.
+
+   When a call waits for the user: only with the service window up (DSK_ShowUi) and DSK_Mute(0).
+   A board command's boxes then wait for OK: DSK_WriteProbe's success box "Write parameter to
+   probe completed", the question of DSK_WriteBoardStd for each board, a failed command's error
+   box. With DSK_Mute(1), or without a window up, nothing waits.
+
    The service window (plovkit/tests/host/window_host.c shows it, built for this library as
    plovset_window_host): a host needs nothing but the calls. When DSK_ShowUi or DSK_AutoConfig is to
    show a window, the host has no view of its own and a display is there (DISPLAY, WAYLAND_DISPLAY
@@ -33,9 +55,11 @@
    until the user closes it or the host calls DSK_Deinit, which takes the view down (the thread
    waits for the next window, and the library stays loaded, until the process ends). Meanwhile every
    call the host makes on its own thread runs on the SDK's thread while the host's thread waits,
-   and the trace callback may be called from there. Closing the window closes the USB library
-   (scan again before the next board command). Without a display no window is shown: a message
-   goes to the trace log and takes its default button. */
+   and the trace callback may be called from there. Messages are real boxes while a window of the
+   SDK is up; once the user has closed the last one they go to the trace log again. Closing the
+   window closes the USB library (scan again before the next board command). Without a display no
+   window is shown: a message goes to the trace log and takes its default button, and a modal
+   DSK_ShowUi returns at once with the boards still connected. */
 
 #include <stdint.h>
 
@@ -63,7 +87,8 @@ MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity);
 MV_API int32_t DSK_SetUsbRawDataSize(int32_t i, int32_t q, int32_t ref, int32_t hdr);
 MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
 /* Shows the service window as it is (modal nonzero: returns when it is closed; 0: returns at
-   once and leaves it up). Always 0. */
+   once and leaves it up). A modal window that cannot be shown (no display) is not shown and does
+   not count as closed. Always 0. */
 MV_API int32_t DSK_ShowUi(uint8_t modal);
 /* Connector 1 or 2; any other number is taken as 1 (with a warning unless muted). Always 0. */
 MV_API int32_t DSK_SelectConnector(int32_t connector);
@@ -130,9 +155,17 @@ MV_API int32_t DSK_WriteBoardCalib(void* device, const float* values, int32_t co
 /* ---- single board parameters by value ----
    A setter puts the value into its field (limited to the field's range: HF gains 7.502442..55.5
    dB, NF gain 5.92..40 dB, NF filter 0.5..25 kHz, receiver times 0..65535 us) and writes the
-   board parameter set: 0 when the board confirmed it, else the failure's code. Receiver on <= 0
-   only switches the receiver off; both times stay. A getter reads the board's set and hands out
-   the fields (receiver on 1 or 0), also after a failed read; null outs are skipped. */
+   board parameter set: 0 when the board confirmed it, else the failure's code. The board stores
+   a receiver gate only inside the pulse repetition period (value 7 of DSK_ReadBoard, in us), and
+   the conversion fits the times into it without a word: a gate that would end beyond the period
+   is shortened (to at least 0.5 us), a start at or beyond the period's end is moved there, with
+   the gate at 0.5 us (100 us period: (100, 50), (5000, 100) and (65535, 65535) are all stored as
+   98.4375 and 0.5), and a start below the smallest the board takes is raised to it. The result
+   is 0 all the same: DSK_GetReceiver tells what was stored. Receiver on <= 0 only switches the
+   receiver off; the times are not used. A getter reads the board's set and hands out the fields
+   (receiver on 1 or 0), also after a failed read; null outs are skipped. The receiver's times
+   are those the board holds, as DSK_ReadBoard gives them (values 11 and 12), also while it is
+   off. */
 MV_API int32_t DSK_SetHFGain(void* device, float bubbleGainDb, float referenceGainDb);
 MV_API int32_t DSK_GetHFGain(void* device, float* bubbleGainDb, float* referenceGainDb);
 MV_API int32_t DSK_SetNFGain(void* device, float gainDb);

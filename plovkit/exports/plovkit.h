@@ -26,8 +26,9 @@
    of the service form (the reads and writes below, connect, audio, identify), which also wait
    for each other because they share the form's fields. No export waits for a thread of the host:
    without a window up, a message the SDK would show goes to the trace log and takes its default
-   button on the calling thread. The last result (DSK_GetErrorCode) is process-wide: with several
-   threads, use the results the exports return.
+   button, and its wait bars stay hidden, on the calling thread, whichever thread ran DSK_Init
+   (that thread may run no loop, or have ended). The last result (DSK_GetErrorCode) is
+   process-wide: with several threads, use the results the exports return.
 
    Start-up sequence of a host (plovkit/tests/host/startup_host.c runs it in full):
      DSK_SetLoggingCallback(sink)     first: until a callback is installed, every trace record
@@ -49,6 +50,28 @@
    (caption, text, buttons) and takes its default button, from whichever thread the call came;
    DSK_Mute(1) keeps most of them from being shown at all.
 
+   Frames: after DSK_StartMeasuring a firmware-7 board sends 25 frames a second, each of the size
+   of the layout in force: 4512 bytes for DSK_SetUsbRawDataSize(2000, 2000, 0, 512), that is the
+   header (bytes 0..511: FB FB FB at 0..2, a 24-bit big-endian frame counter at 3..5 counting
+   from 1, the board status at 121, FE FE FE at 125..127), then the I block (512..2511) and the Q
+   block (2512..4511) of 1000 16-bit little-endian samples each. Read one frame per call:
+     DSK_Read(device, buffer, 4512, &moved, 500, 0)   0 with moved 4512: one whole frame
+   or in two reads, the 512 header bytes and then, when byte 121 is 2 or 130 (1: the board is not
+   measuring), the 4000 sample bytes. A read ends early when its count is smaller than what is
+   left of the frame, or at the time-out (-7, with moved what did arrive). Whatever part of a
+   frame such a read took, the rest of that frame comes first on the next read, which ends where
+   the frame ends (0, moved what was left); the read after it starts on a whole frame again. A
+   frame counter that is not one above the last one read tells of a frame missed.
+   DSK_StopMeasuring ends the stream and drains what the board still sent.
+
+   When a call waits for the user: only with a window of the SDK up (DSK_ShowUi, DSK_GetUi) and
+   DSK_Mute(0). A board write the board confirmed then waits for OK: DSK_WriteProbe on its success
+   box "Write parameter to probe completed", DSK_WriteBoard and DSK_WriteBoardStd on the gain
+   check window that follows them; DSK_WriteBoardStd first asks for each board whether to write
+   it as the standard parameter set; a failed command waits for OK on its error box. With
+   DSK_Mute(1) none of these wait (the verdict of DSK_CheckGainsOutOfRange, called by the host,
+   is shown also when muted). Without a window up nothing waits: see Threads.
+
    The SDK's windows (plovkit/tests/host/window_host.c shows them): a host needs nothing but the
    calls. When DSK_ShowUi, DSK_GetUi or DSK_AutoConfig is to show a window, the host has no view of
    its own and a display is there (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set), the SDK
@@ -59,8 +82,10 @@
    next window, and the library stays loaded, until the process ends). Meanwhile every call the
    host makes on its own thread runs on the SDK's thread while the host's thread waits, and the
    trace callback may be called from the SDK's thread. Messages are then real boxes that wait for
-   the user. Closing the service window closes the USB library (the host scans again before its
-   next board command). Without a display the windows stay hidden as above. */
+   the user while a window of the SDK is up; once the user has closed the last one they go to the
+   trace log again. Closing the service window closes the USB library (the host scans again
+   before its next board command). Without a display the windows stay hidden as above: a modal
+   DSK_ShowUi then returns at once and the boards stay connected. */
 
 #include <stdint.h>
 
@@ -99,7 +124,8 @@ MV_API int32_t DSK_SetWatchDogAvailable(uint8_t available);
 /* Shows the service window (see the top of this file for how it is shown to any host).
    Mode 1 hides the scan-and-connect, disconnect and exit commands, any other mode shows them;
    modal nonzero returns when the window is closed (a window already up goes down first), modal 0
-   returns at once and leaves the window up. 0 without DSK_Init. */
+   returns at once and leaves the window up. A modal window that cannot be shown (no display) is
+   not shown and does not count as closed. 0 without DSK_Init. */
 MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode);
 /* Layout 1 (timing and gain, 600 wide) or 2 (with board and probe, 800 wide), shown; the form
    object stays the SDK's. NULL without DSK_Init or for another layout. */
@@ -192,8 +218,9 @@ MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int
 /* ---- gain range check ----
    Reads the board's header data (at least 247 bytes: a shorter layout is refused with -2792
    before anything is sent), logs the gain report and shows the verdict modally, also when
-   muted. The board's gain flag (250 accepted, 1 range exceeded); a failed header read gives
-   its code; -2797 unknown handle; -2799 before DSK_Init. Thread of the SDK's windows. */
+   muted; without a window up the verdict, and a refusal, go to the trace log on the calling
+   thread. The board's gain flag (250 accepted, 1 range exceeded); a failed header read gives
+   its code; -2797 unknown handle; -2799 before DSK_Init. */
 MV_API int32_t DSK_CheckGainsOutOfRange(void* device);
 
 /* ---- board commands of the service form (values: room for 49, count out 49) ----
