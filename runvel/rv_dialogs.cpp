@@ -11,6 +11,11 @@ void copyOut(const std::string& s, char* buf, int capacity) {
     std::memcpy(buf, s.data(), n);
     buf[n] = '\0';
 }
+
+std::recursive_mutex& unattendedLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 }  // namespace rv
 
 namespace {

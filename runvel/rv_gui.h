@@ -1,7 +1,10 @@
 #pragma once
 // Runvel's windows are model forms of the GUI thread; every export reaches them through
-// ui::Application::Synchronize, so a caller on another thread waits for the GUI thread.
+// ui::Application::Synchronize, so a caller on another thread waits for the GUI thread. A host
+// that nobody answers (no view, no responder) may run no loop there, or the thread may have
+// ended: its calls run where they are made, one at a time.
 
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -10,9 +13,16 @@
 
 namespace rv {
 
+// Taken by every call of an unattended host, whichever thread makes it.
+std::recursive_mutex& unattendedLock();
+
 template <class F>
 auto onGui(F&& f) -> decltype(f()) {
     using R = decltype(f());
+    if (ui::Unattended()) {
+        const std::lock_guard lk(unattendedLock());
+        return f();
+    }
     if constexpr (std::is_void_v<R>) {
         ui::Application::Synchronize([&] { f(); });
     } else {

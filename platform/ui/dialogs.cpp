@@ -227,17 +227,28 @@ void Responder::SetUnanswered(Unanswered u) {
 }
 
 namespace {
-// Nobody can answer on the GUI thread: no view shows dialogs and no responder is installed. The
-// GUI thread of such a host (a plain C program, say) may run no loop at all, so a dialog from
-// another thread is not posted there; it is logged and takes its default answer where it is.
+thread_local bool tNobodyThere = false;
+}  // namespace
+
+NobodyThere::NobodyThere() : before_(tNobodyThere) {
+    tNobodyThere = true;
+}
+NobodyThere::~NobodyThere() {
+    tNobodyThere = before_;
+}
+bool NobodyThere::Here() {
+    return tNobodyThere;
+}
+
 bool Unattended() {
     if (Application::GetView()) return false;
     std::lock_guard lk(R().m);
     return R().unanswered == Responder::Unanswered::DefaultAnswer && !R().handler &&
            R().queue.empty();
 }
-}  // namespace
 
+// A dialog from another thread of an unattended host is not posted to its GUI thread: it is
+// logged and takes its default answer where it is.
 DialogAnswer ExecuteDialog(const DialogRequest& reqIn) {
     if (!Application::IsGuiThread() && !Unattended()) {
         DialogAnswer out;
@@ -248,7 +259,7 @@ DialogAnswer ExecuteDialog(const DialogRequest& reqIn) {
     if (req.kind == DialogKind::Message && req.buttonTexts.empty())
         req.buttonTexts = buttonTexts(req.buttons);
     std::optional<DialogAnswer> a = detail::Scripted(req);
-    if (!a)
+    if (!a && !NobodyThere::Here())
         if (View* v = Application::GetView()) a = v->ShowDialog(req);
     if (!a) a = detail::Unanswered(req);
     if (a->value.empty() && !a->files.empty()) a->value = a->files.front();

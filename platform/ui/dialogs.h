@@ -141,6 +141,26 @@ class UI_API Responder {
     static void SetUnanswered(Unanswered u);
 };
 
+// Nobody can answer a dialog on the GUI thread: no view shows dialogs and no responder is
+// installed. Such a host (a plain C program) may run no loop on its GUI thread at all.
+UI_API bool Unattended();
+
+// While one lives on a thread, the view shows no dialog or modal form raised there: each is
+// logged and takes its default answer, as without a view (for a library whose windows the user
+// has closed, so that nobody is there to answer).
+class UI_API NobodyThere {
+  public:
+    NobodyThere();
+    ~NobodyThere();
+    NobodyThere(const NobodyThere&) = delete;
+    NobodyThere& operator=(const NobodyThere&) = delete;
+    // True on a thread where one lives.
+    static bool Here();
+
+  private:
+    bool before_;
+};
+
 // Where a dialog answered by its default goes: one line with kind, caption, text, buttons
 // and the answer given. Each library with a trace log adds its own (owner: any address of
 // its own, to remove it again); with none the line goes to standard error.
