@@ -14,6 +14,7 @@
 #include "SDK_frame.h"
 #include "board_lock.h"
 #include "runvel.h"
+#include "rvlog.h"
 #include "sdk_exports.h"
 #include "sys.h"
 #include "ui.h"
@@ -101,6 +102,23 @@ void ApplyUiLayout(TMainForm& f, bool withProbe) {
 
 #endif
 
+namespace {
+
+// A modal window that nobody can see (no view, nobody to answer) is not shown: its close would
+// close the USB library as if the user had closed the window.
+void ShowModally(TMainForm& f) {
+    if (ui::Unattended()) {
+        sdkframe::Trace(rvlog::WARN, "DSK_ShowUi", __LINE__,
+                        "No window can be shown: the service window stays hidden");
+        return;
+    }
+    // A window that is up already cannot become modal: it goes down first.
+    if (f.Visible()) f.Hide();
+    f.ShowModal();
+}
+
+}  // namespace
+
 #if PLOVSET_BUILD
 // The older build shows the window as it is: no command is hidden or shown first.
 MV_API int32_t DSK_ShowUi(uint8_t modal) {
@@ -110,8 +128,7 @@ MV_API int32_t DSK_ShowUi(uint8_t modal) {
         TMainForm* f = MainForm;
         if (!f) return 0;
         if (modal) {
-            if (f->Visible()) f->Hide();
-            f->ShowModal();
+            ShowModally(*f);
         } else {
             f->Show();
         }
@@ -132,9 +149,7 @@ MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
         for (ui::TMenuItem* m : {&f->itemMenuScanconnect, &f->itemMenuExit, &f->itemMenuDisconnect})
             m->SetVisible(shown);
         if (modal) {
-            // A window that is up already cannot become modal: it goes down first.
-            if (f->Visible()) f->Hide();
-            f->ShowModal();
+            ShowModally(*f);
         } else {
             f->Show();
         }
