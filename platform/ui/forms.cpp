@@ -188,7 +188,7 @@ int TForm::ShowModal() {
     std::optional<DialogAnswer> a = detail::Scripted(req);
     View* view = Application::GetView();
     bool unattended = false;
-    if (!a && !view) {
+    if (!a && (!view || NobodyThere::Here())) {
         a = detail::Unanswered(req);
         unattended = true;
     }

@@ -16,7 +16,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "SDK_frame.h"
 #include "forms.h"
@@ -128,7 +130,22 @@ void SetViewHooks(const ViewHooks& hooks) {
     g_hooks = hooks;
 }
 
+namespace {
+thread_local bool tShowing = false;
+
+bool AnyWindowUp() {
+    for (const ui::TForm* f : ui::Screen().Forms())
+        if (f->Visible()) return true;
+    return false;
+}
+}  // namespace
+
+bool TakeShowing() {
+    return std::exchange(tShowing, false);
+}
+
 void EnsureView() {
+    tShowing = true;
     try {
         if (ui::Application::GetView() || !g_hooks.install || !DisplayThere()) return;
         if (g_hooks.hostHasToolkit && g_hooks.hostHasToolkit()) {
@@ -166,6 +183,14 @@ bool Elsewhere() {
 
 void Run(const std::function<void()>& fn) {
     ui::Application::Synchronize(fn);
+}
+
+void RunForHost(const std::function<void()>& fn, bool showing) {
+    Run([&] {
+        std::optional<ui::NobodyThere> nobody;
+        if (!showing && !AnyWindowUp()) nobody.emplace();
+        fn();
+    });
 }
 
 void Stop() {

@@ -17,13 +17,19 @@ struct ViewHooks {
 };
 void SetViewHooks(const ViewHooks& hooks);
 
-// Before a window is shown: makes sure a view will show it, if one can. Never throws.
+// Before a window is shown: makes sure a view will show it, if one can, and marks the calling
+// thread's next export as one that shows a window. Never throws.
 void EnsureView();
+// Takes the mark EnsureView left on the calling thread.
+bool TakeShowing();
 
 // True when the calling thread must hand its work to the SDK's window thread.
 bool Elsewhere();
 // Runs fn on the window thread and waits for it; an exception of fn is rethrown here.
 void Run(const std::function<void()>& fn);
+// Runs a host's call there. Unless it shows a window, a call made while no window of the SDK is
+// up (the user has closed them) shows no box: what it would show goes to the trace log.
+void RunForHost(const std::function<void()>& fn, bool showing);
 
 // Ends the view on the window thread, which then waits for the next one; the SDK's windows are
 // headless again. Does nothing on the window thread itself.
@@ -31,9 +37,10 @@ void Stop();
 
 template <class F>
 auto OnWindowThread(F& body) -> decltype(body()) {
+    const bool showing = TakeShowing();
     if (!Elsewhere()) return body();
     decltype(body()) r{};
-    Run([&] { r = body(); });
+    RunForHost([&] { r = body(); }, showing);
     return r;
 }
 

@@ -3,6 +3,7 @@
    the firmware-7 boards, scans and then
      DSK_ShowUi modal      the window runs until the user closes it; then the call returns
      DSK_ScanAndConnect    again: closing the window closed the USB library
+     a call that fails     with no window up its box goes to the trace log, nobody waits on it
      DSK_ShowUi modeless   the call returns at once; the window stays up and usable while the
                            host goes on with work of its own (here: reading the first board's
                            probe, then sleeping), until the user closes it
@@ -19,6 +20,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include "host_support.h"
@@ -30,6 +32,7 @@ typedef int32_t (*fn_log)(log_fn);
 typedef int32_t (*fn_layout)(int32_t, int32_t, int32_t, int32_t);
 typedef void* (*fn_handle)(int32_t);
 typedef int32_t (*fn_read)(void*, float*, int32_t*);
+typedef int32_t (*fn_set_param)(int32_t, float);
 #if WINDOW_HOST_OLDER_BUILD
 typedef int32_t (*fn_show)(uint8_t);
 #define SHOW(fn, modal) (fn)(modal)
@@ -38,8 +41,11 @@ typedef int32_t (*fn_show)(uint8_t, int32_t);
 #define SHOW(fn, modal) (fn)((modal), 0)
 #endif
 
+static volatile int unanswered = 0;
+
 static void on_trace(const char* record) {
-    (void)record;
+    if (strstr(record, "Dialog without a user"))
+        __atomic_add_fetch(&unanswered, 1, __ATOMIC_SEQ_CST);
 }
 
 static void pause_ms(long ms) {
@@ -58,6 +64,12 @@ int window_host_run(void* lib, window_host_step step, void* context) {
     fn_handle handle = (fn_handle)need(lib, "DSK_GetDeviceHandle");
     fn_read read_probe = (fn_read)need(lib, "DSK_ReadProbe");
     fn_show show = (fn_show)need(lib, "DSK_ShowUi");
+#if WINDOW_HOST_OLDER_BUILD
+    fn_i32 select_connector = (fn_i32)need(lib, "DSK_SelectConnector");
+#else
+    fn_set_param set_param = (fn_set_param)need(lib, "DSK_SetParam");
+#endif
+    int before;
     float values[64];
     int32_t count = 0;
     int boards;
@@ -77,6 +89,17 @@ int window_host_run(void* lib, window_host_step step, void* context) {
     fflush(stdout);
     /* Closing the window closed the USB library: the boards are connected again. */
     boards = scan();
+    /* No window is up: a call that fails shows no box to wait on, it goes to the trace log. */
+    before = __atomic_load_n(&unanswered, __ATOMIC_SEQ_CST);
+#if WINDOW_HOST_OLDER_BUILD
+    check(select_connector(7) == 0, "DSK_SelectConnector(7) after the window closed");
+#else
+    check(set_param(45, 1.0f) == -2792, "DSK_SetParam(45, 1) after the window closed");
+#endif
+    check(__atomic_load_n(&unanswered, __ATOMIC_SEQ_CST) == before + 1,
+          "its box went to the trace log");
+    printf("host: no box after the window closed\n");
+    fflush(stdout);
 
     check(SHOW(show, 0) == 0, "DSK_ShowUi modeless");
     printf("host: modeless window shown\n");

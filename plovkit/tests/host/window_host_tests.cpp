@@ -26,7 +26,8 @@ TEST(WindowHost, ShowsTheServiceWindowModallyAndModelessly) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
     for (const char* line :
-         {"host: 3 boards\n", "host: modal window closed\n", "host: modeless window shown\n",
+         {"host: 3 boards\n", "host: modal window closed\n",
+          "host: no box after the window closed\n", "host: modeless window shown\n",
           "host: modeless window shown again\n", "host: done\n", "check: round 2\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     // The second run's windows live on the toolkit's main thread like the first's, timers and all.
