@@ -94,15 +94,16 @@ int32_t Setter(const char* tag, void* device, const std::function<void(TMainForm
     });
 }
 
-// Selection and the read; the fields go out whatever the read achieved.
-int32_t Getter(const char* tag, void* device, const std::function<void(const TMainForm&)>& take) {
+// Selection and the read; the fields go out whatever the read achieved (`read` tells).
+int32_t Getter(const char* tag, void* device,
+               const std::function<void(const TMainForm&, bool read)>& take) {
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_READ_PARAM_SET, [&] {
         return sdkframe::RunHandler(device,
                                     [&](TMainForm& form) {
                                         form.SelectBoardByHandle(Dev(device));
-                                        ReadIntoFields(form);
+                                        const bool read = ReadIntoFields(form);
                                         sdkframe::KeepFormFailure(form.LastResult);
-                                        take(form);
+                                        take(form, read);
                                     },
                                     {.clearLast = true, .clearForm = true, .copyResult = false});
     });
@@ -122,7 +123,7 @@ MV_API int32_t DSK_SetHFGain(void* device, float bubbleGainDb, float referenceGa
 }
 
 MV_API int32_t DSK_GetHFGain(void* device, float* bubbleGainDb, float* referenceGainDb) {
-    return Getter("DSK_GetHFGain", device, [&](const TMainForm& f) {
+    return Getter("DSK_GetHFGain", device, [&](const TMainForm& f, bool) {
         Out(bubbleGainDb, f.Gain_Filter_Bubble_HF_Gain);
         Out(referenceGainDb, f.Gain_Filter_Reference_HF_Gain);
     });
@@ -135,7 +136,7 @@ MV_API int32_t DSK_SetNFGain(void* device, float gainDb) {
 
 MV_API int32_t DSK_GetNFGain(void* device, float* gainDb) {
     return Getter("DSK_GetNFGain", device,
-                  [&](const TMainForm& f) { Out(gainDb, f.Gain_Filter_Doppler_Gain); });
+                  [&](const TMainForm& f, bool) { Out(gainDb, f.Gain_Filter_Doppler_Gain); });
 }
 
 MV_API int32_t DSK_SetNFFilterFreq(void* device, float frequencyKHz) {
@@ -144,8 +145,9 @@ MV_API int32_t DSK_SetNFFilterFreq(void* device, float frequencyKHz) {
 }
 
 MV_API int32_t DSK_GetNFFilterFreq(void* device, float* frequencyKHz) {
-    return Getter("DSK_GetNFFilterFreq", device,
-                  [&](const TMainForm& f) { Out(frequencyKHz, f.Gain_Filter_NF_Filter_Freq); });
+    return Getter("DSK_GetNFFilterFreq", device, [&](const TMainForm& f, bool) {
+        Out(frequencyKHz, f.Gain_Filter_NF_Filter_Freq);
+    });
 }
 
 MV_API int32_t DSK_SetReceiver(void* device, int32_t on, float startTimeUs, float gateSizeUs) {
@@ -162,8 +164,17 @@ MV_API int32_t DSK_SetReceiver(void* device, int32_t on, float startTimeUs, floa
 }
 
 MV_API int32_t DSK_GetReceiver(void* device, int32_t* on, float* startTimeUs, float* gateSizeUs) {
-    return Getter("DSK_GetReceiver", device, [&](const TMainForm& f) {
-        if (on) *on = f.Timing_Receiver_Enabled.Checked() ? 1 : 0;
+    return Getter("DSK_GetReceiver", device, [&](const TMainForm& f, bool read) {
+        const bool enabled = f.Timing_Receiver_Enabled.Checked();
+        if (on) *on = enabled ? 1 : 0;
+        // With the receiver off the read leaves the two fields as they were: the times the board
+        // holds are the read's values, as DSK_ReadBoard hands them out.
+        if (read && !enabled && Globalvariables::ftrans_arr_ref) {
+            const U_vextypes::ftrans_arr& values = *Globalvariables::ftrans_arr_ref;
+            if (startTimeUs) *startTimeUs = values[11];
+            if (gateSizeUs) *gateSizeUs = values[12];
+            return;
+        }
         Out(startTimeUs, f.Timing_Receiver_Start_Time);
         Out(gateSizeUs, f.Timing_Receiver_Gate_Size);
     });
