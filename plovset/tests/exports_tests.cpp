@@ -95,13 +95,19 @@ TEST_F(OlderExports, SettersWriteTheBoardAndGettersReadItBackThroughTheFields) {
     EXPECT_NEAR(gate, 50.0, 0.5);
     EXPECT_FLOAT_EQ(readBoard(0)[7], 250.0f);
 
-    // Off clears only the box: the board keeps both times.
+    // Off clears only the box, and the times given are not used: the fields keep theirs, the
+    // board's set holds those of a receiver that is off, and the getter gives what the board
+    // holds, as the board read does.
     ASSERT_EQ(DSK_SetReceiver(dev(0), 0, 7.0f, 7.0f), 0);
     on = -1;
     ASSERT_EQ(DSK_GetReceiver(dev(0), &on, &start, &gate), 0);
     EXPECT_EQ(on, 0);
-    EXPECT_NEAR(start, 100.0, 0.5);
-    EXPECT_NEAR(gate, 50.0, 0.5);
+    EXPECT_NEAR(form().Timing_Receiver_Start_Time.FloatValue(), 100.0, 0.5);
+    EXPECT_NEAR(form().Timing_Receiver_Gate_Size.FloatValue(), 50.0, 0.5);
+    const auto held = readBoard(0);
+    EXPECT_EQ(held[10], 0.0f);
+    EXPECT_FLOAT_EQ(start, held[11]);
+    EXPECT_FLOAT_EQ(gate, held[12]);
     // Null outs are skipped.
     EXPECT_EQ(DSK_GetReceiver(dev(0), nullptr, nullptr, &gate), 0);
     EXPECT_EQ(DSK_GetHFGain(dev(0), nullptr, nullptr), 0);

@@ -12,10 +12,10 @@ namespace {
 
 void RunCase(const std::string& which) {
     const mvtest::TempDir tmp("waits_host");
-    const auto r = testproc::run(
-        MV_WAITS_HOST, {which}, tmp.path(),
-        {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
-        std::chrono::seconds(200));
+    const auto r =
+        testproc::run(MV_WAITS_HOST, {which}, tmp.path(),
+                      {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+                      std::chrono::seconds(200));
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "host: " + which + " done\n") << r.err;
