@@ -322,7 +322,7 @@ class Tmeasureview final : public engine_view,
             if (scopes) {
                 scopes->scope = m;
                 scopes->setall_cursor();
-                scopes->b_zoomoffClick(nullptr);
+                scopes->zoom_off();
             }
         }
     }
@@ -366,9 +366,8 @@ class Tmeasureview final : public engine_view,
     bool simul_down() override { return f_main && down(f_main->b_simul); }
     void press_simul() override {
         if (!f_main) return;
-        Tbswitch* b = f_main->b_simul;
-        b->SetDown(true);
-        if (b->OnClick) b->OnClick(b);
+        f_main->b_simul->SetDown(true);
+        f_main->start_simulation();
     }
     void show_simul(bool on) override {
         if (!f_main) return;
@@ -422,7 +421,7 @@ class Tmeasureview final : public engine_view,
         }
     }
     void send_algo() override {
-        if (f_live && f_live->b_sendalgo) f_live->b_sendalgoClick(nullptr);
+        if (f_live && f_live->b_sendalgo) f_live->send_algo();
     }
     void show_measuring() override {
         if (f_main) f_main->p_bleft->Hide();
@@ -485,7 +484,7 @@ class Tmeasureview final : public engine_view,
         }
     }
     void comments_activity() override {
-        if (f_comments) f_comments->l_activityClick(f_comments->l_activity);
+        if (f_comments) f_comments->toggle_activity();
     }
     void show_patient(const std::string& name, const std::string& ident) override {
         if (!f_comments) return;
@@ -507,7 +506,7 @@ class Tmeasureview final : public engine_view,
         if (f_settings) f_settings->get_values();
     }
     void choose_database() override {
-        if (f_settings) f_settings->fr_pathdbClick();
+        if (f_settings) f_settings->choose_database();
     }
     void clear_mcsimul() override {
         if (f_settings) f_settings->cb_mcsimul->set_checked(false);

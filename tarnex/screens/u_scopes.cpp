@@ -174,6 +174,10 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
 }
 
 void Tscopes::b_zoomoffClick(ui::TObject*) {
+    zoom_off();
+}
+
+void Tscopes::zoom_off() {
     ui::TScope* m = master();
     if (!m) return;
     m->ZoomOff();

@@ -27,6 +27,8 @@ class Tscopes {
     int32_t scope_pfeilfak = 1;
 
     void b_zoomroiClick(ui::TObject* sender);
+    // The master scope zoomed out, its cursors at its ends.
+    void zoom_off();
     void b_zoomoffClick(ui::TObject* sender);
     void b_zoominClick(ui::TObject* sender);
     void b_zoomoutClick(ui::TObject* sender);

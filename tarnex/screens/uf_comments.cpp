@@ -528,6 +528,10 @@ void Tf_comments::show_run(int32_t duration) {
 }
 
 void Tf_comments::l_activityClick(ui::TObject*) {
+    toggle_activity();
+}
+
+void Tf_comments::toggle_activity() {
     if (!trx) return;
     trx->allchavar.activeorg = !trx->allchavar.activeorg;
     const bool org = trx->allchavar.activeorg;

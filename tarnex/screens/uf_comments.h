@@ -77,6 +77,8 @@ class Tf_comments : public TFautoform, public comment_view {
     // The strip's plot as wide as the time courses' below it (the same seconds per pixel),
     // ending before the time format at its right end.
     void fit_scale();
+    // Signal activity against bubble activity in the strip and the channels' scopes.
+    void toggle_activity();
     void l_activityClick(ui::TObject* sender);
     void l_totalClick(ui::TObject* sender);
     void vl_timeleftclick(ui::TObject* sender);

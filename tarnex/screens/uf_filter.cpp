@@ -116,7 +116,7 @@ void Tf_filter::FormHide(ui::TObject*) {
         f_settings->b_filter->SetDown(false);
     }
     if (trx && trx->allchavar.pavo_running) {
-        if (f_live) f_live->b_sendalgoClick(this);
+        if (f_live) f_live->send_algo();
         if (was != oldstat) {
             static const char* const texts[3] = {"Filter off", "EMD detect on", "EMD delete on"};
             bool appended = false;

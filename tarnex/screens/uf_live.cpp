@@ -620,6 +620,10 @@ void Tf_live::algo(uint8_t was, float* palgovalues) {
 }
 
 void Tf_live::b_sendalgoClick(ui::TObject*) {
+    send_algo();
+}
+
+void Tf_live::send_algo() {
     if (!trx) return;
     float* v = trx->allchavar.algovalues.data();
     algo(1, v);

@@ -172,13 +172,7 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     b_sound->OnClick = [this](ui::TObject*) {
         if (f_volume) f_volume->show_it(b_sound->Down());
     };
-    b_simul->OnClick = [this](ui::TObject*) {
-        if (trx) {
-            trx->allchavar.simul = true;
-            u_messen::check_start_simul(*trx, 0);
-        }
-        bs_measure->SetDown(true);
-    };
+    b_simul->OnClick = [this](ui::TObject*) { start_simulation(); };
     b_mCsimul->OnClick = [this](ui::TObject*) {
         if (preCheck() && !fileSimulation()) {
             bs_measure->SetDown(true);
@@ -430,6 +424,14 @@ void Tf_main::show_datetime() {
     }
 }
 
+void Tf_main::start_simulation() {
+    if (trx) {
+        trx->allchavar.simul = true;
+        u_messen::check_start_simul(*trx, 0);
+    }
+    bs_measure->SetDown(true);
+}
+
 void Tf_main::measure_start() {
     bs_measure->SetCaption(b_measure_new);
     // During the pre check the running procedure reads the button; a running measurement is
@@ -463,7 +465,7 @@ void Tf_main::bs_loadClick() {
         bs_sysinfo->SetDown(false);
         bs_settings->SetDown(false);
         if (!PatDB || !PatDB->is_init()) {
-            if (f_settings) f_settings->fr_pathdbClick();
+            if (f_settings) f_settings->choose_database();
         }
         if (!PatDB || !PatDB->is_init())
             result = -102;

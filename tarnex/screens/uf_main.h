@@ -58,6 +58,8 @@ class Tf_main : public TFautoform {
     void show_datetime();
 
     void measure_start();
+    // A simulated measurement started from the simulation file.
+    void start_simulation();
     void bs_loadClick();
     void bs_exitClick();
     void bs_refreshboardsClick();

@@ -321,8 +321,8 @@ void Tf_mess::buttons_init(ui::TObject*) {
     b_zoomout->OnClick = [](ui::TObject* s) {
         if (scopes) scopes->b_zoomoutClick(s);
     };
-    b_zoomoff->OnClick = [](ui::TObject* s) {
-        if (scopes) scopes->b_zoomoffClick(s);
+    b_zoomoff->OnClick = [](ui::TObject*) {
+        if (scopes) scopes->zoom_off();
     };
     const std::pair<Tbswitch*, const char*> caps[] = {{b_back, "Back to\r\nMain"},
                                                       {b_stop, "End\r\nMeasurement"},

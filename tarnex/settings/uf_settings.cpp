@@ -670,6 +670,10 @@ void Tf_settings::reg_write() {
 }
 
 void Tf_settings::fr_pathdbClick() {
+    choose_database();
+}
+
+void Tf_settings::choose_database() {
     std::string result = "No valid database selected";
     const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
     const std::string current = trx ? trx->allchavar.dbdat : std::string();

@@ -133,6 +133,7 @@ class Tf_settings : public TFautoform {
     void reg_read();
     void reg_write();
     // The database selection: a chosen ".rdb" file is opened as the program's database.
+    void choose_database();
     void fr_pathdbClick();
     // The simulation file selection.
     void fr_pathsimClick();

@@ -198,7 +198,7 @@ int32_t startup() {
                                                                  : std::string()) +
                               "Please select the database file",
                           ui::mtWarning, ui::mbOK);
-        if (f_settings) f_settings->fr_pathdbClick();
+        if (f_settings) f_settings->choose_database();
     }
     if (!repaired.empty())
         uf_def::mymessage(true, true, "Warning", repaired, ui::mtWarning, ui::mbOK);
