@@ -11,12 +11,17 @@
 #include "seam.h"
 
 class Tvexdatacalc;
+namespace ui {
+class TFrame;
+}
 
 class engine_view {
   public:
     virtual ~engine_view() = default;
 
-    // The channel's frame: its name, cleared, showing the channel's probe.
+    // The channel's frame: bound to it (the screens keep it), its name, cleared, showing the
+    // channel's probe.
+    virtual void frame_bind(Tvexdatacalc& ch, ui::TFrame* frame) = 0;
     virtual void frame_name(Tvexdatacalc& ch, const std::string& name) = 0;
     virtual void frame_clear(Tvexdatacalc& ch) = 0;
     virtual void frame_probe(Tvexdatacalc& ch) = 0;

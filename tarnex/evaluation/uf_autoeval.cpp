@@ -459,7 +459,7 @@ void Tf_autoeval::callback_dat() {
             hiall2hidraw(ch->hiall.data(), ch->all_rhidraw.hidrawbub.data());
             ch->sel_rhidraw.hidrawbub = ch->all_rhidraw.hidrawbub;
             ch->draw_totalvalues();
-            if (auto* f = dynamic_cast<Tfr_channelmess*>(ch->pmessframe())) f->show_scopechannel(3);
+            if (auto* f = channel_frame(ch)) f->show_scopechannel(3);
         }
     ui::Application::ProcessMessages();
     if (f_mess) f_mess->b_gaussnumClick(f_mess->b_gaussnum);

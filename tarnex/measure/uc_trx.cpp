@@ -149,8 +149,9 @@ TTrx::~TTrx() {
 
 void TTrx::init(const std::array<ui::TFrame*, 3>& frames) {
     for (int i = 0; i < 3; ++i) {
-        fchannels[i]->set_framepointer(frames[i]);
-        if (view) view->frame_name(*fchannels[i], "Cha" + std::to_string(i));
+        if (!view) continue;
+        view->frame_bind(*fchannels[i], frames[i]);
+        view->frame_name(*fchannels[i], "Cha" + std::to_string(i));
     }
     clear_all();
 }

@@ -23,7 +23,6 @@ class Tvexdata {
     Tvexdata(const Tvexdata&) = delete;
     Tvexdata& operator=(const Tvexdata&) = delete;
 
-    ui::TFrame* fpframe = nullptr;  // the channel's measurement frame
     bool first_measure = true;
     std::unique_ptr<tatom2live> atom2live;
     r_ovap_status ovap_status;
@@ -45,8 +44,6 @@ class Tvexdata {
     int32_t rtc_lasttime = 0, rtc_werr = 0, aktpos = 0, tcshifted = 0;
     std::unique_ptr<Tvex> vex;
 
-    ui::TFrame* pmessframe() const { return fpframe; }
-    void set_framepointer(ui::TFrame* frame) { fpframe = frame; }
     // Every time-course array gets tc_anz + 10 values.
     void set_length();
     // Sizes and clears the arrays (warning arrays to a value outside every plot); true on

@@ -598,7 +598,7 @@ std::shared_ptr<ui::TBitmap> aligned_strip(const ui::TBitmap& strip, const ui::T
 
 Tfr_channelmess* frame_of(int slot) {
     if (!trx || !trx->boardchannels[size_t(slot)]) return nullptr;
-    return dynamic_cast<Tfr_channelmess*>(trx->boardchannels[size_t(slot)]->pmessframe());
+    return channel_frame(trx->boardchannels[size_t(slot)]);
 }
 
 std::string fixed(double v, int precision, int digits) {

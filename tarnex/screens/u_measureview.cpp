@@ -31,7 +31,7 @@
 namespace {
 
 Tfr_channelmess* frame(const Tvexdatacalc& ch) {
-    return dynamic_cast<Tfr_channelmess*>(ch.pmessframe());
+    return channel_frame(ch);
 }
 bool down(const Tbswitch* b) {
     return b && b->Down();
@@ -51,6 +51,9 @@ class Tmeasureview final : public engine_view,
 
   public:
     // ---- the channels, the system object and the measurement files ----------------------------
+    void frame_bind(Tvexdatacalc& ch, ui::TFrame* f) override {
+        bind_channel_frame(ch, dynamic_cast<Tfr_channelmess*>(f));
+    }
     void frame_name(Tvexdatacalc& ch, const std::string& name) override {
         if (Tfr_channelmess* f = frame(ch)) f->nome = name;
     }

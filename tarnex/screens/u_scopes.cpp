@@ -159,8 +159,7 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
         int32_t tag = -1;
         Tfr_channelmess* fr0 = f.fr_channelmess1;
         if (trx && trx->boardchannels[0])
-            if (auto* p = dynamic_cast<Tfr_channelmess*>(trx->boardchannels[0]->pmessframe()))
-                fr0 = p;
+            if (auto* p = channel_frame(trx->boardchannels[0])) fr0 = p;
         tag = static_cast<int32_t>(fr0->p_bubvalues->Tag());
         f_comments->set_totalshow(zoomstatus == 2 ? -2 : tag);
     }
@@ -441,8 +440,7 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
         if (zoomstatus != 1) {
             if (fileconvert->tfilertc) fileconvert->tfilertc->load_range(s1, s2);
             Tfr_channelmess* f0 = nullptr;
-            if (trx && trx->boardchannels[0])
-                f0 = dynamic_cast<Tfr_channelmess*>(trx->boardchannels[0]->pmessframe());
+            if (trx && trx->boardchannels[0]) f0 = channel_frame(trx->boardchannels[0]);
             if (f0 && f0->p_bubvalues->Tag() < 0 && fileconvert->tfilehst)
                 fileconvert->tfilehst->load_range(s1, s2);
         }

@@ -556,7 +556,7 @@ void Tf_comments::l_totalClick(ui::TObject*) {
             c->rtc.rflow.anz_ok = 20;
         }
         c->draw_totalvalues();
-        if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe())) f->p_flowResize(f);
+        if (auto* f = channel_frame(c)) f->p_flowResize(f);
     }
 }
 

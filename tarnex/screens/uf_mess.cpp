@@ -362,7 +362,7 @@ void Tf_mess::show_it(ui::TObject*) {
     p_logs->SetVisible(bs_logs->Down());
     if (trx)
         for (Tvexdatacalc* c : trx->boardchannels) {
-            auto* f = c ? dynamic_cast<Tfr_channelmess*>(c->pmessframe()) : nullptr;
+            auto* f = c ? channel_frame(c) : nullptr;
             if (!f) continue;
             f->p_probeselcolort->SetWidth(bs_probeinfo->Down() ? 0 : 65);
             f->p_probes->SetVisible(bs_probeinfo->Down());
@@ -557,7 +557,7 @@ namespace {
 
 // The frame of a board slot and its channel data, when both exist.
 Tfr_channelmess* slotframe(Tvexdatacalc* ch) {
-    return ch ? dynamic_cast<Tfr_channelmess*>(ch->pmessframe()) : nullptr;
+    return ch ? channel_frame(ch) : nullptr;
 }
 
 bool bubbleprobe(const Tvexdatacalc* ch) {

@@ -289,15 +289,14 @@ void Tf_status::setprobechannelnumber() {
         Tvexdatacalc* c = trx->boardchannels[p];
         if (!c) continue;
         c->vex->rnr.chanr = nr[p];
-        if (f_mess) c->set_framepointer(f_mess->frames()[nr[p]]);
+        if (f_mess) bind_channel_frame(*c, f_mess->frames()[nr[p]]);
     }
     for (size_t p = 0; p < 3; ++p) {
         Tvexdatacalc* c = trx->boardchannels[p];
         if (!c) continue;
         r_probe& pr = c->vex->rheaderakt.headerprobe;
         pr.setstrings();
-        if (auto* f = dynamic_cast<Tfr_channelmess*>(c->pmessframe()))
-            f->set_messchannel(c->vex.get());
+        if (auto* f = channel_frame(c)) f->set_messchannel(c->vex.get());
         if (f_comments && f_comments->scope_tc->ChannelCount() > static_cast<int>(p))
             f_comments->scope_tc->Channels(static_cast<int>(p)).SetColor(pr.selcolor);
         Tfr_chastatus* fr = frames()[p];

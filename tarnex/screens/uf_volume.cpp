@@ -33,7 +33,7 @@ T* make(ui::TComponent* owner, ui::TWinControl* parent, const char* name, const 
 // The text of slot k's box: the probe kind and position shown by its channel frame.
 std::string slotText(const Tvexdatacalc& c, int k) {
     static const char* const names[3] = {" Board A", " Board B", " Board C"};
-    const auto* f = dynamic_cast<const Tfr_channelmess*>(c.fpframe);
+    const auto* f = channel_frame(c);
     if (!f) return names[k];
     return f->l_typ->Caption() + " " + f->l_pos->Caption();
 }

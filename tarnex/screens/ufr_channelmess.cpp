@@ -179,6 +179,42 @@ void init_scope_org(ui::TScope* s) {
     s->YAxis().SetTickStep(9);
 }
 
+namespace {
+
+struct r_channelframe {
+    const Tvexdatacalc* channel = nullptr;
+    Tfr_channelmess* frame = nullptr;
+};
+// Three channels per system; room for a system made again while its frames live on.
+std::array<r_channelframe, 6> channelframes{};
+
+}  // namespace
+
+Tfr_channelmess* channel_frame(const Tvexdatacalc* ch) {
+    if (!ch) return nullptr;
+    for (const r_channelframe& e : channelframes)
+        if (e.channel == ch) return e.frame;
+    return nullptr;
+}
+
+void bind_channel_frame(const Tvexdatacalc& ch, Tfr_channelmess* frame) {
+    r_channelframe* slot = nullptr;
+    for (r_channelframe& e : channelframes)
+        if (e.channel == &ch) slot = &e;
+    if (!slot) {
+        for (r_channelframe& e : channelframes)
+            if (!e.frame && !slot) slot = &e;
+    }
+    if (!slot) slot = &channelframes[0];
+    slot->channel = &ch;
+    slot->frame = frame;
+}
+
+Tfr_channelmess::~Tfr_channelmess() {
+    for (r_channelframe& e : channelframes)
+        if (e.frame == this) e = {};
+}
+
 Tfr_channelmess::Tfr_channelmess(ui::TComponent* owner) : ui::TFrame(owner) {
     SetBounds(0, 0, 1100, 300);
     Font().SetName("Tahoma");

@@ -17,6 +17,7 @@
 #include "ufr_hochlabel.h"
 
 class Tvex;
+class Tvexdatacalc;
 
 // Quantity indices a bubble channel and a flow channel may show.
 inline const std::set<int32_t> bubset = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 12};
@@ -37,6 +38,7 @@ r_ylabel ylabel_scale(double axismax);
 class Tfr_channelmess : public ui::TFrame {
   public:
     explicit Tfr_channelmess(ui::TComponent* owner);
+    ~Tfr_channelmess() override;
 
     ui::TPoint apoint{};
     Tvex* fpvex = nullptr;
@@ -111,3 +113,11 @@ void zero_panlab(ui::TColor font, ui::TColor back, ui::TControl* control);
 void init_scope_hi(ui::TScope* scope);
 void init_scope_act(ui::TScope* scope);
 void init_scope_org(ui::TScope* scope);
+
+// The channel's measurement frame, kept by the screens (null while none is bound); a frame
+// freed is unbound from every channel.
+Tfr_channelmess* channel_frame(const Tvexdatacalc* ch);
+inline Tfr_channelmess* channel_frame(const Tvexdatacalc& ch) {
+    return channel_frame(&ch);
+}
+void bind_channel_frame(const Tvexdatacalc& ch, Tfr_channelmess* frame);

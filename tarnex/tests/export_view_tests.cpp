@@ -80,8 +80,7 @@ class ExportTest : public MeasfileTest {
             probe(k).typ = kinds[size_t(k)];
             probe(k).SNstr = "SN" + std::to_string(k);
             probe(k).bubprobe.calib_A = 1.25f;
-            if (auto* fr = dynamic_cast<Tfr_channelmess*>(slot(k).pmessframe()))
-                fr->set_messchannel(slot(k).vex.get());
+            if (auto* fr = channel_frame(slot(k))) fr->set_messchannel(slot(k).vex.get());
         }
     }
     // The measurement screen as the program shows a loaded measurement.

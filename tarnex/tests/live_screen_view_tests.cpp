@@ -140,9 +140,7 @@ class LiveScreen : public TrxTest {
             c->vex->rheaderakt.zlast = 0xFFFFFFFFu;
         }
     }
-    static Tfr_channelmess* frame(Tvexdatacalc* c) {
-        return dynamic_cast<Tfr_channelmess*>(c->pmessframe());
-    }
+    static Tfr_channelmess* frame(Tvexdatacalc* c) { return channel_frame(c); }
     static QCustomPlot* plot(ui::TScope* s) {
         return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(s));
     }

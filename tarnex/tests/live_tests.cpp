@@ -383,9 +383,9 @@ TEST_F(Volume, OnlyBubbleProbesCanSoundAndTheLastOneOffMutes) {
     auto* frame = new Tfr_channelmess(nullptr);
     frame->l_typ->SetCaption("Bubble");
     frame->l_pos->SetCaption("venous");
-    trx->boardchannels[0]->set_framepointer(frame);
+    bind_channel_frame(*trx->boardchannels[0], frame);
     f_volume->show_it(true);
-    trx->boardchannels[0]->set_framepointer(nullptr);
+    bind_channel_frame(*trx->boardchannels[0], nullptr);
     ui::Free(frame);
     EXPECT_TRUE(f_volume->Visible());
     EXPECT_TRUE(f_volume->cb_boardA->Enabled());

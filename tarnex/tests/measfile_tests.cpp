@@ -332,7 +332,7 @@ TEST_F(MeasfileTest, ARangesStatisticsGoToTheLabelsOfTheQuantityEachFrameShows) 
     // Slot A shows the number, B the accuracy, C a quantity without statistics.
     std::array<Tfr_channelmess*, 3> frames{};
     for (int k = 0; k < 3; ++k) {
-        frames[size_t(k)] = dynamic_cast<Tfr_channelmess*>(slot(k).pmessframe());
+        frames[size_t(k)] = channel_frame(slot(k));
         ASSERT_NE(frames[size_t(k)], nullptr);
         frames[size_t(k)]->aktscopechannel = std::array{0, 6, 4}[size_t(k)];
         frames[size_t(k)]->l_icon1->SetCaption("-");

@@ -218,7 +218,7 @@ TEST_F(ScreensTest, TheShownQuantityZoomsTheAxisAndDrawsTheWarningMarks) {
 // arrays, which the files are written from, keep their marker values.
 TEST_F(ScreensTest, SecondsWithoutDataAreGapsOnTheTimeCourseAndKeepTheirMarkers) {
     Tvexdatacalc& c = slot(0);
-    auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+    auto* f = channel_frame(c);
     ASSERT_NE(f, nullptr);
     const int n = 8;
     for (int i = 0; i < n; ++i) {
@@ -255,7 +255,7 @@ TEST_F(ScreensTest, SecondsWithoutDataAreGapsOnTheTimeCourseAndKeepTheirMarkers)
 // newest second stays in sight, and so does the comment strip above the frames.
 TEST_F(ScreensTest, ALiveTimeCourseShiftedOnKeepsItsNewestSecondInSight) {
     Tvexdatacalc& c = slot(0);
-    auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+    auto* f = channel_frame(c);
     ASSERT_NE(f, nullptr);
     probe(0).typ = 1;
     f->set_messchannel(c.vex.get());
@@ -475,8 +475,8 @@ TEST_F(ScreensTest, StatusRowsFollowTheProbeKindAndNumberTheDisplayChannels) {
     EXPECT_EQ(slot(2).vex->rnr.chanr, 0);
     EXPECT_EQ(slot(0).vex->rnr.chanr, 1);
     EXPECT_EQ(slot(1).vex->rnr.chanr, 2);
-    EXPECT_EQ(slot(2).pmessframe(), f_mess->fr_channelmess1);
-    EXPECT_EQ(slot(0).pmessframe(), f_mess->fr_channelmess2);
+    EXPECT_EQ(channel_frame(slot(2)), f_mess->fr_channelmess1);
+    EXPECT_EQ(channel_frame(slot(0)), f_mess->fr_channelmess2);
     EXPECT_EQ(a.p_chanr->Caption(), "2");
     EXPECT_EQ(f_mess->fr_channelmess2->l_typ->Caption(), "Flow");
     // The main window's status rows: socket, kind, position, size, serial, channel.

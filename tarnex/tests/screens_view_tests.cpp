@@ -56,7 +56,7 @@ class ScreensView : public ScreensTest {
             c.vwarnx0[60] = 5;
             c.vwarnx0[120] = 5;
             c.vwarnx1[120] = 1;
-            auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+            auto* f = channel_frame(c);
             ASSERT_NE(f, nullptr);
             const int ch = k == 0 ? 0 : 2;
             f->scope_tc->Channels(ch).SetXYData(c.vtime.data(), (k == 0 ? c.vnum : c.vflow).data(),
@@ -455,7 +455,7 @@ TEST_F(ScreensView, ALiveSizeClassWithOneBubbleShows) {
     f_mess->Show();
     f_mess->show_it(f_mess);
     Tvexdatacalc& c = slot(0);
-    auto* f = dynamic_cast<Tfr_channelmess*>(c.pmessframe());
+    auto* f = channel_frame(c);
     ASSERT_NE(f, nullptr);
     f->scope_act->SetVisible(true);
     auto draw = [&](float one, const std::string& name) {
