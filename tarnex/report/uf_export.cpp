@@ -40,16 +40,16 @@ int32_t i = 0;
 namespace fs = std::filesystem;
 
 // The board channel that holds channel number k: the last in slot order, else the first.
-Tvexdatacalc* channel_for(int32_t k) {
-    if (!trx) return nullptr;
+Tvexdatacalc* channel_for(const TTrx* engine, int32_t k) {
+    if (!engine) return nullptr;
     Tvexdatacalc* found = nullptr;
-    for (Tvexdatacalc* c : trx->boardchannels)
+    for (Tvexdatacalc* c : engine->boardchannels)
         if (c && c->vex && c->vex->rnr.chanr == k) found = c;
-    return found ? found : trx->boardchannels[0];
+    return found ? found : engine->boardchannels[0];
 }
-int32_t slot_of(const Tvexdatacalc* c) {
+int32_t slot_of(const TTrx* engine, const Tvexdatacalc* c) {
     for (int32_t s = 0; s < 3; ++s)
-        if (trx && trx->boardchannels[size_t(s)] == c) return s;
+        if (engine && engine->boardchannels[size_t(s)] == c) return s;
     return 0;
 }
 const r_probe& probe_of(const Tvexdatacalc* c) {
@@ -87,16 +87,16 @@ struct ScreenView {
     std::array<r_hidraw, 3> sel{};
 };
 
-ScreenView keep_view() {
+ScreenView keep_view(const TTrx* engine) {
     ScreenView v;
     ui::TScope* m = Tscopes::master();
-    if (!trx || !f_mess || !f_comments || !scopes || !m || m->CursorCount() < 5) return v;
+    if (!engine || !f_mess || !f_comments || !scopes || !m || m->CursorCount() < 5) return v;
     v.tag = static_cast<int32_t>(f_mess->fr_channelmess1->p_bubvalues->Tag());
     v.zoom = f_mess->b_zoom->Down();
     v.roi = f_mess->b_roi->Down();
     for (int k = 0; k < 5; ++k) v.cursors[size_t(k)] = m->Cursors(k).Position;
     for (size_t k = 0; k < 3; ++k)
-        if (const Tvexdatacalc* c = trx->boardchannels[k]) {
+        if (const Tvexdatacalc* c = engine->boardchannels[k]) {
             v.rtc[k] = c->rtc;
             v.sel[k] = c->sel_rhidraw;
         }
@@ -104,9 +104,9 @@ ScreenView keep_view() {
     return v;
 }
 
-void restore_view(const ScreenView& v) {
+void restore_view(TTrx* engine, const ScreenView& v) {
     ui::TScope* m = Tscopes::master();
-    if (!v.kept || !trx || !f_mess || !f_comments || !scopes || !m) return;
+    if (!v.kept || !engine || !f_mess || !f_comments || !scopes || !m) return;
     f_comments->set_totalshow(v.tag);
     f_mess->b_zoom->SetDown(v.zoom);
     f_mess->b_roi->SetDown(v.roi);
@@ -115,7 +115,7 @@ void restore_view(const ScreenView& v) {
         m->SetCursorPosition(k, v.cursors[size_t(k)]);
     scopes->CursorsPositionChange(m);
     for (size_t k = 0; k < 3; ++k)
-        if (Tvexdatacalc* c = trx->boardchannels[k]) {
+        if (Tvexdatacalc* c = engine->boardchannels[k]) {
             c->rtc = v.rtc[k];
             c->sel_rhidraw = v.sel[k];
             c->draw_totalvalues();
@@ -314,13 +314,13 @@ void Tf_export::xls_headerpatient(int32_t& row) {
     write_line4(row, "observer", r.observer, "", "");
     write_line4(row, "note", r.note, "", "");
     write_line4(row, "messdat", PatDB->aktmessdat(), "", "");
-    write_line4(row, "simulation", trx->allchavar.simulated ? "-1" : "0", "", "");
-    write_line4(row, "abs.Starttime", uf_export::datetimestr(trx->allchavar.abs_startdatetime), "",
-                "");
+    write_line4(row, "simulation", engine_->allchavar.simulated ? "-1" : "0", "", "");
+    write_line4(row, "abs.Starttime", uf_export::datetimestr(engine_->allchavar.abs_startdatetime),
+                "", "");
 }
 
 void Tf_export::xls_headerprobes(int32_t& row) {
-    const Tvexdatacalc* c = channel_for(i);
+    const Tvexdatacalc* c = channel_for(engine_, i);
     const r_probe& p = probe_of(c);
     const int32_t col = i + 1;
     write_bez(row, col, "Probes data", "Cha" + std::to_string(i + 1));
@@ -345,18 +345,18 @@ int32_t Tf_export::xls_tc() {
             ++r;
         }
         if (cb_probedata->Checked()) {
-            for (i = 0; i < trx->anzdev; ++i) {
+            for (i = 0; i < engine_->anzdev; ++i) {
                 int32_t rr = r;
                 xls_headerprobes(rr);
             }
             r += 12 + 1;
         }
         const bool all = cb_alldata->Checked();
-        cell(r, 0, trx->allchavar.daytime ? "DayTime" : "Time in s");
+        cell(r, 0, engine_->allchavar.daytime ? "DayTime" : "Time in s");
         int32_t c = 0;
-        for (i = 0; i < trx->anzdev; ++i) {
+        for (i = 0; i < engine_->anzdev; ++i) {
             ++c;
-            const Tvexdatacalc* ch = channel_for(i);
+            const Tvexdatacalc* ch = channel_for(engine_, i);
             const int32_t typ = typ_of(ch);
             if (typ == 1) {
                 static const char* const base[] = {"Number", "Volume in nl", "Overruns",
@@ -375,21 +375,21 @@ int32_t Tf_export::xls_tc() {
         }
         cell(r, c + 1, "Warnings/Comments");
         ++r;
-        const Tvexdatacalc* first = trx->boardchannels[0];
+        const Tvexdatacalc* first = engine_->boardchannels[0];
         const int32_t seconds = std::min<int32_t>(tc_anz, int32_t(first->vtime.size()));
         for (int32_t s = 0; s < seconds; ++s) {
             const int32_t row = r + s;
             const float t = at(first->vtime, s);
-            if (trx->allchavar.daytime)
+            if (engine_->allchavar.daytime)
                 cell(row, 0,
-                     uf_export::datetimestr(trx->allchavar.abs_startdatetime +
+                     uf_export::datetimestr(engine_->allchavar.abs_startdatetime +
                                             t / 24.0 / 60.0 / 60.0));
             else
                 number(row, 0, t);
             c = 0;
-            for (i = 0; i < trx->anzdev; ++i) {
+            for (i = 0; i < engine_->anzdev; ++i) {
                 ++c;
-                const Tvexdatacalc* ch = channel_for(i);
+                const Tvexdatacalc* ch = channel_for(engine_, i);
                 const int32_t typ = typ_of(ch);
                 // A second without bubble or flow values (a break, a gap, no flow sensor)
                 // leaves those cells empty, where the screen's curves have their gap; the
@@ -458,7 +458,7 @@ int32_t Tf_export::xls_hst() {
         int32_t r = 0;
         if (cb_patdata->Checked()) xls_headerpatient(r);
         if (cb_probedata->Checked()) {
-            for (i = 0; i < trx->anzdev; ++i) {
+            for (i = 0; i < engine_->anzdev; ++i) {
                 int32_t rr = r;
                 xls_headerprobes(rr);
             }
@@ -471,7 +471,7 @@ int32_t Tf_export::xls_hst() {
         cell(r + 1, 0, "Start");
         cell(r + 2, 0, "Stop");
         number(r + 1, 1, 0);
-        number(r + 2, 1, float(trx->duration));
+        number(r + 2, 1, float(engine_->duration));
         ui::TScope* sc = scopes && scopes->scope ? scopes->scope : Tscopes::master();
         if (!sc || sc->CursorCount() < 5) throw std::runtime_error("no region cursors");
         number(r + 1, 3, float(sc->Cursors(3).Position));
@@ -479,19 +479,19 @@ int32_t Tf_export::xls_hst() {
         r += 4;
 
         std::vector<const Tvexdatacalc*> bub;
-        for (i = 0; i < trx->anzdev; ++i) {
-            const Tvexdatacalc* ch = channel_for(i);
+        for (i = 0; i < engine_->anzdev; ++i) {
+            const Tvexdatacalc* ch = channel_for(engine_, i);
             if (typ_of(ch) == 1) bub.push_back(ch);
         }
         cell(r, 0, "Channel size in mym");
         int32_t col = 1;
         std::vector<int32_t> numbers;
-        for (i = 0; i < trx->anzdev; ++i)
-            if (typ_of(channel_for(i)) == 1) numbers.push_back(i);
+        for (i = 0; i < engine_->anzdev; ++i)
+            if (typ_of(channel_for(engine_, i)) == 1) numbers.push_back(i);
         for (int32_t k : numbers) cell(r, col++, prefix(k) + "Number");
         for (int32_t k : numbers) cell(r, col++, prefix(k) + "ROI Number");
         ++r;
-        const Tvexdatacalc* last = bub.empty() ? trx->boardchannels[0] : bub.back();
+        const Tvexdatacalc* last = bub.empty() ? engine_->boardchannels[0] : bub.back();
         const int32_t nb = int32_t(bub.size());
         for (int32_t j = 0; j < 200; ++j) {
             number(r + j, 0, last->hidrawx[size_t(j)]);
@@ -524,7 +524,7 @@ int32_t Tf_export::xls_hst() {
 int32_t Tf_export::write_excel(const std::string& file) {
     int32_t a = 0;
     try {
-        if (!trx || !PatDB) throw std::runtime_error("no measurement");
+        if (!engine_ || !PatDB) throw std::runtime_error("no measurement");
         if (h_libMorvaIO::XlsCreateWorkbook(file) != 0) throw std::runtime_error("no workbook");
         progress("exporting TC sheet");
         const int32_t tc = h_libMorvaIO::XlsCreateNewWorksheet("TC-sheet") == 0 ? xls_tc() : 2;
@@ -546,8 +546,8 @@ int32_t Tf_export::hst2ascii(const std::string& file) {
     o_fchar out;
     if (!out.fnew(file)) return 1;
     std::vector<std::pair<int32_t, const Tvexdatacalc*>> bub;
-    for (int32_t k = 0; k < trx->anzdev; ++k) {
-        const Tvexdatacalc* ch = channel_for(k);
+    for (int32_t k = 0; k < engine_->anzdev; ++k) {
+        const Tvexdatacalc* ch = channel_for(engine_, k);
         if (typ_of(ch) == 1) bub.push_back({k, ch});
     }
     t_filehst* hst = fileconvert ? fileconvert->tfilehst.get() : nullptr;
@@ -561,12 +561,12 @@ int32_t Tf_export::hst2ascii(const std::string& file) {
     }
     out.fwriteln("");
     int32_t result = 0;
-    for (int32_t s = 0; s <= trx->duration; ++s) {
+    for (int32_t s = 0; s <= engine_->duration; ++s) {
         result = hst ? hst->load_range(s, s) : 1;
         if (result == 0) {
             out.fwrite(std::to_string(s) + ";");
             for (const auto& [k, ch] : bub) {
-                const auto& row = hst->selzeilen.hinumsec[size_t(slot_of(ch))];
+                const auto& row = hst->selzeilen.hinumsec[size_t(slot_of(engine_, ch))];
                 for (int32_t j = 0; j < L - 3; ++j) out.fwrite(fixed(row[size_t(j)], 10, 0) + ";");
                 out.fwrite(fixed(at(ch->vover, s), 10, 0) + ";");
             }
@@ -586,13 +586,13 @@ void Tf_export::b_excelClick(ui::TObject*) {
     std::error_code ec;
     sys::makePrivateFolders(sys::pathFromCp1252(xls).parent_path());
     if (mvtools::ostr) xls = mvtools::ostr->filename_hochzaehlen(xls);
-    const ScreenView view = keep_view();
+    const ScreenView view = keep_view(engine_);
     int32_t a = write_excel(xls);
     if (mcb_tchist->get_checked()) {
         const int32_t b = hst2ascii(txt);
         if (a == 0) a = b;
     }
-    restore_view(view);
+    restore_view(engine_, view);
     last_result = a;
     if (mvtools::omessage) mvtools::omessage->hide();
     const std::string shown = std::string(Exportdir) + "/" + extractFileName(xls);

@@ -9,11 +9,16 @@
 #include "uc_autoform.h"
 #include "uc_values.h"
 
+class TTrx;
+
 class Tf_export : public TFautoform {
     UI_CLASS(Tf_export)
   public:
     explicit Tf_export(ui::TComponent* owner);
     ~Tf_export() override;
+
+    // The measurement system the export writes.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     ui::TPanel* p_excel = nullptr;
     ui::TPanel* p_pdf = nullptr;
@@ -49,6 +54,9 @@ class Tf_export : public TFautoform {
 
     // Exports folder + a name made of the current patient's name and the record's MID.
     static std::string get_expname();
+
+  private:
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_export* f_export;

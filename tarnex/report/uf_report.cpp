@@ -537,11 +537,11 @@ void save_scope(ui::TScope* s) {
 
 // A time chart of the report shows the whole measurement with its time axis, whatever range
 // the screen is zoomed to.
-void whole_run(ui::TScope* s) {
-    if (!s || !trx) return;
+void whole_run(const TTrx* engine, ui::TScope* s) {
+    if (!s || !engine) return;
     double x0, x1, y0, y1;
     s->ShownRange(x0, x1, y0, y1);
-    s->ZoomTo(0, std::max(1, trx->duration), y0, y1);
+    s->ZoomTo(0, std::max(1, engine->duration), y0, y1);
     s->XAxis().SetVisible(true);
 }
 
@@ -596,9 +596,9 @@ std::shared_ptr<ui::TBitmap> aligned_strip(const ui::TBitmap& strip, const ui::T
     return bmp;
 }
 
-Tfr_channelmess* frame_of(int slot) {
-    if (!trx || !trx->boardchannels[size_t(slot)]) return nullptr;
-    return channel_frame(trx->boardchannels[size_t(slot)]);
+Tfr_channelmess* frame_of(const TTrx* engine, int slot) {
+    if (!engine || !engine->boardchannels[size_t(slot)]) return nullptr;
+    return channel_frame(engine->boardchannels[size_t(slot)]);
 }
 
 std::string fixed(double v, int precision, int digits) {
@@ -682,7 +682,7 @@ void Tf_report::scope_colors(bool bright) {
     if (bright) {
         g_saved.clear();
         for (int k = 0; k < 3; ++k)
-            if (Tfr_channelmess* f = frame_of(k)) {
+            if (Tfr_channelmess* f = frame_of(engine_, k)) {
                 save_scope(f->scope_hi);
                 save_scope(f->scope_tc);
             }
@@ -691,7 +691,7 @@ void Tf_report::scope_colors(bool bright) {
     const ui::TColor fg = bright ? ui::TColor(cback) : ui::TColor(cfont);
     const ui::TColor bg = bright ? ui::TColor(cfont) : ui::TColor(cback);
     for (int k = 0; k < 3; ++k) {
-        Tfr_channelmess* f = frame_of(k);
+        Tfr_channelmess* f = frame_of(engine_, k);
         if (!f) continue;
         for (ui::TScope* s : {f->scope_hi, f->scope_tc})
             if (s) s->SetVisible(false);
@@ -700,7 +700,7 @@ void Tf_report::scope_colors(bool bright) {
         if (f->scope_tc)
             for (int c = 12; c <= 14 && c < f->scope_tc->ChannelCount(); ++c)
                 f->scope_tc->Channels(c).SetColor(cwarn);
-        if (bright) whole_run(f->scope_tc);
+        if (bright) whole_run(engine_, f->scope_tc);
         // The time charts of a page keep one plot area whatever their value labels' width.
         if (bright && f->scope_tc) {
             ui::TRect m = f->scope_tc->Margins();
@@ -710,7 +710,7 @@ void Tf_report::scope_colors(bool bright) {
         }
     }
     if (f_comments) set_scope(f_comments->scope_tc, false, fg, bg);
-    if (f_comments && bright) whole_run(f_comments->scope_tc);
+    if (f_comments && bright) whole_run(engine_, f_comments->scope_tc);
 }
 
 void Tf_report::firstside(bool comments) {
@@ -724,12 +724,12 @@ void Tf_report::firstside(bool comments) {
     fill(report, "l_meas1", {"MID:", "MIdent:", "Observer:", "Note:", "abs.StartTime:"});
     fill(report, "l_meas2",
          {datetimestr(r.MID), r.ident, r.observer, r.note,
-          datetimestr(trx->allchavar.abs_startdatetime)});
+          datetimestr(engine_->allchavar.abs_startdatetime)});
     fill(report, "l_probes0",
          {"Type:", "Position:", "Size:", "Serial number:", "Calib A:", "Calib B:"});
-    for (int k = 0; k < trx->anzdev && k < 3; ++k) {
-        Tvexdatacalc* c = trx->boardchannels[size_t(k)];
-        Tfr_channelmess* f = frame_of(k);
+    for (int k = 0; k < engine_->anzdev && k < 3; ++k) {
+        Tvexdatacalc* c = engine_->boardchannels[size_t(k)];
+        Tfr_channelmess* f = frame_of(engine_, k);
         if (!c || !c->vex) continue;
         const int nr = c->vex->rnr.chanr + 1;
         const r_probe& pr = c->vex->rheaderakt.headerprobe;
@@ -745,7 +745,7 @@ void Tf_report::firstside(bool comments) {
             res = {"-", "-", "-", fixed(c->rtc.mean_flow, 4, 2)};
         fill(report, "l_channels" + std::to_string(nr), res);
     }
-    fill(report, "l_duration", {"Duration = " + std::to_string(trx->duration) + "s"});
+    fill(report, "l_duration", {"Duration = " + std::to_string(engine_->duration) + "s"});
     fill(report, "l_channels0", {"Number:", "OverRanges:", "Volume in nl:", "Mean Flow in l/min:"});
     if (comments) {
         std::vector<std::string> a, b;
@@ -793,10 +793,10 @@ void Tf_report::setit(Tfr_channelmess* frame, int n, const std::string& key, con
 void Tf_report::channelsides() {
     const r_patient& p = PatDB->actpat;
     const r_record& r = PatDB->actrec;
-    for (int k = 0; k < trx->anzdev && k < 3; ++k) {
-        Tvexdatacalc* c = trx->boardchannels[size_t(k)];
+    for (int k = 0; k < engine_->anzdev && k < 3; ++k) {
+        Tvexdatacalc* c = engine_->boardchannels[size_t(k)];
         if (!c || !c->vex || c->vex->rnr.chanr > 2) continue;
-        Tfr_channelmess* f = frame_of(k);
+        Tfr_channelmess* f = frame_of(engine_, k);
         const int n = c->vex->rnr.chanr + 2;
         const std::string d = std::to_string(n);
         fill(report, "l_pat" + d + "1",
@@ -994,7 +994,7 @@ void Tf_report::start_it(bool comments, bool logs, bool screenshots) {
         if (f_main) SetBounds(Left(), Top(), f_main->Width(), f_main->Height());
         scope_colors(true);
         lastpagenr = 0;
-        if (trx && PatDB) {
+        if (engine_ && PatDB) {
             firstside(comments);
             channelsides();
             if (logs) add_logs();
@@ -1008,14 +1008,15 @@ void Tf_report::start_it(bool comments, bool logs, bool screenshots) {
         if (f_main) f_main->Hide();
         ShowModal();
         scope_colors(false);
-        if (trx)
+        if (engine_)
             for (int k = 0; k < 3; ++k)
-                if (Tfr_channelmess* f = frame_of(k))
-                    f->show_scopechannel(
-                        trx->boardchannels[size_t(k)] && trx->boardchannels[size_t(k)]->vex &&
-                                trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe.typ == 2
-                            ? 2
-                            : 0);
+                if (Tfr_channelmess* f = frame_of(engine_, k))
+                    f->show_scopechannel(engine_->boardchannels[size_t(k)] &&
+                                                 engine_->boardchannels[size_t(k)]->vex &&
+                                                 engine_->boardchannels[size_t(k)]
+                                                         ->vex->rheaderakt.headerprobe.typ == 2
+                                             ? 2
+                                             : 0);
     } catch (const std::exception&) {
     }
     if (!g_saved.empty()) restore_scopes();

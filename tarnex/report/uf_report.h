@@ -13,6 +13,7 @@
 #include "stdctrls.h"
 #include "uc_autoform.h"
 
+class TTrx;
 class Tfr_channelmess;
 
 namespace report {
@@ -75,6 +76,9 @@ class Tf_report : public TFautoform {
     explicit Tf_report(ui::TComponent* owner);
     ~Tf_report() override;
 
+    // The measurement system the report shows.
+    void set_engine(TTrx* engine) { engine_ = engine; }
+
     ui::TScrollBox* report_preview = nullptr;
     ui::TPanel* p_bleft = nullptr;
     ui::TButton* b_pdf = nullptr;
@@ -108,6 +112,7 @@ class Tf_report : public TFautoform {
                int selector);
     report::Page& addpage(const std::string& title);
     std::vector<ui::TPaintBox*> previewPages_;
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_report* f_report;

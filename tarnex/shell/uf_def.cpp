@@ -363,6 +363,8 @@ void Tf_def::Init() {
     f_settime = ui::Application::CreateForm<Tf_settime>(this);
     f_export = ui::Application::CreateForm<Tf_export>(this);
     f_report = ui::Application::CreateForm<Tf_report>(this);
+    f_export->set_engine(trx);
+    f_report->set_engine(trx);
     f_filter = ui::Application::CreateForm<Tf_filter>(this);
     f_datetimeconfirm = ui::Application::CreateForm<Tf_datetimeconfirm>(this);
     f_autoeval = ui::Application::CreateForm<Tf_autoeval>(this);

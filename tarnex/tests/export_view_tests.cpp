@@ -38,6 +38,8 @@ class ExportTest : public MeasfileTest {
         PatDB->actrec.observer = "Dr. Weiss";
         f_export = ui::Application::CreateForm<Tf_export>(nullptr);
         f_report = ui::Application::CreateForm<Tf_report>(nullptr);
+        f_export->set_engine(trx);
+        f_report->set_engine(trx);
     }
     void TearDown() override {
         ui::Free(f_report);
