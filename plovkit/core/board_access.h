@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "Globalvariables.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 #include "linkvex.h"
 
 namespace Globalvariables {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Globalvariables.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 #include "board_legacy.h"
 #include "linkvex.h"
 

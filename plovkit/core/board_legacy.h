@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Globalvariables.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 
 namespace Globalvariables {
 

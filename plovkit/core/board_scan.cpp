@@ -5,7 +5,7 @@
 
 #include "Globalvariables.h"
 #include "SDK.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 #include "board_legacy.h"
 #include "board_lock.h"
 #include "board_steps.h"

@@ -6,7 +6,7 @@ set(PLOVKIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Globalvariables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/R4O3_GlobalVars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/R4b4_globalvars.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/board_exchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/board_transfers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_start.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_legacy.cpp

@@ -11,7 +11,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 #include "board_exchanges.h"
 #include "board_lock.h"
 #include "board_scan.h"

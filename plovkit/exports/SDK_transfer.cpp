@@ -8,7 +8,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 #include "board_exchanges.h"
 #include "board_lock.h"
 #include "linkvex.h"

@@ -11,7 +11,7 @@
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 #include "board_exchanges.h"
 #include "dialogs.h"
 #include "runvel.h"

@@ -8,7 +8,7 @@
 
 #include "QurimBox.h"
 #include "SDK.h"
-#include "board_exchange.h"
+#include "board_transfers.h"
 #include "board_scan.h"
 #include "sdk_trace.h"
 

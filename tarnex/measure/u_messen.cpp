@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "engineview.h"
@@ -141,14 +142,14 @@ int32_t getdata(TTrx& t) {
                             &got)) {
                     try {
                         copyRecord(v);
-                        v.lastmesserror = 0;
+                        v.lastmesserror = static_cast<int32_t>(ReadError::None);
                     } catch (...) {
-                        v.lastmesserror = 2223;
+                        v.lastmesserror = static_cast<int32_t>(ReadError::RecordCopy);
                     }
                 } else {
-                    v.lastmesserror = 2222;
+                    v.lastmesserror = static_cast<int32_t>(ReadError::RingRead);
                 }
-                if (v.lastmesserror == 0) {
+                if (v.lastmesserror == static_cast<int32_t>(ReadError::None)) {
                     v.convertheader(v.headerarr.data(), v.rheaderakt);
                     v.hasnewdats = true;
                     t.duration =
@@ -206,7 +207,12 @@ int32_t getdata(TTrx& t) {
                     c.eval_vorcheck(static_cast<int32_t>(a.timemin));
                     v.rheadersimstart = v.rheaderakt;
                     result = 100;
+                } catch (const std::exception& e) {
+                    // The pre check waits for the next second; the one lost is told.
+                    std::cerr << "pre check: second " << a.timemin << " not evaluated: " << e.what()
+                              << "\n";
                 } catch (...) {
+                    std::cerr << "pre check: second " << a.timemin << " not evaluated\n";
                 }
             }
         } else if (v.hasnewdats && second(v.rheaderakt) == a.timemin &&
@@ -572,10 +578,13 @@ procedure_view* procedure_screens() {
 
 namespace u_messen {
 
+// The pre check could not run: no screens to run it on, or it threw.
+constexpr int32_t kPrecheckBroken = 1000;
+
 int32_t vorcheck_messung(TTrx& t) {
     procedure_view* view = procedure_screens();
     loop_view* draw = t.draw;
-    if (!view || !draw) return -1000;
+    if (!view || !draw) return -kPrecheckBroken;
     r_allchavar& a = t.allchavar;
     procedure_view& v = *view;
     int32_t code = 0;
@@ -613,7 +622,7 @@ int32_t vorcheck_messung(TTrx& t) {
             code = precheck_loop(t, v, *draw);
         }
     } catch (...) {
-        code = 1000;
+        code = kPrecheckBroken;
     }
     a.vorcheck = false;
     v.set_measure_down(true);

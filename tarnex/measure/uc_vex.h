@@ -41,6 +41,13 @@ struct r_header {
 
 class TTrx;
 
+// What the data loop's last read of a channel's ring gave (Tvex::lastmesserror).
+enum class ReadError : int32_t {
+    None = 0,
+    RingRead = 2222,    // the ring buffer's read failed
+    RecordCopy = 2223,  // the record read could not be taken apart
+};
+
 class Tvex {
   public:
     Tvex();
@@ -60,9 +67,9 @@ class Tvex {
     std::array<float, 128> dskarr{};
     std::array<float, 51> dskcalibarr{};
     std::unique_ptr<o_header> fsimdat;
-    std::string simdatname;    // the slot's simulation file; empty when none
-    bool simdat_gone = false;  // the simulation file went away and the user was told
-    int32_t lastmesserror = 0;
+    std::string simdatname;     // the slot's simulation file; empty when none
+    bool simdat_gone = false;   // the simulation file went away and the user was told
+    int32_t lastmesserror = 0;  // a ReadError
     bool is_open = false;
     void* usbHandle = nullptr;
     ut_quen::r_rb RB;

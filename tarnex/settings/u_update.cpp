@@ -974,29 +974,32 @@ int apply(const Plan& plan, const std::string& password,
     const fs::path program(plan.program);
     const std::string logfile = (program / log_name).string();
     const std::string records = plan.records.empty() ? records_folder() : plan.records;
-    auto fail = [&](int code, const std::string& why) {
+    auto fail = [&](Outcome code, const std::string& why) {
         log(why);
         append_record(records, failed_name, why + "\n");
-        return code;
+        return static_cast<int>(code);
     };
     // Until the program has ended: its files are replaced only then.
     if (plan.wait_pid > 0) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         while (kill(plan.wait_pid, 0) == 0 || errno == EPERM) {
             if (std::chrono::steady_clock::now() > until)
-                return fail(1, "the program did not end: update stopped");
+                return fail(Outcome::ProgramStillRunning,
+                            "the program did not end: update stopped");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
     if (const std::string why = unwritable(plan.program); !why.empty())
-        return fail(14, why + ": update stopped, nothing was replaced");
+        return fail(Outcome::ProgramFolderUnwritable,
+                    why + ": update stopped, nothing was replaced");
     // One update at a time; one cut off before is finished or rolled back first.
     std::string lockWhy;
     Fd lock(take_lock(records, lockWhy));
     if (lock.fd == -2)
-        return fail(13, "the update lock cannot be taken (" + lockWhy +
-                            "): update stopped, nothing was replaced");
-    if (lock.fd < 0) return fail(12, "another update is running: update stopped");
+        return fail(Outcome::RecordUnwritable, "the update lock cannot be taken (" + lockWhy +
+                                                   "): update stopped, nothing was replaced");
+    if (lock.fd < 0)
+        return fail(Outcome::AnotherUpdate, "another update is running: update stopped");
     if (const std::string before = repair_locked(records, log); !before.empty()) log(before);
     log("update " + plan.archive + " into " + plan.program);
     std::error_code ec;
@@ -1010,8 +1013,8 @@ int apply(const Plan& plan, const std::string& password,
         progress.backup_part =
             fs::absolute(sibling(plan.backup, "." + std::to_string(::getpid()) + ".part"), ec);
     if (std::string why; !write_progress(records, progress, why))
-        return fail(13, "the record of the update cannot be written (" + why +
-                            "): update stopped, nothing was replaced");
+        return fail(Outcome::RecordUnwritable, "the record of the update cannot be written (" +
+                                                   why + "): update stopped, nothing was replaced");
     // Gone when this process ends by itself, whatever the outcome; kept when it is cut off.
     struct Drop {
         std::string folder;
@@ -1024,11 +1027,11 @@ int apply(const Plan& plan, const std::string& password,
     const Contents contents = inspect(plan.archive, password, logfile);
     if (const std::string why = refusal(contents, plan.archive, staging.string(), plan.program);
         !why.empty()) {
-        const int code = contents.error               ? 3
-                         : !contents.escaping.empty() ? 4
-                         : !contents.data.empty()     ? 11
-                         : contents.files.empty()     ? 8
-                                                      : 9;
+        const Outcome code = contents.error               ? Outcome::Unreadable
+                             : !contents.escaping.empty() ? Outcome::Escaping
+                             : !contents.data.empty()     ? Outcome::DataFolders
+                             : contents.files.empty()     ? Outcome::NoFiles
+                                                          : Outcome::TooLarge;
         return fail(code, why + ": update stopped");
     }
 
@@ -1038,7 +1041,8 @@ int apply(const Plan& plan, const std::string& password,
                    logfile);
     u_secrets::wipe(input);
     if (rc != 0)
-        return fail(5, "unpacking failed (7-Zip " + std::to_string(rc) + "): update stopped");
+        return fail(Outcome::UnpackFailed,
+                    "unpacking failed (7-Zip " + std::to_string(rc) + "): update stopped");
     step("unpacked");
     std::vector<fs::path> files;
     for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end;
@@ -1046,16 +1050,19 @@ int apply(const Plan& plan, const std::string& password,
         std::error_code e2;
         const fs::path rel = fs::relative(it->path(), staging, e2);
         if (it->is_symlink(e2))
-            return fail(6, "link in the update refused: " + rel.string() + ": update stopped");
+            return fail(Outcome::LinkRefused,
+                        "link in the update refused: " + rel.string() + ": update stopped");
         if (it->is_regular_file(e2) && !skipped(rel)) {
             if (in_data_folder(rel.string()))
-                return fail(11, "The update holds files of the data folders (" + rel.string() +
-                                    "): update stopped");
+                return fail(Outcome::DataFolders, "The update holds files of the data folders (" +
+                                                      rel.string() + "): update stopped");
             files.push_back(rel);
         }
     }
-    if (ec) return fail(5, "the unpacked update cannot be read: update stopped");
-    if (files.empty()) return fail(8, "The update archive holds no files: update stopped");
+    if (ec)
+        return fail(Outcome::UnpackFailed, "the unpacked update cannot be read: update stopped");
+    if (files.empty())
+        return fail(Outcome::NoFiles, "The update archive holds no files: update stopped");
     // The update process itself goes last: until every other file is in place, the one that
     // repairs a cut-off update is the one that wrote its record.
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
@@ -1098,7 +1105,8 @@ int apply(const Plan& plan, const std::string& password,
         ::unlink(list.c_str());
         if (!why.empty()) {
             ::unlink(part.c_str());
-            return fail(2, "backup failed (" + why + "): update stopped, nothing was replaced");
+            return fail(Outcome::BackupFailed,
+                        "backup failed (" + why + "): update stopped, nothing was replaced");
         }
         log("backup written: " + plan.backup + " (" + std::to_string(replaced.size()) + " files)");
     }
@@ -1119,8 +1127,8 @@ int apply(const Plan& plan, const std::string& password,
         progress.files.push_back({rel, had, sha256_file((staging / rel).string())});
     }
     if (std::string why; !write_progress(records, progress, why))
-        return fail(13, "the record of the update cannot be written (" + why +
-                            "): update stopped, nothing was replaced");
+        return fail(Outcome::RecordUnwritable, "the record of the update cannot be written (" +
+                                                   why + "): update stopped, nothing was replaced");
     step("staging");
     std::vector<fs::path> made_dirs;
     auto unstage = [&] {
@@ -1148,8 +1156,8 @@ int apply(const Plan& plan, const std::string& password,
         std::string why;
         if (!copy_new(staging / rel, part, (st.st_mode & 0111) ? 0755 : 0644, why)) {
             unstage();
-            return fail(7, "cannot write " + part.string() + " (" + why +
-                               "): update stopped, nothing was replaced");
+            return fail(Outcome::ReplaceFailed, "cannot write " + part.string() + " (" + why +
+                                                    "): update stopped, nothing was replaced");
         }
         step("staging-" + std::to_string(++staged));
     }
@@ -1157,8 +1165,8 @@ int apply(const Plan& plan, const std::string& password,
     progress.phase = "replacing";
     if (std::string why; !write_progress(records, progress, why)) {
         unstage();
-        return fail(13, "the record of the update cannot be written (" + why +
-                            "): update stopped, nothing was replaced");
+        return fail(Outcome::RecordUnwritable, "the record of the update cannot be written (" +
+                                                   why + "): update stopped, nothing was replaced");
     }
     step("staged");
 
@@ -1214,11 +1222,12 @@ int apply(const Plan& plan, const std::string& password,
         unstage();
         sync_folders(program, files);
         if (!lost.empty())
-            return fail(7,
+            return fail(Outcome::ReplaceFailed,
                         "update failed (" + why + "): these files could not be put back:" + lost);
-        return fail(7, "update failed (" + why + "): files put back: " + std::to_string(back) +
-                           ", files added removed: " + std::to_string(removed) +
-                           "; the program is as before");
+        return fail(Outcome::ReplaceFailed,
+                    "update failed (" + why + "): files put back: " + std::to_string(back) +
+                        ", files added removed: " + std::to_string(removed) +
+                        "; the program is as before");
     }
     sync_folders(program, files);
     step("replaced");

@@ -109,9 +109,32 @@ Contents inspect(const std::string& archive, const std::string& password,
 std::string refusal(const Contents& c, const std::string& archive, const std::string& staging,
                     const std::string& program);
 
+// What an update came to: apply's result and the exit code of tarnexupd.
+enum class Outcome : int {
+    Done = 0,
+    ProgramStillRunning = 1,  // the program did not end within ten minutes
+    BackupFailed = 2,
+    Unreadable = 3,         // the archive cannot be listed
+    Escaping = 4,           // entries that would land outside the program folder
+    UnpackFailed = 5,       // 7-Zip failed, or the unpacked update cannot be read
+    LinkRefused = 6,        // a link in the unpacked update
+    ReplaceFailed = 7,      // a file could not be staged or replaced: every file put back
+    NoFiles = 8,            // no file besides "7z.*"
+    TooLarge = 9,           // more unpacked bytes than the discs can take
+    LogOffRefused = 10,     // tarnexupd: the update went through, the log-off after it was refused
+    DataFolders = 11,       // files of the data folders
+    AnotherUpdate = 12,     // another update holds the lock
+    RecordUnwritable = 13,  // the update lock or the record of the update cannot be written
+    ProgramFolderUnwritable = 14,
+    Usage = 64,  // tarnexupd: arguments it does not take
+    // tarnexupd --repair: the records folder is refused (the same number as above, its own run)
+    RecordsUnusable = 1,
+};
+
 // The update steps after the program's end: check, stage, backup, replace, without "7z.*".
-// 0 when everything went through; every step and a failure's reason go to the log, and a
-// failure's reason also to the records folder for the program's next start.
+// Outcome::Done when everything went through, else what stopped it; every step and a
+// failure's reason go to the log, and a failure's reason also to the records folder for the
+// program's next start.
 int apply(const Plan& plan, const std::string& password,
           const std::function<void(const std::string&)>& log);
 

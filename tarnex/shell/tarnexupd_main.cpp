@@ -14,6 +14,16 @@
 #include "u_secrets.h"
 #include "u_update.h"
 
+namespace {
+
+using u_update::Outcome;
+
+int exit_code(Outcome o) {
+    return static_cast<int>(o);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "--repair") {
@@ -22,11 +32,11 @@ int main(int argc, char** argv) {
             records = args[2];
         else if (args.size() != 1) {
             std::cerr << "usage: tarnexupd --repair [--records FOLDER]\n";
-            return 64;
+            return exit_code(Outcome::Usage);
         }
         if (const std::string why = u_update::records_unsafe(records); !why.empty()) {
             std::cerr << "The update records cannot be used: " << why << "\n";
-            return 1;
+            return exit_code(Outcome::RecordsUnusable);
         }
         const std::string text = u_update::repair(records);
         std::cout << (text.empty() ? std::string("No cut-off update to repair.") : text) << "\n";
@@ -37,7 +47,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: tarnexupd --wait PID --archive FILE --program FOLDER [--backup FILE] "
                      "[--records FOLDER] [--password-on-stdin]\n"
                      "       tarnexupd --repair [--records FOLDER]\n";
-        return 64;
+        return exit_code(Outcome::Usage);
     }
     // It holds the archive password: no core dump.
     u_secrets::no_dumps();
@@ -52,7 +62,7 @@ int main(int argc, char** argv) {
     log("logging off");
     if (!sys::powerAction(sys::PowerAction::LogOff)) {
         log("log-off refused");
-        return 10;
+        return exit_code(Outcome::LogOffRefused);
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "board_exchange.h"
+#include "board_transfers.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-// Byte exchanges with one board that the service form and the exports share: the stop request,
-// the header-data request, the calibration inquiry,
-// a request packet, the write of bytes to a board and the read of its answer, the watchdog reset,
-// and the header check that ends a stop.
+// Single transfers with one board: the steps of the whole exchanges (board_exchanges.h), which
+// the service form and the exports use too: the stop request, the header-data request, the
+// calibration inquiry, a request packet, the write of bytes to a board and the read of its
+// answer, the watchdog reset, and the header check that ends a stop.
 #pragma once
 
 #include <cstdint>
