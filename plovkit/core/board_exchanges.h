@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Globalvariables.h"
-#include "board_transfers.h"
 #include "board_legacy.h"
+#include "board_transfers.h"
 #include "linkvex.h"
 
 namespace boardcore {

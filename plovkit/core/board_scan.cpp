@@ -5,10 +5,10 @@
 
 #include "Globalvariables.h"
 #include "SDK.h"
-#include "board_transfers.h"
 #include "board_legacy.h"
 #include "board_lock.h"
 #include "board_steps.h"
+#include "board_transfers.h"
 
 namespace Globalvariables {
 

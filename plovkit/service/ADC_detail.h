@@ -8,8 +8,8 @@
 
 #include "QurimBox.h"
 #include "SDK.h"
-#include "board_transfers.h"
 #include "board_scan.h"
+#include "board_transfers.h"
 #include "sdk_trace.h"
 
 namespace adc {
