@@ -630,6 +630,7 @@ Binding& QtView::Build(ui::TControl* c, Binding* parent) {
     if (auto it = map_.find(c); it != map_.end() && it->second.w) return it->second;
     Binding& b = map_[c];
     b.c = c;
+    b.kind = SyncKind::Unknown;  // a binding left by a control gone at this address
     QWidget* container = parent ? parent->inner.data() : nullptr;
     QWidget* w = Create(c, container, b);
     b.w = w;
