@@ -142,14 +142,14 @@ int32_t getdata(TTrx& t) {
                             &got)) {
                     try {
                         copyRecord(v);
-                        v.lastmesserror = static_cast<int32_t>(ReadError::None);
+                        v.lastmesserror = ReadError::None;
                     } catch (...) {
-                        v.lastmesserror = static_cast<int32_t>(ReadError::RecordCopy);
+                        v.lastmesserror = ReadError::RecordCopy;
                     }
                 } else {
-                    v.lastmesserror = static_cast<int32_t>(ReadError::RingRead);
+                    v.lastmesserror = ReadError::RingRead;
                 }
-                if (v.lastmesserror == static_cast<int32_t>(ReadError::None)) {
+                if (v.lastmesserror == ReadError::None) {
                     v.convertheader(v.headerarr.data(), v.rheaderakt);
                     v.hasnewdats = true;
                     t.duration =
@@ -162,7 +162,7 @@ int32_t getdata(TTrx& t) {
                 if (a.simul) {
                     a.messcanceled = false;
                     v.hasnewdats = false;
-                    if (v.rheaderakt.headerprobe.typ > 0) result = 23;
+                    if (v.rheaderakt.headerprobe.typ > 0) result = number(Code::SimRestartFailed);
                     tell_simdat_gone(v);
                 } else {
                     result = neustart(t);
@@ -174,7 +174,7 @@ int32_t getdata(TTrx& t) {
         } catch (...) {
             uf_def::mymessage(true, false, "Error !!!", "error in data loop -3", ui::mtError,
                               ui::mbOK);
-            result = -3;
+            result = number(Code::PassRaised);
         }
     }
     if (restarted) {
@@ -206,7 +206,7 @@ int32_t getdata(TTrx& t) {
                     v.hasnewdats = false;
                     c.eval_vorcheck(static_cast<int32_t>(a.timemin));
                     v.rheadersimstart = v.rheaderakt;
-                    result = 100;
+                    result = number(Code::PrecheckRecord);
                 } catch (const std::exception& e) {
                     // The pre check waits for the next second; the one lost is told.
                     std::cerr << "pre check: second " << a.timemin << " not evaluated: " << e.what()
@@ -249,11 +249,13 @@ int32_t neustart(TTrx& t) {
     if (a.pavo_running) result = t.pavo_stop(false);
     if (result != 0) {
         h_pavo::pavo_errortxt(result);
-        result = 20;
+        result = number(Code::BoardsLost);
         // A rescan that kept only some of the boards (2) goes on with those, each in the
         // slot and on the channel it had.
         const int32_t found = refresh_devices(t);
-        result = found == 0 || found == 2 ? 0 : (a.vorcheck ? 24 : 25);
+        result = found == 0 || found == 2 ? number(Code::Ok)
+                                          : number(a.vorcheck ? Code::RescanFailedPrecheck
+                                                              : Code::RescanFailedMeasurement);
         lost = t.lost_boards(had);
         if (!a.vorcheck) {
             for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderakt = c->vex->rheaderstart;
@@ -266,10 +268,10 @@ int32_t neustart(TTrx& t) {
             if (t.pavo_start() == 0) {
                 for (Tvexdatacalc* c : t.fchannels) c->vex->overtimer->init(overtout * 1000);
             } else {
-                result = 22;
+                result = number(Code::RestartFailed);
             }
         } catch (...) {
-            result = 21;
+            result = number(Code::RestartRaised);
         }
     }
     a.offsetmisec = std::llround((nowDateTime() - a.abs_starttime) * 86400000.0);
@@ -277,7 +279,8 @@ int32_t neustart(TTrx& t) {
     if (mvtools::omessage) mvtools::omessage->close();
     // The user learns which boards were lost and what the restart came to; a restart that
     // ends the measurement waits for the user.
-    std::string text = lost.empty() ? std::string() : errors_messen(t, 20) + "\r" + lost;
+    std::string text =
+        lost.empty() ? std::string() : errors_messen(t, number(Code::BoardsLost)) + "\r" + lost;
     if (result != 0)
         text += (text.empty() ? "" : "\r") + errors_messen(t, result);
     else if (!text.empty())
@@ -293,64 +296,73 @@ int32_t neustart(TTrx& t) {
 
 namespace u_messen {
 
+namespace {
+
+// What follows a code's text.
+enum class Tail { None, SimFile, PavoError };
+
+struct CodeText {
+    Code code;
+    const char* text;
+    Tail tail = Tail::None;
+};
+
+constexpr std::array<CodeText, 17> kCodeTexts{{
+    {Code::Ok, "Ok, measurement finished !"},
+    {Code::NoProbe, "No probe connected, no measurement"},
+    {Code::DatabaseCanceled, "Database selection canceled"},
+    {Code::NoPatient, "No valid Patient selected"},
+    {Code::PrecheckStartFailed, "Error starting pre check"},
+    {Code::PrecheckRaised, "Exception while pre check"},
+    {Code::PrecheckCanceled, "Pre check canceled"},
+    {Code::SimFileMissing, "Simulation file not found", Tail::SimFile},
+    {Code::SimHeaderUnreadable, "Error reading Simulation header", Tail::SimFile},
+    {Code::BoardsLost, "Lost reconnection to board(s)", Tail::PavoError},
+    {Code::RestartRaised, "Exception while automatic restart", Tail::PavoError},
+    {Code::RestartFailed, "No automatic restart possible", Tail::PavoError},
+    {Code::SimRestartFailed, "No automatic Simualtion restart possible", Tail::PavoError},
+    {Code::RescanFailedPrecheck, "No automatic rescan while precheck possible"},
+    {Code::RescanFailedMeasurement, "No automatic rescan while measurement possible"},
+    {Code::DiscBelowReserve, "Disc space less than reserve"},
+    {Code::NoDatabase, "No valid database selected"},
+}};
+
+int64_t magnitude(int32_t code) {
+    return std::abs(int64_t{code});
+}
+
+// The codes of a failed pre check or start delete the measurement's block file and record.
+bool deletes_record(int32_t code) {
+    const int64_t m = magnitude(code);
+    return m >= number(Code::PrecheckStartFailed) && m < number(Code::BoardsLost);
+}
+
+}  // namespace
+
 std::string errors_messen(const TTrx& t, int32_t code) {
     const std::string n = std::to_string(code);
-    const std::string& simdat = t.allchavar.simdat;
-    switch (std::abs(code)) {
-        case 0:
-            return "Ok, measurement finished !";
-        case 1:
-            return n + ": No probe connected, no measurement";
-        case 2:
-            return n + ": Database selection canceled";
-        case 3:
-            return n + ": No valid Patient selected";
-        case 4:
-            return n + ": Error starting pre check";
-        case 5:
-            return n + ": Exception while pre check";
-        case 6:
-            return n + ": Pre check canceled";
-        case 10:
-            return n + ": Simulation file not found" + "\r" + simdat;
-        case 11:
-            return n + ": Error reading Simulation header" + "\r" + simdat;
-        case 24:
-            return n + ": No automatic rescan while precheck possible";
-        case 25:
-            return n + ": No automatic rescan while measurement possible";
-        case 26:
-            return n + ": Disc space less than reserve";
-        case 102:
-            return n + ": No valid database selected";
-        default:
-            break;
-    }
-    const std::string pavo = "\r(pavoerror=" + std::to_string(t.last_error) + ")";
-    switch (std::abs(code)) {
-        case 20:
-            return n + ": Lost reconnection to board(s)" + pavo;
-        case 21:
-            return n + ": Exception while automatic restart" + pavo;
-        case 22:
-            return n + ": No automatic restart possible" + pavo;
-        case 23:
-            return n + ": No automatic Simualtion restart possible" + pavo;
-        default:
-            return "error=" + n;
-    }
+    const auto entry = std::find_if(kCodeTexts.begin(), kCodeTexts.end(), [&](const CodeText& e) {
+        return number(e.code) == magnitude(code);
+    });
+    if (entry == kCodeTexts.end()) return "error=" + n;
+    if (entry->code == Code::Ok) return entry->text;
+    std::string text = n + ": " + entry->text;
+    if (entry->tail == Tail::SimFile) text += "\r" + t.allchavar.simdat;
+    if (entry->tail == Tail::PavoError)
+        text += "\r(pavoerror=" + std::to_string(t.last_error) + ")";
+    return text;
 }
 
 int32_t checkdisc() {
-    return screenview::checkfreespace(1) >= 8 ? 26 : 0;
+    return screenview::checkfreespace(1) >= 8 ? number(Code::DiscBelowReserve) : number(Code::Ok);
 }
 
 int32_t check_start_simul(TTrx& t, int32_t code) {
-    if (t.set_simdats(t.allchavar.simdat) == 0) code = 10;
+    if (t.set_simdats(t.allchavar.simdat) == 0) code = number(Code::SimFileMissing);
     procedure_view* v = procedureview();
     const bool simbutton = v && v->simul_down();
     if (simbutton || code != 0 || t.get_simdatheaders() > 0) return code;
-    return 11;
+    return number(Code::SimHeaderUnreadable);
 }
 
 int32_t Mess_start(TTrx& t, uint8_t mode) {
@@ -382,7 +394,8 @@ int32_t Mess_start(TTrx& t, uint8_t mode) {
         t.allchavar.abs_offsettime = static_cast<float>((d - std::floor(d)) * 86400.0);
         // A measurement without its block file would run and then claim success.
         measure_file* file = measurefile();
-        if (base.empty() || !file || !file->new_(base + ext_trx)) result = mess_noblockfile;
+        if (base.empty() || !file || !file->new_(base + ext_trx))
+            result = number(Code::NoBlockFile);
     }
     t.set_rawsave(settingvalues().rawsave);
     if (view) view->show_measuring();
@@ -417,8 +430,10 @@ void del_lastmess(double mid) {
 
 namespace {
 
+using u_messen::Code;
 using u_messen::getdata;
 using u_messen::Mess_stop;
+using u_messen::number;
 
 void note(const std::string& text) {
     uf_def::mymessage(false, false, "Moment please", text, ui::mtInformation, 0);
@@ -434,7 +449,8 @@ int32_t precheck_loop(TTrx& t, procedure_view& v, loop_view& draw) {
     r_allchavar& a = t.allchavar;
     o_timer warmup;
     warmup.init(2000);
-    while (getdata(t) != 100 && !warmup.over_cont() && !a.messcanceled) u_messen::rest();
+    while (getdata(t) != number(Code::PrecheckRecord) && !warmup.over_cont() && !a.messcanceled)
+        u_messen::rest();
     int32_t last = 0;
     for (;;) {
         ui::Application::ProcessMessages();
@@ -444,9 +460,9 @@ int32_t precheck_loop(TTrx& t, procedure_view& v, loop_view& draw) {
             try {
                 last = getdata(t);
             } catch (...) {
-                return 5;
+                return number(Code::PrecheckRaised);
             }
-            if (last == 100) {
+            if (last == number(Code::PrecheckRecord)) {
                 draw.show_status(false);
                 last = 0;
             }
@@ -462,7 +478,7 @@ int32_t precheck_loop(TTrx& t, procedure_view& v, loop_view& draw) {
         if (v.back_down()) {
             progress("Stop pre check");
             Mess_stop(t, true);
-            return 6;
+            return number(Code::PrecheckCanceled);
         }
         // A loop cancelled by a failed restart ends the pre check with the restart's code.
         if (v.colours_ok() || a.messcanceled) {
@@ -578,13 +594,10 @@ procedure_view* procedure_screens() {
 
 namespace u_messen {
 
-// The pre check could not run: no screens to run it on, or it threw.
-constexpr int32_t kPrecheckBroken = 1000;
-
 int32_t vorcheck_messung(TTrx& t) {
     procedure_view* view = procedure_screens();
     loop_view* draw = t.draw;
-    if (!view || !draw) return -kPrecheckBroken;
+    if (!view || !draw) return -number(Code::PrecheckBroken);
     r_allchavar& a = t.allchavar;
     procedure_view& v = *view;
     int32_t code = 0;
@@ -617,12 +630,13 @@ int32_t vorcheck_messung(TTrx& t) {
             uf_def::mymessage(false, false, "Error !!!", "Error while pre check", ui::mtError,
                               ui::mbOK);
             // A missing or unreadable simulation file keeps its own code, whose text names it.
-            if (code != 10 && code != 11) code = 4;
+            if (code != number(Code::SimFileMissing) && code != number(Code::SimHeaderUnreadable))
+                code = number(Code::PrecheckStartFailed);
         } else {
             code = precheck_loop(t, v, *draw);
         }
     } catch (...) {
-        code = kPrecheckBroken;
+        code = number(Code::PrecheckBroken);
     }
     a.vorcheck = false;
     v.set_measure_down(true);
@@ -635,7 +649,7 @@ int32_t vorcheck_messung(TTrx& t) {
 int32_t Messung(TTrx& t) {
     procedure_view* view = procedure_screens();
     engine_view* engine = t.view;
-    if (!view || !engine) return 1;
+    if (!view || !engine) return number(Code::NoProbe);
     r_allchavar& a = t.allchavar;
     procedure_view& v = *view;
     a.messcanceled = false;
@@ -656,9 +670,9 @@ int32_t Messung(TTrx& t) {
     if (code == 0) {
         if (!PatDB || !PatDB->is_init()) v.choose_database();
         if (!PatDB || !PatDB->is_init())
-            code = -102;
+            code = -number(Code::NoDatabase);
         else if (PatDB->Start() != 0)
-            code = 2;
+            code = number(Code::DatabaseCanceled);
         else
             mid = PatDB->pactrec->MID;
     }
@@ -705,7 +719,7 @@ int32_t Messung(TTrx& t) {
     if (mvtools::omessage) mvtools::omessage->close();
     t.set_rawsave(false);
     v.hide_volume();
-    if (std::abs(code) >= 4 && std::abs(code) <= 19) del_lastmess(mid);
+    if (deletes_record(code)) del_lastmess(mid);
     const std::string title = code != 0 ? "Error !!!" : "Information";
     const ui::TMsgDlgType type = code != 0 ? ui::mtError : ui::mtInformation;
     measure_file* file = measurefile();

@@ -67,9 +67,9 @@ class Tvex {
     std::array<float, 128> dskarr{};
     std::array<float, 51> dskcalibarr{};
     std::unique_ptr<o_header> fsimdat;
-    std::string simdatname;     // the slot's simulation file; empty when none
-    bool simdat_gone = false;   // the simulation file went away and the user was told
-    int32_t lastmesserror = 0;  // a ReadError
+    std::string simdatname;    // the slot's simulation file; empty when none
+    bool simdat_gone = false;  // the simulation file went away and the user was told
+    ReadError lastmesserror = ReadError::None;
     bool is_open = false;
     void* usbHandle = nullptr;
     ut_quen::r_rb RB;

@@ -273,7 +273,7 @@ TEST_F(ConvertTest, ProcedureTextsAndTheBlockFileAtTheStart) {
     PatDB->dbdatadir = ro.string() + "/";
     PatDB->pactrec->path = "M0002";
     if (::geteuid() != 0) {
-        EXPECT_EQ(u_messen::Mess_start(*trx, 0), u_messen::mess_noblockfile);
+        EXPECT_EQ(u_messen::Mess_start(*trx, 0), u_messen::number(u_messen::Code::NoBlockFile));
         EXPECT_FALSE(fs::exists(ro / "M0002.trx"));
     }
     fs::permissions(ro, fs::perms::owner_all);
@@ -285,6 +285,48 @@ TEST_F(ConvertTest, ProcedureTextsAndTheBlockFileAtTheStart) {
     EXPECT_TRUE(f_mess->p_loaded->Visible());
     u_messen::del_lastmess(PatDB->pactrec->MID);
     EXPECT_FALSE(fs::exists(ro / "M0002.trx"));
+}
+
+TEST_F(ConvertTest, EveryProcedureCodeKeepsItsNumberAndItsText) {
+    using u_messen::Code;
+    trx->last_error = -7;
+    trx->allchavar.simdat = "s.rawvo3";
+    struct Case {
+        Code code;
+        int32_t number;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {Code::Ok, 0, "Ok, measurement finished !"},
+        {Code::NoProbe, 1, "1: No probe connected, no measurement"},
+        {Code::DatabaseCanceled, 2, "2: Database selection canceled"},
+        {Code::NoPatient, 3, "3: No valid Patient selected"},
+        {Code::PrecheckStartFailed, 4, "4: Error starting pre check"},
+        {Code::PrecheckRaised, 5, "5: Exception while pre check"},
+        {Code::PrecheckCanceled, 6, "6: Pre check canceled"},
+        {Code::NoBlockFile, 7, "error=7"},
+        {Code::SimFileMissing, 10, "10: Simulation file not found\rs.rawvo3"},
+        {Code::SimHeaderUnreadable, 11, "11: Error reading Simulation header\rs.rawvo3"},
+        {Code::BoardsLost, 20, "20: Lost reconnection to board(s)\r(pavoerror=-7)"},
+        {Code::RestartRaised, 21, "21: Exception while automatic restart\r(pavoerror=-7)"},
+        {Code::RestartFailed, 22, "22: No automatic restart possible\r(pavoerror=-7)"},
+        {Code::SimRestartFailed, 23,
+         "23: No automatic Simualtion restart possible\r(pavoerror=-7)"},
+        {Code::RescanFailedPrecheck, 24, "24: No automatic rescan while precheck possible"},
+        {Code::RescanFailedMeasurement, 25, "25: No automatic rescan while measurement possible"},
+        {Code::DiscBelowReserve, 26, "26: Disc space less than reserve"},
+        {Code::PrecheckRecord, 100, "error=100"},
+        {Code::NoDatabase, 102, "102: No valid database selected"},
+        {Code::PrecheckBroken, 1000, "error=1000"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(u_messen::number(c.code), c.number) << c.text;
+        EXPECT_EQ(u_messen::errors_messen(*trx, c.number), c.text) << c.number;
+    }
+    EXPECT_EQ(u_messen::number(Code::PassRaised), -3);
+    // The sign is kept in the text, ignored in the look-up.
+    EXPECT_EQ(u_messen::errors_messen(*trx, -1000), "error=-1000");
+    EXPECT_EQ(u_messen::errors_messen(*trx, -11), "-11: Error reading Simulation header\rs.rawvo3");
+    EXPECT_EQ(u_messen::errors_messen(*trx, INT32_MIN), "error=" + std::to_string(INT32_MIN));
 }
 
 TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {

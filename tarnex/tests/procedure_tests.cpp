@@ -561,7 +561,7 @@ TEST_F(Procedure, ACancelledPreCheckOrAnUnwritableFolderDeletesTheRecord) {
         m.bs_measure->Click();
         EXPECT_TRUE(user.through());
     }
-    EXPECT_EQ(shown(), "error=" + std::to_string(u_messen::mess_noblockfile));
+    EXPECT_EQ(shown(), "error=" + std::to_string(u_messen::number(u_messen::Code::NoBlockFile)));
     EXPECT_EQ(records(), 0);
     EXPECT_FALSE(trx->allchavar.pavo_running);
     EXPECT_FALSE(trx->allchavar.loaded);
