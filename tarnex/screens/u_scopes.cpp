@@ -22,8 +22,8 @@ int32_t rnd(double v) {
     return static_cast<int32_t>(std::nearbyint(v));
 }
 
-bool loaded() {
-    return trx && trx->allchavar.loaded;
+bool loaded(const TTrx* engine) {
+    return engine && engine->allchavar.loaded;
 }
 
 double xmin(ui::TScope* s) {
@@ -158,8 +158,8 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
         f_comments->l_total->SetEnabled(zoomstatus == 0);
         int32_t tag = -1;
         Tfr_channelmess* fr0 = f.fr_channelmess1;
-        if (trx && trx->boardchannels[0])
-            if (auto* p = channel_frame(trx->boardchannels[0])) fr0 = p;
+        if (engine_ && engine_->boardchannels[0])
+            if (auto* p = channel_frame(engine_->boardchannels[0])) fr0 = p;
         tag = static_cast<int32_t>(fr0->p_bubvalues->Tag());
         f_comments->set_totalshow(zoomstatus == 2 ? -2 : tag);
     }
@@ -202,7 +202,7 @@ void Tscopes::zoom_window(bool in) {
     } else {
         // Twice the window, ending at the run's end at the latest.
         const double c = static_cast<double>(step) * std::max(2 * k, 2);
-        b = std::min(trx ? static_cast<double>(trx->duration) : 0.0, mn + c);
+        b = std::min(engine_ ? static_cast<double>(engine_->duration) : 0.0, mn + c);
         a = b - c;
     }
     zoom_x(m, a, b);
@@ -221,7 +221,7 @@ void Tscopes::b_zoomoutClick(ui::TObject*) {
 
 void Tscopes::move_cursor(int i, int direction) {
     ui::TScope* m = master();
-    const double duration = trx ? trx->duration : 0;
+    const double duration = engine_ ? engine_->duration : 0;
     if (scope_pfeilfak == 0) scope_pfeilfak = 1;
     const double d = static_cast<double>(meandauer) * scope_pfeilfak * direction;
     double lo = 0, hi = std::max(0.0, duration);
@@ -256,7 +256,7 @@ void Tscopes::b_rightClick(ui::TObject* sender) {
     if (!m) return;
     if (zoomstatus == 1) {
         const double mn = xmin(m), mx = xmax(m), w = mx - mn;
-        const double duration = trx ? trx->duration : 0;
+        const double duration = engine_ ? engine_->duration : 0;
         const double step =
             m->XAxis().TickStep() > 0 ? m->XAxis().TickStep() : find_stepsize1(rnd(w));
         const double b = std::min(mx + step, duration);
@@ -286,7 +286,7 @@ void Tscopes::pass_zoom(ui::TScope* to, ui::TScope* from) {
 
 void Tscopes::zoom_changed(ui::TObject* sender) {
     auto* s = dynamic_cast<ui::TScope*>(sender);
-    if (!loaded() || !s) return;
+    if (!loaded(engine_) || !s) return;
     finzooming = true;
     try {
         scope = s;
@@ -329,7 +329,7 @@ float Tscopes::get_scopepos(int x, int) {
 }
 
 void Tscopes::cursor_show(int x, int y, ui::TObject* sender) {
-    if (!loaded()) return;
+    if (!loaded(engine_)) return;
     if (auto* s = dynamic_cast<ui::TScope*>(sender)) scope = s;
     if (!scope) return;
     const int i = zoomstatus == 0 ? 0 : zoomstatus == 1 ? 2 : 4;
@@ -338,7 +338,7 @@ void Tscopes::cursor_show(int x, int y, ui::TObject* sender) {
 }
 
 void Tscopes::cursor_set(int was, int x, ui::TObject* sender, int y) {
-    if (!loaded()) return;
+    if (!loaded(engine_)) return;
     if (auto* s = dynamic_cast<ui::TScope*>(sender)) scope = s;
     if (!scope) return;
     const float p = get_scopepos(x, y);
@@ -359,11 +359,11 @@ void Tscopes::cursor_set(int was, int x, ui::TObject* sender, int y) {
 
 void Tscopes::CursorsPositionChange(ui::TObject* sender) {
     auto* s = dynamic_cast<ui::TScope*>(sender);
-    if (!loaded() || !s) return;
+    if (!loaded(engine_) || !s) return;
     try {
         scope = s;
         fincursor = true;
-        const double duration = trx->duration;
+        const double duration = engine_->duration;
         if (zoomstatus == 0) {
             cx1 = cx2 = static_cast<float>(snap(cursor(s, 0)));
             set_cursor(s, 0, cx1);
@@ -402,8 +402,8 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
     ui::TScope* m = master();
     for (int i = 0; i < 5; ++i)
         visi[static_cast<size_t>(i)] = m && i < m->CursorCount() && m->Cursors(i).Visible;
-    if (trx && trx->boardchannels[0]) {
-        const Tvexdata& c0 = *trx->boardchannels[0];
+    if (engine_ && engine_->boardchannels[0]) {
+        const Tvexdata& c0 = *engine_->boardchannels[0];
         size_t idx = 0;
         const size_t n = std::min(static_cast<size_t>(std::max(tc_anz, 0)), c0.vtime.size());
         for (size_t i = 0; i < n; ++i)
@@ -412,7 +412,7 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
                 break;
             }
         if (sec1 == sec2) {
-            for (Tvexdatacalc* c : trx->boardchannels) {
+            for (Tvexdatacalc* c : engine_->boardchannels) {
                 if (!c || idx >= c->vtime.size()) continue;
                 r_tc& r = c->rtc;
                 r.time = rnd(c->vtime[idx]);
@@ -440,17 +440,17 @@ bool Tscopes::get_posinfos(float sec1, float sec2) {
         if (zoomstatus != 1) {
             if (fileconvert->tfilertc) fileconvert->tfilertc->load_range(s1, s2);
             Tfr_channelmess* f0 = nullptr;
-            if (trx && trx->boardchannels[0]) f0 = channel_frame(trx->boardchannels[0]);
+            if (engine_ && engine_->boardchannels[0]) f0 = channel_frame(engine_->boardchannels[0]);
             if (f0 && f0->p_bubvalues->Tag() < 0 && fileconvert->tfilehst)
                 fileconvert->tfilehst->load_range(s1, s2);
         }
         // The log lists the whole measurement's comments with their times, whatever range
         // or cursor is shown.
-        if (f_mess && f_mess->bs_logs->Down() && fileconvert->tfilecmt && trx)
-            fileconvert->tfilecmt->load_range(0, trx->duration + 1, f_mess->Memo_log, true);
+        if (f_mess && f_mess->bs_logs->Down() && fileconvert->tfilecmt && engine_)
+            fileconvert->tfilecmt->load_range(0, engine_->duration + 1, f_mess->Memo_log, true);
     }
-    if (trx)
-        for (Tvexdatacalc* c : trx->boardchannels)
+    if (engine_)
+        for (Tvexdatacalc* c : engine_->boardchannels)
             if (c) c->draw_totalvalues();
     for (int i = 0; i < 5 && m && i < m->CursorCount(); ++i)
         m->Cursors(i).Visible = visi[static_cast<size_t>(i)];

@@ -12,9 +12,13 @@ inline constexpr std::array<int32_t, 8> erlaubt_m = {1, 2, 5, 10, 15, 20, 30, 60
 inline constexpr std::array<int32_t, 7> erlaubt_h = {1, 2, 4, 6, 8, 12, 24};
 inline constexpr std::array<int32_t, 8> erlaubt_d = {1, 2, 7, 14, 30, 50, 100, 255};
 
+class TTrx;
+
 class Tscopes {
   public:
     Tscopes();
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     bool finzooming = false;
     bool fincursor = false;
@@ -59,6 +63,7 @@ class Tscopes {
     void move_cursor(int cursor, int direction);
     void zoom_window(bool in);
     void pass_zoom(ui::TScope* to, ui::TScope* from);
+    TTrx* engine_ = nullptr;
 };
 
 extern Tscopes* scopes;

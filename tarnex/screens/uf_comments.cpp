@@ -207,7 +207,7 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
     w.bid = abid;
     w.shrt = stxt.substr(0, r_warning::shrtlen);
     w.txt = ltxt.substr(0, r_warning::txtlen);
-    Tvexdatacalc* a = trx ? trx->boardchannels[0] : nullptr;
+    Tvexdatacalc* a = engine_ ? engine_->boardchannels[0] : nullptr;
     if (xtime_sec < 0 && a) xtime_sec = a->rtc.time != 0 ? a->rtc.time : a->rtc_lasttime;
     if (xtime_sec < 0) xtime_sec = 0;
     if (abid == 255) {
@@ -222,10 +222,10 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
         m.Bold = true;
         scope_tc->AddMark(m);
         place_labels();
-    } else if (abid <= 2 && trx && trx->boardchannels[abid] && !ltxt.empty()) {
+    } else if (abid <= 2 && engine_ && engine_->boardchannels[abid] && !ltxt.empty()) {
         // Only the three slots have warning arrays; a stored board id of 3 and above marks
         // nothing.
-        Tvexdata& d = *trx->boardchannels[abid];
+        Tvexdata& d = *engine_->boardchannels[abid];
         const auto i = static_cast<size_t>(xtime_sec);
         if (i < d.vwarnx0.size() && i < d.vwarnx1.size()) {
             const float y = 8.0f - 3.0f * d.vex->rnr.chanr;
@@ -240,12 +240,13 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
         try {
             bool plong = false;
             std::string line =
-                uf_def::get_timestr(false, 2, xtime_sec, plong, trx ? trx->duration : 0);
+                uf_def::get_timestr(false, 2, xtime_sec, plong, engine_ ? engine_->duration : 0);
             if (ltxt == bubbreakwarn)
                 line += ": " + ltxt;
             else if (abid <= 2) {
-                const int chanr =
-                    trx && trx->boardchannels[abid] ? trx->boardchannels[abid]->vex->rnr.chanr : 0;
+                const int chanr = engine_ && engine_->boardchannels[abid]
+                                      ? engine_->boardchannels[abid]->vex->rnr.chanr
+                                      : 0;
                 line += ": " + stxt + std::to_string(chanr + 1) + " " + ltxt;
             } else if (abid <= 250) {
                 line += ": " + stxt + std::to_string(abid) + " " + ltxt;
@@ -261,7 +262,7 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
         } catch (...) {
         }
     }
-    if (trx && trx->allchavar.pavo_running && blockfile) {
+    if (engine_ && engine_->allchavar.pavo_running && blockfile) {
         w.xtime = static_cast<float>(xtime_sec / 86400.0);
         w.bid = abid;
         blockfile->work_warn(false, w, xtime_sec, abid);
@@ -269,7 +270,7 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
 }
 
 void Tf_comments::clear_labels() {
-    const Tvexdatacalc* a = trx ? trx->boardchannels[0] : nullptr;
+    const Tvexdatacalc* a = engine_ ? engine_->boardchannels[0] : nullptr;
     if (!a || a->vtime.empty()) return;
     while (scope_tc->MarkCount() > 1 && scope_tc->Marks(0).X < a->vtime[0]) scope_tc->DeleteMark(0);
 }
@@ -291,7 +292,8 @@ void Tf_comments::place_labels() {
     const double thick = (x1 - x0) / width * (line + 3);
     // Labels stand inside the shown range and never right of the current time.
     double hi = x1 - thick / 2;
-    if (trx && trx->allchavar.pavo_running) hi = std::min(hi, static_cast<double>(trx->duration));
+    if (engine_ && engine_->allchavar.pavo_running)
+        hi = std::min(hi, static_cast<double>(engine_->duration));
     const double lo = std::min(x0 + thick / 2, hi);
     std::vector<ui::TScopeMark> marks;
     for (int i = 0; i < n; ++i) marks.push_back(scope_tc->Marks(i));
@@ -418,8 +420,8 @@ void Tf_comments::init() {
 }
 
 void Tf_comments::draw_tc() {
-    if (!trx) return;
-    if (!trx->allchavar.daytime) {
+    if (!engine_) return;
+    if (!engine_->allchavar.daytime) {
         vl_timeright->Font().SetColor(cfont);
         vl_timeleft->Font().SetColor(cback);
         vl_timeleft->SetCaption("abs. time");
@@ -428,7 +430,7 @@ void Tf_comments::draw_tc() {
         vl_timeleft->Font().SetColor(ui::clFuchsia);
         vl_timeleft->SetCaption("Day time");
     }
-    if (trx->rawsave()) {
+    if (engine_->rawsave()) {
         vl_timeright->Font().SetColor(ui::clRed);
         if (f_main) f_main->SetCaption("Rawsave on");
     }
@@ -446,14 +448,14 @@ void Tf_comments::draw_tc() {
     }
     fit_scale();
     if (lo <= hi) scope_tc->ZoomTo(lo, hi, 0, 10);
-    const Tvexdatacalc* a = trx->boardchannels[0];
+    const Tvexdatacalc* a = engine_->boardchannels[0];
     if (a && scope_tc->CursorCount() > 0 && a->aktpos >= 0 &&
         static_cast<size_t>(a->aktpos) < a->vtime.size())
         scope_tc->Cursors(0).Position =
             std::max(scope_tc->Cursors(0).Position,
                      static_cast<double>(a->vtime[static_cast<size_t>(a->aktpos)]));
     for (int k = 0; k < 3; ++k) {
-        const Tvexdatacalc* c = trx->boardchannels[static_cast<size_t>(k)];
+        const Tvexdatacalc* c = engine_->boardchannels[static_cast<size_t>(k)];
         if (!c) continue;
         const size_t n =
             std::min({static_cast<size_t>(tc_anz) + 1, c->vtime.size(), c->vwarnx0.size()});
@@ -464,15 +466,15 @@ void Tf_comments::draw_tc() {
 }
 
 void Tf_comments::show_cursor_times() {
-    if (!trx) return;
+    if (!engine_) return;
     bool plong = false;
-    const int32_t dur = trx->duration;
+    const int32_t dur = engine_->duration;
     l_times1->SetCaption(uf_def::get_timestr(false, 2, dur, plong, dur));
     auto at = [&](int i) {
         const double p = i < scope_tc->CursorCount() ? scope_tc->Cursors(i).Position : 0;
         return static_cast<int32_t>(std::lround(p));
     };
-    if (trx->allchavar.pavo_running) {
+    if (engine_->allchavar.pavo_running) {
         l_times2->SetCaption(l_times1->Caption());
     } else {
         const uint8_t z = scopes ? scopes->zoomstatus : 0;
@@ -532,9 +534,9 @@ void Tf_comments::l_activityClick(ui::TObject*) {
 }
 
 void Tf_comments::toggle_activity() {
-    if (!trx) return;
-    trx->allchavar.activeorg = !trx->allchavar.activeorg;
-    const bool org = trx->allchavar.activeorg;
+    if (!engine_) return;
+    engine_->allchavar.activeorg = !engine_->allchavar.activeorg;
+    const bool org = engine_->allchavar.activeorg;
     l_activity->SetCaption(org ? "Signal Activity" : "Bubble Activity");
     l_activity->Font().SetColor(org ? ui::clFuchsia : cback);
     if (!f_mess) return;
@@ -548,10 +550,10 @@ void Tf_comments::toggle_activity() {
 void Tf_comments::l_totalClick(ui::TObject*) {
     if (!f_mess) return;
     set_totalshow(-static_cast<int32_t>(f_mess->fr_channelmess1->p_bubvalues->Tag()));
-    if (!trx) return;
-    for (Tvexdatacalc* c : trx->boardchannels) {
+    if (!engine_) return;
+    for (Tvexdatacalc* c : engine_->boardchannels) {
         if (!c) continue;
-        if (trx->allchavar.pavo_running) {
+        if (engine_->allchavar.pavo_running) {
             c->rtc.rbub.num = 0;
             c->rtc.rflow.anz_ok = 20;
         }
@@ -561,13 +563,13 @@ void Tf_comments::l_totalClick(ui::TObject*) {
 }
 
 void Tf_comments::vl_timeleftclick(ui::TObject*) {
-    if (!trx) return;
-    trx->allchavar.daytime = !trx->allchavar.daytime;
+    if (!engine_) return;
+    engine_->allchavar.daytime = !engine_->allchavar.daytime;
     draw_tc();
 }
 
 void Tf_comments::load_DB(ui::TObject*, int x) {
-    if (!trx || !trx->allchavar.loaded || x >= 105 || !f_main) return;
+    if (!engine_ || !engine_->allchavar.loaded || x >= 105 || !f_main) return;
     f_main->bs_load->SetDown(true);
     f_main->bs_loadClick();
 }
@@ -587,7 +589,7 @@ void Tf_comments::bcClick(ui::TObject* sender) {
             shrt = f_settings->sg_comments->Cells(1, r);
             txt = f_settings->sg_comments->Cells(2, r);
         }
-        const bool stored = trx && trx->allchavar.pavo_running && blockfile;
+        const bool stored = engine_ && engine_->allchavar.pavo_running && blockfile;
         add_comment(255, shrt, txt, -1, false);
         if (!stored)
             refused = "Comment \"" + shrt + "\" not stored: no measurement is running";
@@ -669,7 +671,7 @@ void Tf_comments::p_scopeResize(ui::TObject*) {
         }
         p_info->SetWidth(pw);
     }
-    l_activity->SetVisible(!(trx && trx->allchavar.loaded));
+    l_activity->SetVisible(!(engine_ && engine_->allchavar.loaded));
     p_xaxis->SetBounds(p_scope->ClientWidth() - p_xaxis->Width(),
                        p_scope->ClientHeight() - p_xaxis->Height() - 5, p_xaxis->Width(),
                        p_xaxis->Height());

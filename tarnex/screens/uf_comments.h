@@ -18,10 +18,14 @@
 #include "uc_autoform.h"
 #include "uc_collapse.h"
 
+class TTrx;
+
 class Tf_comments : public TFautoform, public comment_view {
   public:
     explicit Tf_comments(ui::TComponent* owner);
     ~Tf_comments() override;
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     std::string last_comment_mtxt;
     double ctime = 0;
@@ -94,6 +98,9 @@ class Tf_comments : public TFautoform, public comment_view {
     void zoom_changed(ui::TObject* sender);
     void scope_tcXAxisToolBarButtonsZoomOffClick(ui::TObject* sender);
     void def_colors();
+
+  private:
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_comments* f_comments;

@@ -115,12 +115,13 @@ void Tf_filter::FormHide(ui::TObject*) {
         f_settings->b_filter->Font().SetColor(colour);
         f_settings->b_filter->SetDown(false);
     }
-    if (trx && trx->allchavar.pavo_running) {
+    if (engine_ && engine_->allchavar.pavo_running) {
         if (f_live) f_live->send_algo();
         if (was != oldstat) {
             static const char* const texts[3] = {"Filter off", "EMD detect on", "EMD delete on"};
             bool appended = false;
-            for (Tvexdatacalc* c : trx->boardchannels) appended = appended || c->rtc_lasttime > 0;
+            for (Tvexdatacalc* c : engine_->boardchannels)
+                appended = appended || c->rtc_lasttime > 0;
             filterComment(was == 0 ? "Fof" : "Fon", texts[was], appended ? -1 : 1);
         }
     }

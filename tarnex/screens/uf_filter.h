@@ -11,9 +11,13 @@
 #include "uc_autoform.h"
 #include "uc_collapse.h"
 
+class TTrx;
+
 class Tf_filter : public TFautoform {
   public:
     explicit Tf_filter(ui::TComponent* owner);
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     Tbswitch* b_filter1 = nullptr;  // "EMD detect"
     Tbswitch* b_filter2 = nullptr;  // "EMD delete"
@@ -31,6 +35,7 @@ class Tf_filter : public TFautoform {
 
   private:
     bool hiding_ = false;
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_filter* f_filter;

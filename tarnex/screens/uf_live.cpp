@@ -206,8 +206,7 @@ Tf_live::Tf_live(ui::TComponent* owner)
         *frames[d] = f;
     }
 
-    // Option names and values, the stored check states, the smoothing filter.
-    if (trx) algo(0, trx->allchavar.algovalues.data());
+    // The stored check states, the smoothing filter (the options come with the system).
     if (mvtools::oreg) {
         mvtools::oreg->auto_open();
         if (auto* reg = mvtools::oreg->reg) {
@@ -261,18 +260,24 @@ Tf_live::~Tf_live() {
     if (f_live == this) f_live = nullptr;
 }
 
+void Tf_live::set_engine(TTrx* engine) {
+    if (engine == engine_) return;
+    engine_ = engine;
+    if (engine_) algo(0, engine_->allchavar.algovalues.data());
+}
+
 void Tf_live::savesettings() {
     try {
-        if (trx) algo(1, trx->allchavar.algovalues.data());
+        if (engine_) algo(1, engine_->allchavar.algovalues.data());
         if (!mvtools::oreg) return;
         mvtools::oreg->auto_open();
         auto* reg = mvtools::oreg->reg;
-        if (!reg || !trx) return;
+        if (!reg || !engine_) return;
         for (int32_t i = 0; i < ut_quen::algolen; ++i) {
-            const std::string& name = trx->allchavar.algostrings[static_cast<size_t>(i)];
+            const std::string& name = engine_->allchavar.algostrings[static_cast<size_t>(i)];
             if (!name.empty())
                 reg->WriteFloat("f_live ALGOS", name,
-                                trx->allchavar.algovalues[static_cast<size_t>(i)]);
+                                engine_->allchavar.algovalues[static_cast<size_t>(i)]);
         }
         for (int k = 0; k < 10; ++k) {
             reg->WriteBool("f_live cbl_time", std::to_string(k), cbl_time->Checked(k));
@@ -424,19 +429,19 @@ void Tf_live::b_closeClick(ui::TObject*) {
 }
 
 void Tf_live::show_live() {
-    if (!Visible() || !trx) return;
+    if (!Visible() || !engine_) return;
     try {
         livetimer->init(100);
-        for (Tvexdatacalc* c : trx->boardchannels) {
+        for (Tvexdatacalc* c : engine_->boardchannels) {
             if (c->ovap_status.live != 1) continue;
             // The frame of the channel's own device id shows the channel that took it.
             const int d = c->vex->rnr.devid;
             if (Tfr_livescope* f = fr_scope(d)) show_did(d, f, *c);
         }
-        for (Tvexdatacalc* c : trx->boardchannels) c->ovap_status.live = -1;
-        l_info->SetCaption("time= " +
-                           std::to_string(std::llround(
-                               double(trx->boardchannels[0]->vex->rheaderakt.mtime_ms) / 1000.0)));
+        for (Tvexdatacalc* c : engine_->boardchannels) c->ovap_status.live = -1;
+        l_info->SetCaption(
+            "time= " + std::to_string(std::llround(
+                           double(engine_->boardchannels[0]->vex->rheaderakt.mtime_ms) / 1000.0)));
         bsw_cont->SetTag(0);
         mirror();
         // Paused: what ends the pause comes as a message (a click, the message window's
@@ -543,7 +548,7 @@ void Tf_live::show_bub(int d, Tfr_livescope* frame, Tvexdatacalc& c) {
     f.Cursors(2).Kind = ui::ckHorizontal;
     f.SetCursorPosition(2, e[P::PMean]);
     f.Cursors(3).Kind = ui::ckHorizontal;
-    const float fak = trx ? trx->allchavar.algovalues[ut_quen::ENalgo::fStDv_fak] : 0.0f;
+    const float fak = engine_ ? engine_->allchavar.algovalues[ut_quen::ENalgo::fStDv_fak] : 0.0f;
     f.SetCursorPosition(3, fak * e[P::PStDv] + e[P::PMean]);
     static constexpr int timeRows[7] = {A::Iin,  A::Qin,   A::Min, A::Mout,
                                         A::Mcor, A::Msago, A::Mavg};
@@ -580,7 +585,7 @@ std::string Tf_live::show_peaks_ovap(int d, Tfr_livescope* frame, Tvexdatacalc& 
 }
 
 void Tf_live::export_csv(int d, Tvexdatacalc& c) {
-    if (!trx || trx->allchavar.vorcheck || d < 0 || d > 2) return;
+    if (!engine_ || engine_->allchavar.vorcheck || d < 0 || d > 2) return;
     o_fchar& out = fcsvarr[static_cast<size_t>(d)];
     if (!out.is_open()) {
         const std::string name =
@@ -603,9 +608,9 @@ void Tf_live::export_csv(int d, Tvexdatacalc& c) {
 // ---- options -------------------------------------------------------------------------------
 
 void Tf_live::algo(uint8_t was, float* palgovalues) {
-    if (!trx || !palgovalues) return;
+    if (!engine_ || !palgovalues) return;
     for (int32_t i = 0; i < ut_quen::algolen; ++i)
-        sg_algo->SetCells(0, i, trx->allchavar.algostrings[static_cast<size_t>(i)]);
+        sg_algo->SetCells(0, i, engine_->allchavar.algostrings[static_cast<size_t>(i)]);
     int32_t i = 0;
     try {
         for (; i < ut_quen::algolen; ++i) {
@@ -624,10 +629,10 @@ void Tf_live::b_sendalgoClick(ui::TObject*) {
 }
 
 void Tf_live::send_algo() {
-    if (!trx) return;
-    float* v = trx->allchavar.algovalues.data();
+    if (!engine_) return;
+    float* v = engine_->allchavar.algovalues.data();
     algo(1, v);
-    for (Tvexdatacalc* c : trx->boardchannels) c->vex->send_algoopts(v);
+    for (Tvexdatacalc* c : engine_->boardchannels) c->vex->send_algoopts(v);
     if (f_settings) {
         f_settings->ev_acc100->setsingle(3, v[ut_quen::ENalgo::scaleref]);
         f_settings->fr_threshmeasure->set_value(v[ut_quen::ENalgo::thresh_meas]);

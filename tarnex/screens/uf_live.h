@@ -38,10 +38,14 @@ class Tchecklist : public ui::TPanel {
     void Resized() override;
 };
 
+class TTrx;
+
 class Tf_live : public TFautoform {
   public:
     explicit Tf_live(ui::TComponent* owner);
     ~Tf_live() override;
+    // The measurement system the screen shows and works on; its options fill the grid.
+    void set_engine(TTrx* engine);
 
     // top bar
     ui::TPanel* p_top = nullptr;
@@ -111,6 +115,7 @@ class Tf_live : public TFautoform {
   private:
     void savesettings();
     bool saved_ = false;
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_live* f_live;

@@ -70,11 +70,11 @@ ui::TLabel* makeLabel(ui::TWinControl* parent, const char* name, const char* cap
     return l;
 }
 
-bool preCheck() {
-    return trx && trx->allchavar.vorcheck;
+bool preCheck(const TTrx* engine) {
+    return engine && engine->allchavar.vorcheck;
 }
-bool fileSimulation() {
-    return trx && trx->allchavar.simul;
+bool fileSimulation(const TTrx* engine) {
+    return engine && engine->allchavar.simul;
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     };
     b_simul->OnClick = [this](ui::TObject*) { start_simulation(); };
     b_mCsimul->OnClick = [this](ui::TObject*) {
-        if (preCheck() && !fileSimulation()) {
+        if (preCheck(engine_) && !fileSimulation(engine_)) {
             bs_measure->SetDown(true);
             if (f_settings) f_settings->cb_mcsimul->set_checked(true);
         }
@@ -255,7 +255,7 @@ void Tf_main::init() {
 
 void Tf_main::show_status(bool measurebutton) {
     show_buttons(measurebutton);
-    const bool loaded = trx && trx->allchavar.loaded;
+    const bool loaded = engine_ && engine_->allchavar.loaded;
     const bool busyview = loaded || bs_measure->Down() || bs_load->Down();
     if (busyview) {
         bs_sysinfo->SetDown(false);
@@ -268,17 +268,17 @@ void Tf_main::show_status(bool measurebutton) {
         f_mess->p_bleft->SetVisible(busyview);
         if (loaded) f_mess->p_loaded->SetVisible(true);
     }
-    p_bleft->SetVisible(!busyview || preCheck());
+    p_bleft->SetVisible(!busyview || preCheck(engine_));
     if (loaded) p_bleft->SetVisible(false);
     show_it();
-    const bool simulating = trx && (trx->allchavar.simul || trx->allchavar.simulated);
+    const bool simulating = engine_ && (engine_->allchavar.simul || engine_->allchavar.simulated);
     if (simulating)
         warnstr(true, ui::Application::Title() + " - Data simulation");
     else
         warnstr(false, ui::Application::Title());
     std::string title;
     if (p_info->Visible()) title = "Main Screen:";
-    if (preCheck()) title = "Pre Check:";
+    if (preCheck(engine_)) title = "Pre Check:";
     if (f_sysinfo && f_sysinfo->p_main->Visible()) title = "System Info:";
     if (f_settings && f_settings->p_main && f_settings->p_main->Visible()) title = "Settings:";
     l_screen->SetCaption(title);
@@ -287,22 +287,23 @@ void Tf_main::show_status(bool measurebutton) {
 
 void Tf_main::show_buttons(bool measurebutton) {
     const bool expert = mvvar::koenner;
-    if (preCheck()) {
-        bs_measure->SetVisible((trx && trx->anzopen > 0) || expert);
-        b_simul->SetVisible(measurebutton && (fileSimulation() || expert));
+    if (preCheck(engine_)) {
+        bs_measure->SetVisible((engine_ && engine_->anzopen > 0) || expert);
+        b_simul->SetVisible(measurebutton && (fileSimulation(engine_) || expert));
         b_mCsimul->SetVisible(measurebutton && expert);
     } else {
         bs_measure->SetVisible(true);
         b_simul->SetVisible(false);
         b_mCsimul->SetVisible(false);
     }
-    for (Tbswitch* b : {bs_load, bs_exit, bs_sysinfo, bs_settings}) b->SetVisible(!preCheck());
-    bs_back->SetVisible(preCheck());
-    b_sound->SetVisible(preCheck());
-    b_sound->set_enabled(preCheck() && !fileSimulation());
-    bs_refreshboards->SetVisible(expert || (trx && trx->boardtype == btKLV));
+    for (Tbswitch* b : {bs_load, bs_exit, bs_sysinfo, bs_settings})
+        b->SetVisible(!preCheck(engine_));
+    bs_back->SetVisible(preCheck(engine_));
+    b_sound->SetVisible(preCheck(engine_));
+    b_sound->set_enabled(preCheck(engine_) && !fileSimulation(engine_));
+    bs_refreshboards->SetVisible(expert || (engine_ && engine_->boardtype == btKLV));
     if (f_mess) {
-        f_mess->b_sound->set_enabled(!fileSimulation());
+        f_mess->b_sound->set_enabled(!fileSimulation(engine_));
         for (Tfr_channelmess* f : f_mess->frames()) f->p_linlog->SetVisible(expert);
     }
     place_buttons();
@@ -425,9 +426,9 @@ void Tf_main::show_datetime() {
 }
 
 void Tf_main::start_simulation() {
-    if (trx) {
-        trx->allchavar.simul = true;
-        u_messen::check_start_simul(*trx, 0);
+    if (engine_) {
+        engine_->allchavar.simul = true;
+        u_messen::check_start_simul(*engine_, 0);
     }
     bs_measure->SetDown(true);
 }
@@ -436,12 +437,12 @@ void Tf_main::measure_start() {
     bs_measure->SetCaption(b_measure_new);
     // During the pre check the running procedure reads the button; a running measurement is
     // never started a second time from inside its own loop.
-    if (preCheck() || measuring_) return;
+    if (preCheck(engine_) || measuring_) return;
     measuring_ = true;
     show_it();
     if (f_mess) f_mess->show_it(nullptr);
     try {
-        if (trx) u_messen::Messung(*trx);
+        if (engine_) u_messen::Messung(*engine_);
     } catch (...) {
         measuring_ = false;
         throw;
@@ -523,7 +524,7 @@ void Tf_main::bs_exitClick() {
 
 void Tf_main::bs_refreshboardsClick() {
     // Not while a restart stops and rescans the boards itself.
-    if (f_sysinfo && !f_sysinfo->frefreshactiv && !(trx && trx->restarting))
+    if (f_sysinfo && !f_sysinfo->frefreshactiv && !(engine_ && engine_->restarting))
         f_sysinfo->sysrefresh(true, true);
 }
 
@@ -599,9 +600,9 @@ bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
     else if (!alt && key == 'H' && (sh || (f_Orsena && f_Orsena->orsena_state != 0)))
         a_orsenaExecute();
     else if (alt && key == 'R') {
-        if (f_settings && trx) {
+        if (f_settings && engine_) {
             f_settings->b_rawsave->SetDown(!f_settings->b_rawsave->Down());
-            trx->set_rawsave(f_settings->b_rawsave->Down());
+            engine_->set_rawsave(f_settings->b_rawsave->Down());
         }
     } else
         return false;

@@ -13,10 +13,14 @@
 #include "uc_collapse.h"
 #include "ufr_statusbar.h"
 
+class TTrx;
+
 class Tf_main : public TFautoform {
   public:
     explicit Tf_main(ui::TComponent* owner);
     ~Tf_main() override;
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     ui::TStatusBar* Statusbar = nullptr;
     ui::TPanel* p_topbar = nullptr;
@@ -85,6 +89,7 @@ class Tf_main : public TFautoform {
     bool measuring_ = false;
     std::time_t datetime_second_ = -1;
     std::string datetime_text_;
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_main* f_main;

@@ -208,7 +208,7 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     bs_logs->OnClick = [this](ui::TObject* s) {
         show_it(s);
         // The opened log lists the measurement's comments at once.
-        if (bs_logs->Down() && trx && trx->allchavar.loaded && scopes)
+        if (bs_logs->Down() && engine_ && engine_->allchavar.loaded && scopes)
             if (ui::TScope* m = Tscopes::master()) scopes->CursorsPositionChange(m);
     };
     bs_patinfo->OnClick = [this](ui::TObject* s) { bs_patinfoClick(s); };
@@ -231,6 +231,12 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
         p->SetAlign(ui::alClient);
         p->SetPadding({0, 0, 0, 0});
     }
+}
+
+void Tf_mess::set_engine(TTrx* engine) {
+    engine_ = engine;
+    for (Tfr_channelmess* f : frames())
+        if (f) f->set_engine(engine);
 }
 
 Tf_mess::~Tf_mess() = default;
@@ -285,9 +291,9 @@ void Tf_mess::Init() {
         l->Font().SetSize(13);
     }
     l_logs->SetVisible(false);
-    if (trx)
+    if (engine_)
         for (int k = 0; k < 3; ++k) {
-            Tvexdatacalc* c = trx->boardchannels[static_cast<size_t>(k)];
+            Tvexdatacalc* c = engine_->boardchannels[static_cast<size_t>(k)];
             if (c) frames()[static_cast<size_t>(k)]->set_messchannel(c->vex.get());
         }
     if (scopes) scopes->b_zoomroiClick(nullptr);
@@ -357,17 +363,17 @@ void Tf_mess::show_it(ui::TObject*) {
     const int left = p_bleft->Width() + 1;
     p_logs->SetLeft(left);
     p_patient->SetLeft(left);
-    bs_export->SetVisible(trx && trx->allchavar.loaded);
+    bs_export->SetVisible(engine_ && engine_->allchavar.loaded);
     p_patient->SetVisible(bs_patinfo->Down());
     p_logs->SetVisible(bs_logs->Down());
-    if (trx)
-        for (Tvexdatacalc* c : trx->boardchannels) {
+    if (engine_)
+        for (Tvexdatacalc* c : engine_->boardchannels) {
             auto* f = c ? channel_frame(c) : nullptr;
             if (!f) continue;
             f->p_probeselcolort->SetWidth(bs_probeinfo->Down() ? 0 : 65);
             f->p_probes->SetVisible(bs_probeinfo->Down());
             if (f->p_probes->Visible()) f->p_probesResize(f);
-            f->p_bubact->SetVisible(!trx->allchavar.loaded);
+            f->p_bubact->SetVisible(!engine_->allchavar.loaded);
             if (f->p_bubact->Visible())
                 f->p_action->SetWidth(350);
             else
@@ -390,7 +396,7 @@ void Tf_mess::b_backClick(ui::TObject*) {
     if (f_main) f_main->pause(true);
     p_main->SetVisible(false);
     if (fileconvert) fileconvert->close();
-    if (trx) trx->allchavar.loaded = false;
+    if (engine_) engine_->allchavar.loaded = false;
     bs_logs->SetDown(false);
     bs_patinfo->SetDown(false);
     p_messen->SetVisible(false);
@@ -400,9 +406,9 @@ void Tf_mess::b_backClick(ui::TObject*) {
         f_comments->p_info->SetVisible(false);
         f_comments->p_action->SetVisible(false);
     }
-    const bool autorefresh = trx && trx->anzopen > 0;
+    const bool autorefresh = engine_ && engine_->anzopen > 0;
     if (f_main) f_main->bs_proberefresh->SetDown(autorefresh);
-    if (trx) trx->clear_all();
+    if (engine_) engine_->clear_all();
     p_main->SetVisible(false);
     if (f_status) {
         if (autorefresh) f_status->fStatustimerTimer(f_status);
@@ -579,8 +585,8 @@ void Tf_mess::b_gaussnumClick(ui::TObject*) {
             b_roi->SetDown(false);
             if (scopes) scopes->b_zoomroiClick(b_roi);
         }
-        if (trx)
-            for (Tvexdatacalc* ch : trx->boardchannels)
+        if (engine_)
+            for (Tvexdatacalc* ch : engine_->boardchannels)
                 if (Tfr_channelmess* f = slotframe(ch); f && bubbleprobe(ch))
                     f->show_scopechannel(3);
         ui::Application::ProcessMessages();
@@ -606,8 +612,8 @@ void Tf_mess::gausscalc() {
         throw;
     }
     if (mvtools::omessage) mvtools::omessage->hide();
-    if (trx)
-        for (Tvexdatacalc* ch : trx->boardchannels) {
+    if (engine_)
+        for (Tvexdatacalc* ch : engine_->boardchannels) {
             Tfr_channelmess* f = slotframe(ch);
             if (!f) continue;
             ui::TScope* s = f->scope_hi;
@@ -699,8 +705,8 @@ void Tf_mess::gaussgrid(ui::TObject*) {
                             "QL %", "QR %",       "QW %",     "", ""};
     for (int c = 0; c < 4; ++c) sg_gauss->SetCells(c, 0, heads[c]);
     for (int r = 1; r < 10; ++r) sg_gauss->SetCells(0, r, rows[r]);
-    if (trx)
-        for (Tvexdatacalc* ch : trx->boardchannels) {
+    if (engine_)
+        for (Tvexdatacalc* ch : engine_->boardchannels) {
             Tfr_channelmess* f = slotframe(ch);
             if (!f) continue;
             f->p_probes->SetVisible(!cb_panelhide->Checked());
@@ -739,8 +745,8 @@ void Tf_mess::sg_gaussDrawCell(int c, int r, const ui::TRect& rect) {
 }
 
 void Tf_mess::b_b2numberClick(ui::TObject*) {
-    if (trx)
-        for (Tvexdatacalc* ch : trx->boardchannels)
+    if (engine_)
+        for (Tvexdatacalc* ch : engine_->boardchannels)
             if (Tfr_channelmess* f = slotframe(ch); f && bubbleprobe(ch)) f->show_scopechannel(0);
     ui::Application::ProcessMessages();
 }

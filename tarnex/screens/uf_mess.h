@@ -19,10 +19,14 @@
 #include "uc_values.h"
 #include "ufr_channelmess.h"
 
+class TTrx;
+
 class Tf_mess : public TFautoform {
   public:
     explicit Tf_mess(ui::TComponent* owner);
     ~Tf_mess() override;
+    // The measurement system the screen shows and works on, its frames too.
+    void set_engine(TTrx* engine);
 
     std::unique_ptr<o_timer> pfeiltimer;
     bool pfeilstatus = false;
@@ -100,6 +104,9 @@ class Tf_mess : public TFautoform {
     void gausspanel_size();
     void pfeil_down(ui::TObject* sender);
     void pfeil_up(ui::TObject* sender);
+
+  private:
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_mess* f_mess;

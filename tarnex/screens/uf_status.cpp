@@ -124,6 +124,12 @@ Tf_status::Tf_status(ui::TComponent* owner) : TFautoform(owner) {
     p_mitte->OnResize = [this](ui::TObject* s) { p_mitteResize(s); };
 }
 
+void Tf_status::set_engine(TTrx* engine) {
+    engine_ = engine;
+    for (Tfr_chastatus* f : frames())
+        if (f) f->set_engine(engine);
+}
+
 void Tf_status::init() {
     if (f_main) {
         f_main->bs_back->SetAllowAllUp(true);
@@ -164,9 +170,9 @@ void Tf_status::init() {
 
 bool Tf_status::check_colorpositions() {
     std::array<int32_t, 3> kinds{}, cols{}, poss{};
-    if (!trx) return true;
+    if (!engine_) return true;
     for (size_t p = 0; p < 3; ++p) {
-        const Tvexdatacalc* c = trx->boardchannels[p];
+        const Tvexdatacalc* c = engine_->boardchannels[p];
         if (!c) continue;
         const r_probe& pr = c->vex->rheaderakt.headerprobe;
         kinds[p] = pr.typ;
@@ -177,12 +183,12 @@ bool Tf_status::check_colorpositions() {
 }
 
 void Tf_status::show_status(bool org) {
-    if (!trx) return;
-    const bool vorcheck = trx->allchavar.vorcheck;
+    if (!engine_) return;
+    const bool vorcheck = engine_->allchavar.vorcheck;
     p_main->SetVisible(vorcheck);
     if (f_main && f_main->p_info) f_main->p_info->SetVisible(!vorcheck);
     for (size_t p = 0; p < 3; ++p) {
-        Tvexdatacalc* c = trx->boardchannels[p];
+        Tvexdatacalc* c = engine_->boardchannels[p];
         Tfr_chastatus* fr = frames()[p];
         if (!c) continue;
         fr->set_statuschannel(c);
@@ -276,23 +282,23 @@ void Tf_status::show_status(bool org) {
 }
 
 void Tf_status::setprobechannelnumber() {
-    if (!trx) return;
+    if (!engine_) return;
     std::array<int32_t, 3> keys{};
     for (size_t p = 0; p < 3; ++p) {
-        const Tvexdatacalc* c = trx->boardchannels[p];
+        const Tvexdatacalc* c = engine_->boardchannels[p];
         keys[p] = c ? channel_sortkey(c->vex->rheaderakt.headerprobe.typ,
                                       c->vex->rheaderakt.headerprobe.selected_col)
                     : 100000000;
     }
     const std::array<uint8_t, 3> nr = channel_numbers(keys);
     for (size_t p = 0; p < 3; ++p) {
-        Tvexdatacalc* c = trx->boardchannels[p];
+        Tvexdatacalc* c = engine_->boardchannels[p];
         if (!c) continue;
         c->vex->rnr.chanr = nr[p];
         if (f_mess) bind_channel_frame(*c, f_mess->frames()[nr[p]]);
     }
     for (size_t p = 0; p < 3; ++p) {
-        Tvexdatacalc* c = trx->boardchannels[p];
+        Tvexdatacalc* c = engine_->boardchannels[p];
         if (!c) continue;
         r_probe& pr = c->vex->rheaderakt.headerprobe;
         pr.setstrings();
@@ -306,12 +312,12 @@ void Tf_status::setprobechannelnumber() {
 }
 
 void Tf_status::statusrows() {
-    if (!f_main || !trx) return;
+    if (!f_main || !engine_) return;
     Tfr_statusbar* head = f_main->fr_statusbar[0];
     const int n = head ? head->Status->PanelCount() : 6;
     for (size_t p = 0; p < 3; ++p) {
         Tfr_statusbar* row = f_main->fr_statusbar[p + 1];
-        const Tvexdatacalc* c = trx->boardchannels[p];
+        const Tvexdatacalc* c = engine_->boardchannels[p];
         if (!row || !c) continue;
         const r_probe& pr = c->vex->rheaderakt.headerprobe;
         const bool shown = pr.typ == 1 || pr.typ == 2;
@@ -337,7 +343,7 @@ void Tf_status::statusrows() {
 }
 
 void Tf_status::fStatustimerTimer(ui::TObject*) {
-    if (!trx || trx->allchavar.loaded) return;
+    if (!engine_ || engine_->allchavar.loaded) return;
     if (f_sysinfo && f_sysinfo->frefreshactiv) return;
     if (!f_main || !f_main->bs_proberefresh->Down()) return;
     fStatustimer->SetEnabled(false);

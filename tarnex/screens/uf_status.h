@@ -22,9 +22,13 @@ std::array<uint8_t, 3> channel_numbers(const std::array<int32_t, 3>& keys);
 bool colorpositions_ok(const std::array<int32_t, 3>& kinds, const std::array<int32_t, 3>& cols,
                        const std::array<int32_t, 3>& poss);
 
+class TTrx;
+
 class Tf_status : public TFautoform {
   public:
     explicit Tf_status(ui::TComponent* owner);
+    // The measurement system the screen shows and works on, its frames too.
+    void set_engine(TTrx* engine);
 
     TFlatPanel* p_main = nullptr;
     TFlatPanel* p_mitte = nullptr;
@@ -51,6 +55,9 @@ class Tf_status : public TFautoform {
     void selector(bool) {}
     // The timer interval for a refresh time in seconds: at least one second.
     static int32_t refresh_interval(double seconds);
+
+  private:
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_status* f_status;

@@ -197,22 +197,22 @@ int32_t Tf_sysinfo::sysrefresh(bool all, bool showmess) {
 }
 
 int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
-    if (trx) {
-        trx->allchavar.loaded = false;
-        trx->allchavar.simul = false;
+    if (engine_) {
+        engine_->allchavar.loaded = false;
+        engine_->allchavar.simul = false;
     }
     frefreshactiv = true;
     if (def_view* d = defview()) d->set_atomic_status(1);
     int32_t result = 0;
     // A refresh that reads the boards is one wait with one window, whatever its steps.
     std::optional<omessage_hold> wait;
-    if (repeat && trx && (all || trx->anzopen != trx->anzdev))
+    if (repeat && engine_ && (all || engine_->anzopen != engine_->anzdev))
         wait.emplace(mvtools::omessage, "Moment please", "Refresh devices");
     try {
-        if (!trx)
+        if (!engine_)
             result = 3;
-        else if (trx->anzopen != trx->anzdev || all) {
-            result = trx->reset(showmess);
+        else if (engine_->anzopen != engine_->anzdev || all) {
+            result = engine_->reset(showmess);
             if (result == 0) result = infostep(all, showmess, repeat);
         } else {
             result = infostep(all, showmess, repeat);
@@ -237,7 +237,7 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
 int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
     int32_t sum = 0;
     for (int c = 0; c < 3; ++c) {
-        Tvexdatacalc* ch = trx->boardchannels[static_cast<size_t>(c)];
+        Tvexdatacalc* ch = engine_->boardchannels[static_cast<size_t>(c)];
         if (!ch) continue;
         Tvex& v = *ch->vex;
         int32_t e = 0;
@@ -281,7 +281,7 @@ int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
 void Tf_sysinfo::show_refresh() {
     show_SWversions();
     show_sg1();
-    if (trx && trx->allchavar.vorcheck && f_main && f_status)
+    if (engine_ && engine_->allchavar.vorcheck && f_main && f_status)
         f_main->bs_measure->SetEnabled(f_status->check_colorpositions());
 }
 
@@ -308,8 +308,8 @@ void Tf_sysinfo::show_SWversions() {
     }
     p_firmware->SetCaption("Firmware");
     std::string fw = "no firmware version found";
-    if (trx)
-        for (Tvexdatacalc* ch : trx->boardchannels)
+    if (engine_)
+        for (Tvexdatacalc* ch : engine_->boardchannels)
             if (ch && !ch->vex->rboarddesc.firmwares.empty()) {
                 fw = ch->vex->rboarddesc.firmwares;
                 break;
@@ -325,9 +325,9 @@ void Tf_sysinfo::show_sg1() {
     const char* names[] = {"USB- SN",     "Probe Typ",     "Probe SN",     "Probe Size",
                            "Probe Color", "Probe Calib A", "Probe Calib B"};
     for (int r = 1; r <= 7; ++r) SG1->SetCells(0, r, names[r - 1]);
-    if (!trx) return;
+    if (!engine_) return;
     for (int c = 0; c < 3; ++c) {
-        Tvexdatacalc* ch = trx->boardchannels[static_cast<size_t>(c)];
+        Tvexdatacalc* ch = engine_->boardchannels[static_cast<size_t>(c)];
         const int d = ch ? ch->vex->rnr.devid : 255;
         if (d > 254) {
             for (int r = 1; r <= 7; ++r) SG1->SetCells(c + 1, r, "-");
@@ -354,8 +354,8 @@ void Tf_sysinfo::show_sg1() {
 
 void Tf_sysinfo::show_sg3(int d) {
     SG1->SetEnabled(mvvar::koenner);
-    if (!mvvar::koenner || !trx || d < 0 || d > 2) return;
-    Tvex& v = *trx->fchannels[static_cast<size_t>(d)]->vex;
+    if (!mvvar::koenner || !engine_ || d < 0 || d > 2) return;
+    Tvex& v = *engine_->fchannels[static_cast<size_t>(d)]->vex;
     r_probe probe;
     try {
         r_probe::convert_dsk(probe, true, v.dskarr.data(), v.dskcalibarr.data());
@@ -397,8 +397,8 @@ void Tf_sysinfo::show_sg3(int d) {
 }
 
 void Tf_sysinfo::b_readprobeClick() {
-    if (!trx) return;
-    for (Tvexdatacalc* ch : trx->boardchannels) {
+    if (!engine_) return;
+    for (Tvexdatacalc* ch : engine_->boardchannels) {
         if (!ch || !ch->vex->is_open) continue;
         ch->vex->read_probe(1, true);
         show_sg3(ch->vex->rnr.devid);
@@ -436,7 +436,8 @@ void Tf_sysinfo::bs_exportClick() {
         line(p_dll2->Caption() + "\t" + l_dll2->Caption());
         for (int i = 0; i < 3; ++i)
             line("Firmware_" + std::to_string(i) + ":\t" +
-                 (trx ? trx->boardchannels[static_cast<size_t>(i)]->vex->rboarddesc.firmwares
+                 (engine_
+                      ? engine_->boardchannels[static_cast<size_t>(i)]->vex->rboarddesc.firmwares
                       : std::string()));
         checkfreespace(0);
         for (auto [p, l] : {std::pair{p_freespace1, l_freespace1},

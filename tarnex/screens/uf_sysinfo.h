@@ -11,10 +11,14 @@
 #include "uc_autoform.h"
 #include "uc_collapse.h"
 
+class TTrx;
+
 class Tf_sysinfo : public TFautoform {
   public:
     explicit Tf_sysinfo(ui::TComponent* owner);
     ~Tf_sysinfo() override;
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     // GB of 1024^3 bytes per hour of measurement (single precision).
     static constexpr float gb_per_hour_normal = 0.02675781212747097f;
@@ -73,6 +77,7 @@ class Tf_sysinfo : public TFautoform {
     int32_t infostep(bool all, bool showmess, bool repeat);
     int32_t refresh(bool all, bool showmess, bool repeat);
     void arrange();
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_sysinfo* f_sysinfo;

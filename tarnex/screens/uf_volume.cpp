@@ -129,7 +129,8 @@ void Tf_volume::show_it(bool Value) {
     if (Value) {
         for (int k = 0; k < 3; ++k) {
             ui::TCheckBox* b = board(k);
-            const Tvexdatacalc* c = trx ? trx->boardchannels[static_cast<size_t>(k)] : nullptr;
+            const Tvexdatacalc* c =
+                engine_ ? engine_->boardchannels[static_cast<size_t>(k)] : nullptr;
             const bool bubble = c && c->vex->rheaderakt.headerprobe.typ == 1;
             if (c) {
                 b->SetCaption(slotText(*c, k));
@@ -154,8 +155,8 @@ void Tf_volume::check2mute() {
 }
 
 void Tf_volume::boardClick(int k) {
-    if (trx) {
-        Tvex& v = *trx->boardchannels[static_cast<size_t>(k)]->vex;
+    if (engine_) {
+        Tvex& v = *engine_->boardchannels[static_cast<size_t>(k)]->vex;
         uf_volume::lerr = pavo_DSK_SetAudioEnabled(v.usbHandle, board(k)->Checked() ? 1 : 0, 1);
     }
     check2mute();

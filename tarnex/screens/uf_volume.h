@@ -10,10 +10,14 @@
 #include "stdctrls.h"
 #include "uc_autoform.h"
 
+class TTrx;
+
 class Tf_volume : public TFautoform {
   public:
     explicit Tf_volume(ui::TComponent* owner);
     ~Tf_volume() override;
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     ui::TGroupBox* fgb_sound = nullptr;
     ui::TCheckBox* cb_boardA = nullptr;
@@ -36,6 +40,7 @@ class Tf_volume : public TFautoform {
 
   private:
     bool restoring_ = false;
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_volume* f_volume;

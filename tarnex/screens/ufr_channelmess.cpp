@@ -507,7 +507,7 @@ void Tfr_channelmess::set_messchannel(Tvex* p) {
     colpos(cols, poss);
     ui::TColor c = cols[idx5(pr.selected_col)];
     l_pos->SetCaption(poss[idx5(pr.selected_pos)]);
-    if (trx && trx->allchavar.loaded) {
+    if (engine_ && engine_->allchavar.loaded) {
         c = pr.selcolor;
         l_pos->SetCaption(pr.selposition);
     }
@@ -628,8 +628,9 @@ void Tfr_channelmess::show_scopechannel(int32_t index) {
         data = false;
     }
     if (data) {
-        if (tc && fpvex && fpvex->rnr.bid <= 2 && trx && trx->boardchannels[fpvex->rnr.bid]) {
-            Tvexdata& d = *trx->boardchannels[fpvex->rnr.bid];
+        if (tc && fpvex && fpvex->rnr.bid <= 2 && engine_ &&
+            engine_->boardchannels[fpvex->rnr.bid]) {
+            Tvexdata& d = *engine_->boardchannels[fpvex->rnr.bid];
             const size_t n =
                 std::min({static_cast<size_t>(tc_anz) + 1, chan.Count(), d.vwarnx0.size(),
                           d.vwarnx1.size(), d.vwarny0.size(), d.vwarny1.size(), d.vwarny2.size()});

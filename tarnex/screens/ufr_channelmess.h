@@ -35,10 +35,14 @@ struct r_ylabel {
 };
 r_ylabel ylabel_scale(double axismax);
 
+class TTrx;
+
 class Tfr_channelmess : public ui::TFrame {
   public:
     explicit Tfr_channelmess(ui::TComponent* owner);
     ~Tfr_channelmess() override;
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     ui::TPoint apoint{};
     Tvex* fpvex = nullptr;
@@ -105,6 +109,7 @@ class Tfr_channelmess : public ui::TFrame {
 
   private:
     void step(int direction);
+    TTrx* engine_ = nullptr;
 };
 
 // The colours of a label or panel: its text cleared, background and font set; a panel also

@@ -239,7 +239,7 @@ void Tfr_chastatus::bs_selection(ui::TObject*) {
     if (f_status) {
         if (f_status->check_colorpositions()) {
             f_status->show_status(false);
-        } else if (trx && trx->allchavar.simul && !uf_def::mymessage_shown()) {
+        } else if (engine_ && engine_->allchavar.simul && !uf_def::mymessage_shown()) {
             uf_def::mymessage(false, false, "Error !!!",
                               "This combination of Probe colors and positions is not allowed.\r"
                               "Select an other combination or change the probes.",
@@ -252,7 +252,7 @@ void Tfr_chastatus::bs_selection(ui::TObject*) {
         const bool ok = f_status->check_colorpositions();
         f_main->b_simul->set_enabled(ok);
         f_main->bs_measure->set_enabled(f_main->b_simul->get_enabled() &&
-                                        !(trx && trx->allchavar.simul));
+                                        !(engine_ && engine_->allchavar.simul));
         f_main->b_mCsimul->set_enabled(f_main->bs_measure->get_enabled());
     }
     p_chanr->SetVisible(true);

@@ -13,9 +13,13 @@
 
 class Tvexdatacalc;
 
+class TTrx;
+
 class Tfr_chastatus : public ui::TFrame {
   public:
     explicit Tfr_chastatus(ui::TComponent* owner);
+    // The measurement system the screen shows and works on.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     int32_t orgcol = 0;
     bool selcolor = false;
@@ -54,4 +58,5 @@ class Tfr_chastatus : public ui::TFrame {
 
   private:
     void choice(Tbswitch* pressed, bool colour);
+    TTrx* engine_ = nullptr;
 };

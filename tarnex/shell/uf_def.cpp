@@ -348,8 +348,7 @@ void Tf_def::Init() {
         trx->view = engineview();
         trx->draw = loopview();
     }
-    blockfile->set_engine(trx);
-    fileconvert->set_engine(trx);
+    uf_def::bind_engine(trx);
     progress(55);
     if (trx) trx->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
     progress(60);
@@ -363,9 +362,9 @@ void Tf_def::Init() {
     f_settime = ui::Application::CreateForm<Tf_settime>(this);
     f_export = ui::Application::CreateForm<Tf_export>(this);
     f_report = ui::Application::CreateForm<Tf_report>(this);
-    f_export->set_engine(trx);
-    f_report->set_engine(trx);
     f_filter = ui::Application::CreateForm<Tf_filter>(this);
+    // The forms made since the system take it too.
+    uf_def::bind_engine(trx);
     f_datetimeconfirm = ui::Application::CreateForm<Tf_datetimeconfirm>(this);
     f_autoeval = ui::Application::CreateForm<Tf_autoeval>(this);
     progress(70);
@@ -490,6 +489,7 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
     guarded(failed, [] {
         TTrx* t = trx;
         trx = nullptr;
+        uf_def::bind_engine(nullptr);
         if (t) {
             if (t->allchavar.pavo_running) t->pavo_stop(true);
             t->close();
@@ -664,6 +664,22 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
 }
 
 namespace uf_def {
+
+void bind_engine(TTrx* engine) {
+    if (blockfile) blockfile->set_engine(engine);
+    if (fileconvert) fileconvert->set_engine(engine);
+    if (scopes) scopes->set_engine(engine);
+    if (f_main) f_main->set_engine(engine);
+    if (f_mess) f_mess->set_engine(engine);
+    if (f_comments) f_comments->set_engine(engine);
+    if (f_status) f_status->set_engine(engine);
+    if (f_sysinfo) f_sysinfo->set_engine(engine);
+    if (f_live) f_live->set_engine(engine);
+    if (f_volume) f_volume->set_engine(engine);
+    if (f_filter) f_filter->set_engine(engine);
+    if (f_export) f_export->set_engine(engine);
+    if (f_report) f_report->set_engine(engine);
+}
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 class omessage_tool;
 class o_timer;
+class TTrx;
 
 class Tf_def : public TFautoform, public def_view {
   public:
@@ -94,6 +95,10 @@ namespace uf_def {
 
 // The user name of the session; empty when it cannot be read.
 std::string GetUser();
+
+// Gives the measurement system (null: none) to the files, the screens and the output forms
+// that exist.
+void bind_engine(TTrx* engine);
 
 // What the measurement screen shows of the histograms: the 2000-class histogram, and per
 // board channel the whole measurement (else the selection), bubble counts (else volumes) and

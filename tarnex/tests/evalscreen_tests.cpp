@@ -129,6 +129,7 @@ TEST_F(EvalScreen, ValuePanelsShowNoDataAndHideOnAProbeError) {
 TEST_F(EvalScreen, TheScreensSoundAndFilterButtonsOpenTheirWindows) {
     f_volume = ui::Application::CreateForm<Tf_volume>(nullptr);
     f_filter = ui::Application::CreateForm<Tf_filter>(nullptr);
+    bindToScreens();
     f_mess->b_sound->Click();
     EXPECT_TRUE(f_volume->Visible());
     f_volume->show_it(false);

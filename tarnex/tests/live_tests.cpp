@@ -33,6 +33,7 @@ class Live : public TrxTest {
         make();
         ASSERT_EQ(trx->reset(false), 3);  // no board: a file simulation
         f_live = ui::Application::CreateForm<Tf_live>(nullptr);
+        bindToScreens();
         f_live->bsw_cont->SetTag(1);
     }
     void TearDown() override {
@@ -206,6 +207,7 @@ TEST_F(Live, ClosingTheWindowKeepsTheEditedOptions) {
     // A new window reads the list states back.
     ui::Free(f_live);
     f_live = ui::Application::CreateForm<Tf_live>(nullptr);
+    bindToScreens();
     EXPECT_TRUE(f_live->cbl_time->Checked(7));
     EXPECT_TRUE(f_live->fr_scope2->scope1->Channels(7).Visible());
 }
@@ -290,6 +292,7 @@ class Filter : public Live {
     void SetUp() override {
         Live::SetUp();
         f_filter = ui::Application::CreateForm<Tf_filter>(nullptr);
+        bindToScreens();
     }
     void TearDown() override {
         ui::Free(f_filter);
@@ -359,6 +362,7 @@ class Volume : public Live {
     void SetUp() override {
         Live::SetUp();
         f_volume = ui::Application::CreateForm<Tf_volume>(nullptr);
+        bindToScreens();
     }
     void TearDown() override {
         ui::Free(f_volume);

@@ -17,11 +17,11 @@ class ScreensTest : public TrxTest {
         make();
         PatDB = new c_trxdb;
         blockfile = new Tblockfile;
-        bindToScreens();
         scopes = new Tscopes;
         f_comments = ui::Application::CreateForm<Tf_comments>(nullptr);
         f_mess = ui::Application::CreateForm<Tf_mess>(nullptr);
         f_status = ui::Application::CreateForm<Tf_status>(nullptr);
+        bindToScreens();
         trx->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
         f_mess->Init();
         f_status->init();

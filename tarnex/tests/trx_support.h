@@ -24,6 +24,7 @@
 #include "u_fileconvert.h"
 #include "uc_trx.h"
 #include "uc_vexdatacalc.h"
+#include "uf_def.h"
 #include "uf_main.h"
 #include "uf_message.h"
 #include "uf_settings.h"
@@ -77,6 +78,8 @@ class TrxTest : public UiTest {
             delete trx;
             trx = nullptr;
         }
+        // The screens left hold no freed system.
+        bindToScreens();
         ui::Free(f_settings);
         ui::Free(f_main);
         f_settings = nullptr;
@@ -94,21 +97,16 @@ class TrxTest : public UiTest {
         bindToScreens();
         return *trx;
     }
-    // The system and the files there are show on the screens, and the files work on that
-    // system, as at the program's start.
+    // The system and the files there are show on the screens, and the files and the screens
+    // that exist work on that system, as at the program's start.
     static void bindToScreens() {
         if (trx) {
             trx->view = engineview();
             trx->draw = loopview();
         }
-        if (blockfile) {
-            blockfile->set_engine(trx);
-            blockfile->set_view(fileview());
-        }
-        if (fileconvert) {
-            fileconvert->set_engine(trx);
-            fileconvert->set_view(fileview());
-        }
+        if (blockfile) blockfile->set_view(fileview());
+        if (fileconvert) fileconvert->set_view(fileview());
+        uf_def::bind_engine(trx);
     }
     // Device index of each slot's channel.
     std::vector<int> slotDevices() const {
