@@ -343,7 +343,10 @@ int32_t t_filertc::load_all() {
                     while (a[1].rnr.bid == a[0].rnr.bid) next(a[1].rnr.bid);
                     while (a[2].rnr.bid == a[0].rnr.bid || a[2].rnr.bid == a[1].rnr.bid)
                         next(a[2].rnr.bid);
-                    for (int32_t g = lastpoint + 1; meandauer == 1 && lastpoint >= 0 && g < psec;
+                    // Gap points lie within the measurement's duration and are drawn once:
+                    // a damaged row's second (far on, or back before the last) adds none past it.
+                    const int32_t gapend = std::min(psec, duration + 1);
+                    for (int32_t g = lastpoint + 1; meandauer == 1 && lastpoint >= 0 && g < gapend;
                          ++g) {
                         for (const r_tc& r : a) {
                             Tvexdatacalc* ch = boardchannel(engine_, r.rnr.bid);
@@ -353,7 +356,7 @@ int32_t t_filertc::load_all() {
                         }
                         ++pointcounter;
                     }
-                    lastpoint = psec;
+                    lastpoint = std::max(lastpoint, psec);
                     for (const r_tc& r : a) {
                         Tvexdatacalc* ch = boardchannel(engine_, r.rnr.bid);
                         if (!ch) continue;
