@@ -67,12 +67,21 @@ bool Application::IsGuiThread() {
 
 void Application::ServiceModel() {
     if (!IsGuiThread()) return;
-    std::deque<std::function<void()>> calls;
+    // The calls waiting now, taken one at a time: a call that runs a loop of its own (a modal
+    // window) leaves the ones behind it to that loop, not waiting until it ends.
+    size_t waiting = 0;
     {
         std::lock_guard lk(S().m);
-        calls.swap(S().posted);
+        waiting = S().posted.size();
     }
-    for (auto& fn : calls) {
+    for (; waiting > 0; --waiting) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lk(S().m);
+            if (S().posted.empty()) break;
+            fn = std::move(S().posted.front());
+            S().posted.pop_front();
+        }
         try {
             fn();
         } catch (const std::exception& e) {

@@ -93,6 +93,21 @@ TEST_F(Loop, QueuedCallsRunLaterInOrderAndTimersFireWhileTheLoopRuns) {
     EXPECT_FALSE(Application::WaitFor([&] { return ticks > 3; }, 30));
 }
 
+TEST_F(Loop, ACallThatRunsALoopOfItsOwnLeavesTheCallsBehindItToThatLoop) {
+    // A modal window opened from a queued call: the calls queued behind it run meanwhile.
+    std::vector<int> order;
+    bool servedInside = false;
+    Application::Queue([&] {
+        order.push_back(1);
+        servedInside = Application::WaitFor([&] { return order.size() == 2; }, 10000);
+        order.push_back(3);
+    });
+    Application::Queue([&] { order.push_back(2); });
+    Application::ProcessMessages();
+    EXPECT_TRUE(servedInside);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(Dialogs, MessageBoxesAreAnsweredByTheResponderAndRecorded) {
     Responder::PushResult(mrNo);
     Responder::PushResult(IDYES);
