@@ -33,9 +33,6 @@ namespace {
 Tfr_channelmess* frame(const Tvexdatacalc& ch) {
     return channel_frame(ch);
 }
-bool down(const Tbswitch* b) {
-    return b && b->Down();
-}
 
 // Each call goes to the form or channel frame that shows it, and does nothing while that is
 // missing.
@@ -268,16 +265,15 @@ class Tmeasureview final : public engine_view,
     }
 
     void status_channels(const std::array<Tvexdatacalc*, 3>& channels) override {
-        if (!f_status) return;
-        for (size_t k = 0; k < 3; ++k) f_status->frames()[k]->set_statuschannel(channels[k]);
+        if (f_status) f_status->show_channels(channels);
     }
 
     void proberefresh_off() override {
-        if (f_main) f_main->bs_proberefresh->SetDown(false);
+        if (f_main) f_main->set_proberefresh(false);
     }
 
     void rawsave_switch(bool down) override {
-        if (f_settings) f_settings->b_rawsave->SetDown(down);
+        if (f_settings) f_settings->set_rawsave(down);
     }
 
     bool colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions) override {
@@ -286,7 +282,7 @@ class Tmeasureview final : public engine_view,
         return true;
     }
 
-    bool break_on() override { return f_mess && f_mess->bs_break->Down(); }
+    bool break_on() override { return f_mess && f_mess->break_on(); }
 
     void wait_show(const std::string& caption, const std::string& text) override {
         if (mvtools::omessage) mvtools::omessage->show(caption, text);
@@ -302,24 +298,15 @@ class Tmeasureview final : public engine_view,
     }
     void loaded_channel(Tvexdatacalc& ch) override { frame_probe(ch); }
     void log_clear() override {
-        if (f_mess && f_mess->Memo_log) f_mess->Memo_log->Lines().Clear();
+        if (f_mess) f_mess->clear_log();
     }
 
     void loading(bool on) override {
-        if (!f_mess) return;
-        if (on) {
-            if (f_mess->p_main) f_mess->p_main->Hide();
-            return;
-        }
-        if (f_mess->p_main) f_mess->p_main->Show();
-        if (f_mess->b_stop) f_mess->b_stop->Hide();
+        if (f_mess) f_mess->loading(on);
     }
 
     void loaded_scopes() override {
-        if (f_mess) {
-            for (Tbswitch* b : {f_mess->b_zoom, f_mess->b_roi})
-                if (b) b->SetDown(false);
-        }
+        if (f_mess) f_mess->release_zoom();
         if (ui::TScope* m = Tscopes::master()) {
             for (int i = 0; i < 5 && i < m->CursorCount(); ++i) m->SetCursorPosition(i, 0);
             if (scopes) {
@@ -359,23 +346,19 @@ class Tmeasureview final : public engine_view,
     }
     bool colours_ok() override { return !f_status || f_status->check_colorpositions(); }
     void show_statuspanel(bool on) override {
-        if (f_status) f_status->p_main->SetVisible(on);
+        if (f_status) f_status->show_panel(on);
     }
-    bool autorefresh() override { return f_main && f_main->bs_proberefresh->Down(); }
+    bool autorefresh() override { return f_main && f_main->proberefresh(); }
     void set_autorefresh(bool on) override {
-        if (f_main) f_main->bs_proberefresh->SetDown(on);
-        if (f_status) f_status->fStatustimer->SetEnabled(on);
+        if (f_main) f_main->set_proberefresh(on);
+        if (f_status) f_status->set_autorefresh(on);
     }
-    bool simul_down() override { return f_main && down(f_main->b_simul); }
+    bool simul_down() override { return f_main && f_main->simul_down(); }
     void press_simul() override {
-        if (!f_main) return;
-        f_main->b_simul->SetDown(true);
-        f_main->start_simulation();
+        if (f_main) f_main->press_simul();
     }
     void show_simul(bool on) override {
-        if (!f_main) return;
-        f_main->b_simul->SetVisible(on);
-        f_main->b_simul->set_enabled(on);
+        if (f_main) f_main->show_simul(on);
     }
     void main_status(bool measurebutton) override {
         if (f_main) f_main->show_status(measurebutton);
@@ -383,83 +366,46 @@ class Tmeasureview final : public engine_view,
     void show_buttons(bool measurebutton) override {
         if (f_main) f_main->show_buttons(measurebutton);
     }
-    bool measure_down() override { return f_main && down(f_main->bs_measure); }
-    bool back_down() override { return f_main && down(f_main->bs_back); }
+    bool measure_down() override { return f_main && f_main->measure_down(); }
+    bool back_down() override { return f_main && f_main->back_down(); }
     void set_measure_down(bool on) override {
-        if (f_main && f_main->bs_measure) f_main->bs_measure->SetDown(on);
+        if (f_main) f_main->set_measure_down(on);
     }
     void enable_measure(bool on) override {
-        if (f_main) f_main->bs_measure->set_enabled(on);
+        if (f_main) f_main->enable_measure(on);
     }
     void measure_caption(bool start) override {
-        if (f_main)
-            f_main->bs_measure->SetCaption(start ? f_main->b_measure_start : f_main->b_measure_new);
+        if (f_main) f_main->measure_caption(start);
     }
     void enable_precheck(bool on) override {
-        if (!f_main) return;
-        f_main->bs_measure->set_enabled(on);
-        f_main->bs_back->set_enabled(on);
+        if (f_main) f_main->enable_precheck(on);
     }
     void release_precheck() override {
-        if (!f_main) return;
-        f_main->bs_measure->SetDown(false);
-        f_main->bs_back->SetDown(false);
+        if (f_main) f_main->release_precheck();
     }
     void show_refreshboards(bool expert) override {
-        if (f_main)
-            f_main->bs_refreshboards->SetVisible(expert || (defview() && defview()->PCuser));
+        if (f_main) f_main->show_refreshboards(expert);
     }
     void clear_run() override {
-        log_clear();
-        if (f_mess && f_mess->Memo_log) f_mess->Memo_log->SetScrollBars(ui::ssNone);
-        if (f_comments) {
-            Tf_comments& c = *f_comments;
-            c.clear_alllabel();
-            c.p_info->Show();
-            c.p_action->Show();
-            c.p_scopeResize(c.p_scope);
-            for (ui::TLabel* l : {c.l_times1, c.l_times2, c.l_times3}) l->SetCaption("");
-            c.l_times2->Hide();
-            c.l_times3->Hide();
-        }
+        if (f_mess) f_mess->clear_run();
+        if (f_comments) f_comments->clear_run();
     }
     void send_algo() override {
         if (f_live && f_live->b_sendalgo) f_live->send_algo();
     }
     void show_measuring() override {
-        if (f_main) f_main->p_bleft->Hide();
-        if (f_mess) {
-            for (ui::TControl* c : {static_cast<ui::TControl*>(f_mess->p_main),
-                                    static_cast<ui::TControl*>(f_mess->p_bleft),
-                                    static_cast<ui::TControl*>(f_mess->p_messen)})
-                if (c) c->Show();
-            if (f_mess->p_loaded) f_mess->p_loaded->Hide();
-        }
-        // The strip takes the layout of the columns now shown.
-        if (f_comments) f_comments->p_scopeResize(f_comments->p_scope);
+        if (f_main) f_main->show_measuring();
+        if (f_mess) f_mess->show_measuring();
+        if (f_comments) f_comments->show_measuring();
     }
     void show_stopped() override {
         set_measure_down(false);
-        if (f_mess) {
-            if (f_mess->p_messen) f_mess->p_messen->Hide();
-            if (f_mess->p_loaded) f_mess->p_loaded->Show();
-        }
-        if (f_comments) {
-            for (ui::TLabel* l : {f_comments->l_times2, f_comments->l_times3}) {
-                l->SetCaption("");
-                l->Show();
-            }
-            f_comments->p_scopeResize(f_comments->p_scope);
-        }
+        if (f_mess) f_mess->show_stopped();
+        if (f_comments) f_comments->show_stopped();
     }
     void show_dataloop() override {
-        // The measurement button stays down while the measurement runs (a simulation's restart
-        // released it), so the main form shows the measurement screen without its own bar.
-        if (f_main) {
-            f_main->bs_measure->SetDown(true);
-            f_main->show_status(false);
-        }
-        if (f_mess) f_mess->p_main->Show();
+        if (f_main) f_main->show_dataloop();
+        if (f_mess) f_mess->show_dataloop();
         if (ui::TScope* m = Tscopes::master()) {
             if (m->CursorCount() > 0) m->Cursors(0).Visible = true;
             if (m->CursorCount() > 1) m->Cursors(1).Visible = false;
@@ -477,29 +423,19 @@ class Tmeasureview final : public engine_view,
         return uf_def::mymessage_result() == ui::mrYes && !uf_def::mymessage_modal();
     }
     void show_stopbutton(bool on) override {
-        if (!f_mess) return;
-        if (on) {
-            f_mess->b_back->Hide();
-            f_mess->b_stop->Show();
-        } else {
-            f_mess->b_back->Show();
-            f_mess->b_stop->Hide();
-        }
+        if (f_mess) f_mess->show_stopbutton(on);
     }
     void comments_activity() override {
         if (f_comments) f_comments->toggle_activity();
     }
     void show_patient(const std::string& name, const std::string& ident) override {
-        if (!f_comments) return;
-        f_comments->p_patient1->SetCaption(name);
-        f_comments->p_patient2->SetCaption(ident);
+        if (f_comments) f_comments->show_patient(name, ident);
     }
     void set_mute(bool on) override {
-        if (f_volume) f_volume->cb_mute->SetChecked(on);
+        if (f_volume) f_volume->set_mute(on);
     }
     void keep_audio() override {
-        if (f_settings && f_volume)
-            f_settings->cb_audio->set_checked(!f_volume->cb_mute->Checked());
+        if (f_settings && f_volume) f_settings->set_audio(!f_volume->muted());
         set_mute(true);
     }
     void hide_volume() override {
@@ -512,7 +448,7 @@ class Tmeasureview final : public engine_view,
         if (f_settings) f_settings->choose_database();
     }
     void clear_mcsimul() override {
-        if (f_settings) f_settings->cb_mcsimul->set_checked(false);
+        if (f_settings) f_settings->set_mcsimul(false);
     }
 };
 

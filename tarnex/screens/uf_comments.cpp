@@ -547,6 +547,34 @@ void Tf_comments::toggle_activity() {
     }
 }
 
+void Tf_comments::clear_run() {
+    clear_alllabel();
+    p_info->Show();
+    p_action->Show();
+    p_scopeResize(p_scope);
+    for (ui::TLabel* l : {l_times1, l_times2, l_times3}) l->SetCaption("");
+    l_times2->Hide();
+    l_times3->Hide();
+}
+
+void Tf_comments::show_measuring() {
+    // The strip takes the layout of the columns now shown.
+    p_scopeResize(p_scope);
+}
+
+void Tf_comments::show_stopped() {
+    for (ui::TLabel* l : {l_times2, l_times3}) {
+        l->SetCaption("");
+        l->Show();
+    }
+    p_scopeResize(p_scope);
+}
+
+void Tf_comments::show_patient(const std::string& name, const std::string& ident) {
+    p_patient1->SetCaption(name);
+    p_patient2->SetCaption(ident);
+}
+
 void Tf_comments::l_totalClick(ui::TObject*) {
     if (!f_mess) return;
     set_totalshow(-static_cast<int32_t>(f_mess->fr_channelmess1->p_bubvalues->Tag()));

@@ -83,6 +83,11 @@ class Tf_comments : public TFautoform, public comment_view {
     void fit_scale();
     // Signal activity against bubble activity in the strip and the channels' scopes.
     void toggle_activity();
+    // The strip as a measurement starts, runs and stops.
+    void clear_run();
+    void show_measuring();
+    void show_stopped();
+    void show_patient(const std::string& name, const std::string& ident);
     void l_activityClick(ui::TObject* sender);
     void l_totalClick(ui::TObject* sender);
     void vl_timeleftclick(ui::TObject* sender);

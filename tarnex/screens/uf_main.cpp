@@ -176,7 +176,7 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
     b_mCsimul->OnClick = [this](ui::TObject*) {
         if (preCheck(engine_) && !fileSimulation(engine_)) {
             bs_measure->SetDown(true);
-            if (f_settings) f_settings->cb_mcsimul->set_checked(true);
+            if (f_settings) f_settings->set_mcsimul(true);
         }
     };
     p_info->OnResize = [this](ui::TObject*) { p_infoResize(); };
@@ -480,13 +480,9 @@ void Tf_main::bs_loadClick() {
             if (f_comments) {
                 f_comments->p_info->SetVisible(true);
                 f_comments->p_action->SetVisible(true);
-                f_comments->p_patient1->SetCaption(PatDB->pactpat->Name);
-                f_comments->p_patient2->SetCaption(PatDB->pactrec->ident);
+                f_comments->show_patient(PatDB->pactpat->Name, PatDB->pactrec->ident);
             }
-            if (f_mess) {
-                f_mess->b_zoom->SetDown(false);
-                f_mess->b_roi->SetDown(false);
-            }
+            if (f_mess) f_mess->release_zoom();
             if (scopes) scopes->b_zoomroiClick(nullptr);
         }
     }
@@ -637,4 +633,71 @@ void Tf_main::p_untenResize() {
     const int half = p_unten->ClientWidth() / 2 - 20;
     bs_refreshboards->SetBounds(10, 10, half, 80);
     bs_proberefresh->SetBounds(20 + half, 10, p_unten->ClientWidth() - 30 - half, 80);
+}
+
+bool Tf_main::proberefresh() const {
+    return bs_proberefresh->Down();
+}
+
+void Tf_main::set_proberefresh(bool down) {
+    bs_proberefresh->SetDown(down);
+}
+
+bool Tf_main::simul_down() const {
+    return b_simul && b_simul->Down();
+}
+
+void Tf_main::press_simul() {
+    b_simul->SetDown(true);
+    start_simulation();
+}
+
+void Tf_main::show_simul(bool on) {
+    b_simul->SetVisible(on);
+    b_simul->set_enabled(on);
+}
+
+bool Tf_main::measure_down() const {
+    return bs_measure && bs_measure->Down();
+}
+
+bool Tf_main::back_down() const {
+    return bs_back && bs_back->Down();
+}
+
+void Tf_main::set_measure_down(bool on) {
+    if (bs_measure) bs_measure->SetDown(on);
+}
+
+void Tf_main::enable_measure(bool on) {
+    bs_measure->set_enabled(on);
+}
+
+void Tf_main::measure_caption(bool start) {
+    bs_measure->SetCaption(start ? b_measure_start : b_measure_new);
+}
+
+void Tf_main::enable_precheck(bool on) {
+    bs_measure->set_enabled(on);
+    bs_back->set_enabled(on);
+}
+
+void Tf_main::release_precheck() {
+    bs_measure->SetDown(false);
+    bs_back->SetDown(false);
+}
+
+void Tf_main::show_refreshboards(bool expert) {
+    bs_refreshboards->SetVisible(expert || (defview() && defview()->PCuser));
+}
+
+void Tf_main::show_measuring() {
+    p_bleft->Hide();
+}
+
+void Tf_main::show_dataloop() {
+    // The measurement button stays down while the measurement runs (a simulation's restart
+    // released it), so the main form shows the measurement screen without its own bar.
+    bs_measure->SetDown(true);
+    show_status(false);
 }

@@ -82,6 +82,23 @@ class Tf_main : public TFautoform {
     void p_infoResize();
     void p_untenResize();
 
+    // The buttons the measurement procedure reads and sets.
+    bool proberefresh() const;
+    void set_proberefresh(bool down);
+    bool simul_down() const;
+    void press_simul();
+    void show_simul(bool on);
+    bool measure_down() const;
+    bool back_down() const;
+    void set_measure_down(bool on);
+    void enable_measure(bool on);
+    void measure_caption(bool start);
+    void enable_precheck(bool on);
+    void release_precheck();
+    void show_refreshboards(bool expert);
+    void show_measuring();
+    void show_dataloop();
+
   private:
     void FormClose(ui::TCloseAction& action);
     void place_buttons();

@@ -407,12 +407,12 @@ void Tf_mess::b_backClick(ui::TObject*) {
         f_comments->p_action->SetVisible(false);
     }
     const bool autorefresh = engine_ && engine_->anzopen > 0;
-    if (f_main) f_main->bs_proberefresh->SetDown(autorefresh);
+    if (f_main) f_main->set_proberefresh(autorefresh);
     if (engine_) engine_->clear_all();
     p_main->SetVisible(false);
     if (f_status) {
         if (autorefresh) f_status->fStatustimerTimer(f_status);
-        f_status->fStatustimer->SetEnabled(autorefresh);
+        f_status->set_autorefresh(autorefresh);
     }
     if (f_main) {
         f_main->show_status(false);
@@ -557,6 +557,59 @@ void Tf_mess::pfeil_down(ui::TObject* sender) {
 
 void Tf_mess::pfeil_up(ui::TObject* sender) {
     if (auto* b = dynamic_cast<Tbswitch*>(sender)) b->SetTag(2);
+}
+
+bool Tf_mess::break_on() const {
+    return bs_break->Down();
+}
+
+void Tf_mess::clear_log() {
+    if (Memo_log) Memo_log->Lines().Clear();
+}
+
+void Tf_mess::loading(bool on) {
+    if (on) {
+        if (p_main) p_main->Hide();
+        return;
+    }
+    if (p_main) p_main->Show();
+    if (b_stop) b_stop->Hide();
+}
+
+void Tf_mess::release_zoom() {
+    for (Tbswitch* b : {b_zoom, b_roi})
+        if (b) b->SetDown(false);
+}
+
+void Tf_mess::clear_run() {
+    clear_log();
+    if (Memo_log) Memo_log->SetScrollBars(ui::ssNone);
+}
+
+void Tf_mess::show_measuring() {
+    for (ui::TControl* c : {static_cast<ui::TControl*>(p_main), static_cast<ui::TControl*>(p_bleft),
+                            static_cast<ui::TControl*>(p_messen)})
+        if (c) c->Show();
+    if (p_loaded) p_loaded->Hide();
+}
+
+void Tf_mess::show_stopped() {
+    if (p_messen) p_messen->Hide();
+    if (p_loaded) p_loaded->Show();
+}
+
+void Tf_mess::show_dataloop() {
+    p_main->Show();
+}
+
+void Tf_mess::show_stopbutton(bool on) {
+    if (on) {
+        b_back->Hide();
+        b_stop->Show();
+    } else {
+        b_back->Show();
+        b_stop->Hide();
+    }
 }
 
 namespace {

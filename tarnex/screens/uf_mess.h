@@ -105,6 +105,17 @@ class Tf_mess : public TFautoform {
     void pfeil_down(ui::TObject* sender);
     void pfeil_up(ui::TObject* sender);
 
+    // What a loading, a measurement's start, run and stop show here.
+    bool break_on() const;
+    void clear_log();
+    void loading(bool on);
+    void release_zoom();
+    void clear_run();
+    void show_measuring();
+    void show_stopped();
+    void show_dataloop();
+    void show_stopbutton(bool on);
+
   private:
     TTrx* engine_ = nullptr;
 };

@@ -342,6 +342,18 @@ void Tf_status::statusrows() {
     }
 }
 
+void Tf_status::show_channels(const std::array<Tvexdatacalc*, 3>& channels) {
+    for (size_t k = 0; k < 3; ++k) frames()[k]->set_statuschannel(channels[k]);
+}
+
+void Tf_status::set_autorefresh(bool on) {
+    fStatustimer->SetEnabled(on);
+}
+
+void Tf_status::show_panel(bool on) {
+    p_main->SetVisible(on);
+}
+
 void Tf_status::fStatustimerTimer(ui::TObject*) {
     if (!engine_ || engine_->allchavar.loaded) return;
     if (f_sysinfo && f_sysinfo->frefreshactiv) return;

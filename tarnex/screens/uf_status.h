@@ -51,6 +51,11 @@ class Tf_status : public TFautoform {
     void fStatustimerTimer(ui::TObject* sender);
     // The probe summary in the main window's status rows.
     void statusrows();
+    // The channel each frame shows, slot by slot.
+    void show_channels(const std::array<Tvexdatacalc*, 3>& channels);
+    // The probes are read again every refresh interval while on.
+    void set_autorefresh(bool on);
+    void show_panel(bool on);
     void p_mitteResize(ui::TObject* sender);
     void selector(bool) {}
     // The timer interval for a refresh time in seconds: at least one second.

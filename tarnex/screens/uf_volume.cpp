@@ -154,6 +154,14 @@ void Tf_volume::check2mute() {
     cb_mute->SetChecked(!cb_boardA->Checked() && !cb_boardb->Checked() && !cb_boardC->Checked());
 }
 
+bool Tf_volume::muted() const {
+    return cb_mute->Checked();
+}
+
+void Tf_volume::set_mute(bool on) {
+    cb_mute->SetChecked(on);
+}
+
 void Tf_volume::boardClick(int k) {
     if (engine_) {
         Tvex& v = *engine_->boardchannels[static_cast<size_t>(k)]->vex;

@@ -33,6 +33,8 @@ class Tf_volume : public TFautoform {
     // Sets both "Sound" buttons, shows or hides the window; showing labels the board boxes.
     void show_it(bool Value);
     void check2mute();
+    bool muted() const;
+    void set_mute(bool on);
     void boardClick(int k);
     // The loudspeaker follows the mute box and the track bar.
     void send_volume();

@@ -778,6 +778,18 @@ void Tf_settings::get_colpos(std::array<int32_t, 5>& colours,
     }
 }
 
+void Tf_settings::set_rawsave(bool down) {
+    b_rawsave->SetDown(down);
+}
+
+void Tf_settings::set_audio(bool on) {
+    cb_audio->set_checked(on);
+}
+
+void Tf_settings::set_mcsimul(bool on) {
+    cb_mcsimul->set_checked(on);
+}
+
 void Tf_settings::callback_setcolor() {
     for (Tfr_setcolor* s : fr_setcolor) {
         s->b_check->SetDown(false);

@@ -142,6 +142,10 @@ class Tf_settings : public TFautoform {
     Tevp* evp_cal(int index) const;
     // Colour and position of index 0..4: 0 is the background and "none".
     void get_colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions);
+    // The switches a measurement sets: raw data saving, the audio box, the simulation box.
+    void set_rawsave(bool down);
+    void set_audio(bool on);
+    void set_mcsimul(bool on);
     // Rebuilds the axis table from the averaging duration and the additional values.
     void init_axislabel();
     void callback_setcolor();

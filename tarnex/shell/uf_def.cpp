@@ -404,9 +404,7 @@ void Tf_def::Init() {
     }
     progress(100);
     // 23
-    if (trx)
-        for (size_t k = 0; k < 3; ++k)
-            f_status->frames()[k]->set_statuschannel(trx->boardchannels[k]);
+    if (trx) f_status->show_channels(trx->boardchannels);
     // 24
     gauss_create();
     gauss_setcallbackproc(&uf_def::callback_gauss);

@@ -762,3 +762,24 @@ TEST_F(ScreensTest, TheGaussPanelKeepsItsStoredStatesWithTheScreen) {
 }
 
 }  // namespace
+
+// The screens work on the measurement system the program gave them, whatever the global names.
+TEST_F(ScreensTest, TheScreensWorkOnTheSystemTheyWereGiven) {
+    TTrx& given = *trx;
+    struct Restore {
+        TTrx* engine;
+        ~Restore() { trx = engine; }
+    } restore{trx};
+    trx = nullptr;
+    given.allchavar.loaded = true;
+    given.allchavar.vorcheck = true;
+    f_mess->show_it(nullptr);
+    EXPECT_TRUE(f_mess->bs_export->Visible());
+    f_main->show_buttons(true);
+    EXPECT_TRUE(f_main->bs_back->Visible());
+    EXPECT_FALSE(f_main->bs_load->Visible());
+    const bool org = given.allchavar.activeorg;
+    f_comments->toggle_activity();
+    EXPECT_NE(given.allchavar.activeorg, org);
+    EXPECT_EQ(f_comments->l_activity->Caption(), org ? "Bubble Activity" : "Signal Activity");
+}
