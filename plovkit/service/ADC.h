@@ -9,11 +9,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QurimBox.h"
@@ -756,6 +758,18 @@ class TMainForm : public ui::TForm {
     void TraceInfo(const std::string& tag, const std::string& text);
     // Sender mode, frequency list and cycle maximum of a hardware entry.
     void FillFreqListForEntry(int entry);
+
+    // Status texts set on another thread than the GUI thread wait here, the newest of each
+    // field, for the one queued call that shows them on the GUI thread.
+    struct PendingStatus {
+        std::mutex lock;
+        std::map<int32_t, std::string> panels;
+        std::optional<std::pair<std::string, int32_t>> message;
+        bool queued = false;
+    };
+    PendingStatus pendingStatus_;
+    void PostStatus(const std::function<void(PendingStatus&)>& store);
+    void ShowPendingStatus();
 };
 
 // The one service main form; null before the SDK's windows are created and after they are

@@ -46,6 +46,12 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
+std::string ProbeStatusCaption(const std::string& text, int32_t error) {
+    return std::string(error ? "<FONT color=\"clRed\">Status: "
+                             : "<FONT color=\"clBlack\">Status: ") +
+           text + "</FONT>";
+}
+
 std::string FloatsText(const U_vextypes::ftrans_arr& f) {
     std::ostringstream s;
     for (size_t i = 0; i < 55; ++i) s << f[i] << ",";
@@ -58,13 +64,55 @@ std::string FloatsText(const U_vextypes::ftrans_arr& f) {
 
 void TMainForm::SetStatusPanelText(const std::string& text, int32_t panel) {
     if (panel < 0 || panel >= StatusBar.PanelCount()) return;
+    if (!ui::Application::IsGuiThread()) {
+        PostStatus([&](PendingStatus& p) { p.panels[panel] = text; });
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(pendingStatus_.lock);
+        pendingStatus_.panels.erase(panel);  // older than this text
+    }
     StatusBar.Panels(panel).SetText(text);
 }
 
 void TMainForm::DispStatusMessage(const std::string& text, int32_t error) {
-    HTMLStaticTextProbeStatus.SetCaption(
-        std::string(error ? "<FONT color=\"clRed\">Status: " : "<FONT color=\"clBlack\">Status: ") +
-        text + "</FONT>");
+    if (!ui::Application::IsGuiThread()) {
+        PostStatus([&](PendingStatus& p) { p.message.emplace(text, error); });
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(pendingStatus_.lock);
+        pendingStatus_.message.reset();
+    }
+    HTMLStaticTextProbeStatus.SetCaption(ProbeStatusCaption(text, error));
+}
+
+// A host's thread or a reading thread: the controls change on the GUI thread only. One queued
+// call at a time, so a GUI thread that runs no loop keeps the newest texts, not a growing queue.
+void TMainForm::PostStatus(const std::function<void(PendingStatus&)>& store) {
+    const std::lock_guard<std::mutex> lock(pendingStatus_.lock);
+    store(pendingStatus_);
+    if (pendingStatus_.queued) return;
+    pendingStatus_.queued = true;
+    TMainForm* self = this;
+    ui::Application::Queue([self] {
+        if (MainForm == self) self->ShowPendingStatus();
+    });
+}
+
+void TMainForm::ShowPendingStatus() {
+    std::map<int32_t, std::string> panels;
+    std::optional<std::pair<std::string, int32_t>> message;
+    {
+        const std::lock_guard<std::mutex> lock(pendingStatus_.lock);
+        panels.swap(pendingStatus_.panels);
+        message.swap(pendingStatus_.message);
+        pendingStatus_.queued = false;
+    }
+    // Straight to the controls: a text stored meanwhile is newer and stays pending.
+    for (const auto& [panel, text] : panels) StatusBar.Panels(panel).SetText(text);
+    if (message)
+        HTMLStaticTextProbeStatus.SetCaption(ProbeStatusCaption(message->first, message->second));
 }
 
 std::string TMainForm::ProbeStatusCodeText(uint8_t code, bool& error) {
@@ -128,19 +176,8 @@ void TMainForm::DispProbeStatus(uint8_t code, bool log) {
         gv::ProbeStatusText = text;
     }
     if (log) DispCommStatus(text);
-    auto show = [this, text, error] {
-        SetStatusPanelText(text, 1);
-        DispStatusMessage(text, error ? 1 : 0);
-    };
-    if (ui::Application::IsGuiThread()) {
-        show();
-    } else {
-        // From a reading thread: the controls are changed on the GUI thread.
-        TMainForm* self = this;
-        ui::Application::Queue([self, show] {
-            if (MainForm == self) show();
-        });
-    }
+    SetStatusPanelText(text, 1);
+    DispStatusMessage(text, error ? 1 : 0);
 }
 
 namespace {
