@@ -36,6 +36,12 @@ constexpr Packet WithChecksum(Packet p, uint16_t checksum) {
     return p;
 }
 
+// `p` carrying `value` in its `count` bytes from `first` on; the end marker stays.
+constexpr Packet WithData(Packet p, std::size_t first, std::size_t count, uint8_t value) {
+    for (std::size_t i = first; i < first + count && i < kSize - 1; ++i) p[i] = value;
+    return p;
+}
+
 // The checksum a packet announces.
 constexpr uint16_t Checksum(const uint8_t* p) {
     return static_cast<uint16_t>(p[1] << 8 | p[2]);

@@ -48,7 +48,7 @@ int32_t RequestOldParamWrite(RvUSB_Device handle, bool standardSet, uint16_t che
 void PrepareOldCalibWriteRequest(DeviceSlot& board, const uint8_t* calib, uint16_t checksum) {
     // The code in bytes 3 to 9, the calibration record from byte 10, zeros after it.
     RequestPacket& request = board.sendBlock;
-    request = reqpkt::WithChecksum(reqpkt::Request(0x67), checksum);
+    request = reqpkt::WithChecksum(reqpkt::Request(RequestCode(WRITE_CALIB)), checksum);
     std::fill(request.begin() + 10, request.end() - 1, 0);
     std::copy_n(calib, 31, request.begin() + 10);
 }

@@ -22,6 +22,7 @@ constexpr int32_t kProbeConfirmationTimeoutMs = 1000;
 constexpr int32_t kCalibConfirmationTimeoutMs = 5000;
 constexpr int32_t kFlowZeroAnswerTimeoutMs = 200;
 constexpr int32_t kHeaderTimeoutMs = 200;
+constexpr std::size_t kFlowZeroConnectorByte = 10;
 
 // The checksum into bytes 52 and 53; the sum the board then finds over the whole set.
 uint16_t PlaceChecksum(std::array<uint8_t, 256>& p) {
@@ -82,7 +83,9 @@ void TakeConnection(DeviceSlot& board, std::string serial, const std::array<uint
 ExchangeResult StartWith(DeviceSlot& board, const RequestPacket& request, const StepSink& sink) {
     return OpenExchange(
         board, request,
-        {0x80, SDK::SDK_ERR_START_MEASURING, Send::Write, /*endAtFailedSend=*/false}, sink);
+        {gv::RequestCode(gv::START_MEASURING), SDK::SDK_ERR_START_MEASURING, Send::Write,
+         /*endAtFailedSend=*/false},
+        sink);
 }
 
 }  // namespace
@@ -115,27 +118,29 @@ ExchangeResult Confirm(DeviceSlot& board, uint16_t checksum, int32_t timeoutMs,
 
 ExchangeResult ReadParameterSet(DeviceSlot& board, bool standardSet, const StepSink& sink) {
     const gv::SlotLock hold(board);
-    board.sendBlock = board.requests[standardSet ? gv::READ_BOARD_STD : gv::READ_BOARD];
-    const uint8_t echo = standardSet ? 0x79 : 0x75;
+    const gv::RequestPacketId id = standardSet ? gv::READ_BOARD_STD : gv::READ_BOARD;
+    board.sendBlock = board.requests[id];
     return TakeParameterArray(
-        board, OpenExchange(board, board.sendBlock, {echo, SDK::SDK_ERR_READ_PARAM_SET}, sink));
+        board, OpenExchange(board, board.sendBlock,
+                            {gv::RequestCode(id), SDK::SDK_ERR_READ_PARAM_SET}, sink));
 }
 
 ExchangeResult ReadProbeSet(DeviceSlot& board, const StepSink& sink) {
     const gv::SlotLock hold(board);
-    return TakeParameterArray(board, OpenExchange(board, board.requests[gv::READ_PROBE],
-                                                  {0x39, SDK::SDK_ERR_READ_PARAM_SET}, sink));
+    return TakeParameterArray(
+        board, OpenExchange(board, board.requests[gv::READ_PROBE],
+                            {gv::RequestCode(gv::READ_PROBE), SDK::SDK_ERR_READ_PARAM_SET}, sink));
 }
 
 ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                                  bool standardSet, const StepSink& sink) {
     const gv::SlotLock hold(board);
-    const uint8_t code = standardSet ? 0x78 : 0x77;
+    const gv::RequestPacketId id = standardSet ? gv::WRITE_BOARD_STD : gv::WRITE_BOARD;
     const uint16_t checksum = PlaceChecksum(params);
-    board.sendBlock = reqpkt::WithChecksum(
-        board.requests[standardSet ? gv::WRITE_BOARD_STD : gv::WRITE_BOARD], checksum);
-    ExchangeResult r = OpenExchange(board, board.sendBlock,
-                                    {code, SDK::SDK_ERR_WRITE_PARAM_SET, Send::Write}, sink);
+    board.sendBlock = reqpkt::WithChecksum(board.requests[id], checksum);
+    ExchangeResult r =
+        OpenExchange(board, board.sendBlock,
+                     {gv::RequestCode(id), SDK::SDK_ERR_WRITE_PARAM_SET, Send::Write}, sink);
     if (r.stage == Stage::Request) {
         Tell(sink, Step::RequestFailed, nullptr, 0, r.code);
         gv::PurgeUsb(board.handle);
@@ -150,16 +155,17 @@ ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params
     const gv::SlotLock hold(board);
     const uint16_t checksum = PlaceChecksum(params);
     gv::PrepareProbeWriteRequest(board, checksum);
-    const ExchangeResult r =
-        OpenExchange(board, board.sendBlock, {0x37, SDK::SDK_ERR_WRITE_PROBE}, sink);
+    const ExchangeResult r = OpenExchange(
+        board, board.sendBlock, {gv::RequestCode(gv::PROBE_WRITE), SDK::SDK_ERR_WRITE_PROBE}, sink);
     if (r.stage != Stage::Done) return r;
     return WriteSetAndConfirm(board, params, checksum, kProbeConfirmationTimeoutMs, sink);
 }
 
 ExchangeResult ReadCalibration(DeviceSlot& board, const StepSink& sink) {
     const gv::SlotLock hold(board);
-    ExchangeResult r = OpenExchange(board, board.requests[gv::READ_CALI_DAC_SN_INQUIRY],
-                                    {0x69, SDK::SDK_ERR_READ_CALIB}, sink);
+    ExchangeResult r = OpenExchange(
+        board, board.requests[gv::READ_CALI_DAC_SN_INQUIRY],
+        {gv::RequestCode(gv::READ_CALI_DAC_SN_INQUIRY), SDK::SDK_ERR_READ_CALIB}, sink);
     if (r.stage != Stage::Done) return r;
     gv::ClearUsbWorkBuffer(board);
     auto& answer = board.receiveBlock;
@@ -179,8 +185,8 @@ ExchangeResult WriteCalibration(DeviceSlot& board, const uint8_t* calib, const S
     const gv::SlotLock hold(board);
     const uint16_t checksum = gv::DataBlockChecksum(calib, kCalibBytes);
     board.sendBlock = reqpkt::WithChecksum(board.requests[gv::WRITE_CALIB], checksum);
-    const ExchangeResult r =
-        OpenExchange(board, board.sendBlock, {0x67, SDK::SDK_ERR_WRITE_CALIB}, sink);
+    const ExchangeResult r = OpenExchange(
+        board, board.sendBlock, {gv::RequestCode(gv::WRITE_CALIB), SDK::SDK_ERR_WRITE_CALIB}, sink);
     if (r.stage != Stage::Done) return r;
     board.sendBlock.fill(0);
     std::copy_n(calib, kCalibBytes, board.sendBlock.begin());
@@ -204,7 +210,9 @@ ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const S
     };
     const ExchangeResult r = OpenExchange(
         board, board.sendBlock,
-        {0x27, SDK::SDK_ERR_WATCHDOG_INTERVAL, Send::Request, /*endAtFailedSend=*/false}, opening);
+        {gv::RequestCode(gv::WATCHDOG_INTERVAL), SDK::SDK_ERR_WATCHDOG_INTERVAL, Send::Request,
+         /*endAtFailedSend=*/false},
+        opening);
     if (r.stage == Stage::Handshake && sent >= 0 &&
         (r.cause == SDK::SDK_ERR_HANDSHAKE_READ || r.cause == SDK::SDK_ERR_HANDSHAKE_FORMAT)) {
         // The board took the request, but its handshake was lost or cut on the way: it waits for
@@ -232,11 +240,13 @@ ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const St
     block.fill(on ? 0x01 : 0x00);
     block[10] = 0x0A;
     const uint16_t checksum = gv::DataBlockChecksum(block.data(), block.size());
-    RequestPacket& request = board.requests[gv::AUDIO_USB_LOOP];
-    request = reqpkt::WithChecksum(request, checksum);
-    const ExchangeResult r = OpenExchange(board, request, {0x66, SDK::SDK_ERR_SET_AUDIO}, sink);
-    if (r.stage == Stage::Request) return r;
-    request = reqpkt::WithChecksum(request, 0);
+    const RequestPacket request =
+        reqpkt::WithChecksum(board.requests[gv::AUDIO_USB_LOOP], checksum);
+    const ExchangeResult r = OpenExchange(
+        board, request, {gv::RequestCode(gv::AUDIO_USB_LOOP), SDK::SDK_ERR_SET_AUDIO}, sink);
+    // The board's table carries the sum until a request has gone out.
+    board.requests[gv::AUDIO_USB_LOOP] =
+        reqpkt::WithChecksum(request, r.stage == Stage::Request ? checksum : 0);
     if (r.stage != Stage::Done) return r;
     board.sendBlock = block;
     const int32_t data = WriteBlock(board, sink);
@@ -247,11 +257,14 @@ ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const St
 ExchangeResult AdjustFlowZero(DeviceSlot& board, uint8_t connector,
                               const std::function<int32_t()>& waitMs, const StepSink& sink) {
     const gv::SlotLock hold(board);
-    RequestPacket& request = board.requests[gv::FLOW_ZERO_ADJUST];
-    request[10] = connector;
-    ExchangeResult r =
-        OpenExchange(board, request,
-                     {0x54, SDK::SDK_ERR_WRITE_DATA, Send::Write, /*endAtFailedSend=*/false}, sink);
+    const RequestPacket request = reqpkt::WithData(board.requests[gv::FLOW_ZERO_ADJUST],
+                                                   kFlowZeroConnectorByte, 1, connector);
+    // The board's table keeps the last connector asked for.
+    board.requests[gv::FLOW_ZERO_ADJUST] = request;
+    ExchangeResult r = OpenExchange(board, request,
+                                    {gv::RequestCode(gv::FLOW_ZERO_ADJUST), SDK::SDK_ERR_WRITE_DATA,
+                                     Send::Write, /*endAtFailedSend=*/false},
+                                    sink);
     if (r.stage != Stage::Done) return r;
     const int32_t ms = waitMs ? waitMs() : 0;
     Tell(sink, Step::Waiting, nullptr, 0, ms);
@@ -318,7 +331,8 @@ ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t head
     const int32_t sent = gv::SendHeaderRequest(board.handle, requestId);
     const RequestPacket& request = board.requests[gv::READ_HEADER_DATA];
     Tell(sink, Step::RequestSent, request.data(), 64, sent);
-    const int32_t handshake = R4O3_GlobalVars::getAndCheckHandShakeArray(board.handle, 0x26);
+    const int32_t handshake = R4O3_GlobalVars::getAndCheckHandShakeArray(
+        board.handle, gv::RequestCode(gv::READ_HEADER_DATA));
     if (handshake != 0) return {SDK::SDK_ERR_READ_HEADER, Stage::Handshake, handshake};
     auto& received = board.commandBuffer;
     // Bytes between the header and a longer count are zero, not left from an earlier read.
@@ -339,9 +353,9 @@ ExchangeResult SendExBlock(DeviceSlot& board, gv::RequestPacketId packet, int32_
     const auto& block = board.sendBlock;
     // At most 64 x 255: the sum never wraps.
     const uint16_t sum = gv::DataBlockChecksum(block.data(), block.size());
-    // The prepared packet keeps the last sum.
-    RequestPacket& request = board.requests[packet];
-    request = reqpkt::WithChecksum(request, sum);
+    const RequestPacket request = reqpkt::WithChecksum(board.requests[packet], sum);
+    // The board's table keeps the last sum.
+    board.requests[packet] = request;
     const ExchangeResult r = OpenExchange(
         board, request,
         {gv::RequestCode(packet), refused, Send::Request, /*endAtFailedSend=*/false}, sink);
@@ -392,7 +406,9 @@ ExchangeResult IdentifyBoard(DeviceSlot& board, int32_t waitMs, const StepSink& 
     const gv::SlotLock hold(board);
     ExchangeResult r =
         OpenExchange(board, board.requests[gv::BOARD_IDENTIFY],
-                     {0x62, SDK::SDK_ERR_WRITE_DATA, Send::Write, /*endAtFailedSend=*/false}, sink);
+                     {gv::RequestCode(gv::BOARD_IDENTIFY), SDK::SDK_ERR_WRITE_DATA, Send::Write,
+                      /*endAtFailedSend=*/false},
+                     sink);
     if (r.stage != Stage::Done) return r;
     Tell(sink, Step::Waiting, nullptr, 0, waitMs);
     sys::sleepMs(waitMs);
@@ -453,7 +469,8 @@ ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_
                                                kRequestTimeoutMs, answer.data(), 64);
     Tell(sink, Step::RequestSent, board.sendBlock.data(), 64, sent);
     Tell(sink, Step::RequestAnswered, answer.data(), 64, sent);
-    if (reqpkt::Checksum(answer.data()) != checksum || !reqpkt::AnswerOf(answer.data(), 0x37)) {
+    const uint8_t code = gv::RequestCode(gv::PROBE_WRITE);
+    if (reqpkt::Checksum(answer.data()) != checksum || !reqpkt::AnswerOf(answer.data(), code)) {
         ExchangeResult r(SDK::SDK_ERR_WRITE_PROBE, Stage::Handshake);
         r.read.assign(answer.begin(), answer.end());
         return r;
@@ -475,7 +492,7 @@ ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_
     const int32_t confirmation =
         gv::ReadBoardBytes(board.handle, answer.data(), 64, answerTimeoutMs, 0).result;
     Tell(sink, Step::AnswerRead, answer.data(), 64, confirmation);
-    const bool confirmed = reqpkt::AnswerOf(answer.data(), 0x37);
+    const bool confirmed = reqpkt::AnswerOf(answer.data(), code);
     answer.fill(0);
     const int32_t stm =
         gv::ReadBoardBytes(board.handle, answer.data(), 64, answerTimeoutMs, 0).result;

@@ -130,12 +130,14 @@ ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const S
 
 // Audio on or off. In the measuring loop the prepared audio packet alone (written with transport
 // logging; code: its result). Else 0x66 announcing the checksum of the audio block (every byte 1
-// for on, 0 for off; byte 10 0x0A; the packet's checksum emptied again once sent), the
+// for on, 0 for off; byte 10 0x0A; the board's table keeps the checksum only while no request
+// has gone out), the
 // handshake, the block (sink: DataSent; a failed block ends at Stage::Data), the confirmation.
 // Codes: the confirmation's; SDK_ERR_SET_AUDIO refused.
 ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const StepSink& sink = {});
 
-// The flow sensor zero adjustment (0x54) on `connector`: the request written, the handshake,
+// The flow sensor zero adjustment (0x54) on `connector` (byte 10 of the request, which the
+// board's table keeps): the request written, the handshake,
 // the wait of `waitMs()` milliseconds (asked for after the handshake; sink: Waiting) while the
 // board works, the 64-byte answer (200 ms, transport logging; sink: AnswerRead) into `read`.
 // Codes: the answer read's transport result; SDK_ERR_WRITE_DATA refused.
@@ -176,18 +178,20 @@ struct ConnectResult : ExchangeResult {
 ConnectResult ConnectBoard(DeviceSlot& board);
 
 // The header data request (0x26) for the caller's request identity `requestId` (bytes 10..62 of
-// the packet; sink: RequestSent), the handshake, then the board's header of `headerBytes` bytes
-// (200 ms, transport logging; sink: AnswerRead) into the command buffer, emptied first over
-// max(`count`, `headerBytes`) bytes; its first `count` bytes into `read`. Both counts within
-// 0..kHeaderBufferBytes. Codes: the read's transport result; SDK_ERR_READ_HEADER refused.
+// the packet, which the board's table keeps; sink: RequestSent), the handshake, then the board's
+// header of `headerBytes` bytes (200 ms, transport logging; sink: AnswerRead) into the command
+// buffer, emptied first over max(`count`, `headerBytes`) bytes; its first `count` bytes into
+// `read`. Both counts within 0..kHeaderBufferBytes. Codes: the read's transport result;
+// SDK_ERR_READ_HEADER refused.
 ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t headerBytes,
                               int32_t count, const StepSink& sink = {});
 
 // The external command (0x90; the block: `command` in byte 0, 0x0A in byte 10) and the external
 // configuration data (0x91, the current build's; the caller's 64 bytes): the request announcing the
-// block's sum (a request that could not be sent still waits for the handshake; sink: RequestSent),
-// the handshake, the block (sink: DataSent), the confirmation. Codes: the confirmation's (-2773
-// confirmed); SDK_ERR_EX_COMMAND or SDK_ERR_EX_CONFIG_DATA refused.
+// block's sum (kept in the board's table; a request that could not be sent still waits for the
+// handshake; sink: RequestSent), the handshake, the block (sink: DataSent), the confirmation.
+// Codes: the confirmation's (-2773 confirmed); SDK_ERR_EX_COMMAND or SDK_ERR_EX_CONFIG_DATA
+// refused.
 ExchangeResult SendExCommand(DeviceSlot& board, uint8_t command, const StepSink& sink = {});
 ExchangeResult SendConfigData(DeviceSlot& board, const uint8_t* block64, const StepSink& sink = {});
 

@@ -4,8 +4,15 @@
 
 #include "Globalvariables.h"
 #include "R4O3_GlobalVars.h"
+#include "request_packets.h"
 
 namespace Globalvariables {
+
+namespace {
+// The header-data request's identity in bytes 10 to 62.
+constexpr size_t kHeaderIdFirst = 10;
+constexpr size_t kHeaderIdBytes = 53;
+}  // namespace
 
 int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written) {
     return WriteBoardBytes(handle, ContextOf(handle).requests[STOP_REQUEST].data(), 64, timeoutMs,
@@ -13,8 +20,10 @@ int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written
 }
 
 int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id) {
-    RequestPacket& request = ContextOf(handle).requests[READ_HEADER_DATA];
-    std::fill(request.begin() + 10, request.begin() + 63, id);
+    RequestPacket& kept = ContextOf(handle).requests[READ_HEADER_DATA];
+    const RequestPacket request = reqpkt::WithData(kept, kHeaderIdFirst, kHeaderIdBytes, id);
+    // The board's table keeps the last identity asked for.
+    kept = request;
     return SendRequestPacket(handle, request.data(), 500);
 }
 
@@ -59,7 +68,8 @@ StopCheck CheckHeaderAfterStop(void* device, int& receivedId) {
     auto h = static_cast<RvUSB_Device>(device);
     receivedId = 0;
     gv::SendHeaderRequest(h, kStopRequestId);
-    if (R4O3_GlobalVars::getAndCheckHandShakeArray(h, 0x26) != 0) return StopCheck::Handshake;
+    if (R4O3_GlobalVars::getAndCheckHandShakeArray(h, gv::RequestCode(gv::READ_HEADER_DATA)) != 0)
+        return StopCheck::Handshake;
     const size_t hdr = static_cast<size_t>(std::max(gv::FrameLayout.Hdr, 0));
     if (gv::PurgeBuffer.size() < hdr) gv::PurgeBuffer.assign(hdr, 0);
     std::fill_n(gv::PurgeBuffer.begin(), hdr, 0);

@@ -18,7 +18,8 @@ struct TransferResult {
 
 // The stop request 0x82; the transport's result, the bytes sent into `written` when given.
 int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written = nullptr);
-// The header-data request 0x26 carrying `id` in bytes 10 to 62; the transport's result.
+// The header-data request 0x26 carrying `id` in bytes 10 to 62, which the board's table keeps;
+// the transport's result.
 int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id);
 // The calibration inquiry, its 64-byte confirmation into `answer`; the transport's result.
 int32_t SendCalibrationInquiry(RvUSB_Device handle, uint8_t* answer, int32_t timeoutMs);

@@ -2,6 +2,7 @@
 // against simulated boards through the real transport.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "R4O3_GlobalVars.h"
@@ -319,6 +320,51 @@ TEST_F(BoardAccess, CommandSerialNumberAndHeaderByOneCoreCall) {
     const boardcore::ExchangeResult refused = boardcore::ReadHeaderData(slot, 7, hdr, count);
     EXPECT_EQ(refused.code, SDK::SDK_ERR_READ_HEADER);
     EXPECT_EQ(refused.stage, boardcore::Stage::Handshake);
+}
+
+// The audio, flow zero, external command and header requests go out as built from the board's
+// table, which keeps what later senders find there: the last connector, sum and identity, and
+// the audio sum only after a request that could not be sent.
+TEST_F(BoardAccess, RequestsGoOutAsBuiltAndTheTableKeepsWhatLaterSendersFind) {
+    attach(1);
+    DeviceSlot& slot = ContextOf(handle(0));
+    const Bytes on = WithChecksum(Packet(0x66), 0x49), off = WithChecksum(Packet(0x66), 0x0A);
+    board(0)->inject(Fault::WriteTimeout);
+    EXPECT_EQ(boardcore::SetAudio(slot, true, false).stage, boardcore::Stage::Request);
+    EXPECT_EQ(Of(slot.requests[AUDIO_USB_LOOP]), on);
+    board(0)->clearReceived();
+    EXPECT_EQ(boardcore::SetAudio(slot, false, false).code, SDK::SDK_CONFIRMATION_OK);
+    ASSERT_FALSE(board(0)->received().empty());
+    EXPECT_EQ(board(0)->received()[0], off);
+    EXPECT_EQ(Of(slot.requests[AUDIO_USB_LOOP]), Packet(0x66));
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        RequestPacketId id;
+        Bytes sent;  // the request, and what the table keeps
+    };
+    Bytes flow = Packet(0x54);
+    flow[10] = 2;
+    Bytes header = Packet(0x26);
+    std::fill(header.begin() + 10, header.begin() + 63, 7);
+    Bytes block(64, 0);
+    block[0] = 100;
+    block[10] = 0x0A;
+    const int32_t hdr = FrameLayout.Hdr;
+    const std::vector<Case> cases = {
+        {"flow zero", [&] { boardcore::AdjustFlowZero(slot, 2, nullptr); }, FLOW_ZERO_ADJUST, flow},
+        {"header", [&] { boardcore::ReadHeaderData(slot, 7, hdr, hdr); }, READ_HEADER_DATA, header},
+        {"external command", [&] { boardcore::SendExCommand(slot, 100); }, EX_COMMAND,
+         WithChecksum(Packet(0x90), Sum(block.data(), 64))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board(0)->clearReceived();
+        c.call();
+        ASSERT_FALSE(board(0)->received().empty());
+        EXPECT_EQ(board(0)->received()[0], c.sent);
+        EXPECT_EQ(Of(slot.requests[c.id]), c.sent);
+    }
 }
 
 // Older boards found and opened by one core call, each connected by one, all disconnected by one:

@@ -1,11 +1,13 @@
 // The prepared request packets, their checksums and the probe connector selection.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 #include "Globalvariables.h"
 #include "R4b4_globalvars.h"
+#include "request_packets.h"
 
 namespace {
 
@@ -128,6 +130,21 @@ TEST(RequestPackets, DataBlockChecksumWrapsAndGoesHighByteFirst) {
         EXPECT_EQ(p[1], c.sum >> 8);
         EXPECT_EQ(p[2], c.sum & 0xFF);
     }
+}
+
+TEST(RequestPackets, DataBuiltIntoACopyUpToTheEndMarker) {
+    struct Case {
+        std::size_t first, count;
+        std::size_t from, to;  // the bytes that carry the value
+    };
+    constexpr reqpkt::Packet prepared = reqpkt::Request(0x54);
+    for (const Case& c :
+         {Case{10, 1, 10, 11}, Case{10, 53, 10, 63}, Case{60, 10, 60, 63}, Case{3, 0, 3, 3}}) {
+        const reqpkt::Packet p = reqpkt::WithData(prepared, c.first, c.count, 0x07);
+        for (std::size_t i = 0; i < reqpkt::kSize; ++i)
+            EXPECT_EQ(p[i], i >= c.from && i < c.to ? 0x07 : prepared[i]) << c.first << " " << i;
+    }
+    EXPECT_EQ(prepared, reqpkt::Request(0x54));
 }
 
 TEST(RequestPackets, ProbeConnectorSelectionStaysUntilThePacketsArePreparedAgain) {
