@@ -83,6 +83,31 @@ void Tscopes::show_run(ui::TScope* scope, int32_t duration) {
     scope->ZoomTo(0, duration, y0, y1);
 }
 
+void Tscopes::show_loaded(Tscopes* navigation) {
+    ui::TScope* m = master();
+    if (!m) return;
+    for (int i = 0; i < 5 && i < m->CursorCount(); ++i) m->SetCursorPosition(i, 0);
+    if (navigation) {
+        navigation->scope = m;
+        navigation->setall_cursor();
+        navigation->zoom_off();
+    }
+}
+
+void Tscopes::show_dataloop(Tscopes* navigation) {
+    if (ui::TScope* m = master()) {
+        if (m->CursorCount() > 0) m->Cursors(0).Visible = true;
+        if (m->CursorCount() > 1) m->Cursors(1).Visible = false;
+        m->ZoomReset();
+        if (navigation) {
+            navigation->scope = m;
+            navigation->setall_cursor();
+        }
+    }
+    for (ui::TScope* s : channelscopes())
+        if (s) s->ZoomReset();
+}
+
 int32_t Tscopes::find_stepsize(int32_t dx_sec) {
     int32_t z = 1;
     while (rnd(dx_sec / (60.0 * z)) > 5) ++z;

@@ -58,6 +58,12 @@ class Tscopes {
     // The scope's x axis over a run of duration seconds (kept by a later zoom-off), shown
     // whole with its y range; nothing without a scope.
     static void show_run(ui::TScope* scope, int32_t duration);
+    // The scopes of a measurement just loaded: the master's cursors at its start and, with the
+    // navigation, on it and zoomed out.
+    static void show_loaded(Tscopes* navigation);
+    // The scopes as the data loop starts: zoomed out, the master's first cursor alone shown,
+    // the navigation on it.
+    static void show_dataloop(Tscopes* navigation);
 
   private:
     void move_cursor(int cursor, int direction);

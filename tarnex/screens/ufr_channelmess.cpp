@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <vector>
 
 #include "colours.h"
 #include "mv_ostrings.h"
@@ -19,6 +22,11 @@ namespace {
 using uf_parts::border;
 using uf_parts::make;
 using uf_parts::panel;
+
+bool hasMarker(const std::vector<float>& a, size_t n, float marker) {
+    const auto end = a.begin() + static_cast<std::ptrdiff_t>(std::min(n, a.size()));
+    return std::find(a.begin(), end, marker) != end;
+}
 
 // The y zoom of a scope, kept while its x range is zoomed.
 void zoom_y(ui::TScope* s, double bottom, double top) {
@@ -663,6 +671,182 @@ void Tfr_channelmess::clear() {
         for (int i = 0; i < s->ChannelCount(); ++i) s->Channels(i).Clear();
     bs_scopeoff->SetDown(false);
     for (ui::TScope* s : {scope_act, scope_org, scope_tc}) s->Repaint();
+}
+
+// ---- what the measurement shows in the frame ----------------------------------------------
+
+void Tfr_channelmess::show_tc(const Tvexdatacalc& ch) {
+    const std::vector<float>* arrays[11] = {
+        &ch.vnum,      &ch.vvol,      &ch.vflow,  &ch.vover,      &ch.vacc, &ch.vdop,
+        &ch.vtemp_stm, &ch.vtemp_pro, &ch.vfails, &ch.vsensorbub, &ch.vscat};
+    const size_t n = std::min(static_cast<size_t>(tc_anz), ch.vtime.size());
+    // A second without bubble or flow data carries its marker value in the arrays (and the
+    // files); the scope gets a gap there instead, so it draws no dip below zero.
+    const bool bubgap = hasMarker(ch.vnum, n, ut_quen::nanbub),
+               flowgap = hasMarker(ch.vflow, n, ut_quen::nanflow);
+    for (int c = 0; c < 11 && c < scope_tc->ChannelCount(); ++c) {
+        const std::vector<float>* a = arrays[c];
+        // The bubble channels follow the count's marker, the flow channels the flow's.
+        const bool flow = c == 2 || c == 9, bubble = c <= 5 || c == 10;
+        if (flow ? flowgap : bubble && bubgap) {
+            const std::vector<float>& mark = flow ? ch.vflow : ch.vnum;
+            const float value = flow ? ut_quen::nanflow : ut_quen::nanbub;
+            std::vector<float>& g = gapped_[static_cast<size_t>(c)];
+            g.assign(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(std::min(n, a->size())));
+            for (size_t i = 0; i < g.size() && i < mark.size(); ++i)
+                if (mark[i] == value) g[i] = std::numeric_limits<float>::quiet_NaN();
+            a = &g;
+        }
+        scope_tc->Channels(c).SetXYData(ch.vtime.data(), a->data(), n);
+    }
+    // The axis spans the arrays' seconds: once they were shifted on, the view moves with
+    // them.
+    ui::TScopeAxis& x = scope_tc->XAxis();
+    const double x0 = ch.tcshifted, x1 = double(ch.tcshifted) + tc_anz;
+    if (!x.AutoScale() && (x.Min() != x0 || x.Max() != x1)) x.SetRange(x0, x1);
+}
+
+void Tfr_channelmess::set_tccursors(int32_t n, double x) {
+    for (int c = 0; c < n && c < scope_tc->CursorCount(); ++c) scope_tc->SetCursorPosition(c, x);
+}
+
+void Tfr_channelmess::show_hilog(const Tvexdatacalc& ch, bool filtered) {
+    ui::TScope& s = *scope_act;
+    if (s.ChannelCount() < 2) s.SetChannelCount(2);
+    s.Channels(0).SetXYData(ch.hilogx.data(), ch.dr_hilogy.data(), 8);
+    s.Channels(1).SetXYData(ch.hilogx.data() + 7, ch.dr_hilogy.data() + 7, 1);
+    l_icon1->SetCaption("");
+    l_icon2->SetCaption("");
+    s.Channels(0).SetColor(filtered ? cfilter : ui::clWhite);
+    s.Touch();
+}
+
+void Tfr_channelmess::show_org(const Tvexdatacalc& ch) {
+    scope_org->SetEnabled(true);
+    if (scope_org->ChannelCount() < 1) scope_org->SetChannelCount(1);
+    scope_org->Channels(0).SetData(ch.liverow(ut_quen::ENoutarr::Mcor) + 512, 1000);
+    scope_org->Touch();
+}
+
+void Tfr_channelmess::show_novalues() {
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{p_flow, p_bubvalues, p_bubact})
+        c->SetVisible(false);
+}
+
+void Tfr_channelmess::show_bubblevalues(const Tvexdatacalc& ch) {
+    const r_tc& rtc = ch.rtc;
+    p_flow->SetVisible(false);
+    p_bubvalues->SetVisible(true);
+    p_bubact->SetVisible(!(engine_ && engine_->allchavar.loaded));
+    std::string number = "Number", volume = "Volume in \xB5l",
+                over = "OverRanges (>=" +
+                       std::to_string(
+                           ut_quen::overrangesize(ch.vex->rheaderakt.headerprobe.probesize)) +
+                       "\xB5m)";
+    l_over1->SetWordWrap(true);
+    hl_over->set_color(cback, cfont);
+    bool nodata = false;
+    const r_hidraw* hist = &ch.sel_rhidraw;
+    if (p_bubvalues->Tag() == -1) {
+        hl_number->set_num_string(rtc.rbub.num);
+        hl_over->set_num_string(rtc.rbub.over);
+        hl_volume->set_vol_string(rtc.rbub.vol / 1000.0f);
+        nodata = rtc.rbub.num == ut_quen::nanbub;
+    } else {
+        for (std::string* t : {&number, &volume, &over}) *t = "Total " + *t + ":";
+        hl_number->set_num_string(rtc.sum_num);
+        hl_volume->set_vol_string(rtc.sum_vol / 1000.0f);
+        hl_over->set_num_string(rtc.sum_over);
+        hist = &ch.all_rhidraw;
+        nodata = rtc.sum_num == ut_quen::nanbub;
+    }
+    if (scope_hi->ChannelCount() < 2) scope_hi->SetChannelCount(2);
+    scope_hi->Channels(0).SetXYData(ch.hidrawx.data(), hist->hidrawbub.data(), 200);
+    scope_hi->Channels(1).SetXYData(ch.hidrawx.data(), hist->hidrawvol.data(), 200);
+    l_number1->SetCaption(number);
+    l_volume1->SetCaption(volume);
+    l_over1->SetCaption(over);
+    if (nodata) {
+        for (Tfr_hochlabel* h : {hl_number, hl_volume, hl_over}) h->set_leer();
+        for (ui::TLabel* l : {l_number1, l_volume1, l_over1}) l->SetCaption("");
+        hl_over->set_color(cback, cwarn);
+        hl_over->set_text("No data", "", "", "");
+    }
+    show_scopechannel(aktscopechannel);
+}
+
+void Tfr_channelmess::show_flowvalues(const Tvexdatacalc& ch) {
+    const r_tc& rtc = ch.rtc;
+    const bool running = engine_ && engine_->allchavar.pavo_running;
+    p_flow->SetVisible(true);
+    p_bubvalues->SetVisible(false);
+    p_bubact->SetVisible(false);
+    l_flow1->SetCaption("Flow rate");
+    l_flow3->SetCaption("l/min");
+    const int32_t tag = p_bubvalues->Tag() == 1 ? 0 : p_bubvalues->Tag();
+    if (tag == 0) {
+        l_flow1->SetCaption(running ? "Flow Rate:" : "Mean Flow Rate:");
+        l_flow2->SetCaption(formatfloat("#0.0", running ? rtc.rflow.flow : rtc.mean_flow));
+    } else if (tag == -1) {
+        const bool roi = scopes && scopes->zoomstatus == 2;
+        l_flow1->SetCaption(roi ? "Mean Flow Rate:" : "Flow Rate:");
+        l_flow2->SetCaption(formatfloat("#0.0", rtc.rflow.flow));
+    }
+    l_flow2->Font().SetColor(cfont);
+    l_flow2->Font().SetSize(50);
+    if (tag != 0 || running) {
+        const bool ok = rtc.rflow.anz_ok / rps * 100.0f >= 50 && !std::isnan(rtc.rflow.flow) &&
+                        rtc.rflow.flow != ut_quen::nanflow;
+        if (ok) {
+            bs_errordetails->SetVisible(false);
+        } else {
+            l_flow1->SetCaption("");
+            l_flow3->SetCaption("");
+            l_flow2->SetCaption("No data");
+            l_flow2->Font().SetSize(30);
+            l_flow2->Font().SetColor(cwarn);
+            bs_errordetails->SetVisible(running);
+        }
+    }
+    if (tag == 0 && !running) bs_errordetails->SetVisible(false);
+}
+
+void Tfr_channelmess::show_warning(bool show, const std::string& text) {
+    p_warning->SetVisible(show);
+    if (show) l_warning->SetCaption(text);
+}
+
+bool Tfr_channelmess::errordetails() const {
+    return bs_errordetails->Down();
+}
+
+void Tfr_channelmess::reset(const Tvexdatacalc& ch) {
+    l_axis->SetTag(-1);
+    p_bubvalues->SetTag(1);
+    init();
+    clear();
+    // init clears the frame's texts: the probe labels come back from the channel it shows.
+    set_messchannel(ch.vex.get());
+    show_scopechannel(aktscopechannel);
+    if (scope_tc->CursorCount() > 0) scope_tc->SetCursorPosition(0, 0);
+}
+
+int32_t Tfr_channelmess::quantity() const {
+    return l_icon1 && l_icon2 ? aktscopechannel : -1;
+}
+
+void Tfr_channelmess::show_stats(const std::string& sum, const std::string& mean) {
+    if (!l_icon1 || !l_icon2) return;
+    l_icon1->SetCaption(sum);
+    l_icon2->SetCaption(mean);
+}
+
+void Tfr_channelmess::show_acc(const std::string& text) {
+    l_acc->SetCaption(text);
+}
+
+void Tfr_channelmess::show_readindex(int64_t w, int64_t r) {
+    l_typ->SetCaption("w=" + std::to_string(w) + "; r=" + std::to_string(r));
 }
 
 void Tfr_channelmess::def_colors() {

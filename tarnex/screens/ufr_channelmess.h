@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "extctrls.h"
 #include "flatstyle.h"
@@ -93,6 +94,25 @@ class Tfr_channelmess : public ui::TFrame {
     // Whether quantity index is offered to a channel of probe kind typ.
     static bool offered(uint8_t typ, int32_t index);
 
+    // What the measurement shows of its channel here.
+    void show_tc(const Tvexdatacalc& ch);
+    void set_tccursors(int32_t n, double x);
+    void show_hilog(const Tvexdatacalc& ch, bool filtered);
+    void show_org(const Tvexdatacalc& ch);
+    void show_novalues();
+    void show_bubblevalues(const Tvexdatacalc& ch);
+    void show_flowvalues(const Tvexdatacalc& ch);
+    void show_warning(bool show, const std::string& text);
+    bool errordetails() const;
+    // The frame as a new measurement starts on the channel.
+    void reset(const Tvexdatacalc& ch);
+    // The shown quantity; -1 without its statistics labels.
+    int32_t quantity() const;
+    void show_stats(const std::string& sum, const std::string& mean);
+    void show_acc(const std::string& text);
+    // The ring buffer's writing and reading index, in place of the probe kind.
+    void show_readindex(int64_t w, int64_t r);
+
     void set_ylabels(ui::TScope* scope, std::string& label, double value);
     void l_axis1Click(ui::TObject* sender);
     void l_axis2Click(ui::TObject* sender);
@@ -110,6 +130,8 @@ class Tfr_channelmess : public ui::TFrame {
   private:
     void step(int direction);
     TTrx* engine_ = nullptr;
+    // The time-course arrays with their marked seconds as gaps.
+    std::array<std::vector<float>, 11> gapped_;
 };
 
 // The colours of a label or panel: its text cleared, background and font set; a panel also
