@@ -426,7 +426,7 @@ int32_t connect(RvUSB_Device handle, char* serialNumber) {
         PurgeUsb(handle);
         return SDK::SDK_ERR_WRITE_DATA;
     }
-    if (getAndCheckHandShakeArray(handle, 0x63) != 0) return SDK::SDK_ERR_CONNECT;
+    if (getAndCheckHandShakeArray(handle, RequestCode(CONNECT)) != 0) return SDK::SDK_ERR_CONNECT;
     const int32_t read = LVX_Read(handle, response.data(), 64, &transferred, 2000, 0);
     {
         std::ostringstream m;
