@@ -575,6 +575,11 @@ void Tf_comments::show_patient(const std::string& name, const std::string& ident
     p_patient2->SetCaption(ident);
 }
 
+void Tf_comments::show_info(bool on) {
+    p_info->SetVisible(on);
+    p_action->SetVisible(on);
+}
+
 void Tf_comments::l_totalClick(ui::TObject*) {
     if (!f_mess) return;
     set_totalshow(-static_cast<int32_t>(f_mess->fr_channelmess1->p_bubvalues->Tag()));

@@ -88,6 +88,8 @@ class Tf_comments : public TFautoform, public comment_view {
     void show_measuring();
     void show_stopped();
     void show_patient(const std::string& name, const std::string& ident);
+    // The information and action panels of the strip.
+    void show_info(bool on);
     void l_activityClick(ui::TObject* sender);
     void l_totalClick(ui::TObject* sender);
     void vl_timeleftclick(ui::TObject* sender);

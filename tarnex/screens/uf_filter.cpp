@@ -93,28 +93,15 @@ void Tf_filter::FormHide(ui::TObject*) {
     showtimer->SetEnabled(false);
     const int32_t was = choice();
     if (!b_filter0->Down() && !b_filter1->Down() && !b_filter2->Down()) b_filter0->SetDown(true);
-    ui::TStringGrid* grid = f_live ? f_live->sg_algo : nullptr;
-    if (grid) grid->SetCells(1, ut_quen::ENalgo::fStDv_fak, "2");
+    if (f_live) f_live->set_option(ut_quen::ENalgo::fStDv_fak, "2");
     static const char* const captions[3] = {"Filter off", "EMD detect", "EMD delete"};
     static const char* const uses[3] = {"1", "2", "3"};
-    if (grid) grid->SetCells(1, ut_quen::ENalgo::ovap_use, uses[was]);
+    if (f_live) f_live->set_option(ut_quen::ENalgo::ovap_use, uses[was]);
     const ui::TColor colour = was == 0 ? ui::clBlack : cfilter;
     // The measurement screen's button shows the choice; the settings' button takes its look.
     std::string caption = captions[was];
-    if (f_mess && f_mess->b_filter) {
-        f_mess->b_filter->SetCaption(caption);
-        f_mess->b_filter->fcaption_checked = f_mess->b_filter->fcaption_notchecked = caption;
-        f_mess->b_filter->Font().SetColor(colour);
-        caption = f_mess->b_filter->Caption();
-        f_mess->b_filter->SetDown(false);
-    }
-    if (f_settings) {
-        f_settings->b_filter->SetCaption(caption);
-        f_settings->b_filter->fcaption_checked = f_settings->b_filter->fcaption_notchecked =
-            caption;
-        f_settings->b_filter->Font().SetColor(colour);
-        f_settings->b_filter->SetDown(false);
-    }
+    if (f_mess) caption = f_mess->show_filter(caption, colour);
+    if (f_settings) f_settings->show_filter(caption, colour);
     if (engine_ && engine_->allchavar.pavo_running) {
         if (f_live) f_live->send_algo();
         if (was != oldstat) {

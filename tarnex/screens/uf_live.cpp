@@ -624,6 +624,10 @@ void Tf_live::algo(uint8_t was, float* palgovalues) {
     sg_algo->Invalidate();
 }
 
+void Tf_live::set_option(int32_t row, const std::string& value) {
+    sg_algo->SetCells(1, row, value);
+}
+
 void Tf_live::b_sendalgoClick(ui::TObject*) {
     send_algo();
 }
@@ -633,12 +637,7 @@ void Tf_live::send_algo() {
     float* v = engine_->allchavar.algovalues.data();
     algo(1, v);
     for (Tvexdatacalc* c : engine_->boardchannels) c->vex->send_algoopts(v);
-    if (f_settings) {
-        f_settings->ev_acc100->setsingle(3, v[ut_quen::ENalgo::scaleref]);
-        f_settings->fr_threshmeasure->set_value(v[ut_quen::ENalgo::thresh_meas]);
-        f_settings->fr_minACC->set_value(v[ut_quen::ENalgo::ACC_thresh]);
-        f_settings->ev_fixACC->setsingle(3, v[ut_quen::ENalgo::ACC_fix]);
-    }
+    if (f_settings) f_settings->show_options(v);
     algo(0, v);
 }
 

@@ -93,6 +93,8 @@ class Tf_live : public TFautoform {
     void export_csv(int d, Tvexdatacalc& c);
     // was 0 writes the table into the grid, 1 reads the grid into the table.
     void algo(uint8_t was, float* palgovalues);
+    // The value of option row in the option grid (sent with the next send_algo).
+    void set_option(int32_t row, const std::string& value);
     // The algorithm table sent to every board channel and taken into the settings.
     void send_algo();
     void b_sendalgoClick(ui::TObject* sender);

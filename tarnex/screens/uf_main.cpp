@@ -263,11 +263,7 @@ void Tf_main::show_status(bool measurebutton) {
     }
     if (f_status) f_status->selector(bs_measure->Visible());
     p_info->SetVisible(measurebutton || (!bs_settings->Down() && !bs_sysinfo->Down() && !busyview));
-    if (f_mess) {
-        f_mess->p_main->SetVisible(busyview);
-        f_mess->p_bleft->SetVisible(busyview);
-        if (loaded) f_mess->p_loaded->SetVisible(true);
-    }
+    if (f_mess) f_mess->show_busy(busyview, loaded);
     p_bleft->SetVisible(!busyview || preCheck(engine_));
     if (loaded) p_bleft->SetVisible(false);
     show_it();
@@ -342,8 +338,8 @@ void Tf_main::show_it() {
         bs_sysinfo->SetDown(false);
         bs_settings->SetDown(false);
     }
-    if (f_sysinfo) f_sysinfo->p_main->SetVisible(bs_sysinfo->Down());
-    if (f_settings && f_settings->p_main) f_settings->p_main->SetVisible(bs_settings->Down());
+    if (f_sysinfo) f_sysinfo->show_panel(bs_sysinfo->Down());
+    if (f_settings) f_settings->show_panel(bs_settings->Down());
 }
 
 void Tf_main::pause(bool an) {
@@ -478,8 +474,7 @@ void Tf_main::bs_loadClick() {
             result = blockfile->load(PatDB->aktmessdat() + ext_trx);
         if (result == 0) {
             if (f_comments) {
-                f_comments->p_info->SetVisible(true);
-                f_comments->p_action->SetVisible(true);
+                f_comments->show_info(true);
                 f_comments->show_patient(PatDB->pactpat->Name, PatDB->pactrec->ident);
             }
             if (f_mess) f_mess->release_zoom();
@@ -700,4 +695,14 @@ void Tf_main::show_dataloop() {
     // released it), so the main form shows the measurement screen without its own bar.
     bs_measure->SetDown(true);
     show_status(false);
+}
+
+void Tf_main::set_sound(bool down) {
+    if (b_sound) b_sound->SetDown(down);
+}
+
+void Tf_main::enable_start(bool ok, bool simulation) {
+    b_simul->set_enabled(ok);
+    bs_measure->set_enabled(b_simul->get_enabled() && !simulation);
+    b_mCsimul->set_enabled(bs_measure->get_enabled());
 }

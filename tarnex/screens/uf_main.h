@@ -98,6 +98,10 @@ class Tf_main : public TFautoform {
     void show_refreshboards(bool expert);
     void show_measuring();
     void show_dataloop();
+    void set_sound(bool down);
+    // The start buttons once the probes were checked: ok when their colours and positions are
+    // allowed; no measurement start while a file simulation is set.
+    void enable_start(bool ok, bool simulation);
 
   private:
     void FormClose(ui::TCloseAction& action);

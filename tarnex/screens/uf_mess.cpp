@@ -402,10 +402,7 @@ void Tf_mess::b_backClick(ui::TObject*) {
     p_messen->SetVisible(false);
     p_loaded->SetVisible(false);
     for (Tfr_channelmess* f : frames()) f->p_bubact->SetVisible(true);
-    if (f_comments) {
-        f_comments->p_info->SetVisible(false);
-        f_comments->p_action->SetVisible(false);
-    }
+    if (f_comments) f_comments->show_info(false);
     const bool autorefresh = engine_ && engine_->anzopen > 0;
     if (f_main) f_main->set_proberefresh(autorefresh);
     if (engine_) engine_->clear_all();
@@ -610,6 +607,26 @@ void Tf_mess::show_stopbutton(bool on) {
         b_back->Show();
         b_stop->Hide();
     }
+}
+
+std::string Tf_mess::show_filter(const std::string& caption, ui::TColor colour) {
+    if (!b_filter) return caption;
+    b_filter->SetCaption(caption);
+    b_filter->fcaption_checked = b_filter->fcaption_notchecked = caption;
+    b_filter->Font().SetColor(colour);
+    const std::string shown = b_filter->Caption();
+    b_filter->SetDown(false);
+    return shown;
+}
+
+void Tf_mess::set_sound(bool down) {
+    if (b_sound) b_sound->SetDown(down);
+}
+
+void Tf_mess::show_busy(bool busy, bool loaded) {
+    p_main->SetVisible(busy);
+    p_bleft->SetVisible(busy);
+    if (loaded) p_loaded->SetVisible(true);
 }
 
 namespace {

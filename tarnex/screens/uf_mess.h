@@ -115,6 +115,11 @@ class Tf_mess : public TFautoform {
     void show_stopped();
     void show_dataloop();
     void show_stopbutton(bool on);
+    // The filter choice on the "Filter" button, released; the caption it shows.
+    std::string show_filter(const std::string& caption, ui::TColor colour);
+    void set_sound(bool down);
+    // The screen's panels as the main form shows a view: busy (measuring or loaded) or not.
+    void show_busy(bool busy, bool loaded);
 
   private:
     TTrx* engine_ = nullptr;

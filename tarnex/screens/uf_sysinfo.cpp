@@ -561,3 +561,7 @@ bool DiskInfo(const std::string& path, uint64_t& freebytes, uint64_t& totalbytes
 Tf_sysinfo::~Tf_sysinfo() {
     if (f_sysinfo == this) f_sysinfo = nullptr;
 }
+
+void Tf_sysinfo::show_panel(bool on) {
+    p_main->SetVisible(on);
+}

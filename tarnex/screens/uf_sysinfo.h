@@ -19,6 +19,7 @@ class Tf_sysinfo : public TFautoform {
     ~Tf_sysinfo() override;
     // The measurement system the screen shows and works on.
     void set_engine(TTrx* engine) { engine_ = engine; }
+    void show_panel(bool on);
 
     // GB of 1024^3 bytes per hour of measurement (single precision).
     static constexpr float gb_per_hour_normal = 0.02675781212747097f;

@@ -39,8 +39,8 @@ std::string slotText(const Tvexdatacalc& c, int k) {
 }
 
 void soundButtons(bool down) {
-    if (f_main && f_main->b_sound) f_main->b_sound->SetDown(down);
-    if (f_mess && f_mess->b_sound) f_mess->b_sound->SetDown(down);
+    if (f_main) f_main->set_sound(down);
+    if (f_mess) f_mess->set_sound(down);
 }
 
 }  // namespace

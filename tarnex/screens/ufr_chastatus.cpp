@@ -249,11 +249,7 @@ void Tfr_chastatus::bs_selection(ui::TObject*) {
         f_status->p_chanr->SetVisible(true);
     }
     if (f_main && f_status) {
-        const bool ok = f_status->check_colorpositions();
-        f_main->b_simul->set_enabled(ok);
-        f_main->bs_measure->set_enabled(f_main->b_simul->get_enabled() &&
-                                        !(engine_ && engine_->allchavar.simul));
-        f_main->b_mCsimul->set_enabled(f_main->bs_measure->get_enabled());
+        f_main->enable_start(f_status->check_colorpositions(), engine_ && engine_->allchavar.simul);
     }
     p_chanr->SetVisible(true);
     bs_reset->SetVisible(std::abs(pr.selected_col) != orgcol ||

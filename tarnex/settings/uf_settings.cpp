@@ -790,6 +790,24 @@ void Tf_settings::set_mcsimul(bool on) {
     cb_mcsimul->set_checked(on);
 }
 
+void Tf_settings::show_filter(const std::string& caption, ui::TColor colour) {
+    b_filter->SetCaption(caption);
+    b_filter->fcaption_checked = b_filter->fcaption_notchecked = caption;
+    b_filter->Font().SetColor(colour);
+    b_filter->SetDown(false);
+}
+
+void Tf_settings::show_options(const float* values) {
+    ev_acc100->setsingle(3, values[ut_quen::ENalgo::scaleref]);
+    fr_threshmeasure->set_value(values[ut_quen::ENalgo::thresh_meas]);
+    fr_minACC->set_value(values[ut_quen::ENalgo::ACC_thresh]);
+    ev_fixACC->setsingle(3, values[ut_quen::ENalgo::ACC_fix]);
+}
+
+void Tf_settings::show_panel(bool on) {
+    if (p_main) p_main->SetVisible(on);
+}
+
 void Tf_settings::callback_setcolor() {
     for (Tfr_setcolor* s : fr_setcolor) {
         s->b_check->SetDown(false);

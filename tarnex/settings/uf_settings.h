@@ -146,6 +146,11 @@ class Tf_settings : public TFautoform {
     void set_rawsave(bool down);
     void set_audio(bool on);
     void set_mcsimul(bool on);
+    // The filter choice's caption and colour on the settings' "Filter" button, released.
+    void show_filter(const std::string& caption, ui::TColor colour);
+    // The options the live window sent, in their settings fields.
+    void show_options(const float* values);
+    void show_panel(bool on);
     // Rebuilds the axis table from the averaging duration and the additional values.
     void init_axislabel();
     void callback_setcolor();
