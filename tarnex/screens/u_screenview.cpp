@@ -14,9 +14,7 @@ static ui::TForm* fill_mainwindow() {
 }
 
 static void fill_leave_settings() {
-    if (!f_main) return;
-    f_main->bs_settings->SetDown(false);
-    f_main->show_status(false);
+    if (f_main) f_main->leave_settings();
 }
 
 static void fill_refresh_boards() {
@@ -28,9 +26,7 @@ static void fill_pause(bool an) {
 }
 
 static void fill_lock_navigation(bool on) {
-    if (!f_main) return;
-    f_main->p_bleft->SetEnabled(!on);
-    f_main->p_bright->SetEnabled(!on);
+    if (f_main) f_main->lock_navigation(on);
 }
 
 static void fill_close_main() {
@@ -42,9 +38,7 @@ static ui::TTimer* fill_status_timer() {
 }
 
 static void fill_set_status_refresh(double seconds) {
-    if (f_status && f_status->fStatustimer)
-        f_status->fStatustimer->SetInterval(
-            static_cast<unsigned>(Tf_status::refresh_interval(seconds)));
+    if (f_status) f_status->set_refresh(seconds);
 }
 
 static void fill_status_tick(ui::TTimer* timer) {

@@ -644,7 +644,7 @@ void Tf_comments::hide_selection(ui::TObject*) {
     held = nullptr;
     Timer->SetEnabled(false);
     Hide();
-    if (f_mess) f_mess->b_comments->SetDown(false);
+    if (f_mess) f_mess->release_comments();
 }
 
 void Tf_comments::FormShow(ui::TObject*) {

@@ -706,3 +706,17 @@ void Tf_main::enable_start(bool ok, bool simulation) {
     bs_measure->set_enabled(b_simul->get_enabled() && !simulation);
     b_mCsimul->set_enabled(bs_measure->get_enabled());
 }
+
+void Tf_main::show_version(const std::string& version) {
+    p_version->SetCaption(version);
+}
+
+void Tf_main::lock_navigation(bool on) {
+    p_bleft->SetEnabled(!on);
+    p_bright->SetEnabled(!on);
+}
+
+void Tf_main::leave_settings() {
+    bs_settings->SetDown(false);
+    show_status(false);
+}

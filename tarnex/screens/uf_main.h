@@ -102,6 +102,11 @@ class Tf_main : public TFautoform {
     // The start buttons once the probes were checked: ok when their colours and positions are
     // allowed; no measurement start while a file simulation is set.
     void enable_start(bool ok, bool simulation);
+    void show_version(const std::string& version);
+    // The button bars locked while a wait or a modal step runs.
+    void lock_navigation(bool on);
+    // Back from the settings to the view the status shows.
+    void leave_settings();
 
   private:
     void FormClose(ui::TCloseAction& action);

@@ -629,6 +629,16 @@ void Tf_mess::show_busy(bool busy, bool loaded) {
     if (loaded) p_loaded->SetVisible(true);
 }
 
+void Tf_mess::toggle_gauss() {
+    cp_gauss->SetVisible(!cp_gauss->Visible());
+    bs_logs->SetDown(cp_gauss->Visible());
+    show_it(this);
+}
+
+void Tf_mess::release_comments() {
+    b_comments->SetDown(false);
+}
+
 namespace {
 
 // The frame of a board slot and its channel data, when both exist.

@@ -120,6 +120,9 @@ class Tf_mess : public TFautoform {
     void set_sound(bool down);
     // The screen's panels as the main form shows a view: busy (measuring or loaded) or not.
     void show_busy(bool busy, bool loaded);
+    // The histogram statistics panel shown or hidden, with the side column.
+    void toggle_gauss();
+    void release_comments();
 
   private:
     TTrx* engine_ = nullptr;

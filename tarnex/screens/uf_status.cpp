@@ -354,6 +354,10 @@ void Tf_status::show_panel(bool on) {
     p_main->SetVisible(on);
 }
 
+void Tf_status::set_refresh(double seconds) {
+    if (fStatustimer) fStatustimer->SetInterval(static_cast<unsigned>(refresh_interval(seconds)));
+}
+
 void Tf_status::fStatustimerTimer(ui::TObject*) {
     if (!engine_ || engine_->allchavar.loaded) return;
     if (f_sysinfo && f_sysinfo->frefreshactiv) return;

@@ -56,6 +56,8 @@ class Tf_status : public TFautoform {
     // The probes are read again every refresh interval while on.
     void set_autorefresh(bool on);
     void show_panel(bool on);
+    // The refresh timer's interval for a refresh time in seconds.
+    void set_refresh(double seconds);
     void p_mitteResize(ui::TObject* sender);
     void selector(bool) {}
     // The timer interval for a refresh time in seconds: at least one second.

@@ -294,7 +294,7 @@ void Tf_sysinfo::show_SWversions() {
     l_software->SetCaption("Version: " + info.FileVersion + "\t" + "Build Date: " + info.filedate +
                            " " + info.filetime);
     const std::string ver = "Ver:" + info.FileVersion + "-" + info.filedate;
-    if (f_main) f_main->p_version->SetCaption(ver);
+    if (f_main) f_main->show_version(ver);
     if (def_view* d = defview()) d->p_version->SetCaption(ver);
     const std::string folder = libraryFolder();
     const std::pair<ui::TPanel*, ui::TLabel*> libs[] = {{p_dll1, l_dll1}, {p_dll2, l_dll2}};

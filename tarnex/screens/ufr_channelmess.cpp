@@ -924,9 +924,7 @@ void Tfr_channelmess::l_linlogMouseDown(ui::TObject*) {
 
 void Tfr_channelmess::scope_hiMouseDown(ui::TObject*, ui::TShiftState shift) {
     if (!(shift & ui::ssLeft) || !(shift & ui::ssRight) || !f_mess) return;
-    f_mess->cp_gauss->SetVisible(!f_mess->cp_gauss->Visible());
-    f_mess->bs_logs->SetDown(f_mess->cp_gauss->Visible());
-    f_mess->show_it(f_mess);
+    f_mess->toggle_gauss();
 }
 
 void Tfr_channelmess::bs_scopeoffClick(ui::TObject*) {
