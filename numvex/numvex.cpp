@@ -98,9 +98,10 @@ bool apart(const float* a, const float* b, int n) {
 // arrays off FFTW's alignment, go through the object's own blocks with copies in and out.
 // Where the machine's wisdom is loaded (nv_wisdom.h), the plans come from it: the object's
 // blocks and callers' arrays of the same layout take that plan, other layouts go through the
-// blocks. Without it the plans are estimated (they do not touch the arrays); estimated plans
-// of one size pick one algorithm whatever the layout. Either way every placement gives the
-// same values.
+// blocks: the wisdom holds no plan of theirs, and an estimated one would give other last bits
+// than the block's. Without it the plans are estimated (they do not touch the arrays);
+// estimated plans of one size pick one algorithm whatever the layout. Either way every
+// placement gives the same values.
 struct NvFft {
     struct Layout {
         ptrdiff_t in = 0, out = 0;  // im - re of the inputs and of the outputs
