@@ -180,7 +180,7 @@ void Tscopes::b_zoomroiClick(ui::TObject*) {
         f.b_right2->SetTop(4 * h);
     }
     if (f_comments) {
-        f_comments->l_total->SetEnabled(zoomstatus == 0);
+        f_comments->enable_total(zoomstatus == 0);
         int32_t tag = -1;
         Tfr_channelmess* fr0 = f.fr_channelmess1;
         if (engine_ && engine_->boardchannels[0])

@@ -580,6 +580,14 @@ void Tf_comments::show_info(bool on) {
     p_action->SetVisible(on);
 }
 
+void Tf_comments::set_channel_colour(int k, ui::TColor colour) {
+    if (scope_tc->ChannelCount() > k) scope_tc->Channels(k).SetColor(colour);
+}
+
+void Tf_comments::enable_total(bool on) {
+    l_total->SetEnabled(on);
+}
+
 void Tf_comments::l_totalClick(ui::TObject*) {
     if (!f_mess) return;
     set_totalshow(-static_cast<int32_t>(f_mess->fr_channelmess1->p_bubvalues->Tag()));

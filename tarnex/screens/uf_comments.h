@@ -90,6 +90,10 @@ class Tf_comments : public TFautoform, public comment_view {
     void show_patient(const std::string& name, const std::string& ident);
     // The information and action panels of the strip.
     void show_info(bool on);
+    // The colour of channel k of the strip's time course.
+    void set_channel_colour(int k, ui::TColor colour);
+    // The total's label takes clicks while the scopes are not zoomed.
+    void enable_total(bool on);
     void l_activityClick(ui::TObject* sender);
     void l_totalClick(ui::TObject* sender);
     void vl_timeleftclick(ui::TObject* sender);

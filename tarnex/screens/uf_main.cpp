@@ -299,8 +299,8 @@ void Tf_main::show_buttons(bool measurebutton) {
     b_sound->set_enabled(preCheck(engine_) && !fileSimulation(engine_));
     bs_refreshboards->SetVisible(expert || (engine_ && engine_->boardtype == btKLV));
     if (f_mess) {
-        f_mess->b_sound->set_enabled(!fileSimulation(engine_));
-        for (Tfr_channelmess* f : f_mess->frames()) f->p_linlog->SetVisible(expert);
+        f_mess->enable_sound(!fileSimulation(engine_));
+        f_mess->show_expert(expert);
     }
     place_buttons();
 }
@@ -330,9 +330,8 @@ void Tf_main::place_buttons() {
 void Tf_main::show_it() {
     Statusbar->Panels(0).SetText(std::to_string(Width()) + "x" + std::to_string(Height()));
     Statusbar->SetVisible(mvvar::koenner);
-    if (f_sysinfo) f_sysinfo->p_buttons->SetVisible(mvvar::koenner);
-    if (f_mess)
-        f_mess->cp_gauss->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
+    if (f_sysinfo) f_sysinfo->show_expert(mvvar::koenner);
+    if (f_mess) f_mess->show_gauss(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
     if (def_view* d = defview()) d->show_it();
     if (bs_measure->Down()) {
         bs_sysinfo->SetDown(false);
@@ -592,8 +591,7 @@ bool Tf_main::action_key(uint16_t key, ui::TShiftState shift) {
         a_orsenaExecute();
     else if (alt && key == 'R') {
         if (f_settings && engine_) {
-            f_settings->b_rawsave->SetDown(!f_settings->b_rawsave->Down());
-            engine_->set_rawsave(f_settings->b_rawsave->Down());
+            engine_->set_rawsave(f_settings->toggle_rawsave());
         }
     } else
         return false;
@@ -719,4 +717,13 @@ void Tf_main::lock_navigation(bool on) {
 void Tf_main::leave_settings() {
     bs_settings->SetDown(false);
     show_status(false);
+}
+
+void Tf_main::allow_release() {
+    bs_back->SetAllowAllUp(true);
+    bs_measure->SetAllowAllUp(true);
+}
+
+void Tf_main::show_info(bool on) {
+    if (p_info) p_info->SetVisible(on);
 }

@@ -103,6 +103,9 @@ class Tf_main : public TFautoform {
     // allowed; no measurement start while a file simulation is set.
     void enable_start(bool ok, bool simulation);
     void show_version(const std::string& version);
+    // The measurement and back buttons come up again when pressed a second time.
+    void allow_release();
+    void show_info(bool on);
     // The button bars locked while a wait or a modal step runs.
     void lock_navigation(bool on);
     // Back from the settings to the view the status shows.

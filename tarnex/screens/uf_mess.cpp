@@ -639,6 +639,18 @@ void Tf_mess::release_comments() {
     b_comments->SetDown(false);
 }
 
+void Tf_mess::enable_sound(bool on) {
+    b_sound->set_enabled(on);
+}
+
+void Tf_mess::show_expert(bool expert) {
+    for (Tfr_channelmess* f : frames()) f->p_linlog->SetVisible(expert);
+}
+
+void Tf_mess::show_gauss(bool on) {
+    cp_gauss->SetVisible(on);
+}
+
 namespace {
 
 // The frame of a board slot and its channel data, when both exist.

@@ -123,6 +123,10 @@ class Tf_mess : public TFautoform {
     // The histogram statistics panel shown or hidden, with the side column.
     void toggle_gauss();
     void release_comments();
+    void enable_sound(bool on);
+    // The expert's parts: each frame's linear or logarithmic switch.
+    void show_expert(bool expert);
+    void show_gauss(bool on);
 
   private:
     TTrx* engine_ = nullptr;

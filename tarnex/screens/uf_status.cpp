@@ -131,10 +131,7 @@ void Tf_status::set_engine(TTrx* engine) {
 }
 
 void Tf_status::init() {
-    if (f_main) {
-        f_main->bs_back->SetAllowAllUp(true);
-        f_main->bs_measure->SetAllowAllUp(true);
-    }
+    if (f_main) f_main->allow_release();
     uf_def::defpanels(p_main, p_mitte, p_bleft, p_top);
     p_mitte->SetCaption("");
     p_selector->SetCaption("");
@@ -186,7 +183,7 @@ void Tf_status::show_status(bool org) {
     if (!engine_) return;
     const bool vorcheck = engine_->allchavar.vorcheck;
     p_main->SetVisible(vorcheck);
-    if (f_main && f_main->p_info) f_main->p_info->SetVisible(!vorcheck);
+    if (f_main) f_main->show_info(!vorcheck);
     for (size_t p = 0; p < 3; ++p) {
         Tvexdatacalc* c = engine_->boardchannels[p];
         Tfr_chastatus* fr = frames()[p];
@@ -303,8 +300,7 @@ void Tf_status::setprobechannelnumber() {
         r_probe& pr = c->vex->rheaderakt.headerprobe;
         pr.setstrings();
         if (auto* f = channel_frame(c)) f->set_messchannel(c->vex.get());
-        if (f_comments && f_comments->scope_tc->ChannelCount() > static_cast<int>(p))
-            f_comments->scope_tc->Channels(static_cast<int>(p)).SetColor(pr.selcolor);
+        if (f_comments) f_comments->set_channel_colour(static_cast<int>(p), pr.selcolor);
         Tfr_chastatus* fr = frames()[p];
         fr->p_chanr->SetCaption(std::to_string(c->vex->rnr.chanr + 1));
         fr->set_color(pr.selcolor);

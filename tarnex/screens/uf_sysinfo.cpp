@@ -565,3 +565,7 @@ Tf_sysinfo::~Tf_sysinfo() {
 void Tf_sysinfo::show_panel(bool on) {
     p_main->SetVisible(on);
 }
+
+void Tf_sysinfo::show_expert(bool expert) {
+    p_buttons->SetVisible(expert);
+}

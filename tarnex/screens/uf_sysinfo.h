@@ -20,6 +20,8 @@ class Tf_sysinfo : public TFautoform {
     // The measurement system the screen shows and works on.
     void set_engine(TTrx* engine) { engine_ = engine; }
     void show_panel(bool on);
+    // The expert's buttons.
+    void show_expert(bool expert);
 
     // GB of 1024^3 bytes per hour of measurement (single precision).
     static constexpr float gb_per_hour_normal = 0.02675781212747097f;

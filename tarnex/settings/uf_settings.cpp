@@ -782,6 +782,11 @@ void Tf_settings::set_rawsave(bool down) {
     b_rawsave->SetDown(down);
 }
 
+bool Tf_settings::toggle_rawsave() {
+    b_rawsave->SetDown(!b_rawsave->Down());
+    return b_rawsave->Down();
+}
+
 void Tf_settings::set_audio(bool on) {
     cb_audio->set_checked(on);
 }

@@ -144,6 +144,8 @@ class Tf_settings : public TFautoform {
     void get_colpos(std::array<int32_t, 5>& colours, std::array<std::string, 5>& positions);
     // The switches a measurement sets: raw data saving, the audio box, the simulation box.
     void set_rawsave(bool down);
+    // Raw data saving switched over; whether it is on now.
+    bool toggle_rawsave();
     void set_audio(bool on);
     void set_mcsimul(bool on);
     // The filter choice's caption and colour on the settings' "Filter" button, released.
