@@ -37,6 +37,11 @@ BoardLock::BoardLock(const void* handle) {
         const auto at = static_cast<size_t>(i);
         if (DeviceSlots[at].handle != handle) continue;
         Take(DeviceSlots[at].lock);
+        // A scan that ran while this waited may have given the slot another board.
+        if (DeviceSlots[at].handle != handle) {
+            DeviceSlots[at].lock.unlock();
+            return;
+        }
         held_[at] = true;
         return;
     }
@@ -47,6 +52,10 @@ BoardLock::BoardLock(Every) {
         Take(DeviceSlots[i].lock);
         held_[i] = true;
     }
+}
+
+bool BoardLock::Held() const {
+    return std::find(held_.begin(), held_.end(), true) != held_.end();
 }
 
 BoardLock::~BoardLock() {

@@ -14,7 +14,8 @@ namespace Globalvariables {
 
 class BoardLock {
   public:
-    // The slot that holds `handle`; nothing is locked for a handle no slot holds.
+    // The slot that holds `handle`; nothing is locked for a handle no slot holds, also when a
+    // scan gave its slot another board while this waited.
     explicit BoardLock(const void* handle);
     // Every slot, in slot order: for what changes the slots (scan, disconnect).
     struct Every {};
@@ -22,6 +23,8 @@ class BoardLock {
     ~BoardLock();
     BoardLock(const BoardLock&) = delete;
     BoardLock& operator=(const BoardLock&) = delete;
+    // Whether a slot is locked: for a handle, whether it still names a board of the scan.
+    bool Held() const;
 
   private:
     std::array<bool, kMaxDevices> held_{};

@@ -87,11 +87,11 @@ int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& ha
     TMainForm* form = MainForm;
     if (!form) {
         SetLast(SDK::SDK_ERR_NO_MAIN_FORM);  // F3
-    } else if (!KnownHandle(handle)) {
-        // A handle of no device slot would leave an earlier selection in force.
+    } else if (const gv::BoardLock board(handle); !board.Held()) {
+        // A handle of no device slot would leave an earlier selection in force; it is judged
+        // under the lock, after any scan that replaced it.
         SetLast(SDK::SDK_ERR_INVALID_HANDLE);
     } else {
-        const gv::BoardLock board(handle);
         const gv::FormLock formLock;
         CleanPipe(handle);
         if (steps.clearForm) form->SetLastResult(0);      // F4

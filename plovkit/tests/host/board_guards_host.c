@@ -8,6 +8,9 @@
      status    the status queries answer from what the SDK holds while a read waits for the board
      watchdog  one fault of the watchdog interval's exchange fails that one command
      codes     the codes the header gives: the descriptors' length, the last result of a scan
+     rescans   scan after scan: each connects both boards with the conversion's code 0; and
+               board commands of another thread on the handles of the scan before wait for
+               the scan and are refused or run on their own board, never hang
      older     (older build) the confirmation code of its writes, its calibration read's count
    The faults come from libBoardSim.so, which carries the simulated boards. A call that does not
    return in time ends the host by its alarm. Exit code 0 when every check holds, 1 when one
@@ -18,6 +21,7 @@
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -331,6 +335,69 @@ static void codes(void) {
     printf("host: codes done\n");
 }
 
+/* ---- rescans ---- */
+
+struct rescan_commands {
+    volatile int stop;
+    int boards, commands;
+};
+
+/* Board commands on whatever the handles are now: across the other thread's scans each handle
+   of a scan before is stale by the time its command runs. */
+static void* run_rescan_commands(void* arg) {
+    struct rescan_commands* c = (struct rescan_commands*)arg;
+    float v[64];
+    int32_t n = 0;
+    while (!__atomic_load_n(&c->stop, __ATOMIC_SEQ_CST)) {
+        void* h = board(c->commands % c->boards);
+        DSK_ReadProbe(h, v, &n);
+        DSK_ReadBoard(h, v, &n);
+        ++c->commands;
+    }
+    return NULL;
+}
+
+static double seconds_now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+static void rescans(void) {
+    /* Three boards: a stale handle of a later board than the selected one. */
+    const char* simulated = getenv("LINKVEX_SIMULATE");
+    const int boards = simulated ? atoi(simulated) : 0;
+    check(DSK_ScanAndConnect() == boards, "DSK_ScanAndConnect: every board");
+    /* Healthy boards, one thread: the conversion that ends each scan changes nothing. */
+    int scans = 0, counted = 0, coded = 0;
+    const double end = seconds_now() + 40.0;
+    while (scans < 300 && seconds_now() < end) {
+        const int32_t count = DSK_ScanAndConnect();
+        const int32_t code = DSK_GetErrorCode();
+        ++scans;
+        if (count != boards) ++counted;
+        if (code != 0) {
+            if (coded++ == 0) fprintf(stderr, "scan %d: last result %d\n", scans, code);
+        }
+    }
+    check(scans >= 20, "scans ran");
+    check(counted == 0, "every scan connected every board");
+    check(coded == 0, "the last result of every scan of healthy boards is 0");
+    /* Another thread's board commands meanwhile: they wait for the scan, and a command whose
+       handle the scan replaced is refused (-2797) instead of running on another board. */
+    struct rescan_commands c = {0, boards, 0};
+    pthread_t t;
+    pthread_create(&t, NULL, run_rescan_commands, &c);
+    counted = 0;
+    for (int i = 0; i < 60; ++i)
+        if (DSK_ScanAndConnect() != boards) ++counted;
+    __atomic_store_n(&c.stop, 1, __ATOMIC_SEQ_CST);
+    pthread_join(t, NULL);
+    check(counted == 0, "every scan beside the other thread's commands connected every board");
+    check(c.commands > 0, "the other thread's commands ran");
+    printf("host: rescans done\n");
+}
+
 #else
 
 /* ---- older ---- */
@@ -385,6 +452,8 @@ int main(int argc, char** argv) {
         watchdog();
     else if (strcmp(what, "codes") == 0)
         codes();
+    else if (strcmp(what, "rescans") == 0)
+        rescans();
 #endif
     else
         check(0, "a check of this build");

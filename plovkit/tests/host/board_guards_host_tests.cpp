@@ -13,15 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void RunCheck(const std::string& check) {
+void RunCheck(const std::string& check, int boards = 2) {
     // The SDK keeps its settings file beside the program: the host runs from a folder of its own.
     const mvtest::TempDir tmp("board_guards_host");
     const fs::path host = tmp.path() / "board_guards_host";
     fs::copy_file(MV_BOARD_GUARDS_HOST, host);
-    const auto r =
-        testproc::run(host.string(), {check}, tmp.path(),
-                      {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
-                      std::chrono::seconds(240));
+    const auto r = testproc::run(host.string(), {check}, tmp.path(),
+                                 {"LINKVEX_SIMULATE=" + std::to_string(boards), "QT_QPA_PLATFORM",
+                                  "DISPLAY", "WAYLAND_DISPLAY"},
+                                 std::chrono::seconds(240));
     EXPECT_TRUE(r.exited) << "the host did not end: " << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "host: " + check + " done\n") << r.err;
@@ -52,5 +52,9 @@ TEST(BoardGuardsHost, EachFaultOfTheWatchdogIntervalCostsOneCommand) {
 
 TEST(BoardGuardsHost, CodesAreTheHeadersDescriptorLengthAndTheScansConversionCode) {
     RunCheck("codes");
+}
+
+TEST(BoardGuardsHost, ScanAfterScanConnectsWithCodeZeroAndStaleHandlesNeverHang) {
+    RunCheck("rescans", 3);
 }
 #endif
