@@ -348,8 +348,9 @@ static void* run_rescan_commands(void* arg) {
     struct rescan_commands* c = (struct rescan_commands*)arg;
     float v[64];
     int32_t n = 0;
+    unsigned seed = 7;
     while (!__atomic_load_n(&c->stop, __ATOMIC_SEQ_CST)) {
-        void* h = board(c->commands % c->boards);
+        void* h = board((int)(rand_r(&seed) % (unsigned)c->boards));
         DSK_ReadProbe(h, v, &n);
         DSK_ReadBoard(h, v, &n);
         ++c->commands;
