@@ -23,6 +23,12 @@ void Take(std::recursive_mutex& m) {
     }
 }
 
+// The slot's handle is written under its `held` lock, which no exchange holds for long.
+bool Holds(const DeviceSlot& slot, const void* handle) {
+    const std::lock_guard<std::mutex> held(slot.held);
+    return slot.handle == handle;
+}
+
 std::recursive_mutex& TheFormLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -35,10 +41,10 @@ BoardLock::BoardLock(const void* handle) {
     const int32_t n = std::clamp(deviceCount.load(), 0, kMaxDevices);
     for (int32_t i = 0; i < n; ++i) {
         const auto at = static_cast<size_t>(i);
-        if (DeviceSlots[at].handle != handle) continue;
+        if (!Holds(DeviceSlots[at], handle)) continue;
         Take(DeviceSlots[at].lock);
         // A scan that ran while this waited may have given the slot another board.
-        if (DeviceSlots[at].handle != handle) {
+        if (!Holds(DeviceSlots[at], handle)) {
             DeviceSlots[at].lock.unlock();
             return;
         }

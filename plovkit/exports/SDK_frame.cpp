@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 
 #include "ADC.h"
@@ -61,8 +62,11 @@ void Log(int32_t level, const char* tag, int line, const std::string& text) {
 bool KnownHandle(const void* handle) {
     if (!handle) return false;
     const int32_t n = std::clamp(gv::deviceCount.load(), 0, gv::kMaxDevices);
-    for (int32_t i = 0; i < n; ++i)
-        if (gv::DeviceSlots[static_cast<size_t>(i)].handle == handle) return true;
+    for (int32_t i = 0; i < n; ++i) {
+        const gv::DeviceSlot& slot = gv::DeviceSlots[static_cast<size_t>(i)];
+        const std::lock_guard<std::mutex> held(slot.held);  // a scan writes it under this
+        if (slot.handle == handle) return true;
+    }
     return false;
 }
 
