@@ -154,7 +154,8 @@ struct UI_API TScopeMark {
     int Angle = 0;
     int FontSize = 0;  // 0: the scope's font size
     bool Bold = false;
-    double TextDX = 0;  // the text is drawn this far (in x units) from X
+    double TextDX = 0;    // the text is drawn this far (in x units) from X
+    bool Opaque = false;  // the text on the plot's colour, over the curves under it
 };
 
 // Two cursors joined: the region between them shaded as the selection.

@@ -179,6 +179,17 @@ bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChan
         r->setPen(Qt::NoPen);
     }
     if (inPlace) return false;
+    // A text drawn beside its X is tied to it by a line from the axis; the lines first, so that
+    // no line runs over a text.
+    for (int i = 0; i < s.MarkCount(); ++i) {
+        const ui::TScopeMark& m = s.Marks(i);
+        if (m.TextDX == 0) continue;
+        auto* line = item((QCPItemLine*)nullptr);
+        line->setPen(QPen(toQColor(m.Color)));
+        line->start->setCoords(m.X, plot->yAxis->range().lower);
+        line->end->setCoords(m.X + m.TextDX, m.Y);
+        line->setClipToAxisRect(false);
+    }
     for (int i = 0; i < s.MarkCount(); ++i) {
         const ui::TScopeMark& m = s.Marks(i);
         auto* t = item((QCPItemText*)nullptr);
@@ -195,15 +206,8 @@ bool syncItems(QCustomPlot* plot, ui::TScope& s, QCPLayer* layer, bool marksChan
             f.setBold(m.Bold);
             t->setFont(f);
         }
+        if (m.Opaque) t->setBrush(QBrush(toQColor(s.PlotColor())));
         t->setClipToAxisRect(false);
-        // A text drawn beside its X is tied to it by a line from the axis.
-        if (m.TextDX != 0) {
-            auto* line = item((QCPItemLine*)nullptr);
-            line->setPen(QPen(toQColor(m.Color)));
-            line->start->setCoords(m.X, plot->yAxis->range().lower);
-            line->end->setCoords(m.X + m.TextDX, m.Y);
-            line->setClipToAxisRect(false);
-        }
     }
     return true;
 }
@@ -265,10 +269,14 @@ void syncGraph(QCPGraph* gr, ui::TScopeChannel& ch) {
 void syncGraphs(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves, QCPAxis* kx, QCPAxis* vy) {
     if (plot->graphCount() > 0 && plot->graph(0)->keyAxis() != kx) plot->clearGraphs();
     while (plot->graphCount() > s.ChannelCount()) plot->removeGraph(plot->graphCount() - 1);
+    const bool added = plot->graphCount() < s.ChannelCount();
     while (plot->graphCount() < s.ChannelCount()) {
         QCPGraph* gr = newCurveGraph(kx, vy);
         if (curves) gr->setLayer(curves);
     }
+    // The items (cursors and marks) stay drawn over the curves.
+    if (added)
+        for (int i = 0; i < plot->itemCount(); ++i) plot->item(i)->setLayer(plot->item(i)->layer());
     for (int i = 0; i < s.ChannelCount(); ++i) syncGraph(plot->graph(i), s.Channels(i));
 }
 
@@ -485,13 +493,19 @@ bool QtView::SyncPlot(Binding& b) {
     if (!drawable) return true;
     if (relayout) {
         plot->replot();
-        return true;
+    } else {
+        // The margins of the last layout hold; a resize lays the plot out anew.
+        const QCP::MarginSides sides = plot->axisRect()->autoMargins();
+        plot->axisRect()->setAutoMargins(QCP::msNone);
+        plot->replot();
+        plot->axisRect()->setAutoMargins(sides);
     }
-    // The margins of the last layout hold; a resize lays the plot out anew.
-    const QCP::MarginSides sides = plot->axisRect()->autoMargins();
-    plot->axisRect()->setAutoMargins(QCP::msNone);
-    plot->replot();
-    plot->axisRect()->setAutoMargins(sides);
+    // The model maps its pixels by the plot area this layout gave.
+    if (auto* s = dynamic_cast<ui::TScope*>(b.c)) {
+        const QRect ar = plot->axisRect()->rect();
+        if (ar.width() > 0 && ar.height() > 0)
+            s->SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
+    }
     return true;
 }
 

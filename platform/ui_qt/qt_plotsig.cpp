@@ -123,6 +123,7 @@ uint64_t scopeMarksSignature(ui::TScope& s) {
         h.text(m.Text);
         for (int v : {int(m.Color), m.Angle, m.FontSize}) h.num(int64_t(v));
         h.flag(m.Bold);
+        h.flag(m.Opaque);
     }
     return h.h;
 }

@@ -35,6 +35,8 @@ constexpr int32_t log_lines = 40;
 // Comment labels: their size, and the heights (of the strip's 0 to 10) their lanes start at.
 constexpr int label_fontsize = 12;
 constexpr std::array<double, 2> label_lanes{0.3, 5.3};
+// Pixels between the labels next to each other on a lane.
+constexpr int label_gap = 1;
 
 }  // namespace
 
@@ -77,6 +79,11 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
     Timer->SetName("Timer");
     Timer->SetEnabled(false);
     Timer->OnTimer = [this](ui::TObject* s) { TimerTimer(s); };
+    t_layout = new ui::TTimer(this);
+    t_layout->SetName("t_layout");
+    t_layout->SetInterval(250);
+    t_layout->SetEnabled(false);
+    t_layout->OnTimer = [this](ui::TObject* s) { t_layoutTimer(s); };
     // Comment strip.
     p_comments = panel(this, "p_comments", ui::alNone);
     p_comments->SetBounds(0, 0, 1200, 80);
@@ -220,7 +227,9 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
         m.Angle = 90;
         m.FontSize = label_fontsize;
         m.Bold = true;
-        scope_tc->AddMark(m);
+        // The channels' warning signs lie under a label, not over its text.
+        m.Opaque = true;
+        labels_.push_back(m);
         place_labels();
     } else if (abid <= 2 && engine_ && engine_->boardchannels[abid] && !ltxt.empty()) {
         // Only the three slots have warning arrays; a stored board id of 3 and above marks
@@ -272,44 +281,72 @@ void Tf_comments::add_comment(uint8_t abid, const std::string& stxt, const std::
 void Tf_comments::clear_labels() {
     const Tvexdatacalc* a = engine_ ? engine_->boardchannels[0] : nullptr;
     if (!a || a->vtime.empty()) return;
-    while (scope_tc->MarkCount() > 1 && scope_tc->Marks(0).X < a->vtime[0]) scope_tc->DeleteMark(0);
+    size_t gone = 0;
+    while (labels_.size() - gone > 1 && labels_[gone].X < a->vtime[0]) ++gone;
+    labels_.erase(labels_.begin(), labels_.begin() + static_cast<long>(gone));
 }
 
 void Tf_comments::place_labels() {
-    const int n = scope_tc->MarkCount();
-    if (n == 0) return;
     double x0, x1, y0, y1;
     scope_tc->ShownRange(x0, x1, y0, y1);
     const ui::TRect area = scope_tc->PlotArea();
+    placed_ = {area.Left, area.Width(), x0, x1};
     const int width = area.Width();
-    if (width <= 0 || x1 <= x0) return;
-    // A turned label is one text line thick; labels closer than that (and a little room) touch.
+    std::vector<ui::TScopeMark> shown;
+    if (width <= 0 || x1 <= x0) {
+        shown = labels_;
+    } else if (!labels_.empty()) {
+        shown = spread_labels(x0, x1, area);
+    }
+    const ui::TColor colour = scope_tc->Font().Color();
+    for (ui::TScopeMark& m : shown) m.Color = colour;
+    bool same = scope_tc->MarkCount() == static_cast<int>(shown.size());
+    for (size_t i = 0; same && i < shown.size(); ++i) {
+        const ui::TScopeMark& a = scope_tc->Marks(static_cast<int>(i));
+        const ui::TScopeMark& b = shown[i];
+        same = a.X == b.X && a.Y == b.Y && a.TextDX == b.TextDX && a.Text == b.Text &&
+               a.Color == b.Color && a.Opaque == b.Opaque;
+    }
+    if (same) return;
+    scope_tc->ClearMarks();
+    for (const ui::TScopeMark& m : shown) scope_tc->AddMark(m);
+}
+
+std::vector<ui::TScopeMark> Tf_comments::spread_labels(double x0, double x1,
+                                                       const ui::TRect& area) const {
+    // A turned label is one text line thick; a few pixels apart, neighbours do not touch.
     ui::TCanvas cv;
-    cv.Font().SetName(LFont.Name());
+    cv.Font().SetName(scope_tc->Font().Name());
     cv.Font().SetSize(label_fontsize);
     cv.Font().SetStyle(ui::fsBold);
-    const int line = std::max(cv.TextHeight("Ag"), label_fontsize * 4 / 3);
-    const double thick = (x1 - x0) / width * (line + 3);
-    // Labels stand inside the shown range and never right of the current time.
+    const int line = std::max(cv.TextHeight("Ag"), label_fontsize * 4 / 3) + label_gap;
+    const double unit = (x1 - x0) / area.Width();  // seconds per pixel
+    const double thick = unit * line;
+    // A label's middle: inside the plot (its half may stand on the strip's margin left of
+    // it), not right of the current time while measuring.
+    const double lo = x0 + unit * std::max(0.0, line / 2.0 - area.Left);
     double hi = x1 - thick / 2;
     if (engine_ && engine_->allchavar.pavo_running)
         hi = std::min(hi, static_cast<double>(engine_->duration));
-    const double lo = std::min(x0 + thick / 2, hi);
-    std::vector<ui::TScopeMark> marks;
-    for (int i = 0; i < n; ++i) marks.push_back(scope_tc->Marks(i));
-    std::vector<size_t> order(marks.size());
+    hi = std::max(hi, lo);
+    // As many labels a lane as stand a thickness apart between lo and hi; where more labels
+    // than that are set, the latest are shown (a zoom or a longer measurement gives the
+    // others room).
+    const size_t per_lane = static_cast<size_t>(std::floor((hi - lo) / thick + 1e-9)) + 1;
+    std::vector<size_t> order(labels_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return marks[a].X < marks[b].X; });
-    // Each lane holds labels a label's thickness apart, each as near its time as that allows:
-    // runs of labels that would touch stand side by side, centred on their times and kept
-    // between lo and hi (closer together where that leaves too little room). A label goes to
-    // the lane where it (and the lane) moves least.
+                     [&](size_t a, size_t b) { return labels_[a].X < labels_[b].X; });
+    const size_t room = per_lane * label_lanes.size();
+    if (order.size() > room) order.erase(order.begin(), order.end() - static_cast<long>(room));
+    // Each lane holds labels a thickness apart, each as near its time as that allows: runs of
+    // labels that would touch stand side by side, centred on their times and kept between lo
+    // and hi. A label goes to the lane, of those with room, where it (and the lane) moves
+    // least.
     struct Run {
         size_t first, count;
         double sum;  // of the members' times
-        double start = 0, step = 0;
-        double end() const { return start + step * static_cast<double>(count - 1); }
+        double start = 0;
     };
     struct Lane {
         std::vector<size_t> ids;
@@ -317,19 +354,18 @@ void Tf_comments::place_labels() {
         double moved = 0;
     };
     auto settle = [&](Run& r) {
-        const double gaps = static_cast<double>(r.count - 1);
-        r.step = r.count > 1 ? std::min(thick, (hi - lo) / gaps) : thick;
-        r.start = std::clamp(r.sum / static_cast<double>(r.count) - r.step * gaps / 2, lo,
-                             hi - r.step * gaps);
+        const double span = thick * static_cast<double>(r.count - 1);
+        r.start = std::clamp(r.sum / static_cast<double>(r.count) - span / 2, lo,
+                             std::max(lo, hi - span));
     };
     auto add = [&](Lane& l, size_t id) {
-        l.runs.push_back({l.ids.size(), 1, marks[id].X});
+        l.runs.push_back({l.ids.size(), 1, labels_[id].X});
         l.ids.push_back(id);
         settle(l.runs.back());
         while (l.runs.size() > 1) {
             Run& b = l.runs.back();
             Run& a = l.runs[l.runs.size() - 2];
-            if (a.end() + thick <= b.start + 1e-9) break;
+            if (a.start + thick * static_cast<double>(a.count) <= b.start + 1e-9) break;
             a.sum += b.sum;
             a.count += b.count;
             l.runs.pop_back();
@@ -338,42 +374,47 @@ void Tf_comments::place_labels() {
         l.moved = 0;
         for (const Run& r : l.runs)
             for (size_t j = 0; j < r.count; ++j)
-                l.moved += std::abs(r.start + r.step * static_cast<double>(j) -
-                                    marks[l.ids[r.first + j]].X);
+                l.moved += std::abs(r.start + thick * static_cast<double>(j) -
+                                    labels_[l.ids[r.first + j]].X);
     };
     std::array<Lane, label_lanes.size()> lanes;
     for (size_t id : order) {
-        size_t best = 0;
+        size_t best = lanes.size();
         double cost = 0;
         for (size_t k = 0; k < lanes.size(); ++k) {
+            if (lanes[k].ids.size() >= per_lane) continue;
             Lane trial = lanes[k];
             add(trial, id);
             const double c = trial.moved - lanes[k].moved;
-            if (k == 0 || c < cost - 1e-9) {
+            if (best == lanes.size() || c < cost - 1e-9) {
                 best = k;
                 cost = c;
             }
         }
-        add(lanes[best], id);
+        if (best < lanes.size()) add(lanes[best], id);
     }
-    bool moved = false;
+    std::vector<std::pair<size_t, ui::TScopeMark>> placed;
     for (size_t k = 0; k < lanes.size(); ++k)
         for (const Run& r : lanes[k].runs)
             for (size_t j = 0; j < r.count; ++j) {
-                ui::TScopeMark& m = marks[lanes[k].ids[r.first + j]];
-                double dx = r.start + r.step * static_cast<double>(j) - m.X;
+                const size_t id = lanes[k].ids[r.first + j];
+                ui::TScopeMark m = labels_[id];
+                double dx = r.start + thick * static_cast<double>(j) - m.X;
                 // A label that stands at its time is drawn there, with no leader.
-                if (std::abs(dx) < thick / (line + 3)) dx = 0;
-                moved = moved || m.Y != label_lanes[k] || m.TextDX != dx;
+                if (std::abs(dx) < unit / 2) dx = 0;
                 m.Y = label_lanes[k];
                 m.TextDX = dx;
+                placed.emplace_back(id, m);
             }
-    if (!moved) return;
-    scope_tc->ClearMarks();
-    for (const ui::TScopeMark& m : marks) scope_tc->AddMark(m);
+    std::sort(placed.begin(), placed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ui::TScopeMark> out;
+    for (auto& [id, m] : placed) out.push_back(std::move(m));
+    return out;
 }
 
 void Tf_comments::clear_alllabel() {
+    labels_.clear();
     scope_tc->ClearMarks();
     if (scope_tc->CursorCount() > 0) scope_tc->SetCursorPosition(0, 0);
 }
@@ -391,6 +432,7 @@ void Tf_comments::init() {
         p_comments->SetVisible(true);
         f_mess->p_top->SetAutoSize(true);
         f_mess->p_top->SetHeight(80);
+        t_layout->SetEnabled(true);
     }
     p_scope->SetAlign(ui::alClient);
     l_activity->SetAlign(ui::alClient);
@@ -677,6 +719,17 @@ void Tf_comments::TimerTimer(ui::TObject*) {
     // The next tick comes just after the next whole second: the countdown is never behind.
     const int64_t ms = ctimer->laufz();
     Timer->SetInterval(static_cast<int>(std::clamp<int64_t>(1001 - ms % 1000, 1, 200)));
+}
+
+void Tf_comments::t_layoutTimer(ui::TObject*) {
+    if (!p_comments->Visible()) return;
+    fit_scale();
+    double x0, x1, y0, y1;
+    scope_tc->ShownRange(x0, x1, y0, y1);
+    const ui::TRect area = scope_tc->PlotArea();
+    if (area.Left != placed_.left || area.Width() != placed_.width || x0 != placed_.x0 ||
+        x1 != placed_.x1)
+        place_labels();
 }
 
 void Tf_comments::e_freecommentChange(ui::TObject*) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commentview.h"
 #include "extctrls.h"
@@ -48,6 +49,8 @@ class Tf_comments : public TFautoform, public comment_view {
     Tbswitch *bc1 = nullptr, *bc2 = nullptr, *bc3 = nullptr, *bc4 = nullptr, *bc5 = nullptr,
              *bc6 = nullptr, *bc7 = nullptr, *bc8 = nullptr, *bc9 = nullptr, *bc10 = nullptr;
     ui::TTimer* Timer = nullptr;
+    // Lays the strip out again once the view has laid it out anew (a panel opened or closed).
+    ui::TTimer* t_layout = nullptr;
     // Comment strip
     TFlatPanel* p_comments = nullptr;
     TFlatPanel* p_left = nullptr;
@@ -75,8 +78,8 @@ class Tf_comments : public TFautoform, public comment_view {
     void set_totalshow(int32_t mode) override;
     void clear_alllabel() override;
     void clear_labels();
-    // Labels closer than a label's thickness on screen stand one above the other, all above the
-    // time axis and its tick texts.
+    // The labels on the strip's lanes, above the time axis and its tick texts, none on another:
+    // each at its time or tied to it by a line, never right of the current time.
     void place_labels();
     // The strip's plot as wide as the time courses' below it (the same seconds per pixel),
     // ending before the time format at its right end.
@@ -103,6 +106,7 @@ class Tf_comments : public TFautoform, public comment_view {
     void hide_selection(ui::TObject* sender);
     void FormShow(ui::TObject* sender);
     void TimerTimer(ui::TObject* sender);
+    void t_layoutTimer(ui::TObject* sender);
     void e_freecommentChange(ui::TObject* sender);
     void p_scopeResize(ui::TObject* sender);
     void scope_tcXAxisCustomLabel(ui::TObject* sender, double value, std::string& label);
@@ -112,6 +116,14 @@ class Tf_comments : public TFautoform, public comment_view {
 
   private:
     TTrx* engine_ = nullptr;
+    // Every comment label of the strip; the scope's marks are those of them that have room.
+    std::vector<ui::TScopeMark> labels_;
+    // The plot area and range the labels were placed for.
+    struct Placed {
+        int left = 0, width = 0;
+        double x0 = 0, x1 = 0;
+    } placed_;
+    std::vector<ui::TScopeMark> spread_labels(double x0, double x1, const ui::TRect& area) const;
 };
 
 extern Tf_comments* f_comments;

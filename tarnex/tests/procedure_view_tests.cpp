@@ -279,3 +279,144 @@ TEST_F(Procedure, LiveCommentLabelsStandAtTheirTimesOnTheScaleOfTheTimeCourses) 
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
 }
+
+// A break and comments within a few seconds, while measuring and loaded, with the log panel
+// opened and closed: no label on another and no channel's warning sign over a label's text;
+// each label at its time or tied to it by its line, none right of the current time.
+TEST_F(Procedure, CommentLabelsStandApartAtEveryWidthOfTheStrip) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    start(0);
+    writeSimulationSet(100);
+    Tf_main& m = *f_main;
+    const auto at = [](int second, std::function<void()> act) {
+        return Script::Step{[second] {
+                                return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
+                                       trx->duration >= second;
+                            },
+                            std::move(act)};
+    };
+    const auto tap = [](Tbswitch* b) {
+        return [b] {
+            f_mess->b_comments->Click();
+            b->Click();
+        };
+    };
+    const auto strip = [] {
+        return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
+    };
+    struct Label {
+        std::string text;
+        double at;  // its time's pixel
+        QRectF box;
+    };
+    std::vector<Label> labels;
+    // What is wrong with the labels as drawn; the labels found are kept in `labels`.
+    const auto faults = [&](bool live) {
+        std::vector<std::string> out;
+        labels.clear();
+        QCustomPlot* s = strip();
+        if (!s) return std::vector<std::string>{"no strip"};
+        s->replot();
+        std::map<std::string, double> time;
+        for (int i = 0; i < f_comments->scope_tc->MarkCount(); ++i)
+            time[f_comments->scope_tc->Marks(i).Text] = f_comments->scope_tc->Marks(i).X;
+        std::vector<QCPItemLine*> lines;
+        for (int i = 0; i < s->itemCount(); ++i) {
+            if (auto* l = qobject_cast<QCPItemLine*>(s->item(i))) lines.push_back(l);
+            auto* t = qobject_cast<QCPItemText*>(s->item(i));
+            if (!t || t->text().isEmpty()) continue;
+            QRectF box;
+            for (QCPItemAnchor* a : {t->topLeft, t->topRight, t->bottomLeft, t->bottomRight})
+                box |= QRectF(a->pixelPosition(), QSizeF(0.01, 0.01));
+            const std::string text = t->text().toStdString();
+            labels.push_back({text, s->xAxis->coordToPixel(time[text]), box});
+        }
+        const double now = s->xAxis->coordToPixel(trx->duration);
+        // The strip drawn with and without the channels' warning signs: a sign that shows
+        // changes pixels.
+        const QImage img = s->toPixmap().toImage();
+        for (int i = 0; i < s->graphCount(); ++i) s->graph(i)->setVisible(false);
+        const QImage bare = s->toPixmap().toImage();
+        for (int i = 0; i < s->graphCount(); ++i)
+            s->graph(i)->setVisible(f_comments->scope_tc->Channels(i).Visible());
+        for (const Label& l : labels) {
+            const QRectF& b = l.box;
+            if (b.left() < -0.5 || b.right() > s->width() + 0.5) out.push_back(l.text + " cut");
+            // Right of the current time only at the plot's start, where no label stands whole
+            // left of it.
+            if (live && b.center().x() > now + 1 && b.left() > s->axisRect()->left() + 1)
+                out.push_back(l.text + " right of the time");
+            const bool tied = std::any_of(lines.begin(), lines.end(), [&](QCPItemLine* line) {
+                return std::abs(line->start->pixelPosition().x() - l.at) < 1.5 &&
+                       std::abs(line->end->pixelPosition().x() - b.center().x()) < 1.5;
+            });
+            if (std::abs(b.center().x() - l.at) > 1.5 && !tied)
+                out.push_back(l.text + " away from its time with no line");
+            // The text's ink lies inside its box's edge.
+            const QRect inner = b.adjusted(1.5, 1.5, -1.5, -1.5).toAlignedRect() & img.rect();
+            bool covered = false;
+            for (int y = inner.top(); y <= inner.bottom() && !covered; ++y)
+                for (int x = inner.left(); x <= inner.right() && !covered; ++x)
+                    covered = img.pixel(x, y) != bare.pixel(x, y);
+            if (covered) out.push_back(l.text + " under a warning sign");
+        }
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                if (labels[i].box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(labels[j].box))
+                    out.push_back(labels[i].text + " on " + labels[j].text);
+        return out;
+    };
+    // Waits for the strip to settle after a change, then reports what is wrong.
+    const auto check = [&](const char* when, bool live) {
+        SCOPED_TRACE(when);
+        // The view lays the strip out, then the strip its labels.
+        ui::Application::WaitFor([] { return false; }, 1500);
+        ui::Application::WaitFor([&] { return faults(live).empty(); }, 10000);
+        for (const auto& f : faults(live)) ADD_FAILURE() << f;
+        const std::string png = dir.file("strip.png");
+        if (f_main->SaveToPng(png))
+            keep(png, std::string("tarnex_comment_labels_") + (live ? "live_" : "loaded_") +
+                          std::to_string(strip()->axisRect()->width()) + ".png");
+    };
+    const auto shown = [&](const std::string& text) {
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const Label& l) { return l.text == text; });
+    };
+    const auto logs = [&](bool live) {
+        const int wide = strip()->axisRect()->width();
+        f_mess->bs_logs->Click();
+        ui::Application::WaitFor([&] { return strip()->axisRect()->width() < wide - 50; }, 10000);
+        check("the log panel open", live);
+        f_mess->bs_logs->Click();
+        ui::Application::WaitFor([&] { return strip()->axisRect()->width() > wide - 5; }, 10000);
+        check("the log panel closed again", live);
+    };
+    // As a nurse set them: a comment in the first seconds, a break on and off, two comments
+    // three seconds apart; the strip with and without the log panel.
+    const auto early = at(20, [&] {
+        check("in the first seconds", true);
+        EXPECT_TRUE(shown("Co2"));
+    });
+    const auto look = at(84, [&] {
+        check("measuring", true);
+        EXPECT_TRUE(shown("Co7")) << "the latest comment";
+        logs(true);
+        EXPECT_TRUE(shown("Co7")) << "the latest comment";
+        f_mess->b_stop->Click();
+    });
+    const auto breakAt = [&](int second) { return at(second, [] { f_mess->bs_break->Click(); }); };
+    Script user({confirmNewRecord(), endPreCheck(m.b_simul), at(15, tap(f_comments->bc2)), early,
+                 breakAt(43), breakAt(50), at(77, tap(f_comments->bc1)),
+                 at(80, tap(f_comments->bc7)), look, answerYes()},
+                240000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    ASSERT_TRUE(trx->allchavar.loaded);
+    check("loaded", false);
+    EXPECT_EQ(labels.size(), 5u);
+    // Loaded, with room enough: each label within a label's thickness of its time.
+    for (const Label& l : labels) EXPECT_LE(std::abs(l.box.center().x() - l.at), l.box.width());
+    logs(false);
+    EXPECT_EQ(labels.size(), 5u);
+}
