@@ -78,6 +78,8 @@ class Tf_comments : public TFautoform, public comment_view {
     void set_totalshow(int32_t mode) override;
     void clear_alllabel() override;
     void clear_labels();
+    // Every comment label of the strip, drawn or waiting for room.
+    const std::vector<ui::TScopeMark>& labels() const { return labels_; }
     // The labels on the strip's lanes, above the time axis and its tick texts, none on another:
     // each at its time or tied to it by a line, never right of the current time.
     void place_labels();

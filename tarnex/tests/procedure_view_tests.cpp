@@ -242,16 +242,17 @@ TEST_F(Procedure, LiveCommentLabelsStandAtTheirTimesOnTheScaleOfTheTimeCourses) 
         QCustomPlot* s = strip();
         width = s->axisRect()->width();
         std::map<std::string, double> time;
-        for (int i = 0; i < f_comments->scope_tc->MarkCount(); ++i)
-            time[f_comments->scope_tc->Marks(i).Text] = f_comments->scope_tc->Marks(i).X;
+        for (const ui::TScopeMark& l : f_comments->labels()) time[l.Text] = l.X;
         EXPECT_EQ(time.size(), 5u);
         const double now = s->xAxis->coordToPixel(trx->duration);
         int labels = 0;
+        bool latest = false;
         for (int i = 0; i < s->itemCount(); ++i) {
             auto* t = qobject_cast<QCPItemText*>(s->item(i));
             if (!t || t->text().isEmpty()) continue;
             ++labels;
             const std::string text = t->text().toStdString();
+            latest = latest || text == "Co3";
             SCOPED_TRACE(text);
             ASSERT_TRUE(time.count(text));
             QRectF box;
@@ -261,7 +262,9 @@ TEST_F(Procedure, LiveCommentLabelsStandAtTheirTimesOnTheScaleOfTheTimeCourses) 
                       box.width() + 1);
             EXPECT_LE(box.center().x(), now + 1) << "right of the current time";
         }
-        EXPECT_EQ(labels, 5);
+        // 14 seconds of a run's scale hold a label a lane: the latest are drawn.
+        EXPECT_EQ(labels, 2);
+        EXPECT_TRUE(latest);
         f_mess->bs_probeinfo->Click();
         ui::Application::ProcessMessages();
         f_mess->bs_probeinfo->Click();

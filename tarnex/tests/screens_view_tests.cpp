@@ -375,9 +375,9 @@ TEST_F(ScreensView, EveryCommentTapIsStoredOrTheUserIsToldWhyNot) {
         slot(0).rtc.time = int32_t(10 + i);
         tap(taps[i]);
     }
-    ASSERT_EQ(f_comments->scope_tc->MarkCount(), int(taps.size()));
-    EXPECT_EQ(f_comments->scope_tc->Marks(0).Text, "Co3");
-    EXPECT_EQ(f_comments->scope_tc->Marks(3).Text, "Co0");
+    ASSERT_EQ(f_comments->labels().size(), taps.size());
+    EXPECT_EQ(f_comments->labels()[0].Text, "Co3");
+    EXPECT_EQ(f_comments->labels()[3].Text, "Co0");
     EXPECT_TRUE(!f_message || !f_message->Visible());
     blockfile->close();
     ASSERT_GE(blockfile->open(file), 0);
