@@ -238,7 +238,10 @@ RvUSB_Device I2H(int32_t index) {
             << "Index of the device (" << index << ") exceeded range [0, " << n << "]";
         return nullptr;
     }
-    return DeviceSlots[static_cast<size_t>(index)].handle;
+    // A scan writes the handle under the slot's `held` lock; a host may ask from another thread.
+    const DeviceSlot& s = DeviceSlots[static_cast<size_t>(index)];
+    const std::lock_guard held(s.held);
+    return s.handle;
 }
 
 DeviceSlot& ContextOf(RvUSB_Device handle) {
