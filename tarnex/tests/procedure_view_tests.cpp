@@ -13,6 +13,32 @@
 #include "ufr_channelmess.h"
 #include "ui_qt.h"
 
+namespace {
+
+// A step run once the measurement (not its pre check) has reached the second.
+Script::Step at(int second, std::function<void()> act) {
+    return Script::Step{[second] {
+                            return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
+                                   trx->duration >= second;
+                        },
+                        std::move(act)};
+}
+
+// The user opens the comment selection and taps the button.
+std::function<void()> tap(Tbswitch* b) {
+    return [b] {
+        f_mess->b_comments->Click();
+        b->Click();
+    };
+}
+
+// The comment strip's plot widget.
+QCustomPlot* strip() {
+    return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
+}
+
+}  // namespace
+
 TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ui_qt::install();
@@ -197,22 +223,6 @@ TEST_F(Procedure, LiveCommentLabelsStandAtTheirTimesOnTheScaleOfTheTimeCourses) 
     start(0);
     writeSimulationSet(40);
     Tf_main& m = *f_main;
-    const auto at = [](int second, std::function<void()> act) {
-        return Script::Step{[second] {
-                                return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
-                                       trx->duration >= second;
-                            },
-                            std::move(act)};
-    };
-    const auto tap = [](Tbswitch* b) {
-        return [b] {
-            f_mess->b_comments->Click();
-            b->Click();
-        };
-    };
-    const auto strip = [] {
-        return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
-    };
     const auto below = [] {
         return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_mess->fr_channelmess1->scope_tc));
     };
@@ -292,22 +302,6 @@ TEST_F(Procedure, CommentLabelsStandApartAtEveryWidthOfTheStrip) {
     start(0);
     writeSimulationSet(100);
     Tf_main& m = *f_main;
-    const auto at = [](int second, std::function<void()> act) {
-        return Script::Step{[second] {
-                                return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
-                                       trx->duration >= second;
-                            },
-                            std::move(act)};
-    };
-    const auto tap = [](Tbswitch* b) {
-        return [b] {
-            f_mess->b_comments->Click();
-            b->Click();
-        };
-    };
-    const auto strip = [] {
-        return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
-    };
     struct Label {
         std::string text;
         double at;  // its time's pixel
