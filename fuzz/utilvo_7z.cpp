@@ -3,31 +3,24 @@
 // extraction runs in a child process, where the fuzzer sees nothing, so unless the child was
 // stopped the same extraction (the checks of the entries, then the writing) also runs here, in
 // the fuzzer's own process, into a folder of its own.
-#include <locale.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "fuzz_support.h"
 #include "libutilvo.h"
+#include "utilvo_7z_seeds.h"
 #include "utv_7z_entries.h"
 
 namespace fs = std::filesystem;
 
 void fuzzInit() {
     ::setenv("UTV_7Z_TIME_LIMIT_MS", "3000", 1);
-    // The extraction's child reads names as UTF-8.
-    if (locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
-        uselocale(loc);
+    fuzz::namesAsUtf8();
 }
 
 void fuzzSeeds(const fs::path& dir) {
-    const fs::path src = fuzz::workDir() / "seedsrc";
-    fs::create_directories(src / "sub");
-    fuzz::writeFile(src / "a.rvdf", std::string(3000, 'a') + "header=1\r");
-    fuzz::writeFile(src / "sub/P_1.trx", "trx bytes");
-    fuzz::writeFile(src / "empty", "");
+    const fs::path src = fuzz::archiveSeedFolder();
     for (int level : {0, 5}) {
         const fs::path arc = fuzz::workDir() / ("seed" + std::to_string(level) + ".7z");
         if (UTV_7zCompress(src.c_str(), arc.c_str(), level, false) == UTV_OK)

@@ -10,7 +10,6 @@
 // [link target (1-byte length, bytes)], blocks (1-byte count, each a 2-byte length and bytes).
 #include <archive.h>
 #include <archive_entry.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 
 #include "fuzz_support.h"
 #include "libutilvo.h"
+#include "utilvo_7z_seeds.h"
 #include "utv_7z_entries.h"
 
 namespace fs = std::filesystem;
@@ -178,18 +178,12 @@ void checkMade(const fs::path& folder) {
 }  // namespace
 
 void fuzzInit() {
-    // The extraction's child reads names as UTF-8.
-    if (locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
-        uselocale(loc);
+    fuzz::namesAsUtf8();
 }
 
 void fuzzSeeds(const fs::path& dir) {
     // The entry list of an archive the system wrote, and a few of the kinds it refuses.
-    const fs::path src = fuzz::workDir() / "seedsrc";
-    fs::create_directories(src / "sub");
-    fuzz::writeFile(src / "a.rvdf", std::string(3000, 'a') + "header=1\r");
-    fuzz::writeFile(src / "sub/P_1.trx", "trx bytes");
-    fuzz::writeFile(src / "empty", "");
+    const fs::path src = fuzz::archiveSeedFolder();
     const fs::path arc = fuzz::workDir() / "seed.7z";
     if (UTV_7zCompress(src.c_str(), arc.c_str(), 5, false) != UTV_OK) return;
     std::vector<Entry> list;
