@@ -142,9 +142,11 @@ void extractEntries(EntrySource& listing, EntrySource& data, const fs::path& roo
 
     ArchivePtr d(archive_write_disk_new(), archive_write_free);
     if (!d) throw JobError(ENOMEM, "disk writer");
-    check(d.get(), archive_write_disk_set_options(d.get(), ARCHIVE_EXTRACT_TIME |
-                                                               ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                               ARCHIVE_EXTRACT_SECURE_SYMLINKS));
+    // Each entry's mode as set below, not less the caller's umask.
+    check(d.get(),
+          archive_write_disk_set_options(d.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS));
     uint64_t done = 0;
     while (archive_entry* e = data.next()) {
         checkEntry(e);
@@ -153,9 +155,10 @@ void extractEntries(EntrySource& listing, EntrySource& data, const fs::path& roo
         makeFolders(full.parent_path());
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(full, ec))) report.made(full);
-        // The owner can always enter, read and remove what is made.
+        // Owner-only whatever the umask: the owner can always enter, read and remove what is
+        // made; no group or other bits, no set-id or sticky bit.
         const bool folder = archive_entry_filetype(e) == AE_IFDIR;
-        archive_entry_set_perm(e, (archive_entry_perm(e) & 07777) | (folder ? 0700 : 0600));
+        archive_entry_set_perm(e, (archive_entry_perm(e) & 0700) | (folder ? 0700 : 0600));
         archive_entry_set_pathname(e, full.c_str());
         writeCheck(d.get(), archive_write_header(d.get(), e), item);
         const void* block = nullptr;

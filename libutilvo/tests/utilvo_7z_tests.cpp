@@ -396,6 +396,40 @@ TEST_F(Utilvo7z, FoldersWithoutOwnerRightsAreMadeSoTheOwnerCanEnterAndRemoveThem
     EXPECT_FALSE(ec) << ec.message();
 }
 
+TEST_F(Utilvo7z, EntriesAreMadeOwnerOnlyWhateverTheUmask) {
+    const fs::path arc = dir.path() / "modes.7z";
+    craft7z(arc, {{"open/", "", AE_IFDIR, 0777},
+                  {"open/shared.txt", "shared", AE_IFREG, 0666},
+                  {"open/tool", "#!/bin/sh\n", AE_IFREG, 04755},
+                  {"plain/", "", AE_IFDIR, 02755},
+                  {"plain/read.txt", "read", AE_IFREG, 0644},
+                  {"plain/locked.txt", "locked", AE_IFREG, 0000}});
+    const std::map<std::string, unsigned> expectedModes = {
+        {"open", 0700},  {"open/shared.txt", 0600}, {"open/tool", 0700},
+        {"plain", 0700}, {"plain/read.txt", 0600},  {"plain/locked.txt", 0600},
+    };
+    for (const mode_t mask : {mode_t{0000}, mode_t{0022}}) {
+        std::ostringstream shown;
+        shown << "umask 0" << std::oct << mask;
+        SCOPED_TRACE(shown.str());
+        const fs::path target = dir.path() / ("t" + std::to_string(mask));
+        const mode_t before = ::umask(mask);
+        const Outcome o = extract(arc, target);
+        ::umask(before);
+        ASSERT_EQ(o.code, 0) << o.message;
+        EXPECT_EQ(o.files.at("open/shared.txt"), "shared");
+        for (const auto& [name, mode] : expectedModes) {
+            struct stat st {};
+            ASSERT_EQ(::stat((target / name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, mode)
+                << name << ": 0" << std::oct << (st.st_mode & 07777);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << "the target folder";
+    }
+}
+
 TEST_F(Utilvo7z, AnArchiveThatNeverEndsIsStoppedWhileTheWindowIsServed) {
     // A pipe that gives the start of a real archive and then nothing: the reader waits for ever.
     const fs::path good = dir.path() / "good.7z";
