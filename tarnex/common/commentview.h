@@ -28,6 +28,7 @@ class comment_view {
 
 // The comment window; null when there is none.
 inline constinit seam<comment_view*()> commentview_entry{};
+SEAM_LISTED(commentview_entry);
 inline comment_view* commentview() {
     return commentview_entry();
 }

@@ -48,16 +48,19 @@ class def_view {
 
 // The definition form; null before the main window makes it and after the program's close.
 inline constinit seam<def_view*()> defview_entry{};
+SEAM_LISTED(defview_entry);
 inline def_view* defview() {
     return defview_entry();
 }
 // Makes the definition form as the main window's child, when there is none.
 inline constinit seam<void(ui::TComponent*)> defview_create_entry{};
+SEAM_LISTED(defview_create_entry);
 inline void defview_create(ui::TComponent* owner) {
     defview_create_entry(owner);
 }
 // Closes the definition form at the program's end and frees it.
 inline constinit seam<void()> defview_close_entry{};
+SEAM_LISTED(defview_close_entry);
 inline void defview_close() {
     defview_close_entry();
 }
@@ -69,6 +72,7 @@ namespace uf_def {
 // screen's side panels take cback / cfont and no captions.
 inline constinit seam<void(ui::TControl*, ui::TControl*, ui::TControl*, ui::TControl*)>
     defpanels_entry{};
+SEAM_LISTED(defpanels_entry);
 inline void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* pleft,
                       ui::TControl* ptop) {
     defpanels_entry(pmain, pmitte, pleft, ptop);
@@ -76,10 +80,12 @@ inline void defpanels(ui::TControl* pmain, ui::TControl* pmitte, ui::TControl* p
 
 // True when the last close of the main form went through (the program is ending).
 inline constinit seam<bool()> closed_through_entry{};
+SEAM_LISTED(closed_through_entry);
 inline bool closed_through() {
     return closed_through_entry();
 }
 inline constinit seam<void(bool)> set_closed_through_entry{};
+SEAM_LISTED(set_closed_through_entry);
 inline void set_closed_through(bool v) {
     set_closed_through_entry(v);
 }

@@ -36,6 +36,7 @@ class engine_view {
 
 // The screens' view of the measurement system (the program has one).
 inline constinit seam<engine_view*()> engineview_entry{};
+SEAM_LISTED(engineview_entry);
 inline engine_view* engineview() {
     return engineview_entry();
 }

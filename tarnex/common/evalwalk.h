@@ -20,6 +20,7 @@ extern r_evalwalk evalwalk;  // the archive window's unit holds it
 
 // Shows the automatic evaluation window, or hides it when shown.
 inline constinit seam<void()> autoeval_toggle_entry{};
+SEAM_LISTED(autoeval_toggle_entry);
 inline void autoeval_toggle() {
     autoeval_toggle_entry();
 }

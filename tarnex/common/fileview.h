@@ -42,6 +42,7 @@ class file_view {
 
 // The screens' view of the measurement files (the program has one).
 inline constinit seam<file_view*()> fileview_entry{};
+SEAM_LISTED(fileview_entry);
 inline file_view* fileview() {
     return fileview_entry();
 }

@@ -54,6 +54,7 @@ class loop_view {
 
 // The screens' view of the data loop (the program has one).
 inline constinit seam<loop_view*()> loopview_entry{};
+SEAM_LISTED(loopview_entry);
 inline loop_view* loopview() {
     return loopview_entry();
 }

@@ -21,6 +21,12 @@ struct message_entries {
     seam<bool()> modal;
 };
 inline constinit message_entries message_window{};
+SEAM_LISTED_AS(message_show, message_window.show);
+SEAM_LISTED_AS(message_hide, message_window.hide);
+SEAM_LISTED_AS(message_shown, message_window.shown);
+SEAM_LISTED_AS(message_result, message_window.result);
+SEAM_LISTED_AS(message_clear_result, message_window.clear_result);
+SEAM_LISTED_AS(message_modal, message_window.modal);
 
 // Shows the message window with text and the buttons of the set (OK, Yes, No, Cancel); the
 // title and the dialog type are taken for the callers' sake and not shown. Modal: 1 OK,

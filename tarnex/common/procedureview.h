@@ -70,6 +70,7 @@ class procedure_view {
 
 // The screens' view of the measurement procedure (the program has one).
 inline constinit seam<procedure_view*()> procedureview_entry{};
+SEAM_LISTED(procedureview_entry);
 inline procedure_view* procedureview() {
     return procedureview_entry();
 }

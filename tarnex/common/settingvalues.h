@@ -30,6 +30,7 @@ struct r_settingvalues {
 
 // The values as the settings view holds them now.
 inline constinit seam<r_settingvalues()> settingvalues_entry{};
+SEAM_LISTED(settingvalues_entry);
 inline r_settingvalues settingvalues() {
     return settingvalues_entry();
 }

@@ -25,6 +25,7 @@ class measure_file {
 
 // The block file; null before the program's start made it and after its end.
 inline constinit seam<measure_file*()> measurefile_entry{};
+SEAM_LISTED(measurefile_entry);
 inline measure_file* measurefile() {
     return measurefile_entry();
 }
