@@ -94,9 +94,7 @@ oreg_tool::~oreg_tool() {
 }
 
 std::string oreg_tool::defaultTmpPath() {
-    std::error_code ec;
-    std::string base = fs::temp_directory_path(ec).string();
-    if (base.empty()) base = "/tmp";
+    const std::string base = sys::tempFolder().string();
     return includeTrailingPathDelimiter(base) + "mvsettings-" + sys::userName() + "/";
 }
 

@@ -88,6 +88,23 @@ std::filesystem::path& lockFolder() {
     static std::filesystem::path folder;
     return folder;
 }
+
+// A folder (reached through links or not) that belongs to the user.
+bool usersFolder(const char* dir) {
+    struct stat st {};
+    return dir && *dir == '/' && ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+// Where the user's locks lie when no folder was given; the first of these that exists decides,
+// so what another user leaves in the temporary folder never moves or blocks it.
+std::filesystem::path defaultLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (usersFolder(runtime)) return runtime;
+    const char* home = std::getenv("HOME");
+    if (usersFolder(home)) return std::filesystem::path(home) / ".cache" / "morva";
+    return tempFolder() / ("morva-" + std::to_string(::geteuid()));
+}
 }  // namespace
 
 void InstanceLock::setFolder(const std::filesystem::path& folder) {
@@ -101,15 +118,7 @@ std::filesystem::path InstanceLock::lockPath(std::string_view name) {
         std::lock_guard<std::mutex> g(lockFolderMutex);
         dir = lockFolder();
     }
-    if (dir.empty()) {
-        const char* rt = std::getenv("XDG_RUNTIME_DIR");
-        if (rt && *rt && access(rt, W_OK) == 0) {
-            dir = rt;
-        } else {
-            dir = std::filesystem::temp_directory_path() / ("morva-" + std::to_string(getuid()));
-            ::mkdir(dir.c_str(), 0700);
-        }
-    }
+    if (dir.empty()) dir = defaultLockFolder();
     std::string safe;
     for (char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -128,6 +137,10 @@ bool InstanceLock::acquire(std::string_view name) {
     release();
     error_ = 0;
     const auto path = lockPath(name);
+    // A missing folder is made the user's own ("~/.cache" too); one found is checked as it is.
+    if (::mkdir(path.parent_path().c_str(), kPrivateFolder) != 0 && errno == ENOENT &&
+        ::mkdir(path.parent_path().parent_path().c_str(), kPrivateFolder) == 0)
+        ::mkdir(path.parent_path().c_str(), kPrivateFolder);
     // Another user's folder, or one others can write, could hold a lock or a link of theirs.
     struct stat dir {};
     if (::lstat(path.parent_path().c_str(), &dir) != 0) {
@@ -437,6 +450,15 @@ std::string hostName() {
     char buf[HOST_NAME_MAX + 1] = {};
     if (gethostname(buf, sizeof buf - 1) != 0) return {};
     return buf;
+}
+
+std::filesystem::path tempFolder() {
+    // As the C library's own temporary names: TMPDIR only when it is a folder (and not for a
+    // program started with other rights than its caller's).
+    const char* dir = ::secure_getenv("TMPDIR");
+    struct stat st {};
+    if (dir && *dir && ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+    return "/tmp";
 }
 
 // ---- version records ------------------------------------------------------------------------

@@ -43,9 +43,13 @@ class InstanceLock {
     // lock that cannot be taken at all (a folder of another user or that others can write:
     // EPERM; a link or no plain file at the lock's name: ELOOP or EINVAL).
     int error() const { return error_; }
+    // Where the lock of that name lies (nothing is made): see setFolder.
     static std::filesystem::path lockPath(std::string_view name);
-    // Folder of the lock files from now on (empty: the user's runtime folder, else a private
-    // folder in the temporary folder). Tests give their own folder so nothing stays behind.
+    // Folder of the lock files from now on. Empty: the user's runtime folder
+    // ($XDG_RUNTIME_DIR, when it is a folder of the user's), else "~/.cache/morva" in the
+    // user's home ($HOME, when it is a folder of the user's), else "morva-<uid>" in the
+    // temporary folder; so the lock is the same for every start of the user whatever others
+    // leave in the temporary folder. Tests give their own folder so nothing stays behind.
     static void setFolder(const std::filesystem::path& folder);
 
   private:
@@ -77,6 +81,9 @@ std::optional<uint64_t> freeDiskBytes(const std::filesystem::path& folder);
 std::optional<uint64_t> totalDiskBytes(const std::filesystem::path& folder);
 std::string userName();
 std::string hostName();
+// The temporary folder as the C library takes it: $TMPDIR when it names a folder, else /tmp.
+// Never throws, whatever the environment holds.
+std::filesystem::path tempFolder();
 // Why others than owner (or root) could change the file or folder at path: it, the folder
 // holding it or (with ancestors) any folder above, belongs to someone else or may be written by
 // group or others (a root-owned sticky folder such as /tmp is fine above it). Empty when they

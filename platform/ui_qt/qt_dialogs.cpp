@@ -23,6 +23,9 @@ ui::DialogAnswer messageBox(const ui::DialogRequest& r) {
                              : r.type == ui::mtConfirmation ? QMessageBox::Question
                                                             : QMessageBox::NoIcon;
     QMessageBox box(icon, toQt(r.caption), lf(r.text));
+    // A box waits for its answer: it lies in front of every window, the notices that stay on
+    // top too ("Program starting").
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     static const std::pair<uint32_t, std::pair<QMessageBox::StandardButton, int>> map[] = {
         {ui::mbYes, {QMessageBox::Yes, ui::mrYes}},
         {ui::mbNo, {QMessageBox::No, ui::mrNo}},

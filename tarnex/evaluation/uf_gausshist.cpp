@@ -16,6 +16,7 @@
 #include "mv_special.h"
 #include "mvtools.h"
 #include "mymessage.h"
+#include "sys.h"
 #include "u_gaussfit.h"
 #include "uf_parts.h"
 
@@ -874,7 +875,7 @@ void Tf_gausshist::cb_importClick(ui::TObject*) {
 void Tf_gausshist::m_printClick(ui::TObject*) {
     Repaint();
     ui::TBitmap picture;
-    const std::string grab = (std::filesystem::temp_directory_path() /
+    const std::string grab = (sys::tempFolder() /
                               ("gauss_print_" + std::to_string(::getpid()) + ".png"))
                                  .string();
     const bool taken = SaveToPng(grab) && picture.LoadFromFile(grab);

@@ -627,7 +627,7 @@ std::string repair_locked(const std::string& records, std::function<void(const s
 void remove_private(const std::string& folder) {
     const fs::path own(folder);
     std::error_code ec;
-    if (own.parent_path() == fs::temp_directory_path(ec) &&
+    if (own.parent_path() == sys::tempFolder() &&
         own.filename().string().rfind("tarnex_update_", 0) == 0)
         fs::remove_all(own, ec);
 }
@@ -809,7 +809,7 @@ std::string private_copy(const std::string& file, std::string& folder, Check* re
         if (reason) *reason = Check::signature_not_file;
         return {};
     }
-    std::string tmpl = (fs::temp_directory_path() / "tarnex_update_XXXXXX").string();
+    std::string tmpl = (sys::tempFolder() / "tarnex_update_XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return {};
     folder = tmpl;
     std::string why;

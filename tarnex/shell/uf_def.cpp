@@ -627,7 +627,7 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
         if (code == 0) {
             std::string conf = "[Seat:*]\n";
             if (on) conf += "autologin-user=" + user + "\nautologin-user-timeout=0\n";
-            std::string name = (fs::temp_directory_path() / "tarnex-autologin-XXXXXX").string();
+            std::string name = (sys::tempFolder() / "tarnex-autologin-XXXXXX").string();
             const int fd = ::mkstemp(name.data());
             if (fd < 0) throw std::runtime_error("temporary file");
             tmp = name;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "colours.h"
@@ -157,6 +158,69 @@ TEST_F(ShellTest, ASecondInstanceIsRefusedAndTheFirstGoesOn) {
     const fs::path self = sys::programPath();
     sys::InstanceLock other;
     EXPECT_FALSE(other.acquire(sys::pathToCp1252(self.stem())));
+}
+
+// Started without a runtime folder (su, sudo, a service): neither a TMPDIR that names no folder
+// nor another user's folder at the lock's place in the temporary folder keeps the program from
+// starting; it takes its lock in the user's home, once.
+TEST_F(ShellTest, StartsWhateverTheTemporaryFolderHolds) {
+    const fs::path home = dir.path() / "home", tmp = dir.path() / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp / ("morva-" + std::to_string(::geteuid())));
+    struct Case {
+        const char* what;
+        fs::path tmpdir;
+        bool foreign;
+    } cases[] = {{"a TMPDIR that names no folder", dir.path() / "missing", false},
+                 {"another user's folder in the temporary folder", tmp, true}};
+    // The environment as it was, back at the end.
+    std::vector<std::pair<std::string, std::optional<std::string>>> was;
+    for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "TMPDIR"}) {
+        const char* v = std::getenv(name);
+        was.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    struct Restore {
+        std::vector<std::pair<std::string, std::optional<std::string>>>& values;
+        ~Restore() {
+            for (const auto& [name, value] : values) {
+                if (value)
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv(name.c_str());
+            }
+        }
+    } restore{was};
+    sys::InstanceLock::setFolder({});
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreign && ::geteuid() != 0) {
+            skipped = true;
+            continue;
+        }
+        if (c.foreign) {
+            ASSERT_EQ(::chown((c.tmpdir / ("morva-" + std::to_string(::geteuid()))).c_str(), 65534,
+                              65534),
+                      0);
+        }
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        useSettings();
+        ASSERT_EQ(startProgram(), 0);
+        EXPECT_TRUE(messages().empty()) << messages()[0].request.text;
+        EXPECT_TRUE(f_main->Visible());
+        // The lock is the program file's, in the home, and held.
+        const std::string name = sys::pathToCp1252(sys::programPath().stem());
+        const fs::path lock = home / ".cache/morva" / (name + ".lock");
+        EXPECT_EQ(sys::InstanceLock::lockPath(name), lock);
+        EXPECT_TRUE(fs::is_regular_file(lock));
+        sys::InstanceLock other;
+        EXPECT_FALSE(other.acquire(name));
+        EXPECT_EQ(other.error(), 0);
+        ASSERT_TRUE(closeProgram());
+    }
+    if (skipped) GTEST_SKIP() << "another user's folder needs root to be made (chown)";
 }
 
 TEST_F(ShellTest, CloseIsRefusedSilentlyWhileBusy) {

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -165,6 +166,30 @@ class WindowManagerTest : public UiTest {
         free(g);
         return true;
     }
+    // Where the window manager stacks a window's frame among the root's children (0 lowest), -1
+    // when it has none.
+    int stackPlace(QWidget* w) {
+        if (!w || !w->windowHandle()) return -1;
+        xcb_window_t id = xcb_window_t(w->windowHandle()->winId());
+        xcb_window_t root = 0;
+        for (;;) {
+            auto* t = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, id), nullptr);
+            if (!t) return -1;
+            const xcb_window_t parent = t->parent;
+            root = t->root;
+            free(t);
+            if (parent == root) break;
+            id = parent;
+        }
+        auto* t = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, root), nullptr);
+        if (!t) return -1;
+        const xcb_window_t* children = xcb_query_tree_children(t);
+        int place = -1;
+        for (int i = 0; i < xcb_query_tree_children_length(t); ++i)
+            if (children[i] == id) place = i;
+        free(t);
+        return place;
+    }
     pid_t server = -1, manager = -1;
     std::string display;
     xcb_connection_t* xcb = nullptr;
@@ -241,6 +266,48 @@ TEST_F(WindowManagerTest, FiftyModalMessagesAreEachMappedAndAnswerTheirButton) {
         EXPECT_FALSE(f_message->Visible());
         ui::Application::ProcessMessages();
     }
+}
+
+// A box shown while the start-up notice is up (a second start, a lock that cannot be taken)
+// lies in front of it: the X server stacks the box's frame above the notice's.
+TEST_F(WindowManagerTest, ABoxShownAtTheStartLiesInFrontOfTheStartingNotice) {
+    uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n", ui::mtInformation,
+                      0);
+    QWidget* notice = nullptr;
+    ASSERT_TRUE(mvtest::waitFor(
+        [&] {
+            ui::Application::ProcessMessages();
+            notice = ui_qt::widgetOf(f_message);
+            return viewable(notice) && stackPlace(notice) >= 0;
+        },
+        30000));
+    bool shown = false, inFront = false;
+    QString text;
+    QTimer probe;
+    probe.setInterval(50);
+    const auto start = std::chrono::steady_clock::now();
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        if (!box) return;
+        const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(60);
+        if (viewable(box) && stackPlace(box) >= 0) {
+            shown = true;
+            text = box->text();
+            // The manager may stack a new window a moment after mapping it.
+            inFront = stackPlace(box) > stackPlace(notice);
+        }
+        if (inFront || late) box->done(QMessageBox::Ok);
+    });
+    probe.start();
+    ui::MessageBox("tarnex is already running!!!!!", "tarnex", ui::MB_OK);
+    probe.stop();
+    EXPECT_TRUE(shown) << "the box was never mapped";
+    EXPECT_EQ(text.toStdString(), "tarnex is already running!!!!!");
+    EXPECT_TRUE(inFront) << "the box lies behind the start-up notice";
+    EXPECT_TRUE(viewable(notice));
+    uf_def::mymessage_hide();
 }
 
 // Windows the program sizes to the whole screen and shows with a title bar: the frame the

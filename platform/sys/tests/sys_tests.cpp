@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -108,32 +109,44 @@ TEST_F(SysInstanceLock, NamesCannotEscapeTheLockFolder) {
     EXPECT_EQ(p.parent_path(), sys::InstanceLock::lockPath("x").parent_path());
 }
 
-// Without a runtime folder the lock lies in a folder of the temporary folder: one that another
-// user made, or that others can write, is refused, and so is a link at the lock's name.
+// Environment variables set (or, with nullptr, removed) for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* was = std::getenv(name);
+            kept_.push_back({name, was ? std::optional<std::string>(was) : std::nullopt});
+            if (value)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+};
+
+// Without a runtime folder and a home the lock lies in a folder of the temporary folder: one that
+// another user made, or that others can write, is refused, and so is a link at the lock's name.
 TEST(SysInstanceLockFolder, ForeignOrOpenFolderAndLinkAreRefused) {
     TempDir dir;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keptRuntime = runtime ? runtime : "";
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string keptTmp = tmp ? tmp : "";
-    struct Restore {
-        std::string runtime, tmp;
-        ~Restore() {
-            if (runtime.empty())
-                ::unsetenv("XDG_RUNTIME_DIR");
-            else
-                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            if (tmp.empty())
-                ::unsetenv("TMPDIR");
-            else
-                ::setenv("TMPDIR", tmp.c_str(), 1);
-        }
-    } restore{keptRuntime, keptTmp};
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    const ScopedEnv env{
+        {"XDG_RUNTIME_DIR", nullptr}, {"HOME", nullptr}, {"TMPDIR", dir.path().c_str()}};
     const auto name = uniqueName("foreign");
     const fs::path folder = dir.path() / ("morva-" + std::to_string(::getuid()));
     ASSERT_EQ(sys::InstanceLock::lockPath(name).parent_path(), folder);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     const fs::path target = dir.path() / "planted";
     {
         SCOPED_TRACE("a link at the lock's name");
@@ -170,6 +183,90 @@ TEST(SysInstanceLockFolder, ForeignOrOpenFolderAndLinkAreRefused) {
     sys::InstanceLock l;
     EXPECT_FALSE(l.acquire(name));
     EXPECT_EQ(l.error(), EPERM);
+}
+
+// Where the lock lies: the runtime folder, else the home's cache, else the temporary folder,
+// each only when it is a folder of the user's; a temporary folder that is not one is /tmp. What
+// another user leaves in the temporary folder moves nothing.
+TEST(SysInstanceLockFolder, RuntimeThenHomeThenTemporaryFolder) {
+    TempDir dir;
+    const fs::path runtime = dir.path() / "runtime", home = dir.path() / "home",
+                   tmp = dir.path() / "tmp", file = dir.path() / "file";
+    for (const fs::path& d : {runtime, home, tmp}) fs::create_directory(d);
+    ASSERT_TRUE(sys::writeFile(file, "x"));
+    const std::string own = "morva-" + std::to_string(::geteuid());
+    const bool root = ::geteuid() == 0;
+    fs::create_directory(tmp / own);
+    if (root) {
+        ASSERT_EQ(::chown((tmp / own).c_str(), 65534, 65534), 0);
+    }
+    const fs::path foreign = dir.path() / "foreign";
+    fs::create_directory(foreign);
+    if (root) {
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    struct Case {
+        const char *runtime, *home, *tmpdir;
+        fs::path folder;
+    } cases[] = {
+        {runtime.c_str(), home.c_str(), tmp.c_str(), runtime},
+        {nullptr, home.c_str(), tmp.c_str(), home / ".cache/morva"},
+        {"", home.c_str(), tmp.c_str(), home / ".cache/morva"},
+        {(dir.path() / "missing").c_str(), home.c_str(), tmp.c_str(), home / ".cache/morva"},
+        {"relative", home.c_str(), tmp.c_str(), home / ".cache/morva"},
+        {nullptr, nullptr, tmp.c_str(), tmp / own},
+        {nullptr, file.c_str(), tmp.c_str(), tmp / own},
+        {nullptr, nullptr, (dir.path() / "missing").c_str(), fs::path("/tmp") / own},
+        {nullptr, nullptr, file.c_str(), fs::path("/tmp") / own},
+        {nullptr, nullptr, "", fs::path("/tmp") / own},
+        {nullptr, nullptr, nullptr, fs::path("/tmp") / own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.runtime ? c.runtime : "(none)") + " " +
+                     (c.home ? c.home : "(none)") + " " + (c.tmpdir ? c.tmpdir : "(none)"));
+        const ScopedEnv env{{"XDG_RUNTIME_DIR", c.runtime}, {"HOME", c.home}, {"TMPDIR", c.tmpdir}};
+        EXPECT_EQ(sys::InstanceLock::lockPath("tarnex"), c.folder / "tarnex.lock");
+    }
+    if (root) {
+        SCOPED_TRACE("a runtime folder and a home of another user");
+        const ScopedEnv env{{"XDG_RUNTIME_DIR", foreign.c_str()},
+                            {"HOME", foreign.c_str()},
+                            {"TMPDIR", tmp.c_str()}};
+        EXPECT_EQ(sys::InstanceLock::lockPath("tarnex"), tmp / own / "tarnex.lock");
+    }
+    // The home's cache is made the user's own when it is missing, and the lock is taken there.
+    const ScopedEnv env{
+        {"XDG_RUNTIME_DIR", nullptr}, {"HOME", home.c_str()}, {"TMPDIR", tmp.c_str()}};
+    const auto name = uniqueName("home");
+    sys::InstanceLock a, b;
+    ASSERT_TRUE(a.acquire(name)) << std::strerror(a.error());
+    EXPECT_TRUE(fs::is_regular_file(home / ".cache/morva" / (name + ".lock")));
+    for (const fs::path& d : {home / ".cache", home / ".cache/morva"})
+        EXPECT_EQ(fs::status(d).permissions() & fs::perms::all, fs::perms::owner_all) << d;
+    EXPECT_FALSE(b.acquire(name));
+    EXPECT_EQ(b.error(), 0);
+    if (!root) std::cout << "[  SKIPPED ] a folder of another user: needs root to make one\n";
+}
+
+// The temporary folder never throws: a TMPDIR that names no folder is /tmp.
+TEST(SysTempFolder, TmpdirOnlyWhenItIsAFolder) {
+    TempDir dir;
+    const fs::path file = dir.path() / "file";
+    ASSERT_TRUE(sys::writeFile(file, "x"));
+    const std::string missing = (dir.path() / "missing").string();
+    struct Case {
+        const char* tmpdir;
+        fs::path folder;
+    } cases[] = {{dir.path().c_str(), dir.path()},
+                 {missing.c_str(), "/tmp"},
+                 {file.c_str(), "/tmp"},
+                 {"", "/tmp"},
+                 {nullptr, "/tmp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(none)");
+        const ScopedEnv env{{"TMPDIR", c.tmpdir}};
+        EXPECT_EQ(sys::tempFolder(), c.folder);
+    }
 }
 
 // What the program writes: never through a link, a FIFO or a device, new files owner-only
