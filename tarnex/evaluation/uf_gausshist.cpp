@@ -875,9 +875,8 @@ void Tf_gausshist::cb_importClick(ui::TObject*) {
 void Tf_gausshist::m_printClick(ui::TObject*) {
     Repaint();
     ui::TBitmap picture;
-    const std::string grab = (sys::tempFolder() /
-                              ("gauss_print_" + std::to_string(::getpid()) + ".png"))
-                                 .string();
+    const std::string grab =
+        (sys::tempFolder() / ("gauss_print_" + std::to_string(::getpid()) + ".png")).string();
     const bool taken = SaveToPng(grab) && picture.LoadFromFile(grab);
     std::error_code ec;
     std::filesystem::remove(grab, ec);

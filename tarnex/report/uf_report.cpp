@@ -463,8 +463,8 @@ bool grab(ui::TControl* c, ui::TBitmap& out) {
     ui::View* v = ui::Application::GetView();
     if (!c || !v) return false;
     static std::atomic<int> counter{0};
-    const fs::path file = sys::tempFolder() / ("report_" + std::to_string(::getpid()) +
-                                                       "_" + std::to_string(counter++) + ".png");
+    const fs::path file = sys::tempFolder() / ("report_" + std::to_string(::getpid()) + "_" +
+                                               std::to_string(counter++) + ".png");
     const bool ok = v->SaveControlPng(c, file.string()) && out.LoadFromFile(file.string());
 
     std::error_code ec;
