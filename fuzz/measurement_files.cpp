@@ -33,9 +33,25 @@ std::map<std::string, std::string> genuine;  // extension -> bytes
 
 const char* const kExtensions[] = {"", ".tc", ".his", ".his2000", ".cmt"};
 
+// Slots A and C hold bubble probes, B a flow sensor, so a file's values reach the number and
+// volume labels and the flow label.
+constexpr int32_t kProbeTypes[3] = {1, 2, 1};
+
+void setProbes() {
+    for (int k = 0; k < 3; ++k) {
+        r_probe& p = trx->boardchannels[size_t(k)]->vex->rheaderakt.headerprobe;
+        p.typ = kProbeTypes[k];
+        p.probesize = 2;
+        p.bubprobe.calib_A = 1.5f;
+        p.bubprobe.calib_B = 20.0f;
+        p.floprobe.number = 7;
+    }
+}
+
 // A measurement of a few seconds: comments, time-course rows and histograms, written through the
 // block file, then converted.
 void writeMeasurement(const std::string& dat) {
+    setProbes();
     blockfile->new_(dat);
     r_warning w;
     w.warn = true;
@@ -46,9 +62,13 @@ void writeMeasurement(const std::string& dat) {
         for (int k = 0; k < 3; ++k) {
             r_tc rtc;
             rtc.rnr = {uint8_t(k), uint8_t(k), uint8_t(k)};
-            rtc.typ = 1;
+            rtc.typ = uint8_t(kProbeTypes[k]);
             rtc.time = s;
             rtc.rbub = {float(s), 0.5f, 0.0f, 50.0f, 2.0f, 1.0f};
+            rtc.rflow = {25.0f, 0.0f, 1.5f + float(s)};
+            rtc.sum_num = float(2 * s);
+            rtc.sum_vol = float(s);
+            rtc.mean_flow = 1.25f;
             blockfile->work_rtc(false, rtc, s, k);
             std::vector<float> hisec(size_t(ut_quen::his_over) + 1, 0.0f);
             hisec[size_t(10 * s)] = float(k + 1);
