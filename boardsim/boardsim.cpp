@@ -161,6 +161,7 @@ void Board::queue(std::vector<uint8_t> bytes, bool frame) {
 }
 
 void Board::queueAnswer(std::vector<uint8_t> bytes) {
+    if (rewrite_ && !rewrite_(bytes)) return;
     int cut = 0;
     if (take(Fault::ShortAnswer, &cut)) bytes.resize(static_cast<size_t>(cut > 0 ? cut : 10));
     queue(std::move(bytes));
@@ -705,6 +706,11 @@ void Board::inject(Fault fault, int count, int value) {
 void Board::clearFaults() {
     std::lock_guard<std::mutex> g(lock_);
     faults_.clear();
+}
+
+void Board::rewriteAnswers(std::function<bool(std::vector<uint8_t>&)> rewrite) {
+    std::lock_guard<std::mutex> g(lock_);
+    rewrite_ = std::move(rewrite);
 }
 
 void Board::unplug() {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,11 @@ class BOARDSIM_API Board {
     // ---- test side ----
     void inject(Fault fault, int count = 1, int value = 0);
     void clearFaults();
+    // Every answer the board puts on the wire from now on (handshakes, confirmations, records,
+    // header data; not the frames) first passes `rewrite`, which may change, cut or lengthen
+    // it, or lose it (false: nothing is sent). It runs under the board's lock and must not call
+    // the board. Empty to stop.
+    void rewriteAnswers(std::function<bool(std::vector<uint8_t>& answer)> rewrite);
     void unplug();  // transfers give -4 and the board leaves the enumeration
     void replug();
     bool streaming() const;
@@ -169,6 +175,7 @@ class BOARDSIM_API Board {
     size_t headUsed_ = 0;         // bytes of out_.front() already read
     std::vector<uint8_t> spare_;  // a read frame's bytes, for the next frame
     std::map<Fault, FaultState> faults_;
+    std::function<bool(std::vector<uint8_t>&)> rewrite_;
     std::vector<std::vector<uint8_t>> received_;
     std::unique_ptr<DataPhase> phase_;
 

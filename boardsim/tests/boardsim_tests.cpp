@@ -376,6 +376,44 @@ TEST(BoardSim, HeaderAnswerEchoesTheRequestIdAndTellsIdleFromMeasuring) {
     EXPECT_EQ(h[230], 250);
 }
 
+TEST(BoardSim, RewrittenAnswersGoOnTheWireAsTheRewriteLeftThem) {
+    Board b(BoardConfig::firmware7(0));
+    std::vector<Bytes> seen;
+    b.rewriteAnswers([&](Bytes& a) {
+        seen.push_back(a);
+        if (seen.size() == 1) a[10] = 0x01;  // the handshake refused
+        if (seen.size() == 2) {              // the parameter array cut, then bytes of its own
+            a.resize(64);
+            a.insert(a.end(), 36, 0xAB);
+        }
+        return seen.size() != 3;  // the second handshake lost
+    });
+    ASSERT_EQ(put(b, request(0x75)), 0);
+    const Bytes hs = take(b, 64);
+    ASSERT_EQ(hs.size(), 64u);
+    EXPECT_EQ(hs[3], 0x75);
+    EXPECT_EQ(hs[10], 0x01);
+    const Bytes params = take(b, 256);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].size(), 256u);  // the genuine array
+    ASSERT_EQ(params.size(), 100u);   // a short packet ends the transfer
+    EXPECT_EQ(Bytes(params.begin(), params.begin() + 64),
+              Bytes(seen[1].begin(), seen[1].begin() + 64));
+    EXPECT_EQ(params[99], 0xAB);
+
+    // A lost handshake: what comes first is the parameter array.
+    ASSERT_EQ(put(b, request(0x75)), 0);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(take(b, 256), seen[3]);
+
+    // Once the rewrite is gone the answers are genuine again.
+    b.rewriteAnswers({});
+    ASSERT_EQ(put(b, request(0x75)), 0);
+    EXPECT_EQ(take(b, 64)[10], 0xFA);
+    EXPECT_EQ(take(b, 256).size(), 256u);
+    EXPECT_EQ(seen.size(), 4u);
+}
+
 TEST(BoardSim, OldProtocolConnectReadAndWriteFollowTheirOwnBytes) {
     Board b(BoardConfig::oldBoard(0, 6));
     ASSERT_EQ(put(b, request(0x63)), 0);
