@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -17,9 +19,112 @@ namespace sqldb {
 
 namespace {
 
+// The file beside a database that was refused last on this thread (see plainOpen).
+thread_local std::string refusedFile;
+
+// The message of a failure, naming the file beside the database that was refused, if any.
+std::string withRefused(std::string message) {
+    if (refusedFile.empty()) return message;
+    return "not a plain file: " + std::exchange(refusedFile, {}) + " (" + message + ")";
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw Error(db ? sqlite3_extended_errcode(db) : rc, message);
+    throw Error(db ? sqlite3_extended_errcode(db) : rc, withRefused(message));
+}
+
+// The system's own file layer with one difference: a file SQLite opens beside a database (its
+// journal, its write-ahead log, a statement journal) is opened only when it is a plain file or
+// absent. A FIFO or a device there would hold the program at the next write, and at every start
+// after; a link there could write elsewhere.
+sqlite3_vfs* baseOf(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+
+int plainOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+              int* outFlags) {
+    struct stat st {};
+    if (name && !(flags & SQLITE_OPEN_MAIN_DB) && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+        refusedFile = name;
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    return baseOf(vfs)->xOpen(baseOf(vfs), name, file, flags, outFlags);
+}
+
+class PlainFiles {
+  public:
+    PlainFiles() {
+        sqlite3_initialize();
+        sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+        // One name per copy of this unit in the process (the program and a library each link
+        // one), removed with it.
+        name_ = "mv-plain-" + std::to_string(reinterpret_cast<uintptr_t>(this));
+        vfs_ = *base;
+        vfs_.iVersion = std::min(base->iVersion, 3);
+        vfs_.pNext = nullptr;
+        vfs_.zName = name_.c_str();
+        vfs_.pAppData = base;
+        vfs_.xOpen = plainOpen;
+        vfs_.xDelete = [](sqlite3_vfs* v, const char* n, int sync) {
+            return baseOf(v)->xDelete(baseOf(v), n, sync);
+        };
+        vfs_.xAccess = [](sqlite3_vfs* v, const char* n, int f, int* out) {
+            return baseOf(v)->xAccess(baseOf(v), n, f, out);
+        };
+        vfs_.xFullPathname = [](sqlite3_vfs* v, const char* n, int size, char* out) {
+            return baseOf(v)->xFullPathname(baseOf(v), n, size, out);
+        };
+        vfs_.xDlOpen = [](sqlite3_vfs* v, const char* n) {
+            return baseOf(v)->xDlOpen(baseOf(v), n);
+        };
+        vfs_.xDlError = [](sqlite3_vfs* v, int size, char* out) {
+            baseOf(v)->xDlError(baseOf(v), size, out);
+        };
+        vfs_.xDlSym = [](sqlite3_vfs* v, void* h, const char* n) {
+            return baseOf(v)->xDlSym(baseOf(v), h, n);
+        };
+        vfs_.xDlClose = [](sqlite3_vfs* v, void* h) { baseOf(v)->xDlClose(baseOf(v), h); };
+        vfs_.xRandomness = [](sqlite3_vfs* v, int size, char* out) {
+            return baseOf(v)->xRandomness(baseOf(v), size, out);
+        };
+        vfs_.xSleep = [](sqlite3_vfs* v, int us) { return baseOf(v)->xSleep(baseOf(v), us); };
+        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* t) {
+            return baseOf(v)->xCurrentTime(baseOf(v), t);
+        };
+        vfs_.xGetLastError = [](sqlite3_vfs* v, int size, char* out) {
+            return baseOf(v)->xGetLastError(baseOf(v), size, out);
+        };
+        if (vfs_.iVersion >= 2)
+            vfs_.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* t) {
+                return baseOf(v)->xCurrentTimeInt64(baseOf(v), t);
+            };
+        if (vfs_.iVersion >= 3) {
+            vfs_.xSetSystemCall = [](sqlite3_vfs* v, const char* n, sqlite3_syscall_ptr f) {
+                return baseOf(v)->xSetSystemCall(baseOf(v), n, f);
+            };
+            vfs_.xGetSystemCall = [](sqlite3_vfs* v, const char* n) {
+                return baseOf(v)->xGetSystemCall(baseOf(v), n);
+            };
+            vfs_.xNextSystemCall = [](sqlite3_vfs* v, const char* n) {
+                return baseOf(v)->xNextSystemCall(baseOf(v), n);
+            };
+        }
+        sqlite3_vfs_register(&vfs_, 0);
+    }
+    ~PlainFiles() { sqlite3_vfs_unregister(&vfs_); }
+    PlainFiles(const PlainFiles&) = delete;
+    PlainFiles& operator=(const PlainFiles&) = delete;
+    const char* name() const { return name_.c_str(); }
+
+  private:
+    std::string name_;
+    sqlite3_vfs vfs_{};
+};
+
+const char* plainFiles() {
+    static const PlainFiles files;
+    return files.name();
 }
 
 // True when the rest of a statement text holds only blanks, semicolons and comments.
@@ -117,7 +222,7 @@ bool Statement::step() {
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     // The statement's own error, then ready for another run.
-    std::string message = sqlite3_errmsg(db_);
+    std::string message = withRefused(sqlite3_errmsg(db_));
     int code = sqlite3_extended_errcode(db_);
     sqlite3_reset(stmt_);
     throw Error(code, message);
@@ -228,9 +333,18 @@ void Database::open(const std::filesystem::path& file, OpenMode mode) {
     // A FIFO or device in the database's place would hold the program; a database made here is
     // its user's alone (SQLite gives its journals the database's mode).
     const std::string name = file.string();
+    refusedFile.clear();
     if (!name.empty() && name != ":memory:" && name.rfind("file:", 0) != 0) {
         int fd = sys::openRegular(file, true);
         if (fd < 0 && errno == EINVAL) throw Error(SQLITE_CANTOPEN, "not a plain file: " + name);
+        // What SQLite opens beside the file, also the shared-memory index it opens itself.
+        for (const char* beside : {"-journal", "-wal", "-shm"}) {
+            struct stat st {};
+            if (::lstat((name + beside).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                if (fd >= 0) ::close(fd);
+                throw Error(SQLITE_CANTOPEN, "not a plain file: " + name + beside);
+            }
+        }
         if (fd < 0 && errno == ENOENT && mode == OpenMode::ReadWriteCreate)
             fd = sys::openWrite(file, O_RDWR | O_CREAT | O_EXCL);
         struct stat st {};
@@ -240,12 +354,12 @@ void Database::open(const std::filesystem::path& file, OpenMode mode) {
         if (fd >= 0) ::close(fd);
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, plainFiles());
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw Error(code, message + ": " + file.string());
+        throw Error(code, withRefused(message + ": " + file.string()));
     }
     sqlite3_extended_result_codes(db, 1);
     db_ = db;
@@ -295,7 +409,7 @@ void Database::executeScript(const std::string& sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        std::string text = message ? message : sqlite3_errstr(rc);
+        std::string text = withRefused(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
         throw Error(sqlite3_extended_errcode(db_), text);
     }

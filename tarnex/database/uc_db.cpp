@@ -87,7 +87,12 @@ int32_t c_trxdb::open_db(const std::string& file, const std::string& datafolder,
             if (db->scalar("SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')")
                     .value_or("0") != "0")
                 return 15;
-        } catch (const sqldb::Error&) {
+        } catch (const sqldb::Error& e) {
+            // A FIFO, a folder or a link where SQLite opens its journal: refused by name.
+            if (std::string_view(e.what()).starts_with("not a plain file: ")) {
+                refusal = e.what();
+                return 16;
+            }
             return 3;
         }
         conn_ = std::move(db);
@@ -148,6 +153,9 @@ std::string c_trxdb::errortxt(int32_t nr) {
         case 15:
             t = "Database refused: the file holds triggers or views this program does not make: " +
                 (PatDB ? PatDB->dbfile : std::string());
+            break;
+        case 16:
+            t = "Database refused: " + (PatDB ? PatDB->refusal : std::string());
             break;
         case 100:
             t = "Archive form error";

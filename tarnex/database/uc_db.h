@@ -40,10 +40,13 @@ class c_trxdb {
     r_patient* pactpat = &actpat;
     r_record* pactrec = &actrec;
     std::string dbfile, dbdatadir, archivedir;
+    // Why the last init refused the file (16).
+    std::string refusal;
 
     // Opens the database file: 0, 2 when the file does not exist, 3 when it cannot be opened
     // or lacks the tables "Patient" and "Record" with their columns, 15 when it holds triggers
-    // or views (the program makes none), 1 on any other failure.
+    // or views (the program makes none), 16 when something beside it that SQLite opens (its
+    // journal, say) is no plain file (`refusal` names it), 1 on any other failure.
     // The data folder (created when missing) is kept with a trailing separator; records left
     // temporary by an earlier run are removed.
     int32_t init(const std::string& file, const std::string& datafolder,

@@ -194,8 +194,9 @@ int32_t startup() {
     if (!PatDB || !PatDB->is_init()) {
         uf_def::mymessage(true, true, "Warning",
                           "No valid database found\r\n" +
-                              (PatDB && PatDB->init_result == 15 ? c_trxdb::errortxt(15) + "\r\n"
-                                                                 : std::string()) +
+                              (PatDB && (PatDB->init_result == 15 || PatDB->init_result == 16)
+                                   ? c_trxdb::errortxt(PatDB->init_result) + "\r\n"
+                                   : std::string()) +
                               "Please select the database file",
                           ui::mtWarning, ui::mbOK);
         if (f_settings) f_settings->choose_database();

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -360,6 +361,34 @@ TEST_F(DbTest, APatientTypedWhileAnotherProgramHoldsTheDatabaseIsKeptAndStoredOn
     (void)result;
     EXPECT_EQ(asked, 1u);
     EXPECT_EQ(count(rows("SELECT count(*) FROM Patient WHERE Name = 'Berta Typed'")), "1");
+}
+
+// A FIFO where SQLite keeps the database's journal: the open is refused with a text that names
+// it, and a write of an open database fails instead of waiting for a reader that never comes.
+TEST(DbOpen, AFifoAtTheJournalIsRefusedByNameAndHoldsNothing) {
+    TempDir dir;
+    const std::string file = dir.file("TRX.rdb"), journal = file + "-journal";
+    writeSchema(file);
+    {
+        sqldb::Database db(file, sqldb::OpenMode::ReadWrite);
+        db.execute("INSERT INTO Patient (PID, Name) VALUES (1, 'Anna')");
+        db.execute("INSERT INTO Record (MID, PID) VALUES (2, 1)");
+    }
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    c_trxdb db;
+    PatDB = &db;
+    EXPECT_EQ(db.init(file, dir.file("Data"), dir.file("Archives")), 16);
+    EXPECT_FALSE(db.is_init());
+    EXPECT_EQ(c_trxdb::errortxt(16), "16: Database refused: not a plain file: " + journal);
+    fs::remove(journal);
+    ASSERT_EQ(db.init(file, dir.file("Data"), dir.file("Archives")), 0);
+    // Planted while the program runs: the next write fails and stores nothing.
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    EXPECT_FALSE(db.delrec(2));
+    fs::remove(journal);
+    PatDB = nullptr;
+    sqldb::Database check(file, sqldb::OpenMode::ReadOnly);
+    EXPECT_EQ(check.scalar("SELECT count(*) FROM Record").value_or(""), "1");
 }
 
 TEST(DbOpen, AFileWithTriggersOrViewsTheProgramDoesNotMakeIsRefused) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "sqldb.h"
@@ -138,6 +144,88 @@ TEST(SqldbOpen, MissingAndForeignFilesAreRefused) {
     EXPECT_EQ(moved.scalar("SELECT count(*) FROM t"), "0");
     Database closed;
     EXPECT_THROW(closed.execute("SELECT 1"), sqldb::Error);
+}
+
+namespace {
+
+// What a step gives when run in a child process, within a bound: "ok", the error's message, or
+// "hung" when the child was still running after it.
+std::string boundedInChild(const std::function<void()>& step) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::string said = "ok";
+        try {
+            step();
+        } catch (const std::exception& e) {
+            said = e.what();
+        }
+        (void)!::write(pipeFds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string said;
+    pollfd p{pipeFds[0], POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < until) {
+        if (::poll(&p, 1, 200) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0)
+            said.append(buffer, static_cast<size_t>(n));
+        else
+            ended = true;
+    }
+    ::close(pipeFds[0]);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        said = "hung";
+    }
+    ::waitpid(pid, nullptr, 0);
+    return said;
+}
+
+}  // namespace
+
+// Whatever SQLite opens beside the database is refused unless it is a plain file or absent: a
+// FIFO, a folder or a link there, found at the open or planted before the next write, gives a
+// message that names it instead of holding the program. Once it is gone the database works on.
+TEST(SqldbOpen, AFifoOrFolderBesideTheDatabaseIsRefusedByName) {
+    TempDir dir;
+    const fs::path file = dir.path() / "beside.db";
+    Database(file, OpenMode::ReadWriteCreate).executeScript("CREATE TABLE t (a)");
+    const auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+    const auto folder = [](const fs::path& p) { fs::create_directory(p); };
+    const auto link = [&](const fs::path& p) { fs::create_symlink(dir.path() / "elsewhere", p); };
+    struct Case {
+        const char* beside;
+        std::function<void(const fs::path&)> plant;
+        bool beforeOpen;
+    } cases[] = {
+        {"-journal", fifo, false}, {"-journal", fifo, true}, {"-journal", folder, false},
+        {"-journal", link, false}, {"-wal", fifo, true},     {"-shm", fifo, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path planted = file.string() + c.beside;
+        SCOPED_TRACE(planted.string() + (c.beforeOpen ? " before the open" : " before a write"));
+        const std::string said = boundedInChild([&] {
+            if (c.beforeOpen) c.plant(planted);
+            Database db(file, OpenMode::ReadWrite);
+            if (!c.beforeOpen) c.plant(planted);
+            db.execute("INSERT INTO t VALUES (1)");
+        });
+        EXPECT_EQ(said.rfind("not a plain file: " + planted.string(), 0), 0u) << said;
+        EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+        fs::remove(planted);
+        Database db(file, OpenMode::ReadWrite);
+        db.execute("INSERT INTO t VALUES (2)");
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t WHERE a = 1"), "0");
+    }
+    Database db(file, OpenMode::ReadOnly);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t"), std::to_string(std::size(cases)));
 }
 
 TEST(SqldbOpen, TwoConnectionsWriteTheSameFileWithoutLosingRows) {
