@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "U_vextypes.h"
+#include "fair_lock.h"
 #include "linkvex.h"
 #include "numvex.h"
 #include "rawvo.h"
@@ -152,7 +153,7 @@ struct DeviceSlot {
     std::array<uint8_t, 64> handshakeAnswer{};
     std::array<uint8_t, 64> confirmationAnswer{};
     std::array<uint8_t, 64> connectResponse{};
-    std::recursive_mutex lock;
+    FairLock lock;
     // Guards what the status queries read of the slot (handle, serial number, firmware
     // version): written under it, read under it without waiting for the board's exchange.
     mutable std::mutex held;

@@ -1,27 +1,10 @@
 #include "board_lock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
-#include <thread>
-
-#include "forms.h"
 
 namespace Globalvariables {
 namespace {
-
-void Take(std::recursive_mutex& m) {
-    if (!ui::Application::IsGuiThread()) {
-        m.lock();
-        return;
-    }
-    // try_lock and a short sleep rather than a timed lock: ThreadSanitizer does not see a lock
-    // taken by pthread_mutex_clocklock and reports its unlock.
-    while (!m.try_lock()) {
-        ui::Application::ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 // The slot's handle is written under its `held` lock, which no exchange holds for long.
 bool Holds(const DeviceSlot& slot, const void* handle) {
@@ -29,8 +12,8 @@ bool Holds(const DeviceSlot& slot, const void* handle) {
     return slot.handle == handle;
 }
 
-std::recursive_mutex& TheFormLock() {
-    static std::recursive_mutex lock;
+FairLock& TheFormLock() {
+    static FairLock lock;
     return lock;
 }
 
@@ -42,7 +25,7 @@ BoardLock::BoardLock(const void* handle) {
     for (int32_t i = 0; i < n; ++i) {
         const auto at = static_cast<size_t>(i);
         if (!Holds(DeviceSlots[at], handle)) continue;
-        Take(DeviceSlots[at].lock);
+        DeviceSlots[at].lock.lock();
         // A scan that ran while this waited may have given the slot another board.
         if (!Holds(DeviceSlots[at], handle)) {
             DeviceSlots[at].lock.unlock();
@@ -55,7 +38,7 @@ BoardLock::BoardLock(const void* handle) {
 
 BoardLock::BoardLock(Every) {
     for (size_t i = 0; i < held_.size(); ++i) {
-        Take(DeviceSlots[i].lock);
+        DeviceSlots[i].lock.lock();
         held_[i] = true;
     }
 }
@@ -72,7 +55,7 @@ BoardLock::~BoardLock() {
 SlotLock::SlotLock(DeviceSlot& slot) : SlotLock(std::span<DeviceSlot>(&slot, 1)) {}
 
 SlotLock::SlotLock(std::span<DeviceSlot> slots) : slots_(slots) {
-    for (DeviceSlot& s : slots_) Take(s.lock);
+    for (DeviceSlot& s : slots_) s.lock.lock();
 }
 
 SlotLock::~SlotLock() {
@@ -80,7 +63,7 @@ SlotLock::~SlotLock() {
 }
 
 FormLock::FormLock() {
-    Take(TheFormLock());
+    TheFormLock().lock();
 }
 FormLock::~FormLock() {
     TheFormLock().unlock();

@@ -1,7 +1,9 @@
 // The lock of a device slot: the exchanges with one board wait for each other instead of mixing
-// their bytes; the exchanges with different boards run side by side. A thread may take a lock it
-// holds again. The GUI thread keeps serving posted calls while it waits, so a caller that holds a
-// board and waits for the GUI thread cannot block it.
+// their bytes; the exchanges with different boards run side by side. Each board takes its callers
+// in turn (FairLock): a command waits for the exchanges asked for before it, never for a loop of
+// another thread. A thread may take a lock it holds again. The GUI thread keeps serving posted
+// calls while it waits, so a caller that holds a board and waits for the GUI thread cannot block
+// it.
 #pragma once
 
 #include <array>

@@ -11,6 +11,7 @@ set(PLOVKIT_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/board_start.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_legacy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_access.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fair_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_exchanges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_old_exchanges.cpp)
