@@ -14,8 +14,9 @@ namespace {
 
 constexpr uint8_t kStart = 0xFC;
 constexpr uint8_t kEnd = 0xFD;
-constexpr uint8_t kStatusOk = 0xFA;       // 250
-constexpr size_t kMaxBacklogFrames = 50;  // the board's buffer: two seconds of frames
+constexpr uint8_t kStatusOk = 0xFA;          // 250
+constexpr uint8_t kStatusWrongChecksum = 1;  // of a confirmation
+constexpr size_t kMaxBacklogFrames = 50;     // the board's buffer: two seconds of frames
 
 std::vector<uint8_t> packet(uint8_t code) {
     std::vector<uint8_t> p(kPacket, 0);
@@ -317,16 +318,17 @@ std::vector<uint8_t> Board::handshake(uint8_t command) {
     return h;
 }
 
-std::vector<uint8_t> Board::confirmation(uint16_t sum) {
+std::vector<uint8_t> Board::confirmation(uint16_t sum, uint8_t status) {
     std::vector<uint8_t> c(kPacket, 0);
     if (take(Fault::WrongChecksum)) sum = static_cast<uint16_t>((sum << 8) | (sum >> 8)) ^ 0x5A5A;
     c[0] = static_cast<uint8_t>(sum >> 8);
     c[1] = static_cast<uint8_t>(sum);
     c[2] = 0x51;  // STM ready
     c[3] = 0x61;  // ATX ready
-    int status = kStatusOk;
-    if (take(Fault::RefusedConfirmation, &status) && status == 0) status = 1;
-    c[10] = static_cast<uint8_t>(status);
+    int refused = 0;
+    if (take(Fault::RefusedConfirmation, &refused))
+        status = static_cast<uint8_t>(refused ? refused : 1);
+    c[10] = status;
     c[11] = 0x1C;
     c[12] = 0x1A;
     c[15] = 0x1B;
@@ -456,6 +458,11 @@ void Board::finishDataFw7() {
     auto ph = std::move(phase_);
     const auto& d = ph->data;
     const uint16_t sum = sum16(d.data(), ph->needed);
+    if (sum != ph->announced) {
+        // Data that does not add up to what its request announced is refused and not stored.
+        queueAnswer(confirmation(sum, kStatusWrongChecksum));
+        return;
+    }
     switch (ph->command) {
         case 0x77:
             std::copy_n(d.begin(), 256, params_.begin());

@@ -82,6 +82,9 @@ enum class Fault {
     OpenFails,            // opening gives code `value` (default -3, access denied)
 };
 
+// A firmware-7 board takes the data of a write whose request it accepted as the next messages it
+// receives, whatever they hold; data whose sum is not the one its request announced is refused
+// in the confirmation (status 1, wrong checksum) and not stored.
 class BOARDSIM_API Board {
   public:
     explicit Board(BoardConfig config);
@@ -161,7 +164,8 @@ class BOARDSIM_API Board {
     void startStream(const uint8_t* p);
     void stopStream();
     std::vector<uint8_t> handshake(uint8_t command);
-    std::vector<uint8_t> confirmation(uint16_t sum);
+    // The confirmation of data adding up to `sum`, with the board's `status` (250: stored).
+    std::vector<uint8_t> confirmation(uint16_t sum, uint8_t status = 0xFA);
     std::vector<uint8_t> connectAnswer() const;
     std::vector<uint8_t> connectAnswerOld() const;
     std::vector<uint8_t> probeAnswerOld(int connector) const;  // connector 0 or 1

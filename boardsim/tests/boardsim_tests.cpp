@@ -362,6 +362,37 @@ TEST(BoardSim, Firmware7WriteIsStoredAndConfirmedWithTheBlockSum) {
     EXPECT_EQ(b.calibration()[30], 31);
 }
 
+// Data that does not add up to what its request announced is refused with status 1 (wrong
+// checksum) and changes nothing; the board then takes requests again.
+TEST(BoardSim, Firmware7DataOfAnotherSumIsRefusedAndNotStored) {
+    Board b(BoardConfig::firmware7(0));
+    const std::array<uint8_t, 256> kept = b.parameters();
+    const std::array<uint8_t, 31> keptCalib = b.calibration();
+    struct Case {
+        const char* what;
+        uint8_t code;
+        int blocks;
+    };
+    for (const Case& c : {Case{"parameter set", 0x77, 4}, Case{"standard set", 0x78, 4},
+                          Case{"probe", 0x37, 4}, Case{"calibration", 0x67, 1}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(put(b, request(c.code, 0x1234)), 0);
+        EXPECT_EQ(take(b, 64)[10], 0xFA);
+        for (int k = 0; k < c.blocks; ++k) ASSERT_EQ(put(b, Bytes(64, 0)), 0);
+        const Bytes conf = take(b, 64);
+        ASSERT_EQ(conf.size(), 64u);
+        EXPECT_EQ(conf[10], 1);
+        EXPECT_EQ(conf[0] << 8 | conf[1], 0);  // the sum it received
+        EXPECT_EQ(b.parameters(), kept);
+        EXPECT_EQ(b.standardSet(), kept);
+        EXPECT_EQ(b.probeMemory(1)[0], kept[0]);
+        EXPECT_EQ(b.calibration(), keptCalib);
+        ASSERT_EQ(put(b, request(0x75)), 0);
+        EXPECT_EQ(take(b, 64)[3], 0x75);
+        EXPECT_EQ(take(b, 256), Bytes(kept.begin(), kept.end()));
+    }
+}
+
 TEST(BoardSim, HeaderAnswerEchoesTheRequestIdAndTellsIdleFromMeasuring) {
     Board b(BoardConfig::firmware7(0));
     Bytes r = request(0x26);

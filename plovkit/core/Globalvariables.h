@@ -143,6 +143,11 @@ struct DeviceSlot {
     // A command exchange with the board failed: what the board still sends for it is drained
     // before the next command (DrainStalePipe).
     bool pipeStale = false;
+    // A write's data phase the board may still be in (its request was taken, its end not sent
+    // whole): the bytes it waits for at most and the checksum they were announced with. The next
+    // exchange with the board ends it first (boardcore::Resynchronise).
+    uint32_t openDataBytes = 0;
+    uint16_t openDataChecksum = 0;
     std::array<RequestPacket, kRequestPacketCount> requests = kRequestTemplates;
     RequestPacket sendBlock{};
     RequestPacket receiveBlock{};

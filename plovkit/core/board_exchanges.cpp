@@ -9,6 +9,7 @@
 #include "board_scan.h"
 #include "board_start.h"
 #include "board_steps.h"
+#include "sdk_trace.h"
 #include "sys.h"
 
 namespace gv = Globalvariables;
@@ -16,6 +17,8 @@ namespace gv = Globalvariables;
 namespace boardcore {
 namespace {
 
+// The source of the trace lines, as the pipe's drain names it.
+constexpr const char* kTraceSource = "globalVariables";
 constexpr int32_t kConfirmationTimeoutMs = 1500;
 constexpr int32_t kAfterWriteTimeoutMs = 500;
 constexpr int32_t kProbeConfirmationTimeoutMs = 1000;
@@ -23,6 +26,9 @@ constexpr int32_t kCalibConfirmationTimeoutMs = 5000;
 constexpr int32_t kFlowZeroAnswerTimeoutMs = 200;
 constexpr int32_t kHeaderTimeoutMs = 200;
 constexpr std::size_t kFlowZeroConnectorByte = 10;
+// The data a board waits for after a set's request and after a calibration request.
+constexpr uint32_t kSetBytes = 256;
+constexpr uint32_t kCalibBlockBytes = 64;
 
 // The checksum into bytes 52 and 53; the sum the board then finds over the whole set.
 uint16_t PlaceChecksum(std::array<uint8_t, 256>& p) {
@@ -52,6 +58,24 @@ int32_t WriteBlock(DeviceSlot& board, const StepSink& sink) {
     const int32_t r =
         gv::WriteBoardBytes(board.handle, board.sendBlock.data(), 64, kRequestTimeoutMs);
     Tell(sink, Step::DataSent, board.sendBlock.data(), 64, r);
+    return r;
+}
+
+// The handshake of a request the board took was lost or cut on the way: whether the board now
+// waits for the data cannot be told.
+bool HandshakeUnknown(const ExchangeResult& r) {
+    return r.stage == Stage::Handshake &&
+           (r.cause == SDK::SDK_ERR_HANDSHAKE_READ || r.cause == SDK::SDK_ERR_HANDSHAKE_FORMAT);
+}
+
+// A write that ended before its board confirmed it: where the board may still wait for data, the
+// data phase is ended so that the board keeps its records and takes no later request as data.
+// The write's own code stays, unless that end could not be sent (SDK_ERR_WRITE_DATA: the board's
+// state is unknown and the next exchange ends the phase first).
+ExchangeResult EndedWrite(DeviceSlot& board, ExchangeResult r, uint16_t checksum, uint32_t bytes) {
+    const bool open = HandshakeUnknown(r) || r.stage == Stage::Data ||
+                      (r.stage == Stage::Confirmation && r.code == SDK::SDK_ERR_READ_CONFIRMATION);
+    if (open && !EndDataPhase(board, checksum, bytes)) r.code = SDK::SDK_ERR_WRITE_DATA;
     return r;
 }
 
@@ -90,9 +114,35 @@ ExchangeResult StartWith(DeviceSlot& board, const RequestPacket& request, const 
 
 }  // namespace
 
+bool EndDataPhase(DeviceSlot& board, uint16_t checksum, uint32_t bytes) {
+    const gv::SlotLock hold(board);
+    board.openDataBytes = bytes;
+    board.openDataChecksum = checksum;
+    // Never a request (no 0xFC in byte 0), and a sum that is not the announced one.
+    RequestPacket filler;
+    filler.fill(checksum == 0 ? 1 : 0);
+    for (uint32_t sent = 0; sent < bytes; sent += filler.size())
+        if (gv::WriteBoardBytes(board.handle, filler.data(), static_cast<int32_t>(filler.size()),
+                                kRequestTimeoutMs) < 0)
+            return false;
+    board.openDataBytes = 0;
+    // The late handshake and the board's refusal of the data.
+    gv::PurgeUsb(board.handle);
+    return true;
+}
+
+void Resynchronise(DeviceSlot& board) {
+    const gv::SlotLock hold(board);
+    if (board.openDataBytes == 0) return;
+    sdktrace::TraceLine(rvlog::INFO, kTraceSource, "Resynchronise", __LINE__)
+        << "Ending the data phase of a failed write (" << board.openDataBytes << " bytes)";
+    EndDataPhase(board, board.openDataChecksum, board.openDataBytes);
+}
+
 ExchangeResult OpenExchange(DeviceSlot& board, const RequestPacket& request, const Opening& o,
                             const StepSink& sink) {
     const gv::SlotLock hold(board);
+    Resynchronise(board);
     const int32_t sent =
         o.send == Send::Request
             ? gv::SendRequestPacket(board.handle, request.data(), kRequestTimeoutMs)
@@ -146,8 +196,10 @@ ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& pa
         gv::PurgeUsb(board.handle);
         return {SDK::SDK_ERR_WRITE_DATA, Stage::Request};
     }
-    if (r.stage != Stage::Done) return r;
-    return WriteSetAndConfirm(board, params, checksum, kConfirmationTimeoutMs, sink);
+    if (r.stage != Stage::Done) return EndedWrite(board, r, checksum, kSetBytes);
+    return EndedWrite(board,
+                      WriteSetAndConfirm(board, params, checksum, kConfirmationTimeoutMs, sink),
+                      checksum, kSetBytes);
 }
 
 ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
@@ -157,8 +209,10 @@ ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params
     gv::PrepareProbeWriteRequest(board, checksum);
     const ExchangeResult r = OpenExchange(
         board, board.sendBlock, {gv::RequestCode(gv::PROBE_WRITE), SDK::SDK_ERR_WRITE_PROBE}, sink);
-    if (r.stage != Stage::Done) return r;
-    return WriteSetAndConfirm(board, params, checksum, kProbeConfirmationTimeoutMs, sink);
+    if (r.stage != Stage::Done) return EndedWrite(board, r, checksum, kSetBytes);
+    return EndedWrite(
+        board, WriteSetAndConfirm(board, params, checksum, kProbeConfirmationTimeoutMs, sink),
+        checksum, kSetBytes);
 }
 
 ExchangeResult ReadCalibration(DeviceSlot& board, const StepSink& sink) {
@@ -187,13 +241,14 @@ ExchangeResult WriteCalibration(DeviceSlot& board, const uint8_t* calib, const S
     board.sendBlock = reqpkt::WithChecksum(board.requests[gv::WRITE_CALIB], checksum);
     const ExchangeResult r = OpenExchange(
         board, board.sendBlock, {gv::RequestCode(gv::WRITE_CALIB), SDK::SDK_ERR_WRITE_CALIB}, sink);
-    if (r.stage != Stage::Done) return r;
+    if (r.stage != Stage::Done) return EndedWrite(board, r, checksum, kCalibBlockBytes);
     board.sendBlock.fill(0);
     std::copy_n(calib, kCalibBytes, board.sendBlock.begin());
     const int32_t data =
         gv::SendRequestPacket(board.handle, board.sendBlock.data(), kRequestTimeoutMs);
     Tell(sink, Step::DataSent, board.sendBlock.data(), 64, data);
-    return Confirm(board, checksum, kCalibConfirmationTimeoutMs, sink);
+    return EndedWrite(board, Confirm(board, checksum, kCalibConfirmationTimeoutMs, sink), checksum,
+                      kCalibBlockBytes);
 }
 
 ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const StepSink& sink) {
@@ -328,6 +383,7 @@ ExchangeResult ReadHeaderData(DeviceSlot& board, uint8_t requestId, int32_t head
     const gv::SlotLock hold(board);
     headerBytes = std::clamp<int32_t>(headerBytes, 0, gv::kHeaderBufferBytes);
     count = std::clamp<int32_t>(count, 0, gv::kHeaderBufferBytes);
+    Resynchronise(board);
     const int32_t sent = gv::SendHeaderRequest(board.handle, requestId);
     const RequestPacket& request = board.requests[gv::READ_HEADER_DATA];
     Tell(sink, Step::RequestSent, request.data(), 64, sent);

@@ -66,6 +66,14 @@ using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t si
 
 // ---- the steps every firmware-7 command is made of ----
 
+// A write's data phase the board may still be in, ended: `bytes` bytes (in 64-byte packets) that
+// are no request and whose sum is not `checksum`, so that the board refuses them and keeps its
+// records, then the pipe purged of what it answered. False when they could not all be written:
+// the slot then keeps the phase open and Resynchronise, which every exchange runs before its
+// request, ends it again.
+bool EndDataPhase(DeviceSlot& board, uint16_t checksum, uint32_t bytes);
+void Resynchronise(DeviceSlot& board);
+
 // How a request goes out: written alone, or as a request packet of the transport.
 enum class Send { Write, Request };
 struct Opening {
@@ -101,6 +109,8 @@ ExchangeResult ReadProbeSet(DeviceSlot& board, const StepSink& sink = {});
 // packets, the board's confirmation (read with a time-out of 1500 ms, after which the USB
 // time-out is 500 ms). Codes: the confirmation's (-2773 confirmed) or its failure; -2788 the
 // request could not be written; -2785 the board refused the request; a block's transport code.
+// A write the board may still wait for data of (its handshake lost or cut, a block or the
+// confirmation lost) ends that data phase (EndDataPhase); -2788 when it could not.
 ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                                  bool standardSet, const StepSink& sink = {});
 
@@ -108,7 +118,8 @@ ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& pa
 // request announces it (the answer block is emptied first), the board's handshake, the 256 bytes
 // in four packets, the board's confirmation (read with a time-out of 1000 ms, after which the USB
 // time-out is 500 ms). Codes: the confirmation's (-2773 confirmed) or its failure; the request's
-// transport code; -2784 the board refused the request; a block's transport code.
+// transport code; -2784 the board refused the request; a block's transport code. Its data phase
+// is ended as the board set write's.
 ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                              const StepSink& sink = {});
 
@@ -120,6 +131,7 @@ ExchangeResult ReadCalibration(DeviceSlot& board, const StepSink& sink = {});
 // The firmware-7 calibration write (0x67) of the 31-byte record `calib`: the request announcing
 // its checksum, the handshake, the record in the send block (sink: DataSent), the confirmation
 // read with a USB time-out of 5000 ms. Codes: the confirmation's; SDK_ERR_WRITE_CALIB refused.
+// Its data phase is ended as the board set write's.
 ExchangeResult WriteCalibration(DeviceSlot& board, const uint8_t* calib, const StepSink& sink = {});
 
 // The watchdog interval (0x27): the request announcing the checksum of the interval block (the

@@ -107,6 +107,68 @@ TEST_F(BoardAccess, ParameterSetWrittenByOneCoreCall) {
     EXPECT_EQ(board(0)->received().size(), 1u);
 }
 
+// A write whose handshake was lost waits no longer for data the board may still expect: the
+// write sends bytes the board refuses, so it keeps its records and takes the next request as a
+// request. When even those cannot be sent, the write says so (-2788) and the next exchange sends
+// them first.
+TEST_F(BoardAccess, AWriteWhoseHandshakeWasLostEndsTheBoardsDataPhase) {
+    attach(1);
+    DeviceSlot& slot = ContextOf(handle(0));
+    const std::array<uint8_t, 256> kept = board(0)->parameters();
+    const std::array<uint8_t, 31> keptCalib = board(0)->calibration();
+    std::array<uint8_t, 256> p = kept;
+    p[60] = 0x5A;
+    p[200] = 0xA5;
+    const Bytes zeros(64, 0);
+    struct Case {
+        const char* what;
+        int failedEnds;  // writes of the data phase's end that are not taken
+        int32_t code;
+        size_t packets;  // what the board received: the request and the end of its data phase
+    };
+    for (const Case& c : {Case{"ended at once", 0, SDK::SDK_ERR_WRITE_PARAM_SET, 5},
+                          Case{"ended by the next exchange", 1, SDK::SDK_ERR_WRITE_DATA, 1}}) {
+        SCOPED_TRACE(c.what);
+        board(0)->clearReceived();
+        const boardcore::ExchangeResult r = boardcore::WriteParameterSet(
+            slot, p, false, [&](boardcore::Step step, const uint8_t*, uint32_t, int32_t) {
+                if (step != boardcore::Step::RequestSent) return;
+                board(0)->inject(Fault::ReadTimeout);
+                if (c.failedEnds > 0) board(0)->inject(Fault::WriteTimeout, c.failedEnds);
+            });
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.stage, boardcore::Stage::Handshake);
+        std::vector<Bytes> out = board(0)->received();
+        ASSERT_EQ(out.size(), c.packets);
+        EXPECT_EQ(out[0][3], 0x77);
+        for (size_t k = 1; k < out.size(); ++k) EXPECT_EQ(out[k], zeros);
+        EXPECT_EQ(board(0)->parameters(), kept);
+
+        board(0)->clearReceived();
+        const boardcore::ExchangeResult read = boardcore::ReadParameterSet(slot, false);
+        EXPECT_EQ(read.code, 0);
+        EXPECT_EQ(read.read, Bytes(kept.begin(), kept.end()));
+        out = board(0)->received();
+        ASSERT_EQ(out.size(), c.failedEnds > 0 ? 5u : 1u);
+        EXPECT_EQ(out.back(), Packet(0x75));
+        EXPECT_EQ(board(0)->parameters(), kept);
+    }
+    // The calibration's data phase is one block.
+    board(0)->clearReceived();
+    std::array<uint8_t, 31> calib = keptCalib;
+    calib[6] = 'Z';
+    const boardcore::ExchangeResult r = boardcore::WriteCalibration(
+        slot, calib.data(), [&](boardcore::Step step, const uint8_t*, uint32_t, int32_t) {
+            if (step == boardcore::Step::RequestSent) board(0)->inject(Fault::Overflow);
+        });
+    EXPECT_EQ(r.code, SDK::SDK_ERR_WRITE_CALIB);
+    const std::vector<Bytes> out = board(0)->received();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], zeros);
+    EXPECT_EQ(board(0)->calibration(), keptCalib);
+    EXPECT_EQ(boardcore::ReadCalibration(slot).code, 0);
+}
+
 // A block in 64-byte packets and its rest: an empty rest only when asked for, and a failed
 // packet ends the block only when asked to.
 TEST_F(BoardAccess, PacketedBlockRestAndFailedPacket) {
