@@ -49,9 +49,13 @@ bool coveredAllOver(const QWidget* w) {
 class PlotWidget : public QCustomPlot {
   public:
     using QCustomPlot::QCustomPlot;
+    // The plot area's least margins as the plot was made, for a scope that gives none.
+    const QMargins madeMargins = axisRect()->minimumMargins();
     // Called when the plot is shown or painted: a plot that was not drawn while it did not
     // show is drawn now.
     std::function<void()> exposed;
+    // Called when a resize laid the plot out anew.
+    std::function<void()> laidOut;
 
     // The layer drawn again over the buffers of the rest, and the plot painted again only
     // where the layer's layerables draw (a plot whose buffers were invalidated replots and is
@@ -78,6 +82,7 @@ class PlotWidget : public QCustomPlot {
             return;
         }
         QCustomPlot::resizeEvent(event);
+        if (laidOut) laidOut();
     }
     void showEvent(QShowEvent* event) override {
         QCustomPlot::showEvent(event);
@@ -224,6 +229,13 @@ void applyMargins(QCustomPlot* plot) {
     plot->axisRect()->setMargins(QMargins(m.left(), 10, m.right(), 10));
 }
 
+// The model maps its pixels by the plot area of the plot's last layout.
+void notePlotArea(QCustomPlot* plot, ui::TScope& s) {
+    const QRect ar = plot->axisRect()->rect();
+    if (ar.width() > 0 && ar.height() > 0)
+        s.SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
+}
+
 // A channel's pen, line and point style and points on its graph.
 void syncGraph(QCPGraph* gr, ui::TScopeChannel& ch) {
     QPen pen(toQColor(ch.Color()));
@@ -365,13 +377,12 @@ void syncScope(QCustomPlot* plot, ui::TScope& s, QCPLayer* curves) {
     syncItems(plot, s, curves, true);
     syncInteractions(plot, s);
     syncTitle(plot, s, fore);
+    // Margins set and taken away again (a report's) leave the plot as it was made.
     const ui::TRect mm = s.Margins();
-    if (mm.Left || mm.Top || mm.Right || mm.Bottom)
-        plot->axisRect()->setMinimumMargins(QMargins(mm.Left, mm.Top, mm.Right, mm.Bottom));
-    // The mouse mapping of the model follows the plot area of the last layout.
-    const QRect ar = plot->axisRect()->rect();
-    if (ar.width() > 0 && ar.height() > 0)
-        s.SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
+    plot->axisRect()->setMinimumMargins(mm.Left || mm.Top || mm.Right || mm.Bottom
+                                            ? QMargins(mm.Left, mm.Top, mm.Right, mm.Bottom)
+                                            : static_cast<PlotWidget*>(plot)->madeMargins);
+    notePlotArea(plot, s);
 }
 
 // A waterfall's columns, colours and axes on its colour map; false when nothing changed.
@@ -500,12 +511,7 @@ bool QtView::SyncPlot(Binding& b) {
         plot->replot();
         plot->axisRect()->setAutoMargins(sides);
     }
-    // The model maps its pixels by the plot area this layout gave.
-    if (auto* s = dynamic_cast<ui::TScope*>(b.c)) {
-        const QRect ar = plot->axisRect()->rect();
-        if (ar.width() > 0 && ar.height() > 0)
-            s->SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
-    }
+    if (auto* s = dynamic_cast<ui::TScope*>(b.c)) notePlotArea(plot, *s);
     return true;
 }
 
@@ -521,6 +527,8 @@ QWidget* QtView::CreatePlot(ui::TControl* c, QWidget* parent) {
     // buffer below it instead of being one more full-size image blended into every paint.
     if (QCPLayer* overlay = plot->layer("overlay")) overlay->setMode(QCPLayer::lmLogical);
     if (auto* sc = dynamic_cast<ui::TScope*>(c)) {
+        // A resize gives the model the plot area of the plot's new size.
+        plot->laidOut = [sc, plot] { notePlotArea(plot, *sc); };
         QObject::connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged),
                          [sc, plot](const QCPRange& r) {
                              if (!g_syncing)

@@ -9,6 +9,7 @@
 #include "measfile_support.h"
 #include "output_support.h"
 #include "png_support.h"
+#include "qcustomplot.h"
 #include "sys.h"
 #include "u_blockfile.h"
 #include "u_scopes.h"
@@ -410,6 +411,36 @@ TEST_F(ExportTest, TheReportsCommentStripShowsItsLabels) {
         EXPECT_NE(c, reportPlot) << "labels in the strip's own colour";
     }
     for (int i = 0; i < strip.MarkCount(); ++i) EXPECT_EQ(strip.Marks(i).Color, screen);
+}
+
+// The report's print margins leave the screen with its report: after "to PDF" and "Back" the
+// time courses start where they started before.
+TEST_F(ExportTest, AfterTheReportTheTimeCoursesStartWhereTheyDid) {
+    loadMeasurement(86, {20, 60});
+    showScreen();
+    const auto starts = [] {
+        std::vector<int> at;
+        for (Tfr_channelmess* f : f_mess->frames())
+            if (auto* p = qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f->scope_tc));
+                p && p->isVisible()) {
+                p->replot();
+                at.push_back(p->mapTo(p->window(), p->axisRect()->topLeft()).x());
+            }
+        return at;
+    };
+    ui::Application::ProcessMessages();
+    const std::vector<int> before = starts();
+    ASSERT_EQ(before.size(), 3u);
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        auto& r = dynamic_cast<Tf_report&>(f);
+        ui::Responder::PushResult(ui::mrOk);
+        r.b_pdf->Click();
+        r.bs_back->Click();
+    }));
+    f_report->start_it(true, false, false);
+    ASSERT_TRUE(fs::exists(exported(".pdf")));
+    ui::Application::WaitFor([&] { return starts() == before; }, 10000);
+    EXPECT_EQ(starts(), before);
 }
 
 // The PDF's channel page: the comment strip and the time charts under it on one time mapping,
