@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "colours.h"
@@ -37,6 +38,13 @@ constexpr int label_fontsize = 12;
 constexpr std::array<double, 2> label_lanes{0.3, 5.3};
 // Pixels between the labels next to each other on a lane.
 constexpr int label_gap = 1;
+
+// The first shown time course below the strip that the view has laid out.
+const ui::TScope* time_course() {
+    for (ui::TScope* s : Tscopes::channelscopes())
+        if (s && s->Visible() && s->PlotArea().Width() > 0) return s;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -89,7 +97,10 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
     p_comments->SetBounds(0, 0, 1200, 80);
     p_comments->SetVisible(false);
     p_left = panel(p_comments, "p_left", ui::alLeft, 400);
-    p_action = panel(p_left, "p_action", ui::alRight, 180);
+    p_times = panel(p_comments, "p_times", ui::alRight, 110);
+    // The action labels stand over the frames' action column, left of the times: the strip's
+    // plot then lies over the time courses below it.
+    p_action = panel(p_comments, "p_action", ui::alRight, 180);
     p_info = panel(p_left, "p_info", ui::alLeft, 110);
     l_info1 = make<ui::TLabel>(p_info, "l_info1");
     l_info2 = make<ui::TLabel>(p_info, "l_info2");
@@ -98,8 +109,8 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
         l->SetAlign(ui::alLeft);
         l->SetAutoSize(false);
     }
-    // The patient name above the record ident, both across the whole left part: between the
-    // info and action panels, which fill its width, the ident would get no room.
+    // The patient name above the record ident, both across the whole left part: beside the
+    // info panel, which fills its width, the ident would get no room.
     p_patient1 = panel(p_left, "p_patient1", ui::alTop, 20);
     p_patient2 = panel(p_left, "p_patient2", ui::alNone);
     p_patient2->SetBounds(0, 1000, 100, 20);
@@ -110,7 +121,6 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
     l_total->SetAlignment(ui::taCenter);
     l_activity->SetAlignment(ui::taCenter);
     l_activity->SetLayout(ui::tlCenter);
-    p_times = panel(p_comments, "p_times", ui::alRight, 110);
     l_times1 = make<ui::TLabel>(p_times, "l_times1");
     l_times2 = make<ui::TLabel>(p_times, "l_times2");
     l_times3 = make<ui::TLabel>(p_times, "l_times3");
@@ -320,23 +330,31 @@ std::vector<ui::TScopeMark> Tf_comments::spread_labels(double x0, double x1,
     cv.Font().SetSize(label_fontsize);
     cv.Font().SetStyle(ui::fsBold);
     const int line = std::max(cv.TextHeight("Ag"), label_fontsize * 4 / 3) + label_gap;
-    const double unit = (x1 - x0) / area.Width();  // seconds per pixel
+    const double now = engine_ && engine_->allchavar.pavo_running
+                           ? static_cast<double>(engine_->duration)
+                           : std::numeric_limits<double>::infinity();
+    return spread(labels_, x0, x1, area.Left, area.Width(), line, now);
+}
+
+std::vector<ui::TScopeMark> Tf_comments::spread(const std::vector<ui::TScopeMark>& labels,
+                                                double x0, double x1, double left, double width,
+                                                double line, double now) {
+    if (labels.empty() || width <= 0 || x1 <= x0) return labels;
+    const double unit = (x1 - x0) / width;  // x units per pixel
     const double thick = unit * line;
     // A label's middle: inside the plot (its half may stand on the strip's margin left of
-    // it), not right of the current time while measuring.
-    const double lo = x0 + unit * std::max(0.0, line / 2.0 - area.Left);
-    double hi = x1 - thick / 2;
-    if (engine_ && engine_->allchavar.pavo_running)
-        hi = std::min(hi, static_cast<double>(engine_->duration));
+    // it); the whole label left of the current time where the plot has room for it.
+    const double lo = x0 + unit * std::max(0.0, line / 2.0 - left);
+    double hi = std::min(x1, now) - thick / 2;
     hi = std::max(hi, lo);
     // As many labels a lane as stand a thickness apart between lo and hi; where more labels
     // than that are set, the latest are shown (a zoom or a longer measurement gives the
     // others room).
     const size_t per_lane = static_cast<size_t>(std::floor((hi - lo) / thick + 1e-9)) + 1;
-    std::vector<size_t> order(labels_.size());
+    std::vector<size_t> order(labels.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return labels_[a].X < labels_[b].X; });
+                     [&](size_t a, size_t b) { return labels[a].X < labels[b].X; });
     const size_t room = per_lane * label_lanes.size();
     if (order.size() > room) order.erase(order.begin(), order.end() - static_cast<long>(room));
     // Each lane holds labels a thickness apart, each as near its time as that allows: runs of
@@ -359,7 +377,7 @@ std::vector<ui::TScopeMark> Tf_comments::spread_labels(double x0, double x1,
                              std::max(lo, hi - span));
     };
     auto add = [&](Lane& l, size_t id) {
-        l.runs.push_back({l.ids.size(), 1, labels_[id].X});
+        l.runs.push_back({l.ids.size(), 1, labels[id].X});
         l.ids.push_back(id);
         settle(l.runs.back());
         while (l.runs.size() > 1) {
@@ -375,7 +393,7 @@ std::vector<ui::TScopeMark> Tf_comments::spread_labels(double x0, double x1,
         for (const Run& r : l.runs)
             for (size_t j = 0; j < r.count; ++j)
                 l.moved += std::abs(r.start + thick * static_cast<double>(j) -
-                                    labels_[l.ids[r.first + j]].X);
+                                    labels[l.ids[r.first + j]].X);
     };
     std::array<Lane, label_lanes.size()> lanes;
     for (size_t id : order) {
@@ -398,7 +416,7 @@ std::vector<ui::TScopeMark> Tf_comments::spread_labels(double x0, double x1,
         for (const Run& r : lanes[k].runs)
             for (size_t j = 0; j < r.count; ++j) {
                 const size_t id = lanes[k].ids[r.first + j];
-                ui::TScopeMark m = labels_[id];
+                ui::TScopeMark m = labels[id];
                 double dx = r.start + thick * static_cast<double>(j) - m.X;
                 // A label that stands at its time is drawn there, with no leader.
                 if (std::abs(dx) < unit / 2) dx = 0;
@@ -536,20 +554,47 @@ void Tf_comments::show_cursor_times() {
 }
 
 void Tf_comments::fit_scale() {
-    const ui::TScope* below = nullptr;
-    for (ui::TScope* s : Tscopes::channelscopes())
-        if (s && s->Visible() && s->PlotArea().Width() > 0) {
-            below = s;
-            break;
-        }
+    const ui::TScope* below = time_course();
     const bool longhours = vl_timeright->Caption() == "hhh:mm";
-    const int right = vl_timeright->Width() + 4;
-    int left = longhours ? 20 : 30;
-    if (below) left = std::max(0, scope_tc->Width() - right - below->PlotArea().Width());
+    const int room = vl_timeright->Width() + 4;
+    int left = longhours ? 20 : 30, right = room;
+    if (below) {
+        // The plot's left edge under the time courses' (on the form), as wide as theirs; where
+        // the time format leaves too little room right of it, the plot moves left.
+        const ui::TRect b = below->PlotArea();
+        const int at =
+            below->ClientToParentForm({b.Left, 0}).X - scope_tc->ClientToParentForm({0, 0}).X;
+        left = std::clamp(at, 0, std::max(0, scope_tc->Width() - room - b.Width()));
+        right = std::max(room, scope_tc->Width() - left - b.Width());
+    }
     const ui::TRect m{left, 2, right, 2};
     const ui::TRect was = scope_tc->Margins();
     if (was.Left != m.Left || was.Top != m.Top || was.Right != m.Right || was.Bottom != m.Bottom)
         scope_tc->SetMargins(m);
+}
+
+void Tf_comments::place_columns() {
+    if (!f_mess) return;
+    const int cw = p_comments->ClientWidth();
+    const int tw = f_mess->p_messen->Visible()   ? f_mess->p_messen->Width()
+                   : f_mess->p_loaded->Visible() ? f_mess->p_loaded->Width()
+                                                 : 0;
+    const int aw = action_width();
+    // From the right edge, so that the times stay right of the action labels.
+    const ui::TRect times = ui::Bounds(cw - tw, p_times->Top(), tw, p_times->Height());
+    const ui::TRect action = ui::Bounds(cw - tw - aw, p_action->Top(), aw, p_action->Height());
+    if (p_times->BoundsRect() != times) p_times->SetBoundsRect(times);
+    if (p_action->BoundsRect() != action) p_action->SetBoundsRect(action);
+}
+
+int Tf_comments::action_width() const {
+    const Tfr_channelmess* f1 = f_mess ? f_mess->fr_channelmess1 : nullptr;
+    if (!f1) return p_action->Width();
+    const ui::TScope* below = time_course();
+    if (!below) return f1->p_action->Width();
+    const int end = below->ClientToParentForm({below->PlotArea().Right, 0}).X;
+    const int over = end + vl_timeright->Width() + 4 - f1->p_action->ClientToParentForm({0, 0}).X;
+    return std::max(0, f1->p_action->Width() - std::max(0, over));
 }
 
 void Tf_comments::set_totalshow(int32_t mode) {
@@ -723,6 +768,10 @@ void Tf_comments::TimerTimer(ui::TObject*) {
 
 void Tf_comments::t_layoutTimer(ui::TObject*) {
     if (!p_comments->Visible()) return;
+    // Widths the resize handler set while the strip was being laid out take their places.
+    place_columns();
+    if (p_scope->Left() + p_scope->Width() != (p_action->Visible() ? p_action : p_times)->Left())
+        p_comments->Realign();
     fit_scale();
     double x0, x1, y0, y1;
     scope_tc->ShownRange(x0, x1, y0, y1);
@@ -769,12 +818,9 @@ void Tf_comments::p_scopeResize(ui::TObject*) {
     p_xaxis->SetBounds(p_scope->ClientWidth() - p_xaxis->Width(),
                        p_scope->ClientHeight() - p_xaxis->Height() - 5, p_xaxis->Width(),
                        p_xaxis->Height());
-    p_times->SetWidth(f_mess->p_messen->Visible()   ? f_mess->p_messen->Width()
-                      : f_mess->p_loaded->Visible() ? f_mess->p_loaded->Width()
-                                                    : 0);
-    p_action->SetWidth(f1->p_action->Width());
+    place_columns();
     l_total->SetWidth(f1->p_bubvalues->Width() - 5);
-    p_left->SetWidth(p_info->Width() + (p_action->Visible() ? p_action->Width() : 0));
+    p_left->SetWidth(p_info->Width());
     p_vltimeleft->SetBounds(10, 0, vl_timeleft->Width(), p_scope->ClientHeight());
     p_vltimeright->SetBounds(p_scope->ClientWidth() - vl_timeright->Width(),
                              static_cast<int>(vl_timeright->Tag()), vl_timeright->Width(),

@@ -83,9 +83,22 @@ class Tf_comments : public TFautoform, public comment_view {
     // The labels on the strip's lanes, above the time axis and its tick texts, none on another:
     // each at its time or tied to it by a line, never right of the current time.
     void place_labels();
-    // The strip's plot as wide as the time courses' below it (the same seconds per pixel),
-    // ending before the time format at its right end.
+    // Labels spread on the strip's lanes, a label `line` pixels thick, for a plot `width`
+    // pixels wide showing x0 to x1 that starts `left` pixels from the strip's edge: each at
+    // its time or moved beside its neighbours, the latest where not all have room, none
+    // reaching right of `now`.
+    static std::vector<ui::TScopeMark> spread(const std::vector<ui::TScopeMark>& labels, double x0,
+                                              double x1, double left, double width, double line,
+                                              double now);
+    // The strip's plot on the time courses' mapping below it: the same seconds per pixel from
+    // the same left edge, ending before the time format at its right end.
     void fit_scale();
+    // The action panel over frame 1's action column, narrower where the time format right of
+    // the time courses' plot end needs room.
+    int action_width() const;
+    // The right columns of the strip: the times over the screen's right column, left of them
+    // the action labels.
+    void place_columns();
     // Signal activity against bubble activity in the strip and the channels' scopes.
     void toggle_activity();
     // The strip as a measurement starts, runs and stops.

@@ -37,6 +37,28 @@ QCustomPlot* strip() {
     return qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
 }
 
+// What keeps the strip's plot off the mapping of the first time course below it (its range,
+// its width, its left edge on the window); empty when it lies on it.
+std::string offTheTimeCourses() {
+    QCustomPlot* s = strip();
+    auto* b = qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_mess->fr_channelmess1->scope_tc));
+    if (!s || !b) return "no plot";
+    s->replot();
+    b->replot();
+    std::string out;
+    const auto off = [&](const char* what, double a, double c, double tolerance) {
+        if (std::abs(a - c) > tolerance)
+            out += std::string(what) + " " + std::to_string(a) + " against " + std::to_string(c) +
+                   "; ";
+    };
+    off("start", s->xAxis->range().lower, b->xAxis->range().lower, 1e-6);
+    off("end", s->xAxis->range().upper, b->xAxis->range().upper, 1e-6);
+    off("width", s->axisRect()->width(), b->axisRect()->width(), 1);
+    off("left edge", s->mapTo(s->window(), s->axisRect()->topLeft()).x(),
+        b->mapTo(b->window(), b->axisRect()->topLeft()).x(), 1);
+    return out;
+}
+
 }  // namespace
 
 TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
@@ -83,6 +105,9 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
     expectLoaded(10);
+    // Loaded, the strip takes the time courses' mapping with no panel opened and closed.
+    ui::Application::WaitFor([] { return offTheTimeCourses().empty(); }, 10000);
+    EXPECT_EQ(offTheTimeCourses(), "") << "loaded";
     ASSERT_TRUE(saved);
     EXPECT_GT(colours(running), 8u);
     for (const auto& line : clippedRunning) ADD_FAILURE() << line;
@@ -202,11 +227,22 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     ui::Application::ProcessMessages();
     ASSERT_TRUE(trx->allchavar.loaded);
     EXPECT_TRUE(f_mess->p_loaded->Visible());
+    ui::Application::WaitFor([] { return offTheTimeCourses().empty(); }, 10000);
+    EXPECT_EQ(offTheTimeCourses(), "") << "opened from the database";
     EXPECT_EQ(f_comments->p_patient2->Caption(), PatDB->actrec.ident);
     EXPECT_EQ(f_comments->p_times->Width(), f_mess->p_loaded->Width());
-    EXPECT_EQ(f_comments->p_left->Width(),
-              f_comments->p_info->Width() + f_comments->p_action->Width());
-    EXPECT_GT(f_comments->p_patient1->Width(), 200);
+    // The strip's columns over the screen's: the info panel over the left ones, the action
+    // labels over the frames' action column (less the time format's room right of the plot);
+    // the name across the left part.
+    EXPECT_EQ(f_comments->p_left->Width(), f_comments->p_info->Width());
+    const auto edges = [](ui::TControl* c) {
+        const int x = c->ClientToParentForm({0, 0}).X;
+        return std::pair{x, x + c->Width()};
+    };
+    EXPECT_EQ(edges(f_comments->p_action).second, edges(f_mess->fr_channelmess1->p_action).second);
+    EXPECT_GE(edges(f_comments->p_action).first, edges(f_mess->fr_channelmess1->p_action).first);
+    EXPECT_EQ(f_comments->p_patient1->Width(), f_comments->p_left->Width());
+    EXPECT_GT(f_comments->p_patient1->Width(), 150);
     EXPECT_FALSE(f_comments->l_times1->Caption().empty());
     const std::string opened = dir.file("opened.png");
     ASSERT_TRUE(f_main->SaveToPng(opened));
@@ -231,13 +267,9 @@ TEST_F(Procedure, LiveCommentLabelsStandAtTheirTimesOnTheScaleOfTheTimeCourses) 
         SCOPED_TRACE(when);
         ui::Application::ProcessMessages();
         QCustomPlot* s = strip();
-        QCustomPlot* b = below();
-        ASSERT_TRUE(s && b);
-        s->replot();
-        b->replot();
-        EXPECT_NEAR(s->xAxis->range().lower, b->xAxis->range().lower, 1e-6);
-        EXPECT_NEAR(s->xAxis->range().upper, b->xAxis->range().upper, 1e-6);
-        EXPECT_NEAR(s->axisRect()->width(), b->axisRect()->width(), 2);
+        ASSERT_TRUE(s && below());
+        ui::Application::WaitFor([] { return offTheTimeCourses().empty(); }, 10000);
+        EXPECT_EQ(offTheTimeCourses(), "");
         // The time format stands right of the plot.
         QWidget* unit = ui_qt::widgetOf(f_comments->vl_timeright);
         ASSERT_NE(unit, nullptr);

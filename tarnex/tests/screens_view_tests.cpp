@@ -145,16 +145,23 @@ TEST_F(ScreensView, CommentLabelsStandApartAboveTheTicksBesideTheTimeFormat) {
 TEST_F(ScreensView, TheStripsLastTickLabelGivesWayToTheTimeFormat) {
     fill();
     showScreen();
+    f_comments->show_info(true);
     f_comments->draw_tc();
-    ui::Application::ProcessMessages();
     ui::TScope& strip = *f_comments->scope_tc;
+    ui::TScope* frame = Tscopes::channelscopes().front();
+    ASSERT_NE(frame, nullptr);
+    // The strip laid out over the time courses: its plot ends where theirs does, the time
+    // format just right of it.
+    const auto end = [](ui::TScope* s) {
+        return s->ClientToParentForm({s->PlotArea().Right, 0}).X;
+    };
+    EXPECT_TRUE(ui::Application::WaitFor([&] { return end(&strip) == end(frame); }, 10000))
+        << end(&strip) << " against " << end(frame);
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     strip.ShownRange(x0, x1, y0, y1);
     ASSERT_GT(x1, x0);
     EXPECT_EQ(strip.XAxis().TickLabel(x1), "");
     EXPECT_NE(strip.XAxis().TickLabel(x0 + (x1 - x0) / 2), "");
-    ui::TScope* frame = Tscopes::channelscopes().front();
-    ASSERT_NE(frame, nullptr);
     EXPECT_NE(frame->XAxis().TickLabel(x1), "");
 }
 
