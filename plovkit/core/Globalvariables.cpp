@@ -192,6 +192,9 @@ void InitGlobalVariables() {
     }
     PressureTableName.clear();
     TembraTableName.clear();
+    // What the last start-up read from its boards does not reach the next one.
+    LastProbeStatus = 0;
+    FlowSensorIdentity.fill(0);
     UsbWriteDataCount = 0;
     UsbWriteDataBuffer.fill(0);
     UsbSpareBuffer.fill(0);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -61,6 +62,12 @@ bool Set(const char* name) {
 // A platform chosen for the toolkit (offscreen included) or a display server to talk to.
 bool DisplayThere() {
     return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+// The toolkit draws into memory only: the windows are there, nobody sees a box.
+bool NobodySees() {
+    const char* v = std::getenv("QT_QPA_PLATFORM");
+    return v && std::string_view(v).starts_with("offscreen");
 }
 
 void StopAtExit() {
@@ -188,7 +195,7 @@ void Run(const std::function<void()>& fn) {
 void RunForHost(const std::function<void()>& fn, bool showing) {
     Run([&] {
         std::optional<ui::NobodyThere> nobody;
-        if (!showing && !AnyWindowUp()) nobody.emplace();
+        if (!showing && (!AnyWindowUp() || NobodySees())) nobody.emplace();
         fn();
     });
 }

@@ -225,13 +225,9 @@ std::string FixturePath(bool oldProtocol) {
            (oldProtocol ? "_old" : "_fw7") + ".txt";
 }
 
-class ExchangeRecord : public ::testing::TestWithParam<bool> {};
-
-// The record of the sequence is the kept one, line for line.
-TEST_P(ExchangeRecord, SequenceGivesTheKeptRecord) {
-    ASSERT_NE(Sdk().lib, nullptr) << dlerror();
-    const bool oldProtocol = GetParam();
-    const std::string got = RunSequence(oldProtocol);
+// The record is the kept one, line for line (so that a failure names the first line that
+// differs); MV_REWRITE_EXCHANGE_RECORDS=1 writes it anew instead.
+void ExpectKept(bool oldProtocol, const std::string& got) {
     const std::string path = FixturePath(oldProtocol);
     if (const char* w = std::getenv("MV_REWRITE_EXCHANGE_RECORDS"); w && std::string(w) == "1") {
         std::ofstream(path, std::ios::binary) << got;
@@ -241,7 +237,6 @@ TEST_P(ExchangeRecord, SequenceGivesTheKeptRecord) {
     ASSERT_TRUE(in) << path;
     std::stringstream kept;
     kept << in.rdbuf();
-    // Compared line by line so that a failure names the first line that differs.
     std::istringstream a(kept.str()), b(got);
     std::string la, lb;
     int line = 0;
@@ -250,6 +245,26 @@ TEST_P(ExchangeRecord, SequenceGivesTheKeptRecord) {
         ++line;
         if (ea && eb) break;
         ASSERT_EQ(la, lb) << path << " line " << line;
+    }
+}
+
+class ExchangeRecord : public ::testing::TestWithParam<bool> {};
+
+// The record of the sequence is the kept one.
+TEST_P(ExchangeRecord, SequenceGivesTheKeptRecord) {
+    ASSERT_NE(Sdk().lib, nullptr) << dlerror();
+    const bool oldProtocol = GetParam();
+    ExpectKept(oldProtocol, RunSequence(oldProtocol));
+}
+
+// One process running the sequence on either protocol after the other (DSK_Deinit, then
+// DSK_Init again) gets each record as a fresh process gets it.
+TEST(ExchangeRecords, BothProtocolsInOneProcessGiveTheKeptRecords) {
+    ASSERT_NE(Sdk().lib, nullptr) << dlerror();
+    for (const bool oldProtocol : {false, true, false}) {
+        SCOPED_TRACE(oldProtocol ? "old protocol" : "firmware 7");
+        ExpectKept(oldProtocol, RunSequence(oldProtocol));
+        if (HasFatalFailure() || IsSkipped()) return;
     }
 }
 

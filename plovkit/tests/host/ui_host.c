@@ -1,8 +1,9 @@
 /* A plain C host of the service window, parameter value, wait and grid exports: loads the
    library by path and calls each of them before DSK_Init, after it and after DSK_Deinit.
-   It runs without a display (so without a view) and without DSK_Mute: the boxes the SDK shows
-   go to the trace log and take their default button. Standard output holds only lines
-   beginning "host: ".
+   It runs without DSK_Mute, without a display (so without a view) or with a toolkit that draws
+   into memory only (QT_QPA_PLATFORM=offscreen): either way nobody sees a box, so the boxes the
+   SDK shows go to the trace log, take their default button and are written to standard output.
+   Standard output holds only lines beginning "host: ".
    Exit code 0 when every check holds, 1 when one failed, 2 when the SDK cannot be loaded. */
 
 #include <stdint.h>
@@ -26,8 +27,14 @@ typedef void (*fn_wait)(uint8_t, const char*, const char*, int32_t);
 typedef int32_t (*fn_grid_init)(const char*, int32_t, int32_t, const int32_t*);
 typedef int32_t (*fn_grid_set)(int32_t, int32_t, const char*);
 
+/* A box nobody can answer (no display, or a toolkit that draws into memory only) is a trace
+   record: its caption, text and buttons go to standard output. */
 static void on_trace(const char* record) {
-    (void)record;
+    const char* box = record ? strstr(record, "Dialog without a user, ") : NULL;
+    if (!box) return;
+    box += strlen("Dialog without a user, ");
+    printf("host: box %.*s\n", (int)strcspn(box, "\r\n"), box);
+    fflush(stdout);
 }
 
 int main(int argc, char** argv) {

@@ -16,18 +16,35 @@
 
 namespace fs = std::filesystem;
 
-// Without a display the windows stay headless: their boxes go to the trace log.
+// Without a display the windows stay headless; with a toolkit that draws into memory only they
+// are drawn, but nobody sees them. Either way each box goes to the trace log, takes its default
+// button and the host ends, with the boxes' texts in its output.
 TEST(UiHost, EachExportBeforeInitAfterItAndAfterDeinit) {
-    const mvtest::TempDir tmp("ui_host");
-    const fs::path& dir = tmp.path();
-    const fs::path host = dir / "ui_host";
-    fs::copy_file(MV_UI_HOST, host);
-    const auto r =
-        testproc::run(host.string(), {MV_DIST_DIR "/libPlovkit.so"}, dir,
-                      {"LINKVEX_SIMULATE=1", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "host: phase 0 done\nhost: phase 1 done\nhost: phase 2 done\n");
+    const std::string out =
+        "host: phase 0 done\n"
+        "host: box message: caption \"Error\", text \"Undefined ID for UI\", buttons OK; answered "
+        "OK\n"
+        "host: box message: caption \"Warning\", text \"Defined connector indices are: 1, 2. The "
+        "input \"4294967295\" is undefined.\", buttons OK; answered OK\n"
+        "host: box message: caption \"Error\", text \"Freq MHz value (-1MHz) does not match "
+        "predefined ones (1MHz, 2MHz, 4MHz)\", buttons OK; answered OK\n"
+        "host: box message: caption \"Error\", text \"Attemt to set parameter with undefined index "
+        "failed\", buttons OK; answered OK\n"
+        "host: phase 1 done\n"
+        "host: phase 2 done\n";
+    for (const char* platform : {"QT_QPA_PLATFORM", "QT_QPA_PLATFORM=offscreen"}) {
+        SCOPED_TRACE(platform);
+        const mvtest::TempDir tmp("ui_host");
+        const fs::path& dir = tmp.path();
+        const fs::path host = dir / "ui_host";
+        fs::copy_file(MV_UI_HOST, host);
+        const auto r = testproc::run(host.string(), {MV_DIST_DIR "/libPlovkit.so"}, dir,
+                                     {"LINKVEX_SIMULATE=1", platform, "DISPLAY", "WAYLAND_DISPLAY"},
+                                     std::chrono::seconds(120));
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, out);
+    }
 }
 
 TEST(UiHost, EveryNameTheThreadManagerBindsResolves) {
