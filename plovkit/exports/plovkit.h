@@ -84,9 +84,10 @@
    trace callback may be called from the SDK's thread. Messages are then real boxes that wait for
    the user while a window of the SDK is up; once the user has closed the last one they go to the
    trace log again. With QT_QPA_PLATFORM=offscreen (windows drawn into memory, seen by nobody)
-   the messages of the host's calls go to the trace log also while a window is up. Closing the service window closes the USB library (the host scans again
-   before its next board command). Without a display the windows stay hidden as above: a modal
-   DSK_ShowUi then returns at once and the boards stay connected. */
+   the messages of the host's calls go to the trace log also while a window is up. Closing the
+   service window closes the USB library (the host scans again before its next board command).
+   Without a display the windows stay hidden as above: a modal DSK_ShowUi then returns at once and
+   the boards stay connected. */
 
 #include <stdint.h>
 
