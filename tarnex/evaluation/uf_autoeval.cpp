@@ -433,9 +433,9 @@ void Tf_autoeval::callback_dat() {
     }
     b_cont->SetTag(0);
     if (blockfile) blockfile->load_hst2000(base + ".trx" + ".his2000");
-    if (trx)
+    if (engine_)
         for (size_t q = 0; q < 3; ++q) {
-            Tvexdatacalc* ch = trx->boardchannels[q];
+            Tvexdatacalc* ch = engine_->boardchannels[q];
             if (!ch) continue;
             const int n = ch->vex->rnr.chanr <= 2 ? ch->vex->rnr.chanr : int(q);
             const r_probe& pr = ch->vex->rheaderakt.headerprobe;

@@ -21,11 +21,15 @@
 #include "uc_ev.h"
 #include "uc_values.h"
 
+class TTrx;
+
 constexpr int32_t autoeval_max = 16385;  // measurements of a round and rounds of the history
 
 class Tf_autoeval : public TFautoform {
   public:
     explicit Tf_autoeval(ui::TComponent* owner);
+    // The measurement system whose channels a walked measurement is loaded into.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     // Top bar.
     TFlatPanel* p_top = nullptr;
@@ -107,6 +111,7 @@ class Tf_autoeval : public TFautoform {
     bool cancelpressed_ = false;
     // Measurements the current walk reached.
     int32_t walked_ = 0;
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_autoeval* f_autoeval;

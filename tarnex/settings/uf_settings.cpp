@@ -539,10 +539,10 @@ void Tf_settings::show_it() {
 }
 
 void Tf_settings::get_values() {
-    if (trx) {
-        auto& v = trx->allchavar.algovalues;
+    if (engine_) {
+        auto& v = engine_->allchavar.algovalues;
         v[ut_quen::ENalgo::scaleref] = static_cast<float>(ev_acc100->get_rvalue());
-        trx->allchavar.simpause = ev_simpause->get_rvalue();
+        engine_->allchavar.simpause = ev_simpause->get_rvalue();
         v[ut_quen::ENalgo::thresh_meas] = fr_threshmeasure->value();
         v[ut_quen::ENalgo::thresh_disp] = fr_threshmeasure->value();
         v[ut_quen::ENalgo::ACC_thresh] = fr_minACC->value();
@@ -555,8 +555,8 @@ void Tf_settings::get_values() {
     static constexpr int32_t maxanz[4] = {3600, 10800, 18000, 36000};
     const int ia = rg_tcanzmax->ItemIndex();
     if (ia >= 0 && ia < 4) tc_maxanz = maxanz[ia];
-    if (trx && trx->tc_anz_loaded) {
-        trx->tc_anz_loaded = false;
+    if (engine_ && engine_->tc_anz_loaded) {
+        engine_->tc_anz_loaded = false;
         tc_shift = tc_anz / 6;
     } else {
         static constexpr int32_t width[4] = {300, 600, 1800, 3600}, step[4] = {60, 120, 300, 600};
@@ -566,9 +566,10 @@ void Tf_settings::get_values() {
             tc_shift = step[iw];
         }
     }
-    if (trx) {
-        if (file_exists(fr_pathsim->get_value())) trx->allchavar.simdat = fr_pathsim->get_value();
-        if (file_exists(fr_pathdb->get_value())) trx->allchavar.dbdat = fr_pathdb->get_value();
+    if (engine_) {
+        if (file_exists(fr_pathsim->get_value()))
+            engine_->allchavar.simdat = fr_pathsim->get_value();
+        if (file_exists(fr_pathdb->get_value())) engine_->allchavar.dbdat = fr_pathdb->get_value();
     }
 }
 
@@ -584,11 +585,12 @@ void Tf_settings::reg_read() {
         sg_comments->SetCells(
             2, n, reg.ReadString(secComments, Name() + "_comm" + nr, sg_comments->Cells(2, n)));
     }
-    const auto& opt = trx ? trx->allchavar.algovalues : std::array<float, ut_quen::algolen>{};
-    const float thresh = trx ? opt[ut_quen::ENalgo::thresh_meas] : 20.0f;
-    const float acc = trx ? opt[ut_quen::ENalgo::ACC_thresh] : 15.0f;
-    fr_pathdb->reg_read(reg, secParams, trx ? trx->allchavar.dbdat : std::string());
-    fr_pathsim->reg_read(reg, secParams, trx ? trx->allchavar.simdat : std::string());
+    const auto& opt =
+        engine_ ? engine_->allchavar.algovalues : std::array<float, ut_quen::algolen>{};
+    const float thresh = engine_ ? opt[ut_quen::ENalgo::thresh_meas] : 20.0f;
+    const float acc = engine_ ? opt[ut_quen::ENalgo::ACC_thresh] : 15.0f;
+    fr_pathdb->reg_read(reg, secParams, engine_ ? engine_->allchavar.dbdat : std::string());
+    fr_pathsim->reg_read(reg, secParams, engine_ ? engine_->allchavar.simdat : std::string());
     rg_screenshots->SetItemIndex(
         reg.ReadInteger(secParams, "ScreenShots", rg_screenshots->ItemIndex()));
     rg_tcwidth->SetItemIndex(reg.ReadInteger(secParams, "rg_tcwidth", rg_tcwidth->ItemIndex()));
@@ -676,7 +678,7 @@ void Tf_settings::fr_pathdbClick() {
 void Tf_settings::choose_database() {
     std::string result = "No valid database selected";
     const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
-    const std::string current = trx ? trx->allchavar.dbdat : std::string();
+    const std::string current = engine_ ? engine_->allchavar.dbdat : std::string();
     const std::string start = file_exists(current) ? folder_of(current) : program;
     std::string file;
     if (f_explorer) {

@@ -24,6 +24,7 @@
 #include "ut_trx.h"
 
 class TRvmeminifile;
+class TTrx;
 
 // One quantity the time-course scopes can show: its caption and whether it may be chosen.
 struct r_axis {
@@ -36,6 +37,8 @@ class Tf_settings : public TFautoform {
   public:
     explicit Tf_settings(ui::TComponent* owner);
     ~Tf_settings() override;
+    // The measurement system the settings are pushed into and read from.
+    void set_engine(TTrx* engine) { engine_ = engine; }
 
     ui::TPanel* p_main = nullptr;
     ui::TPanel* p_left = nullptr;  // the hidden left bar with "Back"
@@ -186,6 +189,7 @@ class Tf_settings : public TFautoform {
     void ftp_password_read(TRvmeminifile& reg);
     void ftp_password_write();
     bool fis_init_ = false;
+    TTrx* engine_ = nullptr;
 };
 
 extern Tf_settings* f_settings;

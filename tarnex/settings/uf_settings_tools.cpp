@@ -293,7 +293,7 @@ void Tf_settings::b_setdatetimeClick() {
 }
 
 void Tf_settings::b_forcesimulClick() {
-    if (trx) trx->clear_all();
+    if (engine_) engine_->clear_all();
     if (!screenview::mainwindow()) return;
     screenview::leave_settings();
     screenview::refresh_boards();
@@ -314,8 +314,8 @@ void Tf_settings::b_zeroflowadjustClick() {
     if (answer == ui::mrOk) {
         result = "Flow Zero Adjustment\r\n\r\n";
         if (timer) timer->SetEnabled(false);
-        if (trx)
-            for (Tvexdatacalc* c : trx->boardchannels) {
+        if (engine_)
+            for (Tvexdatacalc* c : engine_->boardchannels) {
                 if (!c || !c->vex || c->vex->rheaderakt.headerprobe.typ != 2) continue;
                 const std::string sn = c->vex->rheaderakt.headerprobe.SNstr;
                 uf_def::mymessage(false, false, "Moment please",

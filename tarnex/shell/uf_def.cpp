@@ -79,6 +79,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool g_closedThrough = false;
+// The measurement system the shell made and handed out (bind_engine); null before and after.
+TTrx* g_engine = nullptr;
 
 template <class T>
 T* make(ui::TWinControl* parent, const char* name, const char* caption = nullptr) {
@@ -341,16 +343,16 @@ void Tf_def::Init() {
     f_sysinfo = ui::Application::CreateForm<Tf_sysinfo>(this);
     f_sysinfo->SetVisible(false);
     progress(50);
-    // 12, 13
-    trx = TTrx::create("trx");
-    // The system shows on the screens, and the files work on it.
-    if (trx) {
-        trx->view = engineview();
-        trx->draw = loopview();
+    // 12, 13: the system shows on the screens (the forms take it once they all exist).
+    TTrx* const engine = TTrx::create("trx");
+    trx = engine;
+    if (engine) {
+        engine->view = engineview();
+        engine->draw = loopview();
     }
-    uf_def::bind_engine(trx);
     progress(55);
-    if (trx) trx->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
+    if (engine)
+        engine->init({f_mess->fr_channelmess1, f_mess->fr_channelmess2, f_mess->fr_channelmess3});
     progress(60);
     // 14
     f_live = ui::Application::CreateForm<Tf_live>(this);
@@ -363,10 +365,10 @@ void Tf_def::Init() {
     f_export = ui::Application::CreateForm<Tf_export>(this);
     f_report = ui::Application::CreateForm<Tf_report>(this);
     f_filter = ui::Application::CreateForm<Tf_filter>(this);
-    // The forms made since the system take it too.
-    uf_def::bind_engine(trx);
     f_datetimeconfirm = ui::Application::CreateForm<Tf_datetimeconfirm>(this);
     f_autoeval = ui::Application::CreateForm<Tf_autoeval>(this);
+    // The files, the screens, the settings and the evaluation work on the system.
+    uf_def::bind_engine(engine);
     progress(70);
     // 16, 17
     PatDB = new c_trxdb;
@@ -395,8 +397,8 @@ void Tf_def::Init() {
     // 21
     f_mess->FormResize(f_mess);
     // 22
-    if (trx) {
-        const std::string db = trx->allchavar.dbdat;
+    if (engine) {
+        const std::string db = engine->allchavar.dbdat;
         const std::string folder = fs::path(db).parent_path().string();
         const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
         PatDB->init(db, (folder.empty() ? std::string() : folder + "/") + "Data",
@@ -404,7 +406,7 @@ void Tf_def::Init() {
     }
     progress(100);
     // 23
-    if (trx) f_status->show_channels(trx->boardchannels);
+    if (engine) f_status->show_channels(engine->boardchannels);
     // 24
     gauss_create();
     gauss_setcallbackproc(&uf_def::callback_gauss);
@@ -485,7 +487,7 @@ void Tf_def::FormClose(ui::TCloseAction& action) {
     });
     // Last: the measurement system (threads, calculation, device library, channels).
     guarded(failed, [] {
-        TTrx* t = trx;
+        TTrx* t = g_engine;
         trx = nullptr;
         uf_def::bind_engine(nullptr);
         if (t) {
@@ -664,6 +666,7 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
 namespace uf_def {
 
 void bind_engine(TTrx* engine) {
+    g_engine = engine;
     if (blockfile) blockfile->set_engine(engine);
     if (fileconvert) fileconvert->set_engine(engine);
     if (scopes) scopes->set_engine(engine);
@@ -677,6 +680,8 @@ void bind_engine(TTrx* engine) {
     if (f_filter) f_filter->set_engine(engine);
     if (f_export) f_export->set_engine(engine);
     if (f_report) f_report->set_engine(engine);
+    if (f_settings) f_settings->set_engine(engine);
+    if (f_autoeval) f_autoeval->set_engine(engine);
 }
 
 namespace {
@@ -738,7 +743,8 @@ std::string GetUser() {
 std::function<r_gaussview()> gauss_view;
 
 void callback_gauss() {
-    if (!trx) return;
+    TTrx* const engine = g_engine;
+    if (!engine) return;
     r_gaussview view;
     for (size_t c = 0; c < 3; ++c) view.colour[c] = mvvar::colarr_cha[c];
     if (gauss_view) view = gauss_view();
@@ -746,10 +752,11 @@ void callback_gauss() {
     // The first bubble channel names the fitted histogram.
     size_t first = 3;
     for (size_t c = 0; c < 3 && first == 3; ++c)
-        if (trx->boardchannels[c] && trx->boardchannels[c]->vex->rheaderakt.headerprobe.typ == 1)
+        if (engine->boardchannels[c] &&
+            engine->boardchannels[c]->vex->rheaderakt.headerprobe.typ == 1)
             first = c;
     for (size_t c = 0; c < 3; ++c) {
-        Tvexdatacalc* ch = trx->boardchannels[c];
+        Tvexdatacalc* ch = engine->boardchannels[c];
         if (!ch) continue;
         Tvexdata& d = *ch;
         const int32_t sizecode = d.vex->rheaderakt.headerprobe.probesize;

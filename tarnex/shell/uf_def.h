@@ -96,8 +96,9 @@ namespace uf_def {
 // The user name of the session; empty when it cannot be read.
 std::string GetUser();
 
-// Gives the measurement system (null: none) to the files, the screens and the output forms
-// that exist.
+// Gives the measurement system (null: none) to the files, the screens, the output forms, the
+// settings and the evaluation that exist, and to the shell's own calls (the histogram fit's
+// callback).
 void bind_engine(TTrx* engine);
 
 // What the measurement screen shows of the histograms: the 2000-class histogram, and per

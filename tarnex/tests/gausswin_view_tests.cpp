@@ -242,6 +242,7 @@ class AutoEval : public GaussView {
             return v;
         };
         f_autoeval = ui::Application::CreateForm<Tf_autoeval>(nullptr);
+        bindToScreens();
         f_autoeval->init();
         f_autoeval->rg_calc->SetItemIndex(1);  // "nur his2000"
         f_autoeval->rg_stat->SetItemIndex(0);  // "Mean"

@@ -5,6 +5,9 @@
 #include "colours.h"
 #include "inifiles.h"
 #include "shell_support.h"
+#include "uc_trx.h"
+#include "uc_vexdatacalc.h"
+#include "uf_def.h"
 #include "uf_explorer.h"
 #include "uf_live.h"
 #include "uf_settings.h"
@@ -309,4 +312,25 @@ TEST_F(ShellTest, SettingValuesFollowTheViewAndFallBackWithoutIt) {
     v = settingvalues();
     EXPECT_FALSE(v.trx2ascii);
     EXPECT_FALSE(v.forcesimul);
+}
+
+// The settings and the shell's histogram fit work on the measurement system the program handed
+// out at its start, whatever the global names.
+TEST_F(ShellTest, SettingsAndTheHistogramFitWorkOnTheSystemTheProgramHandedOut) {
+    ASSERT_EQ(startProgram(), 0);
+    TTrx* const given = trx;
+    ASSERT_NE(given, nullptr);
+    trx = nullptr;
+    f_settings->fr_threshmeasure->set_value(37);
+    given->tc_anz_loaded = true;
+    f_settings->get_values();
+    EXPECT_EQ(given->allchavar.algovalues[ut_quen::ENalgo::thresh_meas], 37.0f);
+    EXPECT_FALSE(given->tc_anz_loaded);
+    for (Tvexdatacalc* c : given->boardchannels) c->higausspara[4] = -1;
+    uf_def::callback_gauss();
+    for (const Tvexdatacalc* c : given->boardchannels)
+        EXPECT_EQ(c->higausspara[4],
+                  float(ut_quen::overrangesize(c->vex->rheaderakt.headerprobe.probesize)));
+    trx = given;
+    EXPECT_TRUE(closeProgram());
 }
