@@ -389,8 +389,11 @@ void Board::commandFw7(const uint8_t* p) {
         case 0x39: {
             selectedConnector_ = p[10] == 2 ? 2 : 1;
             queueAnswer(handshake(code));
-            const auto& a = probes_[static_cast<size_t>(selectedConnector_ - 1)];
-            queueAnswer(std::vector<uint8_t>(a.begin(), a.end()));
+            // The board's parameter array with the probe part of the probe on the connector.
+            const auto& probe = probes_[static_cast<size_t>(selectedConnector_ - 1)];
+            std::vector<uint8_t> a(params_.begin(), params_.end());
+            std::copy_n(probe.begin(), 52, a.begin());
+            queueAnswer(std::move(a));
             return;
         }
         case 0x69: {

@@ -148,6 +148,9 @@ struct DeviceSlot {
     // exchange with the board ends it first (boardcore::Resynchronise).
     uint32_t openDataBytes = 0;
     uint16_t openDataChecksum = 0;
+    // The board's parameter set as it was last read from the board or confirmed by it since the
+    // board was connected; empty when not known (a write of it that was not confirmed).
+    std::vector<uint8_t> boardSet;
     std::array<RequestPacket, kRequestPacketCount> requests = kRequestTemplates;
     RequestPacket sendBlock{};
     RequestPacket receiveBlock{};

@@ -95,6 +95,7 @@ void TakeConnection(DeviceSlot& board, std::string serial, const std::array<uint
         board.serialNumber = std::move(serial);
     }
     board.uiState = 0;
+    board.boardSet.clear();
     auto& record = board.connectionSummary;
     record[0] = summary[0];
     record[1] = summary[1];
@@ -170,9 +171,11 @@ ExchangeResult ReadParameterSet(DeviceSlot& board, bool standardSet, const StepS
     const gv::SlotLock hold(board);
     const gv::RequestPacketId id = standardSet ? gv::READ_BOARD_STD : gv::READ_BOARD;
     board.sendBlock = board.requests[id];
-    return TakeParameterArray(
+    ExchangeResult r = TakeParameterArray(
         board, OpenExchange(board, board.sendBlock,
                             {gv::RequestCode(id), SDK::SDK_ERR_READ_PARAM_SET}, sink));
+    if (!standardSet && r.code >= 0 && r.stage == Stage::Done) board.boardSet = r.read;
+    return r;
 }
 
 ExchangeResult ReadProbeSet(DeviceSlot& board, const StepSink& sink) {
@@ -196,10 +199,15 @@ ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& pa
         gv::PurgeUsb(board.handle);
         return {SDK::SDK_ERR_WRITE_DATA, Stage::Request};
     }
+    // A set the board did not confirm may or may not be the one it holds now.
+    if (!standardSet) board.boardSet.clear();
     if (r.stage != Stage::Done) return EndedWrite(board, r, checksum, kSetBytes);
-    return EndedWrite(board,
-                      WriteSetAndConfirm(board, params, checksum, kConfirmationTimeoutMs, sink),
-                      checksum, kSetBytes);
+    const ExchangeResult written =
+        EndedWrite(board, WriteSetAndConfirm(board, params, checksum, kConfirmationTimeoutMs, sink),
+                   checksum, kSetBytes);
+    if (!standardSet && written.code == SDK::SDK_CONFIRMATION_OK)
+        board.boardSet.assign(params.begin(), params.end());
+    return written;
 }
 
 ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params,

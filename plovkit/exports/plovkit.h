@@ -228,13 +228,18 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device);
 /* ---- board commands of the service form (values: room for 49, count out 49) ----
    A read hands out the values of the parameter value array; a read that succeeded leaves the
    service form's fields holding that board's values (the board part for DSK_ReadBoard and
-   DSK_ReadBoardStd, the probe for DSK_ReadProbe, the calibration for DSK_ReadBoardCalib).
-   A write sends the form's fields: only when each field it sends holds a value read from that
-   board or given for it (that one field by DSK_SetParam/DSK_SetParams while it was the board of
-   the last board command), otherwise it is refused with -2792 and nothing is sent. DSK_WriteBoard
-   and DSK_WriteBoardStd send the board part (0..19), DSK_WriteProbe the probe (20..25),
-   DSK_WriteBoardCalib the calibration (26..38). The probe status byte written is the one the
-   board reported. A refused command changes nothing, the board of the last command included. */
+   DSK_ReadBoardStd, the calibration for DSK_ReadBoardCalib). DSK_ReadProbe refreshes the probe
+   fields and the board part: the board answers with its parameter set around the probe's
+   record. The board part then counts as read from the board only when it is the set the SDK
+   last read from that board (DSK_ReadBoard) or had it confirm (DSK_WriteBoard); otherwise
+   DSK_WriteBoard and DSK_WriteBoardStd are refused with -2792 until the next DSK_ReadBoard or
+   DSK_ReadBoardStd (or until each field they send is given), so that no write sends back a set the
+   board no longer holds. A write sends the form's fields: only when each field it sends holds a
+   value read from that board or given for it (that one field by DSK_SetParam/DSK_SetParams while it
+   was the board of the last board command), otherwise it is refused with -2792 and nothing is sent.
+   DSK_WriteBoard and DSK_WriteBoardStd send the board part (0..19), DSK_WriteProbe the probe
+   (20..25), DSK_WriteBoardCalib the calibration (26..38). The probe status byte written is the one
+   the board reported. A refused command changes nothing, the board of the last command included. */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count);

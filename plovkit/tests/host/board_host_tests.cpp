@@ -361,6 +361,48 @@ TEST_F(BoardHost, OneBadAnswerCostsOneCommand) {
     }
 }
 
+// A probe read between two writes undoes nothing: the board answers it with its parameter set
+// around the probe's record, so the second write sends the set the first one wrote. Where the
+// board's set changed behind the SDK, the board fields the probe read refreshed do not count as
+// read from it: the board write is refused until the board is read again.
+TEST_F(BoardHost, AProbeReadBetweenTwoWritesUndoesNoChange) {
+    Sdk& s = sdk();
+    ASSERT_EQ(s.DSK_ScanAndConnect(), 2);
+    void* h = s.DSK_GetDeviceHandle(0);
+    float values[49];
+    int32_t count = 0;
+    ASSERT_EQ(s.DSK_ReadBoard(h, values, &count), 0);
+    const float cycles = values[9], gain = values[16];
+    ASSERT_NE(cycles, 3.0f);
+    ASSERT_GT(std::fabs(gain - 20.0f), 1.0f);
+    ASSERT_EQ(s.DSK_SetParam(9, 3.0f), 0);
+    ASSERT_EQ(s.DSK_SetParam(16, 20.0f), 0);
+    ASSERT_EQ(s.DSK_WriteBoard(h), -2773);
+    const std::array<uint8_t, 256> written = board(0)->parameters();
+    EXPECT_EQ(s.DSK_ReadProbe(h, values, &count), 0);
+    EXPECT_EQ(values[9], 3.0f);
+    EXPECT_NEAR(values[16], 20.0f, 0.01f);  // as the board's gain steps give it
+    EXPECT_EQ(s.DSK_WriteBoard(h), -2773);
+    EXPECT_EQ(board(0)->parameters(), written);
+    ASSERT_EQ(s.DSK_ReadBoard(h, values, &count), 0);
+    EXPECT_EQ(values[9], 3.0f);
+    EXPECT_NEAR(values[16], 20.0f, 0.01f);  // as the board's gain steps give it
+
+    // Another host put the board's first set back meanwhile.
+    std::array<uint8_t, 256> other = boardsim::Board::defaultParameters(board(0)->config());
+    board(0)->setParameters(other);
+    EXPECT_EQ(s.DSK_ReadProbe(h, values, &count), 0);
+    EXPECT_EQ(values[9], cycles);
+    board(0)->clearReceived();
+    EXPECT_EQ(s.DSK_WriteBoard(h), -2792);
+    EXPECT_EQ(s.DSK_WriteBoardStd(h), -2792);
+    EXPECT_TRUE(board(0)->received().empty());
+    EXPECT_EQ(board(0)->parameters(), other);
+    ASSERT_EQ(s.DSK_ReadBoard(h, values, &count), 0);
+    EXPECT_EQ(s.DSK_WriteBoard(h), -2773);
+    EXPECT_EQ(values[9], cycles);
+}
+
 // Values an export cannot take are refused with a code, also as last result, and change
 // nothing: no board hears of them.
 TEST_F(BoardHost, RefusedValuesAreReportedAsRefused) {
