@@ -36,8 +36,12 @@ MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int
             if (CtrlPanelDlg)
                 CtrlPanelDlg->edit_waittime_write_read.SetText(std::to_string(std::max(waitMs, 0)));
             sdkframe::CleanPipe(device);
-            const int32_t result =
-                sdkframe::Exchanged(device, form->DoFlowSensorAutoZeroAdjust(connector));
+            const int32_t result = form->DoFlowSensorAutoZeroAdjust(connector);
+            // A connector without a flow sensor is refused after its probe read and before any
+            // request, and an answer of no known outcome was read whole: neither leaves anything
+            // in the pipe. A failed exchange (its transfer's code in the form) may.
+            if (result != SDK::SDK_ERR_FLOW_UNDEFINED || form->LastResult < 0)
+                sdkframe::Exchanged(device, result);
             sdkframe::SetLast(result == SDK::SDK_FLOW_OK ? 0 : result);
             return sdkframe::Last();
         });

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "boardsim.h"
@@ -28,6 +29,7 @@ struct Sdk {
     SDK_FN(DSK_Deinit);
     SDK_FN(DSK_Mute);
     SDK_FN(DSK_GetErrorCode);
+    SDK_FN(DSK_SetLoggingCallback);
     SDK_FN(DSK_SetStmFirmwareIdent);
     SDK_FN(DSK_SetUsbRawDataSize);
     SDK_FN(DSK_IndentifyBoard);
@@ -359,6 +361,61 @@ TEST_F(BoardHost, OneBadAnswerCostsOneCommand) {
         EXPECT_EQ(s.DSK_CheckConnection(h, text), 0);
         EXPECT_EQ(std::string(text, 35), "Connection OK. Read data timed out.");
     }
+}
+
+std::mutex gDrainsLock;
+int gDrains = 0;  // pipes drained before a command, as the trace tells
+
+void CountDrains(const char* line) {
+    if (line && std::strstr(line, "left by a failed exchange")) {
+        const std::lock_guard<std::mutex> held(gDrainsLock);
+        ++gDrains;
+    }
+}
+
+int Drains() {
+    const std::lock_guard<std::mutex> held(gDrainsLock);
+    return gDrains;
+}
+
+// A flow zero adjustment that sent nothing (no flow sensor on the connector) or read the board's
+// answer whole leaves a clean pipe: the next command does not drain it. One whose exchange
+// failed leaves the pipe to be drained.
+TEST_F(BoardHost, AFlowZeroRefusalLeavesTheBoardsPipeClean) {
+    boardsim::BoardConfig flow = boardsim::BoardConfig::firmware7(0);
+    flow.scene.probes[0] = rawgen::Probe{2, 0x96};
+    flow.flowZeroResult = 99;  // no outcome the SDK knows
+    boards({flow, boardsim::BoardConfig::firmware7(1)});
+    Sdk& s = sdk();
+    ASSERT_EQ(s.DSK_ScanAndConnect(), 2);
+    ASSERT_EQ(s.DSK_SetLoggingCallback(CountDrains), 0);
+    struct Case {
+        const char* what;
+        int index;    // the board
+        int refused;  // handshakes the board refuses: the adjustment's probe read's
+        int32_t code;
+        bool drained;
+    };
+    const Case cases[] = {
+        {"a bubble probe on the connector", 1, 0, -2744, false},
+        {"an answer of no known outcome", 0, 0, -2744, false},
+        {"the connector's probe read refused", 0, 1, -2744, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* h = s.DSK_GetDeviceHandle(c.index);
+        float values[49];
+        int32_t count = 0;
+        ASSERT_EQ(s.DSK_ReadProbe(h, values, &count), 0);
+        const int before = Drains();
+        if (c.refused > 0)
+            board(static_cast<size_t>(c.index))->inject(boardsim::Fault::RefusedStatus, c.refused);
+        EXPECT_EQ(s.DSK_FlowSensorAutoZeroAdjust(h, 1, 0), c.code);
+        EXPECT_EQ(s.DSK_StartMeasuring(h), 0);
+        EXPECT_EQ(s.DSK_StopMeasuring(h), 0);
+        EXPECT_EQ(Drains() - before, c.drained ? 1 : 0);
+    }
+    s.DSK_SetLoggingCallback(nullptr);
 }
 
 // A probe read between two writes undoes nothing: the board answers it with its parameter set
