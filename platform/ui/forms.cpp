@@ -113,7 +113,15 @@ void TForm::ViewActivated(bool active) {
 }
 
 void TForm::ViewMovedOrResized(int left, int top, int width, int height) {
+    // Where the window manager put the window, not a place the program chose.
+    const bool centred = centred_;
     SetBounds(left, top, width, height);
+    centred_ = centred;
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    if (left != Left() || top != Top()) centred_ = false;
+    TScrollingWinControl::SetBounds(left, top, width, height);
 }
 
 bool TForm::CloseQuery() {
@@ -264,6 +272,7 @@ void TForm::CenterOnScreen() {
     TRect wa = Screen().WorkAreaRect();
     SetBounds(wa.Left + (wa.Width() - Width()) / 2, wa.Top + (wa.Height() - Height()) / 2, Width(),
               Height());
+    centred_ = true;
 }
 void TForm::EndModalIfDone() {}
 

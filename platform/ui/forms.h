@@ -101,6 +101,10 @@ class UI_API TForm : public TScrollingWinControl {
     bool SaveToPng(const std::string& fileName);
     // Centres the form in the screen's work area.
     void CenterOnScreen();
+    // True from CenterOnScreen until the program places the form elsewhere: the view keeps
+    // the window centred in the real work area, whatever its frame and later size.
+    bool Centred() const { return centred_; }
+    void SetBounds(int left, int top, int width, int height) override;
     // The view reports user moves and resizes here (no OnResize loop back to the view).
     void ViewMovedOrResized(int left, int top, int width, int height);
     void ViewActivated(bool active);
@@ -120,6 +124,7 @@ class UI_API TForm : public TScrollingWinControl {
     bool active_ = false;
     bool created_ = false;
     bool inVisibleChange_ = false;
+    bool centred_ = false;
     TFormBorderStyle borderStyle_ = bsSizeable;
     bool closeEnabled_ = true;
     TWindowState windowState_ = wsNormal;

@@ -160,10 +160,8 @@ QtView::QtView() {
     QObject::connect(&plotTimer_, &QTimer::timeout, [this] { Flush(true); });
     qApp->installEventFilter(&appFilter_);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-        QRect g = s->geometry(), a = s->availableGeometry();
-        ui::Screen().SetMetrics(g.width(), g.height(),
-                                ui::Rect(a.left(), a.top(), a.right() + 1, a.bottom() + 1),
-                                int(std::lround(s->logicalDotsPerInch())));
+        ScreenMetrics(s);
+        QObject::connect(s, &QScreen::availableGeometryChanged, qApp, [s] { ScreenMetrics(s); });
     }
     ui::TPopupMenu::ShowHook() = [this](ui::TPopupMenu* m, int x, int y) { Popup(m, x, y); };
     // The application's idle handler runs whenever the loop has nothing left to do.
@@ -470,19 +468,42 @@ void QtView::FitToWorkArea(FormWindow* w) {
         return;
     QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!s) return;
+    ScreenMetrics(s);
     const QRect area = s->availableGeometry(), frame = w->frameGeometry(), inner = w->geometry();
     const int fw = frame.width() - inner.width(), fh = frame.height() - inner.height();
     const QSize size = inner.size().boundedTo(
         QSize(std::max(1, area.width() - fw), std::max(1, area.height() - fh)));
-    const int x = std::clamp(frame.left(), area.left(),
-                             std::max(area.left(), area.left() + area.width() - size.width() - fw));
-    const int y = std::clamp(frame.top(), area.top(),
-                             std::max(area.top(), area.top() + area.height() - size.height() - fh));
+    int x = 0, y = 0;
+    if (w->f_->Centred()) {
+        // Centred on the frame it really has: a place the window manager gave meanwhile (its
+        // own placement, or a passing position while it frames the window) is no choice of the
+        // program's.
+        x = area.left() + (area.width() - size.width() - fw) / 2;
+        y = area.top() + (area.height() - size.height() - fh) / 2;
+    } else {
+        x = std::clamp(frame.left(), area.left(),
+                       std::max(area.left(), area.left() + area.width() - size.width() - fw));
+        y = std::clamp(frame.top(), area.top(),
+                       std::max(area.top(), area.top() + area.height() - size.height() - fh));
+    }
     if (size == inner.size() && x == frame.left() && y == frame.top()) return;
     // The form takes the size that fits and lays itself out for it; the window follows it.
     const int mh = w->menuBar ? w->menuBar->sizeHint().height() : 0;
-    ui::Application::Guarded(
-        [&] { w->f_->SetBounds(x, y, size.width(), std::max(1, size.height() - mh)); });
+    ui::TForm* f = w->f_;
+    ui::Application::Guarded([&] {
+        if (f->Centred())
+            f->ViewMovedOrResized(x, y, size.width(), std::max(1, size.height() - mh));
+        else
+            f->SetBounds(x, y, size.width(), std::max(1, size.height() - mh));
+    });
+}
+
+void QtView::ScreenMetrics(QScreen* s) {
+    // The work area changes when a panel or dock comes or goes, or the window manager changes.
+    const QRect g = s->geometry(), a = s->availableGeometry();
+    ui::Screen().SetMetrics(g.width(), g.height(),
+                            ui::Rect(a.left(), a.top(), a.right() + 1, a.bottom() + 1),
+                            int(std::lround(s->logicalDotsPerInch())));
 }
 
 void QtView::FormGeometryFromWindow(FormWindow* w) {

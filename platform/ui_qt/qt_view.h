@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -225,6 +226,8 @@ class QtView : public ui::View, public QObject {
     // Keeps a shown window's frame, title bar included, inside its screen's work area.
     void FitToWorkArea(FormWindow* w);
     void FitSoon(FormWindow* w);
+    // Gives the model the screen's size and work area as they are now.
+    static void ScreenMetrics(QScreen* s);
 
   protected:
     bool eventFilter(QObject* obj, QEvent* e) override;

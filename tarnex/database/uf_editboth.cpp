@@ -59,6 +59,12 @@ Tf_editboth::Tf_editboth(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), d
     }
     b_back->SetBounds(5, 5, 160, 120);
     b_start->SetBounds(5, 250, 160, 120);
+    // A work area lower than the screen leaves the buttons less room above the keyboard:
+    // "Start PreCheck" moves up so the keyboard never covers it.
+    p_buttons->OnResize = [this](ui::TObject*) {
+        const int top = std::clamp(p_buttons->ClientHeight() - 125, 130, 250);
+        b_start->SetTop(top);
+    };
     b_start->OnClick = [this](ui::TObject*) { db_->show_it(db_->fnewrec * 1000); };
     b_back->OnClick = [this](ui::TObject*) { db_->show_it(db_->fnewrec); };
 

@@ -12,9 +12,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "db_support.h"
 #include "forms.h"
+#include "mv_omess.h"
 #include "mymessage.h"
 #include "test_util.h"
 #include "uf_autoeval.h"
@@ -99,7 +104,9 @@ class WindowManagerTest : public UiTest {
         setenv("DISPLAY", display.c_str(), 1);
         xcb = xcb_connect(display.c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(xcb));
-        manager = spawn({wm, "--sm-disable"});
+        std::vector<std::string> args = {wm, "--sm-disable"};
+        if (!config.empty()) args.insert(args.end(), {"--config-file", config});
+        manager = spawn(args);
         ASSERT_GT(manager, 0);
         ASSERT_TRUE(mvtest::waitFor([&] { return managerRunning(); }, 60000))
             << "openbox did not take the screen";
@@ -192,6 +199,7 @@ class WindowManagerTest : public UiTest {
     }
     pid_t server = -1, manager = -1;
     std::string display;
+    std::string config;  // the window manager's own configuration, if any
     xcb_connection_t* xcb = nullptr;
 };
 
@@ -343,6 +351,144 @@ TEST_F(WindowManagerTest, EveryFramedWindowLiesInsideTheWorkArea) {
     for (ui::TForm* f : forms) ui::Free(f);
     f_explorer = nullptr;
     f_autoeval = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A window manager that keeps a bar's room free above and a dock's below: a work area of
+// 0,30 1280x720 on the 1280x800 screen.
+class ReducedWorkAreaTest : public WindowManagerTest {
+  protected:
+    void SetUp() override {
+        config = dir.file("rc.xml");
+        writeAll(config,
+                 "<?xml version=\"1.0\"?>\n"
+                 "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                 "  <margins><top>30</top><bottom>50</bottom><left>0</left><right>0</right>"
+                 "</margins>\n"
+                 "</openbox_config>\n");
+        WindowManagerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(mvtest::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return QGuiApplication::primaryScreen()->availableGeometry() == area;
+            },
+            30000))
+            << "the work area never became 0,30 1280x720";
+    }
+    void TearDown() override {
+        delete PatDB;
+        PatDB = nullptr;
+        WindowManagerTest::TearDown();
+    }
+    // The frame of the form's window lies inside the work area, centred on it.
+    bool centred(ui::TForm* f, QRect& frame) {
+        QWidget* win = ui_qt::widgetOf(f);
+        return f->Visible() && viewable(win) && frameOf(win, frame) && area.contains(frame) &&
+               std::abs(frame.center().x() - area.center().x()) <= 1 &&
+               std::abs(frame.center().y() - area.center().y()) <= 1;
+    }
+    // Waits until every form is centred, then sees each stay there once the window manager and
+    // the view's late placements are done.
+    void expectCentred(const std::vector<ui::TForm*>& forms) {
+        std::vector<QRect> frames(forms.size());
+        const auto all = [&] {
+            ui::Application::ProcessMessages();
+            bool ok = true;
+            for (size_t i = 0; i < forms.size(); ++i) ok = centred(forms[i], frames[i]) && ok;
+            return ok;
+        };
+        const auto where = [&] {
+            std::string s;
+            for (size_t i = 0; i < forms.size(); ++i)
+                s += forms[i]->Caption() + " at " + std::to_string(frames[i].x()) + "," +
+                     std::to_string(frames[i].y()) + " " + std::to_string(frames[i].width()) + "x" +
+                     std::to_string(frames[i].height()) + "; ";
+            return s;
+        };
+        EXPECT_TRUE(mvtest::waitFor(all, 30000)) << where();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
+        while (std::chrono::steady_clock::now() < until) {
+            ui::Application::ProcessMessages();
+            QThread::msleep(10);
+        }
+        EXPECT_TRUE(all()) << "moved: " << where();
+    }
+    const QRect area{0, 30, 1280, 720};
+    TempDir dir;
+};
+
+// Each message shown a few times, as a question, a wait window and a modal notice: every one
+// lies centred in the work area, also when it comes again after another was up.
+TEST_F(ReducedWorkAreaTest, EveryMessageIsCentredInTheWorkArea) {
+    omessage_tool tool;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        uf_def::mymessage(false, false, "Question ?", "Finish measurement?", ui::mtConfirmation,
+                          ui::mbYes | ui::mbNo);
+        tool.show("Moment please", "Export system info");
+        expectCentred({f_message, tool.fmymessage});
+        tool.hide();
+        f_message->Hide();
+        ui::Application::ProcessMessages();
+        bool seen = false;
+        QTimer probe;
+        probe.setInterval(20);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!f_message->Modal()) return;
+            probe.stop();
+            expectCentred({f_message});
+            seen = true;
+            f_message->SetModalResult(ui::mrOk);
+        });
+        probe.start();
+        uf_def::mymessage(
+            true, false, "Information",
+            "OK, data exported to: \rExports/report_" + std::to_string(round) + ".pdf",
+            ui::mtInformation, ui::mbOK);
+        EXPECT_TRUE(seen);
+    }
+}
+
+// The record dialog's edit form, made for a 1280x800 screen, fills the lower work area, and
+// the on-screen keyboard leaves both of its buttons free.
+TEST_F(ReducedWorkAreaTest, TheEditFormFillsTheWorkAreaWithItsButtonsAboveTheKeyboard) {
+    std::filesystem::create_directories(dir.path() / "Database");
+    writeSchema(dir.file("Database/TRX.rdb"));
+    PatDB = new c_trxdb;
+    ASSERT_EQ(
+        PatDB->init(dir.file("Database/TRX.rdb"), dir.file("Database/Data"), dir.file("Archives")),
+        0);
+    Tf_editboth& edit = *PatDB->form()->f_editboth;
+    edit.b_start->SetVisible(true);
+    edit.Show();
+    QRect frame, keyboard;
+    std::vector<QRect> buttons(2);
+    // The window takes the work area, then the form lays itself out for it.
+    const auto laidOut = [&] {
+        ui::Application::ProcessMessages();
+        QWidget* win = ui_qt::widgetOf(&edit);
+        if (!centred(&edit, frame) || frame != area) return false;
+        const auto onWindow = [&](ui::TControl* c) {
+            QWidget* w = ui_qt::widgetOf(c);
+            return w ? QRect(w->mapTo(win, QPoint(0, 0)), w->size()) : QRect();
+        };
+        keyboard = onWindow(edit.keyboard);
+        buttons = {onWindow(edit.b_back), onWindow(edit.b_start)};
+        return !keyboard.isEmpty() && std::all_of(buttons.begin(), buttons.end(), [&](QRect r) {
+            return win->rect().contains(r) && !r.intersects(keyboard);
+        });
+    };
+    EXPECT_TRUE(mvtest::waitFor(laidOut, 30000))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+        << frame.height() << "; keyboard from " << keyboard.y() << "; Back " << buttons[0].y()
+        << ".." << buttons[0].bottom() << ", Start PreCheck " << buttons[1].y() << ".."
+        << buttons[1].bottom();
+    edit.Hide();
+    ui::Application::ProcessMessages();
 }
 
 }  // namespace
