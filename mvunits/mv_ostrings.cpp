@@ -564,14 +564,20 @@ std::string ostring_tool::durationstr(bool inhours, double days) const {
 }
 
 std::string ostring_tool::filename_hochzaehlen(const std::string& name) const {
-    if (!fileExists(name)) return name;
+    // A name is free only with nothing at it: a link (also one that leads nowhere), a folder
+    // or a FIFO there takes the next number, as a file does.
+    const auto taken = [](const std::string& n) {
+        std::error_code ec;
+        return fs::symlink_status(sys::pathFromCp1252(n), ec).type() != fs::file_type::not_found;
+    };
+    if (!taken(name)) return name;
     const std::string ext = extractFileExt(name);
     const std::string base = name.substr(0, name.size() - ext.size());
     for (int i = 1; i < 1000000; ++i) {
         char num[16];
         std::snprintf(num, sizeof num, "%02d", i);
         std::string candidate = base + "_" + num + ext;
-        if (!fileExists(candidate)) return candidate;
+        if (!taken(candidate)) return candidate;
     }
     return name;
 }

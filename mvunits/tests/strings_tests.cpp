@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <tuple>
@@ -160,6 +161,13 @@ TEST(Strings, FreeFileNameWithCounter) {
     EXPECT_EQ(s.filename_hochzaehlen(a), dir.file("a_02.txt"));
     writeAll(dir.file("noext"), "");
     EXPECT_EQ(s.filename_hochzaehlen(dir.file("noext")), dir.file("noext_01"));
+    // Whatever lies at a name takes it: the next free number is used, never a name a writer
+    // that refuses links and FIFOs would fail on.
+    std::filesystem::create_symlink(dir.file("gone.pdf"), dir.file("r.pdf"));
+    std::filesystem::create_symlink(dir.file("a.txt"), dir.file("r_01.pdf"));
+    ASSERT_EQ(::mkfifo(dir.file("r_02.pdf").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("r_03.pdf"));
+    EXPECT_EQ(s.filename_hochzaehlen(dir.file("r.pdf")), dir.file("r_04.pdf"));
 }
 
 }  // namespace

@@ -29,6 +29,32 @@ std::string withSlash(const std::string& s) {
     return s.empty() || s.back() == '/' ? s : s + "/";
 }
 
+// Why the unpacker refused an archive, from its error number and message.
+std::string unpack_refusal(int err, std::string message, const std::string& archive) {
+    const auto has = [&](const char* s) { return message.find(s) != std::string::npos; };
+    // The message names the archive by its path first; the reason is what follows.
+    if (message.rfind(archive, 0) == 0) {
+        message.erase(0, archive.size());
+        while (!message.empty() && (message.front() == ':' || message.front() == ' '))
+            message.erase(0, 1);
+    }
+    std::string entry;
+    if (const size_t a = message.find("entry \""); a != std::string::npos)
+        if (const size_t b = message.find("\" refused", a + 7); b != std::string::npos)
+            entry = " (\"" + message.substr(a + 7, b - a - 7) + "\")";
+    if (has("links are not extracted")) return "it holds a link" + entry;
+    if (has("not a file or folder"))
+        return "it holds what is no file or folder, a FIFO or a device" + entry;
+    if (has("leads outside the target folder") || has("absolute path"))
+        return "a path in it leads out of its folder" + entry;
+    if (has("has no name")) return "it holds an entry without a name";
+    if (err == ENOSPC || has("entry sizes out of range")) return "it is too large: " + message;
+    if (err == ETIMEDOUT) return "unpacking took too long and was stopped";
+    if (err == EBUSY) return "another archive job is running";
+    if (err == ENOENT && message.empty()) return "it is no longer there";
+    return "it is damaged or no 7z archive" + (message.empty() ? "" : " (" + message + ")");
+}
+
 }  // namespace
 
 Tf_import::Tf_import(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
@@ -230,6 +256,8 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
         return 202;
     }
     const int32_t rc = UTV_7zDecompress(archive.c_str(), tmpdir.c_str(), false);
+    const int err = errno;
+    const std::string refused = rc != UTV_OK ? unpack_refusal(err, UTV_7zMessage(), archive) : "";
     ui::Application::ProcessMessages();
     // Only plain files may come out of an archive; anything else refuses it whole.
     bool plain = rc == UTV_OK;
@@ -242,8 +270,7 @@ int Tf_import::do_it(const std::string& dir, const std::string& name) {
         names.push_back(sys::pathToCp1252(e.path().filename()));
     }
     if (!plain) {
-        why_not = rc != UTV_OK ? "no archive that can be unpacked"
-                               : "it holds more than plain files (a link or a folder)";
+        why_not = rc != UTV_OK ? refused : "it holds more than plain files (a link or a folder)";
         empty_tmpdir();
         return 202;
     }

@@ -216,7 +216,8 @@ TEST_F(ArchiveTest, ImportNamesEachFileLeftOutAndWhy) {
     importAll();
     EXPECT_EQ(shown().back(),
               "Import finished.\r\nimported: 0|2\r\n(maybe some of the measurements already exist "
-              "in database)\r\nNot imported:\r\nnotes.7z: no archive that can be unpacked\r\n"
+              "in database)\r\nNot imported:\r\nnotes.7z: it is damaged or no 7z archive "
+              "(Unrecognized archive format)\r\n"
               "photos.7z: it holds no measurement (no .dbt file)");
     EXPECT_TRUE(fs::exists(archives() + "notes.7z"));
     EXPECT_TRUE(fs::exists(archives() + "photos.7z"));
@@ -259,6 +260,40 @@ TEST_F(ArchiveTest, CraftedArchivesWriteNothingOutsideTheTemporaryFolder) {
     EXPECT_FALSE(fs::exists(dir.file("absolute.dbt")));
     EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "0");
     for (const auto& e : fs::directory_iterator(datadir())) EXPECT_EQ(e.path().filename(), "tmp");
+}
+
+// An archive the unpacker refuses is named with its reason, and nothing of it stays behind.
+TEST_F(ArchiveTest, ImportNamesWhyAnArchiveCannotBeUnpacked) {
+    Tf_import& im = *db->f_import;
+    im.tmpdir = datadir() + "tmp/";
+    fs::create_directories(im.tmpdir);
+    fs::create_directories(archives());
+    const std::string p = "PID" + Tf_db::PID2str(45000.25) + "_MID" + Tf_db::PID2str(45000.5);
+    craft7z(archives() + "link.7z", {{p + ".trx", "/etc/passwd", AE_IFLNK}, {p + ".dbt", "x"}});
+    craft7z(archives() + "fifo.7z", {{p + ".trx", "", AE_IFIFO}, {p + ".dbt", "x"}});
+    craft7z(archives() + "up.7z", {{"../../" + p + ".dbt", "x"}});
+    craft7z(archives() + "abs.7z", {{dir.file(p + ".dbt"), "x"}});
+    std::ofstream(archives() + "text.7z") << "a text, not an archive";
+    // A real archive cut short.
+    craft7z(dir.file("whole.7z"), {{p + ".trx", std::string(200000, 'a')}, {p + ".dbt", "x"}});
+    const std::string whole = readAll(dir.file("whole.7z"));
+    writeAll(archives() + "cut.7z", whole.substr(0, whole.size() / 2));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"link.7z", "it holds a link (\"" + p + ".trx\")"},
+        {"fifo.7z", "it holds what is no file or folder, a FIFO or a device (\"" + p + ".trx\")"},
+        {"up.7z", "a path in it leads out of its folder (\"../../" + p + ".dbt\")"},
+        {"abs.7z", "a path in it leads out of its folder (\"" + dir.file(p + ".dbt") + "\")"},
+        {"text.7z", "it is damaged or no 7z archive"},
+        {"cut.7z", "it is damaged or no 7z archive"},
+    };
+    for (const auto& [name, why] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(im.do_it(archives(), name), 202);
+        EXPECT_EQ(im.why_not.substr(0, why.size()), why) << im.why_not;
+        EXPECT_TRUE(fs::exists(archives() + name));
+        EXPECT_TRUE(fs::is_empty(im.tmpdir));
+    }
+    EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "0");
 }
 
 TEST_F(ArchiveTest, TheEvaluationWalkVisitsMarkedRecordsAndKeepsTheirMarks) {
