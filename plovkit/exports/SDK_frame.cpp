@@ -33,13 +33,26 @@ void* gUsbContext = nullptr;
 }  // namespace
 #endif
 
+namespace {
+thread_local CallResult* tCall = nullptr;
+}  // namespace
+
+CallResult::CallResult() : code_(gv::LastResult.load()), outer_(tCall) {
+    tCall = this;
+}
+
+CallResult::~CallResult() {
+    tCall = outer_;
+}
+
 int32_t SetLast(int32_t code) {
+    if (tCall) tCall->code_ = code;
     gv::LastResult.exchange(code);
     return code;
 }
 
 int32_t Last() {
-    return gv::LastResult.load();
+    return tCall ? tCall->code_ : gv::LastResult.load();
 }
 
 std::string Stamp() {

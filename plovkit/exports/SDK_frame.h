@@ -23,9 +23,26 @@ inline RvUSB_Device Dev(void* device) {
 // Source name of the exports' trace lines.
 inline constexpr const char* kSource = sdktraits::kExportSource;
 
-// Last result := code (atomic exchange); returns code.
+// The result of the export call running on this thread. Each call has its own, a call the
+// thread serves while it waits included, so no other call changes what a call returns; it starts
+// from the process-wide last result, which every SetLast also stores (DSK_GetErrorCode reads it).
+class CallResult {
+  public:
+    CallResult();
+    ~CallResult();
+    CallResult(const CallResult&) = delete;
+    CallResult& operator=(const CallResult&) = delete;
+
+  private:
+    friend int32_t SetLast(int32_t code);
+    friend int32_t Last();
+    int32_t code_;
+    CallResult* outer_;
+};
+
+// The call's result and the process-wide last result := code; returns code.
 int32_t SetLast(int32_t code);
-// A local copy of the last result.
+// The call's result (the process-wide last result outside a call).
 int32_t Last();
 
 // "[dd-mm-yyyy hh:mm:ss.mmm] [#Plovkit#] " of the local time now.
@@ -67,13 +84,40 @@ void LogException(const char* function, const char* what);
 template <class F>
 int32_t Guard(const char* function, int32_t failure, F&& body) noexcept {
     return sys::guardExport<int32_t>(
-        failure, function, [&] { return sdkwindow::OnWindowThread(body); }, LogException);
+        failure, function,
+        [&] {
+            auto call = [&] {
+                const CallResult result;
+                return body();
+            };
+            return sdkwindow::OnWindowThread(call);
+        },
+        LogException);
 }
-// The same for an export that replaces the last result: it also becomes `failure`.
+// Runs the body of an export that touches no form and shows no box (a transfer of the host's own
+// bytes) on the calling thread: it never waits for the window thread.
+template <class F>
+int32_t GuardHere(const char* function, int32_t failure, F&& body) noexcept {
+    return sys::guardExport<int32_t>(
+        failure, function,
+        [&] {
+            const CallResult result;
+            return body();
+        },
+        LogException);
+}
+// The same as Guard for an export that replaces the last result: it also becomes `failure`.
 template <class F>
 int32_t GuardLast(const char* function, int32_t failure, F&& body) noexcept {
     return sys::guardExport<int32_t>(
-        failure, function, [&] { return sdkwindow::OnWindowThread(body); },
+        failure, function,
+        [&] {
+            auto call = [&] {
+                const CallResult result;
+                return body();
+            };
+            return sdkwindow::OnWindowThread(call);
+        },
         [failure](const char* fn, const char* what) {
             LogException(fn, what);
             SetLast(failure);

@@ -122,9 +122,14 @@ MV_API void* DSK_GetDeviceHandle(int32_t index) {
     return sys::guardExport<void*>(
         nullptr, "DSK_GetDeviceHandle",
         [&]() -> void* {
-            if (index < BoardCount()) return gv::I2H(index);
-            IndexDialog(index);
-            return nullptr;
+            // Where the windows run: a box of a bad index goes to the trace log once they are
+            // closed.
+            auto body = [&]() -> void* {
+                if (index < BoardCount()) return gv::I2H(index);
+                IndexDialog(index);
+                return nullptr;
+            };
+            return sdkwindow::OnWindowThread(body);
         },
         sdkframe::LogException);
 }

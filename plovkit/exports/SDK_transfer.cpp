@@ -35,7 +35,7 @@ bool Fits(const uint8_t* buffer, int32_t count) {
 #if PLOVSET_BUILD
 // The older build's write has no time-out or log argument: 500 ms, transport log off.
 MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred) {
-    return sdkframe::Guard("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
+    return sdkframe::GuardHere("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         if (!Fits(buffer, count)) return kRefused;
@@ -45,7 +45,7 @@ MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* 
 #else
 MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
                          int32_t timeoutMs, uint8_t log) {
-    return sdkframe::Guard("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
+    return sdkframe::GuardHere("DSK_Write", SDK::SDK_ERR_WRITE_DATA, [&] {
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         if (!Fits(buffer, count)) return kRefused;
@@ -56,7 +56,7 @@ MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* 
 
 MV_API int32_t DSK_Read(void* device, uint8_t* buffer, int32_t count, int32_t* transferred,
                         int32_t timeoutMs, uint8_t log) {
-    return sdkframe::Guard("DSK_Read", SDK::SDK_ERR_WRITE_DATA, [&] {
+    return sdkframe::GuardHere("DSK_Read", SDK::SDK_ERR_WRITE_DATA, [&] {
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         if (!Fits(buffer, count)) return kRefused;
@@ -68,7 +68,7 @@ MV_API int32_t DSK_Read(void* device, uint8_t* buffer, int32_t count, int32_t* t
 
 MV_API int32_t DSK_Request(void* device, uint8_t* request, int32_t requestLength, uint8_t* answer,
                            int32_t answerLength, int32_t timeoutMs, uint8_t log) {
-    return sdkframe::Guard("DSK_Request", SDK::SDK_ERR_WRITE_DATA, [&] {
+    return sdkframe::GuardHere("DSK_Request", SDK::SDK_ERR_WRITE_DATA, [&] {
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         if (!Fits(request, requestLength) || !Fits(answer, answerLength)) return kRefused;
@@ -79,7 +79,7 @@ MV_API int32_t DSK_Request(void* device, uint8_t* request, int32_t requestLength
 }
 
 MV_API int32_t DSK_ResetWatchDog(void* device) {
-    return sdkframe::Guard("DSK_ResetWatchDog", SDK::SDK_ERR_WRITE_DATA, [&] {
+    return sdkframe::GuardHere("DSK_ResetWatchDog", SDK::SDK_ERR_WRITE_DATA, [&] {
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         // Several reading threads reset at once: each counts into a word of its own.
@@ -91,7 +91,7 @@ MV_API int32_t DSK_ResetWatchDog(void* device) {
 #if PLOVSET_BUILD
 // The older build's purge gives no result; a handle of no device slot is not drained.
 MV_API void DSK_PurgeDevice(void* device) {
-    sdkframe::Guard("DSK_PurgeDevice", 0, [&] {
+    sdkframe::GuardHere("DSK_PurgeDevice", 0, [&] {
         const Globalvariables::BoardLock boardLock(device);
         const std::string message =
             std::string("DSK_PurgeDevice") + " Purge device 0x" + sdktrace::handleHex(device);
@@ -107,7 +107,7 @@ MV_API void DSK_PurgeDevice(void* device) {
 }
 #else
 MV_API int32_t DSK_PurgeDevice(void* device) {
-    return sdkframe::Guard("DSK_PurgeDevice", 0, [&] {
+    return sdkframe::GuardHere("DSK_PurgeDevice", 0, [&] {
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         gv::PurgeUsb(Dev(device));

@@ -33,7 +33,6 @@ ViewHooks g_hooks;
 std::mutex g_m;  // EnsureView and Stop, one at a time
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_stop{false};
-std::thread::id g_host;
 
 // The thread and what it is asked to do. Never destroyed: the thread outlives static destruction.
 struct WindowThread {
@@ -162,7 +161,6 @@ void EnsureView() {
         }
         std::lock_guard lk(g_m);
         if (g_running.load()) return;
-        g_host = std::this_thread::get_id();
         WindowThread& t = Thread();
         {
             std::lock_guard tl(t.m);
@@ -185,7 +183,8 @@ void EnsureView() {
 }
 
 bool Elsewhere() {
-    return g_running.load() && std::this_thread::get_id() == g_host;
+    // The thread's id is set before the first view runs on it, and never changes.
+    return g_running.load() && std::this_thread::get_id() != Thread().id;
 }
 
 void Run(const std::function<void()>& fn) {

@@ -2,7 +2,8 @@
 // Where the SDK's windows run. A host that installed a view of its own runs them in its loop.
 // For a host without one (a plain C program), the SDK installs its view itself, when a window is
 // to be shown and a display is there, on a thread of its own that runs the windows' events from
-// then on; the host's calls on its own thread then run on that thread while the host waits.
+// then on; the calls of every host thread that touch the windows then run on that thread while
+// the calling thread waits.
 
 #include <functional>
 

@@ -1,0 +1,331 @@
+/* A plain C host written from the shipped header alone (include/plovkit.h of the run tree, or
+   include/plovset.h when built with THREADS_OLDER_BUILD) and linked against the library, with
+   threads of its own. The first argument names the case, the second how many seconds its threads
+   run (default 3):
+     window-modeless  the main thread shows the service window modelessly; two host threads call
+                      board, identity and status exports on boards 0 and 1, the main thread reads
+                      board 2's probe, and the user clicks the window's read buttons meanwhile
+     window-modal     the same with the window shown modally from a worker thread, and a third
+                      thread reading board 2's probe
+     two-threads      no window: one thread reads and writes board 0, another reads board 1, its
+                      probe and its serial number
+     frames           (newer build) one thread reads board 2's frames while another checks the
+                      connection of every board
+   Every result must be its own command's: a read gives 0 and its 49 values, a write the
+   confirmation code or the refusal of fields that hold another board's values (-2792), the
+   identity queries the texts read before the threads began. Every frame must come whole and
+   follow the one before. Prints "host: <case> done", then the counts of commands, of wrong
+   results and of short frames. Exit code 0 when every check holds, 1 when one failed, 2 for a
+   bad argument; a host that does not end in time is ended by its alarm. */
+
+#include <pthread.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#if THREADS_OLDER_BUILD
+#include <plovset.h>
+#define CONFIRMED (-2775)
+#else
+#include <plovkit.h>
+#define CONFIRMED (-2773)
+#endif
+#define REFUSED (-2792)
+
+#include "host_support.h"
+#include "threads_window_clicks.h"
+
+enum { kBoards = 3 };
+
+static long seconds = 3;
+static volatile int stop_all = 0;
+static long commands = 0, wrong = 0, frames_read = 0, short_frames = 0, jumps = 0;
+static pthread_mutex_t counts = PTHREAD_MUTEX_INITIALIZER;
+
+static void* handles[kBoards];
+static char serials[kBoards][64], versions[kBoards][64];
+static int32_t serial_lengths[kBoards], version_lengths[kBoards];
+
+static void on_trace(const char* line) {
+    (void)line;
+}
+
+static int stopping(void) {
+    return __atomic_load_n(&stop_all, __ATOMIC_SEQ_CST);
+}
+
+static void pause_ms(long ms) {
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&t, NULL);
+}
+
+/* One command's result: counted, and a wrong one named (the first few) on standard error. */
+static void result(int ok, const char* what, int board, int32_t code) {
+    pthread_mutex_lock(&counts);
+    ++commands;
+    if (!ok && ++wrong <= 10) fprintf(stderr, "wrong result: %s(%d) gave %d\n", what, board, code);
+    pthread_mutex_unlock(&counts);
+}
+
+static void read_board(int b) {
+    float v[64];
+    int32_t n = 0;
+    const int32_t r = DSK_ReadBoard(handles[b], v, &n);
+    result(r == 0 && n == 49, "DSK_ReadBoard", b, r);
+}
+
+static void write_board(int b) {
+#if THREADS_OLDER_BUILD
+    float v[64];
+    int32_t n = 0;
+    if (DSK_ReadBoard(handles[b], v, &n) != 0) return;
+    const int32_t r = DSK_WriteBoard(handles[b], v, 49);
+#else
+    const int32_t r = DSK_WriteBoard(handles[b]);
+#endif
+    result(r == CONFIRMED || r == REFUSED, "DSK_WriteBoard", b, r);
+}
+
+static void read_probe(int b) {
+    float v[64];
+    int32_t n = 0;
+    const int32_t r = DSK_ReadProbe(handles[b], v, &n);
+    result(r == 0 && n == 49, "DSK_ReadProbe", b, r);
+}
+
+static void identity(int b) {
+    char text[256];
+    int32_t n = 0;
+    int32_t r = DSK_GetSN(handles[b], text, &n);
+    result(r == 0 && n == serial_lengths[b] && memcmp(text, serials[b], (size_t)n) == 0,
+           "DSK_GetSN", b, r);
+    n = 0;
+    r = DSK_GetFirmwareVersion(handles[b], text, &n);
+    result(r == 0 && n == version_lengths[b] && memcmp(text, versions[b], (size_t)n) == 0,
+           "DSK_GetFirmwareVersion", b, r);
+}
+
+static void status(int b) {
+    char manufacturer[128], product[128], serial[128];
+    int32_t m = 0, p = 0, s = 0;
+    const int32_t r = DSK_GetUsbDescriptors(handles[b], manufacturer, &m, product, &p, serial, &s);
+    result(r >= 0 && s > 0, "DSK_GetUsbDescriptors", b, r);
+#if !THREADS_OLDER_BUILD
+    const int32_t index = DSK_GetDeviceIndex(handles[b]);
+    result(index == b, "DSK_GetDeviceIndex", b, index);
+#endif
+}
+
+/* What each thread of a window case runs until the time is up. */
+static void* board0_commands(void* arg) {
+    (void)arg;
+    while (!stopping()) {
+        read_board(0);
+        write_board(0);
+        identity(0);
+        status(0);
+    }
+    return NULL;
+}
+
+static void* board1_commands(void* arg) {
+    (void)arg;
+    while (!stopping()) {
+        read_board(1);
+        read_probe(1);
+        identity(1);
+        status(1);
+    }
+    return NULL;
+}
+
+static void* board2_probe(void* arg) {
+    (void)arg;
+    while (!stopping()) read_probe(2);
+    return NULL;
+}
+
+/* The two threads of the case without a window. */
+static void* reads_and_writes0(void* arg) {
+    (void)arg;
+    while (!stopping()) {
+        read_board(0);
+        write_board(0);
+    }
+    return NULL;
+}
+
+static void* reads1(void* arg) {
+    (void)arg;
+    char text[256];
+    while (!stopping()) {
+        read_board(1);
+        read_probe(1);
+        int32_t n = 0;
+        const int32_t r = DSK_GetSN(handles[1], text, &n);
+        result(r == 0 && n == serial_lengths[1] && memcmp(text, serials[1], (size_t)n) == 0,
+               "DSK_GetSN", 1, r);
+    }
+    return NULL;
+}
+
+#if !THREADS_OLDER_BUILD
+static uint32_t counter_of(const uint8_t* f) {
+    return ((uint32_t)f[3] << 16) | ((uint32_t)f[4] << 8) | f[5];
+}
+
+static void* frame_reader(void* arg) {
+    (void)arg;
+    static uint8_t frame[4512];
+    uint32_t last = 0;
+    int have_last = 0;
+    while (!stopping()) {
+        int32_t moved = 0;
+        const int32_t r = DSK_Read(handles[2], frame, 4512, &moved, 500, 0);
+        pthread_mutex_lock(&counts);
+        ++frames_read;
+        if (r != 0 || moved != 4512) {
+            if (++short_frames <= 10)
+                fprintf(stderr, "short frame: DSK_Read gave %d, %d bytes\n", r, moved);
+            have_last = 0;
+        } else {
+            if (have_last && counter_of(frame) != last + 1) ++jumps;
+            last = counter_of(frame);
+            have_last = 1;
+        }
+        pthread_mutex_unlock(&counts);
+    }
+    return NULL;
+}
+
+static void* connection_checks(void* arg) {
+    (void)arg;
+    while (!stopping()) {
+        for (int b = 0; b < kBoards; ++b) {
+            char text[64];
+            memset(text, 0, sizeof text);
+            const int32_t r = DSK_CheckConnection(handles[b], text);
+            /* A measuring board is answered from what the SDK knows; the others are read. */
+            result(r == 0 && strncmp(text, "Connection OK.", 14) == 0, "DSK_CheckConnection", b, r);
+        }
+    }
+    return NULL;
+}
+#endif
+
+static void run_threads(void* (*const bodies[])(void*), int n) {
+    pthread_t t[4];
+    for (int i = 0; i < n; ++i) check(pthread_create(&t[i], NULL, bodies[i], NULL) == 0, "thread");
+    pause_ms(seconds * 1000);
+    __atomic_store_n(&stop_all, 1, __ATOMIC_SEQ_CST);
+    for (int i = 0; i < n; ++i) pthread_join(t[i], NULL);
+}
+
+static void* show_modal(void* arg) {
+    int32_t* r = (int32_t*)arg;
+#if THREADS_OLDER_BUILD
+    *r = DSK_ShowUi(1);
+#else
+    *r = DSK_ShowUi(1, 0);
+#endif
+    return NULL;
+}
+
+static void set_up(int boards) {
+    check(DSK_Init() == 0, "DSK_Init");
+    check(DSK_SetStmFirmwareIdent(5) == 0, "DSK_SetStmFirmwareIdent");
+    check(DSK_SetUsbRawDataSize(2000, 2000, 0, 512) == 0, "DSK_SetUsbRawDataSize");
+    check(DSK_ScanAndConnect() == boards, "DSK_ScanAndConnect");
+    for (int b = 0; b < boards; ++b) {
+        handles[b] = DSK_GetDeviceHandle(b);
+        check(handles[b] != NULL, "DSK_GetDeviceHandle");
+        check(DSK_GetSN(handles[b], serials[b], &serial_lengths[b]) == 0, "DSK_GetSN before");
+        check(DSK_GetFirmwareVersion(handles[b], versions[b], &version_lengths[b]) == 0,
+              "DSK_GetFirmwareVersion before");
+    }
+}
+
+static void window_case(int modal) {
+    set_up(kBoards);
+    if (failures) return;
+    int32_t shown = -1;
+    pthread_t shower;
+    if (modal) {
+        check(pthread_create(&shower, NULL, show_modal, &shown) == 0, "thread");
+    } else {
+#if THREADS_OLDER_BUILD
+        shown = DSK_ShowUi(0);
+#else
+        shown = DSK_ShowUi(0, 0);
+#endif
+        check(shown == 0, "DSK_ShowUi modeless");
+    }
+    check(window_clicks_wait_up(modal), "the service window is up");
+    window_clicks_start();
+    if (modal) {
+        void* (*const bodies[])(void*) = {board0_commands, board1_commands, board2_probe};
+        run_threads(bodies, 3);
+    } else {
+        void* (*const bodies[])(void*) = {board0_commands, board1_commands};
+        pthread_t t[2];
+        for (int i = 0; i < 2; ++i)
+            check(pthread_create(&t[i], NULL, bodies[i], NULL) == 0, "thread");
+        const time_t end = time(NULL) + seconds;
+        while (time(NULL) < end) read_probe(2);
+        __atomic_store_n(&stop_all, 1, __ATOMIC_SEQ_CST);
+        for (int i = 0; i < 2; ++i) pthread_join(t[i], NULL);
+    }
+    const int clicks = window_clicks_stop();
+    check(clicks > 0, "the read buttons were clicked");
+    if (modal) {
+        check(window_clicks_close(), "the window's close box");
+        pthread_join(shower, NULL);
+        check(shown == 0, "DSK_ShowUi modal returns once the window is closed");
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s <case> [seconds]\n", argv[0]);
+        return 2;
+    }
+    const char* which = argv[1];
+    if (argc > 2) seconds = strtol(argv[2], NULL, 10);
+    if (seconds < 1) seconds = 1;
+    alarm((unsigned)(seconds + 200));
+    DSK_SetLoggingCallback(on_trace);
+    DSK_Mute(1);
+    if (strcmp(which, "window-modeless") == 0) {
+        window_case(0);
+    } else if (strcmp(which, "window-modal") == 0) {
+        window_case(1);
+    } else if (strcmp(which, "two-threads") == 0) {
+        set_up(kBoards);
+        void* (*const bodies[])(void*) = {reads_and_writes0, reads1};
+        if (!failures) run_threads(bodies, 2);
+#if !THREADS_OLDER_BUILD
+    } else if (strcmp(which, "frames") == 0) {
+        set_up(kBoards);
+        check(DSK_StartMeasuring(handles[2]) == 0, "DSK_StartMeasuring");
+        void* (*const bodies[])(void*) = {frame_reader, connection_checks};
+        if (!failures) run_threads(bodies, 2);
+        check(DSK_StopMeasuring(handles[2]) == 0, "DSK_StopMeasuring");
+        check(frames_read > 0, "frames were read");
+#endif
+    } else {
+        fprintf(stderr, "unknown case %s\n", which);
+        return 2;
+    }
+    check(commands > 0, "commands ran");
+    check(wrong == 0, "every result was its own command's");
+    check(short_frames == 0 && jumps == 0, "every frame came whole and in turn");
+    DSK_DisconnectAndClose();
+    check(DSK_Deinit() == 0, "DSK_Deinit");
+    printf("host: %s done\n", which);
+    fprintf(stderr, "counts: %ld commands, %ld wrong, %ld frames, %ld short, %ld counter jumps\n",
+            commands, wrong, frames_read, short_frames, jumps);
+    return failures ? 1 : 0;
+}
