@@ -1,7 +1,7 @@
 // The main program resting between what a user does: the real main form with the Qt view
 // offscreen on three simulated boards (the demonstration bubbles), run through the main screen,
 // the automatic evaluation after its "Start" was refused, the record dialog, the pre check, 30 s
-// of live measurement, the database window and a message window. For each
+// of live measurement, the database window and the question of its "Delete". For each
 // phase it prints the process's CPU time per second of wall time (one core = 100 %) and that of
 // the GUI thread alone, for the live phase that of each thread, and the resident memory at the
 // start and end of the live phase.
@@ -410,14 +410,28 @@ int main(int argc, char** argv) {
         if (!s.through()) std::fprintf(stderr, "bench: the measurement did not run through\n");
     }
 
-    // "Open Database": the database window, then its message after "Back".
+    // "Open Database": the database window, then the question its "Delete" asks of the record
+    // just measured (answered "No": nothing is deleted), then "Back".
     {
         Script s(phase("database window", recordDialog, idleSeconds,
-                       [] { PatDB->form()->f_tabboth->b_cancel->Click(); }) +
+                       // Queued: the question waits in a loop of its own, which runs this
+                       // script's timer only once its handler has returned.
+                       [] {
+                           ui::Application::Queue(
+                               [] { PatDB->form()->f_tabboth->b_recdel->Click(); });
+                       }) +
                  phase(
                      "message window",
-                     [] { return f_message && f_message->Visible() && f_message->modal; },
-                     idleSeconds, [] { f_message->b_ok->Click(); }));
+                     [] {
+                         return f_message && f_message->Visible() && f_message->modal &&
+                                f_message->message ==
+                                    "Delete this measurement from Database and also all the "
+                                    "saved data?";
+                     },
+                     idleSeconds, [] { f_message->b_no->Click(); }) +
+                 std::vector<Script::Step>{
+                     {[] { return !(f_message && f_message->Visible()) && recordDialog(); },
+                      [] { PatDB->form()->f_tabboth->b_cancel->Click(); }}});
         m.bs_load->Click();
         if (!s.through()) std::fprintf(stderr, "bench: the database window did not run through\n");
     }
