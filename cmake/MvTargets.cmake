@@ -186,10 +186,12 @@ function(mv_tests label)
   mv_warnings(${target})
   target_link_libraries(${target} PRIVATE ${A_LIBS} MvTestSupport GTest::gtest GTest::gmock
     GTest::gtest_main)
+  # Each run of the program (every test, the listing of its tests) from a folder of its own.
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     BUILD_RPATH "${MV_DIST_DIR}"
-    BUILD_WITH_INSTALL_RPATH OFF)
+    BUILD_WITH_INSTALL_RPATH OFF
+    CROSSCOMPILING_EMULATOR "${MV_RUN_IN_OWN_FOLDER}")
   target_compile_definitions(${target} PRIVATE
     MV_DIST_DIR="${MV_DIST_DIR}"
     MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -198,6 +200,10 @@ function(mv_tests label)
     PROPERTIES LABELS ${label} TIMEOUT 300 ${MV_TEST_TMP_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A test program runs from a folder of its own (what it keeps beside itself is its own):
+# run_in_own_folder PROGRAM [ARGUMENT ...].
+set(MV_RUN_IN_OWN_FOLDER "${PROJECT_SOURCE_DIR}/cmake/run_in_own_folder")
 
 # Every test runs with a temporary folder of the test run's own; a last check fails when a test
 # left anything in it (tests remove what they make), then removes it. The tests' cache folder in
@@ -220,7 +226,10 @@ function(mv_test_tmp_fixture)
     COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=prepare -P "${script}")
   add_test(NAME test_tmp_left_empty
     COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_TMP} -DMODE=check -P "${script}")
-  set_tests_properties(test_tmp_prepare PROPERTIES FIXTURES_SETUP mv_test_tmp)
+  # What test programs that were killed left of their own folders goes before the run too.
+  add_test(NAME test_programs_prepare
+    COMMAND "${CMAKE_COMMAND}" -DDIR=${CMAKE_BINARY_DIR}/test-programs -DMODE=prepare -P "${script}")
+  set_tests_properties(test_tmp_prepare test_programs_prepare PROPERTIES FIXTURES_SETUP mv_test_tmp)
   set_tests_properties(test_tmp_left_empty PROPERTIES FIXTURES_CLEANUP mv_test_tmp)
   add_test(NAME test_cache_prepare
     COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_CACHE} -DMODE=cache "-DMAKER=$<TARGET_FILE:nvwisdom>"

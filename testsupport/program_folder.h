@@ -1,6 +1,7 @@
 #pragma once
 // The folder of the running test program, wherever it was started from (a copied build tree
-// too); pictures kept for a look go beside it, never into the folder it was compiled for.
+// too; for a program run from a folder of its own, the folder it was built in); pictures kept
+// for a look go beside it, never into the folder it was compiled for.
 
 #include <filesystem>
 #include <string>

@@ -388,7 +388,7 @@ TEST(SysVersion, RecordOfOwnModuleAndOfALibrary) {
     auto own = sys::ownVersion(reinterpret_cast<const void*>(&sys::localNow));
     // the test program carries no record; a library built with one does
     EXPECT_FALSE(own.has_value());
-    auto lib = sys::readModuleVersion(sys::programDir() / "libsys_testlib.so");
+    auto lib = sys::readModuleVersion(fs::path(MV_SYS_TESTLIB));
     ASSERT_TRUE(lib.has_value());
     EXPECT_EQ(lib->product, "Test product");
     EXPECT_EQ(lib->description, "Test library");
@@ -402,7 +402,7 @@ TEST(SysVersion, RecordOfOwnModuleAndOfALibrary) {
 TEST(SysVersion, AFileChangedOnDiscIsReadAgain) {
     TempDir dir;
     const auto copy = dir.path() / "lib.so";
-    std::filesystem::copy_file(sys::programDir() / "libsys_testlib.so", copy);
+    std::filesystem::copy_file(fs::path(MV_SYS_TESTLIB), copy);
     bool found = false;
     ASSERT_TRUE(sys::readModuleVersion(copy, &found).has_value());
     EXPECT_TRUE(found);
@@ -417,7 +417,20 @@ TEST(SysVersion, AFileChangedOnDiscIsReadAgain) {
     EXPECT_FALSE(sys::readModuleVersion(copy).has_value());
 }
 
+// The test library beside the running program, where the binding looks for it (a program run
+// from a folder of its own finds it there too).
+static fs::path testLibBesideProgram() {
+    const fs::path beside = sys::programDir() / "libsys_testlib.so";
+    std::error_code ec;
+    if (!fs::exists(beside, ec)) {
+        fs::create_hard_link(MV_SYS_TESTLIB, beside, ec);
+        if (ec) fs::copy_file(MV_SYS_TESTLIB, beside, ec);
+    }
+    return beside;
+}
+
 TEST(SysDynLib, BindsPresentNamesAndLeavesMissingOnesEmpty) {
+    testLibBesideProgram();
     sys::DynLib lib;
     ASSERT_TRUE(lib.openBeside(reinterpret_cast<const void*>(&sys::localNow), "libsys_testlib.so"))
         << lib.lastError();
@@ -440,6 +453,7 @@ TEST(SysDynLib, BindsPresentNamesAndLeavesMissingOnesEmpty) {
 // A binding library's targets outlive the binder that opened them (and the library that
 // made it): the bound pointers stay callable, a missing file is tried once.
 TEST(SysDynLib, BoundTargetsStayLoadedWhenTheirBinderIsGone) {
+    const fs::path path = testLibBesideProgram();
     int (*add)(int, int) = nullptr;
     int (*answer)() = nullptr;
     {
@@ -449,7 +463,6 @@ TEST(SysDynLib, BoundTargetsStayLoadedWhenTheirBinderIsGone) {
         EXPECT_EQ(targets.symbol("libnothing.so", "tl_add"), nullptr);
         EXPECT_EQ(targets.symbol("libnothing.so", "tl_answer"), nullptr);
     }
-    const fs::path path = sys::programDir() / "libsys_testlib.so";
     void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_NE(still, nullptr);
     if (still) dlclose(still);

@@ -14,8 +14,11 @@ TEST(ThreadsHost, WorkerBoxesWritesAfterTheScanAndTwoThreadsOnOneBoard) {
     std::string tmpl = (fs::temp_directory_path() / "threads_host_XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     const fs::path dir = tmpl;
+    // The host in a folder of its own: the SDK keeps its settings file beside the program.
+    const fs::path host = dir / "threads_host";
+    fs::copy_file(MV_THREADS_HOST, host);
     const auto r =
-        testproc::run(MV_THREADS_HOST, {MV_DIST_DIR "/libPlovkit.so"}, dir,
+        testproc::run(host.string(), {MV_DIST_DIR "/libPlovkit.so"}, dir,
                       {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;

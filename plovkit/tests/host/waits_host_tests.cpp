@@ -12,8 +12,11 @@ namespace {
 
 void RunCase(const std::string& which) {
     const mvtest::TempDir tmp("waits_host");
+    // The host in a folder of its own: the SDK keeps its settings file beside the program.
+    const std::filesystem::path host = tmp.path() / "waits_host";
+    std::filesystem::copy_file(MV_WAITS_HOST, host);
     const auto r =
-        testproc::run(MV_WAITS_HOST, {which}, tmp.path(),
+        testproc::run(host.string(), {which}, tmp.path(),
                       {"LINKVEX_SIMULATE=2", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
                       std::chrono::seconds(200));
     EXPECT_TRUE(r.exited) << r.err;
