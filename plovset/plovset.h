@@ -46,20 +46,20 @@
    probe completed", the question of DSK_WriteBoardStd for each board, a failed command's error
    box. With DSK_Mute(1), or without a window up, nothing waits.
 
-   The service window (plovkit/tests/host/window_host.c shows it, built for this library as
-   plovset_window_host): a host needs nothing but the calls. When DSK_ShowUi or DSK_AutoConfig is to
-   show a window, the host has no view of its own and a display is there (DISPLAY, WAYLAND_DISPLAY
-   or QT_QPA_PLATFORM set), the SDK installs its view itself and runs its windows on a thread of its
-   own: a modal DSK_ShowUi returns once the user has closed the window; after a modeless one the
-   window stays up and usable while the host goes on, with or without an event loop of its own,
-   until the user closes it or the host calls DSK_Deinit, which takes the view down (the thread
-   waits for the next window, and the library stays loaded, until the process ends). Meanwhile every
-   call the host makes on its own thread runs on the SDK's thread while the host's thread waits,
-   and the trace callback may be called from there. Messages are real boxes while a window of the
-   SDK is up; once the user has closed the last one they go to the trace log again. Closing the
-   window closes the USB library (scan again before the next board command). Without a display no
-   window is shown: a message goes to the trace log and takes its default button, and a modal
-   DSK_ShowUi returns at once with the boards still connected. */
+   The service window (examples/window_host.c beside this header shows it, built for this library
+   with WINDOW_HOST_OLDER_BUILD=1): a host needs nothing but the calls. When DSK_ShowUi or
+   DSK_AutoConfig is to show a window, the host has no view of its own and a display is there
+   (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set), the SDK installs its view itself and runs its
+   windows on a thread of its own: a modal DSK_ShowUi returns once the user has closed the window;
+   after a modeless one the window stays up and usable while the host goes on, with or without an
+   event loop of its own, until the user closes it or the host calls DSK_Deinit, which takes the
+   view down (the thread waits for the next window, and the library stays loaded, until the process
+   ends). Meanwhile every call the host makes on its own thread runs on the SDK's thread while the
+   host's thread waits, and the trace callback may be called from there. Messages are real boxes
+   while a window of the SDK is up; once the user has closed the last one they go to the trace log
+   again. Closing the window closes the USB library (scan again before the next board command).
+   Without a display no window is shown: a message goes to the trace log and takes its default
+   button, and a modal DSK_ShowUi returns at once with the boards still connected. */
 
 #include <stdint.h>
 

@@ -30,7 +30,7 @@
    (that thread may run no loop, or have ended). The last result (DSK_GetErrorCode) is
    process-wide: with several threads, use the results the exports return.
 
-   Start-up sequence of a host (plovkit/tests/host/startup_host.c runs it in full):
+   Start-up sequence of a host (examples/startup_host.c beside this header runs it in full):
      DSK_SetLoggingCallback(sink)     first: until a callback is installed, every trace record
                                       goes to standard output, without line ends. NULL drops
                                       the records of the SDK and of the transport.
@@ -72,9 +72,9 @@
    DSK_Mute(1) none of these wait (the verdict of DSK_CheckGainsOutOfRange, called by the host,
    is shown also when muted). Without a window up nothing waits: see Threads.
 
-   The SDK's windows (plovkit/tests/host/window_host.c shows them): a host needs nothing but the
-   calls. When DSK_ShowUi, DSK_GetUi or DSK_AutoConfig is to show a window, the host has no view of
-   its own and a display is there (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set), the SDK
+   The SDK's windows (examples/window_host.c beside this header shows them): a host needs nothing
+   but the calls. When DSK_ShowUi, DSK_GetUi or DSK_AutoConfig is to show a window, the host has no
+   view of its own and a display is there (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set), the SDK
    installs its view itself and runs its windows on a thread of its own from then on: a modal
    DSK_ShowUi returns once the user has closed the window; after a modeless one the window stays
    up and usable while the host goes on, whether or not the host runs an event loop, until the
