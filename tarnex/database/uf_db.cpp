@@ -3,15 +3,18 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "Crvdbgrid.h"
 #include "evalwalk.h"
 #include "mv_datetime.h"
 #include "mv_int2bit.h"
+#include "mv_omess.h"
 #include "mv_otimer.h"
 #include "mvtools.h"
 #include "mvvar.h"
 #include "mymessage.h"
+#include "sys.h"
 #include "uf_7z.h"
 #include "uf_editboth.h"
 #include "uf_import.h"
@@ -305,19 +308,40 @@ uint32_t Tf_db::status_rec(uint32_t value) {
 // ---- dialog
 
 bool Tf_db::write_or_ask(const std::function<void()>& write) {
-    for (;;) {
-        try {
-            write();
-            return true;
-        } catch (const sqldb::Error& e) {
-            if (!e.busy()) throw;
-            if (uf_def::mymessage(
-                    true, true, "Warning",
-                    "The database is in use by another program: nothing was stored.\r\n"
-                    "What you typed is kept.\r\nTry again?",
-                    ui::mtWarning, ui::mbRetry | ui::mbCancel) != ui::mrRetry)
-                return false;
+    // The other program is waited for in short tries, the busy time-out of the connection in
+    // all, with a wait window from the first half second on: no silent freeze before the
+    // question.
+    constexpr int kTryMs = 100, kWaitMs = 5000, kSignMs = 500;
+    sqldb::Database* c = tabPat.Connection;
+    struct Restore {
+        sqldb::Database* c;
+        ~Restore() {
+            if (c) c->setBusyTimeout(kWaitMs);
         }
+    } restore{c};
+    for (;;) {
+        const int64_t start = sys::monotonicMicros() / 1000;
+        std::optional<omessage_hold> wait;
+        for (;;) {
+            try {
+                if (c) c->setBusyTimeout(kTryMs);
+                write();
+                return true;
+            } catch (const sqldb::Error& e) {
+                if (!e.busy()) throw;
+            }
+            const int64_t waited = sys::monotonicMicros() / 1000 - start;
+            if (waited >= kWaitMs) break;
+            if (waited >= kSignMs && !wait)
+                wait.emplace(mvtools::omessage, "Moment please",
+                             "The database is in use by another program\rwaiting for it");
+        }
+        wait.reset();
+        if (uf_def::mymessage(true, true, "Warning",
+                              "The database is in use by another program: nothing was stored.\r\n"
+                              "What you typed is kept.\r\nTry again?",
+                              ui::mtWarning, ui::mbRetry | ui::mbCancel) != ui::mrRetry)
+            return false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <iostream>
 #include <map>
 
 #include "craft7z.h"
@@ -12,6 +13,7 @@
 #include "mv_int2bit.h"
 #include "mv_oreg.h"
 #include "mvtools.h"
+#include "small_fs.h"
 #include "uf_7z.h"
 #include "uf_import.h"
 
@@ -292,6 +294,20 @@ TEST_F(ArchiveTest, ImportNamesWhyAnArchiveCannotBeUnpacked) {
         EXPECT_EQ(im.why_not.substr(0, why.size()), why) << im.why_not;
         EXPECT_TRUE(fs::exists(archives() + name));
         EXPECT_TRUE(fs::is_empty(im.tmpdir));
+    }
+    // An archive larger unpacked than its disc holds.
+    mvtest::SmallFs disc(dir.path() / "disc", 1 << 20);
+    if (!disc.mounted()) {
+        std::cout << "the too large case is left out: " << disc.why() << "\n";
+    } else {
+        im.tmpdir = (disc.path() / "tmp").string() + "/";
+        fs::create_directories(im.tmpdir);
+        craft7z(archives() + "large.7z", {{p + ".trx", std::string(300000, 'a')}});
+        EXPECT_EQ(im.do_it(archives(), "large.7z"), 202);
+        EXPECT_EQ(im.why_not.rfind("it is too large: needs 300000 bytes unpacked", 0), 0u)
+            << im.why_not;
+        EXPECT_TRUE(fs::is_empty(im.tmpdir));
+        im.tmpdir.clear();
     }
     EXPECT_EQ(count(rows("SELECT count(*) FROM Record")), "0");
 }

@@ -8,6 +8,8 @@
 #include "db_support.h"
 #include "mv_datetime.h"
 #include "mv_int2bit.h"
+#include "mv_omess.h"
+#include "mvtools.h"
 
 namespace fs = std::filesystem;
 
@@ -361,6 +363,43 @@ TEST_F(DbTest, APatientTypedWhileAnotherProgramHoldsTheDatabaseIsKeptAndStoredOn
     (void)result;
     EXPECT_EQ(asked, 1u);
     EXPECT_EQ(count(rows("SELECT count(*) FROM Patient WHERE Name = 'Berta Typed'")), "1");
+}
+
+// While the other program holds the database the wait has its window from the first half
+// second on, and the question comes in its place, not on top of it.
+TEST_F(DbTest, AWaitForTheDatabaseHasItsWaitWindowBeforeTheQuestion) {
+    std::unique_ptr<omessage_tool> own;
+    if (!mvtools::omessage) {
+        own = std::make_unique<omessage_tool>();
+        mvtools::omessage = own.get();
+    }
+    std::unique_ptr<Holder> holder;
+    bool asked = false, signed_ = false, stacked = true;
+    dialog(false, [&] {
+        tab().b_patadd->Click();
+        ASSERT_TRUE(edit().Visible());
+        edit().fr_name->DBEdit->UserSetText("Berta Typed");
+        holder = std::make_unique<Holder>(dbfile());
+        ASSERT_TRUE(holder->held());
+        ui::Responder::SetHandler(
+            [&](const ui::DialogRequest& r) -> std::optional<ui::DialogAnswer> {
+                if (r.text.rfind("The database is in use by another program", 0) != 0)
+                    return std::nullopt;
+                asked = true;
+                const Tf_mymessage* w = mvtools::omessage->fmymessage;
+                signed_ =
+                    w && w->ltxt == "The database is in use by another program\rwaiting for it";
+                stacked = mvtools::omessage->visible();
+                return ui::DialogAnswer::Result(ui::mrCancel);
+            });
+        edit().b_back->Click();
+        EXPECT_TRUE(edit().Visible());
+        holder->let_go();
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(signed_) << "no wait window while the database was waited for";
+    EXPECT_FALSE(stacked) << "the wait window stayed under the question";
+    if (own) mvtools::omessage = nullptr;
 }
 
 // A FIFO where SQLite keeps the database's journal: the open is refused with a text that names
