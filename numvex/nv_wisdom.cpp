@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "nv_planner.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr char kTitle[] = "numvex fftwf wisdom 1";
+constexpr char kTitle[] = "numvex fftwf wisdom 2";
 constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 
 // The fixed layouts: the object's own blocks (re | im of the input, re | im of the output)
@@ -76,6 +78,17 @@ std::string header() {
     return std::string(kTitle) + "\nmachine " + nv_wisdom::machine() + "\n";
 }
 
+// The line after the header: "sum " and the FNV-1a sum of the wisdom after it, in hexadecimal.
+// FFTW ends the process on wisdom whose plans do not fit its planner, so wisdom damaged on the
+// disc never reaches it.
+std::string sumLine(std::string_view wisdom) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : wisdom) h = (h ^ uint8_t(c)) * 1099511628211ull;
+    char text[32];
+    std::snprintf(text, sizeof text, "sum %016llx\n", static_cast<unsigned long long>(h));
+    return text;
+}
+
 // Under the planner lock: the file's wisdom imported and complete, or none at all.
 bool importFile(const std::filesystem::path& path) {
     if (path.empty()) return false;
@@ -88,8 +101,12 @@ bool importFile(const std::filesystem::path& path) {
     const std::string head = header();
     if (text.compare(0, head.size(), head) != 0) return false;  // damaged, or made elsewhere
     if (text.find('\0') != std::string::npos) return false;
+    const size_t end = text.find('\n', head.size());
+    if (end == std::string::npos) return false;
+    const std::string_view wisdom = std::string_view(text).substr(end + 1);
+    if (text.compare(head.size(), end + 1 - head.size(), sumLine(wisdom)) != 0) return false;
     fftwf_forget_wisdom();
-    if (fftwf_import_wisdom_from_string(text.c_str() + head.size()) == 0 ||
+    if (fftwf_import_wisdom_from_string(wisdom.data()) == 0 ||
         !planAll(FFTW_WISDOM_ONLY | FFTW_PATIENT)) {
         fftwf_forget_wisdom();
         return false;
@@ -179,14 +196,15 @@ bool valid(const std::filesystem::path& path) {
 
 bool make(const std::filesystem::path& path) {
     if (path.empty()) return false;
-    std::string text = header();
+    std::string wisdom;
     {
         std::lock_guard g(nv_planner::lock());
         fftwf_forget_wisdom();
         if (!planAll(FFTW_PATIENT)) return false;
         fftwf_export_wisdom([](char c, void* out) { static_cast<std::string*>(out)->push_back(c); },
-                            &text);
+                            &wisdom);
     }
+    const std::string text = header() + sumLine(wisdom) + wisdom;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     const std::filesystem::path tmp =

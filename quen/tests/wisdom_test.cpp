@@ -63,7 +63,7 @@ void expectTwoProcessesAgree(const mvtest::TempDir& dir, const fs::path& cache, 
 
 // Every process of the machine computes the same bits: without a wisdom file (estimated
 // plans), with the one the maker wrote (its plans), and with a damaged or a foreign file,
-// which is ignored (estimated plans again) until the maker makes it anew.
+// which is ignored (estimated plans again, the process going on) until the maker makes it anew.
 TEST(QuenWisdom, TwoProcessesGiveBitIdenticalFramesWithAndWithoutWisdom) {
     mvtest::TempDir dir;
     const fs::path cache = dir.path() / "cache";
@@ -76,7 +76,8 @@ TEST(QuenWisdom, TwoProcessesGiveBitIdenticalFramesWithAndWithoutWisdom) {
     ASSERT_EQ(run(cache, "'" + maker + "'").code, 0);
     ASSERT_TRUE(fs::exists(file));
     const std::string good = readAll(file);
-    EXPECT_EQ(good.rfind("numvex fftwf wisdom 1\nmachine " + nv_wisdom::machine() + "\n", 0), 0u);
+    EXPECT_EQ(good.rfind("numvex fftwf wisdom 2\nmachine " + nv_wisdom::machine() + "\nsum ", 0),
+              0u);
     expectTwoProcessesAgree(dir, cache, true, &wise);
     EXPECT_EQ(run(cache, "'" + maker + "'").code, 0);
     EXPECT_EQ(readAll(file), good) << "a good file is kept";
@@ -90,11 +91,15 @@ TEST(QuenWisdom, TwoProcessesGiveBitIdenticalFramesWithAndWithoutWisdom) {
     // The same host and brand string on another processor (a copied home or image).
     std::string otherCpu = good;
     otherCpu.replace(otherCpu.find("sig=") + 4, 8, "00000000");
-    const Bad bad[] = {{"truncated", good.substr(0, good.size() / 2)},
-                       {"not wisdom", std::string(good.size(), 'x')},
-                       {"made elsewhere", foreign},
-                       {"another processor of the same brand", otherCpu},
-                       {"empty", ""}};
+    // A plan's flags damaged on the disc: FFTW would end the process importing them.
+    std::string damaged = good;
+    const size_t plan = damaged.find("#x", damaged.find("\n  (fftwf_"));
+    ASSERT_NE(plan, std::string::npos);
+    damaged.replace(plan, 2, "#xfffffff");
+    const Bad bad[] = {
+        {"truncated", good.substr(0, good.size() / 2)},    {"a plan's flags damaged", damaged},
+        {"not wisdom", std::string(good.size(), 'x')},     {"made elsewhere", foreign},
+        {"another processor of the same brand", otherCpu}, {"empty", ""}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.what);
         writeAll(file, b.text);
