@@ -1,7 +1,9 @@
 // The transform plans file (FFTW wisdom in the user's cache folder), checked as its maker and
-// every process that plans from it read it: size, the title and machine lines, then the wisdom
-// imported and every fixed layout planned from it alone. The first byte chooses what the rest
-// is: even, the file's bytes; odd, what follows this machine's title and machine lines.
+// every process that plans from it read it: size, the title and machine lines, the sum of the
+// wisdom, then the wisdom imported and every fixed layout planned from it alone. The first byte
+// chooses what the rest is: even, the file's bytes; odd, what follows this machine's title and
+// machine lines. FFTW ends the process on wisdom that does not fit its planner, so only wisdom
+// whose sum holds reaches it: a mutation never does.
 #include <fftw3.h>
 
 #include "fuzz_support.h"
@@ -10,7 +12,7 @@
 namespace {
 
 std::string head() {
-    return "numvex fftwf wisdom 1\nmachine " + nv_wisdom::machine() + "\n";
+    return "numvex fftwf wisdom 2\nmachine " + nv_wisdom::machine() + "\n";
 }
 
 }  // namespace
@@ -18,7 +20,8 @@ std::string head() {
 void fuzzInit() {}
 
 void fuzzSeeds(const std::filesystem::path& dir) {
-    // Wisdom of one plan as FFTW exports it, after this machine's lines; and the lines alone.
+    // Wisdom of one plan as FFTW exports it after this machine's lines and a sum line; and the
+    // lines alone.
     fftwf_complex* b = fftwf_alloc_complex(64);
     fftwf_plan p = fftwf_plan_dft_1d(64, b, b, FFTW_FORWARD, FFTW_ESTIMATE);
     std::string wisdom;
@@ -27,8 +30,9 @@ void fuzzSeeds(const std::filesystem::path& dir) {
     fftwf_destroy_plan(p);
     fftwf_free(b);
     fftwf_forget_wisdom();
-    fuzz::seed(dir, "wisdom", '\0' + head() + wisdom);
-    fuzz::seed(dir, "after_head", '\1' + wisdom);
+    const std::string sum = "sum 0123456789abcdef\n";
+    fuzz::seed(dir, "wisdom", '\0' + head() + sum + wisdom);
+    fuzz::seed(dir, "after_head", '\1' + sum + wisdom);
     fuzz::seed(dir, "head_only", "\1");
 }
 
