@@ -210,6 +210,15 @@ ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& pa
     return written;
 }
 
+bool HoldsBoardSet(DeviceSlot& board, const std::vector<uint8_t>& answer) {
+    const gv::SlotLock hold(board);
+    // The board part: what follows the probe part and the checksum.
+    constexpr size_t kBoardPart = 54;
+    return board.boardSet.size() == kSetBytes && answer.size() == kSetBytes &&
+           std::equal(answer.begin() + kBoardPart, answer.end(),
+                      board.boardSet.begin() + kBoardPart);
+}
+
 ExchangeResult WriteProbeSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                              const StepSink& sink) {
     const gv::SlotLock hold(board);

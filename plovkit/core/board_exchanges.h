@@ -114,6 +114,11 @@ ExchangeResult ReadProbeSet(DeviceSlot& board, const StepSink& sink = {});
 ExchangeResult WriteParameterSet(DeviceSlot& board, std::array<uint8_t, 256>& params,
                                  bool standardSet, const StepSink& sink = {});
 
+// Whether a parameter array the board sent (a probe read's answer) carries the board part of the
+// board's parameter set as it was last read from the board or confirmed by it; false when that
+// set is not known.
+bool HoldsBoardSet(DeviceSlot& board, const std::vector<uint8_t>& answer);
+
 // The firmware-7 probe write (0x37): bytes 52 and 53 of `params` take the set's checksum, the
 // request announces it (the answer block is emptied first), the board's handshake, the 256 bytes
 // in four packets, the board's confirmation (read with a time-out of 1000 ms, after which the USB

@@ -119,15 +119,6 @@ bool Confirmed(TMainForm& m, int32_t confirmation, const char* doneText) {
 
 // The board's parameter array read into the form. A failed read is no success; after a good one
 // the result is the conversion's or 0, by build.
-// Whether a probe answer carries the board part of the parameter set the board holds, as far as
-// it is known: bytes 54 to 255 (the probe part and the checksum aside).
-bool HoldsBoardSet(const gv::DeviceSlot& slot, const std::vector<uint8_t>& answer) {
-    constexpr size_t kBoardPart = 54;
-    return slot.boardSet.size() == 256 && answer.size() == 256 &&
-           std::equal(answer.begin() + kBoardPart, answer.end(),
-                      slot.boardSet.begin() + kBoardPart);
-}
-
 void TakeParamArray(TMainForm& m, const boardcore::ExchangeResult& r, const fw7::Shown& shown) {
     if (fw7::EndedUnopened(m, r, shown)) return;
     if (!sdktraits::kParamReadKeepsConversionResult || r.code < 0) m.SetLastResult(r.code);
@@ -588,7 +579,7 @@ TMainForm::ShownExchange TMainForm::ShowProbeReadStm7() {
         // board only when they are the parameter set it holds, so a write never sends back a
         // set the board has since replaced.
         if (r.stage == boardcore::Stage::Done && r.code >= 0 && BoardFieldsBoard == b &&
-            !HoldsBoardSet(slot, r.read))
+            !boardcore::HoldsBoardSet(slot, r.read))
             BoardFieldsBoard = -1;
     };
     return shown;
