@@ -153,6 +153,14 @@ void omessage_tool::showText(const std::string& title, const std::string& text,
         const ui::TFont& font = f.Memo1.Font();
         f.Memo1.SetHeight((lines.Count() + 2) * std::abs(font.Height()));
         f.memoWidth = font.Size() * int(longest + 5);
+        if (!held_.empty()) {
+            // A wait of several steps keeps one size: a window that shrank or moved would
+            // leave its old frame on the busy screen beneath it.
+            heldWidth_ = std::max(heldWidth_, f.memoWidth);
+            heldHeight_ = std::max(heldHeight_, f.Memo1.Height());
+            f.memoWidth = heldWidth_;
+            f.Memo1.SetHeight(heldHeight_);
+        }
     }
     f.fitToContent();
     f.Invalidate();
@@ -239,6 +247,7 @@ void omessage_tool::hide() {
 }
 
 void omessage_tool::hold(const std::string& title, const std::string& text) {
+    if (held_.empty()) heldWidth_ = heldHeight_ = 0;
     held_.emplace_back(title, text);
     show(title, text);
 }

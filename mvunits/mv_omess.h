@@ -67,6 +67,7 @@ class omessage_tool {
     void redraw();
     std::unique_ptr<ui::TFont> chosenFont_;
     std::vector<std::pair<std::string, std::string>> held_;  // title and text per hold
+    int heldWidth_ = 0, heldHeight_ = 0;                     // the largest text of the hold so far
 };
 
 // Holds the window of a tool (if any) for one wait, shown with its text at once.

@@ -52,6 +52,33 @@ TEST_F(MessageWindow, TextLinesAndSize) {
     EXPECT_FALSE(m.visible());
 }
 
+// A held wait of several steps keeps its window's size whatever each step's text, so the
+// window neither shrinks nor moves while the screen beneath it is busy; the next wait is sized
+// to its own text.
+TEST_F(MessageWindow, AHeldWaitKeepsOneSize) {
+    omessage_tool m;
+    m.hold("Moment please", "Export system info");
+    Tf_mymessage& f = *m.fmymessage;
+    int w = f.Width(), h = f.Height();
+    for (const char* step : {"Check device\r1", "get Probe information \r2", "x",
+                             "Refresh devices\rboard 1\rboard 2\rboard 3", "y"}) {
+        SCOPED_TRACE(step);
+        m.show("Moment please", step);
+        EXPECT_GE(f.Width(), w);
+        EXPECT_GE(f.Height(), h);
+        w = f.Width();
+        h = f.Height();
+        m.hide();
+        EXPECT_EQ(f.Width(), w);
+        EXPECT_EQ(f.Height(), h);
+    }
+    m.release();
+    EXPECT_FALSE(m.visible());
+    m.show("Moment please", "x");
+    EXPECT_LT(f.Width(), w);
+    EXPECT_LT(f.Height(), h);
+}
+
 TEST_F(MessageWindow, ProgressDisplays) {
     omessage_tool m;
     m.show("Moment please", "export");
