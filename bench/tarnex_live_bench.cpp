@@ -37,6 +37,7 @@
 #include "extctrls.h"
 #include "forms.h"
 #include "mv_oreg.h"
+#include "mv_otimer.h"
 #include "mvtools.h"
 #include "sqldb.h"
 #include "sys.h"
@@ -266,6 +267,11 @@ void prefill(int minutes) {
             trx->duration = std::max(trx->duration, s);
         }
     if (f_comments) f_comments->draw_tc();
+    // The measurement's own clock ran those minutes too, so that a restart goes on from there;
+    // and the time the prefill took is no silence of the boards (the data loop would restart
+    // them for it).
+    trx->allchavar.start_steady_ms -= int64_t(seconds) * 1000;
+    for (Tvexdatacalc* c : trx->boardchannels) c->vex->overtimer->init(overtout * 1000);
     std::fprintf(stderr, "bench: %d minutes filled in %.1f s\n", minutes, wallSeconds() - t0);
 }
 
@@ -354,6 +360,7 @@ int main(int argc, char** argv) {
 
     // A measurement: record dialog, pre check, live, stop.
     double rss0 = 0, rss1 = 0;
+    bool restarted = false;
     std::vector<int32_t> first(3), last(3);
     {
         Script s(phase("record dialog", recordDialog, idleSeconds,
@@ -399,6 +406,7 @@ int main(int argc, char** argv) {
                               ui_qt::savePng(f_main, png);
                           for (int k = 0; k < 3; ++k)
                               last[size_t(k)] = trx->boardchannels[size_t(k)]->rtc_lasttime;
+                          restarted = trx->allchavar.offsetmisec != 0;
                           f_mess->b_stop->Click();
                       }},
                      {[] {
@@ -451,7 +459,7 @@ int main(int argc, char** argv) {
                 rss0, rss1);
     std::printf("seconds evaluated in the live phase per slot:");
     for (int k = 0; k < 3; ++k) std::printf(" %d", int(last[size_t(k)] - first[size_t(k)]));
-    std::printf("\n");
+    std::printf("\nautomatic restart: %s\n", restarted ? "yes" : "none");
     std::fflush(stdout);
 
     uf_def::set_closed_through(false);

@@ -179,7 +179,10 @@ void Board::refillStream(double nowMs) {
         for (const auto& m : out_) backlog += m.frame ? 1 : 0;
         const uint32_t index = nextFrame_++;
         if (backlog >= kMaxBacklogFrames) {
+            // Sent while no one read: a damaged or short frame among them is gone with them.
             ++lost_;
+            take(Fault::DamagedFrame);
+            take(Fault::ShortFrame);
             continue;
         }
         // The buffer of a frame already read, when there is one: makeFrame writes every byte.
@@ -523,6 +526,8 @@ void Board::startStream(const uint8_t* p) {
 }
 
 void Board::stopStream() {
+    // The frames due up to now were sent, read or not.
+    refillStream(Bench::instance().nowMs());
     streaming_ = false;
     // The board falls silent: frames not yet read are gone.
     if (!out_.empty() && out_.front().frame) headUsed_ = 0;

@@ -64,7 +64,8 @@ void Tblockfile::tell(bool modal, const std::string& text) const {
 
 bool Tblockfile::new_(const std::string& dat) {
     writeerror_shown = false;
-    notstored_from = -1;
+    notstored_from = notstored_to = -1;
+    room_end = 0;
     unit_ = {};
     for (std::vector<int32_t>& l : lost_) l.clear();
     save_header(*fheader);
@@ -238,9 +239,10 @@ int32_t Tblockfile::write_it() {
     const bool opens =
         (kind == 2 || kind == 3) && !(unit_.open && unit_.board == board && unit_.second == second);
     if (opens) {
-        // Room left by a second cut back is no sign that writing works again.
-        if (unit_.whole) write_lost();
-        unit_ = {true, false, unit_.whole, board, second, f.filepos()};
+        // The warnings of the seconds not stored go before any later second, where a reader
+        // going through the file meets them in time order; while they do not fit they wait.
+        write_lost();
+        unit_ = {true, false, board, second, f.filepos()};
     }
     const bool inunit = unit_.open;
     if (kind == 2) unit_.open = false;  // the time-course block ends the board's second
@@ -252,37 +254,39 @@ int32_t Tblockfile::write_it() {
         lasterr = 2;
     }
     if (lasterr != 0) {
+        if (f.is_open()) room_end = std::max(room_end, f.filesize());
         const int64_t back = inunit ? unit_.at : at;
         if (f.is_open() && f.filesize() > back && f.seek(back)) f.truncate();
         f.seek(back);
         if (inunit) {
             unit_.failed = true;
-            unit_.whole = false;
             if (board <= 2) lost_[static_cast<size_t>(board)].push_back(second);
         }
     }
-    if (lasterr == 0 && inunit && kind == 2) unit_.whole = true;
-    // The user learns from which second on the measurement is not stored, and from which
-    // second on it is stored again.
+    if (lasterr != 0) notstored_to = std::max(notstored_to, second);
+    // The user learns from which second on the measurement is not stored, and once a board's
+    // second is stored whole again beyond the end writing had reached (what fits in the room a
+    // second cut back left is no sign that the disc has room again), the whole range that was
+    // not.
     if (lasterr != 0 && !writeerror_shown) {
         writeerror_shown = true;
-        notstored_from = second;
+        notstored_from = notstored_to = second;
         const int e = f.last_error();
         tell(false, "error writing:" + fheader->fname +
                         "\rThe measurement is not stored from second " + std::to_string(second) +
                         " on" + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") + ".");
-    } else if (lasterr == 0 && writeerror_shown) {
+    } else if (lasterr == 0 && writeerror_shown && inunit && kind == 2 && f.filepos() > room_end) {
         writeerror_shown = false;
         tell(false, "writing again:" + fheader->fname +
                         "\rThe measurement is stored again from second " + std::to_string(second) +
                         " on; seconds " + std::to_string(notstored_from) + " to " +
-                        std::to_string(second) + " are incomplete.");
+                        std::to_string(notstored_to) + " are not stored.");
     }
     return lasterr;
 }
 
 // Each second g not stored gets a "data lost" warning at the second before it, as the data
-// loop marks a gap; written once a second was stored whole again, kept while they do not fit.
+// loop marks a gap; kept while they do not fit.
 void Tblockfile::write_lost() {
     ufile& f = fheader->ff;
     const std::array<uint8_t, blocklen> pending = blockarray;

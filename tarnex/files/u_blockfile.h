@@ -53,6 +53,8 @@ class Tblockfile final : public measure_file {
     int32_t lasterr = 0;            // result of the last block operation
     bool writeerror_shown = false;  // writing this file fails now, and the user was told
     int32_t notstored_from = -1;    // the second of the first block that could not be written
+    int32_t notstored_to = -1;      // the last second not stored since then
+    int64_t room_end = 0;           // the file's end that writing reached before it failed
 
     // The measurement system whose values go into the header and whose channels a load fills;
     // without one the header takes the defaults and nothing converts or loads.
@@ -100,12 +102,11 @@ class Tblockfile final : public measure_file {
     void tell(bool modal, const std::string& text) const;
     int32_t write_it();
     void write_lost();
-    // The board's second being written: where it began in the file, whether a block of it
-    // could not be written, and whether the last second ended was stored whole.
+    // The board's second being written: where it began in the file and whether a block of it
+    // could not be written.
     struct Unit {
         bool open = false;
         bool failed = false;
-        bool whole = true;
         int32_t board = -1, second = -1;
         int64_t at = 0;
     };

@@ -245,18 +245,29 @@ int32_t neustart(TTrx& t) {
     const Raised restarting(t.restarting);
     const std::array<std::string, 3> had = t.board_serials();
     std::string lost;
+    bool noneleft = false;
     int32_t result = 0;
     if (a.pavo_running) result = t.pavo_stop(false);
     if (result != 0) {
         h_pavo::pavo_errortxt(result);
         result = number(Code::BoardsLost);
         // A rescan that kept only some of the boards (2) goes on with those, each in the
-        // slot and on the channel it had.
+        // slot and on the channel it had; a board that answered the refresh badly was left
+        // out as a lost board is. Only a measurement without a board left ends.
         const int32_t found = refresh_devices(t);
-        result = found == 0 || found == 2 ? number(Code::Ok)
-                                          : number(a.vorcheck ? Code::RescanFailedPrecheck
-                                                              : Code::RescanFailedMeasurement);
+        noneleft = t.boards_left() == 0;
+        result =
+            !noneleft && (found == 0 || found == 2)
+                ? number(Code::Ok)
+                : number(a.vorcheck ? Code::RescanFailedPrecheck : Code::RescanFailedMeasurement);
         lost = t.lost_boards(had);
+        t.keep_out(had);
+        if (noneleft) {
+            // What was measured stays a measurement on boards, and the next one is not taken
+            // for a simulation without boards.
+            a.simul = false;
+            t.lost_all = true;
+        }
         if (!a.vorcheck) {
             for (Tvexdatacalc* c : t.boardchannels) c->vex->rheaderakt = c->vex->rheaderstart;
             show_status(t);
@@ -274,17 +285,30 @@ int32_t neustart(TTrx& t) {
             result = number(Code::RestartRaised);
         }
     }
-    a.offsetmisec = std::llround((nowDateTime() - a.abs_starttime) * 86400000.0);
+    // The seconds after the restart follow the time that passed, and never fall back onto
+    // seconds already measured (a board clock ahead of this computer's).
+    a.offsetmisec = std::max(sys::monotonicMicros() / 1000 - a.start_steady_ms,
+                             (std::max<int64_t>(a.timemin, -1) + 1) * 1000);
     for (Tvexdatacalc* c : t.fchannels) c->vex->rheaderakt.neustartflag = true;
     if (mvtools::omessage) mvtools::omessage->close();
     // The user learns which boards were lost and what the restart came to; a restart that
     // ends the measurement waits for the user.
     std::string text =
         lost.empty() ? std::string() : errors_messen(t, number(Code::BoardsLost)) + "\r" + lost;
-    if (result != 0)
+    if (!lost.empty() && !noneleft) text += "\rleft out until the end of the measurement";
+    if (noneleft) {
+        int32_t stored = 0;
+        for (const Tvexdatacalc* c : t.boardchannels) stored = std::max(stored, c->rtc_lasttime);
+        text += (text.empty() ? "" : "\r") +
+                std::string(a.vorcheck ? "No board is left: the pre check ended."
+                                       : "No board is left: the measurement ended.\rIt is "
+                                         "stored up to second " +
+                                             std::to_string(stored) + ".");
+    } else if (result != 0) {
         text += (text.empty() ? "" : "\r") + errors_messen(t, result);
-    else if (!text.empty())
+    } else if (!text.empty()) {
         text += "\rThe measurement goes on with the other boards.";
+    }
     if (!text.empty())
         uf_def::mymessage(result != 0, false, "Error !!!", text, ui::mtError, ui::mbOK);
     return result;
@@ -533,6 +557,7 @@ void data_loop(TTrx& t, procedure_view& view) {
     view.show_dataloop();
     ui::Application::ProcessMessages();
     a.abs_starttime = nowDateTime();
+    a.start_steady_ms = sys::monotonicMicros() / 1000;
     a.offsetmisec = 0;
     a.timemin = smallest_second(t);
     a.lasttimemin = a.timemin;
@@ -666,6 +691,12 @@ int32_t Messung(TTrx& t) {
 
     code = checkdisc();
     screenview::pause(true);
+    // The boards lost in the last measurement are looked for again: without them this one
+    // would be taken for a simulation no one chose.
+    if (code == 0 && t.anzopen == 0 && t.lost_all && !settingvalues().forcesimul) {
+        refresh_devices(t);
+        if (t.anzopen == 0) code = number(Code::NoProbe);
+    }
 
     if (code == 0) {
         if (!PatDB || !PatDB->is_init()) v.choose_database();
@@ -684,6 +715,7 @@ int32_t Messung(TTrx& t) {
     // No audio during the measurement unless the settings ask for it.
     if (!a.simul) v.set_mute(!settingvalues().audio);
     a.abs_starttime = nowDateTime();
+    a.start_steady_ms = sys::monotonicMicros() / 1000;
 
     if (code == 0) {
         v.measure_caption(true);

@@ -69,6 +69,14 @@ void progressClose() {
     if (mvtools::omessage) mvtools::omessage->close();
 }
 
+// The USB serial number of a board: the name the boards are told by in messages.
+std::string usb_name(void* handle) {
+    std::array<char, h_pavo::barrlen> m{}, p{}, s{};
+    int32_t ml = 0, pl = 0, sl = 0;
+    pavo_DSK_GetUsbDescriptors(handle, m.data(), &ml, p.data(), &pl, s.data(), &sl);
+    return sl > 0 ? pavo_DSK_convert2str(s.data(), sl) : std::string();
+}
+
 // The items of a header as they lie behind its length field, each without its CR.
 std::vector<std::string> headerItems(const o_header& h) {
     std::vector<std::string> items;
@@ -235,31 +243,52 @@ int32_t TTrx::reset(bool showmessage) {
     }
     pavo_DSK_DisconnectAndClose();
     progress("Count devices");
-    if (settingvalues().forcesimul)
+    // A discovery outside a restart starts a new set of boards.
+    if (!restarting) kept_out_.clear();
+    std::array<void*, 3> handles{};
+    if (settingvalues().forcesimul) {
         anzopen = 0;
-    else
+    } else if (restarting) {
+        int32_t found = 0;
+        handles = blocking(true, [&] { return rescan(found); });
+        const auto connected = static_cast<int32_t>(
+            std::count_if(handles.begin(), handles.end(), [](void* h) { return h != nullptr; }));
+        anzopen = connected == 0 ? 0 : connected == found ? 3 : connected;
+    } else {
         anzopen = blocking(restarting, [] { return pavo_DSK_ScanAndConnect(); });
+        if (anzopen > 0)
+            for (int p = 0; p < 3; ++p) handles[p] = pavo_DSK_GetDeviceHandle(p);
+    }
     if (anzopen <= 0) {
         state = 3;
         anzopen = 0;
         device_sn_ = {};
     } else {
-        std::array<void*, 3> handles{};
-        for (int p = 0; p < 3; ++p) handles[p] = pavo_DSK_GetDeviceHandle(p);
         if (restarting) handles = former_positions(handles);
         for (int p = 0; p < 3; ++p) {
             progress("Check device \r" + std::to_string(p));
             Tvex& v = *fchannels[p]->vex;
             v.usbHandle = handles[p];
-            pavo_DSK_SetWatchDogInterval(v.usbHandle, watchdogcounts);
+            v.rboarddesc.name = v.usbHandle ? usb_name(v.usbHandle) : std::string();
+            if (v.usbHandle) {
+                pavo_DSK_SetWatchDogInterval(v.usbHandle, watchdogcounts);
+                pavo_DSK_PurgeDevice(v.usbHandle);
+                int32_t error = 0;
+                // A board that does not answer during a restart is left out at once, so that
+                // the refresh after the discovery does not wait for it again.
+                if (!v.get_hallo(10, error) && restarting) {
+                    if (!v.rboarddesc.name.empty()) kept_out_.push_back(v.rboarddesc.name);
+                    v.usbHandle = nullptr;
+                    v.rboarddesc.name.clear();
+                }
+            } else {
+                pavo_DSK_SetWatchDogInterval(v.usbHandle, watchdogcounts);
+            }
             _quen_setvirtualdevice(p, v.usbHandle == nullptr);
             v.rnr.devid = static_cast<uint8_t>(p);
             h_pavo::sl = 0;
             if (v.usbHandle) {
                 v.is_open = true;
-                pavo_DSK_PurgeDevice(v.usbHandle);
-                int32_t error = 0;
-                v.get_hallo(10, error);
                 pavo_DSK_GetSN(v.usbHandle, h_pavo::barr.data(), &h_pavo::sl);
             } else {
                 v.is_open = false;
@@ -271,7 +300,18 @@ int32_t TTrx::reset(bool showmessage) {
             pavo_DSK_GetFirmwareVersion(v.usbHandle, h_pavo::barr.data(), &h_pavo::sl);
             v.rboarddesc.firmwares = h_pavo::text();
         }
+        if (restarting) {
+            const int32_t left = static_cast<int32_t>(
+                std::count_if(fchannels.begin(), fchannels.end(),
+                              [](const Tvexdatacalc* c) { return c->vex->usbHandle != nullptr; }));
+            if (left == 0) {
+                state = 3;
+                device_sn_ = {};
+            }
+            anzopen = left == 3 ? 3 : std::min(anzopen, left);
+        }
     }
+    if (anzopen > 0 || settingvalues().forcesimul) lost_all = false;
     progress("Sort devices");
     if (state == 0) {
         static constexpr std::array<std::pair<const char*, int>, 6> markers = {
@@ -338,12 +378,36 @@ int32_t TTrx::reset(bool showmessage) {
     if (!text.empty()) {
         text += "\r";
         text += "(autorefresh is switched off)";
-        if (showmessage)
+        // A restart says itself which boards it lost; a box of its rescan would come late.
+        if (showmessage && !restarting)
             uf_def::mymessage(false, false, "Information", text, ui::mtInformation, ui::mbOK);
     }
-    allchavar.simul = anzopen == 0;
+    // A restart that lost every board leaves a measurement on boards, not a simulation.
+    if (!restarting) allchavar.simul = anzopen == 0;
     if (mvtools::omessage) mvtools::omessage->hide();
     return state;
+}
+
+std::array<void*, 3> TTrx::rescan(int32_t& found) {
+    std::array<void*, 3> out{};
+    found = 0;
+    const int32_t n = std::clamp(pavo_DSK_ScanDevice(), 0, 3);
+    for (int32_t i = 0; i < n; ++i) {
+        void* h = pavo_DSK_GetDeviceHandle(i);
+        if (!h) continue;
+        ++found;
+        const std::string name = usb_name(h);
+        if (kept_out(name)) continue;
+        if (pavo_DSK_Connect(h) == 0)
+            out[static_cast<size_t>(i)] = h;
+        else if (!name.empty())
+            kept_out_.push_back(name);
+    }
+    return out;
+}
+
+bool TTrx::kept_out(const std::string& name) const {
+    return !name.empty() && std::find(kept_out_.begin(), kept_out_.end(), name) != kept_out_.end();
 }
 
 std::array<void*, 3> TTrx::former_positions(const std::array<void*, 3>& found) const {
@@ -384,13 +448,13 @@ std::array<std::string, 3> TTrx::board_serials() const {
     std::array<std::string, 3> serials;
     for (size_t k = 0; k < 3; ++k) {
         const Tvex* v = boardchannels[k] ? boardchannels[k]->vex.get() : nullptr;
-        if (v && v->usbHandle) serials[k] = v->rboarddesc.USBsn;
+        if (v && v->usbHandle)
+            serials[k] = v->rboarddesc.name.empty() ? v->rboarddesc.USBsn : v->rboarddesc.name;
     }
     return serials;
 }
 
-// Serials before and after a rescan need not be alike (the USB serial shown, the board's own
-// after the rescan): a slot's board is lost when the slot had a board and has none now.
+// A slot's board is lost when the slot had a board and has none now.
 std::string TTrx::lost_boards(const std::array<std::string, 3>& had) const {
     const std::array<std::string, 3> now = board_serials();
     std::string text;
@@ -400,6 +464,41 @@ std::string TTrx::lost_boards(const std::array<std::string, 3>& had) const {
         text += std::string("board ") + char('A' + k) + ": " + had[k];
     }
     return text;
+}
+
+void TTrx::keep_out(const std::array<std::string, 3>& had) {
+    const std::array<std::string, 3> now = board_serials();
+    for (size_t k = 0; k < 3; ++k)
+        if (!had[k].empty() && now[k].empty() && !kept_out(had[k])) kept_out_.push_back(had[k]);
+}
+
+void TTrx::leave_out(size_t k) {
+    Tvexdatacalc* c = boardchannels[k];
+    if (!c || !c->vex->usbHandle) return;
+    Tvex& v = *c->vex;
+    if (!v.rboarddesc.name.empty() && !kept_out(v.rboarddesc.name))
+        kept_out_.push_back(v.rboarddesc.name);
+    const auto p =
+        static_cast<size_t>(std::find(fchannels.begin(), fchannels.end(), c) - fchannels.begin());
+    v.usbHandle = nullptr;
+    v.is_open = false;
+    if (p < 3) {
+        _quen_setvirtualdevice(static_cast<int32_t>(p), true);
+        device_sn_[p].clear();
+    }
+    h_pavo::sl = 0;
+    pavo_DSK_GetVirtualSN(static_cast<int32_t>(k), h_pavo::barr.data(), &h_pavo::sl);
+    v.rboarddesc.USBsn = h_pavo::text();
+    pavo_assign_usb_handles(boardchannels[0]->vex->usbHandle, boardchannels[1]->vex->usbHandle,
+                            boardchannels[2]->vex->usbHandle);
+    const int32_t left = boards_left();
+    anzopen = left == 3 ? 3 : left;
+}
+
+int32_t TTrx::boards_left() const {
+    return static_cast<int32_t>(
+        std::count_if(boardchannels.begin(), boardchannels.end(),
+                      [](const Tvexdatacalc* c) { return c && c->vex->usbHandle != nullptr; }));
 }
 
 // ---- threads --------------------------------------------------------------------------------

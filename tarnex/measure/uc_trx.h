@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ut_trx.h"
 
@@ -60,11 +61,22 @@ class TTrx {
     // Discovery: 0; 1 sorting failed; 2 fewer boards than slots; 3 no device; other: the
     // hand-over of the handles failed.
     int32_t reset(bool showmessage);
-    // Per slot the serial of its board; empty for a virtual device.
+    // Per slot the name of its board; empty for a virtual device.
     std::array<std::string, 3> board_serials() const;
     // The boards of `had` (from board_serials) whose slot has no board now, one line each
-    // ("board A: " and the serial it had); empty when none was lost.
+    // ("board A: " and the name it had); empty when none was lost.
     std::string lost_boards(const std::array<std::string, 3>& had) const;
+    // The boards of `had` whose slot has no board now are left out for the rest of the
+    // measurement: later restarts neither connect them nor wait for them.
+    void keep_out(const std::array<std::string, 3>& had);
+    // Leaves the board of slot k out for the rest of the measurement (a board that answers
+    // badly during a restart): its slot goes on as a virtual device.
+    void leave_out(size_t k);
+    // Slots with a board.
+    int32_t boards_left() const;
+    // A restart found no board left; the next discovery that finds a board clears it, so that
+    // the next measurement is not taken for a simulation without boards.
+    bool lost_all = false;
     int32_t pavo_start();
     int32_t pavo_stop(bool quiet);
     int32_t pavo_stop_slow(bool quiet);
@@ -87,8 +99,14 @@ class TTrx {
     // The handles of a rescan, each board at the device position it had at the last discovery;
     // a board new to them takes a position that had none, else the first one left.
     std::array<void*, 3> former_positions(const std::array<void*, 3>& found) const;
+    // The scan of a restart: each board found is connected once, a board left out is not
+    // connected at all; per device index the handle of a connected board. `found` counts the
+    // boards found.
+    std::array<void*, 3> rescan(int32_t& found);
+    bool kept_out(const std::string& name) const;
     bool frawsave = false;
     std::array<std::string, 3> device_sn_;  // per device position its board's serial, or empty
+    std::vector<std::string> kept_out_;     // names of the boards left out of this measurement
 };
 
 extern TTrx* trx;

@@ -17,6 +17,8 @@
 
 struct r_boarddescriptor {
     std::string USBsn = "-";  // "-" when none
+    // The board's USB serial number, read at its discovery: its one name in every message.
+    std::string name;
     std::string firmwares, manufac, produkt;
 };
 

@@ -50,6 +50,9 @@ struct r_allchavar {
     float abs_offsettime = 0;
     bool daytime = false;
     int64_t offsetmisec = 0;
+    // abs_starttime on a steady clock (milliseconds): a restart's offset follows the time that
+    // passed, whatever the wall clock does meanwhile (a change of summer time, a correction).
+    int64_t start_steady_ms = 0;
     int64_t timemin = -1;
     int64_t lasttimemin = -2;
     std::string dbdat;

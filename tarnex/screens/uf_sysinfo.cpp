@@ -263,6 +263,12 @@ int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
         } catch (...) {
             e = 11;
         }
+        // During a restart a board that answers badly is left out as a lost board is; the
+        // restart's box names it.
+        if (e != 0 && engine_->restarting) {
+            engine_->leave_out(static_cast<size_t>(c));
+            continue;
+        }
         sum += (c + 1) * e;
     }
     if (sum != 0 && repeat) {

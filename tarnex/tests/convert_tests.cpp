@@ -430,15 +430,14 @@ TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) 
     for (int s = again; s < again + 40; ++s) ASSERT_EQ(write(s), 0) << s;
     EXPECT_EQ(message(), "writing again:" + d + "\rThe measurement is stored again from second " +
                              std::to_string(again) + " on; seconds " + std::to_string(full) +
-                             " to " + std::to_string(again) + " are incomplete.");
+                             " to " + std::to_string(again - 1) + " are not stored.");
     blockfile->close();
     std::vector<int> want;
     for (int s = 1; s < full; ++s) want.push_back(s);
-    want.push_back(again);
-    // Once a second is stored again, the "data lost" warnings of the seconds that were not,
-    // each at the second before.
+    // Before the first second stored again, the "data lost" warnings of the seconds that were
+    // not, each at the second before: a reader meets them in time order.
     for (int s = full; s < again; ++s) want.push_back(s - 1);
-    for (int s = again + 1; s < again + 40; ++s) want.push_back(s);
+    for (int s = again; s < again + 40; ++s) want.push_back(s);
     EXPECT_EQ(blockSeconds(d), want);
 }
 

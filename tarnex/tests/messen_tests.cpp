@@ -394,3 +394,44 @@ TEST_F(Messen, ALostBoardIsLeftOutAndTheOthersStoreEverySecondAfterTheRestart) {
         boardsim::Bench::instance().clear();
     }
 }
+
+// Hours into a measurement (the boards' clocks far ahead of the seconds this computer counted)
+// with the wall clock set back an hour (summer time ended): a restart neither takes the
+// seconds back nor loses the measurement's time offset; they go on after the last one.
+TEST_F(Messen, ARestartHoursIntoAMeasurementKeepsTheSecondsGoingForward) {
+    TTrx& t = make(boardsNamed({"TRX_A", "TRX_B", "TRX_C"}));
+    ASSERT_EQ(t.reset(false), 0);
+    startMeasurement(t);
+    ASSERT_TRUE(
+        loop([&] { return evaluated(0) >= 2 && evaluated(1) >= 2 && evaluated(2) >= 2; }, 30000)
+            .empty());
+    constexpr int32_t hours = 4 * 3600;
+    for (auto* c : t.boardchannels) {
+        r_header& h = c->vex->rheaderakt;
+        h.mtime_offsetms += int64_t(hours) * 1000;
+        h.mtime_ms += int64_t(hours) * 1000;
+        h.last_mtime_ms += int64_t(hours) * 1000;
+        c->rtc_lasttime += hours;
+    }
+    t.allchavar.timemin += hours;
+    t.allchavar.lasttimemin += hours;
+    t.allchavar.abs_starttime += 1.0 / 24;
+    const int before = evaluated(1);
+    boardsim::Bench::instance().board(1)->inject(boardsim::Fault::ReadTimeout, 1);
+    const auto results = loop(
+        [&] {
+            return t.allchavar.offsetmisec > 0 && evaluated(0) >= before + 4 &&
+                   evaluated(1) >= before + 4 && evaluated(2) >= before + 4;
+        },
+        60000);
+    EXPECT_EQ(t.pavo_stop(true), 0);
+    EXPECT_TRUE(results.empty()) << results.front();
+    EXPECT_GT(t.allchavar.offsetmisec, int64_t(hours) * 1000);
+    const auto stored = storedSeconds();
+    ASSERT_EQ(stored.size(), 3u);
+    for (const auto& [slot, seconds] : stored) {
+        SCOPED_TRACE(testing::PrintToString(seconds));
+        for (size_t i = 1; i < seconds.size(); ++i) ASSERT_GT(seconds[i], seconds[i - 1]);
+        EXPECT_GE(seconds.back(), before + 4);
+    }
+}
