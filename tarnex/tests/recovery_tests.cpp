@@ -162,33 +162,45 @@ TEST_F(Recovery, FaultsDuringAMeasurementCostTheRestartsSecondsAlone) {
     }
 }
 
-// Two boards stall 50 s apart: the board that measures on loses no more seconds at the second
-// loss than at the first (each stall meets its stop's and its connect's time-outs once; the
-// board left out at the first is neither connected nor waited for again). Each box names the
-// board it lost alone, by one name, and says that it stays out.
-TEST_F(Recovery, ASecondLossCostsTheSurvivorNoMoreThanTheFirst) {
+// A stall, then 50 s later a second loss, a stall or an unplug: the board that measures on
+// loses no more seconds at the second loss than at the first (each stall meets its stop's and
+// its connect's time-outs once; the board left out at the first is neither connected nor
+// waited for again), and an unplug meets no time-out at all. Each box names the board it lost
+// alone, by one name, and says that it stays out.
+struct SecondLoss {
+    const char* name;
+    bool unplug;
+};
+class TwoLosses : public Recovery, public testing::WithParamInterface<SecondLoss> {};
+
+TEST_P(TwoLosses, TheSecondCostsTheSurvivorNoMoreThanTheFirst) {
     start(3);
     Tf_main& m = *f_main;
     watchMessages();
     watchRestarts();
     int firstLoss = -1;
     const auto stall = [](size_t k) { board(k).inject(boardsim::Fault::ReadTimeout, 1000000); };
-    Script user(
-        {confirmNewRecord(), endPreCheck(m.bs_measure),
-         at(5,
-            [&] {
-                firstLoss = int(trx->duration);
-                stall(0);
-            }),
-         when([&] { return firstLoss >= 0 && trx->duration >= firstLoss + 50; }, [&] { stall(1); }),
-         when(
-             [&] {
-                 return restartsAt.size() >= 2 && !trx->restarting &&
-                        trx->boardchannels[2]->rtc_lasttime >= restartsAt.back() + 30;
-             },
-             [] { f_mess->b_stop->Click(); }),
-         answerYes()},
-        280000, bail());
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure),
+                 at(5,
+                    [&] {
+                        firstLoss = int(trx->duration);
+                        stall(0);
+                    }),
+                 when([&] { return firstLoss >= 0 && trx->duration >= firstLoss + 50; },
+                      [&] {
+                          if (GetParam().unplug)
+                              board(1).unplug();
+                          else
+                              stall(1);
+                      }),
+                 when(
+                     [&] {
+                         return restartsAt.size() >= 2 && !trx->restarting &&
+                                trx->boardchannels[2]->rtc_lasttime >= restartsAt.back() + 30;
+                     },
+                     [] { f_mess->b_stop->Click(); }),
+                 answerYes()},
+                280000, bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through()) << testing::PrintToString(said);
     EXPECT_TRUE(trx->allchavar.loaded);
@@ -198,12 +210,15 @@ TEST_F(Recovery, ASecondLossCostsTheSurvivorNoMoreThanTheFirst) {
     const std::vector<int>& c = stored.at(2);
     EXPECT_TRUE(increasing(c));
     const auto g = gaps(c);
-    std::cout << "restarts at seconds " << testing::PrintToString(restartsAt)
+    std::cout << GetParam().name << ": restarts at seconds " << testing::PrintToString(restartsAt)
               << "; board C's missing seconds " << testing::PrintToString(g) << "\n";
     ASSERT_EQ(g.size(), 2u) << testing::PrintToString(g);
     // Within the second a gap's ends may fall either side of; a time-out met again would add
     // six.
     EXPECT_LE(g[1].second, g[0].second + 1) << "the second loss cost more";
+    if (GetParam().unplug) {
+        EXPECT_LE(g[1].second + 6, g[0].second) << "the unplug met a time-out";
+    }
     // Each box names its own board alone, by one name, and says it stays out.
     const std::string first = saidWith("board A: ");
     const std::string second = saidWith("board B: ");
@@ -222,6 +237,12 @@ TEST_F(Recovery, ASecondLossCostsTheSurvivorNoMoreThanTheFirst) {
         EXPECT_LT(stored.at(k).back(), restartsAt[size_t(k)] + 1) << k;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Recovery, TwoLosses,
+                         testing::Values(SecondLoss{"Stall", false}, SecondLoss{"Unplug", true}),
+                         [](const testing::TestParamInfo<SecondLoss>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Every board unplugged: the measurement ends, the box names the three boards once each, says
 // that no board is left and up to which second the measurement is stored; the record is never
