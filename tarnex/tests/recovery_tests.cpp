@@ -170,6 +170,7 @@ TEST_F(Recovery, FaultsDuringAMeasurementCostTheRestartsSecondsAlone) {
 struct SecondLoss {
     const char* name;
     bool unplug;
+    friend void PrintTo(const SecondLoss& s, std::ostream* os) { *os << s.name; }
 };
 class TwoLosses : public Recovery, public testing::WithParamInterface<SecondLoss> {};
 
