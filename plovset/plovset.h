@@ -6,7 +6,8 @@
    -2775 ("Read confirmation status array from usb device successfully"): DSK_WriteBoard,
    DSK_WriteBoardStd, DSK_WriteProbe, DSK_WriteBoardCalib and DSK_SetWatchDogInterval (on boards
    of identities 3, 5 and 7); DSK_ScanDevice and DSK_ScanAndConnect give the device count;
-   DSK_GetUsbDescriptors the length of the last text read. A device handle is the transport's device
+   DSK_GetUsbDescriptors the length of the last text read; DSK_GetErrorMessage the length of the
+   text. A device handle is the transport's device
    object of a board the SDK's scan holds; a null handle, or one no device slot holds, gives -2797
    ("Index of the device is either < 0 or exceeded max number of connected devices") before anything
    is sent. Texts are 8-bit (Windows-1252) and leave an export without a terminating zero, with
@@ -24,9 +25,17 @@
      DSK_StartMeasuring ... DSK_StopMeasuring
      DSK_DisconnectAndClose(), DSK_Deinit()
 
-   Threads: no export waits for a thread of the host. Without a window up, a message the SDK would
-   show goes to the trace log and takes its default button, and its wait bars stay hidden, on the
-   calling thread, whichever thread ran DSK_Init (that thread may run no loop, or have ended).
+   Threads: every export may be called from any thread of the host, and no export waits for a
+   thread of the host. Without a window up, a message the SDK would show goes to the trace log and
+   takes its default button, and its wait bars stay hidden, on the calling thread, whichever
+   thread ran DSK_Init (that thread may run no loop, or have ended). The exchanges with one board
+   take turns in the order they were asked for. Each export returns its own command's result; the
+   last result (DSK_GetErrorCode) is process-wide: for a host with one thread the result of its
+   last command, with several threads that of whichever command stored one last. The board
+   commands share the service form's fields, one for all boards: a host with threads runs a
+   board's read and the write that follows it with no other board command of its own between.
+   A board that measures (started, not stopped) takes no board command: each is refused at once
+   with -2793 (the data format code), nothing sent and no box shown, so its frames stay whole.
 
    Frames: after DSK_StartMeasuring a firmware-7 board sends 25 frames a second, each of the size
    of the layout in force: 4512 bytes for DSK_SetUsbRawDataSize(2000, 2000, 0, 512), that is the
@@ -54,12 +63,14 @@
    after a modeless one the window stays up and usable while the host goes on, with or without an
    event loop of its own, until the user closes it or the host calls DSK_Deinit, which takes the
    view down (the thread waits for the next window, and the library stays loaded, until the process
-   ends). Meanwhile every call the host makes on its own thread runs on the SDK's thread while the
-   host's thread waits, and the trace callback may be called from there. Messages are real boxes
-   while a window of the SDK is up; once the user has closed the last one they go to the trace log
-   again. Closing the window closes the USB library (scan again before the next board command).
-   Without a display no window is shown: a message goes to the trace log and takes its default
-   button, and a modal DSK_ShowUi returns at once with the boards still connected. */
+   ends). Meanwhile every call that touches the window, from any thread of the host, runs on the
+   SDK's thread while the calling thread waits (the raw transfers DSK_Write, DSK_Read, DSK_Request,
+   DSK_PurgeDevice and DSK_ResetWatchDog run on the calling thread), and the trace callback may be
+   called from there. Messages are real boxes while a window of the SDK is up; once the user has
+   closed the last one they go to the trace log again. Closing the window closes the USB library
+   (scan again before the next board command). Without a display no window is shown: a message goes
+   to the trace log and takes its default button, and a modal DSK_ShowUi returns at once with the
+   boards still connected. */
 
 #include <stdint.h>
 

@@ -143,6 +143,9 @@ struct DeviceSlot {
     // A command exchange with the board failed: what the board still sends for it is drained
     // before the next command (DrainStalePipe).
     bool pipeStale = false;
+    // A start request went to the board and no stop request since: it sends its frame stream,
+    // and a command exchange would take frame bytes as its answer.
+    std::atomic<bool> measuring{false};
     // A write's data phase the board may still be in (its request was taken, its end not sent
     // whole): the bytes it waits for at most and the checksum they were announced with. The next
     // exchange with the board ends it first (boardcore::Resynchronise).

@@ -106,11 +106,15 @@ void TakeConnection(DeviceSlot& board, std::string serial, const std::array<uint
 
 // A firmware-7 start request: a failed write still waits for the handshake.
 ExchangeResult StartWith(DeviceSlot& board, const RequestPacket& request, const StepSink& sink) {
+    const StepSink sending = [&](Step step, const uint8_t* bytes, uint32_t size, int32_t code) {
+        if (step == Step::RequestSent && code >= 0) board.measuring = true;
+        Tell(sink, step, bytes, size, code);
+    };
     return OpenExchange(
         board, request,
         {gv::RequestCode(gv::START_MEASURING), SDK::SDK_ERR_START_MEASURING, Send::Write,
          /*endAtFailedSend=*/false},
-        sink);
+        sending);
 }
 
 }  // namespace
@@ -369,6 +373,7 @@ ExchangeResult StartOldMeasuring(DeviceSlot& board) {
     const gv::SlotLock hold(board);
     const int32_t sent =
         gv::SendStartRequest(board.handle, board.requests[gv::START_MEASURING], nullptr);
+    if (sent >= 0) board.measuring = true;
     return {sent, sent < 0 ? Stage::Request : Stage::Done};
 }
 

@@ -71,6 +71,7 @@ int32_t SendStopAndDrain(RvUSB_Device handle, int32_t timeoutMs) {
     const size_t want = static_cast<size_t>(std::max(FrameLayout.frameSize, 0)) * 5;
     const bool haveBuffer = !PurgeBuffer.empty();
     const int32_t length = static_cast<int32_t>(std::min(PurgeBuffer.size(), want));
+    ContextOf(handle).measuring = false;
     return SendRequestPacket(handle, ContextOf(handle).requests[STOP_REQUEST].data(),
                              UsableTimeout(timeoutMs), haveBuffer ? PurgeBuffer.data() : nullptr,
                              haveBuffer ? length : 0);

@@ -128,6 +128,7 @@ ScanResult ScanAndOpenBoards(BoardSlots& slots, const StepSink& sink) {
             s.serialNumber.clear();
             s.handle = nullptr;
         }
+        s.measuring = false;
         s.connectionSummary.fill(0);
     }
     gv::GetUsbTimeOutMs();

@@ -15,6 +15,7 @@ constexpr size_t kHeaderIdBytes = 53;
 }  // namespace
 
 int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written) {
+    ContextOf(handle).measuring = false;
     return WriteBoardBytes(handle, ContextOf(handle).requests[STOP_REQUEST].data(), 64, timeoutMs,
                            0, written);
 }

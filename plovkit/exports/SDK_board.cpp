@@ -257,15 +257,16 @@ MV_API int32_t DSK_ScanAndConnect(void) {
 
 MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop) {
     return sdkframe::GuardLast("DSK_SetAudioEnabled", SDK::SDK_ERR_SET_AUDIO, [&] {
-        return sdkframe::RunHandler(device,
-                                    [&](TMainForm& form) {
-                                        form.SelectBoardByHandle(Dev(device));
-                                        SwitchAudio(form, on != 0, loop != 0);
-                                        // A failed exchange reaches the host; the USB loop ends
-                                        // with its confirmation code.
-                                        sdkframe::KeepFormFailure(form.LastResult);
-                                    },
-                                    {.clearLast = true, .clearForm = true, .copyResult = false});
+        return sdkframe::RunHandler(
+            device,
+            [&](TMainForm& form) {
+                form.SelectBoardByHandle(Dev(device));
+                SwitchAudio(form, on != 0, loop != 0);
+                // A failed exchange reaches the host; the USB loop ends
+                // with its confirmation code.
+                sdkframe::KeepFormFailure(form.LastResult);
+            },
+            {.clearLast = true, .clearForm = true, .copyResult = false, .whileMeasuring = true});
     });
 }
 

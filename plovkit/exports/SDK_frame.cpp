@@ -83,6 +83,10 @@ bool KnownHandle(const void* handle) {
     return false;
 }
 
+bool Measuring(const void* handle) {
+    return KnownHandle(handle) && gv::ContextOf(Dev(const_cast<void*>(handle))).measuring.load();
+}
+
 void CleanPipe(const void* handle) {
     gv::DrainStalePipe(Dev(const_cast<void*>(handle)));
 }
@@ -108,6 +112,10 @@ int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& ha
         // A handle of no device slot would leave an earlier selection in force; it is judged
         // under the lock, after any scan that replaced it.
         SetLast(SDK::SDK_ERR_INVALID_HANDLE);
+    } else if (!steps.whileMeasuring && Measuring(handle)) {
+        Log(rvlog::ERR, "RunHandler", __LINE__,
+            "Command refused: the board is measuring (stop it first)");
+        SetLast(SDK::SDK_ERR_DATA_FORMAT);
     } else {
         const gv::FormLock formLock;
         CleanPipe(handle);

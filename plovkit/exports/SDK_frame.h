@@ -20,6 +20,9 @@ inline RvUSB_Device Dev(void* device) {
     return static_cast<RvUSB_Device>(device);
 }
 
+// True when the board of the handle sends its frame stream (started and not stopped).
+bool Measuring(const void* handle);
+
 // Source name of the exports' trace lines.
 inline constexpr const char* kSource = sdktraits::kExportSource;
 
@@ -68,6 +71,9 @@ struct Steps {
     bool clearLast = true;   // F2
     bool clearForm = true;   // F4
     bool copyResult = true;  // F7
+    // A board that measures is refused (-2792, nothing sent): its frames would come as the
+    // command's answers.
+    bool whileMeasuring = false;
 };
 int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& handler,
                    Steps steps = {});

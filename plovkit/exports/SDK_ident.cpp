@@ -76,6 +76,8 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         if (!sdkframe::KnownHandle(device)) return kInvalid;
         if (!buffer || !length) return SDK::SDK_ERR_DATA_FORMAT;
         *length = 0;
+        // Its frames would come as the answer.
+        if (sdkframe::Measuring(device)) return SDK::SDK_ERR_DATA_FORMAT;
         sdkframe::CleanPipe(device);
         const boardcore::ExchangeResult r =
             boardcore::ReadBoardSerialNumber(gv::ContextOf(Dev(device)));
@@ -97,6 +99,12 @@ MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
         const Globalvariables::BoardLock boardLock(device);
         // A refused handle leaves the caller's buffer as it was.
         if (!device || !sdkframe::KnownHandle(device)) return kInvalid;
+        // A board that sends its frames is connected: its pipe is the frame reader's.
+        if (sdkframe::Measuring(device)) {
+            static constexpr char kMeasuring[] = "Connection OK. The board is measuring.";
+            if (buffer) std::memcpy(buffer, kMeasuring, sizeof kMeasuring - 1);
+            return 0;
+        }
         // What a failed command left in the pipe says nothing about the connection now.
         sdkframe::CleanPipe(device);
         const gv::ConnectionState state = gv::CheckConnection(Dev(device));

@@ -6,7 +6,8 @@
    device successfully"): DSK_WriteBoard, DSK_WriteBoardStd, DSK_WriteProbe, DSK_WriteBoardCalib,
    DSK_SetWatchDogInterval, DSK_SendConfigData, DSK_SendExCommand and
    DSK_GetAndCheckConfirmationStatusArray; DSK_ScanDevice and DSK_ScanAndConnect give the device
-   count; DSK_GetUsbDescriptors the length of the last text read.
+   count; DSK_GetUsbDescriptors the length of the last text read; DSK_GetErrorMessage the length
+   of the text.
    A device handle is the transport's device object of a board the SDK's scan holds. A null
    handle gives -2797; so does a handle the scan does not hold (one of an earlier scan, say),
    except DSK_GetSN (-2796, the device index is out of range) and DSK_GetDeviceIndex (-2).
@@ -22,13 +23,22 @@
 
    Threads: every export may be called from any thread of the host. The exchanges with one board
    wait for each other (one lock per board), so two threads on one board take turns instead of
-   mixing bytes; different boards' exchanges run side by side, apart from the board commands
-   of the service form (the reads and writes below, connect, audio, identify), which also wait
-   for each other because they share the form's fields. No export waits for a thread of the host:
-   without a window up, a message the SDK would show goes to the trace log and takes its default
-   button, and its wait bars stay hidden, on the calling thread, whichever thread ran DSK_Init
-   (that thread may run no loop, or have ended). The last result (DSK_GetErrorCode) is
-   process-wide: with several threads, use the results the exports return.
+   mixing bytes, in the order they asked: a command waits for the exchanges asked for before it,
+   however often another thread asks. Different boards' exchanges run side by side, apart from
+   the board commands of the service form (the reads and writes below, connect, audio, identify),
+   which also wait for each other because they share the form's fields. No export waits for a
+   thread of the host: without a window up, a message the SDK would show goes to the trace log and
+   takes its default button, and its wait bars stay hidden, on the calling thread, whichever
+   thread ran DSK_Init (that thread may run no loop, or have ended).
+   Each export returns its own command's result, whichever other threads call meanwhile. The last
+   result (DSK_GetErrorCode) is process-wide: for a host with one thread it is the result of its
+   last command; with several threads it is the one of whichever command stored one last, of any
+   thread: use the results the exports return.
+   The form's fields are one for all boards: a read of one board and a write of another by two
+   threads meet in them, and a write whose fields another thread's read refilled with another
+   board's values is refused (-2792, nothing sent). A host with threads that writes a board runs
+   the board's read (or DSK_SetParam of the fields it gives) and the write with no other board
+   command of its own between them, e.g. under a lock of the host's around both.
 
    Start-up sequence of a host (examples/startup_host.c beside this header runs it in full):
      DSK_SetLoggingCallback(sink)     first: until a callback is installed, every trace record
@@ -76,18 +86,19 @@
    but the calls. When DSK_ShowUi, DSK_GetUi or DSK_AutoConfig is to show a window, the host has no
    view of its own and a display is there (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set), the SDK
    installs its view itself and runs its windows on a thread of its own from then on: a modal
-   DSK_ShowUi returns once the user has closed the window; after a modeless one the window stays
-   up and usable while the host goes on, whether or not the host runs an event loop, until the
-   user closes it or the host calls DSK_Deinit, which takes the view down (the thread waits for the
-   next window, and the library stays loaded, until the process ends). Meanwhile every call the
-   host makes on its own thread runs on the SDK's thread while the host's thread waits, and the
-   trace callback may be called from the SDK's thread. Messages are then real boxes that wait for
-   the user while a window of the SDK is up; once the user has closed the last one they go to the
-   trace log again. With QT_QPA_PLATFORM=offscreen (windows drawn into memory, seen by nobody)
-   the messages of the host's calls go to the trace log also while a window is up. Closing the
-   service window closes the USB library (the host scans again before its next board command).
-   Without a display the windows stay hidden as above: a modal DSK_ShowUi then returns at once and
-   the boards stay connected. */
+   DSK_ShowUi returns once the user has closed the window; after a modeless one the window stays up
+   and usable while the host goes on, whether or not the host runs an event loop, until the user
+   closes it or the host calls DSK_Deinit, which takes the view down (the thread waits for the next
+   window, and the library stays loaded, until the process ends). Meanwhile every call that touches
+   the windows, from any thread of the host, runs on the SDK's thread while the calling thread waits
+   (the raw transfers DSK_Write, DSK_Read, DSK_Request, DSK_PurgeDevice and DSK_ResetWatchDog run on
+   the calling thread), and the trace callback may be called from the SDK's thread. Messages are
+   then real boxes that wait for the user while a window of the SDK is up; once the user has closed
+   the last one they go to the trace log again. With QT_QPA_PLATFORM=offscreen (windows drawn into
+   memory, seen by nobody) the messages of the host's calls go to the trace log also while a window
+   is up. Closing the service window closes the USB library (the host scans again before its next
+   board command). Without a display the windows stay hidden as above: a modal DSK_ShowUi then
+   returns at once and the boards stay connected. */
 
 #include <stdint.h>
 
@@ -142,7 +153,23 @@ MV_API int32_t DSK_SelectConnector(int32_t connector);
    and drains it; the last result, not cleared. -2799 without DSK_Init, -2796 for another index. */
 MV_API int32_t DSK_SetWorkingBoard(int32_t index);
 
-/* ---- parameter values of the service window (index 0..49) ---- */
+/* ---- parameter values of the service window (index 0..49) ----
+    0 hardware selection (list position)   1 sender mode            2 signal input
+    3..5 file number bytes 0..2            6 frequency (MHz)        7 PRF time
+    8 sender enabled (0/1)                 9 cycles                10 receiver enabled (0/1)
+   11 receiver start time                 12 receiver gate size    13 peak detector enabled (0/1)
+   14 peak detector start time            15 peak detector gate size
+   16 bubble HF gain                      17 reference HF gain     18 Doppler NF gain
+   19 NF filter frequency                 20 probe colour (1..)    21 probe serial
+   22 probe type (1..)                    23 probe number          24 probe calibration A
+   25 probe calibration B                 26..34 board serial number, one character each
+   35 board HW revision (byte 0 * 10 + byte 1)                     36 board NF gain adjust
+   37 board HF bubble gain adjust         38 board HF reference gain adjust
+   39 probe state of the last status byte (0, 1, 2)                40 last probe status byte
+   41..43 flow sensor identity bytes 0, 5, 12                      44 flow sensor colour
+   45 flow sensor serial number           46 flow sensor size      47 flow sensor HW version
+   48 flow sensor SW version              49 flow sensor ATT version (a * 1000000 + b * 1000 + c)
+   0..19 are the board part, 20..25 the probe, 26..38 the calibration; 39..49 are read only. */
 /* All fifty values into `values` (room for 50); -2792 for a null array. */
 MV_API int32_t DSK_GetParams(float* values);
 /* Values 0..38 from `values` into the fields, then the full update; -2792 for a null array. */
@@ -239,7 +266,11 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device);
    was the board of the last board command), otherwise it is refused with -2792 and nothing is sent.
    DSK_WriteBoard and DSK_WriteBoardStd send the board part (0..19), DSK_WriteProbe the probe
    (20..25), DSK_WriteBoardCalib the calibration (26..38). The probe status byte written is the one
-   the board reported. A refused command changes nothing, the board of the last command included. */
+   the board reported. A refused command changes nothing, the board of the last command included.
+   A board that measures (started by DSK_StartMeasuring or the service window, not stopped)
+   takes no board command: each of these, DSK_SetWatchDogInterval and DSK_GetBoardSerialNumber
+   are refused at once with -2792, nothing sent and no box shown, so its frames stay whole
+   (DSK_SetAudioEnabled is sent). */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count);
@@ -268,7 +299,9 @@ MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length);
 /* The 8 serial number bytes of the board's calibration data. */
 MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* length);
 /* A text of at most 56 characters on the board's data pipe; a null or unknown handle (also
-   before DSK_Init) gives -2797 and leaves the buffer untouched. */
+   before DSK_Init) gives -2797 and leaves the buffer untouched. A board that measures (started,
+   not stopped) is not read, so its frames stay whole: 0 and "Connection OK. The board is
+   measuring." */
 MV_API int32_t DSK_CheckConnection(void* device, char* buffer);
 MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode);
 MV_API void* DSK_GetDeviceHandle(int32_t index);

@@ -1,7 +1,7 @@
 /* A plain C host written from the shipped header alone (include/plovkit.h of the run tree, or
    include/plovset.h when built with THREADS_OLDER_BUILD) and linked against the library, with
    threads of its own. The first argument names the case, the second how many seconds its threads
-   run (default 3):
+   run (default 3), a third "checks-only" leaves the board commands out of the frames case:
      window-modeless  the main thread shows the service window modelessly; two host threads call
                       board, identity and status exports on boards 0 and 1, the main thread reads
                       board 2's probe, and the user clicks the window's read buttons meanwhile
@@ -10,10 +10,12 @@
      two-threads      no window: one thread reads and writes board 0, another reads board 1, its
                       probe and its serial number
      frames           (newer build) one thread reads board 2's frames while another checks the
-                      connection of every board
+                      connection of every board and a third sends board commands to board 2,
+                      which are refused at once
    Every result must be its own command's: a read gives 0 and its 49 values, a write the
    confirmation code or the refusal of fields that hold another board's values (-2792), the
-   identity queries the texts read before the threads began. Every frame must come whole and
+   identity queries the texts read before the threads began. After the modal window is closed a
+   call that fails shows no box. Every frame must come whole and
    follow the one before. Prints "host: <case> done", then the counts of commands, of wrong
    results and of short frames. Exit code 0 when every check holds, 1 when one failed, 2 for a
    bad argument; a host that does not end in time is ended by its alarm. */
@@ -29,11 +31,12 @@
 #if THREADS_OLDER_BUILD
 #include <plovset.h>
 #define CONFIRMED (-2775)
+#define REFUSED (-2793)
 #else
 #include <plovkit.h>
 #define CONFIRMED (-2773)
-#endif
 #define REFUSED (-2792)
+#endif
 
 #include "host_support.h"
 #include "threads_window_clicks.h"
@@ -49,8 +52,10 @@ static void* handles[kBoards];
 static char serials[kBoards][64], versions[kBoards][64];
 static int32_t serial_lengths[kBoards], version_lengths[kBoards];
 
+static volatile int unanswered = 0;
+
 static void on_trace(const char* line) {
-    (void)line;
+    if (strstr(line, "Dialog without a user")) __atomic_add_fetch(&unanswered, 1, __ATOMIC_SEQ_CST);
 }
 
 static int stopping(void) {
@@ -201,6 +206,21 @@ static void* frame_reader(void* arg) {
     return NULL;
 }
 
+/* Board commands on the measuring board: refused at once, nothing sent. */
+static void* measuring_commands(void* arg) {
+    (void)arg;
+    float v[64];
+    int32_t n = 0;
+    while (!stopping()) {
+        int32_t r = DSK_ReadBoard(handles[2], v, &n);
+        result(r == REFUSED, "DSK_ReadBoard on the measuring board", 2, r);
+        r = DSK_ReadProbe(handles[2], v, &n);
+        result(r == REFUSED, "DSK_ReadProbe on the measuring board", 2, r);
+        pause_ms(20);
+    }
+    return NULL;
+}
+
 static void* connection_checks(void* arg) {
     (void)arg;
     while (!stopping()) {
@@ -284,6 +304,14 @@ static void window_case(int modal) {
         check(window_clicks_close(), "the window's close box");
         pthread_join(shower, NULL);
         check(shown == 0, "DSK_ShowUi modal returns once the window is closed");
+        /* The window is closed (and with it the USB library): a bad index shows no box to wait
+           on, it goes to the trace log. */
+        const int before = __atomic_load_n(&unanswered, __ATOMIC_SEQ_CST);
+        DSK_Mute(0);
+        check(DSK_GetDeviceHandle(7) == NULL, "DSK_GetDeviceHandle(7) after the window closed");
+        DSK_Mute(1);
+        check(__atomic_load_n(&unanswered, __ATOMIC_SEQ_CST) == before + 1,
+              "its box went to the trace log");
     }
 }
 
@@ -310,8 +338,10 @@ int main(int argc, char** argv) {
     } else if (strcmp(which, "frames") == 0) {
         set_up(kBoards);
         check(DSK_StartMeasuring(handles[2]) == 0, "DSK_StartMeasuring");
-        void* (*const bodies[])(void*) = {frame_reader, connection_checks};
-        if (!failures) run_threads(bodies, 2);
+        /* "checks-only" as third argument leaves the board commands out. */
+        const int checksOnly = argc > 3 && strcmp(argv[3], "checks-only") == 0;
+        void* (*const bodies[])(void*) = {frame_reader, connection_checks, measuring_commands};
+        if (!failures) run_threads(bodies, checksOnly ? 2 : 3);
         check(DSK_StopMeasuring(handles[2]) == 0, "DSK_StopMeasuring");
         check(frames_read > 0, "frames were read");
 #endif

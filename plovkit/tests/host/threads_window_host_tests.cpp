@@ -42,7 +42,13 @@ TEST_P(ThreadsWindowHost, EveryResultIsItsOwnCommandsAndTheProcessLives) {
     EXPECT_NE(r.err.find(" 0 wrong, "), std::string::npos) << r.err;
 }
 
-const Case kCases[] = {{"window-modeless", true}, {"window-modal", true}, {"two-threads", false}};
+const Case kCases[] = {{"window-modeless", true},
+                       {"window-modal", true},
+                       {"two-threads", false},
+#if !THREADS_OLDER_BUILD
+                       {"frames", false}
+#endif
+};
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThreadsWindowHost, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) {
