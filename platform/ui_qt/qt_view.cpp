@@ -474,7 +474,10 @@ void QtView::FitToWorkArea(FormWindow* w) {
     const QSize size = inner.size().boundedTo(
         QSize(std::max(1, area.width() - fw), std::max(1, area.height() - fh)));
     int x = 0, y = 0;
-    if (w->f_->Centred()) {
+    // A window manager that keeps putting the window elsewhere is given way after some tries.
+    const int tries = w->property("mvCentreTries").toInt();
+    const bool centre = w->f_->Centred() && tries < 20;
+    if (centre) {
         // Centred on the frame it really has: a place the window manager gave meanwhile (its
         // own placement, or a passing position while it frames the window) is no choice of the
         // program's.
@@ -486,7 +489,11 @@ void QtView::FitToWorkArea(FormWindow* w) {
         y = std::clamp(frame.top(), area.top(),
                        std::max(area.top(), area.top() + area.height() - size.height() - fh));
     }
-    if (size == inner.size() && x == frame.left() && y == frame.top()) return;
+    if (size == inner.size() && x == frame.left() && y == frame.top()) {
+        if (centre) w->setProperty("mvCentreTries", 0);
+        return;
+    }
+    if (centre) w->setProperty("mvCentreTries", tries + 1);
     // The form takes the size that fits and lays itself out for it; the window follows it.
     const int mh = w->menuBar ? w->menuBar->sizeHint().height() : 0;
     ui::TForm* f = w->f_;
