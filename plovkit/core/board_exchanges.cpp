@@ -305,6 +305,7 @@ ExchangeResult SetWatchdogInterval(DeviceSlot& board, uint16_t interval, const S
 
 ExchangeResult SetAudio(DeviceSlot& board, bool on, bool measuringLoop, const StepSink& sink) {
     const gv::SlotLock hold(board);
+    Resynchronise(board);
     if (measuringLoop) {
         const RequestPacket& request = board.requests[on ? gv::AUDIO_ON : gv::AUDIO_OFF];
         const int32_t sent =
@@ -379,6 +380,7 @@ ExchangeResult StartOldMeasuring(DeviceSlot& board) {
 
 ConnectResult ConnectBoard(DeviceSlot& board) {
     const gv::SlotLock hold(board);
+    Resynchronise(board);
     std::array<char, 128> serial{};
     const int32_t connected = R4O3_GlobalVars::connect(board.handle, serial.data());
     serial.back() = 0;
@@ -463,6 +465,7 @@ ExchangeResult SendConfigData(DeviceSlot& board, const uint8_t* block64, const S
 
 ExchangeResult ReadBoardSerialNumber(DeviceSlot& board, const StepSink& sink) {
     const gv::SlotLock hold(board);
+    Resynchronise(board);
     auto& answer = board.receiveBlock;
     answer.fill(0);
     const int32_t sent = gv::SendCalibrationInquiry(board.handle, answer.data(), kRequestTimeoutMs);
@@ -584,6 +587,7 @@ ExchangeResult WriteOldProbeSet(DeviceSlot& board, const uint8_t* frame, uint32_
 
 ExchangeResult StopBoard(DeviceSlot& board) {
     const gv::SlotLock hold(board);
+    Resynchronise(board);
     const int32_t stopped = gv::SendStopRequest(board.handle, kStopTimeoutMs);
     gv::PurgeUsb(board.handle);
     return {stopped, stopped < 0 ? Stage::Request : Stage::Done};
@@ -592,6 +596,7 @@ ExchangeResult StopBoard(DeviceSlot& board) {
 StopResult StopMeasuring(std::span<DeviceSlot> boards, const StopOptions& options,
                          const StepSink& sink) {
     const gv::SlotLock hold(boards);
+    for (DeviceSlot& board : boards) Resynchronise(board);
     StopResult r;
     for (size_t b = 0; b < boards.size(); ++b) {
         DeviceSlot& board = boards[b];

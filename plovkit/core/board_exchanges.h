@@ -69,8 +69,9 @@ using StepSink = std::function<void(Step step, const uint8_t* bytes, uint32_t si
 // A write's data phase the board may still be in, ended: `bytes` bytes (in 64-byte packets) that
 // are no request and whose sum is not `checksum`, so that the board refuses them and keeps its
 // records, then the pipe purged of what it answered. False when they could not all be written:
-// the slot then keeps the phase open and Resynchronise, which every exchange runs before its
-// request, ends it again.
+// the slot then keeps the phase open and Resynchronise, which every exchange with the board runs
+// before its first request (the stops, the connect and the measuring loop's audio included),
+// ends it again.
 bool EndDataPhase(DeviceSlot& board, uint16_t checksum, uint32_t bytes);
 void Resynchronise(DeviceSlot& board);
 

@@ -153,6 +153,25 @@ TEST_F(BoardAccess, AWriteWhoseHandshakeWasLostEndsTheBoardsDataPhase) {
         EXPECT_EQ(out.back(), Packet(0x75));
         EXPECT_EQ(board(0)->parameters(), kept);
     }
+    // A stop is an exchange too: the phase is ended before the stop request goes out.
+    board(0)->clearReceived();
+    EXPECT_EQ(
+        boardcore::WriteParameterSet(slot, p, false,
+                                     [&](boardcore::Step step, const uint8_t*, uint32_t, int32_t) {
+                                         if (step != boardcore::Step::RequestSent) return;
+                                         board(0)->inject(Fault::Overflow);
+                                         board(0)->inject(Fault::WriteTimeout);
+                                     })
+            .code,
+        SDK::SDK_ERR_WRITE_DATA);
+    EXPECT_EQ(boardcore::StopBoard(slot).code, 0);
+    std::vector<Bytes> stopped = board(0)->received();
+    ASSERT_EQ(stopped.size(), 6u);
+    EXPECT_EQ(stopped[4], zeros);
+    EXPECT_EQ(stopped[5], Packet(0x82));
+    EXPECT_EQ(board(0)->parameters(), kept);
+    EXPECT_EQ(boardcore::ReadParameterSet(slot, false).code, 0);
+
     // The calibration's data phase is one block.
     board(0)->clearReceived();
     std::array<uint8_t, 31> calib = keptCalib;
