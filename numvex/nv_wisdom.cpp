@@ -4,7 +4,10 @@
 #include <fftw3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "nv_planner.h"
 #include "sys.h"
@@ -52,25 +56,107 @@ fftwf_plan planOn(const Problem& p, float* in, float* out, unsigned flags) {
     return nullptr;
 }
 
+// Scratch blocks for the largest layout, from defined values (measuring planners write them).
+struct Blocks {
+    float* in = fftwf_alloc_real(2 * 2048);
+    float* out = fftwf_alloc_real(2 * 2048);
+    Blocks() {
+        if (in) std::memset(in, 0, 2 * 2048 * sizeof(float));
+        if (out) std::memset(out, 0, 2 * 2048 * sizeof(float));
+    }
+    ~Blocks() {
+        fftwf_free(in);
+        fftwf_free(out);
+    }
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+};
+
 // Plans every fixed layout with flags on scratch blocks; false when one gets no plan.
 bool planAll(unsigned flags) {
-    struct Blocks {
-        float* in = fftwf_alloc_real(2 * 2048);
-        float* out = fftwf_alloc_real(2 * 2048);
-        ~Blocks() {
-            fftwf_free(in);
-            fftwf_free(out);
-        }
-    } b;
+    Blocks b;
     if (!b.in || !b.out) return false;
-    // Measuring planners write the arrays: start from defined values.
-    std::memset(b.in, 0, 2 * 2048 * sizeof(float));
-    std::memset(b.out, 0, 2 * 2048 * sizeof(float));
     for (const Problem& p : kProblems) {
         fftwf_plan plan = planOn(p, b.in, b.out, flags);
         if (!plan) return false;
         fftwf_destroy_plan(plan);
     }
+    return true;
+}
+
+std::string exported() {
+    std::string text;
+    fftwf_export_wisdom([](char c, void* out) { static_cast<std::string*>(out)->push_back(c); },
+                        &text);
+    return text;
+}
+
+// FFTW_PATIENT times each algorithm it tries at one moment: on a busy machine another process
+// may slow any of them, and a slower plan wins (of one layout, plans 25 % apart). So each
+// layout is planned again and again, and the plan kept is the one that runs fastest here:
+// timed by the least of many short batches of each, the candidates taking turns, so that
+// every candidate meets the same load. Planning stops once two candidates in a row ran no
+// faster than the best before them (at least three candidates, at most eight).
+constexpr size_t kLeastCandidates = 3;
+constexpr size_t kMostCandidates = 8;
+constexpr double kFaster = 0.99;  // a candidate that takes less than 99 % of the best's time
+constexpr int kRounds = 400;
+
+struct Candidate {
+    std::string wisdom;
+    fftwf_plan plan = nullptr;
+    double least = 0;
+};
+
+// The least time of a batch of runs of each candidate's plan, on defined input.
+void timeCandidates(std::vector<Candidate>& c, int n, Blocks& b) {
+    for (int j = 0; j < 2 * 2048; ++j) {
+        b.in[j] = 100.0f * std::sin(0.01f * static_cast<float>(j));
+        b.out[j] = 0.0f;
+    }
+    for (Candidate& k : c) k.least = 1e300;
+    const int batch = 32768 / n;  // some tens of microseconds
+    const size_t count = c.size();
+    for (int r = 0; r < kRounds; ++r) {
+        for (size_t i = 0; i < count; ++i) {
+            Candidate& k = c[(static_cast<size_t>(r) + i) % count];
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int e = 0; e < batch; ++e) fftwf_execute(k.plan);
+            const std::chrono::duration<double> t = std::chrono::steady_clock::now() - t0;
+            k.least = std::min(k.least, t.count());
+        }
+    }
+}
+
+// The wisdom in wisdom holds the plans of the layouts chosen so far; afterwards it also holds
+// the fastest of the candidates for p, each planned on top of it.
+bool chooseFastest(const Problem& p, Blocks& b, std::string& wisdom) {
+    std::vector<Candidate> c;
+    struct Plans {
+        std::vector<Candidate>& c;
+        ~Plans() {
+            for (Candidate& k : c)
+                if (k.plan) fftwf_destroy_plan(k.plan);
+        }
+    } plans{c};
+    size_t unimproved = 0;
+    while (c.size() < kMostCandidates && (c.size() < kLeastCandidates || unimproved < 2)) {
+        fftwf_forget_wisdom();
+        if (!wisdom.empty() && fftwf_import_wisdom_from_string(wisdom.c_str()) == 0) return false;
+        Candidate k;
+        k.plan = planOn(p, b.in, b.out, FFTW_PATIENT);
+        if (!k.plan) return false;
+        k.wisdom = exported();
+        c.push_back(std::move(k));
+        if (c.size() == 1) continue;
+        timeCandidates(c, p.n, b);
+        double before = 1e300;
+        for (size_t i = 0; i + 1 < c.size(); ++i) before = std::min(before, c[i].least);
+        unimproved = c.back().least < kFaster * before ? 0 : unimproved + 1;
+    }
+    wisdom = std::min_element(c.begin(), c.end(), [](const Candidate& x, const Candidate& y) {
+                 return x.least < y.least;
+             })->wisdom;
     return true;
 }
 
@@ -199,10 +285,18 @@ bool make(const std::filesystem::path& path) {
     std::string wisdom;
     {
         std::lock_guard g(nv_planner::lock());
+        Blocks b;
+        if (!b.in || !b.out) return false;
+        for (const Problem& p : kProblems)
+            if (!chooseFastest(p, b, wisdom)) {
+                fftwf_forget_wisdom();
+                return false;
+            }
+        // The planner holds what the file holds.
         fftwf_forget_wisdom();
-        if (!planAll(FFTW_PATIENT)) return false;
-        fftwf_export_wisdom([](char c, void* out) { static_cast<std::string*>(out)->push_back(c); },
-                            &wisdom);
+        if (fftwf_import_wisdom_from_string(wisdom.c_str()) == 0 ||
+            !planAll(FFTW_WISDOM_ONLY | FFTW_PATIENT))
+            return false;
     }
     const std::string text = header() + sumLine(wisdom) + wisdom;
     std::error_code ec;

@@ -28,9 +28,11 @@ MV_CLASS_API bool load();
 // fixed layout. Checking imports it: for a process of its own (the maker).
 MV_CLASS_API bool valid(const std::filesystem::path& path);
 
-// Plans every fixed layout with FFTW_PATIENT in this process and writes the wisdom to path
-// through a temporary file renamed into place, so a reader sees the old file or the whole
-// new one. For a process of its own: its planner then holds measured plans.
+// Plans every fixed layout with FFTW_PATIENT in this process, several times, keeps of each
+// layout the plan that runs fastest here (so that a busy moment of the machine does not
+// leave a slower plan), and writes the wisdom to path through a temporary file renamed into
+// place, so a reader sees the old file or the whole new one. For a process of its own: its
+// planner then holds measured plans.
 MV_CLASS_API bool make(const std::filesystem::path& path);
 
 // True when the file at path can be written (its folder made, a file created there and
