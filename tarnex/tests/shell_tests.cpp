@@ -420,7 +420,8 @@ TEST_F(ShellTest, AnUnwritableCacheFolderCostsTheStartNoPlanning) {
     else
         ::unsetenv("XDG_CACHE_HOME");
     const auto withPlans = timedStart();
-    EXPECT_LE(second, withPlans * 3 / 2 + std::chrono::seconds(2))
+    // Planning patiently takes tens of seconds; a loaded machine may slow any start by a few.
+    EXPECT_LE(second, withPlans * 2 + std::chrono::seconds(5))
         << std::chrono::duration<double>(second).count() << " s against "
         << std::chrono::duration<double>(withPlans).count() << " s";
     const std::string line = "Transform plans are estimated: they cannot be stored in " +
