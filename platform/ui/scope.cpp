@@ -166,6 +166,17 @@ void TScopeAxis::SetTickStep(double step) {
     tickStep_ = step > 0 && std::isfinite(step) ? step : 0;
     Touch();
 }
+double TScopeAxis::ShownTickStep(double span, int pixels, bool upright) const {
+    const double step = tickStep_;
+    if (step <= 0) return 0;
+    const double most = std::max(2, pixels / (upright ? 30 : 70));
+    static const double mult[] = {1, 2, 5};
+    for (double decade = 1; decade < 1e12; decade *= 10)
+        for (double m : mult)
+            if (span / (step * m * decade) <= most) return step * m * decade;
+    return step;
+}
+
 void TScopeAxis::SetMinorTicks(int n) {
     minorTicks_ = std::max(0, n);
     Touch();

@@ -103,6 +103,10 @@ class UI_API TScopeAxis {
     // every n-th of them so that the labels stay readable.
     double TickStep() const { return tickStep_; }
     void SetTickStep(double step);
+    // The step of the major ticks shown over a span of so many pixels: the tick step times 1,
+    // 2 or 5 times a power of ten, at most one tick per 70 pixels (30 on an upright axis); 0
+    // without a tick step (the view's own ticks).
+    double ShownTickStep(double span, int pixels, bool upright) const;
     int Decimals() const { return decimals_; }
     void SetDecimals(int d);
     // Minor ticks between two major ones.

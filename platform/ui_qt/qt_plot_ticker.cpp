@@ -22,16 +22,10 @@ class ModelTicker : public QCPAxisTicker {
 
   protected:
     double getTickStep(const QCPRange& range) override {
-        double step = axis_->TickStep();
-        if (step <= 0) return readableStep(QCPAxisTicker::getTickStep(range));
+        if (axis_->TickStep() <= 0) return readableStep(QCPAxisTicker::getTickStep(range));
         const bool vertical = qaxis_->orientation() == Qt::Vertical;
         const int pixels = vertical ? qaxis_->axisRect()->height() : qaxis_->axisRect()->width();
-        const double most = std::max(2, pixels / (vertical ? 30 : 70));
-        static const double mult[] = {1, 2, 5};
-        for (double decade = 1; decade < 1e12; decade *= 10)
-            for (double m : mult)
-                if (range.size() / (step * m * decade) <= most) return step * m * decade;
-        return step;
+        return axis_->ShownTickStep(range.size(), pixels, vertical);
     }
     int getSubTickCount(double) override { return axis_->MinorTicks(); }
     // A fixed step on a vertical logarithmic axis crowds its upper end: from the top down, a tick

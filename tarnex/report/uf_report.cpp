@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "Pages.h"
@@ -396,7 +397,10 @@ std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t,
                               px(p.marginLeft + o.left + o.width),
                               px(p.marginTop + o.top + o.height)};
             if (o.kind == Kind::Picture) {
-                if (o.picture && !o.picture->Empty()) c.StretchDraw(r, *o.picture);
+                if (o.drawing)
+                    c.DrawPage(r, o.drawing);
+                else if (o.picture && !o.picture->Empty())
+                    c.StretchDraw(r, *o.picture);
                 continue;
             }
             c.Font().SetName(o.fontName);
@@ -566,34 +570,119 @@ void restore_scopes() {
     g_saved.clear();
 }
 
-// The strip's picture cut, or widened with its background, so that drawn in its box its plot
-// area covers the page's x range of the chart's plot area: one time mapping for both.
-std::shared_ptr<ui::TBitmap> aligned_strip(const ui::TBitmap& strip, const ui::TRect& sa,
-                                           const report::Object& box, const ui::TBitmap& chart,
-                                           const ui::TRect& ca, const report::Object& under) {
-    const int w0 = strip.Width(), h = strip.Height();
-    if (strip.Raster().size() != size_t(w0) * size_t(h) || sa.Width() <= 0 || ca.Width() <= 0 ||
-        chart.Width() <= 0 || box.width <= 0)
-        return nullptr;
-    const double l = under.left + under.width * ca.Left / chart.Width();
-    const double r = under.left + under.width * ca.Right / chart.Width();
-    if (r <= l) return nullptr;
-    const double k = sa.Width() / (r - l);  // strip pixels per page unit
-    const long u0 = std::lround(sa.Left - (l - box.left) * k);
-    const long w = std::lround(box.width * k);
-    if (w <= 0 || w > 16 * std::max(w0, 1)) return nullptr;
-    const std::vector<uint32_t>& src = strip.Raster();
-    const uint32_t bg = src[size_t(h - 1) * size_t(w0)];
-    std::vector<uint32_t> out(size_t(w) * size_t(h), bg);
-    for (int y = 0; y < h; ++y)
-        for (long x = 0; x < w; ++x) {
-            const long u = u0 + x;
-            if (u >= 0 && u < w0)
-                out[size_t(y) * size_t(w) + size_t(x)] = src[size_t(y) * size_t(w0) + size_t(u)];
+// The comment strip of a channel page, drawn for its box on the time mapping of the chart
+// under it: the chart's plot spans the page from l to r (mm) for the times x0 to x1, with a
+// tick every `step` (0: none), and its picture from cl to cr. The strip's warning signs and
+// labels are those of the screen's strip, the labels spread for the page's width.
+std::shared_ptr<const ui::PageRecord> strip_drawing(const report::Object& box, double cl, double cr,
+                                                    double l, double r, double x0, double x1,
+                                                    double step, ui::TScope& strip,
+                                                    const std::vector<ui::TScopeMark>& labels,
+                                                    const std::string& unit) {
+    constexpr int ppi = 600;
+    const auto px = [](double mm) { return mm * ppi / 25.4; };
+    const auto at = [](double v) { return int(std::lround(v)); };
+    auto page = std::make_shared<ui::PageRecord>();
+    page->Width = at(px(box.width));
+    page->Height = at(px(box.height));
+    page->PpiX = page->PpiY = ppi;
+    if (page->Width <= 0 || page->Height <= 0 || r <= l || x1 <= x0) return nullptr;
+    ui::TPageCanvas c;
+    c.Attach(page);
+    const ui::TColor fg = strip.Font().Color(), bg = strip.PlotColor();
+    const double left = px(l - box.left), right = px(r - box.left);
+    const double top = px(0.5), axis = page->Height - px(3.2);
+    const auto xof = [&](double t) { return left + (t - x0) / (x1 - x0) * (right - left); };
+    const auto yof = [&](double v) { return axis - v / 10.0 * (axis - top); };
+    c.Brush().Color = bg;
+    c.FillRect({std::max(0, at(px(cl - box.left))), 0, std::min(page->Width, at(px(cr - box.left))),
+                page->Height});
+    const int thin = std::max(1, at(px(0.2)));
+    // The chart's ticks: dotted lines over the plot, a mark and the time under the axis.
+    c.Font().SetName("Arial");
+    c.Font().SetSize(7);
+    c.Font().SetColor(fg);
+    c.Brush().Style = ui::bsClear;
+    double lastEnd = -1e9, firstStart = left;
+    for (double k = std::ceil(x0 / step - 1e-9); step > 0 && k * step <= x1 + 1e-9; ++k) {
+        const double t = k * step;
+        const int x = at(xof(t));
+        c.Pen().Color = strip.GridColor();
+        c.Pen().Width = thin;
+        c.Pen().Style = ui::psDot;
+        c.MoveTo(x, at(top));
+        c.LineTo(x, at(axis));
+        c.Pen().Color = fg;
+        c.Pen().Style = ui::psSolid;
+        c.LineTo(x, at(axis + px(0.6)));
+        bool plong = false;
+        const std::string text =
+            uf_def::get_timestr(true, 1, int32_t(std::lround(t)), plong, int32_t(std::lround(x1)));
+        const ui::TSize sz = c.TextExtent(text);
+        const double from = x - sz.cx / 2.0;
+        if (from > lastEnd + px(1) && from + sz.cx <= page->Width) {
+            if (lastEnd < 0) firstStart = from;
+            c.TextOut(at(from), at(axis + px(0.7)), text);
+            lastEnd = from + sz.cx;
         }
-    auto bmp = std::make_shared<ui::TBitmap>();
-    bmp->SetRaster(int(w), h, std::move(out));
-    return bmp;
+    }
+    c.Pen().Color = fg;
+    c.Pen().Width = thin;
+    c.Pen().Style = ui::psSolid;
+    c.MoveTo(at(left), at(axis));
+    c.LineTo(at(right), at(axis));
+    // The format of the times left of the first of them, where there is room.
+    const double unitAt = firstStart - px(1.5) - c.TextWidth(unit);
+    if (!unit.empty() && unitAt >= px(cl - box.left))
+        c.TextOut(at(unitAt), at(axis + px(0.7)), unit);
+    // The channels' warning signs: a plus at each second with a warning, in the channel's
+    // colour.
+    const int arm = at(px(0.6));
+    for (int k = 0; k < std::min(3, strip.ChannelCount()); ++k) {
+        ui::TScopeChannel& ch = strip.Channels(k);
+        if (!ch.Visible()) continue;
+        c.Pen().Color = ch.Color();
+        for (size_t i = 0; i < ch.Count(); ++i) {
+            const double t = ch.XAt(i), v = ch.YAt(i);
+            if (t < x0 || t > x1 || v < 0 || v > 10) continue;
+            const int x = at(xof(t)), y = at(yof(v));
+            c.MoveTo(x - arm, y);
+            c.LineTo(x + arm + 1, y);
+            c.MoveTo(x, y - arm);
+            c.LineTo(x, y + arm + 1);
+        }
+    }
+    // The labels, turned, each on its lane: at its time or beside it, tied to it by a line.
+    // The font is as large as lets the longest stand on a lane.
+    const double lane = yof(0) - yof(5);
+    int size = 8;
+    c.Font().SetStyle(ui::fsBold);
+    const auto fits = [&](const std::string& text) {
+        c.Font().SetSize(size);
+        return c.TextWidth(text) <= lane;
+    };
+    for (const ui::TScopeMark& m : labels)
+        while (size > 5 && !fits(m.Text)) --size;
+    c.Font().SetSize(size);
+    const int thick = c.TextHeight("Ag");
+    const std::vector<ui::TScopeMark> shown =
+        Tf_comments::spread(labels, x0, x1, left, right - left, thick + px(0.3),
+                            std::numeric_limits<double>::infinity());
+    c.Pen().Color = fg;
+    for (const ui::TScopeMark& m : shown)
+        if (m.TextDX != 0) {
+            c.MoveTo(at(xof(m.X)), at(axis));
+            c.LineTo(at(xof(m.X + m.TextDX)), at(yof(m.Y)));
+        }
+    c.Font().SetOrientation(900);
+    c.Font().SetColor(fg);
+    for (const ui::TScopeMark& m : shown) {
+        c.Brush().Color = bg;
+        c.Brush().Style = m.Opaque ? ui::bsSolid : ui::bsClear;
+        c.TextOut(at(xof(m.X + m.TextDX) - thick / 2.0), at(yof(m.Y)), m.Text);
+    }
+    c.Attach(nullptr);
+    return page;
 }
 
 Tfr_channelmess* frame_of(const TTrx* engine, int slot) {
@@ -806,20 +895,23 @@ void Tf_report::channelsides() {
              {caption(f ? f->l_probename : nullptr) + " " + caption(f ? f->l_pos2 : nullptr) + " " +
               caption(f ? f->l_probesize : nullptr) + " " + caption(f ? f->l_probesn : nullptr)});
         for (const char* key : {"num", "vol", "hinum", "hivol"}) setit(f, n, key, "", -1);
-        report::Object* tc = report.find("p_tc" + d);
-        ui::TBitmap strip;
-        ui::TRect stripArea{};
-        if (tc && f_comments && grab(f_comments->scope_tc, strip)) {
-            tc->picture = std::make_shared<ui::TBitmap>(strip);
-            stripArea = f_comments->scope_tc->PlotArea();
-        }
-        // The strip over the first time chart, on its time mapping.
+        // The strip over the first time chart, drawn on its time mapping.
         const auto align = [&] {
+            report::Object* tc = report.find("p_tc" + d);
             const report::Object* chart = report.find("p_num" + d);
-            if (!tc || !tc->picture || !chart || !chart->picture || !f || !f->scope_tc) return;
-            if (auto bmp = aligned_strip(strip, stripArea, *tc, *chart->picture,
-                                         f->scope_tc->PlotArea(), *chart))
-                tc->picture = bmp;
+            if (!tc || !chart || !chart->picture || !f || !f->scope_tc || !f_comments) return;
+            const ui::TRect ca = f->scope_tc->PlotArea();
+            const int w = chart->picture->Width();
+            if (w <= 0 || ca.Width() <= 0) return;
+            double x0, x1, y0, y1;
+            f->scope_tc->ShownRange(x0, x1, y0, y1);
+            const double step = f->scope_tc->XAxis().ShownTickStep(x1 - x0, ca.Width(), false);
+            tc->picture.reset();
+            tc->drawing = strip_drawing(*tc, chart->left, chart->left + chart->width,
+                                        chart->left + chart->width * ca.Left / w,
+                                        chart->left + chart->width * ca.Right / w, x0, x1, step,
+                                        *f_comments->scope_tc, f_comments->labels(),
+                                        f_comments->vl_timeright->Caption());
         };
         const int typ = c->vex->rheaderakt.headerprobe.typ;
         if (typ == 1) {

@@ -38,6 +38,8 @@ struct Object {
     bool visible = true;
     std::vector<std::string> lines;
     std::shared_ptr<const ui::TBitmap> picture;
+    // Drawn into the box in place of a picture, at its own resolution.
+    std::shared_ptr<const ui::PageRecord> drawing;
 };
 
 struct Page {

@@ -364,12 +364,15 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
     EXPECT_EQ(text.find("[PAGE#]"), std::string::npos);
     EXPECT_EQ(text.find("[DATE]"), std::string::npos);
     EXPECT_NE(text.find("note #121"), std::string::npos);
-    // The channel pages carry the copied displays.
-    for (const char* pic : {"p_tc2", "p_num2", "p_vol2", "p_hinum2", "p_hivol2"}) {
+    // The channel pages carry the copied displays and the strip drawn for the page.
+    for (const char* pic : {"p_num2", "p_vol2", "p_hinum2", "p_hivol2"}) {
         const report::Object* o = f_report->report.find(pic);
         ASSERT_NE(o, nullptr) << pic;
         EXPECT_TRUE(o->picture && !o->picture->Empty()) << pic;
     }
+    const report::Object* strip = f_report->report.find("p_tc2");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->drawing && !strip->drawing->Ops.empty());
     ASSERT_FALSE(png.empty());
     EXPECT_GT(colours(png), 4u);
     keep(png, "tarnex_report.png");
@@ -443,61 +446,110 @@ TEST_F(ExportTest, AfterTheReportTheTimeCoursesStartWhereTheyDid) {
     EXPECT_EQ(starts(), before);
 }
 
-// The PDF's channel page: the comment strip and the time charts under it on one time mapping,
-// found on the page rendered at 80 dpi as the columns of their vertical grid lines (the ticks).
-TEST_F(ExportTest, TheReportsStripAndItsTimeChartsShareOneTimeMapping) {
-    loadMeasurement(240, {30, 120, 200});
-    showScreen();
-    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
-        auto& r = dynamic_cast<Tf_report&>(f);
-        ui::Responder::PushResult(ui::mrOk);
-        r.b_pdf->Click();
-        r.bs_back->Click();
-    }));
-    f_report->start_it(true, false, false);
-    const std::string pdf = exported(".pdf");
-    ASSERT_TRUE(fs::exists(pdf));
-    const std::string base = dir.file("page");
-    ASSERT_EQ(std::system(("pdftoppm -r 80 -f 2 -l 2 -png '" + pdf + "' '" + base + "'").c_str()),
-              0);
-    std::string png;
-    for (const auto& e : fs::directory_iterator(dir.folder()))
-        if (e.path().filename().string().rfind("page-", 0) == 0) png = e.path().string();
-    ASSERT_FALSE(png.empty());
-    keep(png, "tarnex_report_channel_page.png");
-    const QImage img(QString::fromStdString(png));
-    ASSERT_FALSE(img.isNull());
-    // Where the pictures lie on the page, at 80 dpi.
-    const report::Page* page = f_report->report.page("Page2");
-    const report::Object* tc = f_report->report.find("p_tc2");
-    const report::Object* num = f_report->report.find("p_num2");
-    ASSERT_TRUE(page && tc && num);
-    const double mm = 80 / 25.4;
-    const auto band = [&](const report::Object* o, double from, double to) {
-        return std::pair{int((page->marginTop + o->top + o->height * from) * mm),
-                         int((page->marginTop + o->top + o->height * to) * mm)};
-    };
-    // A column is a grid line where most of a band's rows are dark.
-    const auto lines = [&](std::pair<int, int> rows) {
-        std::vector<int> at;
-        for (int x = 0; x < img.width(); ++x) {
-            int dark = 0;
-            for (int y = rows.first; y < rows.second; ++y) dark += qGray(img.pixel(x, y)) < 185;
-            if (dark * 10 >= (rows.second - rows.first) * 3 && (at.empty() || at.back() < x - 1))
-                at.push_back(x);
+// The PDF's channel page at every length of a measurement: the comment strip and the time
+// chart under it on one time mapping, found on the page rendered at 100 dpi. The strip's ticks
+// (the columns of its grid lines) stand at the chart's; each comment's label (a run of inked
+// columns on the strip) stands at its time on the chart's time axis, whose line runs from the
+// measurement's start to its end; no label stands anywhere else.
+TEST_F(ExportTest, TheReportsStripShowsItsTicksAndLabelsOnTheChartsTimeMapping) {
+    const struct {
+        int seconds;
+        std::vector<int> comments;
+    } cases[] = {{30, {8, 21}}, {90, {20, 65}}, {240, {30, 120, 200}}, {3600, {600, 2500}}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.seconds) + "s";
+        SCOPED_TRACE(name);
+        // A measurement file of its own: its derived files are made anew.
+        dat = dir.file("M" + name + ".trx");
+        loadMeasurement(c.seconds, c.comments);
+        showScreen();
+        ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+            auto& r = dynamic_cast<Tf_report&>(f);
+            ui::Responder::PushResult(ui::mrOk);
+            r.b_pdf->Click();
+            r.bs_back->Click();
+        }));
+        f_report->start_it(true, false, false);
+        const std::string pdf = f_report->last_pdf;
+        ASSERT_TRUE(!pdf.empty() && fs::exists(pdf)) << message();
+        const std::string base = dir.file("page" + name);
+        ASSERT_EQ(
+            std::system(("pdftoppm -r 100 -f 2 -l 2 -png '" + pdf + "' '" + base + "'").c_str()),
+            0);
+        std::string png;
+        for (const auto& e : fs::directory_iterator(dir.folder()))
+            if (e.path().filename().string().rfind("page" + name + "-", 0) == 0)
+                png = e.path().string();
+        ASSERT_FALSE(png.empty());
+        keep(png, "tarnex_report_strip_" + name + ".png");
+        const QImage img(QString::fromStdString(png));
+        ASSERT_FALSE(img.isNull());
+        // Where the pictures lie on the page, at 100 dpi.
+        const report::Page* page = f_report->report.page("Page2");
+        const report::Object* tc = f_report->report.find("p_tc2");
+        const report::Object* num = f_report->report.find("p_num2");
+        ASSERT_TRUE(page && tc && num);
+        const double mm = 100 / 25.4;
+        const auto row = [&](const report::Object* o, double at) {
+            return int((page->marginTop + o->top + o->height * at) * mm);
+        };
+        const auto dark = [&](int x, int y, int below) { return qGray(img.pixel(x, y)) < below; };
+        // A column is a grid line where most of a band's rows are dark.
+        const auto lines = [&](int from, int to) {
+            std::vector<int> at;
+            for (int x = 0; x < img.width(); ++x) {
+                int n = 0;
+                for (int y = from; y < to; ++y) n += dark(x, y, 185);
+                if (n * 10 >= (to - from) * 3 && (at.empty() || at.back() < x - 1)) at.push_back(x);
+            }
+            return at;
+        };
+        const std::vector<int> strip = lines(row(tc, 0.05), row(tc, 0.6));
+        const std::vector<int> chart = lines(row(num, 0.1), row(num, 0.8));
+        ASSERT_FALSE(strip.empty());
+        ASSERT_FALSE(chart.empty());
+        // Each tick of the strip has the chart's tick at its x.
+        for (int x : strip) {
+            int best = 1 << 20;
+            for (int g : chart) best = std::min(best, std::abs(g - x));
+            EXPECT_LE(best, 1) << "strip tick at " << x << ", chart's "
+                               << ::testing::PrintToString(chart);
         }
-        return at;
-    };
-    const std::vector<int> strip = lines(band(tc, 0.05, 0.6));
-    const std::vector<int> chart = lines(band(num, 0.1, 0.8));
-    ASSERT_GE(strip.size(), 2u) << ::testing::PrintToString(strip);
-    ASSERT_GE(chart.size(), 2u) << ::testing::PrintToString(chart);
-    // Each tick of the strip has the chart's tick at its x.
-    for (int x : strip) {
-        int best = 1 << 20;
-        for (int c : chart) best = std::min(best, std::abs(c - x));
-        EXPECT_LE(best, 1) << "strip tick at " << x << ", chart's "
-                           << ::testing::PrintToString(chart);
+        // The chart's time axis: the longest dark run of a row in its lower part.
+        int axisLeft = 0, axisRight = 0;
+        for (int y = row(num, 0.6); y < row(num, 1.0); ++y)
+            for (int x = 0, run = 0; x < img.width(); ++x) {
+                run = dark(x, y, 128) ? run + 1 : 0;
+                if (run > axisRight - axisLeft) {
+                    axisLeft = x - run + 1;
+                    axisRight = x;
+                }
+            }
+        ASSERT_GT(axisRight - axisLeft, img.width() / 2);
+        // The labels: runs of at least four columns inked on the strip above its tick texts.
+        std::vector<bool> inked(size_t(img.width()) + 1, false);
+        for (int x = 0; x < img.width(); ++x) {
+            int n = 0;
+            for (int y = row(tc, 0.05); y < row(tc, 0.7); ++y) n += dark(x, y, 128);
+            inked[size_t(x)] = n >= 2;
+        }
+        std::vector<double> labels;
+        for (int x = 0, run = 0; x < int(inked.size()); ++x) {
+            if (inked[size_t(x)]) {
+                ++run;
+                continue;
+            }
+            if (run >= 4) labels.push_back(x - run / 2.0 - 0.5);
+            run = 0;
+        }
+        std::vector<double> expected;
+        for (int s : c.comments)
+            expected.push_back(axisLeft + double(s) / c.seconds * (axisRight - axisLeft));
+        ASSERT_EQ(labels.size(), expected.size())
+            << "labels at " << ::testing::PrintToString(labels) << ", comments' times at "
+            << ::testing::PrintToString(expected);
+        for (size_t k = 0; k < labels.size(); ++k)
+            EXPECT_NEAR(labels[k], expected[k], 3) << "comment " << k;
     }
 }
 
