@@ -691,6 +691,16 @@ std::string pathToCp1252(const std::filesystem::path& p) {
     return utf8ToCp1252(p.string());
 }
 
+std::string cp1252Fitting(std::string_view cp1252, size_t bytes) {
+    size_t used = 0, n = 0;
+    for (; n < cp1252.size(); ++n) {
+        const size_t len = cp1252ToUtf8(cp1252.substr(n, 1)).size();
+        if (used + len > bytes) break;
+        used += len;
+    }
+    return std::string(cp1252.substr(0, n));
+}
+
 // ---- power ----------------------------------------------------------------------------------
 
 bool powerAction(PowerAction action) {

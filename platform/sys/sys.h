@@ -143,6 +143,11 @@ std::string utf8ToCp1252(std::string_view utf8);
 std::string utf16ToCp1252(std::u16string_view utf16);
 std::filesystem::path pathFromCp1252(std::string_view cp1252);
 std::string pathToCp1252(const std::filesystem::path& p);
+// The most bytes one name of a path (a file or folder name) takes on the file system.
+inline constexpr size_t kNameMax = 255;
+// The longest start of a Windows-1252 text that takes at most `bytes` bytes as a file name
+// (its characters are not cut).
+std::string cp1252Fitting(std::string_view cp1252, size_t bytes);
 
 // ---- power --------------------------------------------------------------------------------
 enum class PowerAction { LogOff, Shutdown, Reboot, Hibernate, Suspend };

@@ -4,6 +4,8 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 #include "checked.h"
 #include "colours.h"
@@ -46,6 +50,11 @@ std::string shownfolder(const std::string& folder) {
 }
 
 constexpr char tab = '\t';
+
+// An archive is written beside its name, under these prefixes, before it takes its name; the
+// packer writes the part under a temporary name of its own (".~<process>_<n>.tmp" after it).
+constexpr std::string_view kStaging = ".pack-", kPart = ".part-";
+constexpr size_t kPackerTemporary = 16;
 
 std::string number17(double v) {
     char t[40];
@@ -272,6 +281,12 @@ std::string Tf_7z::archive_name(const r_patient& p, const r_record& r) const {
     name = mvtools::ostr->substitute("  ", " ", name);
     name = mvtools::ostr->change_char2erlaubt('_', name);
     name = mvtools::ostr->change_char(',', '.', name);
+    // The record's path (its dates and times) stays whole; the patient and the ident take the
+    // room left in a file name, with the extension and the names of the archive in writing.
+    const size_t tail = sys::pathFromCp1252("-" + r.path).string().size() +
+                        std::max(kStaging.size(), kPart.size()) + Tf_db::ext_7z.size() +
+                        kPackerTemporary;
+    name = sys::cp1252Fitting(name, sys::kNameMax > tail ? sys::kNameMax - tail : 0);
     name += "-" + r.path;
     name = mvtools::ostr->substitute("--", "-", name);
     name = mvtools::ostr->substitute("__", "_", name);
@@ -360,8 +375,8 @@ int Tf_7z::compress(bool zipit, int64_t& size, const std::string& archive) {
     const int level = rg_level->ItemIndex() == 0 ? 0 : rg_level->ItemIndex() == 2 ? 9 : 5;
     const fs::path folder = sys::pathFromCp1252(db_->archivedir);
     const fs::path target = sys::pathFromCp1252(archive);
-    const fs::path staging = folder / (".pack-" + target.filename().string());
-    const fs::path part = folder / (".part-" + target.filename().string());
+    const fs::path staging = folder / (std::string(kStaging) + target.filename().string());
+    const fs::path part = folder / (std::string(kPart) + target.filename().string());
     struct Cleanup {
         fs::path staging, part;
         ~Cleanup() {
@@ -372,22 +387,28 @@ int Tf_7z::compress(bool zipit, int64_t& size, const std::string& archive) {
     } cleanup{staging, part};
     fs::remove_all(staging, ec);
     fs::remove(part, ec);
-    if (::mkdir(staging.c_str(), sys::kPrivateFolder) != 0) return 107;
+    const auto failed = [&](const std::string& why) {
+        reason_ = why;
+        return 107;
+    };
+    if (::mkdir(staging.c_str(), sys::kPrivateFolder) != 0)
+        return failed(std::error_code(errno, std::generic_category()).message());
     for (const auto& [name, n] : files) {
         const fs::path from = data / sys::pathFromCp1252(name),
                        to = staging / sys::pathFromCp1252(name);
         std::error_code le;
         fs::create_hard_link(from, to, le);
-        if (le && !sys::copyFile(from, to, false)) return 107;
+        if (le && !sys::copyFile(from, to, false)) return failed(name + " cannot be read");
     }
     pb_file->SetMax(100);
     pb_file->SetPosition(0);
     const int32_t rc = UTV_7zCompress(sys::pathToCp1252(staging).c_str(),
                                       sys::pathToCp1252(part).c_str(), level, false);
     ui::Application::ProcessMessages();
-    if (rc != UTV_OK || !archiveHolds(part, files)) return 107;
+    if (rc != UTV_OK) return failed("packing failed (" + std::to_string(rc) + ")");
+    if (!archiveHolds(part, files)) return failed("the archive does not hold every file");
     fs::rename(part, target, ec);
-    if (ec) return 107;
+    if (ec) return failed(ec.message());
     pb_file->SetPosition(100);
     return 0;
 }
@@ -403,7 +424,9 @@ int Tf_7z::add2grid(bool zipit) {
         l_info->SetCaption(archive_name(p, r));
     }
     while (sg->RowCount() <= ar) sg->SetRowCount(sg->RowCount() + 1);
+    reason_.clear();
     int err = r.path.empty() ? 0 : write_dbt(p, r);
+    if (err != 0) reason_ = "the item file cannot be written";
     sg->SetCells(6, ar, "in process");
     sg->SetRow(ar);
     int64_t size = 0;
@@ -421,6 +444,11 @@ int Tf_7z::add2grid(bool zipit) {
         sg->SetCells(6, ar, "to archive");
     else if (err == 0 && !r.path.empty())
         sg->SetCells(6, ar, "OK, archived");
+    else if (err != 0) {
+        // Not archived: the row goes back to its listing state, with the reason.
+        sg->SetCells(6, ar, "to archive: " + reason_);
+        lastreason_ = reason_;
+    }
     sg->SetCells(7, ar, std::to_string(err));
     sg->SetCells(8, ar, extractFileName(archive));
     mvtools::deleteallfiles_ext(Tf_db::ext_dbt, db_->dbdatadir);
@@ -467,6 +495,7 @@ int Tf_7z::schleife(bool zipit) {
     b_cancel->SetDown(false);
     reset(zipit);
     lasterror_ = 0;
+    lastreason_.clear();
     try {
         walk_marked([&] {
             const int err = add2grid(zipit);
@@ -493,7 +522,8 @@ int Tf_7z::schleife(bool zipit) {
         else if (lasterror_ == 0)
             text += "Ok, archiving finished";
         else
-            text += "Error during archiving\r\n" + c_trxdb::errortxt(lasterror_);
+            text += "Error during archiving\r\n" + c_trxdb::errortxt(lasterror_) +
+                    (lastreason_.empty() ? std::string() : "\r\n" + lastreason_);
         uf_def::mymessage(true, false, "Information", text, ui::mtInformation, ui::mbOK);
     }
     const bool wascanceled = canceled;

@@ -82,4 +82,6 @@ class Tf_7z : public ui::TForm {
     void arrange();
     Tf_db* db_;
     int lasterror_ = 0;
+    // Why the last pack failed, and why the last failed one of the run did.
+    std::string reason_, lastreason_;
 };

@@ -273,14 +273,22 @@ void Tf_export::bs_backClick(ui::TObject*) {
 
 std::string Tf_export::get_expname() {
     const std::string program = mvtools::oreg ? mvtools::oreg->programpath : std::string();
-    std::string name;
-    if (PatDB) name = PatDB->actpat.Name + "_" + uf_export::datetimestr(PatDB->actrec.MID);
-    if (mvtools::ostr) {
-        name = mvtools::ostr->kommazupunkt(name);
-        name = mvtools::ostr->change_char(' ', '_', name);
-        name = mvtools::ostr->change_char2erlaubt('.', name);
+    std::string name, stamp;
+    if (PatDB) {
+        name = PatDB->actpat.Name;
+        stamp = "_" + uf_export::datetimestr(PatDB->actrec.MID);
     }
-    return program + Exportdir + "/" + name;
+    if (mvtools::ostr)
+        for (std::string* s : {&name, &stamp}) {
+            *s = mvtools::ostr->kommazupunkt(*s);
+            *s = mvtools::ostr->change_char(' ', '_', *s);
+            *s = mvtools::ostr->change_char2erlaubt('.', *s);
+        }
+    // The date and time stay whole; the name takes the room left in a file name with the
+    // number an export may add ("_999999") and the longest extension (".xlsx").
+    const size_t tail = sys::pathFromCp1252(stamp).string().size() + 7 + 5;
+    name = sys::cp1252Fitting(name, sys::kNameMax > tail ? sys::kNameMax - tail : 0);
+    return program + Exportdir + "/" + name + stamp;
 }
 
 void Tf_export::write_line4(int32_t& row, const std::string& s0, const std::string& s1,

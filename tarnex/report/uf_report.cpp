@@ -409,7 +409,8 @@ std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t,
                                               (o.underline ? ui::fsUnderline : 0) |
                                               (o.italic ? ui::fsItalic : 0)));
             c.Font().SetColor(ui::clBlack);
-            std::vector<std::string> lines;
+            const int lh = std::max(1, c.TextExtent("Wg").cy);
+            std::vector<std::string> lines, cut;
             for (std::string l : o.lines) {
                 auto rep = [&l](const std::string& token, const std::string& v) {
                     for (size_t at; (at = l.find(token)) != std::string::npos;)
@@ -422,13 +423,18 @@ std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t,
                     lines.push_back(l);
                     continue;
                 }
+                std::string rest;
+                cut.push_back(TrimLine(c, l, r.Width(), rest));
                 do {
-                    std::string rest;
                     lines.push_back(TrimLine(c, l, r.Width(), rest));
                     l = rest;
                 } while (!l.empty());
             }
-            const int lh = std::max(1, c.TextExtent("Wg").cy);
+            // Wrapped lines taller than the box: each line on its own row, cut at the box's
+            // edge, so that the rows stay beside their labels; nothing below the box.
+            if (o.wordWrap && size_t(lh) * lines.size() > size_t(std::max(0, r.Height())))
+                lines = cut;
+            lines.resize(std::min(lines.size(), size_t(std::max(1, r.Height() / lh))));
             const int block = lh * int(lines.size());
             int y = r.Top;
             if (o.valign == VAlign::Bottom)

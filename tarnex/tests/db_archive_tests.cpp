@@ -14,6 +14,7 @@
 #include "mv_oreg.h"
 #include "mvtools.h"
 #include "small_fs.h"
+#include "sys.h"
 #include "uf_7z.h"
 #include "uf_import.h"
 
@@ -161,6 +162,41 @@ TEST_F(ArchiveTest, AFailedPackKeepsItsMarkAndLeavesNoArchive) {
     EXPECT_NE(shown().back().find("Error during archiving\r\n107: Error writing the archive"),
               std::string::npos)
         << shown().back();
+    // The failed row goes back to "to archive" with the reason, in the grid and its log.
+    EXPECT_NE(shown().back().find("\r\nIs a directory"), std::string::npos) << shown().back();
+    std::ifstream log(archives() + "last_archive.log");
+    std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("\tto archive: Is a directory\t107\t"), std::string::npos) << all;
+    EXPECT_EQ(all.find("in process"), std::string::npos) << all;
+}
+
+// A patient name longer than a file name may be: the archive is written under a name the file
+// system takes, cut from the name and ident, the record's path whole.
+TEST_F(ArchiveTest, ALongPatientNameIsArchivedUnderANameThatFits) {
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {{"300 letters", std::string(300, 'n')}, {"300 umlauts", std::string(300, '\xFC')}};
+    double mid = 45000.5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mid += 0.125;
+        const std::string a = addMeasurement(45000.25 + mid, mid, c.name, "first run", true);
+        archiveMarked(false);
+        EXPECT_FALSE(marked(mid));
+        EXPECT_NE(shown().back().find("Ok, archiving finished"), std::string::npos)
+            << shown().back();
+        std::string archive;
+        for (const auto& f : archiveFiles())
+            if (f.size() > a.size() + 3 && f.compare(f.size() - a.size() - 3, a.size(), a) == 0)
+                archive = f;
+        ASSERT_FALSE(archive.empty()) << ::testing::PrintToString(archiveFiles());
+        EXPECT_LE(archive.size() + 6 + 16, sys::kNameMax);
+        // The name's start (umlauts are no file name letters: one "_" stands for them).
+        EXPECT_EQ(archive.substr(0, 2), c.name[0] == 'n' ? "nn" : "_-") << archive;
+        EXPECT_EQ(entries(archives() + archive).count(a + ".trx"), 1u);
+        fs::remove(archives() + archive);
+    }
 }
 
 TEST_F(ArchiveTest, ImportBringsRowsAndFilesBackAndKeepsArchivesItCannotTake) {

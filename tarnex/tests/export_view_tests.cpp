@@ -265,6 +265,67 @@ TEST_F(ExportTest, WithoutBlocksAFlowChannelHasOneTcColumnAndTheTextExportHasBub
     EXPECT_NE(txt.find("\r\n5;0;0;1;"), std::string::npos);
 }
 
+// A patient name longer than a file name may be: the workbook, its text export and the PDF
+// are written under names the file system takes, the name cut, the date and time whole; the
+// report's first page keeps the name in its row, the measure's rows below it as with a short
+// name.
+TEST_F(ExportTest, ALongPatientNameIsExportedUnderANameThatFits) {
+    loadMeasurement(10, {3});
+    showScreen();
+    const auto firstPage = [&] {
+        ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+            auto& r = dynamic_cast<Tf_report&>(f);
+            ui::Responder::PushResult(ui::mrOk);
+            r.b_pdf->Click();
+            r.bs_back->Click();
+        }));
+        f_report->start_it(false, false, false);
+        const auto& page = *f_report->prepared.front();
+        return ui::RenderPage(page, page.Width, page.Height);
+    };
+    const std::vector<uint32_t> shortName = firstPage();
+    const auto& layout = *f_report->prepared.front();
+    const report::Page* p1 = f_report->report.page("Page1");
+    const report::Object* meas = f_report->report.find("l_meas");
+    ASSERT_TRUE(p1 && meas);
+    // The rows from the measure's title down to the probes.
+    const double px = layout.Height / p1->height;
+    const size_t from = size_t((p1->marginTop + meas->top) * px) * size_t(layout.Width),
+                 to = size_t((p1->marginTop + meas->top + 35) * px) * size_t(layout.Width);
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {{"300 letters", std::string(300, 'n')},
+                 {"300 umlauts", std::string(300, '\xFC')},
+                 {"528 in words", [] {
+                      std::string n;
+                      while (n.size() < 528) n += "Maximiliane ";
+                      return n.substr(0, 528);
+                  }()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatDB->actpat.Name = c.name;
+        const std::string base = Tf_export::get_expname();
+        const std::string file = fs::path(base).filename().string();
+        EXPECT_LE(file.size() + 7 + 5, sys::kNameMax) << file;
+        EXPECT_EQ(file.substr(file.size() - 20), "_10.12.2025_06.00.00");
+        f_export->mcb_tchist->set_checked(true);
+        excel();
+        EXPECT_EQ(f_export->last_result, 0) << message();
+        EXPECT_EQ(readXlsx(exported(".xlsx")).size(), 2u);
+        EXPECT_FALSE(readAll(exported(".txt")).empty());
+        const std::vector<uint32_t> page = firstPage();
+        EXPECT_TRUE(fs::exists(exported(".pdf"))) << message();
+        EXPECT_NE(pdfText(exported(".pdf")).find(sys::cp1252ToUtf8(c.name.substr(0, 20))),
+                  std::string::npos);
+        ASSERT_EQ(page.size(), shortName.size());
+        EXPECT_TRUE(std::equal(page.begin() + long(from), page.begin() + long(to),
+                               shortName.begin() + long(from)))
+            << "the name runs over the rows below it";
+        for (const auto& e : fs::directory_iterator(dir.file("Exports"))) fs::remove(e.path());
+    }
+}
+
 TEST_F(ExportTest, AnUnwritableWorkbookIsReported) {
     loadMeasurement(5, {});
     writeAll(dir.file("Exports"), "a file where the folder belongs");

@@ -506,6 +506,30 @@ TEST(SysText, Windows1252RoundTrip) {
     EXPECT_EQ(sys::pathFromCp1252("M\xFCller.trx").string(), "M\xC3\xBCller.trx");
 }
 
+// A name cut to a number of bytes as the file system takes them: a character that would not
+// fit whole is left out, with all after it.
+TEST(SysText, NamesFitTheirBytesOnTheFileSystem) {
+    struct Case {
+        std::string cp;
+        size_t bytes;
+        std::string fitting;
+    } cases[] = {
+        {"abc", 2, "ab"},
+        {"abc", 3, "abc"},
+        {"abc", 9, "abc"},
+        {"a\xFC", 2, "a"},
+        {"a\xFC", 3, "a\xFC"},  // ü takes two bytes
+        {"\x80x", 2, ""},
+        {"\x80x", 4, "\x80x"},  // € takes three
+        {std::string(300, 'n'), sys::kNameMax, std::string(255, 'n')},
+    };
+    for (const auto& c : cases) {
+        const std::string f = sys::cp1252Fitting(c.cp, c.bytes);
+        EXPECT_EQ(f, c.fitting) << c.cp << " in " << c.bytes;
+        EXPECT_LE(sys::pathFromCp1252(f).string().size(), c.bytes);
+    }
+}
+
 TEST(SysPower, ActionsGoToTheSessionManagerWithAnArgumentVector) {
     TempDir dir;
     const auto log = dir.path() / "calls.txt";
