@@ -935,10 +935,18 @@ void Tfr_channelmess::bs_scopeoffClick(ui::TObject*) {
 void Tfr_channelmess::p_scopeResize(ui::TObject*) {
     p_linlog->SetTop(3);
     p_linlog->SetLeft(p_scope->ClientWidth() - p_linlog->Width() - 5);
-    // 360 wide where the scope gives the room, else as wide as the scope: its arrows stay on it.
-    const int aw = std::max(0, std::min(360, p_scope->ClientWidth() - 10));
-    p_axis->SetBounds((p_scope->ClientWidth() - aw) / 2, 3, aw, p_axis->Height());
     const int view = 50;  // the y axis' fixed view size
+    // 360 wide where the scope gives the room, else as wide as the scope: its arrows stay on it.
+    // Centred, unless that would cover the y axis' top value: then right of the axis' labels.
+    const int cw = p_scope->ClientWidth();
+    int aw = std::max(0, std::min(360, cw - 10));
+    int left = (cw - aw) / 2;
+    const int axis = std::max(view, scope_tc->PlotArea().Left + 5);
+    if (left < axis) {
+        left = axis;
+        aw = std::max(0, std::min(360, cw - axis - 5));
+    }
+    p_axis->SetBounds(left, 3, aw, p_axis->Height());
     p_warning->SetBounds(view + 20, 50, p_scope->ClientWidth() - view - 100,
                          scope_tc->ClientHeight() - 150);
 }

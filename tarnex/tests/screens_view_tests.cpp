@@ -484,3 +484,48 @@ TEST_F(ScreensView, ALiveSizeClassWithOneBubbleShows) {
     keep(dir.file("hilog1.png"), "tarnex_live_hilog_one.png");
     f_mess->Hide();
 }
+
+TEST_F(ScreensView, TheQuantityBarLeavesTheScopesTopValueLabelFree) {
+    fill();
+    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{1280, 800}, std::pair{1600, 1000}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        showMeasurementScreen(w, h);
+        ui::Application::ProcessMessages();
+        for (Tfr_channelmess* f : {f_mess->fr_channelmess1, f_mess->fr_channelmess2}) {
+            SCOPED_TRACE(f->Name());
+            auto* plot = qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f->scope_tc));
+            QWidget* bar = ui_qt::widgetOf(f->p_axis);
+            ASSERT_NE(plot, nullptr);
+            ASSERT_NE(bar, nullptr);
+            ASSERT_TRUE(plot->isVisible() && bar->isVisible());
+            plot->replot();
+            // The highest tick label on the value axis, where the axis draws it.
+            QCPAxis* y = plot->yAxis;
+            const QVector<double> ticks = y->tickVector();
+            const QVector<QString> texts = y->tickVectorLabels();
+            int top = -1;
+            for (int i = 0; i < ticks.size(); ++i)
+                if (y->range().contains(ticks[i]) && (top < 0 || ticks[i] > ticks[top])) top = i;
+            ASSERT_GE(top, 0);
+            const QFontMetrics fm(y->tickLabelFont());
+            const int right = plot->axisRect()->left() - y->tickLabelPadding();
+            const int cy = int(y->coordToPixel(ticks[top]));
+            const QRect label(right - fm.horizontalAdvance(texts[top]), cy - fm.height() / 2,
+                              fm.horizontalAdvance(texts[top]), fm.height());
+            const QRect onScreen(plot->mapTo(plot->window(), label.topLeft()), label.size());
+            const QRect barRect(bar->mapTo(bar->window(), QPoint(0, 0)), bar->size());
+            EXPECT_FALSE(onScreen.intersects(barRect))
+                << texts[top].toStdString() << " at " << onScreen.x() << "," << onScreen.y() << " "
+                << onScreen.width() << "x" << onScreen.height() << ", the bar at " << barRect.x()
+                << "," << barRect.y() << " " << barRect.width() << "x" << barRect.height();
+            // The bar's arrows stay on the scope.
+            const QRect scope(plot->mapTo(plot->window(), QPoint(0, 0)), plot->size());
+            EXPECT_TRUE(scope.contains(barRect)) << barRect.x() << " " << barRect.width();
+            EXPECT_GE(barRect.width(), 200);
+        }
+        const std::string png = dir.file("bar.png");
+        ASSERT_TRUE(f_mess->SaveToPng(png));
+        keep(png, "tarnex_measurement_" + std::to_string(w) + ".png");
+        f_mess->Hide();
+    }
+}
