@@ -284,14 +284,15 @@ TEST_F(ExportTest, ALongPatientNameIsExportedUnderANameThatFits) {
         return ui::RenderPage(page, page.Width, page.Height);
     };
     const std::vector<uint32_t> shortName = firstPage();
-    const auto& layout = *f_report->prepared.front();
+    const int width = f_report->prepared.front()->Width,
+              height = f_report->prepared.front()->Height;
     const report::Page* p1 = f_report->report.page("Page1");
     const report::Object* meas = f_report->report.find("l_meas");
     ASSERT_TRUE(p1 && meas);
     // The rows from the measure's title down to the probes.
-    const double px = layout.Height / p1->height;
-    const size_t from = size_t((p1->marginTop + meas->top) * px) * size_t(layout.Width),
-                 to = size_t((p1->marginTop + meas->top + 35) * px) * size_t(layout.Width);
+    const double px = height / p1->height;
+    const size_t from = size_t((p1->marginTop + meas->top) * px) * size_t(width),
+                 to = size_t((p1->marginTop + meas->top + 35) * px) * size_t(width);
     const struct {
         const char* what;
         std::string name;
@@ -322,6 +323,15 @@ TEST_F(ExportTest, ALongPatientNameIsExportedUnderANameThatFits) {
         EXPECT_TRUE(std::equal(page.begin() + long(from), page.begin() + long(to),
                                shortName.begin() + long(from)))
             << "the name runs over the rows below it";
+        // The first page, for a look.
+        QImage img(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, page[size_t(y) * size_t(img.width()) + size_t(x)]);
+        const std::string png = dir.file(std::string("long_name_") + c.what + ".png");
+        ASSERT_TRUE(img.save(QString::fromStdString(png)));
+        keep(png, "tarnex_report_long_name_" + std::to_string(c.name.size()) +
+                      (c.name[0] == '\xFC' ? "_umlauts" : "") + ".png");
         for (const auto& e : fs::directory_iterator(dir.file("Exports"))) fs::remove(e.path());
     }
 }
