@@ -113,27 +113,33 @@ void omessage_tool::setfont(const ui::TFont& font) {
     fmymessage->l_time.Font().Assign(font);
 }
 
-void omessage_tool::show(const std::string& title, const std::string& text) {
+void omessage_tool::show(const std::string& title, const std::string& text, bool withBar) {
     init(title, text);
-    showText(title, text, true);
+    showText(title, text, true, withBar);
 }
 
 void omessage_tool::show_test(const std::string& title, const std::string& text) {
     if (!fmymessage) return;
-    showText(title, text, false);
+    showText(title, text, false, false);
 }
 
 void omessage_tool::showText(const std::string& title, const std::string& text,
-                             bool sameTextShortcut) {
+                             bool sameTextShortcut, bool withBar) {
     Tf_mymessage& f = *fmymessage;
     if (f.ffont && !(f.Memo1.Font() == *f.ffont)) setfont(*f.ffont);
-    f.p_timer.SetVisible(false);
+    // The bar a wait will show has its room from the start: the window keeps one size.
+    f.p_timer.SetVisible(withBar);
+    if (withBar) {
+        f.p_bar.SetVisible(true);
+        f.l_proz.SetVisible(false);
+        f.l_time.SetVisible(false);
+        f.p_bar.SetPosition(0);
+    }
     if (title == "fix") {
         f.SetLeft(0);
         f.SetTop(0);
     }
     f.SetCaption(title);
-    f.Show();
     if (!sameTextShortcut || text != f.ltxt) {
         std::string t = text;
         std::replace(t.begin(), t.end(), '\r', '#');
@@ -162,7 +168,10 @@ void omessage_tool::showText(const std::string& title, const std::string& text,
             f.Memo1.SetHeight(heldHeight_);
         }
     }
+    // Sized for its text before it is shown: a window mapped and then resized shows a black
+    // or stale frame until the loop runs again.
     f.fitToContent();
+    f.Show();
     f.Invalidate();
     f.BringToFront();
     f.SetFocus();

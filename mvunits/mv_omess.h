@@ -40,7 +40,8 @@ class omessage_tool {
     omessage_tool& operator=(const omessage_tool&) = delete;
 
     void init(const std::string& title, const std::string& text);
-    void show(const std::string& title, const std::string& text);
+    // withBar: the window has the progress bar (as pbar3 shows it) from its first show.
+    void show(const std::string& title, const std::string& text, bool withBar = false);
     void show_test(const std::string& title, const std::string& text);
     void pbar(double total, double position);
     void pbar1(double total, double position);
@@ -63,7 +64,8 @@ class omessage_tool {
 
   private:
     void create();
-    void showText(const std::string& title, const std::string& text, bool sameTextShortcut);
+    void showText(const std::string& title, const std::string& text, bool sameTextShortcut,
+                  bool withBar);
     void redraw();
     std::unique_ptr<ui::TFont> chosenFont_;
     std::vector<std::pair<std::string, std::string>> held_;  // title and text per hold

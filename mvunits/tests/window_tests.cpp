@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "dialogs.h"
 #include "k_about.h"
 #include "mv_omess.h"
@@ -77,6 +80,31 @@ TEST_F(MessageWindow, AHeldWaitKeepsOneSize) {
     m.show("Moment please", "x");
     EXPECT_LT(f.Width(), w);
     EXPECT_LT(f.Height(), h);
+}
+
+// The window is shown at the size it keeps: one mapped first and resized after shows a black or
+// stale frame while the caller's work keeps the loop from running. A wait with a bar has the
+// bar's room from its first show.
+TEST_F(MessageWindow, ShownAtItsFinalSize) {
+    omessage_tool m;
+    m.reset_timer();  // the window exists, not yet shown
+    Tf_mymessage& f = *m.fmymessage;
+    std::vector<std::pair<int, int>> shown;
+    f.OnShow = [&](ui::TObject*) { shown.emplace_back(f.Width(), f.Height()); };
+    m.show("Moment please", "Program starting#on three boards", true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::make_pair(f.Width(), f.Height()));
+    EXPECT_TRUE(f.p_bar.Visible());
+    for (int p : {10, 50, 100}) {
+        m.pbar3(100, p);
+        EXPECT_EQ(std::make_pair(f.Width(), f.Height()), shown[0]) << p;
+    }
+    m.hide();
+    m.show("Moment please", "x");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], std::make_pair(f.Width(), f.Height()));
+    EXPECT_FALSE(f.p_timer.Visible());
+    EXPECT_LT(f.Height(), shown[0].second);
 }
 
 TEST_F(MessageWindow, ProgressDisplays) {

@@ -287,6 +287,7 @@ void QtView::FormVisibilityChanged(ui::TForm* f) {
         applyWindowState(win, f->WindowState());
         win->raise();
         win->activateWindow();
+        win->setProperty(kJustShown, true);
         keepMapped(QPointer<QWidget>(win));
         // The frame is known once the window manager has framed the window.
         QPointer<FormWindow> fw(win);
@@ -349,7 +350,13 @@ void QtView::PaintNow(ui::TForm* f) {
     const auto exposed = [&] {
         return !win || !win->windowHandle() || win->windowHandle()->isExposed();
     };
-    if (!exposed()) {
+    // A window shown again may still count as exposed from before it was hidden, until its
+    // unmap is handled: painted then, its paint is lost and its old frame stays on the screen.
+    if (win->property(kJustShown).toBool()) {
+        win->setProperty(kJustShown, false);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (win && !exposed()) {
         while (!exposed() && win->isVisible() && t.elapsed() < 2000) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
             if (!exposed()) QThread::msleep(2);

@@ -66,6 +66,8 @@ ui::TDateTime fromQDateTime(const QDateTime& q);
 constexpr const char* kFiltered = "mvViewFiltered";
 // The form's window state last given to its window.
 constexpr const char* kAppliedState = "mvAppliedState";
+// Set when a form's window is shown, until the program first paints it.
+constexpr const char* kJustShown = "mvJustShown";
 
 void applyWindowState(QWidget* win, ui::TWindowState s);
 

@@ -173,7 +173,8 @@ int32_t startup() {
     uf_def::mymessage_hide();
     const double t1 = starttimer->lz();
     // 7, 8
-    if (mvtools::omessage) mvtools::omessage->show("Moment please", "Program starting");
+    // The start's steps show their progress in the bar.
+    if (mvtools::omessage) mvtools::omessage->show("Moment please", "Program starting", true);
     f_main->warnstr(false, ui::Application::Title());
     f_def->Show();
     f_def->Repaint();
