@@ -80,6 +80,11 @@ class WindowManagerTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
+#if defined(__SANITIZE_THREAD__)
+        // Qt's XCB plugin and the X libraries hand events and locks between their own threads
+        // in code built without the sanitizer, which reports what it cannot see ordered.
+        GTEST_SKIP() << "the X client libraries are not built with ThreadSanitizer";
+#endif
         const std::string xvfb = onPath("Xvfb"), wm = onPath("openbox");
         if (xvfb.empty() || wm.empty())
             GTEST_SKIP() << "needs Xvfb and openbox installed (scripts/setup installs both)";

@@ -191,7 +191,8 @@ TEST(SysInstanceLockFolder, ForeignOrOpenFolderAndLinkAreRefused) {
 TEST(SysInstanceLockFolder, RuntimeThenHomeThenTemporaryFolder) {
     TempDir dir;
     const fs::path runtime = dir.path() / "runtime", home = dir.path() / "home",
-                   tmp = dir.path() / "tmp", file = dir.path() / "file";
+                   tmp = dir.path() / "tmp", file = dir.path() / "file",
+                   missing = dir.path() / "missing";
     for (const fs::path& d : {runtime, home, tmp}) fs::create_directory(d);
     ASSERT_TRUE(sys::writeFile(file, "x"));
     const std::string own = "morva-" + std::to_string(::geteuid());
@@ -212,11 +213,11 @@ TEST(SysInstanceLockFolder, RuntimeThenHomeThenTemporaryFolder) {
         {runtime.c_str(), home.c_str(), tmp.c_str(), runtime},
         {nullptr, home.c_str(), tmp.c_str(), home / ".cache/morva"},
         {"", home.c_str(), tmp.c_str(), home / ".cache/morva"},
-        {(dir.path() / "missing").c_str(), home.c_str(), tmp.c_str(), home / ".cache/morva"},
+        {missing.c_str(), home.c_str(), tmp.c_str(), home / ".cache/morva"},
         {"relative", home.c_str(), tmp.c_str(), home / ".cache/morva"},
         {nullptr, nullptr, tmp.c_str(), tmp / own},
         {nullptr, file.c_str(), tmp.c_str(), tmp / own},
-        {nullptr, nullptr, (dir.path() / "missing").c_str(), fs::path("/tmp") / own},
+        {nullptr, nullptr, missing.c_str(), fs::path("/tmp") / own},
         {nullptr, nullptr, file.c_str(), fs::path("/tmp") / own},
         {nullptr, nullptr, "", fs::path("/tmp") / own},
         {nullptr, nullptr, nullptr, fs::path("/tmp") / own},
