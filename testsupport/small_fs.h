@@ -1,7 +1,8 @@
 #pragma once
 // A small file system of a test's own, in the test's process: a tmpfs of a given size mounted
 // on a folder (only root can mount; otherwise `mounted` is false and `why` says so), which the
-// test may grow or shrink while files on it stay open. Unmounted when the object goes.
+// test may grow or shrink while files on it stay open. Unmounted when the object goes, and
+// when the process is stopped (SIGTERM, SIGINT, SIGHUP) while it is mounted.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,7 @@ class SmallFs {
   private:
     std::filesystem::path path_;
     bool mounted_ = false;
+    int slot_ = -1;
     std::string why_;
 };
 

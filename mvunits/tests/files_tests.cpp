@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "mv_files.h"
 #include "mv_ostrings.h"
@@ -246,6 +251,53 @@ TEST(BinaryFile, CreateOpenAndGroups) {
 // A file of 100-byte records on a disc that fills: a write that falls short keeps its whole
 // records only, the file ends on a record boundary, and writing goes on there once there is
 // room again.
+namespace {
+
+bool mountedAt(const std::filesystem::path& p) {
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(" " + p.string() + " ") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+// A test stopped by its suite's caller while its small disc is mounted leaves no mount behind
+// (no later removal of its folder could reach below it).
+TEST(SmallDisc, IsUnmountedWhenItsProcessIsStopped) {
+    TempDir dir;
+    const std::filesystem::path where = std::filesystem::path(dir.file("disc"));
+    {
+        mvtest::SmallFs probe(where, 8 * 1024);
+        if (!probe.mounted()) GTEST_SKIP() << probe.why();
+    }
+    ASSERT_FALSE(mountedAt(where));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        mvtest::SmallFs disc(where, 8 * 1024);
+        const char ok = disc.mounted() ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(ok, 'y');
+    EXPECT_TRUE(mountedAt(where));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_FALSE(mountedAt(where));
+    if (mountedAt(where)) umount2(where.c_str(), MNT_DETACH);
+}
+
 TEST(BinaryFile, AWriteOnAFullDiscLeavesWholeRecordsOnly) {
     TempDir dir;
     mvtest::SmallFs disc(std::filesystem::path(dir.file("disc")), 8 * 1024);

@@ -115,6 +115,8 @@ class WindowManagerTest : public UiTest {
         ASSERT_GT(manager, 0);
         ASSERT_TRUE(mvtest::waitFor([&] { return managerRunning(); }, 60000))
             << "openbox did not take the screen";
+        managerReady();
+        if (HasFatalFailure()) return;
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         ui_qt::install();
     }
@@ -139,6 +141,8 @@ class WindowManagerTest : public UiTest {
         free(r);
         return a;
     }
+    // What a test waits for of the window manager before the program connects to the server.
+    virtual void managerReady() {}
     // A window manager announces itself on the root window.
     bool managerRunning() {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
@@ -382,7 +386,28 @@ class ReducedWorkAreaTest : public WindowManagerTest {
                 return QGuiApplication::primaryScreen()->availableGeometry() == area;
             },
             30000))
-            << "the work area never became 0,30 1280x720";
+            << "the program never saw the work area 0,30 1280x720";
+    }
+    // The window manager may announce itself before it sets the work area; a program that
+    // connects between its first read of the work area and its watch on the root window would
+    // never see the change. So the work area is set on the server before the program connects.
+    void managerReady() override {
+        ASSERT_TRUE(mvtest::waitFor([&] { return workArea() == area; }, 60000))
+            << "the window manager never set the work area 0,30 1280x720";
+    }
+    // The root window's _NET_WORKAREA of the first desktop.
+    QRect workArea() {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+        auto* r = xcb_get_property_reply(
+            xcb, xcb_get_property(xcb, 0, root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
+        QRect a;
+        if (r && xcb_get_property_value_length(r) >= 16) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            a = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+        }
+        free(r);
+        return a;
     }
     void TearDown() override {
         delete PatDB;
