@@ -30,22 +30,15 @@ const fs::path& dbFile() {
 void writeRows(std::string_view b) {
     writeSchema(dbFile());
     sqldb::Database db(dbFile(), sqldb::OpenMode::ReadWrite);
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < b.size() ? uint8_t(b[at++]) : 0; };
-    auto text = [&] {
-        const size_t n = std::min<size_t>(byte(), b.size() - std::min(at, b.size()));
-        std::string t(b.substr(std::min(at, b.size()), n));
-        at += n;
-        return t;
-    };
-    for (int rows = 0; at < b.size() && rows < 64; ++rows) {
-        const bool patient = byte() % 2 == 0;
+    fuzz::Reader in(b);
+    for (int rows = 0; in.more() && rows < 64; ++rows) {
+        const bool patient = in.byte() % 2 == 0;
         sqldb::Params values;
         for (int c = 0; c < 8; ++c) {
-            const uint8_t kind = byte() % 5;
+            const uint8_t kind = in.byte() % 5;
             uint64_t n = 0;
             if (kind == 1 || kind == 2)
-                for (int i = 0; i < 8; ++i) n |= uint64_t(byte()) << (8 * i);
+                for (int i = 0; i < 8; ++i) n |= uint64_t(in.byte()) << (8 * i);
             double real = 0;
             std::memcpy(&real, &n, sizeof real);
             switch (kind) {
@@ -59,10 +52,10 @@ void writeRows(std::string_view b) {
                     values.emplace_back(real);
                     break;
                 case 3:
-                    values.emplace_back(text());
+                    values.emplace_back(in.text());
                     break;
                 default: {
-                    const std::string t = text();
+                    const std::string t = in.text();
                     values.emplace_back(std::vector<uint8_t>(t.begin(), t.end()));
                 }
             }

@@ -53,19 +53,12 @@ std::string records() {
 
 std::vector<Crafted7z> decode(std::string_view b) {
     std::vector<Crafted7z> list;
-    size_t at = 0;
-    auto byte = [&]() -> size_t { return at < b.size() ? uint8_t(b[at++]) : 0; };
-    auto text = [&](size_t n) {
-        n = std::min(n, b.size() - std::min(at, b.size()));
-        std::string t(b.substr(std::min(at, b.size()), n));
-        at += n;
-        return t;
-    };
-    while (at < b.size() && list.size() < 16) {
+    fuzz::Reader in(b);
+    while (in.more() && list.size() < 16) {
         Crafted7z e;
-        e.name = text(byte());
-        const size_t n = byte();
-        e.data = text(n | byte() << 8);
+        e.name = in.text();
+        const size_t n = in.byte();
+        e.data = in.bytes(n | size_t(in.byte()) << 8);
         list.push_back(std::move(e));
     }
     return list;

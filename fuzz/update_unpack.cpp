@@ -67,22 +67,15 @@ constexpr unsigned kKinds[] = {AE_IFREG, AE_IFDIR, AE_IFLNK};
 
 std::vector<Crafted7z> decode(std::string_view b) {
     std::vector<Crafted7z> list;
-    size_t at = 0;
-    auto byte = [&]() -> uint8_t { return at < b.size() ? uint8_t(b[at++]) : 0; };
-    auto text = [&] {
-        const size_t n = std::min<size_t>(byte(), b.size() - std::min(at, b.size()));
-        std::string t(b.substr(std::min(at, b.size()), n));
-        at += n;
-        return t;
-    };
-    while (at < b.size() && list.size() < 32) {
+    fuzz::Reader in(b);
+    while (in.more() && list.size() < 32) {
         Crafted7z e;
-        e.type = int(kKinds[byte() % 3]);
-        e.perm = byte();
-        e.perm |= unsigned(byte()) << 8;
+        e.type = int(kKinds[in.byte() % 3]);
+        e.perm = in.byte();
+        e.perm |= unsigned(in.byte()) << 8;
         e.perm &= 07777;
-        e.name = text();
-        e.data = text();
+        e.name = in.text();
+        e.data = in.text();
         list.push_back(std::move(e));
     }
     return list;
