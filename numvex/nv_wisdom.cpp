@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr char kTitle[] = "numvex fftwf wisdom 2";
+// The file's format: its title line and its name carry it, so builds of two formats on one
+// home keep a file each instead of making each other's file again at every start.
+constexpr char kFormat[] = "2";
 constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 
 // The fixed layouts: the object's own blocks (re | im of the input, re | im of the output)
@@ -33,11 +35,16 @@ enum class Kind { Forward, Inverse, Interleaved, InterleavedInverse };
 struct Problem {
     int n;
     Kind kind;
+    const char* name;
 };
-constexpr Problem kProblems[] = {{1024, Kind::Forward},     {1024, Kind::Inverse},
-                                 {1024, Kind::Interleaved}, {1024, Kind::InterleavedInverse},
-                                 {2048, Kind::Forward},     {2048, Kind::Inverse},
-                                 {2048, Kind::Interleaved}, {2048, Kind::InterleavedInverse}};
+constexpr Problem kProblems[] = {{1024, Kind::Forward, "1024 forward"},
+                                 {1024, Kind::Inverse, "1024 inverse"},
+                                 {1024, Kind::Interleaved, "1024 interleaved forward"},
+                                 {1024, Kind::InterleavedInverse, "1024 interleaved inverse"},
+                                 {2048, Kind::Forward, "2048 forward"},
+                                 {2048, Kind::Inverse, "2048 inverse"},
+                                 {2048, Kind::Interleaved, "2048 interleaved forward"},
+                                 {2048, Kind::InterleavedInverse, "2048 interleaved inverse"}};
 
 fftwf_plan planOn(const Problem& p, float* in, float* out, unsigned flags) {
     const int n = p.n;
@@ -101,6 +108,10 @@ constexpr size_t kLeastCandidates = 3;
 constexpr size_t kMostCandidates = 8;
 constexpr double kFaster = 0.99;  // a candidate that takes less than 99 % of the best's time
 constexpr int kRounds = 400;
+// Runs of a plan in one batch: some tens of microseconds.
+constexpr int batchOf(int n) {
+    return 32768 / n;
+}
 
 struct Candidate {
     std::string wisdom;
@@ -115,7 +126,7 @@ void timeCandidates(std::vector<Candidate>& c, int n, Blocks& b) {
         b.out[j] = 0.0f;
     }
     for (Candidate& k : c) k.least = 1e300;
-    const int batch = 32768 / n;  // some tens of microseconds
+    const int batch = batchOf(n);
     const size_t count = c.size();
     for (int r = 0; r < kRounds; ++r) {
         for (size_t i = 0; i < count; ++i) {
@@ -161,7 +172,8 @@ bool chooseFastest(const Problem& p, Blocks& b, std::string& wisdom) {
 }
 
 std::string header() {
-    return std::string(kTitle) + "\nmachine " + nv_wisdom::machine() + "\n";
+    return std::string("numvex fftwf wisdom ") + kFormat + "\nmachine " + nv_wisdom::machine() +
+           "\n";
 }
 
 // The line after the header: "sum " and the FNV-1a sum of the wisdom after it, in hexadecimal.
@@ -265,7 +277,7 @@ std::filesystem::path file() {
         base = std::filesystem::path(h) / ".cache";
     else
         return {};
-    return base / "numvex" / "fftwf-wisdom";
+    return base / "numvex" / (std::string("fftwf-wisdom-") + kFormat);
 }
 
 bool load() {
@@ -273,6 +285,11 @@ bool load() {
     State& s = state();
     if (!s.loaded && !s.planned) s.loaded = importFile(file());
     return s.loaded;
+}
+
+bool loaded() {
+    std::lock_guard g(nv_planner::lock());
+    return state().loaded;
 }
 
 bool valid(const std::filesystem::path& path) {
@@ -300,7 +317,6 @@ bool make(const std::filesystem::path& path) {
     }
     const std::string text = header() + sumLine(wisdom) + wisdom;
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
     const std::filesystem::path tmp =
         path.string() + ".tmp" + std::to_string(static_cast<long>(getpid()));
     if (!sys::writeFile(tmp, text)) {
@@ -313,6 +329,39 @@ bool make(const std::filesystem::path& path) {
         return false;
     }
     return true;
+}
+
+std::vector<LayoutTimes> timePlans(const std::vector<std::filesystem::path>& files) {
+    std::lock_guard g(nv_planner::lock());
+    Blocks b;
+    if (!b.in || !b.out) return {};
+    std::vector<std::vector<Candidate>> plans(std::size(kProblems));
+    struct Plans {
+        std::vector<std::vector<Candidate>>& plans;
+        ~Plans() {
+            for (std::vector<Candidate>& c : plans)
+                for (Candidate& k : c)
+                    if (k.plan) fftwf_destroy_plan(k.plan);
+            fftwf_forget_wisdom();
+        }
+    } owned{plans};
+    for (const std::filesystem::path& f : files) {
+        if (!importFile(f)) return {};
+        for (size_t i = 0; i < std::size(kProblems); ++i) {
+            Candidate k;
+            k.plan = planOn(kProblems[i], b.in, b.out, FFTW_WISDOM_ONLY | FFTW_PATIENT);
+            if (!k.plan) return {};
+            plans[i].push_back(std::move(k));
+        }
+    }
+    std::vector<LayoutTimes> times;
+    for (size_t i = 0; i < std::size(kProblems); ++i) {
+        timeCandidates(plans[i], kProblems[i].n, b);
+        LayoutTimes t{kProblems[i].name, {}};
+        for (const Candidate& k : plans[i]) t.seconds.push_back(k.least / batchOf(kProblems[i].n));
+        times.push_back(std::move(t));
+    }
+    return times;
 }
 
 bool storable(const std::filesystem::path& path, std::string& why) {

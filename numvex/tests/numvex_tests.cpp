@@ -540,11 +540,12 @@ TEST(NumvexFft, ArraysUsedAgainAfterOtherLayoutsGiveTheSameValues) {
 TEST(NumvexFft, PlansFromWisdomGiveTheSameValuesInEveryPlacement) {
     mvtest::TempDir dir;
     const std::filesystem::path cache = dir.path() / "cache";
-    ASSERT_TRUE(nv_wisdom::make(cache / "numvex" / "fftwf-wisdom"));
+    std::filesystem::create_directories(cache / "numvex");
+    ASSERT_TRUE(nv_wisdom::make(cache / "numvex" / "fftwf-wisdom-2"));
     const char* was = std::getenv("XDG_CACHE_HOME");
     const std::string before = was ? was : "";
     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    EXPECT_EQ(nv_wisdom::file(), cache / "numvex" / "fftwf-wisdom");
+    EXPECT_EQ(nv_wisdom::file(), cache / "numvex" / "fftwf-wisdom-2");
     const bool loaded = nv_wisdom::load();
     if (was)
         ::setenv("XDG_CACHE_HOME", before.c_str(), 1);

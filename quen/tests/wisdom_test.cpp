@@ -67,7 +67,7 @@ void expectTwoProcessesAgree(const mvtest::TempDir& dir, const fs::path& cache, 
 TEST(QuenWisdom, TwoProcessesGiveBitIdenticalFramesWithAndWithoutWisdom) {
     mvtest::TempDir dir;
     const fs::path cache = dir.path() / "cache";
-    const fs::path file = cache / "numvex" / "fftwf-wisdom";
+    const fs::path file = cache / "numvex" / "fftwf-wisdom-2";
     const std::string maker = std::string(MV_DIST_DIR) + "/nvwisdom";
 
     std::string estimated, wise, other;

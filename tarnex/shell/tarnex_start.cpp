@@ -1,6 +1,8 @@
 #include "tarnex_start.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -51,47 +53,70 @@ std::string seconds(double micros) {
     return t;
 }
 
-// The machine's transform plans (see nv_wisdom.h), made by the maker beside the program when
-// the user's cache holds none, behind the start-up notice and before anything plans; the
-// notice says so. A maker that takes longer than the wait finishes the file for the next
-// start. Where the cache cannot take the file the plans are not made at all (each start would
-// make them again): the plans are estimated, and standard error says where, once.
+void sayPlans(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The machine's transform plans (see nv_wisdom.h). A plans file in the user's cache is checked
+// by the maker beside the program, in a process of its own: FFTW ends the process that reads
+// wisdom not fitting its planner, so such a file is set aside (and said so) instead of ending
+// every start. A file that passes is imported here. Without a good file the program starts on
+// estimated plans at once and the maker makes the file beside it at the lowest priority: this
+// run keeps estimated plans to its end (the kind of plans never changes within a run, so no
+// result changes mid-way) and the next start takes the file. Where the cache cannot take the
+// file the plans are not made at all (each start would make them again): standard error says
+// where, once. A build without the maker beside it (a test's) reads the file itself.
 void prepareTransforms() {
-    if (nv_wisdom::load()) return;
+    if (nv_wisdom::loaded()) return;
     const std::filesystem::path file = nv_wisdom::file();
     std::string why;
     if (!nv_wisdom::storable(file, why)) {
-        const std::string line =
-            "Transform plans are estimated: they cannot be stored in " +
-            (file.empty() ? std::string("a cache folder") : file.parent_path().string()) + " (" +
-            why + ")\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        sayPlans("Transform plans are estimated: they cannot be stored in " +
+                 (file.empty() ? std::string("a cache folder") : file.parent_path().string()) +
+                 " (" + why + ")\n");
         return;
     }
-    uf_def::mymessage(false, false, "Information",
-                      "\r\nProgram starting\r\nPreparing the transforms for this computer"
-                      "\r\n(once, at the first start)\r\n",
-                      ui::mtInformation, 0);
-    struct Back {
-        ~Back() {
-            uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n",
-                              ui::mtInformation, 0);
-        }
-    } back;
-    const sys::RunResult r =
-        sys::runProgram((sys::programDir() / "nvwisdom").string(), {file.string()}, false);
-    if (!r.started) return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    int status = 0;
-    while (waitpid(r.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            std::thread([pid = r.pid] { waitpid(pid, nullptr, 0); }).detach();
-            return;
-        }
-        ui::Application::ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string maker = (sys::programDir() / "nvwisdom").string();
+    if (::access(maker.c_str(), X_OK) != 0) {
+        nv_wisdom::load();
+        return;
     }
-    nv_wisdom::load();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        const sys::RunResult r = sys::runProgram(maker, {"--check", file.string()}, false);
+        int status = 0;
+        bool ended = false;
+        if (r.started) {
+            // Some tens of milliseconds; a machine that cannot give it in this time gets
+            // estimated plans, the file left for a later start.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!(ended = waitpid(r.pid, &status, WNOHANG) == r.pid) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!ended) {
+                ::kill(r.pid, SIGKILL);
+                waitpid(r.pid, nullptr, 0);
+                sayPlans("Transform plans are estimated: the check of " + file.string() +
+                         " did not end in time\n");
+                return;
+            }
+        }
+        if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            if (nv_wisdom::load()) return;
+        } else if (ended && WIFSIGNALED(status)) {
+            const std::filesystem::path aside = file.string() + ".set-aside";
+            std::filesystem::rename(file, aside, ec);
+            sayPlans("Transform plans file set aside as " + aside.string() +
+                     ": its check ended by signal " + std::to_string(WTERMSIG(status)) + "\n");
+        }
+    }
+    const sys::RunResult r = sys::runProgram(maker, {"--beside", file.string()}, false);
+    if (!r.started) return;
+    std::thread([pid = r.pid] { waitpid(pid, nullptr, 0); }).detach();
+    sayPlans(
+        "Transform plans are estimated at this start; the plans of this computer are made "
+        "beside it into " +
+        file.string() + " for the next start\n");
 }
 
 }  // namespace

@@ -8,13 +8,18 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <sstream>
+#include <string_view>
+#include <thread>
 
+#include "child_process.h"
 #include "colours.h"
 #include "commenttext.h"
 #include "gauss_dll.h"
 #include "mv_omess.h"
 #include "mv_pw.h"
 #include "mymessage.h"
+#include "nv_wisdom.h"
 #include "shell_support.h"
 #include "tarnex_start.h"
 #include "uc_vexdatacalc.h"
@@ -26,6 +31,7 @@
 #include "uf_settings.h"
 #include "uf_status.h"
 #include "uf_tabboth.h"
+#include "wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -431,6 +437,182 @@ TEST_F(ShellTest, AnUnwritableCacheFolderCostsTheStartNoPlanning) {
         ++times;
     EXPECT_EQ(times, 2u) << said;
     EXPECT_EQ(said.find("could not write"), std::string::npos) << said;
+}
+
+// One start in a process of its own, for the test below: its seconds to the main screen and
+// whether it plans from the plans file, written to MV_SHELL_START_TO.
+TEST_F(ShellTest, StartInAProcessOfItsOwn) {
+    const char* to = std::getenv("MV_SHELL_START_TO");
+    if (!to) GTEST_SKIP() << "started by TheFirstStartIsAsQuickAsALaterOne only";
+    ui::Responder::SetHandler([](const ui::DialogRequest&) { return std::nullopt; });
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(startProgram(), 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(f_main->l_screen->Caption(), "Main Screen:");
+    std::ofstream(to) << took.count() << ' ' << nv_wisdom::loaded() << '\n';
+    EXPECT_TRUE(closeProgram());
+}
+
+namespace {
+
+// The processes whose command line holds every one of words.
+std::vector<pid_t> processesWith(const std::vector<std::string>& words) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string line{std::istreambuf_iterator<char>(in), {}};
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const std::string& w) { return line.find(w) != std::string::npos; }))
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// The nice value of a process (field 19 of its stat line), or -100 when it is gone.
+int niceOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t end = line.rfind(')');
+    if (end == std::string::npos) return -100;
+    std::istringstream fields(line.substr(end + 2));
+    std::string f;
+    for (int i = 3; i <= 19 && fields >> f; ++i) {
+    }
+    return fields ? std::stoi(f) : -100;
+}
+
+// Makers beside a program under a test's folder are ended with the test, failed or not (their
+// parent's parent is the test).
+struct MakersEnded {
+    std::string folder;
+    ~MakersEnded() {
+        for (pid_t pid : processesWith({"nvwisdom", folder})) ::kill(pid, SIGKILL);
+        mvtest::waitFor([&] { return processesWith({"nvwisdom", folder}).empty(); }, 30000);
+    }
+};
+
+// The plans file's line "sum ..." for the wisdom after it (FNV-1a, as the maker writes it).
+std::string sumOf(std::string_view wisdom) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : wisdom) h = (h ^ uint8_t(c)) * 1099511628211ull;
+    char text[32];
+    std::snprintf(text, sizeof text, "sum %016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+}  // namespace
+
+// A start without the machine's transform plans reaches the main screen as quickly as one with
+// them: on estimated plans, the maker making the file beside it at the lowest priority; the
+// next start plans from that file. A file whose sum fits damaged wisdom (FFTW ends the process
+// that reads it) is set aside by the maker's check, and the start goes on estimated.
+TEST_F(ShellTest, TheFirstStartIsAsQuickAsALaterOne) {
+    const char* testCache = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(testCache, nullptr);
+    const fs::path stored = fs::path(testCache) / "numvex" / "fftwf-wisdom-2";
+    ASSERT_TRUE(fs::exists(stored));
+    // This program beside the maker and its libraries, as the program is installed.
+    const fs::path program = dir.path() / "program";
+    fs::create_directories(program);
+    const fs::path self = program / "shell_tests";
+    std::error_code ec;
+    std::vector<std::pair<fs::path, fs::path>> links{{sys::programPath(), self}};
+    for (const fs::directory_entry& e : fs::directory_iterator(MV_DIST_DIR))
+        if (e.path().filename() == "nvwisdom" ||
+            e.path().filename().string().find(".so") != std::string::npos)
+            links.emplace_back(e.path(), program / e.path().filename());
+    for (const auto& [from, to] : links) {
+        fs::create_hard_link(from, to, ec);
+        if (ec) fs::copy_file(from, to);
+    }
+    const MakersEnded ended{dir.path().string()};
+    const fs::path result = dir.path() / "start.txt";
+    struct Start {
+        double seconds = -1;
+        bool fromPlans = false;
+        std::string err;
+    };
+    const auto start = [&](const fs::path& cache) {
+        Start s;
+        fs::remove(result, ec);
+        const testproc::Outcome o = testproc::run(
+            self.string(), {"--gtest_filter=ShellTest.StartInAProcessOfItsOwn"}, dir.path(),
+            {"MV_SHELL_START_TO=" + result.string(), "XDG_CACHE_HOME=" + cache.string()},
+            std::chrono::seconds(120));
+        EXPECT_TRUE(o.exited && o.status == 0) << o.status << "\n" << o.out << o.err;
+        std::ifstream(result) >> s.seconds >> s.fromPlans;
+        s.err = o.err;
+        return s;
+    };
+
+    // With the plans stored.
+    const fs::path withPlans = dir.path() / "with";
+    fs::create_directories(withPlans / "numvex");
+    fs::copy_file(stored, withPlans / "numvex" / "fftwf-wisdom-2");
+    const Start later = start(withPlans);
+    EXPECT_TRUE(later.fromPlans);
+    EXPECT_EQ(later.err.find("Transform plans"), std::string::npos) << later.err;
+
+    // Without: the main screen as soon, the plans made beside it.
+    const fs::path empty = dir.path() / "empty";
+    fs::create_directories(empty);
+    const fs::path made = empty / "numvex" / "fftwf-wisdom-2";
+    const Start first = start(empty);
+    EXPECT_FALSE(first.fromPlans);
+    // Generous for a loaded machine; the maker alone takes tens of seconds.
+    EXPECT_LE(first.seconds, later.seconds * 1.5 + 3)
+        << first.seconds << " s against " << later.seconds << " s";
+    EXPECT_NE(first.err.find("Transform plans are estimated at this start; the plans of this "
+                             "computer are made beside it into " +
+                             made.string() + " for the next start"),
+              std::string::npos)
+        << first.err;
+    int nice = -100;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    for (std::vector<pid_t> makers; !(makers = processesWith({"nvwisdom", made.string()})).empty();
+         std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the maker did not end";
+        for (pid_t pid : makers) nice = std::max(nice, niceOf(pid));
+    }
+    EXPECT_EQ(nice, 19) << "the maker ran at the lowest priority";
+    ASSERT_TRUE(fs::exists(made));
+    const Start next = start(empty);
+    std::printf("start with stored plans %.2f s, first start %.2f s, next start %.2f s\n",
+                later.seconds, first.seconds, next.seconds);
+    EXPECT_TRUE(next.fromPlans) << next.err;
+    EXPECT_EQ(next.err.find("Transform plans"), std::string::npos) << next.err;
+
+    // A plans file whose sum was made to fit damaged wisdom.
+    std::string text;
+    {
+        std::ifstream in(made, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t sum = text.find("\nsum ");
+    ASSERT_NE(sum, std::string::npos);
+    const size_t wisdom = text.find('\n', sum + 1) + 1;
+    const size_t plan = text.find("#x", text.find("\n  (fftwf_", wisdom));
+    ASSERT_NE(plan, std::string::npos);
+    text.replace(plan, 2, "#xfffffff");
+    text.replace(sum + 1, wisdom - 1 - (sum + 1), sumOf(std::string_view(text).substr(wisdom)));
+    const fs::path damaged = dir.path() / "damaged";
+    fs::create_directories(damaged / "numvex");
+    const fs::path file = damaged / "numvex" / "fftwf-wisdom-2";
+    std::ofstream(file, std::ios::binary) << text;
+    const Start aside = start(damaged);
+    EXPECT_FALSE(aside.fromPlans);
+    EXPECT_NE(aside.err.find("Transform plans file set aside as " + file.string() +
+                             ".set-aside: its check ended by signal"),
+              std::string::npos)
+        << aside.err;
+    std::ifstream in(file.string() + ".set-aside", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    EXPECT_NE(aside.err.find("made beside it into " + file.string()), std::string::npos)
+        << aside.err;
 }
 
 TEST_F(ShellTest, ExitScreenPartsByModeExpertViewAndGestures) {
