@@ -426,8 +426,9 @@ TEST_F(ShellTest, AnUnwritableCacheFolderCostsTheStartNoPlanning) {
     else
         ::unsetenv("XDG_CACHE_HOME");
     const auto withPlans = timedStart();
-    // Planning patiently takes tens of seconds; a loaded machine may slow any start by a few.
-    EXPECT_LE(second, withPlans * 2 + std::chrono::seconds(5))
+    // No start waits for planning now (a maker beside the program is tried in
+    // TheFirstStartIsAsQuickAsALaterOne); a loaded machine may slow any start by a few seconds.
+    EXPECT_LE(second, withPlans * 3 / 2 + std::chrono::seconds(3))
         << std::chrono::duration<double>(second).count() << " s against "
         << std::chrono::duration<double>(withPlans).count() << " s";
     const std::string line = "Transform plans are estimated: they cannot be stored in " +
@@ -437,6 +438,7 @@ TEST_F(ShellTest, AnUnwritableCacheFolderCostsTheStartNoPlanning) {
         ++times;
     EXPECT_EQ(times, 2u) << said;
     EXPECT_EQ(said.find("could not write"), std::string::npos) << said;
+    EXPECT_EQ(said.find("made beside it"), std::string::npos) << said;
 }
 
 // One start in a process of its own, for the test below: its seconds to the main screen and
@@ -585,6 +587,19 @@ TEST_F(ShellTest, TheFirstStartIsAsQuickAsALaterOne) {
                 later.seconds, first.seconds, next.seconds);
     EXPECT_TRUE(next.fromPlans) << next.err;
     EXPECT_EQ(next.err.find("Transform plans"), std::string::npos) << next.err;
+
+    // Where the cache cannot take the file no maker is started.
+    const fs::path blocked = dir.path() / "cachefile";
+    std::ofstream(blocked) << "x";
+    const Start unstorable = start(blocked / "cache");
+    EXPECT_FALSE(unstorable.fromPlans);
+    EXPECT_LE(unstorable.seconds, later.seconds * 1.5 + 3);
+    EXPECT_NE(unstorable.err.find("Transform plans are estimated: they cannot be stored in " +
+                                  (blocked / "cache" / "numvex").string()),
+              std::string::npos)
+        << unstorable.err;
+    EXPECT_EQ(unstorable.err.find("made beside it"), std::string::npos) << unstorable.err;
+    EXPECT_TRUE(processesWith({"nvwisdom", blocked.string()}).empty());
 
     // A plans file whose sum was made to fit damaged wisdom.
     std::string text;
