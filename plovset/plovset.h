@@ -34,8 +34,19 @@
    last command, with several threads that of whichever command stored one last. The board
    commands share the service form's fields, one for all boards: a host with threads runs a
    board's read and the write that follows it with no other board command of its own between.
-   A board that measures (started, not stopped) takes no board command: each is refused at once
-   with -2793 (the data format code), nothing sent and no box shown, so its frames stay whole.
+   A board measures from a start request to a stop request, however each was sent: started by
+   DSK_StartMeasuring, DSK_StartSimulatedMeasuring, the service window, or the host's own start
+   request (command 0x80: 0xFC, 0x00, 0x00, 0x80 in bytes 3..62, byte 10 0x00, 0xFD) written with
+   DSK_Write or DSK_Request; until DSK_StopMeasuring, a stop of the service window, the host's own
+   stop request (0xFC, 0x00, 0x00, 0x82 in bytes 3..62, 0xFD) written with DSK_Write or
+   DSK_Request, or the next scan (64 bytes are a request as the board takes them: 0xFC in byte 0,
+   0xFD in byte 63, the command in byte 3). A board that measures takes no board command: each
+   is refused at once with -2793 (the data format code), nothing sent and no box shown, so its
+   frames stay whole. Until its next call of an export with a result code, the thread that got
+   such a refusal is given "Command refused: the board is measuring (stop it first)" by
+   DSK_GetErrorMessage for -2793 (the trace log has the same line); any other call's -2793 keeps
+   "The data format is wrong". DSK_GetErrorMessage runs on the calling thread and changes nothing
+   of what the thread was told.
 
    Frames: after DSK_StartMeasuring a firmware-7 board sends 25 frames a second, each of the size
    of the layout in force: 4512 bytes for DSK_SetUsbRawDataSize(2000, 2000, 0, 512), that is the

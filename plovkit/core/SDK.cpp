@@ -166,7 +166,10 @@ const char* ErrorTextOfCode(int32_t code) {
 }
 
 int32_t GetOwnErrorMessage(int32_t code, char* buffer, int32_t* length) {
-    const char* text = ErrorTextOfCode(code);
+    return CopyErrorText(ErrorTextOfCode(code), buffer, length);
+}
+
+int32_t CopyErrorText(const char* text, char* buffer, int32_t* length) {
     const int32_t n = static_cast<int32_t>(std::strlen(text));
     if (buffer) {
         std::memset(buffer, 0, 256);

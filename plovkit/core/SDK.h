@@ -125,7 +125,8 @@ inline constexpr int32_t SDK_ERR_STATUS_UNDEFINED = Code(Entry::StatusUndefined)
 // "Undefined error code". The text lives as long as the library.
 const char* ErrorTextOfCode(int32_t code);
 // Zero-fills 256 bytes of `buffer`, copies the text (at most 256 bytes), stores and returns
-// its length.
+// its length: of the code's fixed text, or of `text`.
 int32_t GetOwnErrorMessage(int32_t code, char* buffer, int32_t* length);
+int32_t CopyErrorText(const char* text, char* buffer, int32_t* length);
 
 }  // namespace SDK

@@ -20,6 +20,17 @@ int32_t SendStopRequest(RvUSB_Device handle, int32_t timeoutMs, int32_t* written
                            0, written);
 }
 
+void FollowRequest(RvUSB_Device handle, const uint8_t* bytes, int32_t count, bool taken) {
+    // The board takes 64 bytes framed by 0xFC and 0xFD as a request, its code in byte 3.
+    constexpr size_t kCodeByte = 3;
+    if (!bytes || count != static_cast<int32_t>(reqpkt::kSize) || !reqpkt::Framed(bytes)) return;
+    const uint8_t code = bytes[kCodeByte];
+    if (code == RequestCode(STOP_REQUEST))
+        ContextOf(handle).measuring = false;
+    else if (code == RequestCode(START_MEASURING) && taken)
+        ContextOf(handle).measuring = true;
+}
+
 int32_t SendHeaderRequest(RvUSB_Device handle, uint8_t id) {
     RequestPacket& kept = ContextOf(handle).requests[READ_HEADER_DATA];
     const RequestPacket request = reqpkt::WithData(kept, kHeaderIdFirst, kHeaderIdBytes, id);

@@ -33,6 +33,11 @@ TransferResult ReadBoardBytes(RvUSB_Device handle, uint8_t* into, int32_t bytes,
 // when given.
 int32_t WriteBoardBytes(RvUSB_Device handle, const uint8_t* from, int32_t bytes, int32_t timeoutMs,
                         int32_t log = 0, int32_t* written = nullptr);
+// A board measures from a start request to a stop request, whoever sends them: `count` bytes a
+// host wrote itself that the board takes as one of them move the board's measuring mark too. A
+// stop request clears it whatever its write gave, as the SDK's own stop does; a start request
+// sets it when `taken` (its write did not fail).
+void FollowRequest(RvUSB_Device handle, const uint8_t* bytes, int32_t count, bool taken);
 // A 64-byte request packet and, when `answer` is given, the board's `answerBytes`-byte answer in
 // the same exchange; the transport's result.
 int32_t SendRequestPacket(RvUSB_Device handle, const uint8_t* request, int32_t timeoutMs,

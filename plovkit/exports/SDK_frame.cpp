@@ -35,6 +35,15 @@ void* gUsbContext = nullptr;
 
 namespace {
 thread_local CallResult* tCall = nullptr;
+
+// What the thread's last export call said of its result.
+struct Said {
+    int32_t code = 0;
+    const char* why = nullptr;
+};
+thread_local Said tSaid;
+
+constexpr char kMeasuringRefusal[] = "Command refused: the board is measuring (stop it first)";
 }  // namespace
 
 CallResult::CallResult() : code_(gv::LastResult.load()), outer_(tCall) {
@@ -53,6 +62,18 @@ int32_t SetLast(int32_t code) {
 
 int32_t Last() {
     return tCall ? tCall->code_ : gv::LastResult.load();
+}
+
+void SayWhy(const char* why) {
+    if (tCall) tCall->why_ = why;
+}
+
+void Tell(int32_t code, const char* why) {
+    tSaid = {code, why};
+}
+
+const char* Told(int32_t code) {
+    return tSaid.why && tSaid.code == code ? tSaid.why : nullptr;
 }
 
 std::string Stamp() {
@@ -87,6 +108,12 @@ bool Measuring(const void* handle) {
     return KnownHandle(handle) && gv::ContextOf(Dev(const_cast<void*>(handle))).measuring.load();
 }
 
+int32_t RefuseMeasuring(const char* tag) {
+    Log(rvlog::ERR, tag, __LINE__, kMeasuringRefusal);
+    SayWhy(kMeasuringRefusal);
+    return SDK::SDK_ERR_DATA_FORMAT;
+}
+
 void CleanPipe(const void* handle) {
     gv::DrainStalePipe(Dev(const_cast<void*>(handle)));
 }
@@ -113,9 +140,7 @@ int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& ha
         // under the lock, after any scan that replaced it.
         SetLast(SDK::SDK_ERR_INVALID_HANDLE);
     } else if (!steps.whileMeasuring && Measuring(handle)) {
-        Log(rvlog::ERR, "RunHandler", __LINE__,
-            "Command refused: the board is measuring (stop it first)");
-        SetLast(SDK::SDK_ERR_DATA_FORMAT);
+        SetLast(RefuseMeasuring("RunHandler"));
     } else {
         const gv::FormLock formLock;
         CleanPipe(handle);

@@ -35,11 +35,15 @@ class CallResult {
     ~CallResult();
     CallResult(const CallResult&) = delete;
     CallResult& operator=(const CallResult&) = delete;
+    // The call's own text of its result (SayWhy), or null.
+    const char* Why() const { return why_; }
 
   private:
     friend int32_t SetLast(int32_t code);
     friend int32_t Last();
+    friend void SayWhy(const char* why);
     int32_t code_;
+    const char* why_ = nullptr;
     CallResult* outer_;
 };
 
@@ -47,6 +51,35 @@ class CallResult {
 int32_t SetLast(int32_t code);
 // The call's result (the process-wide last result outside a call).
 int32_t Last();
+
+// A result whose table text does not give its reason (a refusal because the board measures)
+// carries a text of its own: SayWhy within the call sets it (a text that lives as long as the
+// library); the calling thread keeps it with the call's result until its next export call
+// (Tell), and DSK_GetErrorMessage gives it for that result (Told: null for any other code).
+void SayWhy(const char* why);
+void Tell(int32_t code, const char* why);
+const char* Told(int32_t code);
+
+// The refusal of a board command on a board that measures (its frames would come as the
+// command's answers): the trace line and the call's own text; returns -2792.
+int32_t RefuseMeasuring(const char* tag);
+
+// One export call: its own result record while `run` runs the body (here or on the window
+// thread); the calling thread keeps what the call said of its result.
+template <class F, class Run>
+int32_t Call(F& body, Run&& run) {
+    Tell(0, nullptr);
+    const char* why = nullptr;
+    auto call = [&]() -> int32_t {
+        const CallResult result;
+        const int32_t code = body();
+        why = result.Why();
+        return code;
+    };
+    const int32_t code = run(call);
+    Tell(code, why);
+    return code;
+}
 
 // "[dd-mm-yyyy hh:mm:ss.mmm] [#Plovkit#] " of the local time now.
 std::string Stamp();
@@ -71,8 +104,7 @@ struct Steps {
     bool clearLast = true;   // F2
     bool clearForm = true;   // F4
     bool copyResult = true;  // F7
-    // A board that measures is refused (-2792, nothing sent): its frames would come as the
-    // command's answers.
+    // A board that measures is refused (RefuseMeasuring, nothing sent).
     bool whileMeasuring = false;
 };
 int32_t RunHandler(const void* handle, const std::function<void(TMainForm&)>& handler,
@@ -91,13 +123,7 @@ template <class F>
 int32_t Guard(const char* function, int32_t failure, F&& body) noexcept {
     return sys::guardExport<int32_t>(
         failure, function,
-        [&] {
-            auto call = [&] {
-                const CallResult result;
-                return body();
-            };
-            return sdkwindow::OnWindowThread(call);
-        },
+        [&] { return Call(body, [](auto& call) { return sdkwindow::OnWindowThread(call); }); },
         LogException);
 }
 // Runs the body of an export that touches no form and shows no box (a transfer of the host's own
@@ -105,11 +131,7 @@ int32_t Guard(const char* function, int32_t failure, F&& body) noexcept {
 template <class F>
 int32_t GuardHere(const char* function, int32_t failure, F&& body) noexcept {
     return sys::guardExport<int32_t>(
-        failure, function,
-        [&] {
-            const CallResult result;
-            return body();
-        },
+        failure, function, [&] { return Call(body, [](auto& call) { return call(); }); },
         LogException);
 }
 // The same as Guard for an export that replaces the last result: it also becomes `failure`.
@@ -117,13 +139,7 @@ template <class F>
 int32_t GuardLast(const char* function, int32_t failure, F&& body) noexcept {
     return sys::guardExport<int32_t>(
         failure, function,
-        [&] {
-            auto call = [&] {
-                const CallResult result;
-                return body();
-            };
-            return sdkwindow::OnWindowThread(call);
-        },
+        [&] { return Call(body, [](auto& call) { return sdkwindow::OnWindowThread(call); }); },
         [failure](const char* fn, const char* what) {
             LogException(fn, what);
             SetLast(failure);

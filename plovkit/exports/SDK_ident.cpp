@@ -76,8 +76,7 @@ MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* len
         if (!sdkframe::KnownHandle(device)) return kInvalid;
         if (!buffer || !length) return SDK::SDK_ERR_DATA_FORMAT;
         *length = 0;
-        // Its frames would come as the answer.
-        if (sdkframe::Measuring(device)) return SDK::SDK_ERR_DATA_FORMAT;
+        if (sdkframe::Measuring(device)) return sdkframe::RefuseMeasuring(tag);
         sdkframe::CleanPipe(device);
         const boardcore::ExchangeResult r =
             boardcore::ReadBoardSerialNumber(gv::ContextOf(Dev(device)));

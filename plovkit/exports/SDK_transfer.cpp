@@ -39,7 +39,9 @@ MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* 
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         if (!Fits(buffer, count)) return kRefused;
-        return LVX_Write(Dev(device), buffer, count, transferred, 500, 0);
+        const int32_t r = LVX_Write(Dev(device), buffer, count, transferred, 500, 0);
+        gv::FollowRequest(Dev(device), buffer, count, r >= 0);
+        return r;
     });
 }
 #else
@@ -49,7 +51,9 @@ MV_API int32_t DSK_Write(void* device, uint8_t* buffer, int32_t count, int32_t* 
         const Globalvariables::BoardLock boardLock(device);
         if (!KnownHandle(device)) return kInvalid;
         if (!Fits(buffer, count)) return kRefused;
-        return LVX_Write(Dev(device), buffer, count, transferred, timeoutMs, log);
+        const int32_t r = LVX_Write(Dev(device), buffer, count, transferred, timeoutMs, log);
+        gv::FollowRequest(Dev(device), buffer, count, r >= 0);
+        return r;
     });
 }
 #endif
@@ -73,8 +77,11 @@ MV_API int32_t DSK_Request(void* device, uint8_t* request, int32_t requestLength
         if (!KnownHandle(device)) return kInvalid;
         if (!Fits(request, requestLength) || !Fits(answer, answerLength)) return kRefused;
         sdkframe::CleanPipe(device);
-        return LVX_Request(Dev(device), request, requestLength, answer, answerLength, timeoutMs,
-                           log);
+        const int32_t r =
+            LVX_Request(Dev(device), request, requestLength, answer, answerLength, timeoutMs, log);
+        // Its result may be the answer's read: a start request it carried counts as sent.
+        gv::FollowRequest(Dev(device), request, requestLength, true);
+        return r;
     });
 }
 

@@ -121,7 +121,13 @@ MV_API int32_t DSK_Mute(uint8_t quiet);
 MV_API int32_t DSK_GetErrorCode(void);
 MV_API void DSK_Test(void);
 
-/* ---- result code texts; buffer of 256 bytes ---- */
+/* ---- result code texts; buffer of 256 bytes ----
+   The table's text of a code, with one exception: a board command refused with -2792 because
+   its board measures (see the board commands below) is told so. Until its next call of an
+   export with a result code, the thread that got that refusal is given "Command refused: the
+   board is measuring (stop it first)" for -2792 (the trace log has the same line); any other
+   call's -2792 keeps "The data format is wrong". DSK_GetErrorMessage runs on the calling thread
+   and changes nothing of what the thread was told. */
 MV_API int32_t DSK_GetErrorMessage(int32_t code, char* buffer, int32_t* length);
 
 /* ---- firmware identity and raw frame layout ---- */
@@ -267,10 +273,16 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device);
    DSK_WriteBoard and DSK_WriteBoardStd send the board part (0..19), DSK_WriteProbe the probe
    (20..25), DSK_WriteBoardCalib the calibration (26..38). The probe status byte written is the one
    the board reported. A refused command changes nothing, the board of the last command included.
-   A board that measures (started by DSK_StartMeasuring or the service window, not stopped)
-   takes no board command: each of these, DSK_SetWatchDogInterval and DSK_GetBoardSerialNumber
-   are refused at once with -2792, nothing sent and no box shown, so its frames stay whole
-   (DSK_SetAudioEnabled is sent). */
+   A board measures from a start request to a stop request, however each was sent: started by
+   DSK_StartMeasuring, DSK_StartSimulatedMeasuring, the service window, or the host's own start
+   request (command 0x80: 0xFC, 0x00, 0x00, 0x80 in bytes 3..62, byte 10 0x00, 0xFD) written with
+   DSK_Write or DSK_Request; until DSK_StopMeasuring, a stop of the service window, the host's own
+   stop request (0xFC, 0x00, 0x00, 0x82 in bytes 3..62, 0xFD) written with DSK_Write or
+   DSK_Request, or the next scan. The SDK takes a host's 64 bytes as a request as the board does:
+   0xFC in byte 0, 0xFD in byte 63, the command in byte 3. A board that measures takes no board
+   command: each of these, DSK_SetWatchDogInterval and DSK_GetBoardSerialNumber are refused at
+   once with -2792, nothing sent and no box shown, so its frames stay whole (DSK_SetAudioEnabled
+   is sent); DSK_GetErrorMessage then tells the reason (see there). */
 MV_API int32_t DSK_IndentifyBoard(void* device);
 MV_API int32_t DSK_ReadBoardCalib(void* device, float* values, int32_t* count);
 MV_API int32_t DSK_ReadProbe(void* device, float* values, int32_t* count);
@@ -299,8 +311,8 @@ MV_API int32_t DSK_GetSN(void* device, char* buffer, int32_t* length);
 /* The 8 serial number bytes of the board's calibration data. */
 MV_API int32_t DSK_GetBoardSerialNumber(void* device, char* buffer, int32_t* length);
 /* A text of at most 56 characters on the board's data pipe; a null or unknown handle (also
-   before DSK_Init) gives -2797 and leaves the buffer untouched. A board that measures (started,
-   not stopped) is not read, so its frames stay whole: 0 and "Connection OK. The board is
+   before DSK_Init) gives -2797 and leaves the buffer untouched. A board that measures (see the
+   board commands) is not read, so its frames stay whole: 0 and "Connection OK. The board is
    measuring." */
 MV_API int32_t DSK_CheckConnection(void* device, char* buffer);
 MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode);

@@ -13,6 +13,8 @@
 #include "mv_pw.h"
 #include "png_support.h"
 #include "shell_support.h"
+#include "trxrb.h"
+#include "uc_vexdatacalc.h"
 #include "uf_autoeval.h"
 #include "uf_datetimeconfirm.h"
 #include "uf_db.h"
@@ -23,6 +25,7 @@
 #include "uf_settings.h"
 #include "ufr_channelmess.h"
 #include "ui_qt.h"
+#include "wait_for.h"
 
 TEST_F(ShellTest, MainWindowAndExitScreenRender) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -115,6 +118,53 @@ TEST_F(ShellTest, TheSystemInfoExportWaitsInOneWindow) {
     EXPECT_FALSE(win->isVisible());
     ASSERT_NE(f_message, nullptr);
     EXPECT_EQ(f_message->message.rfind("Ok, data exported to:", 0), 0u);
+    ASSERT_TRUE(closeProgram());
+    ui_qt::uninstall();
+}
+
+// After a measurement, System Info's "read probe" (expert view) reads every board again: the
+// expert rows hold the boards' values as before the measurement, the board serial included; the
+// stop the measurement sent ended the boards' measuring for the SDK too.
+TEST_F(ShellTest, ReadProbeAfterAMeasurementShowsTheBoardsValues) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    mvvar::koenner = true;
+    f_main->bs_sysinfo->SetDown(true);
+    f_main->show_status(false);
+    ui::Application::ProcessMessages();
+    ui::TStringGrid& grid = *f_sysinfo->SG1;
+    const int first = f_sysinfo->row1 + 1;
+    // The expert rows of the three sockets.
+    auto expertRows = [&] {
+        std::vector<std::string> cells;
+        for (int col = 1; col <= 3; ++col)
+            for (int row = first; row < grid.RowCount(); ++row)
+                cells.push_back(grid.Cells(col, row));
+        return cells;
+    };
+    f_sysinfo->b_readprobe->Click();
+    const std::vector<std::string> before = expertRows();
+    for (int col = 1; col <= 3; ++col) {
+        EXPECT_NE(grid.Cells(col, first + 6), "0.00") << col;                // the frequency
+        EXPECT_FALSE(grid.Cells(col, f_sysinfo->row1 + 27).empty()) << col;  // the board serial
+    }
+    ASSERT_EQ(trx->pavo_start(), 0);
+    for (Tvexdatacalc* c : trx->boardchannels)
+        ASSERT_TRUE(
+            mvtest::waitFor([&] { return RB_GetWritingIndex(c->vex->RB.handle) >= 2; }, 20000));
+    ASSERT_EQ(trx->pavo_stop(true), 0);
+    f_sysinfo->b_readprobe->Click();
+    ui::Application::ProcessMessages();
+    EXPECT_EQ(expertRows(), before);
+    for (int col = 1; col <= 3; ++col)
+        EXPECT_FALSE(grid.Cells(col, f_sysinfo->row1 + 27).empty()) << col;
+    grid.SetTopRow(f_sysinfo->row1 + 1);
+    ui::Application::ProcessMessages();
+    const std::string png = dir.file("readprobe.png");
+    ASSERT_TRUE(f_main->SaveToPng(png));
+    keep(png, "tarnex_sysinfo_readprobe.png");
+    mvvar::koenner = false;
     ASSERT_TRUE(closeProgram());
     ui_qt::uninstall();
 }

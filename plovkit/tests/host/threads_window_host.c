@@ -12,13 +12,19 @@
      frames           (newer build) one thread reads board 2's frames while another checks the
                       connection of every board and a third sends board commands to board 2,
                       which are refused at once
-   Every result must be its own command's: a read gives 0 and its 49 values, a write the
-   confirmation code or the refusal of fields that hold another board's values (-2792), the
-   identity queries the texts read before the threads began. After the modal window is closed a
-   call that fails shows no box. Every frame must come whole and
-   follow the one before. Prints "host: <case> done", then the counts of commands, of wrong
-   results and of short frames. Exit code 0 when every check holds, 1 when one failed, 2 for a
-   bad argument; a host that does not end in time is ended by its alarm. */
+     stopped-by-write the main program's measurement: every board started with
+                      DSK_StartMeasuring and its frames read, then stopped with the host's own
+                      stop request through DSK_Write, purged and its header read; a command on a
+                      measuring board is refused and the text of the refusal says why; after the
+                      stop the reads give 0 and each board's values as before. A start request
+                      written with DSK_Write and a stop request sent with DSK_Request count alike
+   Every result must be its own command's, and the text of a refusal its reason: a read gives 0 and
+   its 49 values, a write the confirmation code or the refusal of fields that hold another board's
+   values (-2792), the identity queries the texts read before the threads began. After the modal
+   window is closed a call that fails shows no box. Every frame must come whole and follow the one
+   before. Prints "host: <case> done", then the counts of commands, of wrong results and of short
+   frames. Exit code 0 when every check holds, 1 when one failed, 2 for a bad argument; a host that
+   does not end in time is ended by its alarm. */
 
 #include <pthread.h>
 #include <stdint.h>
@@ -73,6 +79,14 @@ static void result(int ok, const char* what, int board, int32_t code) {
     ++commands;
     if (!ok && ++wrong <= 10) fprintf(stderr, "wrong result: %s(%d) gave %d\n", what, board, code);
     pthread_mutex_unlock(&counts);
+}
+
+/* The SDK's text of a result holds `wanted`. */
+static int text_says(int32_t code, const char* wanted) {
+    char text[256];
+    int32_t n = 0;
+    DSK_GetErrorMessage(code, text, &n);
+    return n > 0 && n < 256 && strstr(text, wanted) != NULL;
 }
 
 static void read_board(int b) {
@@ -214,6 +228,8 @@ static void* measuring_commands(void* arg) {
     while (!stopping()) {
         int32_t r = DSK_ReadBoard(handles[2], v, &n);
         result(r == REFUSED, "DSK_ReadBoard on the measuring board", 2, r);
+        /* The thread's own refusal, whatever the other threads call meanwhile. */
+        result(text_says(r, "the board is measuring"), "the refusal's text", 2, r);
         r = DSK_ReadProbe(handles[2], v, &n);
         result(r == REFUSED, "DSK_ReadProbe on the measuring board", 2, r);
         pause_ms(20);
@@ -266,6 +282,121 @@ static void set_up(int boards) {
         check(DSK_GetFirmwareVersion(handles[b], versions[b], &version_lengths[b]) == 0,
               "DSK_GetFirmwareVersion before");
     }
+}
+
+/* ---- a measurement stopped by the host's own stop request ---- */
+
+/* A request as the boards take it: 0xFC, no checksum, the code in bytes 3 to 62, 0xFD. */
+static void make_request(uint8_t* p, uint8_t code) {
+    memset(p, code, 64);
+    p[0] = 0xFC;
+    p[1] = p[2] = 0;
+    p[63] = 0xFD;
+}
+
+static int32_t write_request(void* device, uint8_t* request) {
+    int32_t written = 0;
+#if THREADS_OLDER_BUILD
+    return DSK_Write(device, request, 64, &written);
+#else
+    return DSK_Write(device, request, 64, &written, 50, 0);
+#endif
+}
+
+/* Whole frames of a measuring board, each beginning FB FB FB. */
+static int read_frames(int b, int count) {
+    static uint8_t frame[4512];
+    for (int i = 0; i < count; ++i) {
+        int32_t moved = 0;
+        const int32_t r = DSK_Read(handles[b], frame, 4512, &moved, 500, 0);
+        if (r != 0 || moved != 4512 || frame[0] != 0xFB || frame[1] != 0xFB || frame[2] != 0xFB)
+            return 0;
+    }
+    return 1;
+}
+
+/* A board's probe and board values as DSK_ReadProbe and DSK_ReadBoard give them. */
+struct board_values {
+    float probe[64], board[64];
+};
+
+static int read_values(int b, struct board_values* v, const char* when) {
+    char what[160];
+    int32_t n = 0, m = 0;
+    const int32_t probe = DSK_ReadProbe(handles[b], v->probe, &n);
+    snprintf(what, sizeof what, "DSK_ReadProbe %s", when);
+    result(probe == 0 && n == 49, what, b, probe);
+    const int32_t board = DSK_ReadBoard(handles[b], v->board, &m);
+    snprintf(what, sizeof what, "DSK_ReadBoard %s", when);
+    result(board == 0 && m == 49, what, b, board);
+    return probe == 0 && board == 0;
+}
+
+static int same_values(const struct board_values* a, const struct board_values* b) {
+    return memcmp(a->probe, b->probe, 49 * sizeof(float)) == 0 &&
+           memcmp(a->board, b->board, 49 * sizeof(float)) == 0;
+}
+
+static void stopped_by_write_case(void) {
+    set_up(kBoards);
+    if (failures) return;
+    uint8_t stop[64], start[64], header[512];
+    make_request(stop, 0x82);
+    make_request(start, 0x80);
+    start[10] = 0x00; /* a real measurement, not the board's simulated signal */
+    struct board_values before[kBoards], after;
+    for (int b = 0; b < kBoards; ++b) read_values(b, &before[b], "before the measurement");
+    for (int b = 0; b < kBoards; ++b)
+        result(DSK_StartMeasuring(handles[b]) == 0, "DSK_StartMeasuring", b, 0);
+    for (int b = 0; b < kBoards; ++b) result(read_frames(b, 5), "frames of the measurement", b, 0);
+    float v[64];
+    int32_t n = 0;
+    int32_t r = DSK_ReadProbe(handles[0], v, &n);
+    result(r == REFUSED, "DSK_ReadProbe on a measuring board", 0, r);
+    result(text_says(r, "the board is measuring"), "the refusal's text names the measuring", 0, r);
+    /* The main program's stop: its own stop request, then purge and header, board by board. */
+    for (int b = 0; b < kBoards; ++b)
+        result(write_request(handles[b], stop) == 0, "the stop request through DSK_Write", b, 0);
+    for (int b = 0; b < kBoards; ++b) DSK_PurgeDevice(handles[b]);
+    for (int b = 0; b < kBoards; ++b) {
+        r = DSK_ReadHeaderData(handles[b], 0x42, 512, header);
+        result(r == 0, "DSK_ReadHeaderData after the stop", b, r);
+    }
+    for (int b = 0; b < kBoards; ++b) {
+        read_values(b, &after, "after the stop request");
+        result(same_values(&after, &before[b]), "the board's values after the stop", b, 0);
+    }
+    char text[256];
+    n = 0;
+    r = DSK_GetBoardSerialNumber(handles[0], text, &n);
+    result(r == 0 && n == 8, "DSK_GetBoardSerialNumber after the stop", 0, r);
+#if !THREADS_OLDER_BUILD
+    memset(text, 0, sizeof text);
+    r = DSK_CheckConnection(handles[0], text);
+    result(r == 0 && strncmp(text, "Connection OK.", 14) == 0 && !strstr(text, "measuring"),
+           "DSK_CheckConnection after the stop reads the board", 0, r);
+#endif
+    /* A bad argument keeps the table's text. */
+    r = DSK_ReadBoard(handles[0], NULL, &n);
+    result(r == REFUSED && text_says(r, "The data format is wrong"),
+           "DSK_ReadBoard without values: the bad argument's text", 0, r);
+    /* The start request written with DSK_Write starts the measuring as well, the stop request
+       sent with DSK_Request ends it. */
+    result(write_request(handles[1], start) == 0, "the start request through DSK_Write", 1, 0);
+    uint8_t handshake[64];
+    int32_t moved = 0;
+    r = DSK_Read(handles[1], handshake, 64, &moved, 500, 0);
+    result(r == 0 && moved == 64 && handshake[0] == 0xFC && handshake[3] == 0x80 &&
+               handshake[10] == 0xFA,
+           "the start request's handshake", 1, r);
+    result(read_frames(1, 3), "frames after the start request", 1, 0);
+    r = DSK_ReadBoard(handles[1], v, &n);
+    result(r == REFUSED, "DSK_ReadBoard after the start request", 1, r);
+    r = DSK_Request(handles[1], stop, 64, NULL, 0, 50, 0);
+    result(r == 0, "the stop request through DSK_Request", 1, r);
+    DSK_PurgeDevice(handles[1]);
+    read_values(1, &after, "after the stop request through DSK_Request");
+    result(same_values(&after, &before[1]), "board 1's values after that stop", 1, 0);
 }
 
 static void window_case(int modal) {
@@ -345,6 +476,8 @@ int main(int argc, char** argv) {
         check(DSK_StopMeasuring(handles[2]) == 0, "DSK_StopMeasuring");
         check(frames_read > 0, "frames were read");
 #endif
+    } else if (strcmp(which, "stopped-by-write") == 0) {
+        stopped_by_write_case();
     } else {
         fprintf(stderr, "unknown case %s\n", which);
         return 2;

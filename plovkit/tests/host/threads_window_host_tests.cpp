@@ -45,6 +45,7 @@ TEST_P(ThreadsWindowHost, EveryResultIsItsOwnCommandsAndTheProcessLives) {
 const Case kCases[] = {{"window-modeless", true},
                        {"window-modal", true},
                        {"two-threads", false},
+                       {"stopped-by-write", false},
 #if !THREADS_OLDER_BUILD
                        {"frames", false}
 #endif
