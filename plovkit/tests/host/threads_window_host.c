@@ -16,8 +16,8 @@
                       DSK_StartMeasuring and its frames read, then stopped with the host's own
                       stop request through DSK_Write, purged and its header read; a command on a
                       measuring board is refused and the text of the refusal says why; after the
-                      stop the reads give 0 and each board's values as before. A start request
-                      written with DSK_Write and a stop request sent with DSK_Request count alike
+                      stop the reads give 0 and each board's values as before. Start and stop
+                      requests the host sends itself with DSK_Write or DSK_Request count alike
    Every result must be its own command's, and the text of a refusal its reason: a read gives 0 and
    its 49 values, a write the confirmation code or the refusal of fields that hold another board's
    values (-2792), the identity queries the texts read before the threads began. After the modal
@@ -397,6 +397,18 @@ static void stopped_by_write_case(void) {
     DSK_PurgeDevice(handles[1]);
     read_values(1, &after, "after the stop request through DSK_Request");
     result(same_values(&after, &before[1]), "board 1's values after that stop", 1, 0);
+    /* And the other way round: the start request with its handshake through DSK_Request. */
+    memset(handshake, 0, sizeof handshake);
+    r = DSK_Request(handles[2], start, 64, handshake, 64, 500, 0);
+    result(r == 0 && handshake[0] == 0xFC && handshake[3] == 0x80 && handshake[10] == 0xFA,
+           "the start request and its handshake through DSK_Request", 2, r);
+    result(read_frames(2, 3), "frames after that start request", 2, 0);
+    r = DSK_ReadProbe(handles[2], v, &n);
+    result(r == REFUSED, "DSK_ReadProbe after the start request through DSK_Request", 2, r);
+    result(write_request(handles[2], stop) == 0, "the stop request through DSK_Write", 2, 0);
+    DSK_PurgeDevice(handles[2]);
+    read_values(2, &after, "after that stop");
+    result(same_values(&after, &before[2]), "board 2's values after that stop", 2, 0);
 }
 
 static void window_case(int modal) {
