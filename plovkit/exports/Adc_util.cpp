@@ -29,7 +29,7 @@ MV_API void Wait(uint8_t show, const char* top, const char* bottom, int32_t posi
 
 MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns,
                           const int32_t* widths) {
-    return sdkframe::Guard("XGRID_Init", -1, [&] {
+    return sdkframe::Run({.function = "XGRID_Init", .failure = -1, .refused = -1}, [&] {
         TRvGridForm* grid = RvGridForm;
         if (!grid || !TRvGridForm::Holds(rows, columns)) return -1;
         grid->InitGrid(Text(caption), rows, columns, widths);
@@ -38,7 +38,7 @@ MV_API int32_t XGRID_Init(const char* caption, int32_t rows, int32_t columns,
 }
 
 MV_API int32_t XGRID_Set(int32_t row, int32_t column, const char* text) {
-    return sdkframe::Guard("XGRID_Set", -1, [&] {
+    return sdkframe::Run({.function = "XGRID_Set", .failure = -1, .refused = -1}, [&] {
         TRvGridForm* grid = RvGridForm;
         if (!grid) return -1;
         // A cell outside the grid is refused, not silently dropped.

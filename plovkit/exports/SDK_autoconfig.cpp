@@ -41,7 +41,8 @@ void AutoConfig() {
 
 MV_API void DSK_AutoConfig(int32_t) {
     sdkwindow::EnsureView();
-    sdkframe::Guard("DSK_AutoConfig", 0, [] {
+    // It runs DSK_Init itself.
+    sdkframe::Run({.function = "DSK_AutoConfig", .failure = 0, .needsSdk = false}, [] {
         AutoConfig();
         return 0;
     });

@@ -271,15 +271,20 @@ MV_API int32_t DSK_SetAudioEnabled(void* device, uint8_t on, uint8_t loop) {
 }
 
 MV_API int32_t DSK_DisconnectAndClose(void) {
-    return sdkframe::GuardLast("DSK_DisconnectAndClose", SDK::SDK_ERR_STATUS_UNDEFINED, [] {
-        const gv::BoardLock boards(gv::BoardLock::Every{});
-        const gv::FormLock formLock;
-        SetLast(0);
-        if (TMainForm* form = MainForm) {
-            form->SetLastResult(0);
-            form->DisconnectAndClose();
-            SetLast(form->LastResult);
-        }
-        return Last();
-    });
+    // Also after DSK_Deinit: the host closes the USB library either way round.
+    return sdkframe::Run({.function = "DSK_DisconnectAndClose",
+                          .failure = SDK::SDK_ERR_STATUS_UNDEFINED,
+                          .failureIsLast = true,
+                          .needsSdk = false},
+                         [] {
+                             const gv::BoardLock boards(gv::BoardLock::Every{});
+                             const gv::FormLock formLock;
+                             SetLast(0);
+                             if (TMainForm* form = MainForm) {
+                                 form->SetLastResult(0);
+                                 form->DisconnectAndClose();
+                                 SetLast(form->LastResult);
+                             }
+                             return Last();
+                         });
 }

@@ -3,6 +3,8 @@
 #include "SDK_frame.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -44,7 +46,89 @@ struct Said {
 thread_local Said tSaid;
 
 constexpr char kMeasuringRefusal[] = "Command refused: the board is measuring (stop it first)";
+
+// The SDK's start and end beside the host's calls.
+struct Life {
+    std::mutex m;
+    std::condition_variable cv;
+    int running = 0;        // outermost host calls inside the SDK
+    bool changing = false;  // DSK_Init or DSK_Deinit runs
+    bool ended = false;     // DSK_Deinit ran, no DSK_Init since
+};
+Life& TheLife() {
+    static auto* life = new Life;  // never destroyed: calls may come during static destruction
+    return *life;
+}
+// Calls of this thread inside the SDK (an export called by an export, a window's handler).
+thread_local int tDepth = 0;
+
+// A thread that must not wait for a change: a nested call, or the window thread, which serves
+// the calls the change waits for.
+bool Inside() {
+    return tDepth > 0 || sdkwindow::IsWindowThread();
+}
 }  // namespace
+
+Entry::Entry(bool needsSdk) {
+    const bool outer = !Inside();
+    ++tDepth;
+    Life& life = TheLife();
+    std::unique_lock lk(life.m);
+    if (outer) life.cv.wait(lk, [&] { return !life.changing; });
+    if (needsSdk && life.ended) {
+        refused_ = true;
+        lk.unlock();
+        SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
+        return;
+    }
+    if (outer) {
+        ++life.running;
+        counted_ = true;
+    }
+}
+
+Entry::~Entry() {
+    --tDepth;
+    if (!counted_) return;
+    Life& life = TheLife();
+    bool last = false;
+    {
+        std::lock_guard lk(life.m);
+        last = --life.running == 0 && life.changing;
+    }
+    if (last) life.cv.notify_all();
+}
+
+Change::Change(bool ends) : ends_(ends) {
+    if (!Inside()) {
+        Life& life = TheLife();
+        std::unique_lock lk(life.m);
+        life.cv.wait(lk, [&] { return !life.changing; });
+        life.changing = true;
+        gated_ = true;
+        // The calls running end first; each may wait for its board or the window thread, none
+        // for this one. A call that waits for the user keeps this waiting: it is traced.
+        while (!life.cv.wait_for(lk, std::chrono::seconds(10), [&] { return life.running == 0; })) {
+            const int running = life.running;
+            lk.unlock();  // the trace callback is the host's
+            Trace(rvlog::WARN, ends ? "DSK_Deinit" : "DSK_Init", __LINE__,
+                  "Waiting for " + std::to_string(running) + " calls of other threads");
+            lk.lock();
+        }
+    }
+    ++tDepth;
+}
+
+Change::~Change() {
+    --tDepth;
+    Life& life = TheLife();
+    {
+        std::lock_guard lk(life.m);
+        life.ended = ends_;
+        if (gated_) life.changing = false;
+    }
+    life.cv.notify_all();
+}
 
 CallResult::CallResult() : code_(gv::LastResult.load()), outer_(tCall) {
     tCall = this;
@@ -172,37 +256,45 @@ using sdkframe::Last;
 using sdkframe::SetLast;
 
 MV_API int32_t DSK_Init(void) {
-    return sdkframe::GuardLast("DSK_Init", SDK::SDK_ERR_NO_MAIN_FORM, [] {
-        SetLast(0);
-        // Without a view the SDK's windows live on the thread that makes them, whichever thread
-        // loaded the library.
-        if (!ui::Application::GetView()) ui::Application::SetGuiThread();
-        CreateSdkWindows();
-        // The purge and the stop drain into the shared receive buffer; after a DSK_Deinit it is
-        // made again here, five frames of the layout in force.
-        const size_t frames5 = 5u * static_cast<size_t>(std::max(gv::FrameLayout.frameSize, 1));
-        if (gv::PurgeBuffer.empty()) gv::PurgeBuffer.assign(frames5, 0);
-        R4O3_GlobalVars::ClearProtocolBuffers();
-        // The older build's buttons keep the form's design until the identity is set.
-        if constexpr (!sdktraits::kOlderBuild)
-            if (MainForm) MainForm->ConfigConnectorSelection(gv::FirmwareIdentity.load());
-        return Last();
-    });
+    const sdkframe::Change change(false);
+    return sdkframe::Run(
+        {.function = "DSK_Init",
+         .failure = SDK::SDK_ERR_NO_MAIN_FORM,
+         .failureIsLast = true,
+         .needsSdk = false},
+        [] {
+            SetLast(0);
+            // Without a view the SDK's windows live on the thread that makes them, whichever thread
+            // loaded the library.
+            if (!ui::Application::GetView()) ui::Application::SetGuiThread();
+            CreateSdkWindows();
+            // The purge and the stop drain into the shared receive buffer; after a DSK_Deinit it is
+            // made again here, five frames of the layout in force.
+            const size_t frames5 = 5u * static_cast<size_t>(std::max(gv::FrameLayout.frameSize, 1));
+            if (gv::PurgeBuffer.empty()) gv::PurgeBuffer.assign(frames5, 0);
+            R4O3_GlobalVars::ClearProtocolBuffers();
+            // The older build's buttons keep the form's design until the identity is set.
+            if constexpr (!sdktraits::kOlderBuild)
+                if (MainForm) MainForm->ConfigConnectorSelection(gv::FirmwareIdentity.load());
+            return Last();
+        });
 }
 
 MV_API int32_t DSK_Deinit(void) {
-    const int32_t result = sdkframe::GuardLast("DSK_Deinit", 0, [] {
-        SetLast(0);
-        DestroySdkWindows();
-        return Last();
-    });
+    const sdkframe::Change change(true);
+    const int32_t result = sdkframe::Run(
+        {.function = "DSK_Deinit", .failure = 0, .failureIsLast = true, .needsSdk = false}, [] {
+            SetLast(0);
+            DestroySdkWindows();
+            return Last();
+        });
     // The windows are gone: so is the thread the SDK ran them on for a host without a view.
     sdkwindow::Stop();
     return result;
 }
 
 MV_API int32_t DSK_Version(char* buffer, int32_t* length) {
-    return sdkframe::Guard("DSK_Version", 0, [&] {
+    return sdkframe::Run({.function = "DSK_Version", .failure = 0, .needsSdk = false}, [&] {
         char version[1024];
         std::memset(version, 0, sizeof version);
         int32_t versionLength = 0;
@@ -222,10 +314,11 @@ MV_API int32_t DSK_Version(char* buffer, int32_t* length) {
 }
 
 MV_API int32_t DSK_SetLoggingCallback(DSK_LoggingCallback callback) {
-    return sdkframe::Guard("DSK_SetLoggingCallback", 0, [&] {
-        rvlog::traceLogger.SetCallback(callback);
-        return gv::SetTransportLogCallback(callback);
-    });
+    return sdkframe::Run({.function = "DSK_SetLoggingCallback", .failure = 0, .needsSdk = false},
+                         [&] {
+                             rvlog::traceLogger.SetCallback(callback);
+                             return gv::SetTransportLogCallback(callback);
+                         });
 }
 
 #if !PLOVSET_BUILD
@@ -236,8 +329,9 @@ MV_API int32_t DSK_SetUsbContext(void* context) {
 #endif
 
 MV_API int32_t DSK_SetUsbTimeoutMilliSec(uint32_t milliseconds) {
-    return sdkframe::Guard("DSK_SetUsbTimeoutMilliSec", -1,
-                           [&] { return gv::SetUsbTimeOutMs(static_cast<int32_t>(milliseconds)); });
+    // -1, as before DSK_Init, after DSK_Deinit.
+    return sdkframe::Run({.function = "DSK_SetUsbTimeoutMilliSec", .failure = -1, .refused = -1},
+                         [&] { return gv::SetUsbTimeOutMs(static_cast<int32_t>(milliseconds)); });
 }
 
 MV_API int32_t DSK_Mute(uint8_t quiet) {

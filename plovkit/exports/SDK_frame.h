@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "SDK.h"
 #include "SDK_window.h"
 #include "export_guard.h"
 #include "linkvex.h"
@@ -117,33 +118,107 @@ int32_t KeepFormFailure(int32_t formResult);
 // An ERR trace line naming an exception that an export caught.
 void LogException(const char* function, const char* what);
 
-// Runs an export body (on the SDK's window thread when it runs one for the host); an exception
-// becomes `failure` and a trace line.
+// How a host's call meets DSK_Init and DSK_Deinit of another thread: it waits while one runs,
+// and DSK_Init and DSK_Deinit wait for the calls already running. After DSK_Deinit, until the
+// next DSK_Init, a call that needs the SDK set up runs nothing and is refused. Nested calls, and
+// the SDK's window thread (which serves the calls of waiting threads), never wait here.
+class Entry {
+  public:
+    explicit Entry(bool needsSdk);
+    ~Entry();
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    // The SDK was ended: the call is refused (its result stored as the last result).
+    bool Refused() const { return refused_; }
+
+  private:
+    bool counted_ = false;
+    bool refused_ = false;
+};
+
+// DSK_Init or DSK_Deinit: waits for the other one and for the calls running, holds new calls
+// back until it returns, and leaves the SDK set up or ended.
+class Change {
+  public:
+    explicit Change(bool ends);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+  private:
+    bool ends_;
+    bool gated_ = false;
+};
+
+// Where an export's body runs and what it gives when it cannot run.
+struct Export {
+    const char* function;
+    int32_t failure;  // the result of an exception
+    // On the SDK's window thread when it runs one for the host; else on the calling thread (a
+    // transfer of the host's own bytes: it never waits for the window thread).
+    bool onWindowThread = true;
+    bool failureIsLast = false;  // an exception's result also becomes the last result
+    bool needsSdk = true;
+    // After DSK_Deinit, or when the window thread ended before it ran the call.
+    int32_t refused = SDK::SDK_ERR_NO_MAIN_FORM;
+};
+
+// Runs an export body as `e` says; an exception becomes its failure and a trace line.
+template <class F>
+int32_t Run(const Export& e, F&& body) noexcept {
+    return sys::guardExport<int32_t>(
+        e.failure, e.function,
+        [&] {
+            const Entry entry(e.needsSdk);
+            if (entry.Refused()) {
+                (void)sdkwindow::TakeShowing();  // the mark EnsureView left: it showed nothing
+                Tell(e.refused, nullptr);
+                return e.refused;
+            }
+            if (!e.onWindowThread) return Call(body, [](auto& call) { return call(); });
+            try {
+                return Call(body, [](auto& call) { return sdkwindow::OnWindowThread(call); });
+            } catch (const sdkwindow::Refused&) {
+                SetLast(SDK::SDK_ERR_NO_MAIN_FORM);
+                Tell(e.refused, nullptr);
+                return e.refused;
+            }
+        },
+        [&e](const char* fn, const char* what) {
+            LogException(fn, what);
+            if (e.failureIsLast) SetLast(e.failure);
+        });
+}
+// The same for an export that gives a handle: null when refused or on an exception.
+template <class F>
+void* GuardHandle(const char* function, bool onWindowThread, F&& body) noexcept {
+    return sys::guardExport<void*>(
+        nullptr, function,
+        [&]() -> void* {
+            const Entry entry(true);
+            if (entry.Refused()) return nullptr;
+            if (!onWindowThread) return body();
+            try {
+                return sdkwindow::OnWindowThread(body);
+            } catch (const sdkwindow::Refused&) {
+                return nullptr;
+            }
+        },
+        LogException);
+}
 template <class F>
 int32_t Guard(const char* function, int32_t failure, F&& body) noexcept {
-    return sys::guardExport<int32_t>(
-        failure, function,
-        [&] { return Call(body, [](auto& call) { return sdkwindow::OnWindowThread(call); }); },
-        LogException);
+    return Run({.function = function, .failure = failure}, body);
 }
-// Runs the body of an export that touches no form and shows no box (a transfer of the host's own
-// bytes) on the calling thread: it never waits for the window thread.
+// The body on the calling thread (see Export::onWindowThread).
 template <class F>
 int32_t GuardHere(const char* function, int32_t failure, F&& body) noexcept {
-    return sys::guardExport<int32_t>(
-        failure, function, [&] { return Call(body, [](auto& call) { return call(); }); },
-        LogException);
+    return Run({.function = function, .failure = failure, .onWindowThread = false}, body);
 }
-// The same as Guard for an export that replaces the last result: it also becomes `failure`.
+// An export that replaces the last result: an exception's failure becomes it too.
 template <class F>
 int32_t GuardLast(const char* function, int32_t failure, F&& body) noexcept {
-    return sys::guardExport<int32_t>(
-        failure, function,
-        [&] { return Call(body, [](auto& call) { return sdkwindow::OnWindowThread(call); }); },
-        [failure](const char* fn, const char* what) {
-            LogException(fn, what);
-            SetLast(failure);
-        });
+    return Run({.function = function, .failure = failure, .failureIsLast = true}, body);
 }
 
 }  // namespace sdkframe

@@ -116,29 +116,19 @@ MV_API int32_t DSK_CheckConnection(void* device, char* buffer) {
 
 #if !PLOVSET_BUILD
 MV_API void* DSK_GetDeviceHandleBySN(const char* boardCode) {
-    return sys::guardExport<void*>(
-        nullptr, "DSK_GetDeviceHandleBySN",
-        [&]() -> void* {
-            return boardCode ? gv::GetDeviceHandleBySerialNumber(boardCode) : nullptr;
-        },
-        sdkframe::LogException);
+    return sdkframe::GuardHandle("DSK_GetDeviceHandleBySN", false, [&]() -> void* {
+        return boardCode ? gv::GetDeviceHandleBySerialNumber(boardCode) : nullptr;
+    });
 }
 #endif
 
 MV_API void* DSK_GetDeviceHandle(int32_t index) {
-    return sys::guardExport<void*>(
-        nullptr, "DSK_GetDeviceHandle",
-        [&]() -> void* {
-            // Where the windows run: a box of a bad index goes to the trace log once they are
-            // closed.
-            auto body = [&]() -> void* {
-                if (index < BoardCount()) return gv::I2H(index);
-                IndexDialog(index);
-                return nullptr;
-            };
-            return sdkwindow::OnWindowThread(body);
-        },
-        sdkframe::LogException);
+    // Where the windows run: a box of a bad index goes to the trace log once they are closed.
+    return sdkframe::GuardHandle("DSK_GetDeviceHandle", true, [&]() -> void* {
+        if (index < BoardCount()) return gv::I2H(index);
+        IndexDialog(index);
+        return nullptr;
+    });
 }
 
 #if !PLOVSET_BUILD

@@ -73,6 +73,9 @@ MV_API int32_t DSK_StartSimulatedMeasuring(void* device, uint16_t amplitude, uin
     constexpr const char* tag = "DSK_StartSimulatedMeasuring";
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_START_MEASURING, [&] {
         const Globalvariables::BoardLock boardLock(device);
+        // The start's steps go through the form (its result, its log): another board's command
+        // there meanwhile would take this one's result for its own.
+        const Globalvariables::FormLock formLock;
         if (!device) return static_cast<int32_t>(SDK::SDK_ERR_INVALID_HANDLE);
         SetLast(0);
         HoldWindowLog(false);
@@ -117,6 +120,9 @@ MV_API int32_t DSK_StartMeasuring(void* device) {
     constexpr const char* tag = "DSK_StartMeasuring";
     return sdkframe::GuardLast(tag, SDK::SDK_ERR_START_MEASURING, [&] {
         const Globalvariables::BoardLock boardLock(device);
+        // The start's steps go through the form (its result, its log): another board's command
+        // there meanwhile would take this one's result for its own.
+        const Globalvariables::FormLock formLock;
         if (!device) return static_cast<int32_t>(SDK::SDK_ERR_INVALID_HANDLE);
         HoldWindowLog(false);
         HoldOnExit hold;

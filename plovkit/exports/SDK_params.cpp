@@ -11,6 +11,7 @@
 #include "R4O3_GlobalVars.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "runvel.h"
 #include "sdk_exports.h"
 #include "sysutils.h"
@@ -319,6 +320,7 @@ constexpr const char* kRefusedText = "Flow probe parameter can not be changed!";
 
 MV_API int32_t DSK_GetParams(float* values) {
     return sdkframe::Guard("DSK_GetParams", SDK::SDK_ERR_DATA_FORMAT, [&] {
+        const gv::FormLock formLock;
         TMainForm* f = MainForm;
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
         if (!values) return SDK::SDK_ERR_DATA_FORMAT;
@@ -330,6 +332,7 @@ MV_API int32_t DSK_GetParams(float* values) {
 
 MV_API int32_t DSK_SetParams(float* values) {
     return sdkframe::Guard("DSK_SetParams", SDK::SDK_ERR_DATA_FORMAT, [&] {
+        const gv::FormLock formLock;
         TMainForm* f = MainForm;
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
         if (!values) return SDK::SDK_ERR_DATA_FORMAT;
@@ -354,7 +357,8 @@ MV_API int32_t DSK_SetParams(float* values) {
 
 MV_API float DSK_GetParam(int32_t index) {
     float result = 0.0f;
-    sdkframe::Guard("DSK_GetParam", 0, [&] {
+    const int32_t ran = sdkframe::Guard("DSK_GetParam", 0, [&] {
+        const gv::FormLock formLock;
         TMainForm* f = MainForm;
         if (!f) {
             result = static_cast<float>(SDK::SDK_ERR_NO_MAIN_FORM);
@@ -365,11 +369,14 @@ MV_API float DSK_GetParam(int32_t index) {
         }
         return 0;
     });
+    // Refused: as without DSK_Init.
+    if (ran == SDK::SDK_ERR_NO_MAIN_FORM) result = static_cast<float>(SDK::SDK_ERR_NO_MAIN_FORM);
     return result;
 }
 
 MV_API int32_t DSK_SetParam(int32_t index, float value) {
     return sdkframe::Guard("DSK_SetParam", SDK::SDK_ERR_DATA_FORMAT, [&] {
+        const gv::FormLock formLock;
         TMainForm* f = MainForm;
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
         int32_t result = SDK::SDK_OK;
@@ -395,6 +402,7 @@ MV_API int32_t DSK_SetParam(int32_t index, float value) {
 
 MV_API int32_t DSK_RefreshParams(void) {
     return sdkframe::Guard("DSK_RefreshParams", SDK::SDK_ERR_DATA_FORMAT, [] {
+        const gv::FormLock formLock;
         TMainForm* f = MainForm;
         if (!f) return SDK::SDK_ERR_NO_MAIN_FORM;
         f->UpdateAllIfEnabled();
@@ -408,6 +416,7 @@ MV_API const char* DSK_GetLastProbeStatus(void) {
     static constexpr const char* kNoForm = "ADC_ERRC_MAIN_FORM_NOT_INITIALIZED";
     const char* result = kNoForm;
     sdkframe::Guard("DSK_GetLastProbeStatus", 0, [&] {
+        const gv::FormLock formLock;
         SetLast(SDK::SDK_OK);
         TMainForm* f = MainForm;
         if (!f) {

@@ -123,7 +123,7 @@ void ShowModally(TMainForm& f) {
 // The older build shows the window as it is: no command is hidden or shown first.
 MV_API int32_t DSK_ShowUi(uint8_t modal) {
     if (MainForm) sdkwindow::EnsureView();
-    return sdkframe::Guard("DSK_ShowUi", 0, [&] {
+    return sdkframe::Run({.function = "DSK_ShowUi", .failure = 0, .refused = 0}, [&] {
         SetLast(0);
         TMainForm* f = MainForm;
         if (!f) return 0;
@@ -138,7 +138,7 @@ MV_API int32_t DSK_ShowUi(uint8_t modal) {
 #else
 MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
     if (MainForm) sdkwindow::EnsureView();
-    return sdkframe::Guard("DSK_ShowUi", 0, [&] {
+    return sdkframe::Run({.function = "DSK_ShowUi", .failure = 0, .refused = 0}, [&] {
         SetLast(0);
         TMainForm* f = MainForm;
         if (!f) return 0;
@@ -202,7 +202,7 @@ MV_API void DSK_PerformUiFunction(int32_t function, const char* access) {
 #endif
 
 MV_API int32_t DSK_SelectConnector(int32_t connector) {
-    return sdkframe::Guard("DSK_SelectConnector", 0, [&] {
+    return sdkframe::Run({.function = "DSK_SelectConnector", .failure = 0, .refused = 0}, [&] {
         SetLast(0);
         TMainForm* f = MainForm;
         if (!f) return 0;

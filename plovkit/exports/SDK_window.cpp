@@ -33,6 +33,7 @@ ViewHooks g_hooks;
 std::mutex g_m;  // EnsureView and Stop, one at a time
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_stop{false};
+std::atomic<bool> g_made{false};  // the thread is there and its id set
 
 // The thread and what it is asked to do. Never destroyed: the thread outlives static destruction.
 struct WindowThread {
@@ -44,6 +45,8 @@ struct WindowThread {
     bool busy = false;     // from the request until the view is gone again
     bool answered = false;
     bool installed = false;
+    bool serving = false;  // takes host calls: from the view's install until its loop ends
+    int pending = 0;       // host calls taken and not yet returned
 };
 
 WindowThread& Thread() {
@@ -89,12 +92,26 @@ void StopAtExit() {
         {
             std::lock_guard lk(t.m);
             t.installed = ok;
+            t.serving = ok;
             t.answered = true;
             if (!ok) t.busy = false;
         }
         t.cv.notify_all();
         if (!ok) continue;
         while (!g_stop.load()) ui::Application::HandleMessage(100);
+        // The host calls already taken run here, where they were meant to; later ones are
+        // refused, so no caller waits for a loop that has ended.
+        {
+            std::lock_guard lk(t.m);
+            t.serving = false;
+        }
+        for (;;) {
+            {
+                std::lock_guard lk(t.m);
+                if (t.pending == 0) break;
+            }
+            ui::Application::HandleMessage(10);
+        }
         g_hooks.uninstall();
         {
             std::lock_guard lk(t.m);
@@ -114,6 +131,7 @@ void Start(WindowThread& t) {
     t.id = thread.get_id();
     thread.detach();
     t.started = true;
+    g_made = true;
 }
 
 // Asks the thread for a view; true when it installed one.
@@ -187,11 +205,28 @@ bool Elsewhere() {
     return g_running.load() && std::this_thread::get_id() != Thread().id;
 }
 
+bool IsWindowThread() {
+    return g_made.load() && std::this_thread::get_id() == Thread().id;
+}
+
 void Run(const std::function<void()>& fn) {
     ui::Application::Synchronize(fn);
 }
 
 void RunForHost(const std::function<void()>& fn, bool showing) {
+    WindowThread& t = Thread();
+    {
+        std::lock_guard lk(t.m);
+        if (!t.serving) throw Refused{};
+        ++t.pending;
+    }
+    struct Returned {
+        WindowThread& t;
+        ~Returned() {
+            std::lock_guard lk(t.m);
+            --t.pending;
+        }
+    } returned{t};
     Run([&] {
         std::optional<ui::NobodyThere> nobody;
         if (!showing && (!AnyWindowUp() || NobodySees())) nobody.emplace();

@@ -26,10 +26,15 @@ bool TakeShowing();
 
 // True when the calling thread must hand its work to the SDK's window thread.
 bool Elsewhere();
+// True on the SDK's window thread.
+bool IsWindowThread();
+// Thrown by RunForHost for a call the window thread did not take: it had ended its view.
+struct Refused {};
 // Runs fn on the window thread and waits for it; an exception of fn is rethrown here.
 void Run(const std::function<void()>& fn);
 // Runs a host's call there. Unless it shows a window, a call made while no window of the SDK is
-// up (the user has closed them) shows no box: what it would show goes to the trace log.
+// up (the user has closed them) shows no box: what it would show goes to the trace log. A call
+// queued when the view ends is run before the thread leaves it; one that comes later is refused.
 void RunForHost(const std::function<void()>& fn, bool showing);
 
 // Ends the view on the window thread, which then waits for the next one; the SDK's windows are

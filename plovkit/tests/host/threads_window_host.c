@@ -1,9 +1,9 @@
 /* A plain C host written from the shipped header alone (include/plovkit.h of the run tree, or
    include/plovset.h when built with THREADS_OLDER_BUILD) and linked against the library, with
    threads of its own. The first argument names the case, the second how many seconds its threads
-   run (default 3), a third "checks-only" leaves the board commands out of the frames case:
-     window-modeless  the main thread shows the service window modelessly; two host threads call
-                      board, identity and status exports on boards 0 and 1, the main thread reads
+   run (default 3; init-loop: how many loops), a third "checks-only" leaves the board commands out
+   of the frames case: window-modeless  the main thread shows the service window modelessly; two
+   host threads call board, identity and status exports on boards 0 and 1, the main thread reads
                       board 2's probe, and the user clicks the window's read buttons meanwhile
      window-modal     the same with the window shown modally from a worker thread, and a third
                       thread reading board 2's probe
@@ -18,6 +18,17 @@
                       measuring board is refused and the text of the refusal says why; after the
                       stop the reads give 0 and each board's values as before. Start and stop
                       requests the host sends itself with DSK_Write or DSK_Request count alike
+     deinit-window    the service window modeless, two threads reading the boards and their
+                      identity; after the seconds the main thread calls DSK_Deinit: every call
+                      returns within 5 s, with its own result or -2799, and -2799 once
+                      DSK_Deinit has returned
+     init-loop        no window: the main thread sets the SDK up, scans, disconnects and ends it
+                      as often as the second argument says, while three threads ask for handles
+                      and read through them (and, newer build, set and read a parameter)
+     params           (newer build) no window: two threads each set and read back a field of
+                      their own; every value read is the one its thread set
+     start-stop       no window: one thread starts and stops board 2 while the main thread reads
+                      and writes board 1: every write is confirmed
    Every result must be its own command's, and the text of a refusal its reason: a read gives 0 and
    its 49 values, a write the confirmation code or the refusal of fields that hold another board's
    values (-2792), the identity queries the texts read before the threads began. After the modal
@@ -458,6 +469,266 @@ static void window_case(int modal) {
     }
 }
 
+static long now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+/* The SDK refuses a call once DSK_Deinit has ended it, and a call that met DSK_Deinit. */
+enum { kEnded = -2799 };
+static volatile int deinit_returned = 0;
+static long longest_ms = 0;
+
+/* One call of a thread beside DSK_Deinit: its own result, or the refusal; after DSK_Deinit
+   returned, the refusal only. Its time is counted. */
+static void beside_deinit(int ok, const char* what, int board, int32_t code, int after, long ms) {
+    pthread_mutex_lock(&counts);
+    if (ms > longest_ms) longest_ms = ms;
+    pthread_mutex_unlock(&counts);
+    result(after ? code == kEnded : ok || code == kEnded, what, board, code);
+}
+
+static void* reads_beside_deinit(void* arg) {
+    int* finished = (int*)arg;
+    char text[256];
+    float v[64];
+    while (!stopping()) {
+        for (int b = 0; b < kBoards; ++b) {
+            int after = __atomic_load_n(&deinit_returned, __ATOMIC_SEQ_CST);
+            long t = now_ms();
+            int32_t n = 0;
+            int32_t r = DSK_ReadBoard(handles[b], v, &n);
+            beside_deinit(r == 0 && n == 49, "DSK_ReadBoard", b, r, after, now_ms() - t);
+            after = __atomic_load_n(&deinit_returned, __ATOMIC_SEQ_CST);
+            t = now_ms();
+            n = 0;
+            r = DSK_GetFirmwareVersion(handles[b], text, &n);
+            beside_deinit(
+                r == 0 && n == version_lengths[b] && memcmp(text, versions[b], (size_t)n) == 0,
+                "DSK_GetFirmwareVersion", b, r, after, now_ms() - t);
+            after = __atomic_load_n(&deinit_returned, __ATOMIC_SEQ_CST);
+            t = now_ms();
+            n = 0;
+            r = DSK_GetSN(handles[b], text, &n);
+            beside_deinit(
+                r == 0 && n == serial_lengths[b] && memcmp(text, serials[b], (size_t)n) == 0,
+                "DSK_GetSN", b, r, after, now_ms() - t);
+#if !THREADS_OLDER_BUILD
+            after = __atomic_load_n(&deinit_returned, __ATOMIC_SEQ_CST);
+            t = now_ms();
+            memset(text, 0, sizeof text);
+            r = DSK_CheckConnection(handles[b], text);
+            beside_deinit(r == 0 && strncmp(text, "Connection OK.", 14) == 0, "DSK_CheckConnection",
+                          b, r, after, now_ms() - t);
+#endif
+        }
+    }
+    __atomic_store_n(finished, 1, __ATOMIC_SEQ_CST);
+    return NULL;
+}
+
+/* The modeless window up, two threads calling, DSK_Deinit from the main thread. A thread whose
+   call does not return is named and the host ends at once (its threads cannot be joined). */
+static void deinit_window_case(void) {
+    set_up(kBoards);
+    if (failures) return;
+#if THREADS_OLDER_BUILD
+    check(DSK_ShowUi(0) == 0, "DSK_ShowUi modeless");
+#else
+    check(DSK_ShowUi(0, 0) == 0, "DSK_ShowUi modeless");
+#endif
+    check(window_clicks_wait_up(0), "the service window is up");
+    pthread_t t[2];
+    int finished[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        check(pthread_create(&t[i], NULL, reads_beside_deinit, &finished[i]) == 0, "thread");
+    pause_ms(seconds * 1000);
+    const long start = now_ms();
+    check(DSK_Deinit() == 0, "DSK_Deinit beside the threads");
+    const long took = now_ms() - start;
+    __atomic_store_n(&deinit_returned, 1, __ATOMIC_SEQ_CST);
+    /* What every call gives now, at once. */
+    float v[64];
+    char text[64];
+    int32_t n = 0;
+    check(DSK_ReadBoard(handles[0], v, &n) == kEnded, "DSK_ReadBoard after DSK_Deinit");
+    check(DSK_GetSN(handles[0], text, &n) == kEnded, "DSK_GetSN after DSK_Deinit");
+    check(DSK_GetDeviceHandle(0) == NULL, "DSK_GetDeviceHandle after DSK_Deinit");
+    pause_ms(1000);
+    __atomic_store_n(&stop_all, 1, __ATOMIC_SEQ_CST);
+    const long end = now_ms() + 5000;
+    while ((!__atomic_load_n(&finished[0], __ATOMIC_SEQ_CST) ||
+            !__atomic_load_n(&finished[1], __ATOMIC_SEQ_CST)) &&
+           now_ms() < end)
+        pause_ms(10);
+    for (int i = 0; i < 2; ++i) {
+        if (__atomic_load_n(&finished[i], __ATOMIC_SEQ_CST)) continue;
+        fprintf(stderr, "FAILED: thread %d: a call did not return after DSK_Deinit\n", i);
+        _exit(1);
+    }
+    for (int i = 0; i < 2; ++i) pthread_join(t[i], NULL);
+    fprintf(stderr, "deinit: %ld ms, longest call %ld ms\n", took, longest_ms);
+    check(longest_ms < 5000, "every call returned within 5 s");
+}
+
+/* Workers beside the main thread's start and end of the SDK: any result but a crash. */
+static void* handles_and_reads(void* arg) {
+    (void)arg;
+    float v[64];
+    char text[256];
+    while (!stopping()) {
+        for (int b = 0; b < kBoards; ++b) {
+            void* h = DSK_GetDeviceHandle(b);
+            int32_t n = 0;
+            DSK_ReadBoard(h, v, &n);
+            DSK_GetSN(h, text, &n);
+            result(1, "reads", b, 0);
+        }
+    }
+    return NULL;
+}
+
+static void* handles_and_identity(void* arg) {
+    (void)arg;
+    char text[256];
+    while (!stopping()) {
+        for (int b = 0; b < kBoards; ++b) {
+            void* h = DSK_GetDeviceHandle(b);
+            int32_t n = 0;
+            DSK_GetFirmwareVersion(h, text, &n);
+#if !THREADS_OLDER_BUILD
+            DSK_CheckConnection(h, text);
+            DSK_GetDeviceIndex(h);
+#endif
+            result(1, "identity", b, 0);
+        }
+    }
+    return NULL;
+}
+
+#if !THREADS_OLDER_BUILD
+static void* cycles_param(void* arg) {
+    (void)arg;
+    while (!stopping()) {
+        DSK_GetParam(9);
+        DSK_SetParam(9, 3.0f);
+        result(1, "parameter", 0, 0);
+    }
+    return NULL;
+}
+#endif
+
+static void init_loop_case(long loops) {
+    void* (*const bodies[])(void*) = {
+        handles_and_reads,
+        handles_and_identity,
+#if !THREADS_OLDER_BUILD
+        cycles_param
+#endif
+    };
+    const int n = (int)(sizeof bodies / sizeof bodies[0]);
+    pthread_t t[3];
+    for (int i = 0; i < n; ++i) check(pthread_create(&t[i], NULL, bodies[i], NULL) == 0, "thread");
+    for (long i = 0; i < loops && !failures; ++i) {
+        check(DSK_Init() == 0, "DSK_Init in the loop");
+        DSK_Mute(1);
+        check(DSK_SetStmFirmwareIdent(5) == 0, "DSK_SetStmFirmwareIdent in the loop");
+        check(DSK_SetUsbRawDataSize(2000, 2000, 0, 512) == 0, "DSK_SetUsbRawDataSize in the loop");
+        check(DSK_ScanAndConnect() == kBoards, "DSK_ScanAndConnect in the loop");
+        DSK_DisconnectAndClose();
+        check(DSK_Deinit() == 0, "DSK_Deinit in the loop");
+    }
+    __atomic_store_n(&stop_all, 1, __ATOMIC_SEQ_CST);
+    for (int i = 0; i < n; ++i) pthread_join(t[i], NULL);
+    /* The tail of main ends the SDK once more: it is set up again for it. */
+    check(DSK_Init() == 0, "DSK_Init after the loop");
+}
+
+#if !THREADS_OLDER_BUILD
+/* Each thread sets a field of its own and reads it back: a value other than the one the field
+   keeps of what the thread set (read back before the threads start) is lost. */
+struct own_field {
+    int32_t index;
+    float values[4];
+    long lost;
+    float kept[4];
+};
+
+static void* set_and_read_back(void* arg) {
+    struct own_field* f = (struct own_field*)arg;
+    for (unsigned i = 0; !stopping(); ++i) {
+        const float v = f->values[i % 4];
+        const int32_t r = DSK_SetParam(f->index, v);
+        const float back = DSK_GetParam(f->index);
+        result(r == 0, "DSK_SetParam", f->index, r);
+        if (back != f->kept[i % 4] && ++f->lost <= 5)
+            fprintf(stderr, "lost: field %d set to %g read as %g\n", f->index, (double)v,
+                    (double)back);
+    }
+    return NULL;
+}
+
+static void params_case(void) {
+    set_up(kBoards);
+    if (failures) return;
+    struct own_field fields[2] = {{9, {1.0f, 2.0f, 3.0f, 4.0f}, 0, {0}},
+                                  {16, {10.0f, 20.0f, 30.0f, 40.0f}, 0, {0}}};
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 4; ++k) {
+            check(DSK_SetParam(fields[i].index, fields[i].values[k]) == 0, "DSK_SetParam alone");
+            fields[i].kept[k] = DSK_GetParam(fields[i].index);
+        }
+    pthread_t t[2];
+    for (int i = 0; i < 2; ++i)
+        check(pthread_create(&t[i], NULL, set_and_read_back, &fields[i]) == 0, "thread");
+    pause_ms(seconds * 1000);
+    __atomic_store_n(&stop_all, 1, __ATOMIC_SEQ_CST);
+    for (int i = 0; i < 2; ++i) pthread_join(t[i], NULL);
+    fprintf(stderr, "params: %ld lost of field 9, %ld lost of field 16\n", fields[0].lost,
+            fields[1].lost);
+    check(fields[0].lost == 0 && fields[1].lost == 0, "every value read back is the one set");
+}
+#endif
+
+static void* starts_and_stops(void* arg) {
+    (void)arg;
+    while (!stopping()) {
+        int32_t r = DSK_StartMeasuring(handles[2]);
+        result(r == 0, "DSK_StartMeasuring", 2, r);
+        pause_ms(20);
+        r = DSK_StopMeasuring(handles[2]);
+        result(r == 0, "DSK_StopMeasuring", 2, r);
+    }
+    return NULL;
+}
+
+static void start_stop_case(void) {
+    set_up(kBoards);
+    if (failures) return;
+    pthread_t t;
+    check(pthread_create(&t, NULL, starts_and_stops, NULL) == 0, "thread");
+    const time_t end = time(NULL) + seconds;
+    long writes = 0, unconfirmed = 0;
+    while (time(NULL) < end) {
+        float v[64];
+        int32_t n = 0;
+        int32_t r = DSK_ReadBoard(handles[1], v, &n);
+        result(r == 0 && n == 49, "DSK_ReadBoard", 1, r);
+#if THREADS_OLDER_BUILD
+        r = DSK_WriteBoard(handles[1], v, 49);
+#else
+        r = DSK_WriteBoard(handles[1]);
+#endif
+        ++writes;
+        if (r != CONFIRMED) ++unconfirmed;
+        result(r == CONFIRMED, "DSK_WriteBoard", 1, r);
+    }
+    __atomic_store_n(&stop_all, 1, __ATOMIC_SEQ_CST);
+    pthread_join(t, NULL);
+    fprintf(stderr, "start-stop: %ld writes, %ld not confirmed\n", writes, unconfirmed);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr, "usage: %s <case> [seconds]\n", argv[0]);
@@ -466,7 +737,8 @@ int main(int argc, char** argv) {
     const char* which = argv[1];
     if (argc > 2) seconds = strtol(argv[2], NULL, 10);
     if (seconds < 1) seconds = 1;
-    alarm((unsigned)(seconds + 200));
+    /* A loop of the SDK's start and end takes a few seconds. */
+    alarm((unsigned)(seconds * (strcmp(which, "init-loop") == 0 ? 10 : 1) + 200));
     DSK_SetLoggingCallback(on_trace);
     DSK_Mute(1);
     if (strcmp(which, "window-modeless") == 0) {
@@ -490,6 +762,16 @@ int main(int argc, char** argv) {
 #endif
     } else if (strcmp(which, "stopped-by-write") == 0) {
         stopped_by_write_case();
+    } else if (strcmp(which, "deinit-window") == 0) {
+        deinit_window_case();
+    } else if (strcmp(which, "init-loop") == 0) {
+        init_loop_case(seconds);
+#if !THREADS_OLDER_BUILD
+    } else if (strcmp(which, "params") == 0) {
+        params_case();
+#endif
+    } else if (strcmp(which, "start-stop") == 0) {
+        start_stop_case();
     } else {
         fprintf(stderr, "unknown case %s\n", which);
         return 2;

@@ -1,6 +1,6 @@
 // The plain C host with threads beside the service window runs each case as its own process for a
-// few seconds, in a folder of its own on three simulated boards: the windows offscreen, the
-// cases without a window without a display. Every result is its own command's and every frame
+// few seconds (or loops), in a folder of its own on three simulated boards: the windows offscreen,
+// the cases without a window without a display. Every result is its own command's and every frame
 // whole; the host ends by its own alarm when a call does not return.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@ namespace {
 struct Case {
     const char* name;
     bool window;
+    const char* seconds = "3";  // init-loop: its loops
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -34,20 +35,20 @@ TEST_P(ThreadsWindowHost, EveryResultIsItsOwnCommandsAndTheProcessLives) {
         c.window ? std::vector<std::string>{"LINKVEX_SIMULATE=3", "QT_QPA_PLATFORM=offscreen"}
                  : std::vector<std::string>{"LINKVEX_SIMULATE=3", "QT_QPA_PLATFORM", "DISPLAY",
                                             "WAYLAND_DISPLAY"};
-    const auto r =
-        testproc::run(host.string(), {c.name, "3"}, tmp.path(), env, std::chrono::seconds(240));
+    const auto r = testproc::run(host.string(), {c.name, c.seconds}, tmp.path(), env,
+                                 std::chrono::seconds(240));
     EXPECT_TRUE(r.exited) << "the host did not end: " << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string("host: ") + c.name + " done\n") << r.err;
     EXPECT_NE(r.err.find(" 0 wrong, "), std::string::npos) << r.err;
 }
 
-const Case kCases[] = {{"window-modeless", true},
-                       {"window-modal", true},
-                       {"two-threads", false},
-                       {"stopped-by-write", false},
+const Case kCases[] = {
+    {"window-modeless", true},   {"window-modal", true},  {"two-threads", false},
+    {"stopped-by-write", false}, {"deinit-window", true}, {"init-loop", false, "5"},
+    {"start-stop", false},
 #if !THREADS_OLDER_BUILD
-                       {"frames", false}
+    {"frames", false},           {"params", false},
 #endif
 };
 
