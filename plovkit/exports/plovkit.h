@@ -34,6 +34,20 @@
    result (DSK_GetErrorCode) is process-wide: for a host with one thread it is the result of its
    last command; with several threads it is the one of whichever command stored one last, of any
    thread: use the results the exports return.
+   DSK_Init and DSK_Deinit wait for the calls other threads have running (a modal DSK_ShowUi
+   until its window is closed), and a call that comes while one of them runs waits until it has
+   returned. After DSK_Deinit, until the next DSK_Init, every call is refused at once and sends
+   nothing: -2799, NULL for a handle or a window, -2799.0 for DSK_GetParam, 0 for DSK_ShowUi and
+   DSK_SelectConnector, -1 for DSK_SetUsbTimeoutMilliSec, XGRID_Init and XGRID_Set; taken as
+   before are DSK_Init, DSK_AutoConfig, DSK_Deinit, DSK_DisconnectAndClose, DSK_Version,
+   DSK_SetLoggingCallback, DSK_SetUsbContext, DSK_Mute, DSK_GetErrorCode, DSK_GetErrorMessage and
+   the settings DSK_Init keeps (DSK_SetStmFirmwareIdent, DSK_SetUsbRawDataSize,
+   DSK_SetWatchDogAvailable). A call that waits for the SDK's window thread (see below) when
+   DSK_Deinit ends it runs there first; one that comes later is refused in the same way.
+   The parameter value exports (DSK_GetParam, DSK_SetParam, DSK_GetParams, DSK_SetParams,
+   DSK_RefreshParams, DSK_GetLastProbeStatus) wait for the board commands and for each other as
+   those do: a value a thread set is the one it reads back, unless another thread set that field
+   meanwhile or a board read refilled the fields.
    The form's fields are one for all boards: a read of one board and a write of another by two
    threads meet in them, and a write whose fields another thread's read refilled with another
    board's values is refused (-2792, nothing sent). A host with threads that writes a board runs
