@@ -2,8 +2,9 @@
    include/plovset.h when built with THREADS_OLDER_BUILD) and linked against the library, with
    threads of its own. The first argument names the case, the second how many seconds its threads
    run (default 3; init-loop: how many loops), a third "checks-only" leaves the board commands out
-   of the frames case: window-modeless  the main thread shows the service window modelessly; two
-   host threads call board, identity and status exports on boards 0 and 1, the main thread reads
+   of the frames case, a number repeats the deinit-window case as often:
+     window-modeless  the main thread shows the service window modelessly; two host threads call
+                      board, identity and status exports on boards 0 and 1, the main thread reads
                       board 2's probe, and the user clicks the window's read buttons meanwhile
      window-modal     the same with the window shown modally from a worker thread, and a third
                       thread reading board 2's probe
@@ -530,7 +531,9 @@ static void* reads_beside_deinit(void* arg) {
 
 /* The modeless window up, two threads calling, DSK_Deinit from the main thread. A thread whose
    call does not return is named and the host ends at once (its threads cannot be joined). */
-static void deinit_window_case(void) {
+static void deinit_window_round(void) {
+    __atomic_store_n(&stop_all, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&deinit_returned, 0, __ATOMIC_SEQ_CST);
     set_up(kBoards);
     if (failures) return;
 #if THREADS_OLDER_BUILD
@@ -570,6 +573,11 @@ static void deinit_window_case(void) {
     for (int i = 0; i < 2; ++i) pthread_join(t[i], NULL);
     fprintf(stderr, "deinit: %ld ms, longest call %ld ms\n", took, longest_ms);
     check(longest_ms < 5000, "every call returned within 5 s");
+}
+
+/* The rounds one after the other: each sets the SDK up again and shows the window again. */
+static void deinit_window_case(long rounds) {
+    for (long i = 0; i < rounds && !failures; ++i) deinit_window_round();
 }
 
 /* Workers beside the main thread's start and end of the SDK: any result but a crash. */
@@ -738,7 +746,9 @@ int main(int argc, char** argv) {
     if (argc > 2) seconds = strtol(argv[2], NULL, 10);
     if (seconds < 1) seconds = 1;
     /* A loop of the SDK's start and end takes a few seconds. */
-    alarm((unsigned)(seconds * (strcmp(which, "init-loop") == 0 ? 10 : 1) + 200));
+    const long rounds = argc > 3 ? strtol(argv[3], NULL, 10) : 1;
+    alarm((unsigned)(seconds * (strcmp(which, "init-loop") == 0 ? 10 : (rounds > 1 ? rounds : 1)) +
+                     200));
     DSK_SetLoggingCallback(on_trace);
     DSK_Mute(1);
     if (strcmp(which, "window-modeless") == 0) {
@@ -763,7 +773,7 @@ int main(int argc, char** argv) {
     } else if (strcmp(which, "stopped-by-write") == 0) {
         stopped_by_write_case();
     } else if (strcmp(which, "deinit-window") == 0) {
-        deinit_window_case();
+        deinit_window_case(argc > 3 ? strtol(argv[3], NULL, 10) : 1);
     } else if (strcmp(which, "init-loop") == 0) {
         init_loop_case(seconds);
 #if !THREADS_OLDER_BUILD

@@ -19,7 +19,8 @@ namespace {
 struct Case {
     const char* name;
     bool window;
-    const char* seconds = "3";  // init-loop: its loops
+    const char* seconds = "3";     // init-loop: its loops
+    const char* rounds = nullptr;  // deinit-window: how often it runs
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -35,8 +36,9 @@ TEST_P(ThreadsWindowHost, EveryResultIsItsOwnCommandsAndTheProcessLives) {
         c.window ? std::vector<std::string>{"LINKVEX_SIMULATE=3", "QT_QPA_PLATFORM=offscreen"}
                  : std::vector<std::string>{"LINKVEX_SIMULATE=3", "QT_QPA_PLATFORM", "DISPLAY",
                                             "WAYLAND_DISPLAY"};
-    const auto r = testproc::run(host.string(), {c.name, c.seconds}, tmp.path(), env,
-                                 std::chrono::seconds(240));
+    std::vector<std::string> args{c.name, c.seconds};
+    if (c.rounds) args.emplace_back(c.rounds);
+    const auto r = testproc::run(host.string(), args, tmp.path(), env, std::chrono::seconds(240));
     EXPECT_TRUE(r.exited) << "the host did not end: " << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string("host: ") + c.name + " done\n") << r.err;
@@ -44,11 +46,16 @@ TEST_P(ThreadsWindowHost, EveryResultIsItsOwnCommandsAndTheProcessLives) {
 }
 
 const Case kCases[] = {
-    {"window-modeless", true},   {"window-modal", true},  {"two-threads", false},
-    {"stopped-by-write", false}, {"deinit-window", true}, {"init-loop", false, "5"},
+    {"window-modeless", true},
+    {"window-modal", true},
+    {"two-threads", false},
+    {"stopped-by-write", false},
+    {"deinit-window", true, "2", "3"},
+    {"init-loop", false, "5"},
     {"start-stop", false},
 #if !THREADS_OLDER_BUILD
-    {"frames", false},           {"params", false},
+    {"frames", false},
+    {"params", false},
 #endif
 };
 
