@@ -457,6 +457,17 @@ TEST_F(ShellTest, StartInAProcessOfItsOwn) {
 
 namespace {
 
+// A file of /proc, empty when its process is gone (a read of an ended process's file fails
+// with ESRCH, which the stream library throws).
+std::string procFile(const fs::path& file) {
+    try {
+        std::ifstream in(file, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
+}
+
 // The processes whose command line holds every one of words.
 std::vector<pid_t> processesWith(const std::vector<std::string>& words) {
     std::vector<pid_t> found;
@@ -464,8 +475,7 @@ std::vector<pid_t> processesWith(const std::vector<std::string>& words) {
     for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(e.path() / "cmdline", std::ios::binary);
-        const std::string line{std::istreambuf_iterator<char>(in), {}};
+        const std::string line = procFile(e.path() / "cmdline");
         if (std::all_of(words.begin(), words.end(),
                         [&](const std::string& w) { return line.find(w) != std::string::npos; }))
             found.push_back(std::stoi(name));
@@ -475,9 +485,8 @@ std::vector<pid_t> processesWith(const std::vector<std::string>& words) {
 
 // The nice value of a process (field 19 of its stat line), or -100 when it is gone.
 int niceOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
+    const std::string stat = procFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line = stat.substr(0, stat.find('\n'));
     const size_t end = line.rfind(')');
     if (end == std::string::npos) return -100;
     std::istringstream fields(line.substr(end + 2));
