@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -511,7 +512,13 @@ int Tf_7z::schleife(bool zipit) {
         lasterror_ = 107;
     }
     if (zipit) {
-        exp2ascii();
+        // The run's log is part of its outcome: a log that cannot be written is told in the
+        // same box as the archives, never "finished" beside an error on the form.
+        std::string why;
+        if (const int logged = exp2ascii(&why); logged != 0 && lasterror_ == 0 && !canceled) {
+            lasterror_ = logged;
+            lastreason_ = why;
+        }
         if (!canceled) {
             pb_file->SetPosition(pb_file->Max());
             pb_mess->SetPosition(pb_mess->Max());
@@ -552,11 +559,15 @@ int Tf_7z::evaluation(int was) {
     return wascanceled ? 102 : 0;
 }
 
-int Tf_7z::exp2ascii() {
+int Tf_7z::exp2ascii(std::string* why) {
     const std::string file = db_->archivedir + "/last_archive.log";
     try {
         if (!sys::claimFile(sys::pathFromCp1252(file))) {
-            l_info->SetCaption(c_trxdb::errortxt(105) + ": " + file);
+            const std::string reason = errno == EINVAL || errno == ELOOP
+                                           ? file + " is not a plain file"
+                                           : file + " (" + std::strerror(errno) + ")";
+            l_info->SetCaption(c_trxdb::errortxt(105) + ": " + reason);
+            if (why) *why = reason;
             return 105;
         }
         std::string out;
@@ -569,6 +580,7 @@ int Tf_7z::exp2ascii() {
         return 0;
     } catch (const std::exception&) {
         l_info->SetCaption(c_trxdb::errortxt(106) + ": " + file);
+        if (why) *why = file;
         return 106;
     }
 }

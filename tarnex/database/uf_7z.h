@@ -66,7 +66,8 @@ class Tf_7z : public ui::TForm {
     static int read_dbt(const std::string& path, r_patient& p, r_record& r);
     void reset(bool keep);
     void FormShow();
-    int exp2ascii();
+    // Writes the run's log; why (when given) receives the reason it could not.
+    int exp2ascii(std::string* why = nullptr);
     void b_cancelClick();
     void a_koennerExecute();
 

@@ -3,7 +3,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -168,6 +170,31 @@ TEST_F(ArchiveTest, AFailedPackKeepsItsMarkAndLeavesNoArchive) {
     std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("\tto archive: Is a directory\t107\t"), std::string::npos) << all;
     EXPECT_EQ(all.find("in process"), std::string::npos) << all;
+}
+
+// A FIFO at the run's log: the archives are written and unmarked, and the one box after the run
+// says the log was not, naming it; nothing says "finished" beside it.
+TEST_F(ArchiveTest, ALogThatCannotBeWrittenIsTheRunsOneOutcome) {
+    const std::string a = addMeasurement(45000.25, 45000.5, "Anna", "one", true);
+    const std::string log = archives() + "last_archive.log";
+    fs::create_directories(archives());
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    archiveMarked(false);
+    EXPECT_TRUE(fs::exists(archives() + "Anna-one-" + a + ".7z"));
+    EXPECT_FALSE(marked(45000.5));
+    const std::vector<std::string> texts = shown();
+    ASSERT_FALSE(texts.empty());
+    const std::string box = texts.back();
+    EXPECT_EQ(box.find("Ok, archiving finished"), std::string::npos) << box;
+    EXPECT_NE(box.find("Error during archiving\r\n105: Error creating last_archive.log\r\n" +
+                       log + " is not a plain file"),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("archiving") != std::string::npos; }),
+              1);
+    EXPECT_EQ(fs::symlink_status(log).type(), fs::file_type::fifo);
+    fs::remove(log);
 }
 
 // A patient name longer than a file name may be: the archive is written under a name the file
