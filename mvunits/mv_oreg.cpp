@@ -131,6 +131,11 @@ void oreg_tool::init() {
         orgini = current;
         fis_init = true;
         ginipath = programpath;
+        // A FIFO there would hold every start, a link or a device take what is written.
+        if (!sys::plainOrAbsent(P(current))) {
+            refused = current + " is not a plain file";
+            return;
+        }
 
         // Writability test: the file is created when it did not exist.
         bool writable = false;
@@ -163,16 +168,29 @@ bool oreg_tool::moveToTmp(int& diag) {
     ostring_tool s;
     tmpinipath = s.substitute("//", "/", includeTrailingPathDelimiter(tmpinipath));
     std::error_code ec;
-    const fs::path dir = P(tmpinipath);
-    if (!fs::is_directory(dir, ec)) {
+    fs::path dir = P(excludeTrailingPathDelimiter(tmpinipath));
+    if (tmpinipath == s.substitute("//", "/", defaultTmpPath())) {
+        // The default lies in the shared temporary folder: a folder of this run's own (0700, a
+        // name nobody can take first), removed at the end with the copy.
+        const fs::path made = sys::makeTempFolder("mvsettings-" + sys::userName() + "-");
+        if (made.empty()) {
+            diag = errno;
+            is_substitute = false;
+            return false;
+        }
+        dir = made;
+        tmpinipath = includeTrailingPathDelimiter(sys::pathToCp1252(dir));
+        diag = 100;
+    } else if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         // A folder made here is the user's own.
         ::chmod(dir.c_str(), 0700);
         diag = 100;
     }
-    // Never settle in a folder that belongs to somebody else.
+    // Never settle in a folder that somebody else owns or can change, nor through a link.
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || st.st_uid != ::geteuid()) {
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        !sys::othersCanChange(dir, ::geteuid(), false).empty()) {
         is_substitute = false;
         return false;
     }

@@ -39,6 +39,9 @@ class oreg_tool {
     bool is_substitute = false;
     TRvmeminifile* reg = nullptr;
     std::string tmpinipath;  // the default folder unless set before the first use
+    // Why the settings file cannot be used at all (something but a plain file at its name);
+    // empty when it can. The start says it and ends.
+    std::string refused;
     bool deltempini = true;
     std::string installpath;
     std::string programpath;

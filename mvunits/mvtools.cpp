@@ -96,13 +96,15 @@ bool check_doppelstart() {
     // running instance, as a second creation of the named lock would.
     if (!g_instance.held() && g_instance.acquire(lockName)) return false;
     if (!g_instance.held() && g_instance.error() != 0) {
-        const auto lock = sys::InstanceLock::lockPath(lockName);
-        ui::MessageBox(title + " cannot take its instance lock " + sys::pathToCp1252(lock) + " (" +
-                           (g_instance.error() == EPERM
-                                ? std::string("its folder belongs to another user or others can "
-                                              "write it")
-                                : std::string(std::strerror(g_instance.error()))) +
-                           "): the program does not start.",
+        const auto& lock = g_instance.failedPath();
+        const std::string why =
+            lock.empty() ? std::string("no runtime folder and no home folder of the user's")
+            : g_instance.error() == EPERM
+                ? std::string("its folder belongs to another user or others can write it")
+                : std::string(std::strerror(g_instance.error()));
+        ui::MessageBox(title + " cannot take its instance lock" +
+                           (lock.empty() ? std::string() : " " + sys::pathToCp1252(lock)) + " (" +
+                           why + "): the program does not start.",
                        title, ui::MB_OK);
         return true;
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "dialogs.h"
 #include "mv_oreg.h"
@@ -26,6 +27,16 @@ std::string makeProgram(const TempDir& dir, const std::string& name, const std::
              "ELF...@MVVERSION|" +
                  v + "|Tarnex|Bubble and flow|2024-03-07|" + name + "|\0tail"s);
     return file;
+}
+
+// A plain settings file the program cannot write, whoever runs the test: another user's (the
+// program writes no file of another user's, root neither) or, for a user, one without write bits.
+void unwritableSettings(const std::string& file) {
+    writeAll(file, "[f]\r\nv=1\r\n");
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    else
+        ::chmod(file.c_str(), 0444);
 }
 
 using SettingsTest = UiTest;
@@ -91,11 +102,10 @@ TEST_F(SettingsTest, ReadOnlyProgramFolderFallsBackToTheTemporaryFolder) {
     EXPECT_TRUE(ui::Responder::Shown().empty());
 }
 
-TEST_F(SettingsTest, UnwritableSettingsFileMovesToAFreshCopy) {
-    // A folder in the place of the settings file cannot be written by anybody.
+TEST_F(SettingsTest, UnwritableSettingsFileMovesToACopy) {
     TempDir dir, tmp;
     const std::string prog = makeProgram(dir, "tarnex", "1.0.0.1");
-    fs::create_directories(dir.path() / "tarnex.ini");
+    unwritableSettings(dir.file("tarnex.ini"));
     oreg_tool reg(prog);
     reg.tmpinipath = tmp.folder() + "a//b";
     reg.auto_open();
@@ -103,6 +113,7 @@ TEST_F(SettingsTest, UnwritableSettingsFileMovesToAFreshCopy) {
     EXPECT_EQ(reg.ininame, tmp.folder() + "a/b/tarnex.ini");
     EXPECT_EQ(reg.ginipath, tmp.folder() + "a/b/");
     EXPECT_TRUE(fs::is_regular_file(reg.ininame));
+    EXPECT_EQ(reg.reg->ReadInteger("f", "v", 0), 1);
     EXPECT_EQ(fs::status(tmp.path() / "a/b").permissions() & fs::perms::others_all,
               fs::perms::none);
     reg.free();
@@ -114,7 +125,7 @@ TEST_F(SettingsTest, UnwritableSettingsFileMovesToAFreshCopy) {
 TEST_F(SettingsTest, NothingWritableWarnsOnce) {
     TempDir dir, tmp;
     const std::string prog = makeProgram(dir, "tarnex", "1.0.0.1");
-    fs::create_directories(dir.path() / "tarnex.ini");
+    unwritableSettings(dir.file("tarnex.ini"));
     writeAll(tmp.file("afile"), "");
     ui::Responder::PushResult(ui::mrOk);
     oreg_tool reg(prog);
@@ -135,6 +146,41 @@ TEST_F(SettingsTest, NothingWritableWarnsOnce) {
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].request.text,
               "the program needs write access to\r\n" + dir.folder() + "\r\nand all subfolders");
+}
+
+// What lies at the settings file's name is used only when it is a plain file: a FIFO (which
+// would hold every start), a folder, a device or a link there is refused by its name, nothing
+// is read from it or written through it, and no copy is made anywhere.
+TEST_F(SettingsTest, OnlyAPlainFileAtTheSettingsNameIsUsed) {
+    TempDir dir, tmp;
+    const std::string prog = makeProgram(dir, "tarnex", "1.0.0.1");
+    const fs::path ini = dir.path() / "tarnex.ini", target = dir.path() / "target";
+    writeAll(target.string(), "[f]\r\nv=7\r\n");
+    const std::function<void()> make[] = {
+        [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); },
+        [&] { fs::create_directory(ini); },
+        [&] { fs::create_symlink(target, ini); },
+        [&] { fs::create_symlink("/dev/null", ini); },
+    };
+    for (const auto& m : make) {
+        m();
+        SCOPED_TRACE(fs::symlink_status(ini).type() == fs::file_type::fifo ? "FIFO" : "other");
+        oreg_tool reg(prog);
+        reg.tmpinipath = tmp.folder() + "copy";
+        reg.init();
+        EXPECT_EQ(reg.refused, dir.file("tarnex.ini") + " is not a plain file");
+        reg.auto_open();
+        EXPECT_EQ(reg.reg->ReadInteger("f", "v", 0), 0);
+        reg.reg->WriteInteger("f", "v", 2);
+        reg.free();
+        EXPECT_FALSE(fs::exists(tmp.path() / "copy"));
+        EXPECT_EQ(readAll(target.string()), "[f]\r\nv=7\r\n");
+        EXPECT_TRUE(ui::Responder::Shown().empty());
+        fs::remove(ini);
+    }
+    oreg_tool plain(prog);
+    plain.init();
+    EXPECT_EQ(plain.refused, "");
 }
 
 TEST_F(SettingsTest, OwnKeysRoundTrip) {

@@ -43,8 +43,7 @@ sqlite3_vfs* baseOf(sqlite3_vfs* vfs) {
 
 int plainOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
               int* outFlags) {
-    struct stat st {};
-    if (name && !(flags & SQLITE_OPEN_MAIN_DB) && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (name && !(flags & SQLITE_OPEN_MAIN_DB) && !sys::plainOrAbsent(name)) {
         refusedFile = name;
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
@@ -339,8 +338,7 @@ void Database::open(const std::filesystem::path& file, OpenMode mode) {
         if (fd < 0 && errno == EINVAL) throw Error(SQLITE_CANTOPEN, "not a plain file: " + name);
         // What SQLite opens beside the file, also the shared-memory index it opens itself.
         for (const char* beside : {"-journal", "-wal", "-shm"}) {
-            struct stat st {};
-            if (::lstat((name + beside).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (!sys::plainOrAbsent(name + beside)) {
                 if (fd >= 0) ::close(fd);
                 throw Error(SQLITE_CANTOPEN, "not a plain file: " + name + beside);
             }

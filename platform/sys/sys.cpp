@@ -96,14 +96,70 @@ bool usersFolder(const char* dir) {
            st.st_uid == ::geteuid();
 }
 
-// Where the user's locks lie when no folder was given; the first of these that exists decides,
-// so what another user leaves in the temporary folder never moves or blocks it.
-std::filesystem::path defaultLockFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (usersFolder(runtime)) return runtime;
+// The user's home: $HOME when it is a folder of the user's, else the account's own home.
+std::filesystem::path homeFolder() {
     const char* home = std::getenv("HOME");
-    if (usersFolder(home)) return std::filesystem::path(home) / ".cache" / "morva";
-    return tempFolder() / ("morva-" + std::to_string(::geteuid()));
+    if (usersFolder(home)) return home;
+    passwd pw{};
+    passwd* result = nullptr;
+    char buf[4096];
+    if (getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &result) == 0 && result &&
+        usersFolder(result->pw_dir))
+        return result->pw_dir;
+    return {};
+}
+
+// Where the user's locks lie when no folder was given: the runtime folder of a login that has
+// one, and the home's cache of every login, so a desktop and an su shell of the user meet at
+// the home's lock. Nothing in a shared folder, where another user could take the name first.
+std::vector<std::filesystem::path> defaultLockFolders() {
+    std::vector<std::filesystem::path> folders;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (usersFolder(runtime)) folders.emplace_back(runtime);
+    if (const auto home = homeFolder(); !home.empty()) folders.push_back(home / ".cache" / "morva");
+    return folders;
+}
+
+std::string lockFileName(std::string_view name) {
+    std::string safe;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        safe += ok ? c : '_';
+    }
+    if (safe.empty() || safe[0] == '.') safe.insert(safe.begin(), '_');
+    return safe + ".lock";
+}
+
+// Takes one lock file: 0 taken (fd set), -1 held by another, else the errno why it cannot be.
+int takeLock(const std::filesystem::path& path, int& fd) {
+    fd = -1;
+    const auto folder = path.parent_path();
+    // A missing folder is made the user's own ("~/.cache" too); one found is checked as it is.
+    // Why a folder could not be made is kept: the later look at it only finds it missing.
+    int made = 0;
+    if (::mkdir(folder.c_str(), kPrivateFolder) != 0) {
+        made = errno;
+        if (made == ENOENT) {
+            made = ::mkdir(folder.parent_path().c_str(), kPrivateFolder) == 0 ? 0 : errno;
+            if (made == 0 || made == EEXIST)
+                made = ::mkdir(folder.c_str(), kPrivateFolder) == 0 ? 0 : errno;
+        }
+    }
+    // Another user's folder, or one others can write, could hold a lock or a link of theirs.
+    struct stat dir {};
+    if (::lstat(folder.c_str(), &dir) != 0)
+        return errno == ENOENT && made != 0 && made != EEXIST ? made : errno;
+    if (!S_ISDIR(dir.st_mode) || dir.st_uid != ::geteuid() || (dir.st_mode & (S_IWGRP | S_IWOTH)))
+        return EPERM;
+    const int f = openWrite(path, O_RDWR | O_CREAT, kPrivateFile);
+    if (f < 0) return errno;
+    if (flock(f, LOCK_EX | LOCK_NB) != 0) {
+        ::close(f);
+        return -1;
+    }
+    fd = f;
+    return 0;
 }
 }  // namespace
 
@@ -112,21 +168,21 @@ void InstanceLock::setFolder(const std::filesystem::path& folder) {
     lockFolder() = folder;
 }
 
-std::filesystem::path InstanceLock::lockPath(std::string_view name) {
+std::vector<std::filesystem::path> InstanceLock::lockPaths(std::string_view name) {
     std::filesystem::path dir;
     {
         std::lock_guard<std::mutex> g(lockFolderMutex);
         dir = lockFolder();
     }
-    if (dir.empty()) dir = defaultLockFolder();
-    std::string safe;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
-        safe += ok ? c : '_';
-    }
-    if (safe.empty() || safe[0] == '.') safe.insert(safe.begin(), '_');
-    return dir / (safe + ".lock");
+    std::vector<std::filesystem::path> paths =
+        dir.empty() ? defaultLockFolders() : std::vector<std::filesystem::path>{dir};
+    for (auto& p : paths) p /= lockFileName(name);
+    return paths;
+}
+
+std::filesystem::path InstanceLock::lockPath(std::string_view name) {
+    const auto paths = lockPaths(name);
+    return paths.empty() ? std::filesystem::path() : paths.front();
 }
 
 InstanceLock::~InstanceLock() {
@@ -136,40 +192,32 @@ InstanceLock::~InstanceLock() {
 bool InstanceLock::acquire(std::string_view name) {
     release();
     error_ = 0;
-    const auto path = lockPath(name);
-    // A missing folder is made the user's own ("~/.cache" too); one found is checked as it is.
-    if (::mkdir(path.parent_path().c_str(), kPrivateFolder) != 0 && errno == ENOENT &&
-        ::mkdir(path.parent_path().parent_path().c_str(), kPrivateFolder) == 0)
-        ::mkdir(path.parent_path().c_str(), kPrivateFolder);
-    // Another user's folder, or one others can write, could hold a lock or a link of theirs.
-    struct stat dir {};
-    if (::lstat(path.parent_path().c_str(), &dir) != 0) {
-        error_ = errno;
+    failed_.clear();
+    const auto paths = lockPaths(name);
+    if (paths.empty()) {
+        error_ = ENOENT;
         return false;
     }
-    if (!S_ISDIR(dir.st_mode) || dir.st_uid != ::geteuid() || (dir.st_mode & (S_IWGRP | S_IWOTH))) {
-        error_ = EPERM;
-        return false;
+    for (const auto& path : paths) {
+        int fd = -1;
+        const int r = takeLock(path, fd);
+        if (r != 0) {
+            failed_ = path;
+            error_ = r < 0 ? 0 : r;
+            release();
+            return false;
+        }
+        fds_.push_back(fd);
     }
-    int fd = openWrite(path, O_RDWR | O_CREAT, kPrivateFile);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
     return true;
 }
 
 void InstanceLock::release() {
-    if (fd_ >= 0) {
-        flock(fd_, LOCK_UN);
-        ::close(fd_);
-        fd_ = -1;
+    for (const int fd : fds_) {
+        flock(fd, LOCK_UN);
+        ::close(fd);
     }
+    fds_.clear();
 }
 
 // ---- module paths ---------------------------------------------------------------------------
@@ -317,11 +365,17 @@ int openRegular(const std::filesystem::path& file, bool follow) {
     return fd;
 }
 
+bool plainOrAbsent(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 int openWrite(const std::filesystem::path& file, int flags, unsigned mode) {
     // Checked before opening: opening a device can act on it.
+    // Another user's file would keep what is written for them to read.
     struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+    if (::lstat(file.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISREG(st.st_mode) ? EPERM : EINVAL;
         return -1;
     }
     const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -329,13 +383,14 @@ int openWrite(const std::filesystem::path& file, int flags, unsigned mode) {
         if (errno == ENXIO) errno = EINVAL;  // a FIFO without reader
         return -1;
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        const int e = S_ISREG(st.st_mode) ? EPERM : EINVAL;
         ::close(fd);
-        errno = EINVAL;
+        errno = e;
         return -1;
     }
     const mode_t wider = st.st_mode & 077 & ~static_cast<mode_t>(mode);
-    if (wider && st.st_uid == ::geteuid()) ::fchmod(fd, st.st_mode & 07777 & ~wider);
+    if (wider) ::fchmod(fd, st.st_mode & 07777 & ~wider);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
@@ -459,6 +514,25 @@ std::filesystem::path tempFolder() {
     struct stat st {};
     if (dir && *dir && ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return dir;
     return "/tmp";
+}
+
+std::filesystem::path makeTempFolder(std::string_view prefix) {
+    const std::filesystem::path tmp = tempFolder();
+    int error = 0;
+    for (const std::filesystem::path& in : {tmp, std::filesystem::path("/tmp")}) {
+        if (in != tmp && tmp == "/tmp") break;
+        std::string made = (in / (std::string(prefix) + "XXXXXX")).string();
+        if (!::mkdtemp(made.data())) {
+            error = errno;
+            continue;
+        }
+        // The folder above must not let another user move this one away and put theirs there.
+        if (othersCanChange(made, ::geteuid(), false).empty()) return made;
+        ::rmdir(made.c_str());
+        error = EPERM;
+    }
+    errno = error;
+    return {};
 }
 
 // ---- version records ------------------------------------------------------------------------

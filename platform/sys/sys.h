@@ -36,25 +36,33 @@ class InstanceLock {
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
+    // Takes the lock file in every place of lockPaths; refused (nothing held) when one of them
+    // is held by another or cannot be taken.
     bool acquire(std::string_view name);
     void release();
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return !fds_.empty(); }
     // Why the last acquire failed: 0 when another holder has the lock, else the errno of a
     // lock that cannot be taken at all (a folder of another user or that others can write:
-    // EPERM; a link or no plain file at the lock's name: ELOOP or EINVAL).
+    // EPERM; a link or no plain file at the lock's name: ELOOP or EINVAL; a folder that cannot
+    // be made: its reason; no folder of the user's at all: ENOENT).
     int error() const { return error_; }
+    // The lock file the last acquire failed at (empty when there was no place for it).
+    const std::filesystem::path& failedPath() const { return failed_; }
     // Where the lock of that name lies (nothing is made): see setFolder.
+    static std::vector<std::filesystem::path> lockPaths(std::string_view name);
+    // The first of lockPaths (empty when there is none).
     static std::filesystem::path lockPath(std::string_view name);
     // Folder of the lock files from now on. Empty: the user's runtime folder
-    // ($XDG_RUNTIME_DIR, when it is a folder of the user's), else "~/.cache/morva" in the
-    // user's home ($HOME, when it is a folder of the user's), else "morva-<uid>" in the
-    // temporary folder; so the lock is the same for every start of the user whatever others
-    // leave in the temporary folder. Tests give their own folder so nothing stays behind.
+    // ($XDG_RUNTIME_DIR, when it is a folder of the user's) and "~/.cache/morva" in the user's
+    // home ($HOME when it is a folder of the user's, else the account's home), both taken; so a
+    // login with a runtime folder and one without (an su shell) meet at the home's lock, and
+    // nothing lies in a shared folder. Tests give their own folder so nothing stays behind.
     static void setFolder(const std::filesystem::path& folder);
 
   private:
-    int fd_ = -1;
+    std::vector<int> fds_;
     int error_ = 0;
+    std::filesystem::path failed_;
 };
 
 // ---- module paths -------------------------------------------------------------------------
@@ -84,6 +92,12 @@ std::string hostName();
 // The temporary folder as the C library takes it: $TMPDIR when it names a folder, else /tmp.
 // Never throws, whatever the environment holds.
 std::filesystem::path tempFolder();
+// A folder of this run's own in the temporary folder (or, when that one is not fit, in /tmp):
+// made 0700 under a name nobody can take first (prefix + six random characters), and only in a
+// folder where no other user can rename or replace it (its own or root's, written by others only
+// when sticky). Scratch files go there, each opened once; the caller removes it. Empty (errno
+// set) when there is no such place.
+std::filesystem::path makeTempFolder(std::string_view prefix);
 // Why others than owner (or root) could change the file or folder at path: it, the folder
 // holding it or (with ancestors) any folder above, belongs to someone else or may be written by
 // group or others (a root-owned sticky folder such as /tmp is fine above it). Empty when they
@@ -93,14 +107,19 @@ std::string othersCanChange(const std::filesystem::path& path, unsigned owner, b
 // device never holds the caller), checked on the open file, then switched back to blocking
 // reads. A link at the name is refused unless follow. -1 with errno set (EINVAL: not a plain file).
 int openRegular(const std::filesystem::path& file, bool follow = false);
+// Whether a file the program reads or writes by its own fixed name may be used: a plain file or
+// nothing lies there. A FIFO (which would hold the reader), a device, a folder or a link at the
+// name is refused by its name.
+bool plainOrAbsent(const std::filesystem::path& file);
 
 // ---- files the program writes -----------------------------------------------------------
 // Patients' data is for the program's user alone: what the program writes is owner-only.
 inline constexpr unsigned kPrivateFile = 0600, kPrivateFolder = 0700;
 // Opens a file for writing (flags: O_WRONLY or O_RDWR, with O_CREAT, O_TRUNC, O_APPEND,
 // O_EXCL as wanted) without waiting and never through a link at its name: a FIFO, a device or
-// a link planted there is refused before anything is written (-1, errno EINVAL or ELOOP). A new
-// file gets mode; a file found wider than mode (group, others) is narrowed to it.
+// a link planted there is refused before anything is written (-1, errno EINVAL or ELOOP), and so
+// is another user's file (EPERM), which would keep what is written for them. A new file gets
+// mode; a file found wider than mode (group, others) is narrowed to it.
 int openWrite(const std::filesystem::path& file, int flags, unsigned mode = kPrivateFile);
 // Writes the whole text into the file (replaced, or appended to) through openWrite; false with
 // errno set.

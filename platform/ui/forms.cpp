@@ -268,6 +268,10 @@ bool TForm::SaveToPng(const std::string& fileName) {
     View* v = Application::GetView();
     return v && Visible() && v->SaveFormPng(this, fileName);
 }
+bool TForm::Grab(TBitmap& out) {
+    View* v = Application::GetView();
+    return v && Visible() && v->GrabControl(this, out);
+}
 void TForm::CenterOnScreen() {
     TRect wa = Screen().WorkAreaRect();
     SetBounds(wa.Left + (wa.Width() - Width()) / 2, wa.Top + (wa.Height() - Height()) / 2, Width(),

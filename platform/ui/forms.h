@@ -99,6 +99,8 @@ class UI_API TForm : public TScrollingWinControl {
 
     // Writes what the form shows as a PNG (needs the view; false headless).
     bool SaveToPng(const std::string& fileName);
+    // What the form shows, in memory (needs the view; false headless).
+    bool Grab(TBitmap& out);
     // Centres the form in the screen's work area.
     void CenterOnScreen();
     // True from CenterOnScreen until the program places the form elsewhere: the view keeps
@@ -211,6 +213,13 @@ class UI_API View {
     virtual bool SaveControlPng(TControl* c, const std::string& fileName) {
         (void)c;
         (void)fileName;
+        return false;
+    }
+    // What one shown control or form draws, as a raster in memory: pictures the program only
+    // passes on (a report's, a print's) never go through a file.
+    virtual bool GrabControl(TControl* c, TBitmap& out) {
+        (void)c;
+        (void)out;
         return false;
     }
     virtual void SetFocus(TWinControl* c) = 0;

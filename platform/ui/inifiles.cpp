@@ -1,7 +1,8 @@
 #include "inifiles.h"
 
-#include <fstream>
-#include <sstream>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "sys.h"
@@ -80,12 +81,20 @@ class IniData {
 };
 
 namespace {
+// Only a plain file is read, as it is written: a FIFO or a device at the name would hold the
+// reader, a link would read settings from elsewhere.
 bool readFile(const std::string& name, std::string& out) {
-    std::ifstream f(name, std::ios::binary);
-    if (!f) return false;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
+    const int fd = sys::openRegular(name);
+    if (fd < 0) return false;
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    ::close(fd);
     return true;
 }
 bool writeFile(const std::string& name, const std::string& text) {

@@ -1,5 +1,9 @@
 #include "qt_print.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
@@ -83,11 +87,10 @@ bool printPages(const ui::PrintJob& job) {
     return painter.end();
 }
 
-bool writePdf(const std::string& file,
-              const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
-              const ui::PdfInfo& info) {
-    if (pages.empty() || !sys::claimFile(sys::pathFromCp1252(file))) return false;
-    QPdfWriter w(toQt(file));
+namespace {
+bool writePdfTo(QIODevice& out, const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+                const ui::PdfInfo& info) {
+    QPdfWriter w(&out);
     w.setTitle(toQt(info.title));
     w.setCreator(toQt(info.creator.empty() ? info.author : info.creator));
     auto layout = [&w](const ui::PageRecord& pg) {
@@ -111,6 +114,25 @@ bool writePdf(const std::string& file,
         paintPage(painter, *pages[i], QRectF(0, 0, w.width(), w.height()));
     }
     return painter.end();
+}
+}  // namespace
+
+bool writePdf(const std::string& file,
+              const std::vector<std::shared_ptr<const ui::PageRecord>>& pages,
+              const ui::PdfInfo& info) {
+    if (pages.empty()) return false;
+    // Written through the one handle that checked the file: never through a link at its name.
+    const int fd =
+        sys::openWrite(sys::pathFromCp1252(file), O_WRONLY | O_CREAT | O_TRUNC, sys::kPrivateFile);
+    if (fd < 0) return false;
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const bool written = writePdfTo(out, pages, info);
+    out.close();
+    return written && out.error() == QFileDevice::NoError;
 }
 
 std::vector<uint32_t> renderPage(const ui::PageRecord& page, int w, int h) {

@@ -2,8 +2,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmap>
@@ -304,34 +306,67 @@ void QtView::FormVisibilityChanged(ui::TForm* f) {
     }
 }
 
-bool QtView::SaveFormPng(ui::TForm* f, const std::string& fileName) {
-    auto it = map_.find(f);
-    if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
-    FlushAll();
-    QCoreApplication::processEvents();
-    QPixmap px = it->second.w->grab();
-    return !px.isNull() && sys::claimFile(sys::pathFromCp1252(fileName)) &&
-           px.save(toQt(fileName), "PNG");
+namespace {
+// Encodes the image and writes it through one handle that never follows a link at the name.
+bool writeImage(const QImage& img, const std::string& file, const char* format) {
+    if (img.isNull()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, format)) return false;
+    return sys::writeFile(sys::pathFromCp1252(file),
+                          std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
+void toRaster(const QImage& image, int& w, int& h, std::vector<uint32_t>& argb) {
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    w = img.width();
+    h = img.height();
+    argb.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        std::copy(line, line + w, argb.begin() + std::ptrdiff_t(size_t(y) * size_t(w)));
+    }
+}
+}  // namespace
+
+QImage QtView::ControlImage(ui::TControl* c) {
     auto it = map_.find(c);
-    if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return false;
+    if (it == map_.end() || !it->second.w || !it->second.w->isVisible()) return {};
     FlushAll();
+    if (dynamic_cast<ui::TForm*>(c)) {
+        QCoreApplication::processEvents();
+        return it->second.w->grab().toImage();
+    }
     if (auto* plot = qobject_cast<QCustomPlot*>(it->second.w.data())) {
-        const bool ok =
-            sys::claimFile(sys::pathFromCp1252(fileName)) && plot->savePng(toQt(fileName));
+        // As the plot's own picture save draws it.
+        const QImage img = plot->toPixmap().toImage();
         // The plot area of the picture, for callers that map its times.
         if (auto* s = dynamic_cast<ui::TScope*>(c)) {
             const QRect ar = plot->axisRect()->rect();
             if (ar.width() > 0 && ar.height() > 0)
                 s->SetViewPlotArea(ui::Rect(ar.left(), ar.top(), ar.right() + 1, ar.bottom() + 1));
         }
-        return ok;
+        return img;
     }
-    QPixmap px = it->second.w->grab();
-    return !px.isNull() && sys::claimFile(sys::pathFromCp1252(fileName)) &&
-           px.save(toQt(fileName), "PNG");
+    return it->second.w->grab().toImage();
+}
+
+bool QtView::SaveFormPng(ui::TForm* f, const std::string& fileName) {
+    return writeImage(ControlImage(f), fileName, "PNG");
+}
+
+bool QtView::SaveControlPng(ui::TControl* c, const std::string& fileName) {
+    return writeImage(ControlImage(c), fileName, "PNG");
+}
+
+bool QtView::GrabControl(ui::TControl* c, ui::TBitmap& out) {
+    const QImage img = ControlImage(c);
+    if (img.isNull()) return false;
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    toRaster(img, w, h, argb);
+    out.SetRaster(w, h, std::move(argb));
+    return true;
 }
 
 void QtView::PaintNow(ui::TForm* f) {
@@ -390,12 +425,7 @@ ui::TSize QtView::TextExtent(const std::string& text, const ui::TFont& font) {
 bool QtView::LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) {
     QImage img(toQt(file));
     if (img.isNull()) return false;
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    w = img.width();
-    h = img.height();
-    argb.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) argb[size_t(y) * size_t(w) + size_t(x)] = img.pixel(x, y);
+    toRaster(img, w, h, argb);
     return true;
 }
 
@@ -412,16 +442,16 @@ void QtView::Beep() {
 }
 
 bool QtView::SaveImage(const ui::TBitmap& bmp, const std::string& file) {
-    QImage img = renderBitmap(bmp);
-    return !img.isNull() && sys::claimFile(sys::pathFromCp1252(file)) && img.save(toQt(file));
+    // The format the file's name says, as Qt takes it from a name.
+    const QByteArray format = QFileInfo(toQt(file)).suffix().toLower().toLatin1();
+    return writeImage(renderBitmap(bmp), file, format.isEmpty() ? "PNG" : format.constData());
 }
 
 bool QtView::SaveImageAs(const ui::TBitmap& bmp, const std::string& file,
                          const std::string& format) {
     QImage img = renderBitmap(bmp);
     if (format == "BMP" || format == "bmp") img = img.convertToFormat(QImage::Format_RGB32);
-    return !img.isNull() && sys::claimFile(sys::pathFromCp1252(file)) &&
-           img.save(toQt(file), format.c_str());
+    return writeImage(img, file, format.c_str());
 }
 
 std::vector<std::string> QtView::PrinterNames() {

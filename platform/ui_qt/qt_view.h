@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QFrame>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -199,6 +200,7 @@ class QtView : public ui::View, public QObject {
     std::optional<ui::DialogAnswer> ShowDialog(const ui::DialogRequest& r) override;
     bool SaveFormPng(ui::TForm* f, const std::string& fileName) override;
     bool SaveControlPng(ui::TControl* c, const std::string& fileName) override;
+    bool GrabControl(ui::TControl* c, ui::TBitmap& out) override;
     void SetFocus(ui::TWinControl* c) override;
     ui::TSize TextExtent(const std::string& text, const ui::TFont& font) override;
     bool LoadImage(const std::string& file, int& w, int& h, std::vector<uint32_t>& argb) override;
@@ -246,6 +248,8 @@ class QtView : public ui::View, public QObject {
     void Defer(ui::TComponent* c, int64_t at, int64_t now);
     // Every plot in step, those that do not show included (for a picture of one).
     void FlushAll();
+    // What a shown control or form draws (null when it is not shown).
+    QImage ControlImage(ui::TControl* c);
     static int64_t nowMs();
     // At most 25 redraws of a plot a second.
     static constexpr int64_t kPlotPeriodMs = 40;

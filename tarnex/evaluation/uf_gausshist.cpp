@@ -1,7 +1,5 @@
 #include "uf_gausshist.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -875,11 +873,8 @@ void Tf_gausshist::cb_importClick(ui::TObject*) {
 void Tf_gausshist::m_printClick(ui::TObject*) {
     Repaint();
     ui::TBitmap picture;
-    const std::string grab =
-        (sys::tempFolder() / ("gauss_print_" + std::to_string(::getpid()) + ".png")).string();
-    const bool taken = SaveToPng(grab) && picture.LoadFromFile(grab);
-    std::error_code ec;
-    std::filesystem::remove(grab, ec);
+    // In memory: the patient's histogram never lies in a file on its way to the printer.
+    const bool taken = Grab(picture);
     Hide();
     if (taken) mv_special::myprint_bmp(picture);
     Show();

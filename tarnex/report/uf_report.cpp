@@ -1,8 +1,5 @@
 #include "uf_report.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -470,16 +467,9 @@ namespace {
 
 // What a shown control draws, as a bitmap (empty when it is not shown).
 bool grab(ui::TControl* c, ui::TBitmap& out) {
+    // In memory: a patient's graphs never lie in a file on their way into the report.
     ui::View* v = ui::Application::GetView();
-    if (!c || !v) return false;
-    static std::atomic<int> counter{0};
-    const fs::path file = sys::tempFolder() / ("report_" + std::to_string(::getpid()) + "_" +
-                                               std::to_string(counter++) + ".png");
-    const bool ok = v->SaveControlPng(c, file.string()) && out.LoadFromFile(file.string());
-
-    std::error_code ec;
-    fs::remove(file, ec);
-    return ok;
+    return c && v && v->GrabControl(c, out);
 }
 
 // The scope's font colour, and with it that of the marks drawn in it (the comment labels).

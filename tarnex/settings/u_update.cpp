@@ -627,7 +627,7 @@ std::string repair_locked(const std::string& records, std::function<void(const s
 void remove_private(const std::string& folder) {
     const fs::path own(folder);
     std::error_code ec;
-    if (own.parent_path() == sys::tempFolder() &&
+    if ((own.parent_path() == sys::tempFolder() || own.parent_path() == "/tmp") &&
         own.filename().string().rfind("tarnex_update_", 0) == 0)
         fs::remove_all(own, ec);
 }
@@ -809,9 +809,9 @@ std::string private_copy(const std::string& file, std::string& folder, Check* re
         if (reason) *reason = Check::signature_not_file;
         return {};
     }
-    std::string tmpl = (sys::tempFolder() / "tarnex_update_XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return {};
-    folder = tmpl;
+    const fs::path made = sys::makeTempFolder("tarnex_update_");
+    if (made.empty()) return {};
+    folder = made.string();
     std::string why;
     const fs::path copy = fs::path(folder) / fs::path(file).filename();
     if (!copy_new(file, copy, 0600, why)) return {};
@@ -882,20 +882,21 @@ bool parse(const std::vector<std::string>& args, Plan& p) {
 Contents inspect(const std::string& archive, const std::string& password,
                  const std::string& logfile) {
     Contents c;
-    char tmpl[] = "/tmp/tarnex_list_XXXXXX";
-    const int fd = mkstemp(tmpl);
-    if (fd < 0) {
+    // The listing goes to a folder of this run's own: no other user can read or swap it.
+    const fs::path scratch = sys::makeTempFolder("tarnex_list_");
+    if (scratch.empty()) {
         c.error = true;
         return c;
     }
-    close(fd);
+    const std::string tmpl = (scratch / "listing").string();
     int e = 0;
     std::string input = password.empty() ? std::string() : password + "\n";
     const int rc = spawn({sevenzip, "l", "-slt", "-ba", archive}, input, tmpl, true, false, {}, e);
     u_secrets::wipe(input);
     std::string listing;
     read_file(tmpl, listing);
-    std::remove(tmpl);
+    std::remove(tmpl.c_str());
+    ::rmdir(scratch.c_str());
     if (rc != 0) {
         c.error = true;
         sys::writeFile(logfile, listing, true);

@@ -161,6 +161,17 @@ std::string trace_filter::line(const char* record) {
 int32_t startup() {
     pavo_set_log_cb(&traceLine);
     mvtools::mvtools_init();
+    // A settings file that is no plain file (a FIFO would hold the start) is refused by its
+    // name before anything reads it.
+    if (mvtools::oreg) {
+        mvtools::oreg->init();
+        if (!mvtools::oreg->refused.empty()) {
+            const std::string title = sys::pathToCp1252(sys::programPath().stem());
+            ui::MessageBox(mvtools::oreg->refused + ": " + title + " does not start.", title,
+                           ui::MB_OK);
+            return 1;
+        }
+    }
     mvtools::set_expert_code_entry(&mv_pw::_morvapw);
     ut_trx_init();
     // 1

@@ -629,15 +629,12 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
         if (code == 0) {
             std::string conf = "[Seat:*]\n";
             if (on) conf += "autologin-user=" + user + "\nautologin-user-timeout=0\n";
-            std::string name = (sys::tempFolder() / "tarnex-autologin-XXXXXX").string();
-            const int fd = ::mkstemp(name.data());
-            if (fd < 0) throw std::runtime_error("temporary file");
-            tmp = name;
-            ::fchmod(fd, 0600);
-            const bool ok =
-                ::write(fd, conf.data(), conf.size()) == static_cast<ssize_t>(conf.size());
-            ::close(fd);
-            if (!ok) throw std::runtime_error("temporary file");
+            // Root reads it by name: it lies in a folder of this run's own that no other user
+            // can reach, move or replace.
+            const std::filesystem::path folder = sys::makeTempFolder("tarnex-autologin-");
+            if (folder.empty()) throw std::runtime_error("temporary folder");
+            tmp = (folder / "autologin.conf").string();
+            if (!sys::writeFile(tmp, conf)) throw std::runtime_error("temporary file");
             // The elevated step is waited for, so the file is read before it is removed.
             const sys::RunResult r =
                 on ? sys::runProgram("pkexec", {"install", "-D", "-m", "0644", tmp, target}, true)
@@ -651,7 +648,10 @@ bool Tf_def::set_autologon(int32_t account, bool on) {
     } catch (...) {
         code = -1;
     }
-    if (!tmp.empty()) ::unlink(tmp.c_str());
+    if (!tmp.empty()) {
+        ::unlink(tmp.c_str());
+        ::rmdir(std::filesystem::path(tmp).parent_path().c_str());
+    }
     if (code == -1)
         text = "Exception while setting autologon";
     else if (code == 0)

@@ -186,12 +186,13 @@ TEST_F(ArchiveTest, ALogThatCannotBeWrittenIsTheRunsOneOutcome) {
     ASSERT_FALSE(texts.empty());
     const std::string box = texts.back();
     EXPECT_EQ(box.find("Ok, archiving finished"), std::string::npos) << box;
-    EXPECT_NE(box.find("Error during archiving\r\n105: Error creating last_archive.log\r\n" +
-                       log + " is not a plain file"),
+    EXPECT_NE(box.find("Error during archiving\r\n105: Error creating last_archive.log\r\n" + log +
+                       " is not a plain file"),
               std::string::npos)
         << box;
-    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                            [](const std::string& t) { return t.find("archiving") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  texts.begin(), texts.end(),
+                  [](const std::string& t) { return t.find("archiving") != std::string::npos; }),
               1);
     EXPECT_EQ(fs::symlink_status(log).type(), fs::file_type::fifo);
     fs::remove(log);

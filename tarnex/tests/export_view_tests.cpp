@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "foreign_user_support.h"
 #include "measfile_support.h"
 #include "output_support.h"
 #include "png_support.h"
 #include "qcustomplot.h"
+#include "sqldb.h"
 #include "sys.h"
+#include "temp_dir.h"
 #include "u_blockfile.h"
 #include "u_scopes.h"
 #include "uf_comments.h"
@@ -459,6 +462,59 @@ TEST_F(ExportTest, ReportWritesItsTemplateAndAPdfWithLogAndScreenshotPages) {
         ASSERT_TRUE(img.save(QString::fromStdString(out)));
         keep(out, "tarnex_report_page" + std::to_string(n + 1) + ".png");
     }
+}
+
+// Another local user at the temporary folder while the report is built and written as PDF:
+// files of theirs that anybody may write and links to the user's database at the names the
+// report's pictures took there, and every name that appears read and swapped for such a link.
+// Nothing of the report goes there: nothing appears, nothing of theirs is written, the database
+// is whole and its bytes are the same.
+TEST_F(ExportTest, AnotherUserAtTheTemporaryFolderGetsNothingOfTheReport) {
+    if (!ForeignUser::possible()) GTEST_SKIP() << "a second user's identity needs root";
+    loadMeasurement(30, {5, 20});
+    showScreen();
+    fs::create_directories(dir.file("Exports"));
+    const fs::path db = dir.path() / "Database" / "TRX.rdb";
+    fs::create_directories(db.parent_path());
+    {
+        sqldb::Database d(db, sqldb::OpenMode::ReadWriteCreate);
+        d.executeScript("CREATE TABLE pat (name TEXT); INSERT INTO pat VALUES ('M\xFCller Hans');");
+    }
+    const std::string before = readAll(db.string());
+    mvtest::TempDir shared("shared");
+    std::vector<std::string> planted;
+    for (int n = 0; n < 64; ++n)
+        planted.push_back("report_" + std::to_string(::getpid()) + "_" + std::to_string(n) +
+                          ".png");
+    const char* was = std::getenv("TMPDIR");
+    const std::string tmpdir = was ? was : "";
+    ::setenv("TMPDIR", shared.path().c_str(), 1);
+    struct Restore {
+        const std::string& v;
+        ~Restore() { ::setenv("TMPDIR", v.c_str(), 1); }
+    } restore{tmpdir};
+    ForeignUser other(shared.path(), planted, db, {db, exported(".pdf")});
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        auto& r = dynamic_cast<Tf_report&>(f);
+        ui::Responder::PushResult(ui::mrOk);
+        r.b_pdf->Click();
+        r.bs_back->Click();
+    }));
+    f_report->start_it(true, true, true);
+    const ForeignUser::Report got = other.stop();
+    ASSERT_TRUE(got.ready);
+    ASSERT_TRUE(fs::exists(exported(".pdf"))) << message();
+    for (const char* pic : {"p_num2", "p_hinum2"}) {
+        const report::Object* o = f_report->report.find(pic);
+        EXPECT_TRUE(o && o->picture && !o->picture->Empty()) << pic;
+    }
+    for (const auto& n : got.seen) ADD_FAILURE() << "appeared in the temporary folder: " << n;
+    for (const auto& n : got.written) ADD_FAILURE() << "written into the other's file: " << n;
+    for (const auto& n : got.opened) ADD_FAILURE() << "the other user opened " << n;
+    EXPECT_EQ(readAll(db.string()), before);
+    sqldb::Database d(db, sqldb::OpenMode::ReadOnly);
+    EXPECT_EQ(d.scalar("PRAGMA integrity_check").value_or(""), "ok");
+    EXPECT_EQ(d.scalar("SELECT name FROM pat").value_or(""), "M\xFCller Hans");
 }
 
 // The comment labels of the strip take the report's colours with the strip's font: dark on the

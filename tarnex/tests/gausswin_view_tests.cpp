@@ -5,12 +5,14 @@
 #include <cstdlib>
 
 #include "db_support.h"
+#include "foreign_user_support.h"
 #include "gauss_dll.h"
 #include "mv_omess.h"
 #include "mvtools.h"
 #include "mvvar.h"
 #include "png_support.h"
 #include "screens_support.h"
+#include "temp_dir.h"
 #include "u_fileconvert.h"
 #include "uf_autoeval.h"
 #include "uf_def.h"
@@ -128,6 +130,42 @@ TEST_F(GaussView, ThreeChannelsOfALoadedMeasurementAreFittedAndDrawn) {
 }
 
 }  // namespace
+
+// Another local user at the temporary folder while the histogram is printed: a file of theirs
+// that anybody may write and a link to the user's file at the name the print's picture took
+// there, and every name that appears read and swapped. The picture goes to the print preview
+// without touching the folder.
+TEST_F(GaussView, APrintGivesAnotherUserAtTheTemporaryFolderNothing) {
+    if (!ForeignUser::possible()) GTEST_SKIP() << "a second user's identity needs root";
+    loadThreePeaks();
+    Tf_gausshist& g = *f_gauss;
+    g.Show();
+    gauss_refresh();
+    ui::Application::ProcessMessages();
+    const std::filesystem::path mine = dir.path() / "mine.txt";
+    writeAll(mine.string(), "the user's own");
+    mvtest::TempDir shared("shared");
+    const std::string pid = std::to_string(::getpid());
+    const char* was = std::getenv("TMPDIR");
+    const std::string tmpdir = was ? was : "";
+    ::setenv("TMPDIR", shared.path().c_str(), 1);
+    struct Restore {
+        const std::string& v;
+        ~Restore() { ::setenv("TMPDIR", v.c_str(), 1); }
+    } restore{tmpdir};
+    ForeignUser other(shared.path(), {"gauss_print_" + pid + ".png", "gauss_print_" + pid + ".bmp"},
+                      mine, {mine});
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrCancel));
+    g.m_printClick();
+    const ForeignUser::Report got = other.stop();
+    ASSERT_TRUE(got.ready);
+    EXPECT_EQ(ui::Responder::Pending(), 0u) << "no picture reached the print preview";
+    for (const auto& n : got.seen) ADD_FAILURE() << "appeared in the temporary folder: " << n;
+    for (const auto& n : got.written) ADD_FAILURE() << "written into the other's file: " << n;
+    for (const auto& n : got.opened) ADD_FAILURE() << "the other user opened " << n;
+    EXPECT_EQ(readAll(mine.string()), "the user's own");
+    EXPECT_TRUE(g.Visible());
+}
 
 TEST_F(GaussView, TheHistogramStatisticFillsThePanelAndMarksTheScopes) {
     loadThreePeaks();

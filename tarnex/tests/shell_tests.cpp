@@ -3,6 +3,7 @@
 // information export, date and time, expert code, customer password and time texts.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -227,6 +228,103 @@ TEST_F(ShellTest, StartsWhateverTheTemporaryFolderHolds) {
         ASSERT_TRUE(closeProgram());
     }
     if (skipped) GTEST_SKIP() << "another user's folder needs root to be made (chown)";
+}
+
+// One instance per user in every login: a desktop login (with a runtime folder) and an su shell
+// (without one) of the same user meet at the lock in the home, whichever starts first; the second
+// start, in another process, is refused while the first runs.
+TEST_F(ShellTest, ASecondStartWithOrWithoutARuntimeFolderIsRefused) {
+    const fs::path home = dir.path() / "home", runtime = dir.path() / "runtime";
+    fs::create_directories(home);
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    std::vector<std::pair<std::string, std::optional<std::string>>> was;
+    for (const char* name : {"XDG_RUNTIME_DIR", "HOME"}) {
+        const char* v = std::getenv(name);
+        was.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    struct Restore {
+        std::vector<std::pair<std::string, std::optional<std::string>>>& values;
+        ~Restore() {
+            for (const auto& [name, value] : values) {
+                if (value)
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv(name.c_str());
+            }
+        }
+    } restore{was};
+    const auto login = [&](bool withRuntime) {
+        ::setenv("HOME", home.c_str(), 1);
+        if (withRuntime)
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    };
+    sys::InstanceLock::setFolder({});
+    const std::string name = sys::pathToCp1252(sys::programPath().stem());
+    for (const bool firstWithRuntime : {true, false}) {
+        SCOPED_TRACE(firstWithRuntime ? "desktop first, then an su shell"
+                                      : "an su shell first, then the desktop");
+        login(firstWithRuntime);
+        useSettings();
+        ASSERT_EQ(startProgram(), 0);
+        EXPECT_TRUE(messages().empty()) << messages()[0].request.text;
+        // The second start, in its own process and login.
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            login(!firstWithRuntime);
+            sys::InstanceLock second;
+            ::_exit(second.acquire(name) ? 1 : second.error() == 0 ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: started beside the first; 2: no lock at all";
+        // Told in this process too, and the first goes on.
+        ui::Responder::PushResult(ui::IDOK);
+        EXPECT_TRUE(mvtools::check_doppelstart());
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].request.text,
+                  ui::Application::Title() + " is already running!!!!!");
+        EXPECT_TRUE(f_main->Visible());
+        ASSERT_TRUE(closeProgram());
+        ui::Responder::Reset();
+        // Once it ended, the other login starts.
+        const pid_t after = ::fork();
+        ASSERT_GE(after, 0);
+        if (after == 0) {
+            login(!firstWithRuntime);
+            sys::InstanceLock second;
+            ::_exit(second.acquire(name) ? 0 : 1);
+        }
+        ASSERT_EQ(::waitpid(after, &status, 0), after);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(home / ".cache/morva" / (name + ".lock")));
+}
+
+// A FIFO at the settings file would hold every start before any window: the start is refused
+// with a box that names it, and the FIFO is left as it is.
+TEST_F(ShellTest, AFifoAtTheSettingsFileEndsTheStartNamingIt) {
+    const fs::path ini = dir.path() / "tarnex.ini";
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    useSettings();
+    ui::Responder::PushResult(ui::IDOK);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(startProgram(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, dir.file("tarnex.ini") + " is not a plain file: " +
+                                         sys::pathToCp1252(sys::programPath().stem()) +
+                                         " does not start.");
+    EXPECT_EQ(f_main, nullptr);
+    struct stat st {};
+    ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    fs::remove(ini);
 }
 
 TEST_F(ShellTest, CloseIsRefusedSilentlyWhileBusy) {

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,16 +138,27 @@ class ScopedEnv {
     std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };
 
-// Without a runtime folder and a home the lock lies in a folder of the temporary folder: one that
-// another user made, or that others can write, is refused, and so is a link at the lock's name.
+// The account's own home, as the lock takes it when $HOME is no folder of the user's.
+fs::path accountHome() {
+    passwd pw{};
+    passwd* result = nullptr;
+    char buf[4096];
+    struct stat st {};
+    if (getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir &&
+        ::stat(result->pw_dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        return result->pw_dir;
+    return {};
+}
+
+// The lock's folder in the home: one that another user made, or that others can write, is
+// refused, and so is a link at the lock's name.
 TEST(SysInstanceLockFolder, ForeignOrOpenFolderAndLinkAreRefused) {
     TempDir dir;
-    const ScopedEnv env{
-        {"XDG_RUNTIME_DIR", nullptr}, {"HOME", nullptr}, {"TMPDIR", dir.path().c_str()}};
+    const ScopedEnv env{{"XDG_RUNTIME_DIR", nullptr}, {"HOME", dir.path().c_str()}};
     const auto name = uniqueName("foreign");
-    const fs::path folder = dir.path() / ("morva-" + std::to_string(::getuid()));
-    ASSERT_EQ(sys::InstanceLock::lockPath(name).parent_path(), folder);
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const fs::path folder = dir.path() / ".cache/morva";
+    ASSERT_EQ(sys::InstanceLock::lockPaths(name), std::vector<fs::path>{folder / (name + ".lock")});
+    ASSERT_TRUE(sys::makePrivateFolders(folder));
     const fs::path target = dir.path() / "planted";
     {
         SCOPED_TRACE("a link at the lock's name");
@@ -154,6 +166,7 @@ TEST(SysInstanceLockFolder, ForeignOrOpenFolderAndLinkAreRefused) {
         sys::InstanceLock l;
         EXPECT_FALSE(l.acquire(name));
         EXPECT_EQ(l.error(), ELOOP);
+        EXPECT_EQ(l.failedPath(), sys::InstanceLock::lockPath(name));
         EXPECT_FALSE(fs::exists(target));
         fs::remove(sys::InstanceLock::lockPath(name));
     }
@@ -185,68 +198,127 @@ TEST(SysInstanceLockFolder, ForeignOrOpenFolderAndLinkAreRefused) {
     EXPECT_EQ(l.error(), EPERM);
 }
 
-// Where the lock lies: the runtime folder, else the home's cache, else the temporary folder,
-// each only when it is a folder of the user's; a temporary folder that is not one is /tmp. What
-// another user leaves in the temporary folder moves nothing.
-TEST(SysInstanceLockFolder, RuntimeThenHomeThenTemporaryFolder) {
+// Where the lock lies: the runtime folder and the home's cache, each only when it is a folder of
+// the user's ($HOME, else the account's home), never the temporary folder, whatever another user
+// left there.
+TEST(SysInstanceLockFolder, RuntimeAndHomeNeverTheTemporaryFolder) {
     TempDir dir;
     const fs::path runtime = dir.path() / "runtime", home = dir.path() / "home",
                    tmp = dir.path() / "tmp", file = dir.path() / "file",
                    missing = dir.path() / "missing";
     for (const fs::path& d : {runtime, home, tmp}) fs::create_directory(d);
     ASSERT_TRUE(sys::writeFile(file, "x"));
-    const std::string own = "morva-" + std::to_string(::geteuid());
     const bool root = ::geteuid() == 0;
-    fs::create_directory(tmp / own);
-    if (root) {
-        ASSERT_EQ(::chown((tmp / own).c_str(), 65534, 65534), 0);
-    }
+    fs::create_directory(tmp / ("morva-" + std::to_string(::geteuid())));
     const fs::path foreign = dir.path() / "foreign";
     fs::create_directory(foreign);
     if (root) {
         ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
     }
+    const fs::path account = accountHome();
+    const std::vector<fs::path> inAccount =
+        account.empty() ? std::vector<fs::path>{}
+                        : std::vector<fs::path>{account / ".cache/morva/tarnex.lock"};
+    const fs::path inHome = home / ".cache/morva/tarnex.lock", inRuntime = runtime / "tarnex.lock";
+    std::vector<fs::path> withAccount = {inRuntime};
+    withAccount.insert(withAccount.end(), inAccount.begin(), inAccount.end());
     struct Case {
-        const char *runtime, *home, *tmpdir;
-        fs::path folder;
+        const char *runtime, *home;
+        std::vector<fs::path> paths;
     } cases[] = {
-        {runtime.c_str(), home.c_str(), tmp.c_str(), runtime},
-        {nullptr, home.c_str(), tmp.c_str(), home / ".cache/morva"},
-        {"", home.c_str(), tmp.c_str(), home / ".cache/morva"},
-        {missing.c_str(), home.c_str(), tmp.c_str(), home / ".cache/morva"},
-        {"relative", home.c_str(), tmp.c_str(), home / ".cache/morva"},
-        {nullptr, nullptr, tmp.c_str(), tmp / own},
-        {nullptr, file.c_str(), tmp.c_str(), tmp / own},
-        {nullptr, nullptr, missing.c_str(), fs::path("/tmp") / own},
-        {nullptr, nullptr, file.c_str(), fs::path("/tmp") / own},
-        {nullptr, nullptr, "", fs::path("/tmp") / own},
-        {nullptr, nullptr, nullptr, fs::path("/tmp") / own},
+        {runtime.c_str(), home.c_str(), {inRuntime, inHome}},
+        {nullptr, home.c_str(), {inHome}},
+        {"", home.c_str(), {inHome}},
+        {missing.c_str(), home.c_str(), {inHome}},
+        {"relative", home.c_str(), {inHome}},
+        {runtime.c_str(), nullptr, withAccount},
+        {nullptr, nullptr, inAccount},
+        {nullptr, file.c_str(), inAccount},
+        {nullptr, missing.c_str(), inAccount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.runtime ? c.runtime : "(none)") + " " +
-                     (c.home ? c.home : "(none)") + " " + (c.tmpdir ? c.tmpdir : "(none)"));
-        const ScopedEnv env{{"XDG_RUNTIME_DIR", c.runtime}, {"HOME", c.home}, {"TMPDIR", c.tmpdir}};
-        EXPECT_EQ(sys::InstanceLock::lockPath("tarnex"), c.folder / "tarnex.lock");
+                     (c.home ? c.home : "(none)"));
+        const ScopedEnv env{
+            {"XDG_RUNTIME_DIR", c.runtime}, {"HOME", c.home}, {"TMPDIR", tmp.c_str()}};
+        EXPECT_EQ(sys::InstanceLock::lockPaths("tarnex"), c.paths);
     }
     if (root) {
         SCOPED_TRACE("a runtime folder and a home of another user");
         const ScopedEnv env{{"XDG_RUNTIME_DIR", foreign.c_str()},
                             {"HOME", foreign.c_str()},
                             {"TMPDIR", tmp.c_str()}};
-        EXPECT_EQ(sys::InstanceLock::lockPath("tarnex"), tmp / own / "tarnex.lock");
+        EXPECT_EQ(sys::InstanceLock::lockPaths("tarnex"), inAccount);
     }
-    // The home's cache is made the user's own when it is missing, and the lock is taken there.
-    const ScopedEnv env{
-        {"XDG_RUNTIME_DIR", nullptr}, {"HOME", home.c_str()}, {"TMPDIR", tmp.c_str()}};
+    // The home's cache is made the user's own when it is missing, and the lock is taken there;
+    // a login with a runtime folder and one without meet there.
     const auto name = uniqueName("home");
-    sys::InstanceLock a, b;
-    ASSERT_TRUE(a.acquire(name)) << std::strerror(a.error());
+    sys::InstanceLock withRuntime, without;
+    {
+        const ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.c_str()}, {"HOME", home.c_str()}};
+        ASSERT_TRUE(withRuntime.acquire(name)) << std::strerror(withRuntime.error());
+    }
     EXPECT_TRUE(fs::is_regular_file(home / ".cache/morva" / (name + ".lock")));
+    EXPECT_TRUE(fs::is_regular_file(runtime / (name + ".lock")));
     for (const fs::path& d : {home / ".cache", home / ".cache/morva"})
         EXPECT_EQ(fs::status(d).permissions() & fs::perms::all, fs::perms::owner_all) << d;
-    EXPECT_FALSE(b.acquire(name));
-    EXPECT_EQ(b.error(), 0);
+    {
+        const ScopedEnv env{{"XDG_RUNTIME_DIR", nullptr}, {"HOME", home.c_str()}};
+        EXPECT_FALSE(without.acquire(name));
+        EXPECT_EQ(without.error(), 0);
+        withRuntime.release();
+        ASSERT_TRUE(without.acquire(name));
+    }
+    {
+        const ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.c_str()}, {"HOME", home.c_str()}};
+        sys::InstanceLock again;
+        EXPECT_FALSE(again.acquire(name));
+        EXPECT_EQ(again.error(), 0);
+        EXPECT_FALSE(again.held());
+    }
+    // The runtime's lock, taken before the home's was found held, was not kept.
+    {
+        sys::InstanceLock::setFolder(runtime);
+        sys::InstanceLock runtimeOnly;
+        EXPECT_TRUE(runtimeOnly.acquire(name));
+        sys::InstanceLock::setFolder({});
+    }
+    EXPECT_TRUE(fs::is_empty(tmp / ("morva-" + std::to_string(::geteuid()))));
     if (!root) std::cout << "[  SKIPPED ] a folder of another user: needs root to make one\n";
+}
+
+// A home's cache that cannot be written is told as such, not as the missing folder it leaves.
+TEST(SysInstanceLockFolder, UnwritableCacheNamesItsReason) {
+    TempDir dir;
+    const fs::path home = dir.path() / "home";
+    fs::create_directories(home / ".cache");
+    const auto name = uniqueName("cache");
+    const auto attempt = [&] {
+        const ScopedEnv env{{"XDG_RUNTIME_DIR", nullptr}, {"HOME", home.c_str()}};
+        sys::InstanceLock l;
+        const bool taken = l.acquire(name);
+        return taken ? 0 : l.error();
+    };
+    ::chmod((home / ".cache").c_str(), 0500);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(attempt(), EACCES);
+    } else {
+        // Root writes anywhere: the home is another user's, who tries.
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown((home / ".cache").c_str(), 65534, 65534), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(200);
+            _exit(attempt());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), EACCES) << std::strerror(WEXITSTATUS(status));
+    }
+    ::chmod((home / ".cache").c_str(), 0700);
 }
 
 // The temporary folder never throws: a TMPDIR that names no folder is /tmp.
