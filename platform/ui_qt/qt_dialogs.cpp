@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <utility>
 
 #include "qt_painter.h"
@@ -43,6 +44,8 @@ ui::DialogAnswer messageBox(const ui::DialogRequest& r) {
     for (auto& [bit, v] : map)
         if (r.buttons & bit) sb |= v.first;
     box.setStandardButtons(sb ? sb : QMessageBox::Ok);
+    // Once it is shown, also in front of a window of the program that fills the screen.
+    QTimer::singleShot(0, &box, [&box] { inFrontOfTheProgram(&box); });
     int res = box.exec();
     a.result = ui::mrCancel;
     for (auto& [bit, v] : map)

@@ -136,6 +136,27 @@ void keepMapped(QPointer<QWidget> w, int tries = 25) {
 
 }  // namespace
 
+void inFrontOfTheProgram(QWidget* w) {
+#ifdef MV_HAVE_XCB
+    // A window the program made transient for one of its windows stands in front of that one.
+    if (!w || !(w->windowFlags() & Qt::WindowStaysOnTopHint) || !w->windowHandle() ||
+        !w->windowHandle()->handle() || w->windowHandle()->transientParent())
+        return;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    const xcb_window_t root = screen->root;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(w->windowHandle()->winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &root);
+    xcb_flush(c);
+#else
+    (void)w;
+#endif
+}
+
 void applyWindowState(QWidget* win, ui::TWindowState s) {
     win->setProperty(kAppliedState, static_cast<int>(s));
     switch (s) {
@@ -287,6 +308,7 @@ void QtView::FormVisibilityChanged(ui::TForm* f) {
             if (QWindow* h = win->windowHandle()) h->setTransientParent(blocking->windowHandle());
         }
         applyWindowState(win, f->WindowState());
+        inFrontOfTheProgram(win);
         win->raise();
         win->activateWindow();
         win->setProperty(kJustShown, true);

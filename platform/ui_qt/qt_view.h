@@ -71,6 +71,12 @@ constexpr const char* kAppliedState = "mvAppliedState";
 constexpr const char* kJustShown = "mvJustShown";
 
 void applyWindowState(QWidget* win, ui::TWindowState s);
+// A shown window that stays on top lies in front of every window of the program, also of one
+// that fills the screen and has the focus, which a window manager stacks above the windows that
+// merely stay on top: under X it is made transient for the program's window group (its
+// transient-for the root window), so the manager keeps it above each of them. Once per map,
+// after the window's show; a window transient for one of the program's is left as it is.
+void inFrontOfTheProgram(QWidget* w);
 
 // A status bar's panel: a text of one font tag around plain words is laid out once per text.
 QLabel* newStatusPanel(QWidget* parent);

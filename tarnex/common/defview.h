@@ -41,6 +41,8 @@ class def_view {
     // The busy state: true when the request was refused (a negative value while negative).
     virtual bool set_atomic_status(int32_t value) = 0;
     virtual int32_t atomic_value() const = 0;
+    // True while the exit screen is up.
+    virtual bool exit_screen() const = 0;
 
   protected:
     ~def_view() = default;

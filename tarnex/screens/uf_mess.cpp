@@ -408,7 +408,12 @@ void Tf_mess::b_backClick(ui::TObject*) {
     if (engine_) engine_->clear_all();
     p_main->SetVisible(false);
     if (f_status) {
-        if (autorefresh) f_status->fStatustimerTimer(f_status);
+        // Without a board no refresh shows the probes again: they are shown as cleared, so the
+        // main screen does not list the probes of boards lost meanwhile.
+        if (autorefresh)
+            f_status->fStatustimerTimer(f_status);
+        else
+            f_status->show_status(true);
         f_status->set_autorefresh(autorefresh);
     }
     if (f_main) {

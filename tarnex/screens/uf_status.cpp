@@ -358,6 +358,9 @@ void Tf_status::fStatustimerTimer(ui::TObject*) {
     if (!engine_ || engine_->allchavar.loaded) return;
     if (f_sysinfo && f_sysinfo->frefreshactiv) return;
     if (!f_main || !f_main->bs_proberefresh->Down()) return;
+    // Nothing shows the probes behind the exit screen, and a refresh waiting there on a board
+    // that does not answer would hold the exit the user is about to ask for.
+    if (const def_view* d = defview(); d && d->exit_screen()) return;
     fStatustimer->SetEnabled(false);
     const int32_t r = f_sysinfo ? f_sysinfo->sysrefresh(false, true) : -1;
     if (r == 0) fStatustimer->SetEnabled(true);

@@ -290,6 +290,15 @@ bool Tf_def::set_atomic_status(int32_t value) {
     if (value >= 0) {
         atomic_status->store(value);
         if (atomic_message) atomic_message->close();
+        // An exit asked meanwhile follows now, from the message loop (not inside the step that
+        // ended the busy state).
+        if (leaving_) {
+            std::function<void()> then = std::move(*leaving_);
+            leaving_.reset();
+            ui::Application::Queue([then = std::move(then)] {
+                if (f_def) f_def->leave(then);
+            });
+        }
         return false;
     }
     int32_t cur = atomic_status->load();
@@ -539,31 +548,39 @@ void Tf_def::Image2Gesture(ui::TGestureDirection d) {
         show_it();
 }
 
-namespace {
-
-// Closes the main form (the program's shutdown); true when the close went through.
-bool closeMain() {
+void Tf_def::leave(std::function<void()> then) {
+    // The main form's close is refused while the program is busy: the user learns that the
+    // exit waits, and it follows when the busy state ends.
+    if (atomic_value() < 0) {
+        leaving_ = std::move(then);
+        if (atomic_message) atomic_message->show("Moment please", "Close Program");
+        return;
+    }
     uf_def::set_closed_through(false);
     if (f_main) f_main->Close();
-    return uf_def::closed_through();
+    if (uf_def::closed_through() && then) then();
 }
 
-}  // namespace
-
 void Tf_def::b_shutdownClick() {
-    if (closeMain() && mvtools::oapi) mvtools::oapi->ExWindows(EWX_POWEROFF | EWX_FORCEIFHUNG);
+    leave([] {
+        if (mvtools::oapi) mvtools::oapi->ExWindows(EWX_POWEROFF | EWX_FORCEIFHUNG);
+    });
 }
 
 void Tf_def::b_rebootClick() {
-    if (closeMain() && mvtools::oapi) mvtools::oapi->ExWindows(EWX_REBOOT | EWX_FORCEIFHUNG);
+    leave([] {
+        if (mvtools::oapi) mvtools::oapi->ExWindows(EWX_REBOOT | EWX_FORCEIFHUNG);
+    });
 }
 
 void Tf_def::b_loggoffClick() {
-    if (closeMain() && mvtools::oapi) mvtools::oapi->ExWindows(EWX_LOGOFF | EWX_FORCEIFHUNG);
+    leave([] {
+        if (mvtools::oapi) mvtools::oapi->ExWindows(EWX_LOGOFF | EWX_FORCEIFHUNG);
+    });
 }
 
 void Tf_def::b_closeClick() {
-    closeMain();
+    leave(nullptr);
 }
 
 void Tf_def::b_hibernateClick() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ class Tf_def : public TFautoform, public def_view {
 
     bool set_atomic_status(int32_t value) override;
     int32_t atomic_value() const override { return atomic_status ? atomic_status->load() : 0; }
+    bool exit_screen() const override { return Visible() && p_buttons && p_buttons->Visible(); }
 
     void show_it() override;
     bool set_autologon(int32_t account, bool on);
@@ -85,6 +87,10 @@ class Tf_def : public TFautoform, public def_view {
   private:
     void FormClose(ui::TCloseAction& action);
     void arrange();
+    // Closes the main form (the program's shutdown), then runs `then` (the power step). Asked
+    // while the program is busy it says so and follows once the program is free.
+    void leave(std::function<void()> then);
+    std::optional<std::function<void()>> leaving_;  // an exit asked while busy
 };
 
 // The instance registry.

@@ -964,6 +964,25 @@ TEST_F(ShellTest, RefreshReadsThreeBoardsAndCountsAFailingOne) {
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(f_sysinfo->SG1->Cells(c, 2), "Bubble") << c;
 }
 
+// An exit asked while the program counts itself busy is not dropped: the busy window says
+// that the program closes, and it closes once the busy state ends.
+TEST_F(ShellTest, AnExitAskedWhileBusyFollowsOnceTheProgramIsFree) {
+    ASSERT_EQ(startProgram(), 0);
+    ASSERT_FALSE(f_def->set_atomic_status(-10));
+    f_def->b_closeClick();
+    ui::Application::ProcessMessages();
+    ASSERT_NE(f_main, nullptr);
+    EXPECT_FALSE(uf_def::closed_through());
+    ASSERT_NE(f_def->atomic_message->fmymessage, nullptr);
+    EXPECT_TRUE(f_def->atomic_message->fmymessage->Visible());
+    EXPECT_FALSE(f_def->set_atomic_status(1));
+    // The close runs from the loop, and the main form is freed from it after.
+    for (int i = 0; i < 3; ++i) ui::Application::ProcessMessages();
+    EXPECT_TRUE(uf_def::closed_through());
+    EXPECT_EQ(f_main, nullptr);
+    mvtools::release_doppelstart();
+}
+
 TEST_F(ShellTest, FreeSpaceRuleInItsFourCases) {
     Tf_sysinfo s(nullptr);
     const uint64_t GB = 1024ull * 1024 * 1024;
