@@ -272,12 +272,12 @@ int32_t Tblockfile::write_it() {
         writeerror_shown = true;
         notstored_from = notstored_to = second;
         const int e = f.last_error();
-        tell(false, "error writing:" + fheader->fname +
+        tell(false, "error writing: " + fheader->fname +
                         "\rThe measurement is not stored from second " + std::to_string(second) +
                         " on" + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") + ".");
     } else if (lasterr == 0 && writeerror_shown && inunit && kind == 2 && f.filepos() > room_end) {
         writeerror_shown = false;
-        tell(false, "writing again:" + fheader->fname +
+        tell(false, "writing again: " + fheader->fname +
                         "\rThe measurement is stored again from second " + std::to_string(second) +
                         " on; seconds " + std::to_string(notstored_from) + " to " +
                         std::to_string(notstored_to) + " are not stored.");
@@ -634,7 +634,7 @@ int32_t Tblockfile::convert2pp(const std::string& dat) {
             if (!d->ff.write_failed()) continue;
             if (result == 0) result = 10;
             const int e = d->ff.last_error();
-            tell(true, "error writing:" + d->fname +
+            tell(true, "error writing: " + d->fname +
                            (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") +
                            "\rThe measurement could not be converted; it stays stored in " +
                            extractFileName(dat) + ".");

@@ -249,7 +249,9 @@ int32_t neustart(TTrx& t) {
     int32_t result = 0;
     if (a.pavo_running) result = t.pavo_stop(false);
     if (result != 0) {
-        h_pavo::pavo_errortxt(result);
+        const std::string meaning = h_pavo::pavo_errortxt(result);
+        std::cerr << "restart: the stop gave pavoerror=" << result
+                  << (meaning.empty() ? "" : " (" + meaning + ")") << "\n";
         result = number(Code::BoardsLost);
         // A rescan that kept only some of the boards (2) goes on with those, each in the
         // slot and on the channel it had; a board that answered the refresh badly was left
@@ -341,7 +343,8 @@ constexpr std::array<CodeText, 17> kCodeTexts{{
     {Code::PrecheckCanceled, "Pre check canceled"},
     {Code::SimFileMissing, "Simulation file not found", Tail::SimFile},
     {Code::SimHeaderUnreadable, "Error reading Simulation header", Tail::SimFile},
-    {Code::BoardsLost, "Lost reconnection to board(s)", Tail::PavoError},
+    // The box names the lost boards; the stop's code that began the restart goes to the trace.
+    {Code::BoardsLost, "Lost reconnection to board(s)"},
     {Code::RestartRaised, "Exception while automatic restart", Tail::PavoError},
     {Code::RestartFailed, "No automatic restart possible", Tail::PavoError},
     {Code::SimRestartFailed, "No automatic Simualtion restart possible", Tail::PavoError},

@@ -307,7 +307,7 @@ TEST_F(ConvertTest, EveryProcedureCodeKeepsItsNumberAndItsText) {
         {Code::NoBlockFile, 7, "error=7"},
         {Code::SimFileMissing, 10, "10: Simulation file not found\rs.rawvo3"},
         {Code::SimHeaderUnreadable, 11, "11: Error reading Simulation header\rs.rawvo3"},
-        {Code::BoardsLost, 20, "20: Lost reconnection to board(s)\r(pavoerror=-7)"},
+        {Code::BoardsLost, 20, "20: Lost reconnection to board(s)"},
         {Code::RestartRaised, 21, "21: Exception while automatic restart\r(pavoerror=-7)"},
         {Code::RestartFailed, 22, "22: No automatic restart possible\r(pavoerror=-7)"},
         {Code::SimRestartFailed, 23,
@@ -338,7 +338,7 @@ TEST_F(ConvertTest, AFailedBlockWriteIsReportedOnce) {
     r.time = 1;
     EXPECT_EQ(blockfile->work_rtc(false, r, 1, 0), 1);
     EXPECT_EQ(message(),
-              "error writing:" + dat + "\rThe measurement is not stored from second 1 on.");
+              "error writing: " + dat + "\rThe measurement is not stored from second 1 on.");
     f_message->message.clear();
     EXPECT_EQ(blockfile->work_rtc(false, r, 2, 0), 1);
     EXPECT_EQ(message(), "");
@@ -418,7 +418,7 @@ TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) 
     int full = 1;
     while (full < 5000 && write(full) == 0) ++full;
     ASSERT_LT(full, 5000) << "the disc never filled";
-    EXPECT_EQ(message(), "error writing:" + d + "\rThe measurement is not stored from second " +
+    EXPECT_EQ(message(), "error writing: " + d + "\rThe measurement is not stored from second " +
                              std::to_string(full) + " on (No space left on device).");
     EXPECT_EQ((fs::file_size(d) - size_t(headerEnd(d))) % blocklen, 0u)
         << "a block was left in part";
@@ -428,7 +428,7 @@ TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) 
     ASSERT_TRUE(disc.resize(256 * 1024));
     const int again = full + 5;
     for (int s = again; s < again + 40; ++s) ASSERT_EQ(write(s), 0) << s;
-    EXPECT_EQ(message(), "writing again:" + d + "\rThe measurement is stored again from second " +
+    EXPECT_EQ(message(), "writing again: " + d + "\rThe measurement is stored again from second " +
                              std::to_string(again) + " on; seconds " + std::to_string(full) +
                              " to " + std::to_string(again - 1) + " are not stored.");
     blockfile->close();
@@ -552,7 +552,7 @@ TEST_F(ConvertTest, AConversionThatCannotWriteSaysSoAndALaterLoadTakesTheWholeBl
     EXPECT_NE(blockfile->convert2pp(d), 0);
     const auto shown = ui::Responder::Shown();
     ASSERT_EQ(shown.size(), 1u) << "the failure is shown and waits for the user";
-    EXPECT_EQ(shown[0].request.text.rfind("error writing:" + d + ".", 0), 0u)
+    EXPECT_EQ(shown[0].request.text.rfind("error writing: " + d + ".", 0), 0u)
         << shown[0].request.text;
     EXPECT_NE(shown[0].request.text.find("(No space left on device)\rThe measurement could not be "
                                          "converted; it stays stored in M0001.trx."),

@@ -363,7 +363,7 @@ TEST_F(Messen, ALostBoardIsLeftOutAndTheOthersStoreEverySecondAfterTheRestart) {
         }
         EXPECT_FALSE(t.allchavar.simul);
         const std::string said = f_message ? f_message->message : std::string();
-        EXPECT_NE(said.find("20: Lost reconnection to board(s)\r(pavoerror="), std::string::npos)
+        EXPECT_NE(said.find("20: Lost reconnection to board(s)\rboard "), std::string::npos)
             << said;
         const std::string named = std::string("\rboard ") + char('A' + c.lost) + ": " + serial;
         EXPECT_NE(said.find(named), std::string::npos) << said;

@@ -272,7 +272,8 @@ TEST_F(Recovery, WithEveryBoardLostTheMeasurementEndsAndStaysOneOnBoards) {
         "TRX0000003\rNo board is left: the measurement ended.\rIt is "
         "stored up to second " +
         std::to_string(last) + ".";
-    EXPECT_EQ(box.rfind("20: Lost reconnection to board(s)\r(pavoerror=", 0), 0u) << box;
+    EXPECT_EQ(box.rfind("20: Lost reconnection to board(s)\rboard A: ", 0), 0u) << box;
+    EXPECT_EQ(box.find("pavoerror"), std::string::npos) << "a number the user cannot use: " << box;
     EXPECT_NE(box.find(expected), std::string::npos) << box;
     EXPECT_EQ(box.find("No automatic rescan"), std::string::npos) << box;
     EXPECT_FALSE(simulationShown);
@@ -374,11 +375,12 @@ TEST_F(Recovery, ADiscFullForAMinuteIsToldOnceAndMarkedInTimeOrder) {
     ASSERT_EQ(again.size(), 1u) << testing::PrintToString(said);
     const std::string file = trxfile();
     const int from = numberAfter(full[0], "not stored from second ");
-    EXPECT_EQ(full[0], "error writing:" + file + "\rThe measurement is not stored from second " +
+    EXPECT_EQ(full[0], "error writing: " + file + "\rThe measurement is not stored from second " +
                            std::to_string(from) + " on (No space left on device).");
     const int back = numberAfter(again[0], "stored again from second ");
     const int to = numberAfter(again[0], std::to_string(from) + " to ");
-    EXPECT_EQ(again[0], "writing again:" + file + "\rThe measurement is stored again from second " +
+    EXPECT_EQ(again[0], "writing again: " + file +
+                            "\rThe measurement is stored again from second " +
                             std::to_string(back) + " on; seconds " + std::to_string(from) + " to " +
                             std::to_string(to) + " are not stored.");
     // The block file's last page of the disc takes blocks until it is full.
