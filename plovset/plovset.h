@@ -47,10 +47,11 @@
    DSK_GetErrorMessage for -2793 (the trace log has the same line); any other call's -2793 keeps
    "The data format is wrong". DSK_GetErrorMessage runs on the calling thread and changes nothing
    of what the thread was told.
-   DSK_Init and DSK_Deinit wait for the calls other threads have running (a modal DSK_ShowUi
-   until its window is closed), and a call that comes while one of them runs waits until it has
-   returned. After DSK_Deinit, until the next DSK_Init, every call is refused at once with -2799
-   and sends nothing (NULL for a handle, 0 for DSK_ShowUi and DSK_SelectConnector, -1 for
+   DSK_Init, DSK_AutoConfig and DSK_Deinit wait for the calls other threads have running (a
+   modal DSK_ShowUi until its window is closed), and a call that comes while one of them runs
+   waits until it has returned (DSK_AutoConfig's windows closed).
+   After DSK_Deinit, until the next DSK_Init, every call is refused at once with -2799 and sends
+   nothing (NULL for a handle, 0 for DSK_ShowUi and DSK_SelectConnector, -1 for
    DSK_SetUsbTimeoutMilliSec, XGRID_Init and XGRID_Set); taken as before are DSK_Init,
    DSK_AutoConfig, DSK_Deinit, DSK_DisconnectAndClose, DSK_Version,
    DSK_SetLoggingCallback, DSK_Mute, DSK_GetErrorCode, DSK_GetErrorMessage and the settings

@@ -40,6 +40,8 @@ void AutoConfig() {
 }  // namespace
 
 MV_API void DSK_AutoConfig(int32_t) {
+    // The set-up meets other threads' calls as DSK_Init does: they wait until it has returned.
+    const sdkframe::Change change(false);
     sdkwindow::EnsureView();
     // It runs DSK_Init itself.
     sdkframe::Run({.function = "DSK_AutoConfig", .failure = 0, .needsSdk = false}, [] {

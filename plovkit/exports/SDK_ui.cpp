@@ -122,6 +122,9 @@ void ShowModally(TMainForm& f) {
 #if PLOVSET_BUILD
 // The older build shows the window as it is: no command is hidden or shown first.
 MV_API int32_t DSK_ShowUi(uint8_t modal) {
+    // The look at the form waits for a DSK_Init or DSK_Deinit of another thread too.
+    const sdkframe::Entry entry(true);
+    if (entry.Refused()) return 0;
     if (MainForm) sdkwindow::EnsureView();
     return sdkframe::Run({.function = "DSK_ShowUi", .failure = 0, .refused = 0}, [&] {
         SetLast(0);
@@ -137,6 +140,9 @@ MV_API int32_t DSK_ShowUi(uint8_t modal) {
 }
 #else
 MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
+    // The look at the form waits for a DSK_Init or DSK_Deinit of another thread too.
+    const sdkframe::Entry entry(true);
+    if (entry.Refused()) return 0;
     if (MainForm) sdkwindow::EnsureView();
     return sdkframe::Run({.function = "DSK_ShowUi", .failure = 0, .refused = 0}, [&] {
         SetLast(0);
@@ -159,6 +165,8 @@ MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
 
 MV_API void* DSK_GetUi(int32_t id) {
     void* result = nullptr;
+    const sdkframe::Entry entry(true);
+    if (entry.Refused()) return nullptr;
     if (MainForm && (id == 1 || id == 2)) sdkwindow::EnsureView();
     sdkframe::Guard("DSK_GetUi", 0, [&] {
         TMainForm* f = MainForm;

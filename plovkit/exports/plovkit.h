@@ -34,10 +34,11 @@
    result (DSK_GetErrorCode) is process-wide: for a host with one thread it is the result of its
    last command; with several threads it is the one of whichever command stored one last, of any
    thread: use the results the exports return.
-   DSK_Init and DSK_Deinit wait for the calls other threads have running (a modal DSK_ShowUi
-   until its window is closed), and a call that comes while one of them runs waits until it has
-   returned. After DSK_Deinit, until the next DSK_Init, every call is refused at once and sends
-   nothing: -2799, NULL for a handle or a window, -2799.0 for DSK_GetParam, 0 for DSK_ShowUi and
+   DSK_Init, DSK_AutoConfig and DSK_Deinit wait for the calls other threads have running (a
+   modal DSK_ShowUi until its window is closed), and a call that comes while one of them runs
+   waits until it has returned (DSK_AutoConfig's windows closed).
+   After DSK_Deinit, until the next DSK_Init, every call is refused at once and sends nothing:
+   -2799, NULL for a handle or a window, -2799.0 for DSK_GetParam, 0 for DSK_ShowUi and
    DSK_SelectConnector, -1 for DSK_SetUsbTimeoutMilliSec, XGRID_Init and XGRID_Set; taken as
    before are DSK_Init, DSK_AutoConfig, DSK_Deinit, DSK_DisconnectAndClose, DSK_Version,
    DSK_SetLoggingCallback, DSK_SetUsbContext, DSK_Mute, DSK_GetErrorCode, DSK_GetErrorMessage and
