@@ -60,7 +60,9 @@ MV_API void _quen_free(void) {
 
 MV_API int32_t _quen_reset(int32_t devid) {
     return sys::guardExport<int32_t>(-1, "_quen_reset", [&] {
-        std::shared_lock lock(quen_lock);
+        // Alone: a slot is reset while the other slots' threads compute (a board that joins a
+        // running measurement), one of which may still compute it as a virtual device.
+        std::unique_lock lock(quen_lock);
         c_quen* q = instance(devid);
         if (!q) return -1;
         q->reset();

@@ -230,6 +230,21 @@ MV_API int32_t ThrMgmt_GetThrState(uint8_t slot) {
     return thr::module().slot[slot].thrState.load();
 }
 
+MV_API int32_t ThrMgmt_StartSlot(uint8_t slot, void* h) {
+    return sys::guardExport(kNotRunning, "ThrMgmt_StartSlot", [&] {
+        if (slot >= thr::kSlots || !h) return kNoDevice;
+        auto& m = thr::module();
+        auto& c = control();
+        if (!c.running.load() || m.stop.load() || m.simulation.load()) return kNotRunning;
+        if (m.slot[slot].alive.load()) return kStopTimeout;
+        joinListed(true);  // the slot's ended thread of this start, among others ended
+        if (auto f = thrbind::bound().startMeasuring) f(h);
+        m.slot[slot].simIndex.store(0);
+        m.slot[slot].jumpStep.store(0);
+        return startThread(slot, h) ? kOk : kNotRunning;
+    });
+}
+
 MV_API int32_t ThrMgmt_Stop(void* h0, void* h1, void* h2, int32_t fast) {
     return sys::guardExport(kNotRunning, "ThrMgmt_Stop", [&] {
         auto& m = thr::module();

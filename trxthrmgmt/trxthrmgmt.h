@@ -26,6 +26,10 @@ MV_API int32_t ThrMgmt_SaveRaw(uint8_t save, const char* path0, const char* path
                                const char* path2);
 /* 0 not started, 1 running, 2 ended; -1 for a slot above 2. */
 MV_API int32_t ThrMgmt_GetThrState(uint8_t slot);
+/* A board that answers again joins a running start on its own slot, the others reading on:
+   -64993 nothing runs or the start is a simulation, -1 no handle or a slot above 2, -64994 the
+   slot's earlier thread has not ended. */
+MV_API int32_t ThrMgmt_StartSlot(uint8_t slot, void* h);
 MV_API int32_t ThrMgmt_Stop(void* h0, void* h1, void* h2, int32_t fast);
 MV_API int32_t ThrMgmt_Kill(void);
 /* Writes "a.b.c.d" (at most 23 characters and the terminating zero). */

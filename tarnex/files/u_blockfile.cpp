@@ -1,5 +1,6 @@
 #include "u_blockfile.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -68,6 +69,7 @@ bool Tblockfile::new_(const std::string& dat) {
     room_end = 0;
     unit_ = {};
     for (std::vector<int32_t>& l : lost_) l.clear();
+    notstored_.fill({-1, -1});
     save_header(*fheader);
     return fheader->fnew(dat);
 }
@@ -242,11 +244,18 @@ int32_t Tblockfile::write_it() {
         // The warnings of the seconds not stored go before any later second, where a reader
         // going through the file meets them in time order; while they do not fit they wait.
         write_lost();
-        unit_ = {true, false, board, second, f.filepos()};
+        unit_ = {true, false, board, second, f.filepos(), {}};
     }
     const bool inunit = unit_.open;
     if (kind == 2) unit_.open = false;  // the time-course block ends the board's second
-    if (inunit && unit_.failed) return lasterr = 1;
+    // A gap's own warning that is not stored waits with the seconds not stored, whatever
+    // made the gap (a restart while the disc is full).
+    int32_t marks = -1;
+    const bool mark = kind == 1 && board <= 2 && lost_mark(marks);
+    if (inunit && unit_.failed) {
+        if (mark) lost_[static_cast<size_t>(board)].push_back(marks);
+        return lasterr = 1;
+    }
     const int64_t at = f.filepos();
     try {
         lasterr = f.blockwrite(blockarray.data(), blocklen) == blocklen ? 0 : 1;
@@ -260,8 +269,17 @@ int32_t Tblockfile::write_it() {
         f.seek(back);
         if (inunit) {
             unit_.failed = true;
-            if (board <= 2) lost_[static_cast<size_t>(board)].push_back(second);
+            if (unit_.board >= 0 && unit_.board <= 2) {
+                // The unit's warnings written so far went with it.
+                std::vector<int32_t>& l = lost_[static_cast<size_t>(unit_.board)];
+                l.insert(l.end(), unit_.marked.begin(), unit_.marked.end());
+                l.push_back(unit_.second);
+                not_stored(unit_.board, unit_.second);
+            }
         }
+        if (mark) lost_[static_cast<size_t>(board)].push_back(marks);
+    } else if (mark && inunit) {
+        unit_.marked.push_back(marks);
     }
     if (lasterr != 0) notstored_to = std::max(notstored_to, second);
     // The user learns from which second on the measurement is not stored, and once a board's
@@ -277,12 +295,40 @@ int32_t Tblockfile::write_it() {
                         " on" + (e != 0 ? std::string(" (") + std::strerror(e) + ")" : "") + ".");
     } else if (lasterr == 0 && writeerror_shown && inunit && kind == 2 && f.filepos() > room_end) {
         writeerror_shown = false;
+        // Each board's own range: the boards' seconds are written one board after the other,
+        // so one board's last second not stored may be one another board has stored, and no
+        // one second is where all boards are stored again.
+        std::string ranges;
+        for (size_t b = 0; b < notstored_.size(); ++b) {
+            const auto [from, to] = notstored_[b];
+            if (from < 0) continue;
+            ranges += std::string("\rboard ") + char('A' + b) + ": seconds " +
+                      std::to_string(from) + " to " + std::to_string(to);
+        }
+        notstored_.fill({-1, -1});
         tell(false, "writing again: " + fheader->fname +
-                        "\rThe measurement is stored again from second " + std::to_string(second) +
-                        " on; seconds " + std::to_string(notstored_from) + " to " +
-                        std::to_string(notstored_to) + " are not stored.");
+                        "\rThe measurement is stored again; not stored:" + ranges);
     }
     return lasterr;
+}
+
+bool Tblockfile::lost_mark(int32_t& lostsecond) {
+    int32_t kind = 0, board = 0, second = 0;
+    if (get_kennung(kind, board, second) != 0 || kind != 1) return false;
+    int32_t pos = posi_start;
+    uint8_t warn = 0;
+    std::string shrt, txt;
+    if (work_byte(true, pos, warn) != 0 || work_text(true, pos, shrt, r_warning::shrtlen) != 0 ||
+        work_text(true, pos, txt, r_warning::txtlen) != 0 || txt != "data lost")
+        return false;
+    lostsecond = second + 1;  // the warning stands at the second before the one lost
+    return true;
+}
+
+void Tblockfile::not_stored(int32_t board, int32_t second) {
+    auto& [from, to] = notstored_[static_cast<size_t>(board)];
+    from = from < 0 ? second : std::min(from, second);
+    to = std::max(to, second);
 }
 
 // Each second g not stored gets a "data lost" warning at the second before it, as the data
@@ -293,6 +339,8 @@ void Tblockfile::write_lost() {
     for (size_t b = 0; b < lost_.size(); ++b) {
         std::vector<int32_t>& l = lost_[b];
         if (l.empty()) continue;
+        std::sort(l.begin(), l.end());
+        l.erase(std::unique(l.begin(), l.end()), l.end());
         const int64_t at = f.filepos();
         bool whole = true;
         for (size_t i = 0; i < l.size() && whole; ++i) {

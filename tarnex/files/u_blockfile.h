@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "measurefile.h"
@@ -109,8 +110,14 @@ class Tblockfile final : public measure_file {
         bool failed = false;
         int32_t board = -1, second = -1;
         int64_t at = 0;
+        std::vector<int32_t> marked;  // the seconds whose "data lost" warnings it holds
     };
     Unit unit_;
+    // A "data lost" warning in blockarray: the second it marks as lost.
+    bool lost_mark(int32_t& lostsecond);
+    // Per board the first and the last second not stored since the user was told.
+    std::array<std::pair<int32_t, int32_t>, 3> notstored_{{{-1, -1}, {-1, -1}, {-1, -1}}};
+    void not_stored(int32_t board, int32_t second);
     // Per board the seconds not stored since its last "data lost" warnings.
     std::array<std::vector<int32_t>, 3> lost_;
     int32_t set_kennung(int32_t kind, int32_t board, int32_t second);

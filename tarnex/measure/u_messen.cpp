@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engineview.h"
+#include "extctrls.h"
 #include "forms.h"
 #include "h_pavo.h"
 #include "loopview.h"
@@ -83,6 +84,30 @@ struct Raised {
     Raised& operator=(const Raised&) = delete;
 };
 
+// The measurement's time goes on while no board delivers a second (a silence and the restart
+// after it): by the steady clock, which the seconds after a restart follow, one second behind
+// it as a second's record is.
+void run_clock(TTrx& t) {
+    const r_allchavar& a = t.allchavar;
+    if (a.vorcheck || a.simul || (!a.pavo_running && !t.restarting)) return;
+    const auto s =
+        static_cast<int32_t>((sys::monotonicMicros() / 1000 - a.start_steady_ms) / 1000) - 1;
+    if (s <= t.duration) return;
+    t.duration = s;
+    draw_comments(t);
+}
+
+// A board taken back says from which second on it measures again, once its first second is in.
+void tell_rejoined(Tvex& v) {
+    if (!v.rejoined) return;
+    v.rejoined = false;
+    uf_def::mymessage(false, false, "Information",
+                      std::string("board ") + char('A' + v.rnr.bid) + ": " + v.rboarddesc.name +
+                          "\rThe board measures again from second " +
+                          std::to_string(second(v.rheaderakt)) + ".",
+                      ui::mtInformation, ui::mbOK);
+}
+
 // The last pass read a record or took a live frame: another may follow at once.
 bool lastpass_new = true;
 
@@ -121,6 +146,7 @@ int32_t getdata(TTrx& t) {
     }
     if (permutation)
         for (int k = 0; k < 3; ++k) order[k] = t.boardchannels[t.boardchannels[k]->vex->rnr.devid];
+    t.take_back();
     for (int k = 0; k < 3 && !a.messcanceled; ++k) {
         try {
             Tvexdatacalc& c = *order[k];
@@ -152,14 +178,17 @@ int32_t getdata(TTrx& t) {
                 if (v.lastmesserror == ReadError::None) {
                     v.convertheader(v.headerarr.data(), v.rheaderakt);
                     v.hasnewdats = true;
+                    tell_rejoined(v);
                     t.duration =
                         std::max<int32_t>(t.duration, static_cast<int32_t>(second(v.rheaderakt)));
                 }
                 v.overtimer->init(overtout * 1000);
-            } else if (v.overtimer->over() && (a.simul || v.usbHandle)) {
+            } else if (v.overtimer->over_cont() && (a.simul || v.usbHandle)) {
                 // Only a board falls silent: a virtual device (a lost board's slot) may deliver
-                // nothing, and a restart for it would cost the boards that measure.
+                // nothing, and a restart for it would cost the boards that measure. The restart
+                // finds the silent boards by their expired watchdogs.
                 if (a.simul) {
+                    v.overtimer->init(overtout * 1000);
                     a.messcanceled = false;
                     v.hasnewdats = false;
                     if (v.rheaderakt.headerprobe.typ > 0) result = number(Code::SimRestartFailed);
@@ -177,6 +206,7 @@ int32_t getdata(TTrx& t) {
             result = number(Code::PassRaised);
         }
     }
+    run_clock(t);
     if (restarted) {
         show_datetime(t);
         return result;
@@ -243,15 +273,30 @@ int32_t neustart(TTrx& t) {
     r_allchavar& a = t.allchavar;
     if (a.simul) return 0;
     const Raised restarting(t.restarting);
+    // The measurement's clock goes on while the boards are stopped and started again.
+    ui::TTimer clock(nullptr);
+    clock.SetInterval(250);
+    clock.OnTimer = [&t](ui::TObject*) { run_clock(t); };
+    clock.SetEnabled(true);
     const std::array<std::string, 3> had = t.board_serials();
+    // A board that fell silent is left out before the stop: neither the stop's header check nor
+    // a rescan waits for it, and it is looked for again from now on, while the others restart
+    // and measure.
+    for (size_t k = 0; k < 3; ++k) {
+        const Tvex& v = *t.boardchannels[k]->vex;
+        if (v.usbHandle && v.overtimer->over_cont()) t.leave_out(k);
+    }
+    t.start_looking();
     std::string lost;
     bool noneleft = false;
     int32_t result = 0;
     if (a.pavo_running) result = t.pavo_stop(false);
-    if (result != 0) {
-        const std::string meaning = h_pavo::pavo_errortxt(result);
-        std::cerr << "restart: the stop gave pavoerror=" << result
-                  << (meaning.empty() ? "" : " (" + meaning + ")") << "\n";
+    if (result != 0 || t.boards_left() == 0) {
+        if (result != 0) {
+            const std::string meaning = h_pavo::pavo_errortxt(result);
+            std::cerr << "restart: the stop gave pavoerror=" << result
+                      << (meaning.empty() ? "" : " (" + meaning + ")") << "\n";
+        }
         result = number(Code::BoardsLost);
         // A rescan that kept only some of the boards (2) goes on with those, each in the
         // slot and on the channel it had; a board that answered the refresh badly was left
@@ -262,8 +307,6 @@ int32_t neustart(TTrx& t) {
             !noneleft && (found == 0 || found == 2)
                 ? number(Code::Ok)
                 : number(a.vorcheck ? Code::RescanFailedPrecheck : Code::RescanFailedMeasurement);
-        lost = t.lost_boards(had);
-        t.keep_out(had);
         if (noneleft) {
             // What was measured stays a measurement on boards, and the next one is not taken
             // for a simulation without boards.
@@ -275,11 +318,14 @@ int32_t neustart(TTrx& t) {
             show_status(t);
         }
     }
+    lost = t.lost_boards(had);
+    t.keep_out(had);
     if (result == 0) {
         progress(a.vorcheck ? "Restart pre check" : "Restart measurement");
         try {
             if (t.pavo_start() == 0) {
                 for (Tvexdatacalc* c : t.fchannels) c->vex->overtimer->init(overtout * 1000);
+                t.start_looking();
             } else {
                 result = number(Code::RestartFailed);
             }
@@ -297,7 +343,6 @@ int32_t neustart(TTrx& t) {
     // ends the measurement waits for the user.
     std::string text =
         lost.empty() ? std::string() : errors_messen(t, number(Code::BoardsLost)) + "\r" + lost;
-    if (!lost.empty() && !noneleft) text += "\rleft out until the end of the measurement";
     if (noneleft) {
         int32_t stored = 0;
         for (const Tvexdatacalc* c : t.boardchannels) stored = std::max(stored, c->rtc_lasttime);

@@ -20,6 +20,7 @@
 #include "mymessage.h"
 #include "quen.h"
 #include "settingvalues.h"
+#include "sys.h"
 #include "trxrb.h"
 #include "trxthrmgmt.h"
 #include "u_probes.h"
@@ -144,6 +145,7 @@ TTrx* TTrx::create(const std::string& name) {
 }
 
 TTrx::~TTrx() {
+    stop_looking(true);
     end_threads(true);
     _quen_free();
     pavo_DSK_Deinit();
@@ -185,6 +187,7 @@ void TTrx::set_size() {
 }
 
 void TTrx::close() {
+    stop_looking(true);
     end_threads(true);
     pavo_DSK_DisconnectAndClose();
 }
@@ -224,6 +227,8 @@ void TTrx::set_standard_algoopts() {
 // ---- discovery ---------------------------------------------------------------------------------
 
 int32_t TTrx::reset(bool showmessage) {
+    // A scan gives every board a new handle: the looking thread's are of the last one.
+    stop_looking(true);
     end_threads(false);
     progress("Refresh devices");
     int32_t state = 0;
@@ -244,7 +249,10 @@ int32_t TTrx::reset(bool showmessage) {
     pavo_DSK_DisconnectAndClose();
     progress("Count devices");
     // A discovery outside a restart starts a new set of boards.
-    if (!restarting) kept_out_.clear();
+    if (!restarting) {
+        kept_out_.clear();
+        away_ = {};
+    }
     std::array<void*, 3> handles{};
     if (settingvalues().forcesimul) {
         anzopen = 0;
@@ -277,7 +285,10 @@ int32_t TTrx::reset(bool showmessage) {
                 // A board that does not answer during a restart is left out at once, so that
                 // the refresh after the discovery does not wait for it again.
                 if (!v.get_hallo(10, error) && restarting) {
-                    if (!v.rboarddesc.name.empty()) kept_out_.push_back(v.rboarddesc.name);
+                    if (!v.rboarddesc.name.empty()) {
+                        kept_out_.push_back(v.rboarddesc.name);
+                        away_[static_cast<size_t>(p)] = {v.rboarddesc.name, v.usbHandle};
+                    }
                     v.usbHandle = nullptr;
                     v.rboarddesc.name.clear();
                 }
@@ -397,11 +408,20 @@ std::array<void*, 3> TTrx::rescan(int32_t& found) {
         if (!h) continue;
         ++found;
         const std::string name = usb_name(h);
-        if (kept_out(name)) continue;
-        if (pavo_DSK_Connect(h) == 0)
+        // A board left out is not connected here (it may be silent): it is asked on its new
+        // handle beside the boards that measure.
+        const bool away = kept_out(name);
+        if (!away && pavo_DSK_Connect(h) == 0) {
             out[static_cast<size_t>(i)] = h;
-        else if (!name.empty())
-            kept_out_.push_back(name);
+            continue;
+        }
+        if (name.empty()) continue;
+        if (!away) kept_out_.push_back(name);
+        for (size_t p = 0; p < 3; ++p)
+            if (away_[p].name == name || (!away && fchannels[p]->vex->rboarddesc.name == name)) {
+                away_[p] = {name, h};
+                break;
+            }
     }
     return out;
 }
@@ -468,8 +488,13 @@ std::string TTrx::lost_boards(const std::array<std::string, 3>& had) const {
 
 void TTrx::keep_out(const std::array<std::string, 3>& had) {
     const std::array<std::string, 3> now = board_serials();
-    for (size_t k = 0; k < 3; ++k)
-        if (!had[k].empty() && now[k].empty() && !kept_out(had[k])) kept_out_.push_back(had[k]);
+    for (size_t k = 0; k < 3; ++k) {
+        if (had[k].empty() || !now[k].empty()) continue;
+        if (!kept_out(had[k])) kept_out_.push_back(had[k]);
+        const auto p = static_cast<size_t>(
+            std::find(fchannels.begin(), fchannels.end(), boardchannels[k]) - fchannels.begin());
+        if (p < 3 && away_[p].name.empty()) away_[p].name = had[k];
+    }
 }
 
 void TTrx::leave_out(size_t k) {
@@ -480,6 +505,7 @@ void TTrx::leave_out(size_t k) {
         kept_out_.push_back(v.rboarddesc.name);
     const auto p =
         static_cast<size_t>(std::find(fchannels.begin(), fchannels.end(), c) - fchannels.begin());
+    if (p < 3) away_[p] = {v.rboarddesc.name, v.usbHandle};
     v.usbHandle = nullptr;
     v.is_open = false;
     if (p < 3) {
@@ -493,6 +519,142 @@ void TTrx::leave_out(size_t k) {
                             boardchannels[2]->vex->usbHandle);
     const int32_t left = boards_left();
     anzopen = left == 3 ? 3 : left;
+}
+
+void TTrx::start_looking() {
+    std::array<void*, 3> ask{};
+    bool any = false;
+    for (size_t p = 0; p < 3; ++p) {
+        ask[p] = fchannels[p]->vex->usbHandle ? nullptr : away_[p].handle;
+        any = any || ask[p];
+    }
+    if (!any) return;
+    {
+        std::lock_guard<std::mutex> held(looklock_);
+        // A thread told to end takes no new handles: it is waited for first.
+        if (!lookstop_ && looker_.joinable()) {
+            for (size_t p = 0; p < 3; ++p)
+                if (ask[p] && asked_[p] != ask[p]) {
+                    asked_[p] = ask[p];
+                    answered_[p] = false;
+                }
+            lookwake_.notify_all();
+            return;
+        }
+    }
+    stop_looking(true);
+    std::lock_guard<std::mutex> held(looklock_);
+    lookstop_ = false;
+    asked_ = ask;
+    for (auto& a : answered_) a = false;
+    looker_ = std::thread([this] { looking(); });
+}
+
+// Each board left out is asked about again and again, as a restart asks a board it found: its
+// stop (it may still stream), its connect, then the information request. A silent board
+// costs this thread its time-outs alone.
+void TTrx::looking() {
+    std::unique_lock<std::mutex> lock(looklock_);
+    int again = 0;  // rounds asked again at once
+    while (!lookstop_) {
+        // A board that answered but badly is asked again at once, a few times; one silent or
+        // gone, after half a second.
+        bool answering = false;
+        for (size_t p = 0; p < 3 && !lookstop_; ++p) {
+            void* const h = asked_[p];
+            if (!h || answered_[p]) continue;
+            lock.unlock();
+            bool ok = false;
+            try {
+                // A board left out may still stream: it is stopped first.
+                const bool stopped = pavo_DSK_StopMeasuring(h) == 0;
+                pavo_DSK_PurgeDevice(h);
+                const bool connected = pavo_DSK_Connect(h) == 0;
+                if (connected) {
+                    pavo_DSK_SetWatchDogInterval(h, watchdogcounts);
+                    pavo_DSK_PurgeDevice(h);
+                    std::array<uint8_t, 512> head{};
+                    pavo_DSK_ReadHeaderData(h, 10, 512, head.data());
+                    ok = head[121] == 1;
+                }
+                answering = answering || (!ok && (stopped || connected));
+            } catch (...) {
+                ok = false;
+            }
+            lock.lock();
+            if (ok && asked_[p] == h) answered_[p] = true;
+        }
+        again = answering ? again + 1 : 0;
+        if (again == 0 || again > 3) {
+            again = 0;
+            lookwake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return lookstop_; });
+        }
+    }
+}
+
+void TTrx::stop_looking(bool wait) {
+    {
+        std::lock_guard<std::mutex> held(looklock_);
+        lookstop_ = true;
+        asked_ = {};
+        for (auto& a : answered_) a = false;
+    }
+    lookwake_.notify_all();
+    if (wait && looker_.joinable()) looker_.join();
+}
+
+std::vector<size_t> TTrx::take_back() {
+    std::vector<size_t> slots;
+    if (!allchavar.pavo_running || allchavar.simul || restarting) return slots;
+    for (size_t p = 0; p < 3; ++p) {
+        if (!answered_[p]) continue;
+        void* h = nullptr;
+        {
+            std::lock_guard<std::mutex> held(looklock_);
+            h = answered_[p] ? asked_[p] : nullptr;
+            asked_[p] = nullptr;
+            answered_[p] = false;
+        }
+        Tvexdatacalc* c = fchannels[p];
+        Tvex& v = *c->vex;
+        if (!h || v.usbHandle) continue;
+        // Nothing computes this slot while it is made ready: the calculation of the virtual
+        // device ends first (the reset waits for it), then its ring is read by no one but us.
+        _quen_setvirtualdevice(static_cast<int32_t>(p), false);
+        _quen_reset(static_cast<int32_t>(p));
+        RB_Reset(v.RB.handle);
+        v.usbHandle = h;
+        v.is_open = true;
+        v.rboarddesc.name = away_[p].name;
+        h_pavo::sl = 0;
+        pavo_DSK_GetSN(h, h_pavo::barr.data(), &h_pavo::sl);
+        v.rboarddesc.USBsn = h_pavo::text();
+        v.send_algoopts(allchavar.algovalues.data());
+        pavo_assign_usb_handles(boardchannels[0]->vex->usbHandle, boardchannels[1]->vex->usbHandle,
+                                boardchannels[2]->vex->usbHandle);
+        // Its seconds go on from the time that passed, after every second already measured,
+        // as after a restart.
+        allchavar.offsetmisec = std::max(sys::monotonicMicros() / 1000 - allchavar.start_steady_ms,
+                                         (std::max<int64_t>(allchavar.timemin, -1) + 1) * 1000);
+        v.rheaderakt.neustartflag = true;
+        v.hasnewdats = false;
+        v.overtimer->init(overtout * 1000);
+        const size_t k = static_cast<size_t>(v.rnr.bid);
+        if (ThrMgmt_StartSlot(static_cast<uint8_t>(p), h) != 0) {
+            if (k < 3) leave_out(k);
+            start_looking();
+            continue;
+        }
+        device_sn_[p] = v.rboarddesc.USBsn;
+        kept_out_.erase(std::remove(kept_out_.begin(), kept_out_.end(), away_[p].name),
+                        kept_out_.end());
+        away_[p] = {};
+        v.rejoined = true;
+        const int32_t left = boards_left();
+        anzopen = left == 3 ? 3 : left;
+        slots.push_back(k);
+    }
+    return slots;
 }
 
 int32_t TTrx::boards_left() const {
@@ -602,6 +764,9 @@ int32_t TTrx::start_sim() {
 }
 
 int32_t TTrx::pavo_stop_slow(bool quiet) {
+    // A measurement that ends looks for no board any more; the board call in hand ends on its
+    // own, and the next discovery waits for it.
+    if (!restarting) stop_looking(false);
     if (!quiet) progress("Stop data");
     int32_t result = 0;
     // A reading thread that waits for the live window lets go once the stop begins.

@@ -4,8 +4,12 @@
 // file simulation and raw-data saving.
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ut_trx.h"
@@ -66,12 +70,21 @@ class TTrx {
     // The boards of `had` (from board_serials) whose slot has no board now, one line each
     // ("board A: " and the name it had); empty when none was lost.
     std::string lost_boards(const std::array<std::string, 3>& had) const;
-    // The boards of `had` whose slot has no board now are left out for the rest of the
-    // measurement: later restarts neither connect them nor wait for them.
+    // The boards of `had` whose slot has no board now are left out: later restarts neither
+    // connect them nor wait for them.
     void keep_out(const std::array<std::string, 3>& had);
-    // Leaves the board of slot k out for the rest of the measurement (a board that answers
-    // badly during a restart): its slot goes on as a virtual device.
+    // Leaves the board of slot k out (a board that fell silent or answers badly during a
+    // restart): its slot goes on as a virtual device until the board answers again.
     void leave_out(size_t k);
+    // A board left out is looked for again on a thread of its own while the others measure;
+    // each call (the data loop's, once a pass) takes in the boards that answered: their slots
+    // measure again from their next second. The slots taken in.
+    std::vector<size_t> take_back();
+    // Starts looking for the boards left out (when there are any).
+    void start_looking();
+    // Ends the looking for boards left out; with `wait`, until its thread has ended (a board
+    // call in hand is waited for).
+    void stop_looking(bool wait);
     // Slots with a board.
     int32_t boards_left() const;
     // A restart found no board left; the next discovery that finds a board clears it, so that
@@ -104,7 +117,21 @@ class TTrx {
     // boards found.
     std::array<void*, 3> rescan(int32_t& found);
     bool kept_out(const std::string& name) const;
+    void looking();
     bool frawsave = false;
+    // Per device position the board left out there: its name and the handle it is asked on
+    // (null: not there at the last scan).
+    struct Away {
+        std::string name;
+        void* handle = nullptr;
+    };
+    std::array<Away, 3> away_;
+    std::mutex looklock_;  // away_'s handles as the looking thread asks them, lookstop_
+    std::condition_variable lookwake_;
+    bool lookstop_ = false;
+    std::array<void*, 3> asked_{};                 // under looklock_: what the looking thread asks
+    std::array<std::atomic<bool>, 3> answered_{};  // the board of that position answered
+    std::thread looker_;
     std::array<std::string, 3> device_sn_;  // per device position its board's serial, or empty
     std::vector<std::string> kept_out_;     // names of the boards left out of this measurement
 };

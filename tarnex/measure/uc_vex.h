@@ -71,6 +71,7 @@ class Tvex {
     std::unique_ptr<o_header> fsimdat;
     std::string simdatname;    // the slot's simulation file; empty when none
     bool simdat_gone = false;  // the simulation file went away and the user was told
+    bool rejoined = false;     // a board taken back whose first second is not yet told
     ReadError lastmesserror = ReadError::None;
     bool is_open = false;
     void* usbHandle = nullptr;

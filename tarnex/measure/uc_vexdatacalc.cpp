@@ -91,6 +91,9 @@ Tvexdatacalc::Tvexdatacalc() : liveoutarr(new float[outrows * outlen]()) {}
 
 int32_t Tvexdatacalc::eval_sec(int32_t abstime) {
     const uint8_t bid = vex->rnr.bid;
+    // Before any block of this second, so that a reader meets each warning of the gap before
+    // the board's later seconds.
+    mark_lost(abstime);
     if (vex->rheaderakt.headerprobe.typ == 1) {
         eval_hisec();
         if (measure_file* f = measurefile()) f->save_hisec(bid, abstime, vex->hisec.data());
@@ -497,17 +500,20 @@ loop_view* Tvexdatacalc::drawing() const {
     return vex->system ? vex->system->draw : nullptr;
 }
 
+void Tvexdatacalc::mark_lost(int32_t second) {
+    while (second > rtc_lasttime + 1) {
+        add_comment(vex->rnr.bid, "War", "data lost", static_cast<float>(rtc_lasttime), true);
+        ++rtc_lasttime;
+        add(false, static_cast<float>(rtc_lasttime));
+    }
+}
+
 int32_t Tvexdatacalc::draw_tc() {
     loop_view* v = drawing();
     int32_t marker = 0;
     try {
         marker = 1;
-        // Missing seconds become gap points, each with its comment at the second before.
-        while (rtc.time > rtc_lasttime + 1) {
-            add_comment(vex->rnr.bid, "War", "data lost", static_cast<float>(rtc_lasttime), true);
-            ++rtc_lasttime;
-            add(false, static_cast<float>(rtc_lasttime));
-        }
+        mark_lost(rtc.time);
         add(true, static_cast<float>(rtc.time));
         rtc_lasttime = rtc.time;
         marker = 2;

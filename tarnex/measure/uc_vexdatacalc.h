@@ -99,6 +99,9 @@ class Tvexdatacalc : public Tvexdata {
 
     // Drawing of the channel's frame and the comment window.
     int32_t draw_tc();
+    // The seconds missing before `second` become gap points, each with its "data lost" comment
+    // at the second before.
+    void mark_lost(int32_t second);
     int32_t draw_acts();
     // The live frame's bubbles into the window of the last second, the window's sum drawn.
     int32_t draw_hilog();

@@ -399,8 +399,8 @@ std::vector<int> blockSeconds(const std::string& file) {
 }  // namespace
 
 // A disc that fills while measuring: a block is whole or not there, the user learns the second
-// from which on nothing is stored and the second from which on it is stored again, and every
-// block written around the gap reads back.
+// from which on nothing is stored and, once it is stored again, the board's range not stored,
+// and every block written around the gap reads back.
 TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) {
     mvtest::SmallFs disc(dir.path() / "disc", 16 * 1024);
     if (!disc.mounted()) GTEST_SKIP() << disc.why();
@@ -428,9 +428,9 @@ TEST_F(ConvertTest, ADiscFullWhileMeasuringLeavesWholeBlocksAndNamesTheSeconds) 
     ASSERT_TRUE(disc.resize(256 * 1024));
     const int again = full + 5;
     for (int s = again; s < again + 40; ++s) ASSERT_EQ(write(s), 0) << s;
-    EXPECT_EQ(message(), "writing again: " + d + "\rThe measurement is stored again from second " +
-                             std::to_string(again) + " on; seconds " + std::to_string(full) +
-                             " to " + std::to_string(again - 1) + " are not stored.");
+    EXPECT_EQ(message(), "writing again: " + d +
+                             "\rThe measurement is stored again; not stored:\rboard A: seconds " +
+                             std::to_string(full) + " to " + std::to_string(again - 1));
     blockfile->close();
     std::vector<int> want;
     for (int s = 1; s < full; ++s) want.push_back(s);
@@ -481,6 +481,21 @@ TEST_F(ConvertTest, ASecondThatDoesNotFitIsLeftOutWholeAndMarkedAsLost) {
     for (; s < again + 20; ++s) ASSERT_TRUE(second(s)) << s;
     const int last = s - 1;
     blockfile->close();
+    // The box names each board's own range not stored (the disc fills between two boards of
+    // one second).
+    std::string ranges;
+    for (int b = 0; b < 3; ++b) {
+        int from = -1, to = -1;
+        for (int t = 1; t <= last; ++t)
+            if (!stored.count({b, t})) {
+                if (from < 0) from = t;
+                to = t;
+            }
+        ASSERT_GE(from, 0) << b;
+        ranges += std::string("\rboard ") + char('A' + b) + ": seconds " + std::to_string(from) +
+                  " to " + std::to_string(to);
+    }
+    EXPECT_NE(message().find("; not stored:" + ranges), std::string::npos) << message();
 
     std::map<std::pair<int, int>, std::array<int, 4>> blocks;  // count by kind
     std::set<std::pair<int, int>> lostmarks;

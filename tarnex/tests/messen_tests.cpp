@@ -353,7 +353,8 @@ TEST_F(Messen, ALostBoardIsLeftOutAndTheOthersStoreEverySecondAfterTheRestart) {
         EXPECT_TRUE(results.empty()) << testing::PrintToString(results);
         EXPECT_LT(longest, std::chrono::seconds(3)) << "the screen froze";
         EXPECT_TRUE(waits.count("Stop data")) << testing::PrintToString(waits);
-        EXPECT_TRUE(waits.count("Count devices")) << testing::PrintToString(waits);
+        // The board that fell silent is left out before the stop: no rescan waits for it.
+        EXPECT_FALSE(waits.count("Count devices")) << testing::PrintToString(waits);
         EXPECT_EQ(t.boardchannels, slots) << "each slot on its own channel";
         EXPECT_EQ(slots[c.lost]->vex->usbHandle, nullptr) << "a virtual device in its slot";
         std::array<int, 3> last{};

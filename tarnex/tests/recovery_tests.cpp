@@ -12,11 +12,14 @@
 
 #include "procedure_support.h"
 #include "small_fs.h"
+#include "sys.h"
 #include "u_blockfile.h"
+#include "uf_comments.h"
 
 namespace {
 
-// The evaluated seconds per board slot in a block file.
+// The seconds each board slot measured with its probe in a block file (a slot whose board is
+// out stores seconds without a probe while another board's frames compute it).
 std::map<int, std::vector<int>> storedSeconds(const std::string& trxfile) {
     std::map<int, std::vector<int>> out;
     Tblockfile f;
@@ -24,7 +27,8 @@ std::map<int, std::vector<int>> storedSeconds(const std::string& trxfile) {
     while (f.read_it() == 0) {
         int32_t kind = 0, board = 0, second = 0;
         if (f.get_kennung(kind, board, second) != 0 || kind != 2) continue;
-        out[board].push_back(second);
+        r_tc rtc;
+        if (f.work_rtc(true, rtc, second, board) == 0 && rtc.typ > 0) out[board].push_back(second);
     }
     f.close();
     return out;
@@ -87,13 +91,24 @@ class Recovery : public Procedure {
         return {};
     }
     // The restarts as the measurement's second when each began, noted from a timer that runs
-    // while the restart serves its messages.
+    // while the restart serves its messages; and how far the live clock's text fell behind
+    // the time the measurement has run (its seconds come a second late) from the first restart
+    // on.
     void watchRestarts() {
         restartWatch.SetInterval(20);
         restartWatch.OnTimer = [this](ui::TObject*) {
             if (!trx) return;
             if (trx->restarting && !inRestart) restartsAt.push_back(int(trx->duration));
             inRestart = trx->restarting;
+            const r_allchavar& a = trx->allchavar;
+            int h = 0, m = 0, sec = 0;
+            if (!restartsAt.empty() && !a.vorcheck && (a.pavo_running || trx->restarting) &&
+                f_comments &&
+                std::sscanf(f_comments->l_times1->Caption().c_str(), "%d:%d:%d", &h, &m, &sec) ==
+                    3) {
+                const int64_t ran = (sys::monotonicMicros() / 1000 - a.start_steady_ms) / 1000;
+                clockBehind = std::max(clockBehind, int(ran - 1 - (h * 3600 + m * 60 + sec)));
+            }
         };
         restartWatch.SetEnabled(true);
     }
@@ -102,6 +117,7 @@ class Recovery : public Procedure {
     ui::TTimer watcher{nullptr}, restartWatch{nullptr};
     std::vector<std::string> said;
     std::vector<int> restartsAt;
+    int clockBehind = 0;  // the most seconds
     bool inRestart = false;
     bool simulationShown = false;
 };
@@ -109,9 +125,10 @@ class Recovery : public Procedure {
 }  // namespace
 
 // Damaged and short frames, I/O and pipe errors and cut reads at chosen seconds: whatever
-// restarts follow, a board that answers its information request badly after a restart is
-// left out and named, the others measure on, and the measurement reaches the stop. Every
-// board stores every second but those of the restarts it took part in.
+// restarts follow, a board that falls silent or answers badly is left out and named, the
+// others measure on, the board left out measures again once it answers, and every board
+// reaches the stop. Every board stores every second but those of the restarts it took part in
+// and those it was out for.
 TEST_F(Recovery, FaultsDuringAMeasurementCostTheRestartsSecondsAlone) {
     start(3);
     Tf_main& m = *f_main;
@@ -142,14 +159,8 @@ TEST_F(Recovery, FaultsDuringAMeasurementCostTheRestartsSecondsAlone) {
         ASSERT_FALSE(s.empty());
         EXPECT_TRUE(increasing(s));
         EXPECT_LE(s.front(), 1);
-        const bool leftout = trx->boardchannels[size_t(k)]->vex->usbHandle == nullptr;
-        const std::string name =
-            std::string("board ") + char('A' + k) + ": TRX000000" + std::to_string(k + 1);
-        if (leftout) {
-            EXPECT_NE(saidWith(name), "") << "the box names the board left out";
-        } else {
-            EXPECT_GE(s.back(), 84) << "the board reaches the stop";
-        }
+        EXPECT_NE(trx->boardchannels[size_t(k)]->vex->usbHandle, nullptr);
+        EXPECT_GE(s.back(), 84) << "the board reaches the stop";
         const auto g = gaps(s);
         std::cout << "slot " << k << " gaps " << testing::PrintToString(g) << "\n";
         EXPECT_LE(g.size(), restartsAt.size()) << testing::PrintToString(g);
@@ -166,7 +177,7 @@ TEST_F(Recovery, FaultsDuringAMeasurementCostTheRestartsSecondsAlone) {
 // loses no more seconds at the second loss than at the first (each stall meets its stop's and
 // its connect's time-outs once; the board left out at the first is neither connected nor
 // waited for again), and an unplug meets no time-out at all. Each box names the board it lost
-// alone, by one name, and says that it stays out.
+// alone, by one name, and says that the measurement goes on with the other boards.
 struct SecondLoss {
     const char* name;
     bool unplug;
@@ -204,7 +215,7 @@ TEST_P(TwoLosses, TheSecondCostsTheSurvivorNoMoreThanTheFirst) {
                 280000, bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through()) << testing::PrintToString(said);
-    EXPECT_TRUE(trx->allchavar.loaded);
+    EXPECT_TRUE(trx->allchavar.loaded) << testing::PrintToString(said);
     ASSERT_EQ(restartsAt.size(), 2u) << testing::PrintToString(said);
     const auto stored = storedSeconds(trxfile());
     ASSERT_TRUE(stored.count(2));
@@ -215,24 +226,25 @@ TEST_P(TwoLosses, TheSecondCostsTheSurvivorNoMoreThanTheFirst) {
               << "; board C's missing seconds " << testing::PrintToString(g) << "\n";
     ASSERT_EQ(g.size(), 2u) << testing::PrintToString(g);
     // Within the seconds a gap's ends may fall either side of on a busy machine; a time-out
-    // met again would add six.
+    // met again would add six. Neither loss waits for the board lost, the silence included.
     EXPECT_LE(g[1].second, g[0].second + 3) << "the second loss cost more";
-    if (GetParam().unplug) {
-        EXPECT_LE(g[1].second + 6, g[0].second) << "the unplug met a time-out";
-    }
-    // Each box names its own board alone, by one name, and says it stays out.
+    for (const auto& [from, length] : g) EXPECT_LE(length, 10) << "at " << from;
+    // The live clock goes on through the restarts.
+    EXPECT_LE(clockBehind, 2);
+    std::cout << "the live clock fell behind by " << clockBehind << " s at most\n";
+    // Each box names its own board alone, by one name.
     const std::string first = saidWith("board A: ");
     const std::string second = saidWith("board B: ");
-    EXPECT_NE(first.find("\rboard A: TRX0000001\rleft out until the end of the measurement\r"),
+    EXPECT_NE(first.find("\rboard A: TRX0000001\rThe measurement goes on with the other boards."),
               std::string::npos)
         << first;
     EXPECT_EQ(first.find("board B"), std::string::npos) << first;
-    EXPECT_NE(second.find("\rboard B: TRX0000002\rleft out until the end of the measurement\r"),
+    EXPECT_NE(second.find("\rboard B: TRX0000002\rThe measurement goes on with the other boards."),
               std::string::npos)
         << second;
     EXPECT_EQ(second.find("board A"), std::string::npos) << second;
     EXPECT_EQ(saidWith("no connection to all boards"), "") << testing::PrintToString(said);
-    // Neither board measured again.
+    // Neither board answers again: neither measured again.
     for (int k : {0, 1}) {
         ASSERT_TRUE(stored.count(k));
         EXPECT_LT(stored.at(k).back(), restartsAt[size_t(k)] + 1) << k;
@@ -304,11 +316,12 @@ TEST_F(Recovery, WithEveryBoardLostTheMeasurementEndsAndStaysOneOnBoards) {
 
 namespace {
 
-// A block of a block file in file order: its kind, board and second, and for a warning its
-// text.
+// A block of a block file in file order: its kind, board and second, for a warning its text,
+// for a second its probe's kind (0: none, a lost board's slot).
 struct Block {
     int32_t kind, board, second;
     std::string text;
+    int typ = -1;
 };
 std::vector<Block> blocksInOrder(const std::string& trxfile) {
     std::vector<Block> out;
@@ -320,6 +333,10 @@ std::vector<Block> blocksInOrder(const std::string& trxfile) {
         if (b.kind == 1) {
             r_warning w;
             if (f.work_warn(true, w, b.second, b.board) == 0) b.text = w.txt;
+        }
+        if (b.kind == 2) {
+            r_tc rtc;
+            if (f.work_rtc(true, rtc, b.second, b.board) == 0) b.typ = rtc.typ;
         }
         out.push_back(b);
     }
@@ -346,11 +363,21 @@ int numberAfter(const std::string& text, const std::string& before) {
 
 }  // namespace
 
-// The data folder's disc full from the 60th second to the 120th: one box from the first second
-// not stored for as long as the disc stays full, then one naming the whole range not stored;
-// each board stores every second outside that range, and each second not stored has its
-// "data lost" warning where a reader going through the file meets it in time order.
-TEST_F(Recovery, ADiscFullForAMinuteIsToldOnceAndMarkedInTimeOrder) {
+// The data folder's disc full for a minute, alone or with a board's stall inside it (the
+// restart's seconds and the seconds the board is out fall into the full disc's time): one box
+// from the first second not stored for as long as the disc stays full, then one naming each
+// board's range not stored; each board stores every second outside that range and its
+// restart's, and each second missing has its "data lost" warning where a reader going through
+// the file meets it in time order.
+struct DiscFull {
+    const char* name;
+    int full, free, stall, stop;  // seconds of the measurement; stall -1: none
+    friend void PrintTo(const DiscFull& d, std::ostream* os) { *os << d.name; }
+};
+class DiscFulls : public Recovery, public testing::WithParamInterface<DiscFull> {};
+
+TEST_P(DiscFulls, ADiscFullForAMinuteIsToldOnceAndMarkedInTimeOrder) {
+    const DiscFull& c = GetParam();
     mvtest::SmallFs disc(dir.path() / "Database" / "Data", 64u << 20);
     if (!disc.mounted()) GTEST_SKIP() << disc.why();
     // Board time twice as fast: the minute passes in half.
@@ -358,10 +385,16 @@ TEST_F(Recovery, ADiscFullForAMinuteIsToldOnceAndMarkedInTimeOrder) {
     start(3);
     Tf_main& m = *f_main;
     watchMessages();
+    watchRestarts();
     const std::string filler = (disc.path() / "filler").string();
-    Script user({confirmNewRecord(), endPreCheck(m.bs_measure), at(60, [&] { fill(filler); }),
-                 at(120, [&] { std::filesystem::remove(filler); }), askToStop(135), answerYes()},
-                240000, bail());
+    Script user(
+        {confirmNewRecord(), endPreCheck(m.bs_measure), at(c.full, [&] { fill(filler); }),
+         at(c.stall < 0 ? c.full : c.stall,
+            [&] {
+                if (c.stall >= 0) board(0).inject(boardsim::Fault::ReadTimeout, 2);
+            }),
+         at(c.free, [&] { std::filesystem::remove(filler); }), askToStop(c.stop), answerYes()},
+        240000, bail());
     m.bs_measure->Click();
     boardsim::Bench::instance().setSpeed(1.0);
     EXPECT_TRUE(user.through()) << testing::PrintToString(said);
@@ -377,31 +410,48 @@ TEST_F(Recovery, ADiscFullForAMinuteIsToldOnceAndMarkedInTimeOrder) {
     const int from = numberAfter(full[0], "not stored from second ");
     EXPECT_EQ(full[0], "error writing: " + file + "\rThe measurement is not stored from second " +
                            std::to_string(from) + " on (No space left on device).");
-    const int back = numberAfter(again[0], "stored again from second ");
-    const int to = numberAfter(again[0], std::to_string(from) + " to ");
-    EXPECT_EQ(again[0], "writing again: " + file +
-                            "\rThe measurement is stored again from second " +
-                            std::to_string(back) + " on; seconds " + std::to_string(from) + " to " +
-                            std::to_string(to) + " are not stored.");
+    const std::string head =
+        "writing again: " + file + "\rThe measurement is stored again; not stored:";
+    EXPECT_EQ(again[0].rfind(head, 0), 0u) << again[0];
+    // Each board's range as the box names it.
+    std::map<int, std::pair<int, int>> ranges;
+    for (int k = 0; k < 3; ++k) {
+        const std::string line = std::string("\rboard ") + char('A' + k) + ": seconds ";
+        const int f = numberAfter(again[0], line);
+        if (f >= 0) ranges[k] = {f, numberAfter(again[0], line + std::to_string(f) + " to ")};
+    }
+    EXPECT_EQ(ranges.size(), 3u) << again[0];
+    int to = 0;
+    for (const auto& [k, r] : ranges) to = std::max(to, r.second);
     // The block file's last page of the disc takes blocks until it is full.
-    EXPECT_GE(from, 60);
-    EXPECT_LE(from, 90);
-    EXPECT_GE(to, 119);
-    EXPECT_LT(to, back);
-    EXPECT_LE(back, 132);
-    std::cout << "not stored from second " << from << " to " << to << ", stored again from " << back
-              << "\n";
+    EXPECT_GE(from, c.full);
+    EXPECT_LE(from, c.full + 30);
+    EXPECT_GE(to, c.free - 1);
+    EXPECT_LE(to, c.free + 12);
+    std::cout << c.name << ": not stored from second " << from << " to " << to << "; restarts at "
+              << testing::PrintToString(restartsAt) << "; " << testing::PrintToString(said) << "\n";
 
     const std::vector<Block> blocks = blocksInOrder(file);
     std::map<int, std::set<int>> stored, marked;
-    int latest = 0;  // the latest second a reader has met
+    // The latest second a reader has met, per board and of all: without a restart the
+    // warnings of the disc's seconds come before any later second of every board.
+    std::map<int, int> latest;
+    int latestOfAll = 0;
     for (const Block& b : blocks) {
         if (b.kind == 2) stored[b.board].insert(b.second);
         if (b.kind == 1 && b.text == "data lost") {
             EXPECT_TRUE(marked[b.board].insert(b.second).second) << "marked twice " << b.second;
-            EXPECT_LE(latest, b.second + 1) << "a warning after a later second: " << b.second;
+            EXPECT_LE(latest[b.board], b.second + 1)
+                << "a warning after a later second of its board: " << b.board << " " << b.second;
+            if (c.stall < 0) {
+                EXPECT_LE(latestOfAll, b.second + 1)
+                    << "a warning after a later second: " << b.second;
+            }
         }
-        if (b.kind == 2 || b.kind == 3) latest = std::max(latest, b.second);
+        if (b.kind == 2 || b.kind == 3) {
+            latest[b.board] = std::max(latest[b.board], b.second);
+            latestOfAll = std::max(latestOfAll, b.second);
+        }
     }
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -411,16 +461,33 @@ TEST_F(Recovery, ADiscFullForAMinuteIsToldOnceAndMarkedInTimeOrder) {
         for (int t = *s.begin(); t <= *s.rbegin(); ++t)
             if (!s.count(t)) lost.insert(t);
         EXPECT_GE(lost.size(), 40u);
-        EXPECT_GE(*s.rbegin(), 134);
+        EXPECT_GE(*s.rbegin(), c.stop - 1);
+        // Outside the disc's range only the seconds of the stall's restart and of the board out.
         for (int t : lost) {
-            EXPECT_GE(t, from);
+            EXPECT_GE(t, c.stall < 0 ? from : c.stall);
             EXPECT_LE(t, to);
+        }
+        // The box's range of the board is true: none of it stored, the second after it stored.
+        if (ranges.count(k)) {
+            const auto [f, t] = ranges.at(k);
+            for (int x = f; x <= t; ++x) EXPECT_FALSE(s.count(x)) << x << " is stored";
+            EXPECT_TRUE(s.count(t + 1)) << t + 1;
+            if (c.stall < 0) {
+                EXPECT_TRUE(s.count(f - 1)) << f - 1;
+            }
         }
         std::set<int> want;
         for (int t : lost) want.insert(t - 1);
         EXPECT_EQ(marked[k], want) << "one warning at the second before each second lost";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Recovery, DiscFulls,
+                         testing::Values(DiscFull{"Alone", 60, 120, -1, 135},
+                                         DiscFull{"WithAStall", 40, 100, 50, 115}),
+                         [](const testing::TestParamInfo<DiscFull>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // "Finish measurement?" answered No while a restart runs: the measurement goes on, the restart's
 // box names the lost board, and no box of the restart's rescan comes after it.
@@ -447,8 +514,102 @@ TEST_F(Recovery, NoAnsweredDuringARestartLeavesNoStaleBox) {
     m.bs_measure->Click();
     EXPECT_TRUE(user.through()) << testing::PrintToString(said);
     EXPECT_TRUE(trx->allchavar.loaded);
-    EXPECT_NE(saidWith("\rboard B: TRX0000002\rleft out until the end of the measurement"), "")
+    EXPECT_NE(saidWith("\rboard B: TRX0000002\rThe measurement goes on with the other boards."), "")
         << testing::PrintToString(said);
     EXPECT_EQ(saidWith("no connection to all boards"), "") << testing::PrintToString(said);
     EXPECT_EQ(saidWith("autorefresh is switched off"), "") << testing::PrintToString(said);
 }
+
+// A board left out measures again once it answers, without a restart of the others: ten I/O
+// errors (it answers again at once), or an unplug and a replug 20 s later. Its gap is marked
+// as a lost board's seconds are, one "data lost" warning at the second before each, and a box
+// says from which second it measures again; the others lose the one restart's seconds alone.
+struct Rejoin {
+    const char* name;
+    size_t slot;
+    bool unplug;
+    int within;  // the most seconds the board may miss
+    friend void PrintTo(const Rejoin& r, std::ostream* os) { *os << r.name; }
+};
+class Rejoins : public Recovery, public testing::WithParamInterface<Rejoin> {};
+
+TEST_P(Rejoins, TheBoardMeasuresAgainWhenItAnswers) {
+    const Rejoin& c = GetParam();
+    start(3);
+    Tf_main& m = *f_main;
+    watchMessages();
+    watchRestarts();
+    int lostAt = -1;
+    const auto measuring = [&] {
+        return !trx->restarting && trx->boardchannels[c.slot]->vex->usbHandle != nullptr;
+    };
+    Script user({confirmNewRecord(), endPreCheck(m.bs_measure),
+                 at(8,
+                    [&] {
+                        lostAt = int(trx->duration);
+                        if (c.unplug)
+                            board(c.slot).unplug();
+                        else
+                            board(c.slot).inject(boardsim::Fault::Io, 10);
+                    }),
+                 when([&] { return !c.unplug || trx->duration >= lostAt + 20; },
+                      [&] {
+                          if (c.unplug) board(c.slot).replug();
+                      }),
+                 when(
+                     [&] {
+                         const int again = numberAfter(
+                             saidWith("\rThe board measures again from second "), "from second ");
+                         return (again > 0 && measuring() &&
+                                 trx->boardchannels[c.slot]->rtc_lasttime >= again + 30) ||
+                                trx->duration >= lostAt + 80;
+                     },
+                     [] { f_mess->b_stop->Click(); }),
+                 answerYes()},
+                200000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through()) << testing::PrintToString(said);
+    EXPECT_TRUE(trx->allchavar.loaded);
+    EXPECT_EQ(restartsAt.size(), 1u) << testing::PrintToString(restartsAt);
+    const std::string name =
+        std::string("board ") + char('A' + c.slot) + ": TRX000000" + std::to_string(c.slot + 1);
+    const std::string box = saidWith(name + "\rThe board measures again from second ");
+    std::cout << c.name << ": restarts at seconds " << testing::PrintToString(restartsAt)
+              << "; messages " << testing::PrintToString(said) << "\n";
+
+    const std::vector<Block> blocks = blocksInOrder(trxfile());
+    // Per slot its seconds stored, those with its probe, and the "data lost" warnings.
+    std::map<int, std::set<int>> stored, probed, marked;
+    for (const Block& b : blocks) {
+        if (b.kind == 2) stored[b.board].insert(b.second);
+        if (b.kind == 2 && b.typ > 0) probed[b.board].insert(b.second);
+        if (b.kind == 1 && b.text == "data lost") marked[b.board].insert(b.second);
+    }
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<int> s(probed[k].begin(), probed[k].end());
+        ASSERT_FALSE(s.empty());
+        const auto g = gaps(s);
+        std::cout << c.name << ": slot " << k << " seconds missing its probe "
+                  << testing::PrintToString(g) << "\n";
+        ASSERT_EQ(g.size(), 1u) << testing::PrintToString(g);
+        const auto [from, length] = g[0];
+        EXPECT_LE(length, size_t(k) == c.slot ? c.within : 10) << "from " << from;
+        // A second not stored at all has its warning at the second before.
+        std::set<int> want;
+        for (int t = *stored[k].begin(); t <= *stored[k].rbegin(); ++t)
+            if (!stored[k].count(t)) want.insert(t - 1);
+        EXPECT_EQ(marked[k], want) << "one warning at the second before each second lost";
+        if (size_t(k) == c.slot) {
+            EXPECT_GE(s.back(), from + length + 30) << "the board measures on";
+            EXPECT_EQ(numberAfter(box, "measures again from second "), from + length) << box;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, Rejoins,
+                         testing::Values(Rejoin{"IoErrors", 0, false, 15},
+                                         Rejoin{"Replug", 1, true, 32}),
+                         [](const testing::TestParamInfo<Rejoin>& i) {
+                             return std::string(i.param.name);
+                         });
