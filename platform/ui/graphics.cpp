@@ -246,6 +246,22 @@ TSize TCanvas::TextExtent(const std::string& text) {
     return {static_cast<int>(text.size()) * (px * 6 + 5) / 10, px + px / 4};
 }
 
+std::string TCanvas::Elided(const std::string& text, int width) {
+    if (TextWidth(text) <= width) return text;
+    static const std::string mark = "\x85";
+    // The longest start that fits with the mark; the blanks and commas it ends in go.
+    size_t lo = 0, hi = text.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (TextWidth(text.substr(0, mid) + mark) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    while (lo > 0 && (text[lo - 1] == ' ' || text[lo - 1] == ',')) --lo;
+    return text.substr(0, lo) + mark;
+}
+
 // ---- bitmaps --------------------------------------------------------------------------------
 class TBitmap::Recorder : public Painter {
   public:

@@ -181,6 +181,9 @@ class UI_API TCanvas : public TPersistent {
     TSize TextExtent(const std::string& text);
     int TextWidth(const std::string& text) { return TextExtent(text).cx; }
     int TextHeight(const std::string& text) { return TextExtent(text).cy; }
+    // The text as it fits `width` pixels: whole, or its longest start with "\x85" (the
+    // ellipsis) after it, which shows it was cut; just the mark where nothing more fits.
+    std::string Elided(const std::string& text, int width);
 
     // Where drawing goes; null: nowhere (headless paint boxes).
     void SetPainter(Painter* p) { painter_ = p; }

@@ -420,15 +420,16 @@ std::vector<std::shared_ptr<const ui::PageRecord>> render(const Template& t,
                     lines.push_back(l);
                     continue;
                 }
-                std::string rest;
-                cut.push_back(TrimLine(c, l, r.Width(), rest));
+                cut.push_back(c.Elided(l, r.Width()));
                 do {
+                    std::string rest;
                     lines.push_back(TrimLine(c, l, r.Width(), rest));
                     l = rest;
                 } while (!l.empty());
             }
             // Wrapped lines taller than the box: each line on its own row, cut at the box's
-            // edge, so that the rows stay beside their labels; nothing below the box.
+            // edge with the mark of a cut, so that the rows stay beside their labels; nothing
+            // below the box.
             if (o.wordWrap && size_t(lh) * lines.size() > size_t(std::max(0, r.Height())))
                 lines = cut;
             lines.resize(std::min(lines.size(), size_t(std::max(1, r.Height() / lh))));
@@ -632,12 +633,17 @@ std::shared_ptr<const ui::PageRecord> strip_drawing(const report::Object& box, d
     if (!unit.empty() && unitAt >= px(cl - box.left))
         c.TextOut(at(unitAt), at(axis + px(0.7)), unit);
     // The channels' warning signs: a plus at each second with a warning, in the channel's
-    // colour.
+    // colour; a channel drawn in the screen's font colour, which is the page strip's own,
+    // takes the page strip's text colour.
     const int arm = at(px(0.6));
+    const auto grey = [](ui::TColor v) {
+        return (299 * (v & 0xFF) + 587 * ((v >> 8) & 0xFF) + 114 * ((v >> 16) & 0xFF)) / 1000;
+    };
     for (int k = 0; k < std::min(3, strip.ChannelCount()); ++k) {
         ui::TScopeChannel& ch = strip.Channels(k);
         if (!ch.Visible()) continue;
-        c.Pen().Color = ch.Color();
+        const ui::TColor own = ui::ColorToRGB(ch.Color());
+        c.Pen().Color = std::abs(grey(own) - grey(ui::ColorToRGB(bg))) < 60 ? fg : own;
         for (size_t i = 0; i < ch.Count(); ++i) {
             const double t = ch.XAt(i), v = ch.YAt(i);
             if (t < x0 || t > x1 || v < 0 || v > 10) continue;

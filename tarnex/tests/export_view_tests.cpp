@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "commenttext.h"
 #include "foreign_user_support.h"
 #include "measfile_support.h"
 #include "output_support.h"
@@ -320,8 +322,14 @@ TEST_F(ExportTest, ALongPatientNameIsExportedUnderANameThatFits) {
         EXPECT_FALSE(readAll(exported(".txt")).empty());
         const std::vector<uint32_t> page = firstPage();
         EXPECT_TRUE(fs::exists(exported(".pdf"))) << message();
-        EXPECT_NE(pdfText(exported(".pdf")).find(sys::cp1252ToUtf8(c.name.substr(0, 20))),
-                  std::string::npos);
+        // Cut at the end of its row, with the mark of the cut.
+        const std::string text = pdfText(exported(".pdf"));
+        const size_t start = text.find(sys::cp1252ToUtf8(c.name.substr(0, 20)));
+        EXPECT_NE(start, std::string::npos);
+        const size_t mark = text.find("\xE2\x80\xA6", start);
+        EXPECT_NE(mark, std::string::npos) << "no mark of the cut";
+        EXPECT_EQ(text.substr(start, mark - start).find('\n'), std::string::npos)
+            << "the mark not on the name's row: " << text.substr(start, 200);
         ASSERT_EQ(page.size(), shortName.size());
         EXPECT_TRUE(std::equal(page.begin() + long(from), page.begin() + long(to),
                                shortName.begin() + long(from)))
@@ -777,4 +785,108 @@ TEST_F(ExportTest, TheExportWindowShowsEveryBoxWithItsWholeLabel) {
     ASSERT_TRUE(f_export->SaveToPng(png));
     keep(png, "tarnex_export_window.png");
     f_export->Hide();
+}
+
+// A break's warning signs on the PDF's strip: a plus in each channel's row at every second the
+// screen's strip shows one, and nowhere else; in the channel's colour, or in the strip's text
+// colour where the channel's is the page strip's own (the screen's light signs).
+TEST_F(ExportTest, TheReportsStripShowsTheBreaksWarningSignsAtTheScreensSeconds) {
+    const int seconds = 240;
+    const std::vector<int> breaks = {75, 76, 77, 170};
+    loadMeasurement(seconds, {});
+    // Each board's break warnings, as the load of their records marks them; the first channel
+    // with its probe's colour.
+    for (int s : breaks)
+        for (uint8_t b = 0; b < 3; ++b) f_comments->add_comment(b, "Err", bubbreakwarn, s, true);
+    f_comments->set_channel_colour(0, ui::clRed);
+    showScreen();
+    f_comments->draw_tc();
+    // The screen's strip: each channel's signs in its own row.
+    ui::TScope& strip = *f_comments->scope_tc;
+    std::map<double, std::vector<int>> rows;  // a row's value: the seconds with a sign
+    for (int k = 0; k < 3; ++k) {
+        const ui::TScopeChannel& ch = strip.Channels(k);
+        for (size_t i = 0; i < ch.Count(); ++i)
+            if (ch.YAt(i) >= 0 && ch.YAt(i) <= 10) rows[ch.YAt(i)].push_back(int(ch.XAt(i)));
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& [v, at] : rows) EXPECT_EQ(at, breaks) << "row " << v;
+    ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
+        auto& r = dynamic_cast<Tf_report&>(f);
+        ui::Responder::PushResult(ui::mrOk);
+        r.b_pdf->Click();
+        r.bs_back->Click();
+    }));
+    f_report->start_it(true, false, false);
+    const std::string pdf = f_report->last_pdf;
+    ASSERT_TRUE(!pdf.empty() && fs::exists(pdf)) << message();
+    const std::string base = dir.file("breakpage");
+    ASSERT_EQ(std::system(("pdftoppm -r 200 -f 2 -l 2 -png '" + pdf + "' '" + base + "'").c_str()),
+              0);
+    std::string png;
+    for (const auto& e : fs::directory_iterator(dir.folder()))
+        if (e.path().filename().string().rfind("breakpage-", 0) == 0) png = e.path().string();
+    ASSERT_FALSE(png.empty());
+    const QImage img(QString::fromStdString(png));
+    ASSERT_FALSE(img.isNull());
+    const report::Page* page = f_report->report.page("Page2");
+    const report::Object* tc = f_report->report.find("p_tc2");
+    const report::Object* num = f_report->report.find("p_num2");
+    ASSERT_TRUE(page && tc && num);
+    const double mm = 200 / 25.4;
+    // The strip and the chart's top, kept for a look.
+    const std::string part = dir.file("breakstrip.png");
+    img.copy(0, int((page->marginTop + tc->top) * mm), img.width(), int((tc->height + 15) * mm))
+        .save(QString::fromStdString(part));
+    keep(part, "tarnex_report_strip_break.png");
+    // The chart's time axis: the longest dark run of a row in its lower part.
+    const auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    int axisLeft = 0, axisRight = 0;
+    for (int y = int((page->marginTop + num->top + num->height * 0.6) * mm);
+         y < int((page->marginTop + num->top + num->height) * mm); ++y)
+        for (int x = 0, run = 0; x < img.width(); ++x) {
+            run = dark(x, y) ? run + 1 : 0;
+            if (run > axisRight - axisLeft) {
+                axisLeft = x - run + 1;
+                axisRight = x;
+            }
+        }
+    ASSERT_GT(axisRight - axisLeft, img.width() / 2);
+    const auto xOf = [&](double s) { return axisLeft + s / seconds * (axisRight - axisLeft); };
+    // The strip's rows as the strip draws them: 0 on its axis 3.2 mm above its bottom, 10
+    // 0.5 mm below its top. Ink: dark or coloured on the strip's light grey; the grid's dotted
+    // lines at the chart's ticks (every minute) are no sign.
+    const double top = (page->marginTop + tc->top + 0.5) * mm,
+                 axis = (page->marginTop + tc->top + tc->height - 3.2) * mm;
+    const auto inked = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        const int hi = std::max({c.red(), c.green(), c.blue()}),
+                  lo = std::min({c.red(), c.green(), c.blue()});
+        return hi - lo > 80 || qGray(c.rgb()) < 128;
+    };
+    const auto onGrid = [&](int x) {
+        for (int t = 0; t <= seconds; t += 60)
+            if (std::abs(x - xOf(t)) <= 2) return true;
+        return false;
+    };
+    const double arm = 0.6 * mm + 2;
+    for (const auto& [v, at] : rows) {
+        SCOPED_TRACE("row " + std::to_string(v));
+        const int y = int(std::lround(axis - v / 10 * (axis - top)));
+        std::vector<int> ink;
+        for (int x = 0; x < img.width(); ++x)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (!onGrid(x) && inked(x, y + dy)) {
+                    ink.push_back(x);
+                    break;
+                }
+        for (int s : at)
+            EXPECT_TRUE(std::any_of(ink.begin(), ink.end(),
+                                    [&](int x) { return std::abs(x - xOf(s)) <= 1.5; }))
+                << "no sign at " << s << " s (x " << xOf(s) << ")";
+        for (int x : ink)
+            EXPECT_TRUE(std::any_of(at.begin(), at.end(),
+                                    [&](int s) { return std::abs(x - xOf(s)) <= arm; }))
+                << "ink at x " << x << " with no sign there";
+    }
 }
