@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "colours.h"
@@ -36,8 +37,9 @@ constexpr int32_t log_lines = 40;
 // Comment labels: their size, and the heights (of the strip's 0 to 10) their lanes start at.
 constexpr int label_fontsize = 12;
 constexpr std::array<double, 2> label_lanes{0.3, 5.3};
-// Pixels between the labels next to each other on a lane.
-constexpr int label_gap = 1;
+// Pixels between the labels next to each other on a lane: a fifth of a line, so that two
+// labels read as two words.
+constexpr int label_gap = 4;
 
 // The first shown time course below the strip that the view has laid out.
 const ui::TScope* time_course() {
@@ -658,8 +660,20 @@ void Tf_comments::show_stopped() {
 }
 
 void Tf_comments::show_patient(const std::string& name, const std::string& ident) {
-    p_patient1->SetCaption(name);
-    p_patient2->SetCaption(ident);
+    patient_name_ = name;
+    patient_ident_ = ident;
+    fit_patient();
+}
+
+void Tf_comments::fit_patient() {
+    ui::TCanvas cv;
+    for (auto [row, text] :
+         {std::pair{p_patient1, &patient_name_}, {p_patient2, &patient_ident_}}) {
+        cv.Font().Assign(row->Font());
+        // A panel's caption is drawn 2 pixels in from either side.
+        const std::string shown = cv.Elided(*text, std::max(0, row->Width() - 4));
+        if (row->Caption() != shown) row->SetCaption(shown);
+    }
 }
 
 void Tf_comments::show_info(bool on) {
@@ -770,8 +784,13 @@ void Tf_comments::t_layoutTimer(ui::TObject*) {
     if (!p_comments->Visible()) return;
     // Widths the resize handler set while the strip was being laid out take their places.
     place_columns();
-    if (p_scope->Left() + p_scope->Width() != (p_action->Visible() ? p_action : p_times)->Left())
+    // The strip's plot between the left part (the name and ident rows over the info panel)
+    // and the right columns: a left part that grew while the strip was laid out would lie
+    // under the plot, its rows cut.
+    if (p_scope->Left() != p_left->Left() + p_left->Width() ||
+        p_scope->Left() + p_scope->Width() != (p_action->Visible() ? p_action : p_times)->Left())
         p_comments->Realign();
+    fit_patient();
     fit_scale();
     double x0, x1, y0, y1;
     scope_tc->ShownRange(x0, x1, y0, y1);
@@ -821,6 +840,7 @@ void Tf_comments::p_scopeResize(ui::TObject*) {
     place_columns();
     l_total->SetWidth(f1->p_bubvalues->Width() - 5);
     p_left->SetWidth(p_info->Width());
+    fit_patient();
     p_vltimeleft->SetBounds(10, 0, vl_timeleft->Width(), p_scope->ClientHeight());
     p_vltimeright->SetBounds(p_scope->ClientWidth() - vl_timeright->Width(),
                              static_cast<int>(vl_timeright->Tag()), vl_timeright->Width(),

@@ -106,6 +106,9 @@ class Tf_comments : public TFautoform, public comment_view {
     void show_measuring();
     void show_stopped();
     void show_patient(const std::string& name, const std::string& ident);
+    // The patient's name and the record's ident in their rows: each whole, or cut at its end
+    // with the mark of a cut where its row is too narrow.
+    void fit_patient();
     // The information and action panels of the strip.
     void show_info(bool on);
     // The colour of channel k of the strip's time course.
@@ -131,6 +134,8 @@ class Tf_comments : public TFautoform, public comment_view {
 
   private:
     TTrx* engine_ = nullptr;
+    // The name and ident the rows show, whole.
+    std::string patient_name_, patient_ident_;
     // Every comment label of the strip; the scope's marks are those of them that have room.
     std::vector<ui::TScopeMark> labels_;
     // The plot area and range the labels were placed for.

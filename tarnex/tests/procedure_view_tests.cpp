@@ -250,6 +250,88 @@ TEST_F(Procedure, TheRunningAndTheLoadedMeasurementScreenRender) {
     keep(opened, "tarnex_opened.png");
 }
 
+// While measuring, at the touch screen's 1280x800 and at 1024x768, the strip's left part shows
+// the patient's name and the record's ident whole, or cut at their end with the mark of a cut;
+// nothing of the screen lies over them, and the strip stays on the time courses' mapping.
+TEST_F(Procedure, TheLiveScreenShowsTheNameAndIdentWholeOrMarkedAsCut) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    start(0);
+    writeSimulationSet(60);
+    Tf_main& m = *f_main;
+    const std::string ident = PatDB->actrec.ident.empty() ? "no ident 1" : PatDB->actrec.ident;
+    const struct {
+        const char* what;
+        std::string name;
+    } names[] = {{"no name", "no name"},
+                 {"two words", "ONEMIN, TWENTYSIX"},
+                 {"300 characters", [] {
+                      std::string n = "LONG300, ";
+                      while (n.size() < 300) n += char('A' + n.size() % 26);
+                      return n;
+                  }()}};
+    // What is wrong with a row: its text (the shown caption) against the whole one, and where
+    // it lies on the window.
+    const auto faults = [](ui::TControl* row, const std::string& whole) {
+        std::vector<std::string> out;
+        const std::string shown = row->Caption();
+        if (shown != whole) {
+            const bool marked = !shown.empty() && shown.back() == '\x85' &&
+                                whole.rfind(shown.substr(0, shown.size() - 1), 0) == 0;
+            if (!marked) out.push_back("\"" + shown + "\" is neither whole nor a marked cut");
+            if (shown.size() < 12) out.push_back("\"" + shown + "\" leaves too little");
+        }
+        QWidget* w = ui_qt::widgetOf(row);
+        if (!w || !w->isVisible()) return std::vector<std::string>{"not shown"};
+        // The caption's room from its left to its right end: the row's own widget on top.
+        QWidget* win = w->window();
+        for (int x : {2, w->width() / 2, w->width() - 3}) {
+            const QPoint at = w->mapTo(win, QPoint(x, w->height() / 2));
+            QWidget* top = win->childAt(at);
+            if (top != w && !(top && w->isAncestorOf(top)))
+                out.push_back("covered at x " + std::to_string(at.x()) + " by " +
+                              (top ? top->objectName().toStdString() : std::string("nothing")));
+        }
+        return out;
+    };
+    const auto look = at(6, [&] {
+        for (const auto& [w, h] : {std::pair{1280, 800}, std::pair{1024, 768}}) {
+            const std::string size = std::to_string(w) + "x" + std::to_string(h);
+            SCOPED_TRACE(size);
+            f_main->SetBounds(0, 0, w, h);
+            for (const auto& n : names) {
+                SCOPED_TRACE(n.what);
+                f_comments->show_patient(n.name, ident);
+                // The view lays the screen out, then the strip its columns.
+                ui::Application::WaitFor([] { return false; }, 600);
+                ui::Application::WaitFor(
+                    [&] {
+                        return faults(f_comments->p_patient1, n.name).empty() &&
+                               faults(f_comments->p_patient2, ident).empty() &&
+                               offTheTimeCourses().empty();
+                    },
+                    10000);
+                for (const auto& f : faults(f_comments->p_patient1, n.name))
+                    ADD_FAILURE() << "name: " << f;
+                for (const auto& f : faults(f_comments->p_patient2, ident))
+                    ADD_FAILURE() << "ident: " << f;
+                EXPECT_EQ(offTheTimeCourses(), "");
+                for (const auto& line : ui_qt::clippedCaptions(f_main))
+                    if (line.find("p_patient") != std::string::npos) ADD_FAILURE() << line;
+                const std::string png = dir.file("names.png");
+                ASSERT_TRUE(f_main->SaveToPng(png));
+                keep(png,
+                     "tarnex_live_name_" + size + "_" + std::to_string(n.name.size()) + ".png");
+            }
+        }
+        f_main->SetBounds(0, 0, 1280, 800);
+        f_mess->b_stop->Click();
+    });
+    Script user({confirmNewRecord(), endPreCheck(m.b_simul), look, answerYes()}, 120000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+}
+
 // Comments and a break while measuring: each label on the strip stands near its time and none
 // right of the current time; the strip shows the time courses' range on their scale, with its
 // time format beside the plot, not over it, also after an info panel opened and closed.

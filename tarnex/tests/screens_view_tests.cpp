@@ -227,6 +227,12 @@ TEST_F(ScreensView, EveryCommentLabelOnTheStripIsReadable) {
             for (size_t j = i + 1; j < labels.size(); ++j) {
                 EXPECT_FALSE(labels[i].box.adjusted(1, 1, -1, -1).intersects(labels[j].box))
                     << labels[i].text << " on " << labels[j].text;
+                // Neighbours on a lane stand apart, so that they read as two words.
+                const QRectF &p = labels[i].box, &q = labels[j].box;
+                if (p.top() < q.bottom() && q.top() < p.bottom()) {
+                    EXPECT_GE(std::max(p.left() - q.right(), q.left() - p.right()), 3)
+                        << labels[i].text << " touches " << labels[j].text;
+                }
                 // Their order is that of their times.
                 const auto& [a, b] = labels[i].time <= labels[j].time
                                          ? std::pair{labels[i], labels[j]}
