@@ -19,6 +19,9 @@ MV_API int32_t DSK_FlowSensorAutoZeroAdjust(void* device, uint8_t connector, int
     return sdkframe::GuardLast(
         "DSK_FlowSensorAutoZeroAdjust", SDK::SDK_ERR_FLOW_UNDEFINED, [&]() -> int32_t {
             const Globalvariables::BoardLock boardLock(device);
+            // The adjustment runs through the form (its selection, probe fields and result), as
+            // the board commands do: after the board's lock.
+            const Globalvariables::FormLock formLock;
             if (!sdkframe::KnownHandle(device)) return SDK::SDK_ERR_INVALID_HANDLE;
             const int32_t identity = gv::FirmwareIdentity.load();
             if (identity != 3 && identity != 5) {

@@ -98,7 +98,29 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
         // bub, ref, nfi, nfq, then the actual values in the same order.
         float db[8];
         for (int k = 0; k < 8; ++k) db[k] = (k % 4 < 2) ? HfGainDb(words[k]) : NfGainDb(words[k]);
-        const U_vextypes::ftrans_arr& f = *gv::ftrans_arr_ref;
+        // The calibration the board commands store and the fields the host set, read together
+        // under the form's lock (after the board's); the boxes wait outside it.
+        struct Row {
+            const char* name;
+            const char* range;
+            int32_t input;
+            int32_t calib;  // -1: none
+        };
+        const Row rows[4] = {{"Bubble", "7.5/55.5", 16, 37},
+                             {"Ref.", "7.5/55.5", 17, 38},
+                             {"NFI", "5.92/40", 18, 36},
+                             {"NFQ", "5.92/40", 18, -1}};
+        float f[39] = {};
+        float inputs[4] = {}, calibs[4] = {};
+        {
+            const Globalvariables::FormLock formLock;
+            const U_vextypes::ftrans_arr& record = *gv::ftrans_arr_ref;
+            for (int k = 36; k <= 38; ++k) f[k] = record[k];
+            for (int k = 0; k < 4; ++k) {
+                inputs[k] = DSK_GetParam(rows[k].input);
+                if (rows[k].calib >= 0) calibs[k] = DSK_GetParam(rows[k].calib);
+            }
+        }
 
         const std::string crlf = "\r\n";
         std::string r =
@@ -144,23 +166,12 @@ MV_API int32_t DSK_CheckGainsOutOfRange(void* device) {
         const char* head[6] = {"Gain [dB]", "Min/Max",   "User input",
                                "Calib",     "Soll-Wert", "Ist-Wert"};
         for (int c = 0; c < 6; ++c) RvMbSetGrid(board, 0, c, head[c]);
-        struct Row {
-            const char* name;
-            const char* range;
-            int32_t input;
-            int32_t calib;  // -1: none
-        };
-        const Row rows[4] = {{"Bubble", "7.5/55.5", 16, 37},
-                             {"Ref.", "7.5/55.5", 17, 38},
-                             {"NFI", "5.92/40", 18, 36},
-                             {"NFQ", "5.92/40", 18, -1}};
         for (int k = 0; k < 4; ++k) {
             const int32_t row = k + 1;
             RvMbSetGrid(board, row, 0, rows[k].name);
             RvMbSetGrid(board, row, 1, rows[k].range);
-            RvMbSetGrid(board, row, 2, number(DSK_GetParam(rows[k].input)).c_str());
-            RvMbSetGrid(board, row, 3,
-                        rows[k].calib < 0 ? "-" : number(DSK_GetParam(rows[k].calib)).c_str());
+            RvMbSetGrid(board, row, 2, number(inputs[k]).c_str());
+            RvMbSetGrid(board, row, 3, rows[k].calib < 0 ? "-" : number(calibs[k]).c_str());
             RvMbSetGrid(board, row, 4, number(db[k]).c_str());
             RvMbSetGrid(board, row, 5, number(db[k + 4]).c_str());
         }

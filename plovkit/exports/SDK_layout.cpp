@@ -7,6 +7,7 @@
 #include "Globalvariables.h"
 #include "SDK.h"
 #include "SDK_frame.h"
+#include "board_lock.h"
 #include "runvel.h"
 #include "rvlog.h"
 #include "sdk_exports.h"
@@ -44,6 +45,7 @@ MV_API int32_t DSK_SetStmFirmwareIdent(int32_t identity) {
                     const bool one = identity == 1 || identity == 2 || identity == 3 ||
                                      identity == 4 || identity == 6 || identity == 7;
                     if (one || identity == 5) {
+                        const gv::FormLock formLock;  // the board commands read the choice
                         form->rbConnector1.SetEnabled(true);
                         form->rbConnector2.SetEnabled(identity == 5);
                         form->rbConnector3.SetEnabled(false);

@@ -112,8 +112,12 @@ void ShowModally(TMainForm& f) {
                         "No window can be shown: the service window stays hidden");
         return;
     }
-    // A window that is up already cannot become modal: it goes down first.
-    if (f.Visible()) f.Hide();
+    {
+        // A window that is up already cannot become modal: it goes down first.
+        const gv::FormLock formLock;
+        if (f.Visible()) f.Hide();
+    }
+    // Its loop runs where the form lives; the calls of other threads meet it under their locks.
     f.ShowModal();
 }
 
@@ -133,6 +137,7 @@ MV_API int32_t DSK_ShowUi(uint8_t modal) {
         if (modal) {
             ShowModally(*f);
         } else {
+            const gv::FormLock formLock;
             f->Show();
         }
         return Last();
@@ -149,14 +154,19 @@ MV_API int32_t DSK_ShowUi(uint8_t modal, int32_t mode) {
         TMainForm* f = MainForm;
         if (!f) return 0;
         const bool shown = mode != 1;
-        for (ui::TControl* c :
-             std::initializer_list<ui::TControl*>{&f->tbtnExit, &f->tbtnScanAndConnect})
-            c->SetVisible(shown);
-        for (ui::TMenuItem* m : {&f->itemMenuScanconnect, &f->itemMenuExit, &f->itemMenuDisconnect})
-            m->SetVisible(shown);
+        {
+            const gv::FormLock formLock;
+            for (ui::TControl* c :
+                 std::initializer_list<ui::TControl*>{&f->tbtnExit, &f->tbtnScanAndConnect})
+                c->SetVisible(shown);
+            for (ui::TMenuItem* m :
+                 {&f->itemMenuScanconnect, &f->itemMenuExit, &f->itemMenuDisconnect})
+                m->SetVisible(shown);
+        }
         if (modal) {
             ShowModally(*f);
         } else {
+            const gv::FormLock formLock;
             f->Show();
         }
         return Last();
@@ -175,6 +185,7 @@ MV_API void* DSK_GetUi(int32_t id) {
             ErrDlg("Undefined ID for UI");
             return 0;
         }
+        const gv::FormLock formLock;
         ApplyUiLayout(*f, id == 2);
         result = f;
         return 0;
@@ -189,6 +200,8 @@ MV_API void DSK_PerformUiFunction(int32_t function, const char* access) {
         if (code.empty() || std::string(access ? access : "") != code) return 0;
         TMainForm* f = MainForm;
         if (!f) return 0;
+        // The parameter file's fields are the board commands' too.
+        const gv::FormLock formLock;
         switch (function) {
             case 1:
                 f->SaveParamFileAs();
@@ -217,10 +230,14 @@ MV_API int32_t DSK_SelectConnector(int32_t connector) {
         // The older build has no third connector.
         const bool defined = connector >= 1 && connector <= (sdktraits::kOlderBuild ? 2 : 3);
         const int32_t c = defined ? connector : 1;
-        f->rbConnector3.SetChecked(c == 3);
-        f->rbConnector2.SetChecked(c == 2);
-        f->rbConnector1.SetChecked(c == 1);
-        f->rbConnector3.SetEnabled(false);
+        {
+            // The board commands read the choice under the form's lock; the box waits outside it.
+            const gv::FormLock formLock;
+            f->rbConnector3.SetChecked(c == 3);
+            f->rbConnector2.SetChecked(c == 2);
+            f->rbConnector1.SetChecked(c == 1);
+            f->rbConnector3.SetEnabled(false);
+        }
         if (!defined && !gv::QuietFlag.load())
             ui::MessageDlg("Defined connector indices are: 1, 2. The input \"" +
                                std::to_string(static_cast<uint32_t>(connector)) +

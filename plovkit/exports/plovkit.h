@@ -25,8 +25,9 @@
    wait for each other (one lock per board), so two threads on one board take turns instead of
    mixing bytes, in the order they asked: a command waits for the exchanges asked for before it,
    however often another thread asks. Different boards' exchanges run side by side, apart from
-   the board commands of the service form (the reads and writes below, connect, audio, identify),
-   which also wait for each other because they share the form's fields. No export waits for a
+   the board commands of the service form (the reads and writes below, connect, audio, identify,
+   the flow zero adjustment, the gain check), which also wait for each other because they share
+   the form's fields. No export waits for a
    thread of the host: without a window up, a message the SDK would show goes to the trace log and
    takes its default button, and its wait bars stay hidden, on the calling thread, whichever
    thread ran DSK_Init (that thread may run no loop, or have ended).
@@ -46,9 +47,10 @@
    DSK_SetWatchDogAvailable). A call that waits for the SDK's window thread (see below) when
    DSK_Deinit ends it runs there first; one that comes later is refused in the same way.
    The parameter value exports (DSK_GetParam, DSK_SetParam, DSK_GetParams, DSK_SetParams,
-   DSK_RefreshParams, DSK_GetLastProbeStatus) wait for the board commands and for each other as
-   those do: a value a thread set is the one it reads back, unless another thread set that field
-   meanwhile or a board read refilled the fields.
+   DSK_RefreshParams, DSK_GetLastProbeStatus) and the window exports' changes of the form
+   (DSK_SelectConnector, DSK_GetUi, DSK_PerformUiFunction, DSK_ShowUi until it shows the window)
+   wait for the board commands and for each other as those do: a value a thread set is the one it
+   reads back, unless another thread set that field meanwhile or a board read refilled the fields.
    The form's fields are one for all boards: a read of one board and a write of another by two
    threads meet in them, and a write whose fields another thread's read refilled with another
    board's values is refused (-2792, nothing sent). A host with threads that writes a board runs

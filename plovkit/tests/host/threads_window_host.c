@@ -27,7 +27,9 @@
                       as often as the second argument says, while three threads ask for handles
                       and read through them (and, newer build, set and read a parameter)
      params           (newer build) no window: two threads each set and read back a field of
-                      their own; every value read is the one its thread set
+                      their own; every value read is the one its thread set, while a third
+                      chooses connectors and a fourth checks board 1's gains; then board 2's
+                      flow zero is adjusted beside reads of board 1: each result as alone
      start-stop       no window: one thread starts and stops board 2 while the main thread reads
                       and writes board 1: every write is confirmed
    Every result must be its own command's, and the text of a refusal its reason: a read gives 0 and
@@ -677,9 +679,61 @@ static void* set_and_read_back(void* arg) {
     return NULL;
 }
 
+/* Beside them, two threads change or read the form through other exports: one chooses the
+   connector, one checks board 1's gains (which reads the fields and the calibration), each with
+   the result it gives alone. Then board 2's flow zero adjustment (a probe read and its request
+   through the form) runs beside another thread's reads of board 1: each its own result. */
+struct form_command {
+    int32_t alone;
+    long runs;
+};
+static struct form_command gains, flow_zero;
+
+static void* chooses_connectors(void* arg) {
+    long* runs = (long*)arg;
+    for (int32_t i = 0; !stopping(); ++i, ++*runs) {
+        const int32_t r = DSK_SelectConnector(1 + i % 3);
+        result(r == 0, "DSK_SelectConnector", 1 + i % 3, r);
+    }
+    return NULL;
+}
+
+static void* checks_gains(void* arg) {
+    (void)arg;
+    for (; !stopping(); ++gains.runs) {
+        const int32_t r = DSK_CheckGainsOutOfRange(handles[1]);
+        result(r == gains.alone, "DSK_CheckGainsOutOfRange", 1, r);
+    }
+    return NULL;
+}
+
+static void* adjusts_flow_zero(void* arg) {
+    (void)arg;
+    for (; !stopping(); ++flow_zero.runs) {
+        const int32_t r = DSK_FlowSensorAutoZeroAdjust(handles[2], 1, 0);
+        result(r == flow_zero.alone, "DSK_FlowSensorAutoZeroAdjust", 2, r);
+    }
+    return NULL;
+}
+
+static void* reads1_only(void* arg) {
+    (void)arg;
+    while (!stopping()) {
+        read_board(1);
+        read_probe(1);
+    }
+    return NULL;
+}
+
 static void params_case(void) {
     set_up(kBoards);
     if (failures) return;
+    gains.alone = DSK_CheckGainsOutOfRange(handles[1]);
+    check(DSK_CheckGainsOutOfRange(handles[1]) == gains.alone, "DSK_CheckGainsOutOfRange again");
+    flow_zero.alone = DSK_FlowSensorAutoZeroAdjust(handles[2], 1, 0);
+    check(DSK_FlowSensorAutoZeroAdjust(handles[2], 1, 0) == flow_zero.alone,
+          "DSK_FlowSensorAutoZeroAdjust again");
+    long choices = 0;
     struct own_field fields[2] = {{9, {1.0f, 2.0f, 3.0f, 4.0f}, 0, {0}},
                                   {16, {10.0f, 20.0f, 30.0f, 40.0f}, 0, {0}}};
     for (int i = 0; i < 2; ++i)
@@ -687,15 +741,26 @@ static void params_case(void) {
             check(DSK_SetParam(fields[i].index, fields[i].values[k]) == 0, "DSK_SetParam alone");
             fields[i].kept[k] = DSK_GetParam(fields[i].index);
         }
-    pthread_t t[2];
+    pthread_t t[4];
     for (int i = 0; i < 2; ++i)
         check(pthread_create(&t[i], NULL, set_and_read_back, &fields[i]) == 0, "thread");
+    check(pthread_create(&t[2], NULL, chooses_connectors, &choices) == 0, "thread");
+    check(pthread_create(&t[3], NULL, checks_gains, NULL) == 0, "thread");
     pause_ms(seconds * 1000);
     __atomic_store_n(&stop_all, 1, __ATOMIC_SEQ_CST);
-    for (int i = 0; i < 2; ++i) pthread_join(t[i], NULL);
+    for (int i = 0; i < 4; ++i) pthread_join(t[i], NULL);
     fprintf(stderr, "params: %ld lost of field 9, %ld lost of field 16\n", fields[0].lost,
             fields[1].lost);
+    fprintf(stderr, "beside: %ld connector choices, %ld gain checks (alone %d)\n", choices,
+            gains.runs, gains.alone);
     check(fields[0].lost == 0 && fields[1].lost == 0, "every value read back is the one set");
+    check(choices > 0 && gains.runs > 0, "the exports beside the fields ran");
+    __atomic_store_n(&stop_all, 0, __ATOMIC_SEQ_CST);
+    void* (*const bodies[])(void*) = {adjusts_flow_zero, reads1_only};
+    run_threads(bodies, 2);
+    fprintf(stderr, "flow zero: %ld adjustments (alone %d) beside board 1's reads\n",
+            flow_zero.runs, flow_zero.alone);
+    check(flow_zero.runs > 0, "the flow zero adjustments ran");
 }
 #endif
 
