@@ -167,15 +167,28 @@ Tf_comments::Tf_comments(ui::TComponent* owner) : TFautoform(owner) {
         b->Font().SetSize(12);
         b->OnClick = [this](ui::TObject* s) { bcClick(s); };
         // A press on a shown button is a tap even when the countdown ends before its release.
+        // The tap is the button's own press and release on it: the view's click that follows
+        // may not come (the view hands on no click that arrives while it writes the model's
+        // values into its widgets, and a button takes no click for a release after it lost
+        // its pressed state), and then nothing would store the comment.
         b->OnMouseDown = [this, b, down = b->OnMouseDown](ui::TObject* s, ui::TMouseButton m,
                                                           ui::TShiftState sh, int x, int y) {
             if (down) down(s, m, sh, x, y);
-            if (Visible()) held = b;
+            if (Visible() && m == ui::mbLeft) held = b;
         };
-        b->OnMouseUp = [this, up = b->OnMouseUp](ui::TObject* s, ui::TMouseButton m,
-                                                 ui::TShiftState sh, int x, int y) {
+        b->OnMouseUp = [this, b, up = b->OnMouseUp](ui::TObject* s, ui::TMouseButton m,
+                                                    ui::TShiftState sh, int x, int y) {
             if (up) up(s, m, sh, x, y);
+            const bool tap = held == b && m == ui::mbLeft && x >= 0 && y >= 0 && x < b->Width() &&
+                             y < b->Height() && Visible();
             held = nullptr;
+            if (!tap) return;
+            taken = b;
+            bcClick(b);
+            // The view's click comes right after the release, or not at all.
+            ui::Application::Queue([this, b] {
+                if (taken == b) taken = nullptr;
+            });
         };
         set_comments(static_cast<int32_t>(i) + 1, "Co" + std::to_string((i + 1) % 10),
                      "Comment " + std::to_string(i + 1));
@@ -717,6 +730,12 @@ void Tf_comments::load_DB(ui::TObject*, int x) {
 }
 
 void Tf_comments::bcClick(ui::TObject* sender) {
+    // The view's click after a tap the button's release has taken already.
+    if (taken && sender == taken && !Visible()) {
+        taken = nullptr;
+        return;
+    }
+    if (sender != taken) taken = nullptr;
     // The tapped button gives the comment: its Down may not follow the tap yet (a tap while
     // the view still holds the state of the last selection), and a tap must never be lost.
     int r = 0;
@@ -724,8 +743,9 @@ void Tf_comments::bcClick(ui::TObject* sender) {
         if (butarr[i] == sender) r = static_cast<int>(i) + 1;
     for (size_t i = 0; i < butarr.size() && !r; ++i)
         if (butarr[i]->Down()) r = static_cast<int>(i) + 1;
-    std::string refused;
+    std::string refused = "Comment not stored: no comment button was tapped";
     if (r > 0) {
+        refused.clear();
         std::string shrt = "Co" + std::to_string(r % 10), txt = "Comment " + std::to_string(r);
         if (f_settings && f_settings->sg_comments) {
             shrt = f_settings->sg_comments->Cells(1, r);
@@ -760,7 +780,7 @@ void Tf_comments::FormShow(ui::TObject*) {
     Timer->SetInterval(200);
     Timer->SetEnabled(true);
     ctimer->init(0);
-    held = nullptr;
+    held = taken = nullptr;
     for (Tbswitch* b : butarr) b->SetDown(false);
     p_freecomment->SetVisible(mvvar::koenner || (f_Orsena && f_Orsena->orsena_state != 0));
     TimerTimer(this);

@@ -37,6 +37,8 @@ class Tf_comments : public TFautoform, public comment_view {
     bool write_memo = true;
     // The comment button held down: the selection stays until it is released.
     Tbswitch* held = nullptr;
+    // The button whose release was taken as a tap, until the view's click for it.
+    Tbswitch* taken = nullptr;
 
     // Selection window
     Tbswitch* b_cancel = nullptr;

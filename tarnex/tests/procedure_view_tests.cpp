@@ -1,12 +1,15 @@
 // A measurement of a raw-data simulation through the whole program with its Qt view: the
 // running measurement screen and the stored measurement loaded into it, rendered offscreen.
 
+#include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <map>
 
 #include "png_support.h"
 #include "procedure_support.h"
 #include "qcustomplot.h"
+#include "u_blockfile.h"
 #include "u_scopes.h"
 #include "uc_db.h"
 #include "uf_comments.h"
@@ -330,6 +333,111 @@ TEST_F(Procedure, TheLiveScreenShowsTheNameAndIdentWholeOrMarkedAsCut) {
     Script user({confirmNewRecord(), endPreCheck(m.b_simul), look, answerYes()}, 120000, bail());
     m.bs_measure->Click();
     EXPECT_TRUE(user.through());
+}
+
+// A nurse's tap on a comment button at 20 moments of the selection's five seconds, from just
+// after it opened to just before it closes, through the window's own mouse events: each tap
+// closes the selection and stores its comment at the second of the tap, in the block file and
+// in the comment file made from it, with no message.
+TEST_F(Procedure, ACommentTappedAtAnyMomentOfTheSelectionIsStoredAtItsSecond) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    start(0);
+    writeSimulationSet(120);
+    Tf_main& m = *f_main;
+    struct Tap {
+        int ms;  // after the selection opened
+        int32_t second;
+        std::string text;
+    };
+    std::vector<Tap> taps;
+    std::vector<std::string> faults;
+    // Each tap as the message loop runs on: the selection opened, the press at its moment, the
+    // release 80 ms later.
+    std::vector<Script::Step> steps = {confirmNewRecord(), endPreCheck(m.b_simul)};
+    QWindow* win = nullptr;
+    QPoint point;
+    size_t before = 0;
+    std::chrono::steady_clock::time_point pressed;
+    for (int i = 0; i < 20; ++i) {
+        const int ms = 40 + i * 240;
+        Tbswitch* b = f_comments->butarr[size_t(i % 10)];
+        const std::string text = "Co" + std::to_string((i % 10 + 1) % 10);
+        const bool first = i == 0;
+        steps.push_back({[first] {
+                             return !trx->allchavar.vorcheck && trx->allchavar.pavo_running &&
+                                    trx->duration >= (first ? 3 : 0) && !f_comments->Visible();
+                         },
+                         [] { f_mess->b_comments->Click(); }});
+        steps.push_back(
+            {[ms] { return !f_comments->Visible() || f_comments->ctimer->laufz() >= ms; },
+             [&, b, ms] {
+                 if (!f_comments->Visible()) {
+                     faults.push_back("closed before " + std::to_string(ms) + " ms");
+                     win = nullptr;
+                     return;
+                 }
+                 QWidget* w = ui_qt::widgetOf(b);
+                 win = w ? w->window()->windowHandle() : nullptr;
+                 if (!win) return;
+                 point = w->mapTo(w->window(), w->rect().center());
+                 before = f_comments->labels().size();
+                 QTest::mousePress(win, Qt::LeftButton, {}, point);
+                 pressed = std::chrono::steady_clock::now();
+             }});
+        steps.push_back({[&] {
+                             return std::chrono::steady_clock::now() - pressed >=
+                                    std::chrono::milliseconds(80);
+                         },
+                         [&, ms, text] {
+                             if (!win) return;
+                             // The second the comment belongs to: slot A's current one as the
+                             // finger lifts.
+                             const Tvexdatacalc& a = *trx->boardchannels[0];
+                             const int32_t second = a.rtc.time != 0 ? a.rtc.time : a.rtc_lasttime;
+                             QTest::mouseRelease(win, Qt::LeftButton, {}, point);
+                             taps.push_back({ms, second, text});
+                             const std::string at = text + " at " + std::to_string(ms) + " ms: ";
+                             if (f_comments->Visible())
+                                 faults.push_back(at + "the selection stayed open");
+                             if (f_comments->labels().size() != before + 1 ||
+                                 f_comments->labels().back().Text != text)
+                                 faults.push_back(at + "no label");
+                             if (!shown().empty()) faults.push_back(at + "message " + shown());
+                         }});
+    }
+    steps.push_back({[] { return !f_comments->Visible(); }, [] { f_mess->b_stop->Click(); }});
+    steps.push_back(answerYes());
+    Script user(steps, 240000, bail());
+    m.bs_measure->Click();
+    EXPECT_TRUE(user.through());
+    for (const auto& f : faults) ADD_FAILURE() << f;
+    ASSERT_EQ(taps.size(), 20u);
+    // The taps span the measurement's seconds, not one second.
+    EXPECT_GT(taps.back().second, taps.front().second + 30);
+    const std::string trx_file = PatDB->readstr(5) + ".trx";
+    // The comments for all boards in the comment file: the second, then the short text.
+    std::vector<std::pair<int32_t, std::string>> cmt, blocks, tapped;
+    for (const Tap& t : taps) tapped.emplace_back(t.second, t.text);
+    const std::string all = readAll(trx_file + ".cmt");
+    for (size_t at = 0; at + 140 <= all.size(); at += 140) {
+        if (uint8_t(all[at + 4]) != 255) continue;
+        int32_t second = 0;
+        for (int k = 3; k >= 0; --k) second = second * 256 + uint8_t(all[at + size_t(k)]);
+        cmt.emplace_back(second, all.substr(at + 6, uint8_t(all[at + 5])));
+    }
+    ASSERT_GE(blockfile->open(trx_file), 0);
+    while (blockfile->read_it() == 0) {
+        int32_t kind = 0, board = 0, second = 0;
+        blockfile->get_kennung(kind, board, second);
+        if (kind != 1 || board != -1) continue;  // a comment for all boards
+        r_warning w;
+        ASSERT_EQ(blockfile->work_warn(true, w, second, board), 0);
+        blocks.emplace_back(second, w.shrt);
+    }
+    blockfile->close();
+    EXPECT_EQ(blocks, tapped) << "the block file";
+    EXPECT_EQ(cmt, tapped) << "the comment file";
 }
 
 // Comments and a break while measuring: each label on the strip stands near its time and none

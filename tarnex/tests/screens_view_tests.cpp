@@ -1,6 +1,7 @@
 // The measurement screen, the status screen and the comment selection window rendered
 // through the Qt view, and screenshots written by it.
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QTest>
 #include <QWindow>
@@ -401,6 +402,27 @@ TEST_F(ScreensView, EveryCommentTapIsStoredOrTheUserIsToldWhyNot) {
         seconds.push_back(second);
     }
     EXPECT_EQ(seconds, (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    blockfile->close();
+
+    // A tap the button hands on no click for (its pressed state lost between the press and the
+    // release) is stored all the same, once.
+    ASSERT_TRUE(blockfile->new_(dir.file("M0004.trx")));
+    slot(0).rtc.time = 20;
+    f_mess->b_comments->SetDown(true);
+    f_comments->Show();
+    ui::Application::ProcessMessages();
+    auto* b5 = qobject_cast<QAbstractButton*>(ui_qt::widgetOf(f_comments->bc5));
+    ASSERT_NE(b5, nullptr);
+    int clicks = 0;
+    QObject::connect(b5, &QAbstractButton::clicked, [&] { ++clicks; });
+    QTest::mousePress(b5, Qt::LeftButton, {}, b5->rect().center());
+    b5->setDown(false);
+    QTest::mouseRelease(b5, Qt::LeftButton, {}, b5->rect().center());
+    ui::Application::ProcessMessages();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(f_comments->Visible());
+    ASSERT_EQ(f_comments->labels().size(), taps.size() + 1);
+    EXPECT_EQ(f_comments->labels().back().Text, "Co5");
     blockfile->close();
 
     trx->allchavar.pavo_running = false;
