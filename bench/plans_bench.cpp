@@ -32,7 +32,15 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::vector<double>>> ratios;
     std::vector<nv_wisdom::LayoutTimes> least;
     for (int r = 0; r < runs; ++r) {
-        const std::vector<nv_wisdom::LayoutTimes> t = nv_wisdom::timePlans(files);
+        // Where a plan's tables lie changes its time by a percent or two (a file against
+        // itself): each run plans the files in another order, so each file's plans lie in
+        // each place in turn.
+        std::vector<std::filesystem::path> order;
+        for (size_t f = 0; f < files.size(); ++f) order.push_back(files[(f + r) % files.size()]);
+        std::vector<nv_wisdom::LayoutTimes> t = nv_wisdom::timePlans(order);
+        for (nv_wisdom::LayoutTimes& l : t)
+            std::rotate(l.seconds.rbegin(), l.seconds.rbegin() + r % files.size(),
+                        l.seconds.rend());
         if (t.empty()) {
             std::fprintf(stderr, "plans_bench: a file is not a whole plans file of this machine\n");
             return 1;

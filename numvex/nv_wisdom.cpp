@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "nv_planner.h"
@@ -102,12 +103,18 @@ std::string exported() {
 // may slow any of them, and a slower plan wins (of one layout, plans 25 % apart). So each
 // layout is planned again and again, and the plan kept is the one that runs fastest here:
 // timed by the least of many short batches of each, the candidates taking turns, so that
-// every candidate meets the same load. Planning stops once two candidates in a row ran no
-// faster than the best before them (at least three candidates, at most eight).
-constexpr size_t kLeastCandidates = 3;
-constexpr size_t kMostCandidates = 8;
+// every candidate meets the same load. A plan met before is not timed again. Planning stops
+// once four plannings in a row gave no plan faster than the best before them (at least six
+// plannings, at most sixteen).
+constexpr size_t kLeastPlannings = 6;
+constexpr size_t kMostPlannings = 16;
+constexpr size_t kUnimproved = 4;
+constexpr size_t kDifferent = 3;
 constexpr double kFaster = 0.99;  // a candidate that takes less than 99 % of the best's time
-constexpr int kRounds = 400;
+constexpr int kRounds = 2000;
+constexpr int kFinalRounds = 4000;
+constexpr int kFinalBursts = 20;
+constexpr int kPause = 50;  // milliseconds between bursts
 // Runs of a plan in one batch: some tens of microseconds.
 constexpr int batchOf(int n) {
     return 32768 / n;
@@ -115,12 +122,16 @@ constexpr int batchOf(int n) {
 
 struct Candidate {
     std::string wisdom;
+    std::string text;  // the plan as FFTW prints it
     fftwf_plan plan = nullptr;
     double least = 0;
 };
 
-// The least time of a batch of runs of each candidate's plan, on defined input.
-void timeCandidates(std::vector<Candidate>& c, int n, Blocks& b) {
+// The least time of a batch of runs of each candidate's plan, on defined input, over rounds
+// rounds in turns; spread over bursts bursts with a pause between them, so that the least is
+// taken from the quietest moments of a longer while.
+void timeCandidates(std::vector<Candidate>& c, int n, Blocks& b, int rounds = kRounds,
+                    int bursts = 1) {
     for (int j = 0; j < 2 * 2048; ++j) {
         b.in[j] = 100.0f * std::sin(0.01f * static_cast<float>(j));
         b.out[j] = 0.0f;
@@ -128,7 +139,9 @@ void timeCandidates(std::vector<Candidate>& c, int n, Blocks& b) {
     for (Candidate& k : c) k.least = 1e300;
     const int batch = batchOf(n);
     const size_t count = c.size();
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < rounds; ++r) {
+        if (r > 0 && r % (rounds / bursts) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPause));
         for (size_t i = 0; i < count; ++i) {
             Candidate& k = c[(static_cast<size_t>(r) + i) % count];
             const auto t0 = std::chrono::steady_clock::now();
@@ -151,19 +164,54 @@ bool chooseFastest(const Problem& p, Blocks& b, std::string& wisdom) {
         }
     } plans{c};
     size_t unimproved = 0;
-    while (c.size() < kMostCandidates && (c.size() < kLeastCandidates || unimproved < 2)) {
+    // The layouts the system runs (the split ones) are searched until three different plans
+    // were met; FFTW often gives one plan again and again, a slower one on a busy machine.
+    const size_t different = p.kind == Kind::Forward || p.kind == Kind::Inverse ? kDifferent : 1;
+    for (size_t planned = 0;
+         planned < kMostPlannings &&
+         (planned < kLeastPlannings || unimproved < kUnimproved || c.size() < different);
+         ++planned) {
         fftwf_forget_wisdom();
         if (!wisdom.empty() && fftwf_import_wisdom_from_string(wisdom.c_str()) == 0) return false;
         Candidate k;
         k.plan = planOn(p, b.in, b.out, FFTW_PATIENT);
         if (!k.plan) return false;
         k.wisdom = exported();
+        char* text = fftwf_sprint_plan(k.plan);
+        k.text = text ? text : "";
+        std::free(text);
+        if (std::any_of(c.begin(), c.end(), [&](const Candidate& o) { return o.text == k.text; })) {
+            fftwf_destroy_plan(k.plan);
+            ++unimproved;
+            continue;
+        }
         c.push_back(std::move(k));
         if (c.size() == 1) continue;
         timeCandidates(c, p.n, b);
         double before = 1e300;
         for (size_t i = 0; i + 1 < c.size(); ++i) before = std::min(before, c[i].least);
         unimproved = c.back().least < kFaster * before ? 0 : unimproved + 1;
+    }
+    // A busy machine runs other work beside the maker in changing mixes, and the order of
+    // plans a few percent apart follows the mix: the choice is timed once more over some
+    // seconds, the least of each from its quietest moments.
+    // Where a plan's tables lie changes its time by some percent too: each candidate is timed
+    // as two plans, the second made anew from its wisdom (its tables elsewhere), and counts by
+    // the faster of the two.
+    if (c.size() > 1) {
+        const size_t count = c.size();
+        for (size_t i = 0; i < count; ++i) {
+            fftwf_forget_wisdom();
+            if (fftwf_import_wisdom_from_string(c[i].wisdom.c_str()) == 0) return false;
+            Candidate again;
+            again.plan = planOn(p, b.in, b.out, FFTW_WISDOM_ONLY | FFTW_PATIENT);
+            if (!again.plan) return false;
+            c.push_back(std::move(again));
+        }
+        timeCandidates(c, p.n, b, kFinalRounds, kFinalBursts);
+        for (size_t i = 0; i < count; ++i) c[i].least = std::min(c[i].least, c[count + i].least);
+        for (size_t i = count; i < c.size(); ++i) fftwf_destroy_plan(c[i].plan);
+        c.resize(count);
     }
     wisdom = std::min_element(c.begin(), c.end(), [](const Candidate& x, const Candidate& y) {
                  return x.least < y.least;
