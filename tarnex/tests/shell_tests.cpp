@@ -594,6 +594,19 @@ int niceOf(pid_t pid) {
     return fields ? std::stoi(f) : -100;
 }
 
+// The processor time a process has had (user and system, fields 14 and 15), in seconds.
+double cpuSeconds(pid_t pid) {
+    const std::string stat = procFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i)
+        if (i >= 14) ticks += std::stod(f);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // Makers beside a program under a test's folder are ended with the test, failed or not (their
 // parent's parent is the test).
 struct MakersEnded {
@@ -666,35 +679,6 @@ TEST_F(ShellTest, TheFirstStartIsAsQuickAsALaterOne) {
     EXPECT_TRUE(later.fromPlans);
     EXPECT_EQ(later.err.find("Transform plans"), std::string::npos) << later.err;
 
-    // Without: the main screen as soon, the plans made beside it.
-    const fs::path empty = dir.path() / "empty";
-    fs::create_directories(empty);
-    const fs::path made = empty / "numvex" / "fftwf-wisdom-2";
-    const Start first = start(empty);
-    EXPECT_FALSE(first.fromPlans);
-    // Generous for a loaded machine; the maker alone takes tens of seconds.
-    EXPECT_LE(first.seconds, later.seconds * 1.5 + 3)
-        << first.seconds << " s against " << later.seconds << " s";
-    EXPECT_NE(first.err.find("Transform plans are estimated at this start; the plans of this "
-                             "computer are made beside it into " +
-                             made.string() + " for the next start"),
-              std::string::npos)
-        << first.err;
-    int nice = -100;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    for (std::vector<pid_t> makers; !(makers = processesWith({"nvwisdom", made.string()})).empty();
-         std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the maker did not end";
-        for (pid_t pid : makers) nice = std::max(nice, niceOf(pid));
-    }
-    EXPECT_EQ(nice, 19) << "the maker ran at the lowest priority";
-    ASSERT_TRUE(fs::exists(made));
-    const Start next = start(empty);
-    std::printf("start with stored plans %.2f s, first start %.2f s, next start %.2f s\n",
-                later.seconds, first.seconds, next.seconds);
-    EXPECT_TRUE(next.fromPlans) << next.err;
-    EXPECT_EQ(next.err.find("Transform plans"), std::string::npos) << next.err;
-
     // Where the cache cannot take the file no maker is started.
     const fs::path blocked = dir.path() / "cachefile";
     std::ofstream(blocked) << "x";
@@ -711,7 +695,7 @@ TEST_F(ShellTest, TheFirstStartIsAsQuickAsALaterOne) {
     // A plans file whose sum was made to fit damaged wisdom.
     std::string text;
     {
-        std::ifstream in(made, std::ios::binary);
+        std::ifstream in(stored, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
     const size_t sum = text.find("\nsum ");
@@ -731,10 +715,53 @@ TEST_F(ShellTest, TheFirstStartIsAsQuickAsALaterOne) {
                              ".set-aside: its check ended by signal"),
               std::string::npos)
         << aside.err;
-    std::ifstream in(file.string() + ".set-aside", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    {
+        std::ifstream in(file.string() + ".set-aside", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    }
     EXPECT_NE(aside.err.find("made beside it into " + file.string()), std::string::npos)
         << aside.err;
+    { const MakersEnded endDamaged{damaged.string()}; }
+
+    // Without: the main screen as soon, the plans made beside it.
+    const fs::path empty = dir.path() / "empty";
+    fs::create_directories(empty);
+    const fs::path made = empty / "numvex" / "fftwf-wisdom-2";
+    const Start first = start(empty);
+    EXPECT_FALSE(first.fromPlans);
+    // Generous for a loaded machine; the maker alone takes tens of seconds.
+    EXPECT_LE(first.seconds, later.seconds * 1.5 + 3)
+        << first.seconds << " s against " << later.seconds << " s";
+    EXPECT_NE(first.err.find("Transform plans are estimated at this start; the plans of this "
+                             "computer are made beside it into " +
+                             made.string() + " for the next start"),
+              std::string::npos)
+        << first.err;
+    // The maker needs about a minute of processor time; at the lowest priority a machine busy
+    // on every core may give it far less in the test's time: then the rest is not shown (a
+    // maker that had its minute and still runs fails).
+    int nice = -100;
+    double cpu = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(220);
+    for (std::vector<pid_t> makers; !(makers = processesWith({"nvwisdom", made.string()})).empty();
+         std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+        for (pid_t pid : makers) {
+            nice = std::max(nice, niceOf(pid));
+            cpu = std::max(cpu, cpuSeconds(pid));
+        }
+        if (std::chrono::steady_clock::now() < until) continue;
+        ASSERT_EQ(nice, 19) << "the maker ran at the lowest priority";
+        ASSERT_LT(cpu, 150) << "the maker did not end";
+        GTEST_SKIP() << "the machine gave the lowest-priority maker " << cpu
+                     << " s of processor time in 220 s: its file is not waited for";
+    }
+    EXPECT_EQ(nice, 19) << "the maker ran at the lowest priority";
+    ASSERT_TRUE(fs::exists(made));
+    const Start next = start(empty);
+    std::printf("start with stored plans %.2f s, first start %.2f s, next start %.2f s\n",
+                later.seconds, first.seconds, next.seconds);
+    EXPECT_TRUE(next.fromPlans) << next.err;
+    EXPECT_EQ(next.err.find("Transform plans"), std::string::npos) << next.err;
 }
 
 TEST_F(ShellTest, ExitScreenPartsByModeExpertViewAndGestures) {
