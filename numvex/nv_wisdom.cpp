@@ -404,7 +404,7 @@ std::vector<LayoutTimes> timePlans(const std::vector<std::filesystem::path>& fil
     }
     std::vector<LayoutTimes> times;
     for (size_t i = 0; i < std::size(kProblems); ++i) {
-        timeCandidates(plans[i], kProblems[i].n, b);
+        timeCandidates(plans[i], kProblems[i].n, b, kFinalRounds);
         LayoutTimes t{kProblems[i].name, {}};
         for (const Candidate& k : plans[i]) t.seconds.push_back(k.least / batchOf(kProblems[i].n));
         times.push_back(std::move(t));

@@ -540,10 +540,13 @@ TEST(NumvexFft, ArraysUsedAgainAfterOtherLayoutsGiveTheSameValues) {
 TEST(NumvexFft, PlansFromWisdomGiveTheSameValuesInEveryPlacement) {
     mvtest::TempDir dir;
     const std::filesystem::path cache = dir.path() / "cache";
-    std::filesystem::create_directories(cache / "numvex");
-    ASSERT_TRUE(nv_wisdom::make(cache / "numvex" / "fftwf-wisdom-2"));
     const char* was = std::getenv("XDG_CACHE_HOME");
     const std::string before = was ? was : "";
+    // The machine's plans as the tests' cache holds them (made before the first test).
+    ASSERT_TRUE(was);
+    std::filesystem::create_directories(cache / "numvex");
+    std::filesystem::copy_file(std::filesystem::path(was) / "numvex" / "fftwf-wisdom-2",
+                               cache / "numvex" / "fftwf-wisdom-2");
     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     EXPECT_EQ(nv_wisdom::file(), cache / "numvex" / "fftwf-wisdom-2");
     const bool loaded = nv_wisdom::load();
