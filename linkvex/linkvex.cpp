@@ -406,10 +406,10 @@ MV_API int32_t LVX_Request(RvUSB_Device device, const uint8_t* request, int32_t 
 }
 
 MV_API const char* LVX_CvtErrMsg(int32_t code) {
-    static char text[256];
-    static std::mutex lock;
+    // Per thread: callers read the text after the call, and two boards' exchanges on two
+    // threads each name their own error.
+    thread_local char text[256];
     try {
-        std::lock_guard<std::mutex> g(lock);
         const std::string t = textOf(code);
         std::snprintf(text, sizeof text, "%s", t.c_str());
     } catch (...) {

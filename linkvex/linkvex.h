@@ -65,6 +65,7 @@ MV_API int32_t LVX_Request(RvUSB_Device device, const uint8_t* request, int32_t 
                            uint8_t* answer, int32_t answerLength, int32_t timeoutMs,
                            uint8_t logFlag);
 
+/* The text of code in a buffer of the calling thread's, valid until its next call. */
 MV_API const char* LVX_CvtErrMsg(int32_t code);
 MV_API int32_t LVX_GetErrorMessage(int32_t code, char* buffer, int32_t* length);
 MV_API int32_t LVX_GetUsbDescriptors(RvUSB_Device device, char* manufacturer,

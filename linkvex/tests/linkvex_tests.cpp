@@ -562,4 +562,18 @@ TEST(LinkvexTexts, CodesHaveTheirTextsAndTheBufferIsZeroFilled) {
     }
 }
 
+// Two threads naming errors at once (two boards' exchanges) each read their own text.
+TEST(LinkvexTexts, EachThreadReadsItsOwnText) {
+    std::atomic<bool> wrong{false};
+    const auto name = [&](int32_t code, const std::string& text) {
+        for (int i = 0; i < 2000; ++i)
+            if (LVX_CvtErrMsg(code) != text) wrong = true;
+    };
+    std::thread a(name, -7, "Operation timed out");
+    std::thread b(name, -9, "Pipe error");
+    a.join();
+    b.join();
+    EXPECT_FALSE(wrong);
+}
+
 }  // namespace
