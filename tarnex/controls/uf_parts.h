@@ -2,6 +2,7 @@
 // Building blocks of the screens' constructors: a named control on its parent, a flat panel
 // aligned with its size, and a flat panel's border colour.
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -100,6 +101,14 @@ inline Tev* valueedit(ui::TWinControl* parent, const char* name, const char* cap
     e->setsingle(3, v);
     e->refresh_it();
     return e;
+}
+
+// The share of their own heights the buttons of a bar keep: all of it while `heights` (their
+// own heights, stacked) and `gap` fit in `room`, else one share for all of them, so that on a
+// smaller screen the buttons shrink together instead of running into each other.
+inline double bar_scale(int room, int heights, int gap) {
+    if (heights <= 0 || heights + gap <= room) return 1.0;
+    return std::max(0.0, double(room - gap) / heights);
 }
 
 inline void border(TFlatPanel* p, ui::TColor c) {

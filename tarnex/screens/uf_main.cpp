@@ -27,6 +27,7 @@
 #include "uf_live.h"
 #include "uf_mess.h"
 #include "uf_orsena.h"
+#include "uf_parts.h"
 #include "uf_settings.h"
 #include "uf_status.h"
 #include "uf_sysinfo.h"
@@ -69,6 +70,14 @@ ui::TLabel* makeLabel(ui::TWinControl* parent, const char* name, const char* cap
     l->Font().SetColor(cfont);
     return l;
 }
+
+// A left bar button's own height; a short bar shrinks them all alike (place_buttons).
+int ownHeight(const Tf_main& f, const Tbswitch* b) {
+    return b == f.b_simul || b == f.b_mCsimul ? 120 : 130;
+}
+
+// The least room between the bar's upper buttons and those kept at its bottom.
+constexpr int kBarGap = 20;
 
 bool preCheck(const TTrx* engine) {
     return engine && engine->allchavar.vorcheck;
@@ -180,6 +189,8 @@ Tf_main::Tf_main(ui::TComponent* owner) : TFautoform(owner) {
         }
     };
     p_info->OnResize = [this](ui::TObject*) { p_infoResize(); };
+    // The bar's buttons follow its height (a work area smaller than the screen).
+    p_bleft->OnResize = [this](ui::TObject*) { place_buttons(); };
     p_unten->OnResize = [this](ui::TObject*) { p_untenResize(); };
     OnKeyDown = [this](ui::TObject*, uint16_t& key, ui::TShiftState shift) {
         if (action_key(key, shift)) key = 0;
@@ -222,7 +233,7 @@ void Tf_main::init() {
     for (auto [b, c] : captions) {
         b->SetCaption(c);
         b->SetParent(p_bleft);
-        b->SetHeight(b == b_simul || b == b_mCsimul ? 120 : 130);
+        b->SetHeight(ownHeight(*this, b));
     }
     bs_proberefresh->SetCaption("Probe Auto Refresh");
     bs_refreshboards->SetCaption("Refresh Boards");
@@ -307,11 +318,23 @@ void Tf_main::show_buttons(bool measurebutton) {
 
 void Tf_main::place_buttons() {
     const int top = std::max(67, p_spaceleft->Height());
-    bs_measure->SetTop(top);
-    int next = top + (bs_measure->Visible() ? bs_measure->Height() : 0);
-    for (Tbswitch* b : {bs_load, b_sound, b_simul, bs_sysinfo, bs_settings}) {
+    Tbswitch* const upper[] = {bs_measure, bs_load, b_sound, bs_sysinfo, bs_settings};
+    Tbswitch* const lower[] = {b_simul, b_mCsimul};
+    // bs_back and bs_exit share the bar's bottom place.
+    int heights = bs_back->Visible() || bs_exit->Visible() ? ownHeight(*this, bs_exit) : 0;
+    for (Tbswitch* b : upper)
+        if (b->Visible()) heights += ownHeight(*this, b);
+    for (Tbswitch* b : lower)
+        if (b->Visible()) heights += ownHeight(*this, b);
+    const double share = uf_parts::bar_scale(p_bleft->ClientHeight() - top, heights, kBarGap);
+    for (Tbswitch* b : {bs_measure, bs_load, bs_sysinfo, bs_settings, bs_back, bs_exit, b_sound,
+                        b_simul, b_mCsimul})
+        b->SetHeight(int(ownHeight(*this, b) * share));
+    // Each upper button directly below the one before it, so that shrunk buttons close up.
+    int next = top;
+    for (Tbswitch* b : upper) {
         if (!b->Visible()) continue;
-        if (b->Top() < next) b->SetTop(next);
+        b->SetTop(next);
         next = b->Top() + b->Height();
     }
     const int bottom = p_bleft->ClientHeight();

@@ -52,6 +52,10 @@ Tbswitch* button(ui::TWinControl* parent, const char* name, const char* caption,
     return b;
 }
 
+// The left bar's buttons: their own height, the most the bar shows at once (four above, one at
+// its bottom) and the least room between those two groups.
+constexpr int kLeftHeight = 130, kLeftShown = 5, kLeftGap = 12;
+
 void colours(ui::TControl* c) {
     c->SetColor(cback);
     c->Font().SetColor(cfont);
@@ -71,12 +75,12 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
     p_mitte = panel(p_main, "p_mitte", ui::alClient);
     p_top = panel(p_mitte, "p_top", ui::alTop, 80);
     p_bleft = panel(p_mitte, "p_bleft", ui::alLeft, 110);
-    bs_patinfo = button(p_bleft, "bs_patinfo", "Patient Info", ui::alTop, 130, 21);
-    bs_probeinfo = button(p_bleft, "bs_probeinfo", "Probe Info", ui::alTop, 130, 21);
-    bs_logs = button(p_bleft, "bs_logs", "Logs", ui::alTop, 130, 21);
-    bs_export = button(p_bleft, "bs_export", "Export", ui::alTop, 130);
-    b_stop = button(p_bleft, "b_stop", "End Measure", ui::alBottom, 130);
-    b_back = button(p_bleft, "b_back", "back to  main", ui::alBottom, 130);
+    bs_patinfo = button(p_bleft, "bs_patinfo", "Patient Info", ui::alTop, kLeftHeight, 21);
+    bs_probeinfo = button(p_bleft, "bs_probeinfo", "Probe Info", ui::alTop, kLeftHeight, 21);
+    bs_logs = button(p_bleft, "bs_logs", "Logs", ui::alTop, kLeftHeight, 21);
+    bs_export = button(p_bleft, "bs_export", "Export", ui::alTop, kLeftHeight);
+    b_stop = button(p_bleft, "b_stop", "End Measure", ui::alBottom, kLeftHeight);
+    b_back = button(p_bleft, "b_back", "back to  main", ui::alBottom, kLeftHeight);
     for (Tbswitch* b : {bs_patinfo, bs_probeinfo, bs_logs, bs_export, b_stop, b_back}) {
         b->SetWidth(104);
         b->Font().SetHeight(-17);
@@ -200,6 +204,7 @@ Tf_mess::Tf_mess(ui::TComponent* owner) : TFautoform(owner) {
         top += 300;
     }
     p_dias->OnResize = [this](ui::TObject* s) { p_diasResize(s); };
+    p_bleft->OnResize = [this](ui::TObject*) { p_bleftResize(); };
     p_mitte->OnResize = [this](ui::TObject* s) { p_diasResize(s); };
     OnResize = [this](ui::TObject* s) { FormResize(s); };
     OnKeyDown = [this](ui::TObject* s, uint16_t& key, ui::TShiftState) { FormKeyDown(s, key); };
@@ -344,6 +349,15 @@ void Tf_mess::buttons_init(ui::TObject*) {
 
 void Tf_mess::FormResize(ui::TObject*) {
     for (Tfr_channelmess* f : frames()) f->p_scopeResize(f);
+}
+
+void Tf_mess::p_bleftResize() {
+    // Sized for the most the bar shows at once, so a button shown or hidden moves no other.
+    Tbswitch* const bar[] = {bs_patinfo, bs_probeinfo, bs_logs, bs_export, b_stop, b_back};
+    const int spacing = bs_patinfo->Margins().Top + bs_patinfo->Margins().Bottom;
+    const double share = uf_parts::bar_scale(p_bleft->ClientHeight() - kLeftShown * spacing,
+                                             kLeftShown * kLeftHeight, kLeftGap);
+    for (Tbswitch* b : bar) b->SetHeight(int(kLeftHeight * share));
 }
 
 void Tf_mess::p_diasResize(ui::TObject*) {

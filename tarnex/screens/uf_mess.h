@@ -76,6 +76,8 @@ class Tf_mess : public TFautoform {
     void show_it(ui::TObject* sender);
     void buttons_init(ui::TObject* sender);
     void FormResize(ui::TObject* sender);
+    // The left bar's buttons shrink together when the bar is too short for them.
+    void p_bleftResize();
     void p_diasResize(ui::TObject* sender);
     void FormKeyDown(ui::TObject* sender, uint16_t& key);
     void b_stopClick(ui::TObject* sender);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "bar_support.h"
 #include "loopview.h"
 #include "mv_ostrings.h"
 #include "png_support.h"
@@ -554,6 +555,47 @@ TEST_F(ScreensView, TheQuantityBarLeavesTheScopesTopValueLabelFree) {
         const std::string png = dir.file("bar.png");
         ASSERT_TRUE(f_mess->SaveToPng(png));
         keep(png, "tarnex_measurement_" + std::to_string(w) + ".png");
+        f_mess->Hide();
+    }
+}
+
+// The loaded view's left bar keeps its buttons apart in any work area: they shrink together when
+// the bar is too short for them, none runs into another, every caption whole.
+TEST_F(ScreensView, TheLeftBarsButtonsStayApartInASmallerWorkArea) {
+    fill();
+    loadSeconds(300);
+    for (const auto& [w, h] : {std::pair{1280, 800}, std::pair{1280, 770}, std::pair{1280, 720},
+                               std::pair{1024, 738}, std::pair{1024, 768}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        showMeasurementScreen(w, h);
+        f_mess->show_stopbutton(false);
+        f_mess->show_stopped();
+        f_mess->show_it(f_mess);
+        ui::Application::ProcessMessages();
+        // The navigation bar on the right too.
+        QWidget* right = ui_qt::widgetOf(f_mess->p_loaded);
+        ASSERT_TRUE(right && right->isVisible());
+        EXPECT_GE(shownButtons(f_mess->p_loaded).size(), 4u);
+        for (const std::string& s :
+             runTogether(shownButtons(f_mess->p_loaded),
+                         QRect(right->mapTo(right->window(), QPoint(0, 0)), right->size()), 6))
+            ADD_FAILURE() << s;
+        QWidget* bar = ui_qt::widgetOf(f_mess->p_bleft);
+        ASSERT_NE(bar, nullptr);
+        const auto buttons = shownButtons(f_mess->p_bleft);
+        std::vector<std::string> captions;
+        for (const auto& b : buttons) captions.push_back(b.first);
+        EXPECT_EQ(captions, (std::vector<std::string>{"Patient\r\nInfo", "Probe\r\nInfo", "Logs",
+                                                      "Export", "Back to\r\nMain"}));
+        // The buttons' own margins lie between any two of them.
+        const QRect room(bar->mapTo(bar->window(), QPoint(0, 0)), bar->size());
+        for (const std::string& s : runTogether(buttons, room, 6)) ADD_FAILURE() << s;
+        for (const auto& line : ui_qt::clippedCaptions(f_mess))
+            if (line.find("f_mess.b") != std::string::npos) ADD_FAILURE() << line;
+        const std::string png = dir.file("leftbar.png");
+        ASSERT_TRUE(f_mess->SaveToPng(png));
+        keep(png, "tarnex_loaded_" + size + ".png");
         f_mess->Hide();
     }
 }

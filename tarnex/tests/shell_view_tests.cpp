@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "bar_support.h"
 #include "gauss_dll.h"
 #include "mv_omess.h"
 #include "mv_pw.h"
@@ -165,6 +166,46 @@ TEST_F(ShellTest, ReadProbeAfterAMeasurementShowsTheBoardsValues) {
     ASSERT_TRUE(f_main->SaveToPng(png));
     keep(png, "tarnex_sysinfo_readprobe.png");
     mvvar::koenner = false;
+    ASSERT_TRUE(closeProgram());
+    ui_qt::uninstall();
+}
+
+// The main screen's bar keeps its buttons apart in any work area: the upper ones shrink together
+// with "Exit" when the bar is too short for them, "Exit" stays apart from "Settings".
+TEST_F(ShellTest, TheMainScreensButtonsStayApartInASmallerWorkArea) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_qt::install();
+    ASSERT_EQ(startProgram(), 0);
+    for (const auto& [w, h] : {std::pair{1280, 800}, std::pair{1280, 770}, std::pair{1280, 720},
+                               std::pair{1024, 738}, std::pair{1024, 768}, std::pair{1280, 800}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        f_main->SetBounds(0, 0, w, h);
+        ui::Application::ProcessMessages();
+        QWidget* bar = ui_qt::widgetOf(f_main->p_bleft);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->window()->height(), h);
+        const auto buttons = shownButtons(f_main->p_bleft);
+        std::vector<std::string> captions;
+        for (const auto& b : buttons) captions.push_back(b.first);
+        ASSERT_EQ(captions, (std::vector<std::string>{"New\r\nMeasurement", "Open\r\nDatabase",
+                                                      "System\r\nInfo", "Settings", "Exit"}));
+        // The upper buttons stand on each other as they always do; "Exit" a gap below them.
+        const QRect room(bar->mapTo(bar->window(), QPoint(0, 0)), bar->size());
+        for (const std::string& s : runTogether(buttons, room, 0)) ADD_FAILURE() << s;
+        EXPECT_GE(buttons[4].second.top() - buttons[3].second.bottom() - 1, 20);
+        EXPECT_EQ(buttons[4].second.bottom(), room.bottom());
+        for (const auto& line : ui_qt::clippedCaptions(f_main))
+            if (line.find("f_main.bs_") != std::string::npos) ADD_FAILURE() << line;
+        if (w != 1280 || h != 800) {
+            const std::string png = dir.file("main.png");
+            ASSERT_TRUE(f_main->SaveToPng(png));
+            keep(png, "tarnex_main_" + size + ".png");
+        }
+    }
+    // At the screen's own size the buttons have their own height again.
+    EXPECT_EQ(f_main->bs_exit->Height(), 130);
+    EXPECT_EQ(f_main->bs_settings->Height(), 130);
     ASSERT_TRUE(closeProgram());
     ui_qt::uninstall();
 }
