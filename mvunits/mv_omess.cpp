@@ -7,6 +7,9 @@
 
 namespace {
 constexpr int kBorder = 10;
+// The room a wait of several steps keeps for each step's text from its first show: the steps'
+// texts ("get Probe information", "Check device" and its number) fit it.
+constexpr int kStepColumns = 24, kStepLines = 2;
 
 // Rounds halves to the even neighbour.
 int roundEven(double v) {
@@ -28,7 +31,10 @@ Tf_mymessage::Tf_mymessage(ui::TComponent* owner)
     Memo1.SetAlignWithMargins(true);
     Memo1.SetMargins({kBorder, kBorder, kBorder, 0});
     Memo1.SetReadOnly(true);
-    Memo1.SetEnabled(false);
+    // Read-only and out of the tab order instead of disabled: a disabled box greys its text,
+    // and the wait's text is what the user reads while the program is busy.
+    Memo1.SetTabStop(false);
+    Memo1.SetBorderVisible(false);
     Memo1.SetAlignment(ui::taCenter);
     Memo1.SetWordWrap(false);
     Memo1.SetParentColor(true);
@@ -160,10 +166,12 @@ void omessage_tool::showText(const std::string& title, const std::string& text,
         f.Memo1.SetHeight((lines.Count() + 2) * std::abs(font.Height()));
         f.memoWidth = font.Size() * int(longest + 5);
         if (!held_.empty()) {
-            // A wait of several steps keeps one size: a window that shrank or moved would
-            // leave its old frame on the busy screen beneath it.
-            heldWidth_ = std::max(heldWidth_, f.memoWidth);
-            heldHeight_ = std::max(heldHeight_, f.Memo1.Height());
+            // A wait of several steps keeps one size, with room for its steps' texts from the
+            // start: a window that grew, shrank or moved would leave its old frame on the busy
+            // screen beneath it.
+            heldWidth_ = std::max({heldWidth_, f.memoWidth, font.Size() * (kStepColumns + 5)});
+            heldHeight_ = std::max(
+                {heldHeight_, f.Memo1.Height(), (kStepLines + 3) * std::abs(font.Height())});
             f.memoWidth = heldWidth_;
             f.Memo1.SetHeight(heldHeight_);
         }

@@ -107,6 +107,30 @@ TEST_F(MessageWindow, ShownAtItsFinalSize) {
     EXPECT_LT(f.Height(), shown[0].second);
 }
 
+// The steps of the system info export show in one window of one size and place, its text in
+// a box that is read-only instead of disabled (a disabled box greys its text).
+TEST_F(MessageWindow, TheStepsOfAWaitShareOneWindowOfOneSize) {
+    omessage_tool m;
+    m.hold("Moment please", "Export system info");
+    Tf_mymessage& f = *m.fmymessage;
+    const ui::TRect first = f.BoundsRect();
+    for (const char* step : {"Refresh devices", "Count devices", "Check device \r0",
+                             "Check device \r1", "Check device \r2", "get Probe information \r0",
+                             "get Probe information \r2", "Refresh devices"}) {
+        SCOPED_TRACE(step);
+        m.show("Moment please", step);
+        EXPECT_EQ(f.BoundsRect(), first);
+        m.hide();
+        EXPECT_EQ(f.BoundsRect(), first);
+    }
+    m.release();
+    EXPECT_FALSE(m.visible());
+    EXPECT_TRUE(f.Memo1.Enabled());
+    EXPECT_TRUE(f.Memo1.ReadOnly());
+    EXPECT_FALSE(f.Memo1.TabStop());
+    EXPECT_FALSE(f.Memo1.BorderVisible());
+}
+
 TEST_F(MessageWindow, ProgressDisplays) {
     omessage_tool m;
     m.show("Moment please", "export");

@@ -115,12 +115,21 @@ void TForm::ViewActivated(bool active) {
 void TForm::ViewMovedOrResized(int left, int top, int width, int height) {
     // Where the window manager put the window, not a place the program chose.
     const bool centred = centred_;
+    placedByView_ = true;
     SetBounds(left, top, width, height);
+    placedByView_ = false;
     centred_ = centred;
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
-    if (left != Left() || top != Top()) centred_ = false;
+    if (left != Left() || top != Top()) {
+        centred_ = false;
+    } else if (centred_ && !placedByView_) {
+        // A centred form the program gives another size keeps its centre, in the same step:
+        // a window moved after it was resized leaves its old frame on a busy screen.
+        left += (Width() - width) / 2;
+        top += (Height() - height) / 2;
+    }
     TScrollingWinControl::SetBounds(left, top, width, height);
 }
 

@@ -104,7 +104,8 @@ class UI_API TForm : public TScrollingWinControl {
     // Centres the form in the screen's work area.
     void CenterOnScreen();
     // True from CenterOnScreen until the program places the form elsewhere: the view keeps
-    // the window centred in the real work area, whatever its frame and later size.
+    // the window centred in the real work area, whatever its frame and later size; a size the
+    // program gives it keeps its centre.
     bool Centred() const { return centred_; }
     void SetBounds(int left, int top, int width, int height) override;
     // The view reports user moves and resizes here (no OnResize loop back to the view).
@@ -127,6 +128,7 @@ class UI_API TForm : public TScrollingWinControl {
     bool created_ = false;
     bool inVisibleChange_ = false;
     bool centred_ = false;
+    bool placedByView_ = false;  // in ViewMovedOrResized
     TFormBorderStyle borderStyle_ = bsSizeable;
     bool closeEnabled_ = true;
     TWindowState windowState_ = wsNormal;

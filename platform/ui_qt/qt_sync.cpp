@@ -206,6 +206,15 @@ void syncMemo(QWidget* w, ui::TMemo* m) {
     if (reset && !editInPlace(q, was, t)) q->setPlainText(t);
     q->setReadOnly(m->ReadOnly());
     q->setLineWrapMode(m->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    q->setFrameShape(m->BorderVisible() ? QFrame::StyledPanel : QFrame::NoFrame);
+    const Qt::Alignment align = m->Alignment() == ui::taCenter         ? Qt::AlignHCenter
+                                : m->Alignment() == ui::taRightJustify ? Qt::AlignRight
+                                                                       : Qt::AlignLeft;
+    if (q->document()->defaultTextOption().alignment() != align) {
+        QTextOption o = q->document()->defaultTextOption();
+        o.setAlignment(align);
+        q->document()->setDefaultTextOption(o);
+    }
     // The model's caret (a log that keeps its last line in view puts it at the end); new
     // text alone would show the top.
     const int sel = m->SelStart();

@@ -177,7 +177,7 @@ int32_t startup() {
     // 1
     uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n", ui::mtInformation,
                       0);
-    if (f_message && mvtools::omessage) mvtools::omessage->setfont(f_message->l_message->Font());
+    if (f_message && mvtools::omessage) f_message->style_wait(*mvtools::omessage);
     // 2
     delete starttimer;
     starttimer = new o_timer();

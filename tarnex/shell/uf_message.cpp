@@ -1,6 +1,7 @@
 #include "uf_message.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <sstream>
 
 #include "colours.h"
@@ -328,4 +329,12 @@ int32_t Tf_message::show_here(bool amodal, bool left, const std::string& text, u
 Tf_message::~Tf_message() {
     delete aside_;
     if (f_message == this) f_message = nullptr;
+}
+
+void Tf_message::style_wait(omessage_tool& wait) const {
+    wait.setfont(l_message->Font());
+    Tf_mymessage& w = *wait.fmymessage;
+    // The text box too: a box of its parent's colour is still drawn white.
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{&w, &w.Memo1, &w.p_timer})
+        c->SetColor(Color());
 }

@@ -11,6 +11,7 @@
 #include "dialogs.h"
 #include "extctrls.h"
 #include "forms.h"
+#include "mv_omess.h"
 #include "stdctrls.h"
 
 class Tf_message : public ui::TForm {
@@ -54,6 +55,9 @@ class Tf_message : public ui::TForm {
     bool waits() const;
     // Hides a non-modal message (a note beside this window first), then shows what waited.
     void hide_message();
+    // The wait window takes this window's font and colours, the program's colour set for
+    // which that font's colour is chosen.
+    void style_wait(omessage_tool& wait) const;
 
     // A message that came while the window waited, shown after the answer.
     struct request {

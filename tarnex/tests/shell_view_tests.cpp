@@ -101,14 +101,25 @@ TEST_F(ShellTest, TheSystemInfoExportWaitsInOneWindow) {
     QWidget* win = ui_qt::widgetOf(mvtools::omessage->fmymessage);
     ASSERT_NE(win, nullptr);
     EXPECT_FALSE(win->isVisible());
+    // Where the window is, every time it is shown, moved, resized or painted.
     struct Count : QObject {
+        QWidget* win = nullptr;
         int shows = 0, hides = 0;
+        std::set<std::pair<int, int>> sizes;
+        std::set<std::pair<int, int>> centres;  // twice the centre, so no half pixel is lost
         bool eventFilter(QObject*, QEvent* e) override {
             shows += e->type() == QEvent::Show;
             hides += e->type() == QEvent::Hide;
+            if (win->isVisible() && (e->type() == QEvent::Show || e->type() == QEvent::Move ||
+                                     e->type() == QEvent::Resize || e->type() == QEvent::Paint)) {
+                const QRect g = win->frameGeometry();
+                sizes.emplace(g.width(), g.height());
+                centres.emplace(2 * g.x() + g.width(), 2 * g.y() + g.height());
+            }
             return false;
         }
     } count;
+    count.win = win;
     win->installEventFilter(&count);
     ui::Responder::PushResult(ui::mrOk);
     f_sysinfo->bs_exportClick();
@@ -116,6 +127,14 @@ TEST_F(ShellTest, TheSystemInfoExportWaitsInOneWindow) {
     EXPECT_FALSE(f_sysinfo->lastexport.empty());
     EXPECT_EQ(count.shows, 1);
     EXPECT_EQ(count.hides, 1);
+    // One size and one place for the whole wait, the form centred in the work area (the window
+    // manager's frame is seen under one, in the window manager tests).
+    EXPECT_EQ(count.sizes.size(), 1u) << testing::PrintToString(count.sizes);
+    EXPECT_EQ(count.centres.size(), 1u) << testing::PrintToString(count.centres);
+    const ui::TRect area = ui::Screen().WorkAreaRect();
+    const Tf_mymessage& f = *mvtools::omessage->fmymessage;
+    EXPECT_LE(std::abs(2 * f.Left() + f.Width() - (area.Left + area.Right)), 1);
+    EXPECT_LE(std::abs(2 * f.Top() + f.Height() - (area.Top + area.Bottom)), 1);
     EXPECT_FALSE(win->isVisible());
     ASSERT_NE(f_message, nullptr);
     EXPECT_EQ(f_message->message.rfind("Ok, data exported to:", 0), 0u);

@@ -13,9 +13,12 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "forms.h"
 #include "mv_omess.h"
 #include "mymessage.h"
+#include "png_support.h"
 #include "test_util.h"
 #include "uf_autoeval.h"
 #include "uf_explorer.h"
@@ -32,6 +36,47 @@
 #include "wm_support.h"
 
 namespace {
+
+// The contrast of a text on its background (1 to 21), from the colours' relative luminance.
+double contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text's colours in a picture: the background (its most frequent colour) and the colour that
+// stands out most from it, with how many pixels have that one.
+struct TextColours {
+    QRgb background = 0, text = 0;
+    int textPixels = 0;
+};
+
+TextColours textColours(const QImage& img) {
+    std::map<QRgb, int> count;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) ++count[img.pixel(x, y) | 0xff000000u];
+    TextColours t;
+    int most = 0;
+    for (const auto& [c, n] : count)
+        if (n > most) {
+            most = n;
+            t.background = c;
+        }
+    double best = 0;
+    for (const auto& [c, n] : count)
+        if (const double k = contrast(c, t.background); k > best) {
+            best = k;
+            t.text = c;
+            t.textPixels = n;
+        }
+    return t;
+}
 
 // An X server with a window manager, started and ended by the test.
 class WindowManagerTest : public UnderWindowManager<UiTest> {
@@ -311,6 +356,80 @@ TEST_F(ReducedWorkAreaTest, EveryMessageIsCentredInTheWorkArea) {
             ui::mtInformation, ui::mbOK);
         EXPECT_TRUE(seen);
     }
+}
+
+// The wait of the system info export, step by step as the export shows it, under the window
+// manager: one window that keeps its size and place, centred in the work area, through every
+// step and every return to the held text, its text readable (a contrast of 4.5 or more).
+TEST_F(ReducedWorkAreaTest, TheStepsOfAWaitKeepOneCentredReadableWindow) {
+    omessage_tool tool;
+    // Dressed as the program's start dresses it.
+    uf_def::mymessage(false, false, "Information", "\r\nProgram starting\r\n", ui::mtInformation,
+                      0);
+    ASSERT_NE(f_message, nullptr);
+    f_message->style_wait(tool);
+    uf_def::mymessage_hide();
+    tool.hold("Moment please", "Export system info");
+    QRect first;
+    ASSERT_TRUE(mvtest::waitFor(
+        [&] {
+            ui::Application::ProcessMessages();
+            return centred(tool.fmymessage, first);
+        },
+        30000))
+        << first.x() << "," << first.y() << " " << first.width() << "x" << first.height();
+    QWidget* win = ui_qt::widgetOf(tool.fmymessage);
+    QWidget* memo = ui_qt::widgetOf(&tool.fmymessage->Memo1);
+    ASSERT_TRUE(win && memo);
+    const std::vector<std::string> steps = {"Refresh devices",
+                                            "Count devices",
+                                            "Check device \r0",
+                                            "Check device \r1",
+                                            "Check device \r2",
+                                            "get Probe information \r0",
+                                            "get Probe information \r1",
+                                            "get Probe information \r2",
+                                            "Refresh devices"};
+    int captured = 0;
+    double least = 21;
+    for (const std::string& step : steps)
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(step + (held ? " / the held text again" : ""));
+            if (held)
+                tool.hide();
+            else
+                tool.show("Moment please", step);
+            // What the busy export lets the loop do between its steps.
+            ui::Application::ProcessMessages();
+            QRect frame;
+            ASSERT_TRUE(frameOf(win, frame));
+            EXPECT_EQ(frame, first)
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_TRUE(viewable(win));
+            // The text as the screen shows it.
+            const QRect box(memo->mapToGlobal(QPoint(0, 0)), memo->size());
+            const QImage img = QGuiApplication::primaryScreen()
+                                   ->grabWindow(0, box.x(), box.y(), box.width(), box.height())
+                                   .toImage();
+            const TextColours c = textColours(img);
+            least = std::min(least, contrast(c.text, c.background));
+            EXPECT_GE(contrast(c.text, c.background), 4.5)
+                << std::hex << "text " << c.text << " on " << c.background;
+            EXPECT_GT(c.textPixels, 20);
+            if (captured++ == 0) {
+                const std::string png = dir.file("wait.png");
+                ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QString::fromStdString(png)));
+                keep(png, "tarnex_wait_window_reduced_area.png");
+            }
+        }
+    RecordProperty("least_contrast", std::to_string(least));
+    std::cout << "the wait window's text: contrast " << least << " at least, frame "
+              << first.width() << "x" << first.height() << " at " << first.x() << "," << first.y()
+              << "\n";
+    tool.release();
+    ui::Application::ProcessMessages();
+    EXPECT_FALSE(tool.visible());
 }
 
 // The record dialog's edit form, made for a 1280x800 screen, fills the lower work area, and

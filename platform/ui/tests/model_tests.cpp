@@ -370,6 +370,40 @@ TEST(Layout, AlignedChildrenShareTheClientAreaAndAnchorsFollowResizes) {
     EXPECT_EQ(left.Top(), 0);
 }
 
+// A form shown centred keeps its centre when the program gives it another size (a wait window
+// laid out for its next text), until the program places it elsewhere; where the view reports
+// the window manager put it is taken as it is.
+TEST(Layout, ACentredFormKeepsItsCentreWhenTheProgramResizesIt) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 342, 96);
+    f.SetPosition(poScreenCenter);
+    f.Show();
+    ASSERT_TRUE(f.Centred());
+    const TRect shown = f.BoundsRect();
+    const auto centre = [&] {
+        return std::pair{2 * f.Left() + f.Width(), 2 * f.Top() + f.Height()};
+    };
+    const auto c0 = centre();
+    for (const auto& [w, h] :
+         {std::pair{342, 115}, std::pair{398, 115}, std::pair{301, 97}, std::pair{342, 96}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        f.SetClientWidth(w - (f.Width() - f.ClientWidth()));
+        f.SetClientHeight(h - (f.Height() - f.ClientHeight()));
+        EXPECT_LE(std::abs(centre().first - c0.first), 1);
+        EXPECT_LE(std::abs(centre().second - c0.second), 1);
+        EXPECT_TRUE(f.Centred());
+    }
+    EXPECT_EQ(f.BoundsRect(), shown);
+    f.ViewMovedOrResized(f.Left(), f.Top(), 500, 200);
+    EXPECT_EQ(f.BoundsRect(), Bounds(shown.Left, shown.Top, 500, 200));
+    EXPECT_TRUE(f.Centred());
+    f.SetLeft(10);
+    f.SetWidth(100);
+    EXPECT_EQ(f.Left(), 10);
+    EXPECT_FALSE(f.Centred());
+    f.Hide();
+}
+
 TEST(Components, OwnerFreesWhatItOwnsAndFindsByName) {
     auto* form = new SampleForm(nullptr);
     auto* extra = new TLabel(form);
