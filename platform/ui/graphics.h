@@ -138,7 +138,8 @@ enum : int {
     tfVCenter = 4,
     tfBottom = 8,
     tfSingleLine = 16,
-    tfWordBreak = 32
+    tfWordBreak = 32,
+    tfEndEllipsis = 64  // a single line that does not fit ends in "..." where it is cut
 };
 
 // The target of a canvas: the view implements it with QPainter.

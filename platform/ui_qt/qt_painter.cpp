@@ -173,6 +173,8 @@ void QtPainter::Paint(const ui::CanvasOp& op) {
                                                           : Qt::AlignTop;
                     if (op.textFlags & ui::tfWordBreak) fl |= Qt::TextWordWrap;
                     QRect box = rect(op.r);
+                    if ((op.textFlags & ui::tfEndEllipsis) && !(op.textFlags & ui::tfWordBreak))
+                        t = QFontMetrics(p_.font()).elidedText(t, Qt::ElideRight, box.width());
                     if (op.fontOrientation % 3600 != 0) {
                         // Laid out in the rectangle turned about its centre (sides swapped near
                         // upright).

@@ -214,9 +214,10 @@ Tf_7z::Tf_7z(ui::TComponent* owner, Tf_db* db) : ui::TForm(owner), db_(db) {
         cv.Font().SetColor(row == 0 ? cback : col_marked);
         ui::TRect r = rect;
         r.Left += 3;
-        cv.TextRectFlags(
-            r, sg->Cells(col, row),
-            (col == 8 && row > 0 ? ui::tfLeft : ui::tfCenter) | ui::tfVCenter | ui::tfSingleLine);
+        // A name longer than its column shows where it is cut.
+        cv.TextRectFlags(r, sg->Cells(col, row),
+                         (col == 8 && row > 0 ? ui::tfLeft : ui::tfCenter) | ui::tfVCenter |
+                             ui::tfSingleLine | ui::tfEndEllipsis);
     };
 }
 
@@ -452,6 +453,11 @@ int Tf_7z::add2grid(bool zipit) {
     }
     sg->SetCells(7, ar, std::to_string(err));
     sg->SetCells(8, ar, extractFileName(archive));
+    // The state column as wide as its longest text, drawn as the rows draw it: a reason cut
+    // short says nothing.
+    ui::TCanvas& cv = sg->Canvas();
+    cv.Font().SetStyle(ui::fsBold | ui::fsItalic);
+    sg->SetColWidths(6, std::max(sg->ColWidths(6), cv.TextWidth(sg->Cells(6, ar)) + 12));
     mvtools::deleteallfiles_ext(Tf_db::ext_dbt, db_->dbdatadir);
     if (zipit) {
         pb_all->SetPosition(gr > 0 ? int(std::lround(double(ar) / gr * 100)) : 100);
@@ -485,6 +491,9 @@ void Tf_7z::walk_marked(const std::function<bool()>& each) {
         if (changed) db_->Check_markpat();
     }
     if (keepPat >= 0) pats.MoveTo(keepPat);
+    // Back on a row whose mark the walk took, the buttons say so: a move to the row already
+    // current tells nothing.
+    db_->show_marks();
 }
 
 int Tf_7z::schleife(bool zipit) {

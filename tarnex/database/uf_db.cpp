@@ -665,9 +665,7 @@ void Tf_db::patChanged() {
     }
     f_tabboth->p_pattop->SetCaption("Patient  " + std::to_string(tabPat.RecNo() + 1) + "|" +
                                     std::to_string(tabPat.RecordCount()));
-    f_tabboth->b_patmark->SetDown(
-        any && o_int2bit::getbit(toState(tabPat.FieldText("State")), bit_marked));
-    f_tabboth->mark_captions();
+    show_marks();
 }
 
 void Tf_db::recChanged() {
@@ -677,6 +675,13 @@ void Tf_db::recChanged() {
     f_tabboth->b_select->SetEnabled(fnewrec == 1 ? !tabRec.IsEmpty() : !tabPat.IsEmpty());
     f_tabboth->p_rectop->SetCaption("Measurement  " + std::to_string(tabRec.RecNo() + 1) + "|" +
                                     std::to_string(tabRec.RecordCount()));
+    show_marks();
+}
+
+void Tf_db::show_marks() {
+    if (!f_tabboth) return;
+    f_tabboth->b_patmark->SetDown(
+        !tabPat.IsEmpty() && o_int2bit::getbit(toState(tabPat.FieldText("State")), bit_marked));
     f_tabboth->b_recmark->SetDown(
         !tabRec.IsEmpty() && o_int2bit::getbit(toState(tabRec.FieldText("State")), bit_marked));
     f_tabboth->mark_captions();

@@ -69,6 +69,8 @@ class Tf_db : public ui::TForm {
     void markrec(bool on);
     void markpat(bool on);
     void markallpat(bool on);
+    // The mark buttons as the current patient and record are marked.
+    void show_marks();
     void Check_markpat();
 
     bool getpat(r_patient& p) const;

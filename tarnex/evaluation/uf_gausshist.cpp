@@ -446,7 +446,7 @@ void Tf_gausshist::b_closeClick(ui::TObject*) {
 }
 
 void Tf_gausshist::FormResize(ui::TObject*) {
-    p_right->SetWidth(240);
+    p_right->SetWidth(std::max(240, tablewidth));
     Memo1->SetAlign(ui::alClient);
 }
 
@@ -709,7 +709,27 @@ void Tf_gausshist::fill_table() {
             }
         }
     }
+    fit_columns();
     colgrid->Repaint();
+}
+
+void Tf_gausshist::fit_columns() {
+    // Each column as wide as its widest text, drawn bold as the header and band rows are: a
+    // value cut at its exponent ("2.296E" of "2.296E+04") reads as another number.
+    ui::TCanvas& cv = colgrid->Canvas();
+    cv.Font().Assign(colgrid->Font());
+    cv.Font().SetStyle(ui::fsBold);
+    int total = 0;
+    for (int c = 0; c < colgrid->ColCount(); ++c) {
+        int w = c == 0 ? 70 : 54;
+        for (int r = 0; r < colgrid->RowCount(); ++r)
+            w = std::max(w, cv.TextWidth(colgrid->Cells(c, r)) + 6);
+        colgrid->SetColWidths(c, w);
+        total += w + 1;
+    }
+    // The panel takes the table with the page's border and the grid's scroll bar.
+    tablewidth = total + 32;
+    p_right->SetWidth(std::max(240, tablewidth));
 }
 
 void Tf_gausshist::draw_cell(int c, int r, const ui::TRect& rect) {

@@ -107,8 +107,13 @@ class Tf_gausshist : public TFautoform {
     void set_fitted(bool volume);
     bool fitted_volume = false;
 
-  private:
+    // The table from the channels' fits, its columns as wide as their texts.
     void fill_table();
+
+  private:
+    // The table's columns fit their texts, the right panel the table.
+    void fit_columns();
+    int tablewidth = 240;
     void draw_cell(int col, int row, const ui::TRect& r);
 };
 

@@ -508,3 +508,37 @@ TEST_F(ArchiveTest, ImportUnpacksIntoAFolderOfItsOwnAndRemovesOnlyWhatItMade) {
                 fs::rename(e.path(), archives() + e.path().filename().string());
     }
 }
+
+// After the archive the mark buttons say what the rows say: the record marked by its button and
+// archived reads "Select" again, also when the walk ends on the row it started from.
+TEST_F(ArchiveTest, TheMarkButtonsFollowTheMarksTheArchiveTook) {
+    addMeasurement(45000.25, 45000.5, "Anna", "one", false);
+    mvtools::mvtools_init();
+    delete mvtools::oreg;
+    mvtools::oreg = new oreg_tool(dir.file("tarnex"));
+    mvtools::oreg->programpath = dir.folder();
+    ui::Responder::Push(ui::DialogAnswer::Form(102, [&](ui::TForm&) {
+        db->f_7z->cb_raw->SetChecked(false);
+        db->f_7z->b_start->Click();
+    }));
+    answer(ui::mrOk);  // the final message
+    std::string before, after;
+    bool patBefore = false, patAfter = true, recAfter = true;
+    dialog(false, [&] {
+        tab().b_archive->Click();
+        tab().b_recmark->Click();
+        before = tab().b_recmark->Caption();
+        patBefore = tab().b_patmark->Down();
+        tab().b_archiveform->Click();
+        after = tab().b_recmark->Caption();
+        recAfter = tab().b_recmark->Down();
+        patAfter = tab().b_patmark->Down();
+        tab().b_cancel->Click();
+    });
+    EXPECT_EQ(before, "Deselect");
+    EXPECT_TRUE(patBefore);
+    EXPECT_FALSE(marked(45000.5));
+    EXPECT_EQ(after, "Select");
+    EXPECT_FALSE(recAfter);
+    EXPECT_FALSE(patAfter);
+}

@@ -1,6 +1,8 @@
 // The Gauss histogram window on a loaded measurement of three bubble channels, rendered
 // through the Qt view.
 
+#include <QAbstractScrollArea>
+#include <QFontMetrics>
 #include <cmath>
 #include <cstdlib>
 
@@ -113,8 +115,31 @@ TEST_F(GaussView, ThreeChannelsOfALoadedMeasurementAreFittedAndDrawn) {
     }
     EXPECT_EQ(g.colgrid->Cells(0, 11), "\xB5=Mean");
     EXPECT_FLOAT_EQ(g.chw, 10.0f);
+    // A fit far off gives a chi-square in exponent form; the table shows it whole.
+    g.ch(2).gr.chisquare = 22960;
+    g.fill_table();
+    EXPECT_EQ(g.colgrid->Cells(2, 4), "2.296E+04");
     g.FormResize(&g);
     ui::Application::ProcessMessages();
+    {
+        QWidget* grid = ui_qt::widgetOf(g.colgrid);
+        ASSERT_NE(grid, nullptr);
+        QFont bold = grid->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        int total = 0;
+        for (int c = 0; c < g.colgrid->ColCount(); ++c) {
+            total += g.colgrid->ColWidths(c) + 1;
+            for (int r = 0; r < g.colgrid->RowCount(); ++r) {
+                const QString text = QString::fromLatin1(g.colgrid->Cells(c, r).c_str());
+                EXPECT_LE(fm.horizontalAdvance(text) + 2, g.colgrid->ColWidths(c))
+                    << c << "," << r << " \"" << text.toStdString() << "\"";
+            }
+        }
+        // The columns lie in the grid's room, none pushed out of sight.
+        const auto* area = qobject_cast<QAbstractScrollArea*>(grid);
+        EXPECT_LE(total, area ? area->viewport()->width() : grid->width());
+    }
     const std::string png = dir.file("gauss.png");
     ASSERT_TRUE(g.SaveToPng(png));
     EXPECT_GT(colours(png), 8u);
