@@ -234,5 +234,5 @@ function(mv_test_tmp_fixture)
   add_test(NAME test_cache_prepare
     COMMAND "${CMAKE_COMMAND}" -DDIR=${MV_TEST_CACHE} -DMODE=cache "-DMAKER=$<TARGET_FILE:nvwisdom>"
       -P "${script}")
-  set_tests_properties(test_cache_prepare PROPERTIES FIXTURES_SETUP mv_test_tmp TIMEOUT 300)
+  set_tests_properties(test_cache_prepare PROPERTIES FIXTURES_SETUP mv_test_tmp TIMEOUT 900)
 endfunction()

@@ -73,8 +73,12 @@ TEST(QuenWisdom, TwoProcessesGiveBitIdenticalFramesWithAndWithoutWisdom) {
     std::string estimated, wise, other;
     expectTwoProcessesAgree(dir, cache, false, &estimated);
 
-    ASSERT_EQ(run(cache, "'" + maker + "'").code, 0);
-    ASSERT_TRUE(fs::exists(file));
+    // The machine's plans as the tests' cache holds them (the maker made them before the first
+    // test); the maker keeps a good file, and makes a damaged one anew below.
+    const char* tests = std::getenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(tests);
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(tests) / "numvex" / "fftwf-wisdom-2", file);
     const std::string good = readAll(file);
     EXPECT_EQ(good.rfind("numvex fftwf wisdom 2\nmachine " + nv_wisdom::machine() + "\nsum ", 0),
               0u);
