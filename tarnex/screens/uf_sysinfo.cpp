@@ -1,5 +1,6 @@
 #include "uf_sysinfo.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,9 @@ std::string fixed(double v, int decimals) {
 void progress(const std::string& text) {
     if (mvtools::omessage) mvtools::omessage->show("Moment please", text);
 }
+
+// A failed exchange that took this long waited out a time-out: the board did not answer.
+constexpr auto unanswered = std::chrono::seconds(1);
 
 // The folder the program's libraries were loaded from.
 std::string libraryFolder() {
@@ -206,16 +210,33 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
     int32_t result = 0;
     // A refresh that reads the boards is one wait with one window, whatever its steps.
     std::optional<omessage_hold> wait;
-    if (repeat && engine_ && (all || engine_->anzopen != engine_->anzdev))
+    if (repeat && all) {
+        silent_.clear();
+        unconnected_state_ = 0;
+    }
+    // A discovery would wait again on the board the last one could not connect.
+    const bool unconnected = engine_ && !all && showmess && unconnected_state_ != 0 &&
+                             engine_->anzopen == unconnected_open_ &&
+                             engine_->anzdev == unconnected_found_;
+    if (repeat && engine_ && (all || (engine_->anzopen != engine_->anzdev && !unconnected)))
         wait.emplace(mvtools::omessage, "Moment please", "Refresh devices");
     try {
         if (!engine_)
             result = 3;
-        else if (engine_->anzopen != engine_->anzdev || all) {
+        else if ((engine_->anzopen != engine_->anzdev && !unconnected) || all) {
+            const auto t0 = std::chrono::steady_clock::now();
             result = engine_->reset(showmess);
+            unconnected_state_ = 0;
+            if (result == 2 && std::chrono::steady_clock::now() - t0 >= unanswered) {
+                unconnected_state_ = result;
+                unconnected_open_ = engine_->anzopen;
+                unconnected_found_ = engine_->anzdev;
+            }
             if (result == 0) result = infostep(all, showmess, repeat);
         } else {
             result = infostep(all, showmess, repeat);
+            // The boards that connected answered; the one that did not is still missing.
+            if (result == 0 && unconnected) result = unconnected_state_;
         }
     } catch (...) {
         result = -1000;
@@ -236,6 +257,8 @@ int32_t Tf_sysinfo::refresh(bool all, bool showmess, bool repeat) {
 
 int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
     int32_t sum = 0;
+    bool waited = false;  // a board known silent or newly so: a repeat would wait on it again
+    bool fresh = false;   // a board fell silent in this step (told once)
     for (int c = 0; c < 3; ++c) {
         Tvexdatacalc* ch = engine_->boardchannels[static_cast<size_t>(c)];
         if (!ch) continue;
@@ -243,6 +266,14 @@ int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
         int32_t e = 0;
         v.clearheader(v.rheaderakt);
         if (!v.is_open) continue;
+        const std::string board = v.rboarddesc.USBsn;
+        if (!all && showmess && !engine_->restarting && silent_.count(board) != 0) {
+            ch->clear_alls();
+            sum += (c + 1) * 10;
+            waited = true;
+            continue;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
         try {
             if (all) {
                 progress("get Probe information \r" + std::to_string(c));
@@ -269,12 +300,20 @@ int32_t Tf_sysinfo::infostep(bool all, bool showmess, bool repeat) {
             engine_->leave_out(static_cast<size_t>(c));
             continue;
         }
+        if (e == 0) {
+            silent_.erase(board);
+        } else if (std::chrono::steady_clock::now() - t0 >= unanswered) {
+            silent_.insert(board);
+            waited = true;
+            fresh = true;
+        }
         sum += (c + 1) * e;
     }
     if (sum != 0 && repeat) {
-        // One complete refresh more, then the result stands.
-        sum = refresh(true, showmess, false);
-        if (sum != 0 && showmess)
+        // One complete refresh more, then the result stands; none that would wait again on a
+        // board that did not answer, which is told once.
+        if (!waited) sum = refresh(true, showmess, false);
+        if (sum != 0 && showmess && (!waited || fresh))
             uf_def::mymessage(
                 true, false, "Warning !",
                 "The boards did not answer the information request.\rerror= " + std::to_string(sum),

@@ -4,6 +4,7 @@
 // expert rows, text export) and the free-disc-space rule.
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "grids.h"
@@ -81,6 +82,14 @@ class Tf_sysinfo : public TFautoform {
     int32_t refresh(bool all, bool showmess, bool repeat);
     void arrange();
     TTrx* engine_ = nullptr;
+    // Boards (by serial) that let an information request run into its time-out: no repeat waits
+    // on them again, and the auto refresh asks them no more until a refresh asks every board
+    // again or one of them answers a refresh that asked it.
+    std::set<std::string> silent_;
+    // The last discovery connected not every board it found after waiting on one (0: none
+    // such); the auto refresh does not wait on it again while the counts stand.
+    int32_t unconnected_state_ = 0;
+    int32_t unconnected_open_ = 0, unconnected_found_ = 0;
 };
 
 extern Tf_sysinfo* f_sysinfo;

@@ -1368,3 +1368,80 @@ TEST_F(ShellTest, WithoutBoardsOrDatabaseTheStartAsksForTheDatabaseAndRunsOn) {
     EXPECT_EQ(f_sysinfo->l_firmware->Caption(), "no firmware version found");
     EXPECT_TRUE(closeProgram());
 }
+
+// A board that does not answer costs the probe auto refresh its time-out once: no repeat waits
+// on it again, the later auto refreshes do not ask it (the boards that answer are shown, the
+// box came once), and the user's refresh asks every board again. The same after a discovery
+// that could not connect it.
+TEST_F(ShellTest, ABoardThatDoesNotAnswerHoldsTheAutoRefreshOnce) {
+    ASSERT_EQ(startProgram(), 0);
+    const void* handleB = trx->boardchannels[1]->vex->usbHandle;
+    size_t board = 0;
+    for (size_t i = 0; i < 3; ++i)
+        if (trx->fchannels[i]->vex->usbHandle == handleB) board = i;
+    boardsim::Board& b = *boardsim::Bench::instance().board(board);
+    const auto seconds = [](const std::function<void()>& f) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const auto autoRefresh = [&] {
+        f_status->fStatustimer->SetEnabled(true);  // as Back to Main gives it back
+        return seconds([] { f_status->fStatustimerTimer(f_status->fStatustimer); });
+    };
+    const auto boxes = [&](const std::string& part) {
+        size_t n = 0;
+        for (const ui::DialogRecord& r : messages()) n += r.request.text.find(part) == 0;
+        return n;
+    };
+    const auto bubbles = [] {
+        int n = 0;
+        for (int c = 1; c <= 3; ++c) n += f_sysinfo->SG1->Cells(c, 2) == "Bubble";
+        return n;
+    };
+    const std::string unanswered = "The boards did not answer the information request.";
+    b.inject(boardsim::Fault::ReadTimeout, 1000000);
+    // Its information request's one time-out (6 s), no repeat's discovery after it.
+    const double first = autoRefresh();
+    std::cout << "first auto refresh " << first << " s\n";
+    EXPECT_LT(first, 12.0);
+    EXPECT_FALSE(f_status->fStatustimer->Enabled());
+    EXPECT_EQ(boxes(unanswered + "\rerror= 20"), 1u);
+    EXPECT_EQ(bubbles(), 2);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const double later = autoRefresh();
+        EXPECT_LT(later, 3.0);
+        EXPECT_FALSE(f_status->fStatustimer->Enabled());
+        EXPECT_EQ(bubbles(), 2);
+    }
+    EXPECT_EQ(boxes(unanswered), 1u);
+    EXPECT_EQ(trx->anzopen, 3);
+    // Well again: the user's refresh asks every board and finds all three.
+    b.clearFaults();
+    f_main->bs_refreshboardsClick();
+    EXPECT_EQ(bubbles(), 3);
+    EXPECT_LT(autoRefresh(), 3.0);
+    EXPECT_TRUE(f_status->fStatustimer->Enabled());
+    // Silent at the user's refresh: its discovery cannot connect it; the auto refreshes after
+    // it neither discover again nor wait on it.
+    b.inject(boardsim::Fault::ReadTimeout, 1000000);
+    std::cout << "refresh boards " << seconds([] { f_main->bs_refreshboardsClick(); }) << " s\n";
+    ASSERT_NE(f_message, nullptr);
+    EXPECT_EQ(f_message->message.rfind("no connection to all boards: 2|3", 0), 0u);
+    EXPECT_EQ(trx->anzopen, 2);
+    f_message->message.clear();
+    const size_t told = messages().size();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(autoRefresh(), 3.0);
+        EXPECT_FALSE(f_status->fStatustimer->Enabled());
+        EXPECT_EQ(bubbles(), 2);
+    }
+    EXPECT_EQ(messages().size(), told);
+    EXPECT_EQ(f_message->message, "");
+    b.clearFaults();
+    f_main->bs_refreshboardsClick();
+    EXPECT_EQ(trx->anzopen, 3);
+    EXPECT_EQ(bubbles(), 3);
+}
