@@ -83,9 +83,11 @@ MV_API int32_t pavo_DSK_Version(char* buffer, int32_t* length) {
     return guarded("pavo_DSK_Version", [&] { return fwd(sdk().Version, buffer, length); });
 }
 // The SDK's scan fails as a whole when one board does not connect. Each board it found is then
-// connected on its own: the ones that answer are kept, the others are left out (their slots
+// judged on its own: the ones that connected are kept, the others are left out (their slots
 // become virtual devices), and the answer is the number of boards kept, so that the host
-// opens the boards that connected and reports that not all of them did.
+// opens the boards that connected and reports that not all of them did. A board the scan
+// connected has the serial number its connect gave; one without it is not connected again
+// here, so a board that does not answer costs the scan its time-out once.
 MV_API int32_t pavo_DSK_ScanAndConnect(void) {
     return guarded("pavo_DSK_ScanAndConnect", [] {
         auto& lost = pavo::state().unconnected;
@@ -93,11 +95,17 @@ MV_API int32_t pavo_DSK_ScanAndConnect(void) {
         const int32_t r = fwd(sdk().ScanAndConnect);
         if (r >= 1) return 3;
         if (r == 0 || !sdk().GetDeviceHandle || !sdk().Connect) return r;
+        const auto connectedInScan = [](void* h) {
+            if (!sdk().GetSN) return false;
+            std::array<char, 128> sn{};
+            int32_t length = 0;
+            return sdk().GetSN(h, sn.data(), &length) == 0 && length > 0;
+        };
         int32_t connected = 0;
         for (int32_t i = 0; i < pavo::kSlots; ++i) {
             void* h = sdk().GetDeviceHandle(i);
             if (!h) break;
-            if (sdk().Connect(h) == 0)
+            if (connectedInScan(h) && sdk().Connect(h) == 0)
                 ++connected;
             else
                 lost[static_cast<size_t>(i)] = true;

@@ -352,7 +352,8 @@ TEST_F(PavoAlone, WithoutTheSdkTheWrappersGiveANegativeCodeAndTheVirtualAnswersS
 
 // A board that stalls at the scan is left out: the boards that connected are kept (the scan
 // answers their number) and the stalled one's index gives no handle, so it becomes a virtual
-// device. With no board connected the SDK's code comes back.
+// device; it is asked to connect once (a silent board costs the scan one time-out). With no
+// board connected the SDK's code comes back.
 TEST_F(PavoFront, AScanKeepsTheBoardsThatConnected) {
     ASSERT_EQ(startSdk({boardsim::BoardConfig::firmware7(0), boardsim::BoardConfig::firmware7(1),
                         boardsim::BoardConfig::firmware7(2)}),
@@ -361,10 +362,15 @@ TEST_F(PavoFront, AScanKeepsTheBoardsThatConnected) {
     auto& bench = boardsim::Bench::instance();
     bench.board(1)->inject(boardsim::Fault::ReadTimeout, 1000000);
     pavo_DSK_DisconnectAndClose();
+    bench.board(1)->clearReceived();
     EXPECT_EQ(pavo_DSK_ScanAndConnect(), 2);
     EXPECT_NE(pavo_DSK_GetDeviceHandle(0), nullptr);
     EXPECT_EQ(pavo_DSK_GetDeviceHandle(1), nullptr);
     EXPECT_NE(pavo_DSK_GetDeviceHandle(2), nullptr);
+    int connects = 0;
+    for (const std::vector<uint8_t>& m : bench.board(1)->received())
+        connects += m.size() >= 4 && m[0] == 0xFC && m[3] == 0x63;
+    EXPECT_EQ(connects, 1);
     for (size_t b = 0; b < 3; ++b) bench.board(b)->inject(boardsim::Fault::OpenFails, 1000000);
     pavo_DSK_DisconnectAndClose();
     EXPECT_LT(pavo_DSK_ScanAndConnect(), 0);

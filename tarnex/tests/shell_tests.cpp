@@ -1371,8 +1371,8 @@ TEST_F(ShellTest, WithoutBoardsOrDatabaseTheStartAsksForTheDatabaseAndRunsOn) {
 
 // A board that does not answer costs the probe auto refresh its time-out once: no repeat waits
 // on it again, the later auto refreshes do not ask it (the boards that answer are shown, the
-// box came once), and the user's refresh asks every board again. The same after a discovery
-// that could not connect it.
+// box came once), and the user's refresh asks every board again, its discovery waiting on the
+// silent one once. The same after a discovery that could not connect it.
 TEST_F(ShellTest, ABoardThatDoesNotAnswerHoldsTheAutoRefreshOnce) {
     ASSERT_EQ(startProgram(), 0);
     const void* handleB = trx->boardchannels[1]->vex->usbHandle;
@@ -1426,7 +1426,9 @@ TEST_F(ShellTest, ABoardThatDoesNotAnswerHoldsTheAutoRefreshOnce) {
     // Silent at the user's refresh: its discovery cannot connect it; the auto refreshes after
     // it neither discover again nor wait on it.
     b.inject(boardsim::Fault::ReadTimeout, 1000000);
-    std::cout << "refresh boards " << seconds([] { f_main->bs_refreshboardsClick(); }) << " s\n";
+    const double tapped = seconds([] { f_main->bs_refreshboardsClick(); });
+    std::cout << "refresh boards " << tapped << " s\n";
+    EXPECT_LT(tapped, 12.0) << "its connect's time-out once";
     ASSERT_NE(f_message, nullptr);
     EXPECT_EQ(f_message->message.rfind("no connection to all boards: 2|3", 0), 0u);
     EXPECT_EQ(trx->anzopen, 2);
