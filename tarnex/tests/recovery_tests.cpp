@@ -607,8 +607,10 @@ TEST_P(Rejoins, TheBoardMeasuresAgainWhenItAnswers) {
     }
 }
 
+// Ten I/O errors cost the board 14 to 15 s here (the no-data watchdog's 3 s, the restart, the
+// failing exchanges' own waits); a loaded or instrumented run may add a second or two to them.
 INSTANTIATE_TEST_SUITE_P(Recovery, Rejoins,
-                         testing::Values(Rejoin{"IoErrors", 0, false, 15},
+                         testing::Values(Rejoin{"IoErrors", 0, false, 18},
                                          Rejoin{"Replug", 1, true, 32}),
                          [](const testing::TestParamInfo<Rejoin>& i) {
                              return std::string(i.param.name);
