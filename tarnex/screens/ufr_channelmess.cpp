@@ -262,6 +262,7 @@ Tfr_channelmess::Tfr_channelmess(ui::TComponent* owner) : ui::TFrame(owner) {
     l_axis1->SetAlign(ui::alLeft);
     l_axis2 = make<ui::TLabel>(p_axis, "l_axis2");
     l_axis2->SetAlign(ui::alRight);
+    arrow_width_ = l_axis1->Width();
     l_axis = make<ui::TLabel>(p_axis, "l_axis");
     l_axis->SetAlign(ui::alClient);
     l_axis->SetAlignment(ui::taCenter);
@@ -591,7 +592,8 @@ void Tfr_channelmess::show_scopechannel(int32_t index) {
         scope_hi->Channels(i).SetVisible(false);
     if (f_settings) {
         f_settings->init_axislabel();
-        l_axis->SetCaption(f_settings->axis_value[static_cast<size_t>(index)].alabel);
+        axis_text_ = f_settings->axis_value[static_cast<size_t>(index)].alabel;
+        fit_axis();
     }
     l_axis1->SetEnabled(index != 2);
     l_axis2->Font().SetColor(l_axis1->Font().Color());
@@ -857,6 +859,7 @@ void Tfr_channelmess::def_colors() {
              p_flow,    p_frame,   p_probes,  p_probeselcolort, p_scope,     p_scope2,
              p_warning, p_linlog})
         zero_panlab(cfont, cback, c);
+    axis_text_.clear();
     l_axis1->SetCaption(" < ");
     l_axis2->SetCaption(" > ");
     l_linlog->SetCaption(l_linlog->Tag() ? "logarithmic" : "linear");
@@ -947,8 +950,27 @@ void Tfr_channelmess::p_scopeResize(ui::TObject*) {
         aw = std::max(0, std::min(360, cw - axis - 5));
     }
     p_axis->SetBounds(left, 3, aw, p_axis->Height());
+    fit_axis();
     p_warning->SetBounds(view + 20, 50, p_scope->ClientWidth() - view - 100,
                          scope_tc->ClientHeight() - 150);
+}
+
+void Tfr_channelmess::fit_axis() {
+    ui::TCanvas cv;
+    cv.Font().Assign(l_axis1->Font());
+    const int sign = std::max(cv.TextWidth(l_axis1->Caption()), cv.TextWidth(l_axis2->Caption()));
+    cv.Font().Assign(l_axis->Font());
+    const int cw = p_axis->ClientWidth();
+    // The arrows give the blank room beside their signs to a quantity that would not fit
+    // between them, alike on both sides so that it stays centred on the bar.
+    const int need = cv.TextWidth(axis_text_) + 4;
+    const int arrow = std::clamp((cw - need) / 2, std::min(sign, arrow_width_), arrow_width_);
+    for (ui::TLabel* l : {l_axis1, l_axis2})
+        if (l->Width() != arrow) l->SetWidth(arrow);
+    const int room = std::max(0, cw - 2 * arrow - 4);
+    std::string shown = cv.Elided(axis_text_, room);
+    if (cv.TextWidth(shown) > room) shown.clear();  // not even the mark fits
+    if (l_axis->Caption() != shown) l_axis->SetCaption(shown);
 }
 
 void Tfr_channelmess::p_probeselcolortResize(ui::TObject*) {

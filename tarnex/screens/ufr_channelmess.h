@@ -129,6 +129,11 @@ class Tfr_channelmess : public ui::TFrame {
 
   private:
     void step(int direction);
+    // The quantity in the bar between the arrows: whole where the bar gives the room, else cut
+    // at its end with the mark of the cut.
+    void fit_axis();
+    std::string axis_text_;
+    int arrow_width_ = 0;  // the arrows' width while the quantity fits between them
     TTrx* engine_ = nullptr;
     // The time-course arrays with their marked seconds as gaps.
     std::array<std::vector<float>, 11> gapped_;

@@ -599,3 +599,68 @@ TEST_F(ScreensView, TheLeftBarsButtonsStayApartInASmallerWorkArea) {
         f_mess->Hide();
     }
 }
+
+// With Patient Info open the scopes narrow: the bar's quantity reads whole where the bar gives
+// it the room, else it is cut at its end with the mark of the cut (never at both ends), and the
+// comment strip keeps its tick labels, live and loaded.
+TEST_F(ScreensView, TheQuantityBarAndTheStripStayReadableWithPatientInfoOpen) {
+    fill();
+    const struct {
+        int w, h;
+        bool loaded;
+    } cases[] = {{1024, 768, false}, {1280, 800, false}, {1024, 768, true}, {1280, 800, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     (c.loaded ? " loaded" : " live"));
+        if (c.loaded) loadSeconds(300);
+        showMeasurementScreen(c.w, c.h);
+        f_mess->bs_patinfo->SetDown(true);
+        f_mess->bs_patinfoClick(f_mess->bs_patinfo);
+        f_comments->draw_tc();
+        ui::Application::ProcessMessages();
+        ASSERT_TRUE(f_mess->p_patient->Visible());
+        for (Tfr_channelmess* f : {f_mess->fr_channelmess1, f_mess->fr_channelmess2}) {
+            SCOPED_TRACE(f->Name());
+            const std::string full = f_settings->axis_value[size_t(f->aktscopechannel)].alabel;
+            ASSERT_FALSE(full.empty());
+            const std::string shown = f->l_axis->Caption();
+            auto* bar = ui_qt::widgetOf(f->p_axis);
+            auto* text = ui_qt::widgetOf(f->l_axis);
+            ASSERT_NE(bar, nullptr);
+            ASSERT_NE(text, nullptr);
+            const QFontMetrics fm(text->font());
+            const QFontMetrics arrows(ui_qt::widgetOf(f->l_axis1)->font());
+            const int room = bar->width() - arrows.horizontalAdvance(" < ") -
+                             arrows.horizontalAdvance(" > ") - 8;
+            if (fm.horizontalAdvance(QString::fromStdString(full)) <= room) {
+                EXPECT_EQ(shown, full) << "the bar is " << bar->width() << " wide";
+            } else if (!shown.empty()) {
+                ASSERT_EQ(shown.back(), '\x85') << shown;
+                EXPECT_EQ(full.rfind(shown.substr(0, shown.size() - 1), 0), 0u) << shown;
+            }
+            // Centred on the bar, as at any width.
+            const int mid = text->mapTo(bar, text->rect().center()).x();
+            EXPECT_NEAR(mid, bar->width() / 2, 1);
+        }
+        // No caption of the screen cut where it is drawn (the bar's text among them).
+        for (const auto& line : ui_qt::clippedCaptions(f_mess))
+            if (line.find("l_axis") != std::string::npos) ADD_FAILURE() << line;
+        // The strip's tick labels where its plot shows them.
+        auto* strip = qobject_cast<QCustomPlot*>(ui_qt::widgetOf(f_comments->scope_tc));
+        ASSERT_NE(strip, nullptr);
+        strip->replot();
+        EXPECT_TRUE(strip->xAxis->tickLabels());
+        int labelled = 0;
+        for (int i = 0; i < strip->xAxis->tickVector().size(); ++i)
+            labelled += strip->xAxis->range().contains(strip->xAxis->tickVector()[i]) &&
+                        !strip->xAxis->tickVectorLabels()[i].isEmpty();
+        EXPECT_GE(labelled, 2) << "the strip's plot " << strip->axisRect()->width() << " wide";
+        const std::string png = dir.file("patient.png");
+        ASSERT_TRUE(f_mess->SaveToPng(png));
+        keep(png, "tarnex_measurement_patient_" + std::to_string(c.w) +
+                      (c.loaded ? "_loaded.png" : "_live.png"));
+        f_mess->bs_patinfo->SetDown(false);
+        f_mess->show_it(f_mess);
+        f_mess->Hide();
+    }
+}
