@@ -184,7 +184,7 @@ TEST_F(ArchiveTest, ALogThatCannotBeWrittenIsTheRunsOneOutcome) {
     EXPECT_FALSE(marked(45000.5));
     const std::vector<std::string> texts = shown();
     ASSERT_FALSE(texts.empty());
-    const std::string box = texts.back();
+    const std::string& box = texts.back();
     EXPECT_EQ(box.find("Ok, archiving finished"), std::string::npos) << box;
     EXPECT_NE(box.find("Error during archiving\r\n105: Error creating last_archive.log\r\n" + log +
                        " is not a plain file"),

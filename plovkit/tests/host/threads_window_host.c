@@ -347,8 +347,9 @@ static int read_values(int b, struct board_values* v, const char* when) {
 }
 
 static int same_values(const struct board_values* a, const struct board_values* b) {
-    return memcmp(a->probe, b->probe, 49 * sizeof(float)) == 0 &&
-           memcmp(a->board, b->board, 49 * sizeof(float)) == 0;
+    for (int i = 0; i < 49; ++i)
+        if (a->probe[i] != b->probe[i] || a->board[i] != b->board[i]) return 0;
+    return 1;
 }
 
 static void stopped_by_write_case(void) {
