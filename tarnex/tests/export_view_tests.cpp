@@ -494,13 +494,7 @@ TEST_F(ExportTest, AnotherUserAtTheTemporaryFolderGetsNothingOfTheReport) {
     for (int n = 0; n < 64; ++n)
         planted.push_back("report_" + std::to_string(::getpid()) + "_" + std::to_string(n) +
                           ".png");
-    const char* was = std::getenv("TMPDIR");
-    const std::string tmpdir = was ? was : "";
-    ::setenv("TMPDIR", shared.path().c_str(), 1);
-    struct Restore {
-        const std::string& v;
-        ~Restore() { ::setenv("TMPDIR", v.c_str(), 1); }
-    } restore{tmpdir};
+    const TmpdirAt tmp(shared.path());
     ForeignUser other(shared.path(), planted, db, {db, exported(".pdf")});
     ui::Responder::Push(ui::DialogAnswer::Form(ui::mrNone, [&](ui::TForm& f) {
         auto& r = dynamic_cast<Tf_report&>(f);

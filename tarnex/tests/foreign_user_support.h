@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -154,4 +155,27 @@ class ForeignUser {
     int stop_[2] = {-1, -1}, report_[2] = {-1, -1};
     pid_t pid_ = -1;
     bool ready_ = false;
+};
+
+// The temporary folder of the process is `folder` while this lives, what it was after.
+class TmpdirAt {
+  public:
+    explicit TmpdirAt(const std::filesystem::path& folder) {
+        const char* was = std::getenv("TMPDIR");
+        had_ = was != nullptr;
+        if (was) was_ = was;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TmpdirAt() {
+        if (had_)
+            ::setenv("TMPDIR", was_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TmpdirAt(const TmpdirAt&) = delete;
+    TmpdirAt& operator=(const TmpdirAt&) = delete;
+
+  private:
+    std::string was_;
+    bool had_ = false;
 };

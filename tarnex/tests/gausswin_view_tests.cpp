@@ -171,13 +171,7 @@ TEST_F(GaussView, APrintGivesAnotherUserAtTheTemporaryFolderNothing) {
     writeAll(mine.string(), "the user's own");
     mvtest::TempDir shared("shared");
     const std::string pid = std::to_string(::getpid());
-    const char* was = std::getenv("TMPDIR");
-    const std::string tmpdir = was ? was : "";
-    ::setenv("TMPDIR", shared.path().c_str(), 1);
-    struct Restore {
-        const std::string& v;
-        ~Restore() { ::setenv("TMPDIR", v.c_str(), 1); }
-    } restore{tmpdir};
+    const TmpdirAt tmp(shared.path());
     ForeignUser other(shared.path(), {"gauss_print_" + pid + ".png", "gauss_print_" + pid + ".bmp"},
                       mine, {mine});
     ui::Responder::Push(ui::DialogAnswer::Form(ui::mrCancel));
